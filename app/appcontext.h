@@ -1,0 +1,31 @@
+#pragma once
+// The application context: the program-wide state that windows share (the current project,
+// the values handed between windows). Windows are given it at construction; nothing of it
+// lives in loose globals.
+
+#include "customers/customerstate.h"
+#include "mail/mailstate.h"
+#include "masters/masterstate.h"
+#include "options/optionstate.h"
+#include "output/excelsession.h"
+#include "project/projectstate.h"
+#include "platform/appfolder.h"
+
+#include <QString>
+
+struct AddressPick {
+    QString PickedAddressText;  // the postcode picker's chosen line ("" on cancel)
+    int PickedAddressIndex = -1; // its index (-1 on cancel)
+};
+
+struct AppContext {
+    QString appFolder() const { return AppFolder(); }
+
+    ProjectState project;
+    ExcelSession excel;
+    CustomerState customers;
+    MailState mail;
+    OptionState options;
+    MasterState masters;
+    AddressPick address;
+};

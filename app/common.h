@@ -1,0 +1,18 @@
+#pragma once
+// Message boxes and the short pause that every window uses.
+#include <QString>
+
+class QWidget;
+
+// Yes/No question titled "確認画面", critical icon, No as default; 0 when the answer is
+// Yes, 1 otherwise.
+int AskYesNo(const QString& text, QWidget* parent = nullptr);
+// Notice box with the caller's title (critical icon; Cancel / Try again / Continue, the
+// second the default). Whatever closes it, the caller goes on the same way.
+void ShowNotice(const QString& text, const QString& title, QWidget* parent = nullptr);
+// The same box titled "警告".
+void ShowWarning(const QString& text, QWidget* parent = nullptr);
+// Processes window events for the double-click time / 30000 seconds.
+void ShortPause();
+// How long ShortPause waits, in milliseconds.
+int ShortPauseMilliseconds();

@@ -1,0 +1,21 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// Appends "yyyy/mm/dd hh:mm:ss" + "エラーコード：" + code + CRLF to e-mail.log in the
+// application folder, in Shift-JIS. Never throws and shows nothing; a log that cannot be
+// written is skipped.
+void LogErrorCode(int code);
+// The same line with the cause appended after a blank, for faults whose cause matters to
+// whoever reads the log (database and file errors).
+void LogError(int code, const QString& cause);
+
+// The log line for a moment (without the line end); exposed for tests.
+QString ErrorLogLine(const QDateTime& when, int code);
+QString ErrorLogPath();
+
+// Codes of faults outside the documented windows.
+namespace errcode {
+constexpr int DatabaseOpen = -300;   // a database file could not be opened or prepared
+constexpr int ShippedFiles = -301;   // shipped files could not be put into the folder
+} // namespace errcode

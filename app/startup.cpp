@@ -1,0 +1,135 @@
+#include "app/startup.h"
+
+#include "app/appcontext.h"
+#include "app/errorlog.h"
+#include "mainwindow/menuform.h"
+#include "platform/appfolder.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+SingleInstance::SingleInstance(const QString& key)
+    : m_lock(std::make_unique<QLockFile>(lockPathFor(key)))
+{
+    m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale
+}
+
+QString SingleInstance::lockPathFor(const QString& key)
+{
+    const QByteArray hash =
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QDir::temp().filePath("miltea-" + QString::fromLatin1(hash) + ".lock");
+}
+
+bool SingleInstance::acquire()
+{
+    return m_lock->tryLock(0);
+}
+
+bool CheckSingleInstance(SingleInstance& guard)
+{
+    if (guard.acquire())
+        return true;
+    Prompt::message(nullptr, QStringLiteral("既にシステムは起動されています。"), msg::OkOnly,
+                    QStringLiteral("警告"));
+    return false;
+}
+
+namespace {
+
+bool folderWritable(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath("write-test-XXXXXX"));
+    return probe.open();
+}
+
+} // namespace
+
+QString ChooseAppFolder(const QString& programFolder)
+{
+    if (folderWritable(programFolder))
+        return programFolder;
+    QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(data);
+    return data;
+}
+
+void InstallShippedFiles(const QString& programFolder, const QString& appFolder)
+{
+    if (QDir(programFolder).canonicalPath() == QDir(appFolder).canonicalPath())
+        return;
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QDirIterator it(programFolder, QDir::Files | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QFileInfo info(from);
+        if (info.fileName() == exe || info.fileName().contains(".so"))
+            continue;
+        const QString rel = QDir(programFolder).relativeFilePath(from);
+        const QString to = QDir(appFolder).filePath(rel);
+        if (QFileInfo::exists(to))
+            continue;
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        if (!QFile::copy(from, to))
+            LogError(errcode::ShippedFiles, from);
+    }
+}
+
+bool PrepareDatabases()
+{
+    QStringList names = db::knownDatabases();
+    for (const db::TableDef& t : db::declaredTables())
+        if (!names.contains(t.database))
+            names << t.database;
+    for (const QString& name : names) {
+        db::Database database(name);
+        try {
+            database.ensureSchema();
+        } catch (const db::DbError& e) {
+            LogError(errcode::DatabaseOpen, e.file() + " " + e.message());
+            Prompt::message(nullptr,
+                            QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n%2")
+                                .arg(QDir::toNativeSeparators(database.path()), e.message()),
+                            msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+            db::Database::closeAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+int Main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("miltea"));
+    QApplication::setApplicationDisplayName(QString());
+
+    // 1. One instance per installation.
+    SingleInstance guard(QDir(ProgramFolder()).canonicalPath());
+    if (!CheckSingleInstance(guard))
+        return 0;
+
+    // 2. The application folder.
+    const QString folder = ChooseAppFolder(ProgramFolder());
+    SetAppFolder(folder);
+    InstallShippedFiles(ProgramFolder(), folder);
+    if (!PrepareDatabases())
+        return 1;
+
+    // 3. The main window; the program lives on in its handlers.
+    AppContext context;
+    auto* window = new MenuForm(context);
+    window->show();
+    const int rc = app.exec();
+    delete window;
+    db::Database::closeAll();
+    return rc;
+}

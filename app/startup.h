@@ -1,0 +1,35 @@
+#pragma once
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+// Start-up of the program: one instance per installation, the application folder, the
+// databases, then the main window.
+
+// Holds the lock that marks a running instance. acquire() is false while another live
+// process holds it; a lock left by a process that died is taken over.
+class SingleInstance {
+public:
+    explicit SingleInstance(const QString& key);
+    bool acquire();
+    static QString lockPathFor(const QString& key);
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+// The executable's folder when it is writable, otherwise the per-user data folder.
+QString ChooseAppFolder(const QString& programFolder);
+// Copies the shipped files (manual pages, templates, pictures) that the application
+// folder lacks from the program folder. Nothing that exists is overwritten.
+void InstallShippedFiles(const QString& programFolder, const QString& appFolder);
+// Creates the missing databases, tables, columns and shipped rows. On a file that cannot
+// be opened or is not a database, tells the user which file, logs it and returns false;
+// the file itself is left as it is.
+bool PrepareDatabases();
+
+// Refuses a second instance with the documented message; true when this one may go on.
+bool CheckSingleInstance(SingleInstance& guard);
+
+int Main(int argc, char** argv);

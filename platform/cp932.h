@@ -1,0 +1,18 @@
+#pragma once
+// Shift-JIS (code page 932) text, as every text file of the program is written and read.
+// Backed by the C library's iconv "CP932" converter.
+
+#include <QByteArray>
+#include <QString>
+
+namespace cp932 {
+
+// Encodes text; a character CP932 cannot hold becomes "?" and *ok is set false.
+QByteArray encode(const QString& text, bool* ok = nullptr);
+// Decodes bytes; an invalid byte sequence becomes U+FFFD and *ok is set false.
+QString decode(const QByteArray& bytes, bool* ok = nullptr);
+// Bytes one character takes in CP932: 1 for ASCII and half-width katakana, 2 otherwise.
+int byteWidth(QChar c);
+int byteWidth(const QString& text);
+
+} // namespace cp932

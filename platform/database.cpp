@@ -1,0 +1,685 @@
+#include "platform/database.h"
+
+#include "platform/appfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+namespace db {
+
+DbError::DbError(const QString& message, const QString& file)
+    : std::runtime_error((file + ": " + message).toStdString()), m_message(message), m_file(file)
+{
+}
+
+// ---------------------------------------------------------------------------------------
+
+bool Column::isWhole() const
+{
+    return kind == Kind::AutoId || kind == Kind::Long || kind == Kind::Integer
+        || kind == Kind::Boolean;
+}
+
+QVariant Column::emptyValue() const
+{
+    if (keepsNull)
+        return QVariant();
+    if (defaultValue.isValid())
+        return defaultValue;
+    if (isText())
+        return QString();
+    if (isWhole())
+        return qint64(0);
+    return 0.0;
+}
+
+const Column* TableDef::column(const QString& columnName) const
+{
+    for (const Column& c : columns)
+        if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QStringList TableDef::columnNames() const
+{
+    QStringList names;
+    for (const Column& c : columns)
+        names << c.name;
+    return names;
+}
+
+namespace {
+
+QList<TableDef>& registry()
+{
+    static QList<TableDef> tables;
+    return tables;
+}
+
+QString quoted(const QString& identifier)
+{
+    QString s = identifier;
+    s.replace('"', "\"\"");
+    return '"' + s + '"';
+}
+
+QString sqlType(const Column& c)
+{
+    switch (c.kind) {
+    case Kind::AutoId:
+        return "INTEGER PRIMARY KEY AUTOINCREMENT";
+    case Kind::Long:
+    case Kind::Integer:
+    case Kind::Boolean:
+        return "INTEGER";
+    case Kind::Single:
+    case Kind::Double:
+    case Kind::Currency:
+        return "REAL";
+    case Kind::Text:
+    case Kind::Date:
+        return "TEXT";
+    }
+    return "TEXT";
+}
+
+QString sqlLiteral(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return "NULL";
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 17);
+    default: {
+        QString s = v.toString();
+        s.replace('\'', "''");
+        return '\'' + s + '\'';
+    }
+    }
+}
+
+QString columnDdl(const Column& c)
+{
+    QString ddl = quoted(c.name) + ' ' + sqlType(c);
+    if (c.kind == Kind::AutoId)
+        return ddl;
+    if (c.keepsNull)
+        return ddl + (c.defaultValue.isValid() ? " DEFAULT " + sqlLiteral(c.defaultValue) : "");
+    return ddl + " NOT NULL DEFAULT " + sqlLiteral(c.emptyValue());
+}
+
+// Nested transactions join the outer one.
+QHash<QString, int>& transactionDepth()
+{
+    static QHash<QString, int> depth;
+    return depth;
+}
+
+QVariant toStored(const Column* c, const QVariant& v)
+{
+    if (!c)
+        return v;
+    if (!v.isValid() || v.isNull())
+        return c->keepsNull ? QVariant() : c->emptyValue();
+    if (c->isText())
+        return v.toString();
+    if (c->kind == Kind::Boolean) {
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? qint64(-1) : qint64(0);
+        return v.toLongLong();
+    }
+    if (c->isWhole()) {
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        if (ok)
+            return n;
+        const double d = v.toDouble(&ok);
+        return ok ? qint64(qRound64(d)) : qint64(0);
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+} // namespace
+
+void declareTable(const TableDef& def)
+{
+    for (TableDef& t : registry()) {
+        if (t.database == def.database && t.name.compare(def.name, Qt::CaseInsensitive) == 0) {
+            t = def; // a later declaration of the same table replaces the earlier one
+            return;
+        }
+    }
+    registry().append(def);
+}
+
+const QList<TableDef>& declaredTables()
+{
+    return registry();
+}
+
+const TableDef* findTable(const QString& database, const QString& name)
+{
+    for (const TableDef& t : registry())
+        if (t.database == database && t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+const TableDef& table(const QString& database, const QString& name)
+{
+    if (const TableDef* t = findTable(database, name))
+        return *t;
+    throw DbError("テーブル " + name + " は定義されていません。", database);
+}
+
+QStringList knownDatabases()
+{
+    return {"kakunin", "masterdata", "optiondata", "anotheroption", "saledata", "maildata",
+            "postdb"};
+}
+
+// ---------------------------------------------------------------------------------------
+
+bool Row::isNull(const QString& column) const
+{
+    const int i = m_record.indexOf(column);
+    return i < 0 || m_record.isNull(i);
+}
+
+QVariant Row::value(const QString& column) const
+{
+    const int i = m_record.indexOf(column);
+    if (i < 0 || m_record.isNull(i))
+        return QVariant();
+    return m_record.value(i);
+}
+
+QString Row::text(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (!v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+qint64 Row::num(const QString& column) const
+{
+    const QVariant v = value(column);
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(qRound64(d)) : 0;
+}
+
+double Row::real(const QString& column) const
+{
+    bool ok = false;
+    const double d = value(column).toString().trimmed().toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+QStringList Row::columns() const
+{
+    QStringList names;
+    for (int i = 0; i < m_record.count(); ++i)
+        names << m_record.fieldName(i);
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------
+
+Record::Record(const TableDef& def) : m_def(&def)
+{
+    clear();
+}
+
+Record Record::fromRow(const TableDef& def, const Row& row)
+{
+    Record r(def);
+    for (int i = 0; i < def.columns.size(); ++i) {
+        const Column& c = def.columns[i];
+        if (!row.has(c.name) || row.isNull(c.name))
+            continue; // keeps the empty value ("" / 0, or Null where the column keeps Null)
+        r.m_values[i] = toStored(&c, row.value(c.name));
+    }
+    return r;
+}
+
+int Record::indexOf(const QString& column) const
+{
+    if (!m_def)
+        return -1;
+    for (int i = 0; i < m_def->columns.size(); ++i)
+        if (m_def->columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool Record::contains(const QString& column) const
+{
+    return indexOf(column) >= 0;
+}
+
+QVariant Record::get(const QString& column) const
+{
+    const int i = indexOf(column);
+    Q_ASSERT_X(i >= 0, "Record::get", qPrintable(column));
+    return i >= 0 ? m_values[i] : QVariant();
+}
+
+QString Record::text(const QString& column) const
+{
+    const QVariant v = get(column);
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+qint64 Record::num(const QString& column) const
+{
+    const QVariant v = get(column);
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(qRound64(d)) : 0;
+}
+
+double Record::real(const QString& column) const
+{
+    bool ok = false;
+    const double d = get(column).toString().trimmed().toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+void Record::set(const QString& column, const QVariant& value)
+{
+    const int i = indexOf(column);
+    Q_ASSERT_X(i >= 0, "Record::set", qPrintable(column));
+    if (i < 0)
+        return;
+    const Column& c = m_def->columns[i];
+    if (!value.isValid() || value.isNull())
+        m_values[i] = c.keepsNull ? QVariant() : c.emptyValue();
+    else if (c.isText())
+        m_values[i] = value.toString();
+    else
+        m_values[i] = toStored(&c, value);
+}
+
+void Record::clear()
+{
+    m_values.clear();
+    if (!m_def)
+        return;
+    for (const Column& c : m_def->columns)
+        m_values << c.emptyValue();
+}
+
+QStringList Record::differingColumns(const Record& other) const
+{
+    QStringList names;
+    if (!m_def)
+        return names;
+    for (int i = 0; i < m_def->columns.size(); ++i) {
+        const Column& c = m_def->columns[i];
+        const QVariant a = m_values[i];
+        const QVariant b = other.get(c.name);
+        const bool aNull = !a.isValid() || a.isNull();
+        const bool bNull = !b.isValid() || b.isNull();
+        bool same;
+        if (aNull || bNull)
+            same = aNull == bNull;
+        else if (c.isText())
+            same = a.toString() == b.toString();
+        else
+            same = a.toDouble() == b.toDouble();
+        if (!same)
+            names << c.name;
+    }
+    return names;
+}
+
+QVariantMap Record::toMap(bool withId) const
+{
+    QVariantMap map;
+    if (!m_def)
+        return map;
+    for (int i = 0; i < m_def->columns.size(); ++i) {
+        if (!withId && m_def->columns[i].kind == Kind::AutoId)
+            continue;
+        map.insert(m_def->columns[i].name, m_values[i]);
+    }
+    return map;
+}
+
+// ---------------------------------------------------------------------------------------
+
+Database::Database(const QString& name) : m_name(name)
+{
+}
+
+QString Database::path() const
+{
+    return AppPath(m_name + ".db");
+}
+
+QString Database::connectionName() const
+{
+    return "miltea:" + path();
+}
+
+void Database::open() const
+{
+    const QString conn = connectionName();
+    if (QSqlDatabase::contains(conn)) {
+        QSqlDatabase db = QSqlDatabase::database(conn, false);
+        if (db.isOpen())
+            return;
+        if (!db.open())
+            throw DbError(db.lastError().text(), path());
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
+    db.setDatabaseName(path());
+    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+    if (!db.open()) {
+        const QString err = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(conn);
+        throw DbError(err, path());
+    }
+}
+
+namespace {
+
+QSqlQuery prepared(const QString& conn, const QString& file, const QString& sql,
+                   const QVariantList& params)
+{
+    QSqlQuery q(QSqlDatabase::database(conn, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text() + " [" + sql + "]", file);
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    if (!q.exec())
+        throw DbError(q.lastError().text() + " [" + sql + "]", file);
+    return q;
+}
+
+} // namespace
+
+QList<Row> Database::select(const QString& sql, const QVariantList& params) const
+{
+    open();
+    QSqlQuery q = prepared(connectionName(), path(), sql, params);
+    QList<Row> rows;
+    while (q.next())
+        rows.append(Row(q.record()));
+    if (q.lastError().isValid())
+        throw DbError(q.lastError().text() + " [" + sql + "]", path());
+    return rows;
+}
+
+std::optional<Row> Database::selectOne(const QString& sql, const QVariantList& params) const
+{
+    const QList<Row> rows = select(sql, params);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+int Database::exec(const QString& sql, const QVariantList& params)
+{
+    open();
+    QSqlQuery q = prepared(connectionName(), path(), sql, params);
+    return q.numRowsAffected();
+}
+
+qint64 Database::insert(const QString& tableName, const QVariantMap& values)
+{
+    open();
+    const TableDef* def = findTable(m_name, tableName);
+    QStringList cols;
+    QStringList marks;
+    QVariantList params;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const Column* c = def ? def->column(it.key()) : nullptr;
+        if (c && c->kind == Kind::AutoId)
+            continue;
+        cols << quoted(it.key());
+        marks << "?";
+        params << toStored(c, it.value());
+    }
+    const QString sql = cols.isEmpty()
+        ? "INSERT INTO " + quoted(tableName) + " DEFAULT VALUES"
+        : "INSERT INTO " + quoted(tableName) + " (" + cols.join(',') + ") VALUES ("
+            + marks.join(',') + ")";
+    QSqlQuery q = prepared(connectionName(), path(), sql, params);
+    const QVariant id = q.lastInsertId();
+    return id.isValid() ? id.toLongLong() : 0;
+}
+
+qint64 Database::insertRecord(const Record& record)
+{
+    if (!record.isValid())
+        throw DbError("空のレコードは追加できません。", path());
+    return insert(record.def()->name, record.toMap(false));
+}
+
+int Database::update(const QString& tableName, qint64 id, const QVariantMap& values)
+{
+    if (values.isEmpty())
+        return 0;
+    const TableDef* def = findTable(m_name, tableName);
+    QStringList sets;
+    QVariantList params;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const Column* c = def ? def->column(it.key()) : nullptr;
+        if (c && c->kind == Kind::AutoId)
+            continue;
+        sets << quoted(it.key()) + "=?";
+        params << toStored(c, it.value());
+    }
+    params << id;
+    return exec("UPDATE " + quoted(tableName) + " SET " + sets.join(',') + " WHERE ID=?", params);
+}
+
+QList<Record> Database::records(const QString& tableName, const QString& where,
+                                const QVariantList& params) const
+{
+    const TableDef& def = table(m_name, tableName);
+    QString sql = "SELECT * FROM " + quoted(def.name);
+    if (!where.isEmpty())
+        sql += " WHERE " + where;
+    if (def.column("ID"))
+        sql += " ORDER BY ID";
+    QList<Record> out;
+    for (const Row& row : select(sql, params))
+        out << Record::fromRow(def, row);
+    return out;
+}
+
+void Database::transaction(const std::function<void()>& work)
+{
+    open();
+    const QString conn = connectionName();
+    if (transactionDepth().value(conn) > 0) {
+        ++transactionDepth()[conn];
+        try {
+            work();
+        } catch (...) {
+            --transactionDepth()[conn];
+            throw;
+        }
+        --transactionDepth()[conn];
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(conn, false);
+    if (!db.transaction())
+        throw DbError(db.lastError().text(), path());
+    transactionDepth()[conn] = 1;
+    try {
+        work();
+    } catch (...) {
+        transactionDepth()[conn] = 0;
+        db.rollback();
+        throw;
+    }
+    transactionDepth()[conn] = 0;
+    if (!db.commit()) {
+        const QString err = db.lastError().text();
+        db.rollback();
+        throw DbError(err, path());
+    }
+}
+
+bool Database::tableExists(const QString& tableName) const
+{
+    return selectOne("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE",
+                     {tableName})
+        .has_value();
+}
+
+void Database::ensureSchema()
+{
+    open();
+    // A file that is not a database fails here, before anything is written to it.
+    select("SELECT count(*) FROM sqlite_master");
+    for (const TableDef& def : registry())
+        if (def.database == m_name)
+            ensureTable(def);
+}
+
+void Database::ensureTable(const TableDef& def)
+{
+    if (!tableExists(def.name)) {
+        transaction([&] {
+            QStringList cols;
+            for (const Column& c : def.columns)
+                cols << columnDdl(c);
+            exec("CREATE TABLE " + quoted(def.name) + " (" + cols.join(", ") + ")");
+            if (def.seeded)
+                seed(def);
+        });
+        return;
+    }
+    QStringList existing;
+    for (const Row& r : select("PRAGMA table_info(" + quoted(def.name) + ")"))
+        existing << r.text("name").toLower();
+    for (const Column& c : def.columns) {
+        if (existing.contains(c.name.toLower()) || c.kind == Kind::AutoId)
+            continue;
+        exec("ALTER TABLE " + quoted(def.name) + " ADD COLUMN " + columnDdl(c));
+    }
+}
+
+QList<QStringList> readShippedRows(const QString& database, const QString& tableName,
+                                   QStringList* header)
+{
+    QFile f(":/lookups/" + database + "." + tableName + ".tsv");
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError("出荷データがありません: " + tableName, database);
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    QList<QStringList> rows;
+    bool first = true;
+    for (QString line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (first) {
+            if (header)
+                *header = line.split('\t');
+            first = false;
+            continue;
+        }
+        if (line.isEmpty())
+            continue;
+        rows << line.split('\t');
+    }
+    return rows;
+}
+
+void Database::seed(const TableDef& def)
+{
+    QStringList header;
+    const QList<QStringList> rows = readShippedRows(m_name, def.name, &header);
+    for (const QStringList& fields : rows) {
+        QVariantMap values;
+        for (int i = 0; i < header.size() && i < fields.size(); ++i) {
+            const Column* c = def.column(header[i]);
+            if (!c)
+                throw DbError("出荷データの列 " + header[i] + " は定義されていません。", path());
+            if (c->kind == Kind::AutoId) {
+                values.insert(c->name, fields[i].toLongLong());
+                continue;
+            }
+            values.insert(c->name, fields[i]);
+        }
+        // Tables whose ID is fixed data (prefecture codes) carry it in the file.
+        if (values.contains("ID")) {
+            QStringList cols;
+            QStringList marks;
+            QVariantList params;
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                cols << quoted(it.key());
+                marks << "?";
+                params << toStored(def.column(it.key()), it.value());
+            }
+            exec("INSERT INTO " + quoted(def.name) + " (" + cols.join(',') + ") VALUES ("
+                     + marks.join(',') + ")",
+                 params);
+        } else {
+            insert(def.name, values);
+        }
+    }
+}
+
+void Database::ensureAllSchemas()
+{
+    for (const QString& name : knownDatabases())
+        Database(name).ensureSchema();
+    for (const TableDef& def : registry())
+        if (!knownDatabases().contains(def.database))
+            Database(def.database).ensureSchema();
+}
+
+void Database::closeAll()
+{
+    for (const QString& conn : QSqlDatabase::connectionNames()) {
+        if (!conn.startsWith("miltea:"))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(conn, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
+    transactionDepth().clear();
+}
+
+} // namespace db

@@ -1,0 +1,184 @@
+#pragma once
+// The one place that owns database access. Each database of the program is one SQLite
+// file in the application folder ("kakunin" -> AppFolder/kakunin.db). Callers write plain
+// SELECT/INSERT/UPDATE/DELETE with bound parameters; DDL, pragmas and the creation of
+// missing tables, columns and shipped rows live here.
+//
+// Errors are thrown as db::DbError. A window's error handler catches it, logs it with
+// LogErrorCode and tells the user; nothing here leaves a statement open after an error.
+
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace db {
+
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, const QString& file);
+    QString message() const { return m_message; }
+    QString file() const { return m_file; }
+
+private:
+    QString m_message;
+    QString m_file;
+};
+
+// ---------------------------------------------------------------------------------------
+// Table declarations: every table's columns are declared once; the declaration drives the
+// DDL, the empty in-memory record, the loader and the saver.
+
+enum class Kind {
+    AutoId,   // INTEGER PRIMARY KEY AUTOINCREMENT: keys are never reused
+    Long,     // 32-bit whole number
+    Integer,  // 16-bit whole number
+    Boolean,  // stored -1 (true) / 0 (false) like the original check and option values
+    Single,
+    Double,
+    Currency,
+    Text,
+    Date      // stored as text "yyyy/MM/dd hh:mm:ss"
+};
+
+struct Column {
+    QString name;
+    Kind kind = Kind::Text;
+    QVariant defaultValue = {}; // invalid: "" for text, 0 for numbers
+    bool keepsNull = false;     // column documented to keep Null: no NOT NULL, default Null
+
+    bool isText() const { return kind == Kind::Text || kind == Kind::Date; }
+    bool isWhole() const;
+    QVariant emptyValue() const; // what the column holds when nothing was stored
+};
+
+struct TableDef {
+    QString database; // base name of the file: "kakunin", "masterdata", ...
+    QString name;     // table name
+    QList<Column> columns;
+    // Shipped rows: data/lookups/<database>.<name>.tsv is loaded when the table is created.
+    bool seeded = false;
+
+    const Column* column(const QString& columnName) const;
+    QStringList columnNames() const;
+};
+
+// Registers a table declaration. Declarations are made by static TableRegistrar objects
+// in the subsystem that owns the table.
+void declareTable(const TableDef& def);
+const QList<TableDef>& declaredTables();
+const TableDef& table(const QString& database, const QString& name); // throws DbError
+const TableDef* findTable(const QString& database, const QString& name);
+
+struct TableRegistrar {
+    explicit TableRegistrar(const TableDef& def) { declareTable(def); }
+};
+
+// The database files of the program, created at start even when no table is declared.
+QStringList knownDatabases();
+
+// ---------------------------------------------------------------------------------------
+// Query results.
+
+class Row {
+public:
+    Row() = default;
+    explicit Row(const QSqlRecord& record) : m_record(record) {}
+
+    bool has(const QString& column) const { return m_record.indexOf(column) >= 0; }
+    bool isNull(const QString& column) const;
+    QVariant value(const QString& column) const; // raw value, Null kept (invalid QVariant)
+    QString text(const QString& column) const;   // Null reads as ""
+    qint64 num(const QString& column) const;     // Null or non-numeric reads as 0
+    double real(const QString& column) const;    // Null or non-numeric reads as 0
+    QStringList columns() const;
+
+private:
+    QSqlRecord m_record;
+};
+
+// A record in memory with one field per declared column, named after the column.
+class Record {
+public:
+    Record() = default;
+    explicit Record(const TableDef& def); // every column at its empty value
+
+    static Record fromRow(const TableDef& def, const Row& row); // Null -> "" / 0 unless keepsNull
+
+    const TableDef* def() const { return m_def; }
+    bool isValid() const { return m_def != nullptr; }
+    bool contains(const QString& column) const;
+
+    QVariant get(const QString& column) const;  // raw (Null kept for keepsNull columns)
+    QString text(const QString& column) const;  // Null -> ""
+    qint64 num(const QString& column) const;    // Null / non-numeric -> 0
+    double real(const QString& column) const;
+    void set(const QString& column, const QVariant& value);
+
+    void clear(); // every column back to its empty value
+    // Columns whose values differ from other's (texts compared as text, numbers as numbers).
+    QStringList differingColumns(const Record& other) const;
+    QVariantMap toMap(bool withId = false) const;
+
+private:
+    int indexOf(const QString& column) const;
+    const TableDef* m_def = nullptr;
+    QVariantList m_values;
+};
+
+// ---------------------------------------------------------------------------------------
+// A database file of the application folder.
+
+class Database {
+public:
+    explicit Database(const QString& name); // "kakunin" -> AppFolder/kakunin.db
+
+    QString name() const { return m_name; }
+    QString path() const;
+
+    QList<Row> select(const QString& sql, const QVariantList& params = {}) const;
+    std::optional<Row> selectOne(const QString& sql, const QVariantList& params = {}) const;
+    // Runs an INSERT/UPDATE/DELETE; returns the number of rows changed.
+    int exec(const QString& sql, const QVariantList& params = {});
+
+    // INSERT of the given columns (others take their defaults); returns the new ID.
+    qint64 insert(const QString& table, const QVariantMap& values);
+    qint64 insertRecord(const Record& record); // every column but ID
+    // UPDATE ... WHERE ID = id of the given columns; returns rows changed (0: no such row).
+    int update(const QString& table, qint64 id, const QVariantMap& values);
+    // Reads the rows of a declared table as records (ORDER BY ID unless orderBy given).
+    QList<Record> records(const QString& table, const QString& where = {},
+                          const QVariantList& params = {}) const;
+
+    // Runs work inside one transaction: everything or nothing is written. Nested calls
+    // on the same database join the outer transaction.
+    void transaction(const std::function<void()>& work);
+
+    // Creates the file, every declared table and column that is missing, and seeds the
+    // shipped rows of newly created tables. Never touches stored rows.
+    void ensureSchema();
+    bool tableExists(const QString& table) const;
+
+    // Creates every known database and its declared tables.
+    static void ensureAllSchemas();
+    // Forgets every open connection (the application folder changed, or a test ends).
+    static void closeAll();
+
+private:
+    QString connectionName() const;
+    void open() const;
+    void ensureTable(const TableDef& def);
+    void seed(const TableDef& def);
+    QString m_name;
+};
+
+// Reads the shipped rows of a table: first line column names, then tab-separated rows.
+QList<QStringList> readShippedRows(const QString& database, const QString& table,
+                                   QStringList* header);
+
+} // namespace db

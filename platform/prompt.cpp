@@ -1,0 +1,252 @@
+#include "platform/prompt.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+
+namespace {
+
+struct State {
+    bool testMode = false;
+    QQueue<int> answers;
+    QQueue<QString> fileNames;
+    QQueue<std::optional<QColor>> colors;
+    QQueue<std::optional<QFont>> fonts;
+    QList<PromptRecord> asked;
+    QStringList dialogs;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+QList<int> Prompt::buttonsOf(int style)
+{
+    switch (style & 7) {
+    case msg::OkCancel:
+        return {msg::Ok, msg::Cancel};
+    case msg::AbortRetryIgnore:
+        return {msg::Abort, msg::Retry, msg::Ignore};
+    case msg::YesNoCancel:
+        return {msg::Yes, msg::No, msg::Cancel};
+    case msg::YesNo:
+        return {msg::Yes, msg::No};
+    case msg::RetryCancel:
+        return {msg::Retry, msg::Cancel};
+    case msg::CancelTryContinue:
+        return {msg::Cancel, msg::TryAgain, msg::Continue};
+    default:
+        return {msg::Ok};
+    }
+}
+
+int Prompt::defaultAnswerOf(int style)
+{
+    const QList<int> buttons = buttonsOf(style);
+    int index = (style & 0x300) >> 8;
+    if (index >= buttons.size())
+        index = 0;
+    return buttons[index];
+}
+
+QString Prompt::buttonText(int answer)
+{
+    switch (answer) {
+    case msg::Ok:
+        return "OK";
+    case msg::Cancel:
+        return "キャンセル";
+    case msg::Abort:
+        return "中止(&A)";
+    case msg::Retry:
+        return "再試行(&R)";
+    case msg::Ignore:
+        return "無視(&I)";
+    case msg::Yes:
+        return "はい(&Y)";
+    case msg::No:
+        return "いいえ(&N)";
+    case msg::TryAgain:
+        return "再実行(&T)";
+    case msg::Continue:
+        return "続行(&C)";
+    }
+    return QString();
+}
+
+int Prompt::message(QWidget* parent, const QString& text, int style, const QString& title)
+{
+    PromptRecord rec;
+    rec.text = text;
+    rec.title = title;
+    rec.style = style;
+    rec.buttons = buttonsOf(style);
+    rec.defaultAnswer = defaultAnswerOf(style);
+
+    State& s = state();
+    if (s.testMode) {
+        int answer = rec.defaultAnswer;
+        if (!s.answers.isEmpty())
+            answer = s.answers.dequeue();
+        // An answer the box does not offer counts as its cancel / default.
+        if (!rec.buttons.contains(answer))
+            answer = rec.buttons.contains(msg::Cancel) ? msg::Cancel : rec.defaultAnswer;
+        rec.answer = answer;
+        s.asked.append(rec);
+        return answer;
+    }
+
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (style & 0x70) {
+    case msg::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case msg::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case msg::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case msg::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    QList<QPair<QAbstractButton*, int>> map;
+    for (int answer : rec.buttons) {
+        // One role for all buttons keeps them in the documented order.
+        QPushButton* b = box.addButton(buttonText(answer), QMessageBox::ActionRole);
+        map.append({b, answer});
+        if (answer == rec.defaultAnswer)
+            box.setDefaultButton(b);
+        if (answer == msg::Cancel || (rec.buttons.size() == 1))
+            box.setEscapeButton(b);
+    }
+    box.exec();
+    int answer = rec.buttons.contains(msg::Cancel) ? msg::Cancel : rec.defaultAnswer;
+    for (const auto& [button, code] : map)
+        if (box.clickedButton() == button)
+            answer = code;
+    rec.answer = answer;
+    s.asked.append(rec);
+    if (s.asked.size() > 200)
+        s.asked.removeFirst();
+    return answer;
+}
+
+QString Prompt::openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                             const QString& filter)
+{
+    State& s = state();
+    s.dialogs << caption;
+    if (s.testMode)
+        return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString Prompt::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                             const QString& filter)
+{
+    State& s = state();
+    s.dialogs << caption;
+    if (s.testMode)
+        return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+std::optional<QColor> Prompt::color(QWidget* parent, const QColor& initial)
+{
+    State& s = state();
+    s.dialogs << "color";
+    if (s.testMode)
+        return s.colors.isEmpty() ? std::nullopt : s.colors.dequeue();
+    const QColor c = QColorDialog::getColor(initial, parent);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+std::optional<QFont> Prompt::font(QWidget* parent, const QFont& initial)
+{
+    State& s = state();
+    s.dialogs << "font";
+    if (s.testMode)
+        return s.fonts.isEmpty() ? std::nullopt : s.fonts.dequeue();
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok)
+        return std::nullopt;
+    return f;
+}
+
+void Prompt::setTestMode(bool on)
+{
+    state().testMode = on;
+}
+
+bool Prompt::testMode()
+{
+    return state().testMode;
+}
+
+void Prompt::queueAnswer(int answer)
+{
+    state().answers.enqueue(answer);
+}
+
+void Prompt::queueFileName(const QString& path)
+{
+    state().fileNames.enqueue(path);
+}
+
+void Prompt::queueColor(std::optional<QColor> color)
+{
+    state().colors.enqueue(color);
+}
+
+void Prompt::queueFont(std::optional<QFont> font)
+{
+    state().fonts.enqueue(font);
+}
+
+QList<PromptRecord> Prompt::asked()
+{
+    return state().asked;
+}
+
+QStringList Prompt::askedDialogs()
+{
+    return state().dialogs;
+}
+
+PromptRecord Prompt::last()
+{
+    return state().asked.isEmpty() ? PromptRecord() : state().asked.last();
+}
+
+int Prompt::pendingAnswers()
+{
+    return state().answers.size();
+}
+
+void Prompt::reset()
+{
+    State& s = state();
+    s.answers.clear();
+    s.fileNames.clear();
+    s.colors.clear();
+    s.fonts.clear();
+    s.asked.clear();
+    s.dialogs.clear();
+}

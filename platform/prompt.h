@@ -1,0 +1,93 @@
+#pragma once
+// Every message box and standard dialog of the program goes through here. A message box
+// is described the way the program's messages are documented: a style number made of
+// buttons + icon + default button (e.g. 276 = Yes/No, critical icon, second button default)
+// and a title; the answer is the classic result code (6 = Yes, 7 = No, ...).
+//
+// Tests switch the service to test mode: nothing is shown, queued answers are returned
+// (or the default button when none is queued), and every request is recorded.
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace msg {
+
+// Buttons (style & 7)
+constexpr int OkOnly = 0;
+constexpr int OkCancel = 1;
+constexpr int AbortRetryIgnore = 2;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int RetryCancel = 5;
+constexpr int CancelTryContinue = 6;
+// Icons (style & 0x70)
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+// Default button (style & 0x300)
+constexpr int DefaultButton1 = 0;
+constexpr int DefaultButton2 = 256;
+constexpr int DefaultButton3 = 512;
+
+// Answers
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Abort = 3;
+constexpr int Retry = 4;
+constexpr int Ignore = 5;
+constexpr int Yes = 6;
+constexpr int No = 7;
+constexpr int TryAgain = 10;
+constexpr int Continue = 11;
+
+} // namespace msg
+
+struct PromptRecord {
+    QString text;
+    QString title;
+    int style = 0;
+    QList<int> buttons;  // answer codes of the buttons, left to right
+    int defaultAnswer = 0;
+    int answer = 0;
+};
+
+class Prompt {
+public:
+    // Shows a message box; returns the answer code of the button pressed (Esc gives
+    // Cancel where the box has one, otherwise the box cannot be dismissed with Esc).
+    static int message(QWidget* parent, const QString& text, int style, const QString& title);
+
+    // The buttons of a style, left to right, and the default one.
+    static QList<int> buttonsOf(int style);
+    static int defaultAnswerOf(int style);
+    static QString buttonText(int answer);
+
+    // Standard dialogs. An empty result means cancelled.
+    static QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                const QString& filter);
+    static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                const QString& filter);
+    static std::optional<QColor> color(QWidget* parent, const QColor& initial);
+    static std::optional<QFont> font(QWidget* parent, const QFont& initial);
+
+    // --- test seam ---
+    static void setTestMode(bool on);
+    static bool testMode();
+    static void queueAnswer(int answer);
+    static void queueFileName(const QString& path); // "" answers cancel
+    static void queueColor(std::optional<QColor> color);
+    static void queueFont(std::optional<QFont> font);
+    static QList<PromptRecord> asked();      // every message box since the last reset
+    static QStringList askedDialogs();       // captions of the standard dialogs asked
+    static PromptRecord last();
+    static int pendingAnswers();
+    static void reset();
+};

@@ -1,0 +1,168 @@
+// The database layer: bound parameters, transactions, schema upkeep, shipped rows.
+#include "support/testapp.h"
+
+#include "platform/database.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace db;
+
+namespace {
+
+const TableRegistrar sample(TableDef{
+    "kakunin",
+    "TestSample",
+    {{"ID", Kind::AutoId},
+     {"Name", Kind::Text},
+     {"Count", Kind::Long},
+     {"Flag", Kind::Boolean},
+     {"Amount", Kind::Text, {}, true}},
+    false});
+
+} // namespace
+
+class DatabaseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void boundParametersKeepText();
+    void nullReadsAsEmpty();
+    void failedWriteInTransactionLeavesNothing();
+    void missingColumnIsAddedKeepingRows();
+    void shippedRowsSeededOnce();
+    void notADatabaseIsReportedAndKept();
+    void recordDiffersAndRoundTrips();
+};
+
+void DatabaseTest::boundParametersKeepText()
+{
+    TestApp app;
+    Database kakunin("kakunin");
+    const QString name = QStringLiteral("O'Neil 髙橋 \"; DROP TABLE TestSample; --");
+    const qint64 id = kakunin.insert("TestSample", {{"Name", name}, {"Count", 3}});
+    QVERIFY(id > 0);
+    const auto row = kakunin.selectOne("SELECT * FROM TestSample WHERE Name = ?", {name});
+    QVERIFY(row.has_value());
+    QCOMPARE(row->text("Name"), name);
+    QCOMPARE(row->num("ID"), id);
+    // keys are never reused
+    kakunin.exec("DELETE FROM TestSample WHERE ID = ?", {id});
+    const qint64 next = kakunin.insert("TestSample", {{"Name", "x"}});
+    QVERIFY(next > id);
+}
+
+void DatabaseTest::nullReadsAsEmpty()
+{
+    TestApp app;
+    Database kakunin("kakunin");
+    const qint64 id = kakunin.insert("TestSample", {{"Name", "a"}});
+    const auto row = kakunin.selectOne("SELECT * FROM TestSample WHERE ID = ?", {id});
+    QVERIFY(row);
+    QVERIFY(row->isNull("Amount"));
+    QCOMPARE(row->text("Amount"), QString());
+    QCOMPARE(row->num("Amount"), 0);
+    QCOMPARE(row->text("Count"), QStringLiteral("0")); // numbers default to 0, not Null
+    const Record rec = Record::fromRow(table("kakunin", "TestSample"), *row);
+    QVERIFY(!rec.get("Amount").isValid()); // a column that keeps Null keeps it
+    QCOMPARE(rec.text("Name"), QStringLiteral("a"));
+}
+
+void DatabaseTest::failedWriteInTransactionLeavesNothing()
+{
+    TestApp app;
+    Database kakunin("kakunin");
+    bool thrown = false;
+    try {
+        kakunin.transaction([&] {
+            kakunin.insert("TestSample", {{"Name", "first"}});
+            kakunin.transaction([&] { kakunin.insert("TestSample", {{"Name", "nested"}}); });
+            kakunin.exec("INSERT INTO NoSuchTable (x) VALUES (?)", {1});
+        });
+    } catch (const DbError& e) {
+        thrown = true;
+        QVERIFY(e.file().endsWith("kakunin.db"));
+    }
+    QVERIFY(thrown);
+    QCOMPARE(kakunin.select("SELECT * FROM TestSample").size(), 0);
+    // the connection is usable afterwards
+    kakunin.transaction([&] { kakunin.insert("TestSample", {{"Name", "later"}}); });
+    QCOMPARE(kakunin.select("SELECT * FROM TestSample").size(), 1);
+}
+
+void DatabaseTest::missingColumnIsAddedKeepingRows()
+{
+    TestApp app(false);
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        raw.setDatabaseName(app.path("kakunin.db"));
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY(q.exec("CREATE TABLE TestSample (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT)"));
+        QVERIFY(q.exec("INSERT INTO TestSample (Name) VALUES ('kept')"));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("raw");
+    Database kakunin("kakunin");
+    kakunin.ensureSchema();
+    const auto rows = kakunin.select("SELECT * FROM TestSample");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].text("Name"), QStringLiteral("kept"));
+    QVERIFY(rows[0].has("Count"));
+    QCOMPARE(rows[0].num("Count"), 0);
+    QVERIFY(rows[0].has("Amount"));
+}
+
+void DatabaseTest::shippedRowsSeededOnce()
+{
+    TestApp app;
+    for (const QString& name : knownDatabases())
+        QVERIFY2(QFile::exists(app.path(name + ".db")), qPrintable(name));
+    Database master("masterdata");
+    auto types = master.select("SELECT * FROM UserType ORDER BY ID");
+    QCOMPARE(types.size(), 6);
+    QCOMPARE(types[0].text("USER_TYPE"), QStringLiteral("国"));
+    QCOMPARE(types[5].text("USER_TYPE"), QStringLiteral("個人"));
+    QCOMPARE(master.select("SELECT * FROM JobType").size(), 15);
+    master.exec("UPDATE UserType SET USER_TYPE = ? WHERE ID = 1", {QStringLiteral("変更")});
+    Database::closeAll();
+    Database::ensureAllSchemas();
+    types = master.select("SELECT * FROM UserType ORDER BY ID");
+    QCOMPARE(types.size(), 6);
+    QCOMPARE(types[0].text("USER_TYPE"), QStringLiteral("変更"));
+}
+
+void DatabaseTest::notADatabaseIsReportedAndKept()
+{
+    TestApp app(false);
+    const QByteArray junk = "this is not a database, but the user's file\n";
+    writeFile(app.path("masterdata.db"), junk);
+    Database master("masterdata");
+    QVERIFY_THROWS_EXCEPTION(DbError, master.ensureSchema());
+    Database::closeAll();
+    QCOMPARE(readFile(app.path("masterdata.db")), junk);
+}
+
+void DatabaseTest::recordDiffersAndRoundTrips()
+{
+    TestApp app;
+    Database kakunin("kakunin");
+    const TableDef& def = table("kakunin", "TestSample");
+    Record rec(def);
+    rec.set("Name", QStringLiteral("01"));
+    rec.set("Flag", true);
+    rec.set("Count", "1,234"); // not a number: 0
+    const qint64 id = kakunin.insertRecord(rec);
+    const QList<Record> back = kakunin.records("TestSample", "ID = ?", {id});
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back[0].text("Name"), QStringLiteral("01")); // text stays as typed
+    QCOMPARE(back[0].num("Flag"), -1);
+    QCOMPARE(back[0].differingColumns(rec), QStringList{"ID"});
+    Record edited = back[0];
+    edited.set("Amount", "5");
+    QCOMPARE(edited.differingColumns(back[0]), QStringList{"Amount"});
+}
+
+QTEST_MAIN(DatabaseTest)
+#include "tst_database.moc"

@@ -1,0 +1,178 @@
+// Start-up, message boxes, the short pause and the error log.
+#include "support/testapp.h"
+
+#include "app/common.h"
+#include "app/errorlog.h"
+#include "app/startup.h"
+#include "platform/cp932.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void secondInstanceIsRefused();
+    void askYesNo_data();
+    void askYesNo();
+    void noticeAndWarningBoxes();
+    void logLineInShiftJis();
+    void logKeepsEarlierLinesAndSigns();
+    void unwritableLogDoesNotThrow();
+    void shortPauseEnds();
+    void brokenDatabaseIsReported();
+    void shippedFilesAreNotOverwritten();
+    void cp932RoundTrip();
+};
+
+void StartupTest::secondInstanceIsRefused()
+{
+    TestApp app;
+    const QString key = app.folder() + "/miltea";
+    SingleInstance first(key);
+    QVERIFY(CheckSingleInstance(first));
+    QCOMPARE(Prompt::asked().size(), 0);
+    SingleInstance second(key);
+    QVERIFY(!CheckSingleInstance(second));
+    const PromptRecord rec = Prompt::last();
+    QCOMPARE(rec.text, QStringLiteral("既にシステムは起動されています。"));
+    QCOMPARE(rec.title, QStringLiteral("警告"));
+    QCOMPARE(rec.style, 0); // OK only, no icon
+    // the first instance still holds the lock
+    SingleInstance third(key);
+    QVERIFY(!third.acquire());
+}
+
+void StartupTest::askYesNo_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("result");
+    QTest::newRow("yes") << int(msg::Yes) << 0;
+    QTest::newRow("no") << int(msg::No) << 1;
+    QTest::newRow("default button") << 0 << 1;
+}
+
+void StartupTest::askYesNo()
+{
+    TestApp app(false);
+    QFETCH(int, answer);
+    QFETCH(int, result);
+    if (answer)
+        Prompt::queueAnswer(answer);
+    QCOMPARE(AskYesNo(QStringLiteral("削除しますか？")), result);
+    const PromptRecord rec = Prompt::last();
+    QCOMPARE(rec.title, QStringLiteral("確認画面"));
+    QCOMPARE(rec.style, 276);
+    QCOMPARE(rec.buttons, (QList<int>{msg::Yes, msg::No}));
+    QCOMPARE(rec.defaultAnswer, int(msg::No));
+}
+
+void StartupTest::noticeAndWarningBoxes()
+{
+    TestApp app(false);
+    Prompt::queueAnswer(msg::Cancel);
+    ShowNotice(QStringLiteral("お知らせ"), QStringLiteral("題名"));
+    ShowWarning(QStringLiteral("注意"));
+    const auto asked = Prompt::asked();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[0].style, 278);
+    QCOMPARE(asked[0].title, QStringLiteral("題名"));
+    QCOMPARE(asked[0].buttons, (QList<int>{msg::Cancel, msg::TryAgain, msg::Continue}));
+    QCOMPARE(asked[0].defaultAnswer, int(msg::TryAgain));
+    QCOMPARE(asked[1].title, QStringLiteral("警告"));
+    QCOMPARE(asked[1].text, QStringLiteral("注意"));
+}
+
+void StartupTest::logLineInShiftJis()
+{
+    TestApp app(false);
+    const QDateTime when(QDate(2005, 10, 6), QTime(14, 3, 7));
+    QCOMPARE(ErrorLogLine(when, -197), QStringLiteral("2005/10/06 14:03:07エラーコード：-197"));
+    LogErrorCode(-197);
+    const QByteArray bytes = readFile(app.path("e-mail.log"));
+    QVERIFY(bytes.endsWith(QByteArray("\x83\x47\x83\x89\x81\x5b\x83\x52\x81\x5b\x83\x68\x81\x46-197\r\n")));
+    QCOMPARE(bytes.size(), 19 + 14 + 4 + 2);
+}
+
+void StartupTest::logKeepsEarlierLinesAndSigns()
+{
+    TestApp app(false);
+    LogErrorCode(-1);
+    LogErrorCode(0);
+    LogErrorCode(5);
+    const QString text = cp932::decode(readFile(app.path("e-mail.log")));
+    const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].endsWith(QStringLiteral("エラーコード：-1")));
+    QVERIFY(lines[1].endsWith(QStringLiteral("エラーコード：0")));
+    QVERIFY(lines[2].endsWith(QStringLiteral("エラーコード：5")));
+}
+
+void StartupTest::unwritableLogDoesNotThrow()
+{
+    TestApp app(false);
+    // the log's name taken by a folder: the file cannot be opened
+    QDir(app.folder()).mkdir("e-mail.log");
+    LogErrorCode(-208);
+    LogError(-208, "cause");
+    QVERIFY(QFileInfo(app.path("e-mail.log")).isDir());
+    SetAppFolder("/nonexistent/folder/for/log");
+    LogErrorCode(-1);
+    SetAppFolder(app.folder());
+}
+
+void StartupTest::shortPauseEnds()
+{
+    QElapsedTimer t;
+    t.start();
+    ShortPause();
+    QVERIFY(t.elapsed() >= ShortPauseMilliseconds());
+    QVERIFY(t.elapsed() < 5000);
+}
+
+void StartupTest::brokenDatabaseIsReported()
+{
+    TestApp app(false);
+    const QByteArray junk(4096, 'x');
+    writeFile(app.path("optiondata.db"), junk);
+    QVERIFY(!PrepareDatabases());
+    const PromptRecord rec = Prompt::last();
+    QVERIFY2(rec.text.contains("optiondata.db"), qPrintable(rec.text));
+    QCOMPARE(readFile(app.path("optiondata.db")), junk);
+    const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+    QVERIFY(log.contains(QStringLiteral("エラーコード：-300")));
+    QVERIFY(log.contains("optiondata.db"));
+}
+
+void StartupTest::shippedFilesAreNotOverwritten()
+{
+    TestApp app(false);
+    QTemporaryDir program;
+    writeFile(program.filePath("MANUAL/main.html"), "shipped");
+    writeFile(program.filePath("space.gif"), "gif");
+    writeFile(app.path("MANUAL/main.html"), "user's own");
+    InstallShippedFiles(program.path(), app.folder());
+    QCOMPARE(readFile(app.path("MANUAL/main.html")), QByteArray("user's own"));
+    QCOMPARE(readFile(app.path("space.gif")), QByteArray("gif"));
+    QCOMPARE(ChooseAppFolder(app.folder()), app.folder());
+}
+
+void StartupTest::cp932RoundTrip()
+{
+    const QString text = QStringLiteral("髙橋ｱｲｳ〜テスト①");
+    bool ok = false;
+    const QByteArray bytes = cp932::encode(text, &ok);
+    QVERIFY(ok);
+    QCOMPARE(bytes.size(), 2 + 2 + 3 + 2 + 6 + 2);
+    QCOMPARE(cp932::decode(bytes), QStringLiteral("髙橋ｱｲｳ～テスト①"));
+    cp932::encode(QStringLiteral("😀"), &ok);
+    QVERIFY(!ok);
+    QCOMPARE(cp932::byteWidth(QStringLiteral("aｱ漢")), 4);
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"

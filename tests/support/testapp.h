@@ -1,0 +1,35 @@
+#pragma once
+// A temporary application folder with fresh databases and answered prompts, for one test
+// function (create it at the start of the function, or in init()).
+
+#include "app/appcontext.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QWidget;
+
+class TestApp {
+public:
+    explicit TestApp(bool createDatabases = true);
+    ~TestApp();
+
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString& name) const;
+
+    AppContext& ctx() { return *m_ctx; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppContext> m_ctx;
+};
+
+// Types text into a widget the way a user does, one key event per character (works for
+// Japanese, which QTest::keyClicks does not).
+void typeText(QWidget* widget, const QString& text);
+
+// Writes a whole file (creating folders).
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
