@@ -1,6 +1,43 @@
 #pragma once
-// The current project in memory (ProjectRecord and its keys). Filled by the project
-// record store.
+// The current project in memory. Owned by the project record store (project/projectstore.h),
+// which loads it from the project tables of kakunin; the sheets, the output and the main
+// window read it through the application context.
+
+#include "platform/database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct CurrentProjectKeyType {
+    qint64 ID = 0;   // GAIYOU.ID of the loaded project
+    qint64 B_ID = 0; // the project's key in every project table (0: no project loaded)
+};
+
+// The main window's eleven pane texts as loaded, for the concurrent-edit check of the save.
+struct PaneValues {
+    QString Kouji, Buken, Furi1, Furi2, Name7, Post6, Addr6, Tel4, Shu1, Shu2, Kin1;
+};
+
+struct ProjectRecord {
+    db::Record GaiyouRecord;                      // GAIYOU row
+    db::Record ShikichiRecord;                    // SHIKICHI row
+    QList<db::Record> TatemonoBetuRecords;        // TATEMONOBETU, buildings 0..2
+    QList<QList<db::Record>> KaibetuRecords;      // KAIBETU, [building 0..2][floor slot 0..5]
+    db::Record KanryouRecord;                     // KANRYOU row
+    db::Record KoujiRecord;                       // KOUJI row
+    db::Record BoukaRecord;                       // BOUKA row
+    db::Record IninRecord;                        // ININ row
+    db::Record GyoumuRecord;                      // GYOUMU row
+    QList<db::Record> KirokuboRecords;            // the 90 record-book rows (StrIntTable)
+};
 
 struct ProjectState {
+    ProjectRecord record;
+    CurrentProjectKeyType CurrentProjectKey;
+    PaneValues LoadedPaneValues;
+    int BuildingCount = 1;          // 1..3, stored in SHIKICHI.Tou1
+    QStringList KirokuboTitles;     // record-book item titles (90)
+
+    bool loaded() const { return CurrentProjectKey.B_ID != 0; }
 };

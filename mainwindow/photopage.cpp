@@ -1,0 +1,7 @@
+#include "mainwindow/photopage.h"
+
+#include "app/appcontext.h"
+
+PhotoPage::PhotoPage(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
+{
+}
