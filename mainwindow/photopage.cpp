@@ -5,3 +5,7 @@
 PhotoPage::PhotoPage(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
 {
 }
+
+void PhotoPage::LoadPhotoList()
+{
+}

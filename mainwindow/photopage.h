@@ -9,6 +9,9 @@ class PhotoPage : public QWidget {
 public:
     explicit PhotoPage(AppContext& context, QWidget* parent = nullptr);
 
+    // Lists the loaded project's photo folder (GAIYOU.PHOTO_FLD); empty when none.
+    void LoadPhotoList();
+
 private:
     AppContext& m_ctx;
 };

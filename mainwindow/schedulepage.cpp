@@ -5,3 +5,18 @@
 SchedulePage::SchedulePage(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
 {
 }
+
+void SchedulePage::loadProject(qint64 bId)
+{
+    Q_UNUSED(bId);
+}
+
+bool SchedulePage::saveSchedule()
+{
+    return true;
+}
+
+bool SchedulePage::hasUnsavedChanges() const
+{
+    return false;
+}

@@ -10,6 +10,13 @@ class SchedulePage : public QWidget {
 public:
     explicit SchedulePage(AppContext& context, QWidget* parent = nullptr);
 
+    // Loads the schedule lines of the project with key bId (0: none) into the page.
+    void loadProject(qint64 bId);
+    // Saves the schedule lines of the loaded project. False when the save failed (the
+    // fault has been logged and told; the unsaved state stays).
+    bool saveSchedule();
+    bool hasUnsavedChanges() const;
+
 signals:
     // The user changed the schedule (the main window enables VoucherSave).
     void edited();
