@@ -136,7 +136,7 @@ void MenuForm::ShowFolderProjects(qint64 folderKey, qint64 selectKey)
         row = qMin(CurrentProjectRow, count - 1);
     m_projectList->verticalScrollBar()->setValue(scroll);
     selectProjectLine(row);
-    UserListView_Click();
+    loadProjectRow(row);
 }
 
 void MenuForm::ListView1_Click()
@@ -219,7 +219,11 @@ void MenuForm::loadProjectAt(int row)
     const qint64 key = UserListRows.value(row).B_ID;
     try {
         if (LoadProjectRecord(m_ctx, key) != 0) {
-            // the store has logged and told the failure
+            // The store has logged and told the failure and holds no project now: the
+            // pane shows none either.
+            ClearPanes();
+            LoadedIndex = 0;
+            m_loadedKey = 0;
             ListsBuilt = false;
             IsLoading = false;
             return;

@@ -51,27 +51,6 @@ QString PaneValues::* const paneSlots[paneFieldCount] = {
     &PaneValues::Shu1,  &PaneValues::Shu2,  &PaneValues::Kin1,
 };
 
-// The stored number of buildings as the count control takes it: empty is 1; a number is
-// rounded; other text counts by its leading digits; the result stays within 1 to 3.
-int buildingCountFrom(const QString& stored)
-{
-    const QString t = stored.trimmed();
-    if (t.isEmpty())
-        return 1;
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    int n = 0;
-    if (ok)
-        n = int(qRound(d));
-    else {
-        int i = 0;
-        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
-            ++i;
-        n = t.left(i).toInt();
-    }
-    return qBound(1, n, 3);
-}
-
 } // namespace
 
 void MenuForm::buildPane(QWidget* host)
@@ -223,7 +202,7 @@ void MenuForm::fillPaneFromRecord()
     }
     const db::Record& s = p.record.ShikichiRecord;
     if (s.isValid() && s.num("ID") != 0) {
-        const int count = buildingCountFrom(s.text("Tou1"));
+        const int count = qBound(1, p.BuildingCount, 3);
         if (m_vscroll2->value() != count)
             m_vscroll2->setValue(count);
         else
