@@ -153,6 +153,7 @@ private:
     void EnableSaveButton();
     void VScroll2_Change(int value);
     void ConnectPostcodeLookups();
+    void lookupAddressFromPostcode(int mode);
     void Post6Enter();
     void PostBtn_Click();
     void AddrBtn_Click();

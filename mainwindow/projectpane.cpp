@@ -5,11 +5,13 @@
 #include "app/appcontext.h"
 #include "app/enterorder.h"
 #include "app/focuscolors.h"
+#include "app/postcode.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -289,16 +291,36 @@ void MenuForm::ConnectPostcodeLookups()
     connect(m_addrBtn, &QPushButton::clicked, this, [this] { AddrBtn_Click(); });
 }
 
+void MenuForm::lookupAddressFromPostcode(int mode)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString pref, rest;
+    // the fields change only when a row was taken
+    if (LookupAddressByPostcode(m_ctx, mode, m_post6, pref, rest) == postcode::LookupTaken)
+        m_addr6->setText(pref + rest);
+    QApplication::restoreOverrideCursor();
+}
+
 void MenuForm::Post6Enter()
 {
+    lookupAddressFromPostcode(postcode::EnterKey); // the Enter order then moves to Addr6
 }
 
 void MenuForm::PostBtn_Click()
 {
+    if (!m_post6->text().isEmpty())
+        lookupAddressFromPostcode(postcode::Button);
 }
 
 void MenuForm::AddrBtn_Click()
 {
+    if (m_addr6->text().isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    postcode::FindOptions options;
+    options.leavePickIndexAtZero = true;
+    FindPostcodeByAddress(m_ctx, postcode::Button, {m_post6, m_addr6, nullptr}, options);
+    QApplication::restoreOverrideCursor();
 }
 
 void MenuForm::SrchBtn2_Click()
