@@ -207,7 +207,10 @@ bool MenuForm::loadProjectRow(int row)
         IsLoading = false;
         return false;
     }
-    selectProjectLine(row);
+    // A click keeps the lines chosen with Ctrl or Shift; other moves choose one line.
+    QTreeWidgetItem* item = m_projectList->topLevelItem(row);
+    if (m_projectList->currentItem() != item || !item->isSelected())
+        selectProjectLine(row);
     loadProjectAt(row);
     return true;
 }
