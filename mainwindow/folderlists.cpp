@@ -43,14 +43,15 @@ void MenuForm::buildLists()
     m_folderList = makeList("ListView1");
     m_folderList->setHeaderLabels({QStringLiteral("フォルダ")});
     m_folderList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_folderList->setFixedWidth(130);
+    m_folderList->setFixedWidth(120);
+    m_folderList->header()->setStretchLastSection(true);
     connect(m_folderList, &QTreeWidget::itemClicked, this,
             [this] { runGuarded(menuerr::ProjectLoad, [this] { ListView1_Click(); }); });
 
     m_projectList = makeList("UserListView");
     m_projectList->setHeaderLabels({QStringLiteral("工事名"), QStringLiteral("建築物の名称")});
     m_projectList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_projectList->setFixedWidth(300);
+    m_projectList->setFixedWidth(265);
     m_projectList->installEventFilter(this);
     m_projectList->viewport()->installEventFilter(this);
     connect(m_projectList, &QTreeWidget::itemClicked, this,

@@ -111,9 +111,11 @@ void MenuForm::buildPage0(QWidget* page)
     m_srchBtn = new QPushButton(QStringLiteral("条件検索"));
     m_srchBtn->setObjectName("SrchBtn");
     search->addWidget(label15);
-    search->addWidget(m_telText, 1);
+    m_telText->setFixedWidth(110);
+    search->addWidget(m_telText);
     search->addWidget(m_srchBtn2);
     search->addWidget(m_srchBtn);
+    search->addStretch(1);
     left->addLayout(search);
 
     auto* lists = new QHBoxLayout;
