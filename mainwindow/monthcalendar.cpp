@@ -1,5 +1,7 @@
 #include "mainwindow/monthcalendar.h"
 
+#include "app/textroutines.h"
+
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGridLayout>
@@ -106,7 +108,7 @@ void MonthGridFrame::DrawMonthCalendar(int& year, int& month)
     if (!first.isValid()) // nothing to lay out for a month that does not exist
         return;
     m_firstColumn = first.dayOfWeek() % 7; // Qt: Monday 1 .. Sunday 7
-    m_dayCount = first.daysInMonth();
+    m_dayCount = DaysInMonth(year, month);
     for (int d = 1; d <= m_dayCount; ++d) {
         QPushButton* b = m_days.value(m_firstColumn + d - 1);
         if (!b)

@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/composepool.h"
 #include "app/errorlog.h"
+#include "app/inputfilters.h"
 #include "mail/writeform.h"
 #include "mainwindow/monthcalendar.h"
 #include "platform/database.h"
@@ -26,24 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Removes the first character that is not a digit 0-9 (full-width digits are not digits),
-// beeps and puts the caret at the end. Setting the text raises textChanged again, so a
-// pasted text loses its rejected characters one after another. True when one was removed.
-bool filterDigits(QLineEdit* box)
-{
-    const QString text = box->text();
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9')
-            continue;
-        QApplication::beep();
-        box->setText(text.left(i) + text.mid(i + 1));
-        box->setCursorPosition(int(box->text().size()));
-        box->setFocus();
-        return true;
-    }
-    return false;
-}
 
 // The body box shows line ends as "\n"; the entry keeps them as CR LF.
 QString toStoredBody(const QString& shown)
@@ -359,7 +342,7 @@ void SchedulePage::fieldChanged(Field field)
 {
     if (m_loading)
         return;
-    if (field <= Minut && filterDigits(m_lines[size_t(field)]))
+    if (field <= Minut && FilterDigitText(m_lines[size_t(field)]))
         return; // the cleaned text has been stored by the change that the filter caused
     ScheduleEntry* e = m_store.lineEntry(selectedLine());
     if (!e)

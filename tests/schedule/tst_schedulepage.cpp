@@ -4,6 +4,7 @@
 #include "schedulefixture.h"
 
 #include "app/errorlog.h"
+#include "app/inputfilters.h"
 #include "mail/writeform.h"
 #include "mainwindow/menuform.h"
 #include "mainwindow/monthcalendar.h"
@@ -391,9 +392,12 @@ void SchedulePageTest::dateFieldsTakeDigitsOnly()
     addRow(kProject, {{"SCJ_TITLE", "一"}});
     Page p(app.ctx());
     p.page.loadProject(kProject);
+    int beeps = 0;
+    SetFilterBeepHook([&beeps] { ++beeps; });
     QLineEdit* year = p.edit("YearInText");
     retype(year, "2a");
     QCOMPARE(year->text(), QStringLiteral("2"));
+    QCOMPARE(beeps, 1);
     QCOMPARE(year->cursorPosition(), 1);
     QCOMPARE(p.page.store().lineEntry(1)->SCJ_YEAR, QStringLiteral("2"));
     retype(year, "200567");
@@ -407,8 +411,10 @@ void SchedulePageTest::dateFieldsTakeDigitsOnly()
     year->setText("1a2b");
     QCOMPARE(year->text(), QStringLiteral("12"));
     QCOMPARE(p.page.store().lineEntry(1)->SCJ_YEAR, QStringLiteral("12"));
+    QCOMPARE(beeps, 4);
     retype(p.edit("HourText"), "");
     QCOMPARE(p.page.store().lineEntry(1)->SCJ_HOUR, QString());
+    SetFilterBeepHook({});
 }
 
 void SchedulePageTest::checkBoxesWriteTheirFlag()
