@@ -162,10 +162,17 @@ bool searchByAddress(const QString& pref, const QString& cutText, QList<Candidat
     const QString city = cutText.left(pos + 1);
     const bool atEnd = (pos + 1 == cutText.size());
 
-    const QList<db::Row> rows = db::Database(QStringLiteral("postdb"))
-                                    .select(QStringLiteral("SELECT P_PST, P_ADR1, P_ADR2, P_ADR3, A_ADR "
-                                                           "FROM POST_DB WHERE P_ADR1 = ? ORDER BY ID"),
-                                            {pref});
+    // LIKE narrows the prefecture's rows inside the database; the exact, case-sensitive
+    // test below decides.
+    QString pattern = city;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    const QList<db::Row> rows =
+        db::Database(QStringLiteral("postdb"))
+            .select(QStringLiteral("SELECT P_PST, P_ADR1, P_ADR2, P_ADR3, A_ADR FROM POST_DB "
+                                   "WHERE P_ADR1 = ? AND A_ADR LIKE ? ESCAPE '\\' ORDER BY ID"),
+                    {pref, QStringLiteral("%") + pattern + QStringLiteral("%")});
     for (const db::Row& row : rows) {
         const QString town = row.text(QStringLiteral("P_ADR3"));
         if (!row.text(QStringLiteral("A_ADR")).contains(city))
