@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "app/textroutines.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
@@ -59,15 +60,6 @@ const QStringList& cityMarks()
                                       QStringLiteral("郡"), QStringLiteral("区"),
                                       QStringLiteral("市")};
     return marks;
-}
-
-QString digitsOnly(const QString& s)
-{
-    QString out;
-    for (QChar ch : s)
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-            out += ch;
-    return out;
 }
 
 bool isPlaceholder(const QString& town)
@@ -229,7 +221,7 @@ int LookupAddressByPostcode(AppContext& ctx, int mode, QLineEdit* postBox, QStri
     rest.clear();
     QWidget* parent = windowOf(postBox);
 
-    QString digits = digitsOnly(postBox ? postBox->text() : QString());
+    QString digits = DigitsOnly(postBox ? postBox->text() : QString());
     if (digits.size() == 6)
         digits.truncate(5);
 
