@@ -32,10 +32,13 @@ int BuildingCountFromTou1(const QString& tou1);
 
 // Part loaders, for the sheets that reload their part when they open: the project's
 // TATEMONOBETU rows as buildings 0..2 and its KAIBETU rows as [building][floor slot]
-// (row r is building r / 6, slot r % 6), in ID order; slots without a row are empty records.
-// Throw db::DbError.
-QList<db::Record> LoadTatemonoBetuRecords(const db::Database& kakunin, qint64 bId);
-QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 bId);
+// (row r is building r / 6, slot r % 6), in ID order; slots without a row are empty records,
+// rows beyond the slots are not read. *found (if given) is the number of rows the project
+// has. Throw db::DbError.
+QList<db::Record> LoadTatemonoBetuRecords(const db::Database& kakunin, qint64 bId,
+                                          int* found = nullptr);
+QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 bId,
+                                            int* found = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // Creators of a new project's rows. Each writes its rows through kakunin inside a
