@@ -71,9 +71,9 @@ QString partLabel(const QString& table)
     return labels.value(table, table) + "（" + table + "）";
 }
 
-void tellLoadFailed(const QString& text)
+void tellLoadFailed(QWidget* parent, const QString& text)
 {
-    Prompt::message(nullptr, text, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+    Prompt::message(parent, text, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
 }
 
 struct LoadFailure : std::runtime_error {
@@ -208,7 +208,7 @@ QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 
     return floors;
 }
 
-int LoadProjectRecord(AppContext& ctx, qint64 bId)
+int LoadProjectRecord(AppContext& ctx, qint64 bId, QWidget* parent)
 {
     // Nothing of the previous project survives a load, whatever its outcome.
     ClearProjectRecord(ctx);
@@ -230,7 +230,7 @@ int LoadProjectRecord(AppContext& ctx, qint64 bId)
     if (!cause.isEmpty()) {
         LogError(ProjectLoadError, cause);
         qWarning("project load failed: %s", qPrintable(cause));
-        tellLoadFailed(userText);
+        tellLoadFailed(parent, userText);
         return ProjectLoadError;
     }
     if (!ctx.project.MissingParts.isEmpty()) {
@@ -239,7 +239,7 @@ int LoadProjectRecord(AppContext& ctx, qint64 bId)
             labels << partLabel(table);
         LogError(ProjectLoadError, "B_ID " + QString::number(bId) + " missing rows: "
                                        + ctx.project.MissingParts.join(", "));
-        Prompt::message(nullptr,
+        Prompt::message(parent,
                         QStringLiteral("物件データの一部が見つかりません。\n")
                             + labels.join(QStringLiteral("、"))
                             + QStringLiteral("\n見つかった部分だけを読み込みました。"),

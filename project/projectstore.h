@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 struct AppContext;
+class QWidget;
 namespace db {
 class Database;
 }
@@ -20,8 +21,8 @@ constexpr int ProjectLoadError = -201;
 // A project whose GAIYOU row exists but whose other rows are partly missing loads what
 // exists (the rest stays empty), lists the tables in ctx.project.MissingParts, logs them
 // and tells the user; it counts as loaded (0). The record-book rows are created when the
-// project has none.
-int LoadProjectRecord(AppContext& ctx, qint64 bId);
+// project has none. parent: the window the messages belong to.
+int LoadProjectRecord(AppContext& ctx, qint64 bId, QWidget* parent = nullptr);
 // Empties every part of the in-memory project (no project loaded).
 void ClearProjectRecord(AppContext& ctx);
 
