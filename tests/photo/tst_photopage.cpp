@@ -103,6 +103,7 @@ private slots:
     void previewFitsTheBox_data();
     void previewFitsTheBox();
     void unreadablePictureLeavesPreviewBlank();
+    void keyboardMovesThePreview();
     void addPicture();
     void addPictureAsksBeforeReplacing();
     void addPictureCancelled();
@@ -283,6 +284,23 @@ void PhotoPageTest::unreadablePictureLeavesPreviewBlank()
     clickLine(page, "good.jpg");
     QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910));
     QCOMPARE(Prompt::asked().size(), 0);
+}
+
+void PhotoPageTest::keyboardMovesThePreview()
+{
+    TestApp app(false);
+    writePicture(app.path("PHOTOFLD1/a.jpg"), 600, 400);
+    writePicture(app.path("PHOTOFLD1/b.bmp"), 400, 600);
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    clickLine(page, "a.jpg");
+    QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910));
+    auto* list = page->findChild<QTreeWidget*>("ListView3");
+    QVERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(page->previewSizeTwips(), QSize(2130, 3195));
+    QCOMPARE(page->shownPicture().size(), QSize(400, 600));
 }
 
 void PhotoPageTest::addPicture()
