@@ -94,7 +94,9 @@ double cal1::leadingNumber(const QString& text)
     }
     bool ok = false;
     const double v = num.toDouble(&ok);
-    return ok ? v : 0;
+    if (ok)
+        return v;
+    return std::isinf(v) ? v : 0; // a number too large for any value stays too large
 }
 
 QString cal1::singleText(float value)
@@ -383,7 +385,12 @@ void cal1::ShowRoundedResult()
 void cal1::Mkey_Click(int Index)
 {
     switch (Index) {
-    case 0: retained().MemoryValue = displayValue(); break;
+    case 0:
+        if (std::fabs(leadingNumber(m_disp->text())) > double(std::numeric_limits<float>::max()))
+            showError();
+        else
+            retained().MemoryValue = displayValue();
+        break;
     case 1: m_disp->setText(singleText(retained().MemoryValue)); break;
     case 2: retained().MemoryValue = 0; break;
     default: break;
