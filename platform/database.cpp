@@ -34,7 +34,7 @@ QVariant Column::emptyValue() const
     if (defaultValue.isValid())
         return defaultValue;
     if (isText())
-        return QString();
+        return QStringLiteral("");
     if (isWhole())
         return qint64(0);
     return 0.0;
@@ -130,6 +130,13 @@ QHash<QString, int>& transactionDepth()
     return depth;
 }
 
+// An empty text, never a null one: a null QString is bound as SQL NULL.
+QString nonNullText(const QVariant& v)
+{
+    const QString s = v.toString();
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 QVariant toStored(const Column* c, const QVariant& v)
 {
     if (!c)
@@ -137,7 +144,7 @@ QVariant toStored(const Column* c, const QVariant& v)
     if (!v.isValid() || v.isNull())
         return c->keepsNull ? QVariant() : c->emptyValue();
     if (c->isText())
-        return v.toString();
+        return nonNullText(v);
     if (c->kind == Kind::Boolean) {
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? qint64(-1) : qint64(0);
@@ -326,7 +333,7 @@ void Record::set(const QString& column, const QVariant& value)
     if (!value.isValid() || value.isNull())
         m_values[i] = c.keepsNull ? QVariant() : c.emptyValue();
     else if (c.isText())
-        m_values[i] = value.toString();
+        m_values[i] = nonNullText(value);
     else
         m_values[i] = toStored(&c, value);
 }
