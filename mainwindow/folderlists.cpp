@@ -302,8 +302,9 @@ void MenuForm::RebuildFolderLists()
 
 bool MenuForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_projectList->viewport() && event->type() == QEvent::MouseButtonPress) {
-        DragButton = static_cast<QMouseEvent*>(event)->button();
+    if (watched == m_projectList->viewport()) {
+        if (projectListMouse(event))
+            return true;
     } else if (watched == m_projectList && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;

@@ -268,6 +268,7 @@ void MenuForm::activateLists()
         RebuildLists = false;
         LoadFolderList();
     }
+    const bool searchAfterwards = SearchPending && !FolderListPrimed;
     if (!FolderListPrimed) {
         FolderListPrimed = true;
         IsLoading = true;
@@ -276,6 +277,8 @@ void MenuForm::activateLists()
             ListView1_Click();
         }
     }
+    if (searchAfterwards)
+        SelectSearchedProject();
     if (m_projectList->topLevelItemCount() == 0) {
         SetCustomerFieldsEnabled(false);
         SetPanesEnabled(false);

@@ -159,6 +159,7 @@ void MenuForm::buildPane(QWidget* host)
         {m_telText, nullptr, [this] { SrchBtn2_Click(); }, false},
     });
     connect(m_srchBtn2, &QPushButton::clicked, this, [this] { SrchBtn2_Click(); });
+    connect(m_srchBtn, &QPushButton::clicked, this, [this] { SrchBtn_Click(); });
     ConnectPostcodeLookups();
 }
 
@@ -321,8 +322,4 @@ void MenuForm::AddrBtn_Click()
     options.leavePickIndexAtZero = true;
     FindPostcodeByAddress(m_ctx, postcode::Button, {m_post6, m_addr6, nullptr}, options);
     QApplication::restoreOverrideCursor();
-}
-
-void MenuForm::SrchBtn2_Click()
-{
 }
