@@ -4,8 +4,10 @@
 #include "app/appcontext.h"
 #include "app/errorlog.h"
 #include "app/textroutines.h"
+#include "customers/usersrchform.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/windowregistry.h"
 
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -51,12 +53,10 @@ void MenuForm::SelectSearchedProject(qint64 projectKey)
     CustomerSearchResultType& result = m_ctx.customers.CustomerSearchResult;
     if (result.folder < 0)
         result.folder = 0;
-    if (CurrentFolder != result.folder) {
-        bool known = false;
-        for (const FolderEntry& f : FolderEntries)
-            known = known || f.F_ID == result.folder;
-        if (!known)
-            return;
+    bool known = false;
+    for (const FolderEntry& f : FolderEntries)
+        known = known || f.F_ID == result.folder;
+    if (CurrentFolder != result.folder && known) {
         // Showing another folder relists: unsaved edits are asked about first.
         if (!ConfirmLeaveProject())
             return;
@@ -94,4 +94,10 @@ void MenuForm::SrchDataSet(const QString& name, const QString& mailAddress, int 
 
 void MenuForm::SrchBtn_Click()
 {
+    {
+        UserSrchForm search(m_ctx, this);
+        WindowRegistry::runModal(&search);
+    }
+    if (m_ctx.customers.CustomerSearchResult.found != 0)
+        runGuarded(menuerr::PhoneSearch, [this] { SelectSearchedProject(); });
 }

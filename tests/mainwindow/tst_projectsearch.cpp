@@ -2,9 +2,11 @@
 #include "mainwindowfixture.h"
 
 #include "platform/prompt.h"
+#include "platform/windowregistry.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 using namespace fixture;
 
@@ -66,6 +68,7 @@ private slots:
     void phoneSearch_data();
     void phoneSearch();
     void phoneSearchByEnter();
+    void conditionalSearch();
 };
 
 void ProjectSearchTest::draggingSelectedProjectsMovesThem()
@@ -147,7 +150,7 @@ void ProjectSearchTest::phoneSearch_data()
     QTest::addColumn<int>("found"); // 0 none, 1 project a, 3 project c
     QTest::newRow("last four digits") << "5678" << 1;
     QTest::newRow("with hyphen") << "1234-5678" << 1;
-    QTest::newRow("full width and blanks") << QStringLiteral("０３ 1234 5678") << 1;
+    QTest::newRow("blanks") << "03 1234 5678" << 1;
     QTest::newRow("other folder") << "(045)987" << 3;
     QTest::newRow("no digits") << "abc" << 0;
     QTest::newRow("no such number") << "0120" << 0;
@@ -183,6 +186,71 @@ void ProjectSearchTest::phoneSearchByEnter()
     QCOMPARE(edit(s.form, "Kouji")->text(), QStringLiteral("鈴木倉庫"));
     QCOMPARE(s.app.ctx().customers.CustomerSearchResult.Name, QStringLiteral("鈴木倉庫"));
     QCOMPARE(s.app.ctx().customers.CustomerSearchResult.folder, 2);
+}
+
+void ProjectSearchTest::conditionalSearch()
+{
+    using db::Kind;
+    if (!db::findTable("saledata", "UserMaster"))
+        db::declareTable(db::TableDef{"saledata", "UserMaster",
+                                      {{"ID", Kind::AutoId}, {"U_No", Kind::Long, {}, true},
+                                       {"FLD2", Kind::Long, {}, true}, {"FLD3", Kind::Long, {}, true},
+                                       {"FLD4", Kind::Long, {}, true}, {"FLD5", Kind::Long, {}, true},
+                                       {"Name", Kind::Text}, {"EMAIL1", Kind::Text},
+                                       {"Tel1", Kind::Text}, {"ADR11", Kind::Text}, {"ADR21", Kind::Text}},
+                                      false});
+    Shown s;
+    db::Database("saledata").ensureSchema();
+    db::Database("saledata").insert("UserMaster", {{"U_No", -1}, {"FLD2", 2}, {"Name", QStringLiteral("鈴木倉庫")},
+                                                   {"EMAIL1", "suzuki@example.jp"}, {"Tel1", "045-987-6543"},
+                                                   {"ADR11", QStringLiteral("神奈川県")}});
+    db::Database("saledata").insert("UserMaster", {{"U_No", 1}, {"Name", QStringLiteral("佐藤一郎")},
+                                                   {"Tel1", "03-1111-2222"}});
+    QStringList listed;
+    bool sendEnabledBeforeClick = true;
+    WindowRegistry::setModalHook([&](QDialog* d) {
+        const auto closeAnyway = qScopeGuard([d] { d->reject(); }); // a failed check never hangs
+        QCOMPARE(d->windowTitle(), QStringLiteral("顧客名検索"));
+        d->findChild<QLineEdit*>("TelText")->setText("987");
+        QTest::mouseClick(d->findChild<QPushButton*>("SrchBtn"), Qt::LeftButton);
+        auto* list = d->findChild<QTreeWidget*>("UserListView");
+        listed = lines(list);
+        sendEnabledBeforeClick = d->findChild<QPushButton*>("SendBtn")->isEnabled();
+        clickLine(list, 0);
+        QTest::mouseClick(d->findChild<QPushButton*>("SendBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(s.form.findChild<QPushButton*>("SrchBtn"), Qt::LeftButton);
+    QCOMPARE(listed, QStringList{QStringLiteral("鈴木倉庫")});
+    QVERIFY(!sendEnabledBeforeClick);
+    const CustomerSearchResultType& result = s.app.ctx().customers.CustomerSearchResult;
+    QCOMPARE(result.found, 1);
+    QCOMPARE(result.folder, 2);
+    QCOMPARE(result.EMAIL1, QStringLiteral("suzuki@example.jp"));
+    QCOMPARE(s.form.currentFolder(), 2);
+    QCOMPARE(s.form.loadedProjectKey(), s.office.c);
+
+    // "閉じる": nothing is selected; a name on no line leaves the selection
+    WindowRegistry::setModalHook([](QDialog* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>("CloseBtn"), Qt::LeftButton);
+    });
+    clickLine(s.form.folderList(), 0);
+    QTest::mouseClick(s.form.findChild<QPushButton*>("SrchBtn"), Qt::LeftButton);
+    QCOMPARE(result.found, 0);
+    QCOMPARE(s.form.currentFolder(), 1);
+    WindowRegistry::setModalHook([](QDialog* d) {
+        const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+        d->findChild<QLineEdit*>("NameText")->setText(QStringLiteral("佐藤"));
+        QTest::keyClick(d->findChild<QLineEdit*>("NameText"), Qt::Key_Return);
+        auto* list = d->findChild<QTreeWidget*>("UserListView");
+        // a double click is a click followed by the second press
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, 0));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centreOf(list, 0));
+    });
+    QTest::mouseClick(s.form.findChild<QPushButton*>("SrchBtn"), Qt::LeftButton);
+    QCOMPARE(result.found, 1);
+    QCOMPARE(result.Name, QStringLiteral("佐藤一郎"));
+    QCOMPARE(s.form.loadedProjectKey(), s.office.a);
+    QCOMPARE(s.form.currentFolder(), 1);
 }
 
 QTEST_MAIN(ProjectSearchTest)

@@ -1,0 +1,162 @@
+#include "customers/usersrchform.h"
+
+#include "app/appcontext.h"
+#include "app/common.h"
+#include "app/enterorder.h"
+#include "app/errorlog.h"
+#include "app/textroutines.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int searchError = -204;
+
+// "contains" as the search means it: an empty text contains nothing.
+bool holds(const QString& text, const QString& part)
+{
+    return !text.isEmpty() && text.contains(part, Qt::CaseSensitive);
+}
+
+} // namespace
+
+UserSrchForm::UserSrchForm(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(context)
+{
+    setObjectName("UserSrchForm");
+    setWindowTitle(QStringLiteral("顧客名検索"));
+    setModal(true);
+
+    auto* grid = new QGridLayout;
+    auto addBox = [&](int row, const char* labelName, const QString& label, const char* name,
+                      bool imeOn) {
+        auto* l = new QLabel(label);
+        l->setObjectName(labelName);
+        auto* e = new QLineEdit;
+        e->setObjectName(name);
+        e->setAttribute(Qt::WA_InputMethodEnabled, imeOn);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(e, row, 1);
+        return e;
+    };
+    m_name = addBox(0, "Label1", QStringLiteral("名前："), "NameText", true);
+    m_mail = addBox(1, "Label2", QStringLiteral("電子メール："), "MailText", false);
+    m_tel = addBox(2, "Label3", QStringLiteral("電話番号："), "TelText", false);
+    auto* search = new QPushButton(QStringLiteral("検索開始"));
+    search->setObjectName("SrchBtn");
+    search->setToolTip(QStringLiteral("名前・電子メール・電話番号で顧客名を検索でいます。"));
+    grid->addWidget(search, 0, 2, 3, 1, Qt::AlignVCenter);
+
+    m_list = new QTreeWidget;
+    m_list->setObjectName("UserListView");
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("メールアドレス"),
+                             QStringLiteral("電話番号"), QStringLiteral("都道府県")});
+    m_list->setMinimumWidth(480);
+    for (int i = 0; i < 4; ++i)
+        m_list->header()->resizeSection(i, 120);
+
+    m_send = new QPushButton(QStringLiteral("転送"));
+    m_send->setObjectName("SendBtn");
+    m_send->setToolTip(QStringLiteral("選択された顧客名を転送します。"));
+    m_send->setEnabled(false);
+    auto* close = new QPushButton(QStringLiteral("閉じる"));
+    close->setObjectName("CloseBtn");
+    close->setToolTip(QStringLiteral("顧客名検索を閉じます。"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_send);
+    buttons->addWidget(close);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addWidget(m_list, 1);
+    outer->addLayout(buttons);
+
+    auto* enter = new EnterOrder(this);
+    for (QLineEdit* e : {m_name, m_mail, m_tel})
+        enter->add({e, nullptr, [this] { SearchStart(); }});
+    connect(search, &QPushButton::clicked, this, [this] { SearchStart(); });
+    connect(m_list, &QTreeWidget::itemClicked, this,
+            [this] { m_send->setEnabled(m_list->topLevelItemCount() > 0); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { Transfer(); });
+    connect(m_send, &QPushButton::clicked, this, [this] { Transfer(); });
+    connect(close, &QPushButton::clicked, this, [this] {
+        m_ctx.customers.CustomerSearchResult.found = 0;
+        reject();
+    });
+}
+
+void UserSrchForm::SearchStart()
+{
+    const QString name = m_name->text();
+    const QString mail = m_mail->text();
+    const QString tel = m_tel->text();
+    if (name.isEmpty() && mail.isEmpty() && tel.isEmpty())
+        return;
+    m_list->clear();
+    m_matches.clear();
+    const QString telDigits = DigitsOnly(tel);
+    try {
+        db::Database saledata("saledata");
+        if (!saledata.tableExists("UserMaster"))
+            return;
+        const QList<db::Row> rows = saledata.select("SELECT * FROM UserMaster ORDER BY ID");
+        for (const db::Row& row : rows) {
+            if (!name.isEmpty() && !holds(row.text("Name"), name))
+                continue;
+            if (!mail.isEmpty() && !holds(row.text("EMAIL1"), mail))
+                continue;
+            if (!tel.isEmpty()) {
+                const QString digits = DigitsOnly(row.text("Tel1"));
+                if (digits.isEmpty() || !digits.contains(telDigits))
+                    continue;
+            }
+            CustomerSearchResultType match;
+            match.ID = row.num("ID");
+            match.folder = -1;
+            for (const char* slot : {"U_No", "FLD2", "FLD3", "FLD4", "FLD5"}) {
+                if (row.has(slot) && !row.isNull(slot) && row.num(slot) != -1) {
+                    match.folder = row.num(slot);
+                    break;
+                }
+            }
+            match.Name = row.text("Name");
+            match.EMAIL1 = row.text("EMAIL1");
+            m_matches << match;
+            const QString pref = !row.text("ADR11").isEmpty() ? row.text("ADR11") : row.text("ADR21");
+            new QTreeWidgetItem(m_list, {match.Name, match.EMAIL1, row.text("Tel1"), pref});
+        }
+    } catch (const db::DbError& e) {
+        LogError(searchError, e.message());
+        Prompt::message(this, QStringLiteral("顧客を検索できませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+    }
+    ShortPause();
+    if (m_list->topLevelItemCount() > 0)
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+}
+
+void UserSrchForm::Transfer()
+{
+    QTreeWidgetItem* item = m_list->currentItem();
+    if (m_list->topLevelItemCount() == 0 || !item || !item->isSelected())
+        return;
+    const int row = m_list->indexOfTopLevelItem(item);
+    if (row < 0 || row >= m_matches.size())
+        return;
+    CustomerSearchResultType& result = m_ctx.customers.CustomerSearchResult;
+    result = m_matches[row];
+    result.found = 1;
+    accept();
+}
