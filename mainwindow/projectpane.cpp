@@ -274,13 +274,11 @@ void MenuForm::SetPanesEnabled(bool enabled)
     m_frame3->setEnabled(enabled);
     m_frame2->setEnabled(enabled);
     m_srchBtn->setEnabled(enabled);
-    // the schedule frames and the photo page's controls, where those pages have them
+    // the schedule frames and the photo page's list and buttons
     for (const char* name : {"Frame10", "Frame5", "Frame6", "Frame7"})
         if (QWidget* w = m_schedulePage->findChild<QWidget*>(name))
             w->setEnabled(enabled);
-    for (const char* name : {"Command10", "ListView3", "CopyBtn"})
-        if (QWidget* w = m_photoPage->findChild<QWidget*>(name))
-            w->setEnabled(enabled);
+    m_photoPage->setPhotoControlsEnabled(enabled);
 }
 
 // ---------------------------------------------------------------------------------------

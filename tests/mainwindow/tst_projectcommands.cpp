@@ -78,6 +78,7 @@ private slots:
     void photoFolderName();
     void newProjectIsCreatedWholeAndLoaded();
     void newProjectsInOneSecondGetTheirOwnFolders();
+    void firstProjectOfAFreshInstallation();
     void failedNewProjectLeavesNothing();
     void newProjectAsksToSaveFirst();
     void saveWritesOnlyTheEditedFields();
@@ -167,6 +168,29 @@ void ProjectCommandsTest::newProjectsInOneSecondGetTheirOwnFolders()
         QVERIFY(!before.contains(name));
         QVERIFY(QDir(AppPath(name)).exists());
     }
+}
+
+void ProjectCommandsTest::firstProjectOfAFreshInstallation()
+{
+    TestApp app;
+    MenuForm form(app.ctx());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(lines(form.folderList()), QStringList{QStringLiteral("物件")});
+    QCOMPARE(form.projectList()->topLevelItemCount(), 0);
+    QVERIFY(!edit(form, "Kouji")->isEnabled());
+    form.NewProject();
+    QCOMPARE(Prompt::asked().size(), 0);
+    QCOMPARE(lines(form.projectList()), QStringList{QStringLiteral("<新規>")});
+    QVERIFY(edit(form, "Kouji")->isEnabled());
+    QVERIFY(edit(form, "TelText")->isEnabled());
+    QCOMPARE(edit(form, "Kouji")->text(), QStringLiteral("<新規>"));
+    // typing over the selected title is an edit to save
+    typeText(edit(form, "Kouji"), QStringLiteral("高橋邸"));
+    QCOMPARE(edit(form, "Kouji")->text(), QStringLiteral("高橋邸"));
+    QVERIFY(saveButton(form)->isEnabled());
+    form.SaveProject();
+    QCOMPARE(lines(form.projectList()), QStringList{QStringLiteral("高橋邸")});
 }
 
 void ProjectCommandsTest::failedNewProjectLeavesNothing()

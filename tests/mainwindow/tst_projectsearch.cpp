@@ -209,7 +209,7 @@ void ProjectSearchTest::conditionalSearch()
     QStringList listed;
     bool sendEnabledBeforeClick = true;
     WindowRegistry::setModalHook([&](QDialog* d) {
-        const auto closeAnyway = qScopeGuard([d] { d->reject(); }); // a failed check never hangs
+        const auto closeAnyway = qScopeGuard([d] { if (d->isVisible()) d->reject(); }); // a failed check never hangs
         QCOMPARE(d->windowTitle(), QStringLiteral("顧客名検索"));
         d->findChild<QLineEdit*>("TelText")->setText("987");
         QTest::mouseClick(d->findChild<QPushButton*>("SrchBtn"), Qt::LeftButton);
@@ -238,7 +238,7 @@ void ProjectSearchTest::conditionalSearch()
     QCOMPARE(result.found, 0);
     QCOMPARE(s.form.currentFolder(), 1);
     WindowRegistry::setModalHook([](QDialog* d) {
-        const auto closeAnyway = qScopeGuard([d] { d->reject(); });
+        const auto closeAnyway = qScopeGuard([d] { if (d->isVisible()) d->reject(); });
         d->findChild<QLineEdit*>("NameText")->setText(QStringLiteral("佐藤"));
         QTest::keyClick(d->findChild<QLineEdit*>("NameText"), Qt::Key_Return);
         auto* list = d->findChild<QTreeWidget*>("UserListView");
