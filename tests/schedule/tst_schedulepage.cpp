@@ -10,6 +10,7 @@
 #include "mainwindow/monthcalendar.h"
 #include "mainwindow/schedulepage.h"
 #include "platform/prompt.h"
+#include "project/projectstore.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -95,8 +96,6 @@ QModelIndex monthViewCell(QCalendarWidget* view, int day)
 class SchedulePageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ensureScheduleTable(); }
-
     void controlsSitInTheMainWindowAndStartAtToday();
     void newProjectHasOneLine();
     void projectWithoutLinesDisablesTheFrames();
@@ -144,11 +143,16 @@ void SchedulePageTest::controlsSitInTheMainWindowAndStartAtToday()
 void SchedulePageTest::newProjectHasOneLine()
 {
     TestApp app;
-    // The first line of a new project, written the way the new-project routine does:
-    // the year and month of today, nothing else.
-    addRow(kProject, {{"SCJ_YEAR", today("y")}, {"SCJ_MONTH", today("m")}});
+    // A new project's rows and its first schedule line, in one transaction as the
+    // new-project command writes them.
+    db::Database kakunin("kakunin");
+    qint64 key = 0;
+    kakunin.transaction([&] {
+        key = NewProjectRows(kakunin, app.ctx().project.record, 1, "PHOTOFLD1");
+        NewScheduleRow(kakunin, key, QDate::currentDate());
+    });
     Page p(app.ctx());
-    p.page.loadProject(kProject);
+    p.page.loadProject(key);
     QCOMPARE(p.lines(), QStringList{today("y") + "/" + today("m") + "/ : | "});
     QVERIFY(p.get<QGroupBox>("Frame5")->isEnabled());
     QCOMPARE(p.edit("YearInText")->text(), today("y"));
