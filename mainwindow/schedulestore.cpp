@@ -169,6 +169,9 @@ void ScheduleStore::save()
     db::Database kakunin(QStringLiteral("kakunin"));
     const qint64 key = m_key;
     kakunin.transaction([&] {
+        // Lines of a project that has been deleted meanwhile are not written back.
+        const bool projectExists =
+            kakunin.selectOne(QStringLiteral("SELECT ID FROM GAIYOU WHERE B_ID = ?"), {key}).has_value();
         for (const ScheduleEntry& e : std::as_const(m_entries)) {
             if (e.ID < 0) {
                 kakunin.exec(QStringLiteral("DELETE FROM SCHEDULE WHERE ID = ? AND B_ID = ?"),
@@ -187,7 +190,7 @@ void ScheduleStore::save()
             // The row went away meanwhile (removed elsewhere). An edit made here is not
             // dropped: the line is written as a new row; an unedited line stays removed.
             const auto loaded = m_loaded.constFind(e.ID);
-            if (loaded != m_loaded.constEnd() && loaded->sameWrittenColumns(e))
+            if (!projectExists || (loaded != m_loaded.constEnd() && loaded->sameWrittenColumns(e)))
                 continue;
             QVariantMap values = writtenValues(e);
             values.insert(QStringLiteral("B_ID"), key);
