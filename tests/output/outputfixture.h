@@ -7,37 +7,13 @@
 #include "output/outputapplication.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
+#include "project/projectstore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
 namespace fixture {
-
-// The GAIYOU columns the output reads, for when the project tables are not declared.
-inline const db::TableDef& gaiyouTable()
-{
-    if (const db::TableDef* t = db::findTable("kakunin", "GAIYOU"))
-        return *t;
-    static const db::TableDef local{
-        "kakunin", "GAIYOU",
-        [] {
-            QList<db::Column> cols{{"ID", db::Kind::AutoId}, {"B_ID", db::Kind::Long}};
-            for (const char* c : {"Name1", "Kyu1", "Tiji1", "Gou1", "Post1", "Addr1", "Tel1", "Fax1",
-                                  "Name2", "Kyu2", "Tiji2", "Gou2", "Name3", "Kyu3", "Tiji3", "Gou3",
-                                  "Post3", "Addr3", "Name4", "Kyu4", "Tiji4", "Gou4", "Post4", "Addr4",
-                                  "Tel2", "Name5", "Kyu5", "Tiji5", "Gou5", "Name6", "Kyu6", "Tiji6",
-                                  "Gou6", "Post5", "Addr5", "Tel3", "Kouji", "Buken", "Furi1", "Furi2",
-                                  "Name7", "Post6", "Addr6", "Tel4", "Shu1", "Shu2", "Kin1", "Name9",
-                                  "Name10", "Kyoka1", "Toku1", "Gou7", "Post8", "Addr8", "Tel6",
-                                  "Name11", "Name12", "Name13", "Post9", "Addr9", "Tel7", "Date1",
-                                  "Iken", "Bikou"})
-                cols << db::Column{c, db::Kind::Text};
-            return cols;
-        }(),
-        false};
-    return local;
-}
 
 // The owner-and-building values of the test project, column -> text.
 inline QList<QPair<QString, QString>> ownerValues()
@@ -78,6 +54,7 @@ inline QString shippedTemplate()
 struct OutputFixture {
     TestApp app;
     QStringList opened;
+    int loadedBuildingCount = 0; // as the load read it from SHIKICHI.Tou1
 
     explicit OutputFixture(int buildings = 1, bool withTemplate = true)
     {
@@ -87,13 +64,21 @@ struct OutputFixture {
             opened << path;
             return true;
         });
-        ProjectState& p = app.ctx().project;
-        p.CurrentProjectKey.B_ID = 7;
-        p.CurrentProjectKey.ID = 7;
-        p.BuildingCount = buildings;
-        p.record.GaiyouRecord = db::Record(gaiyouTable());
+        // A project made and loaded the way the main window does before an output.
+        db::Database kakunin("kakunin");
+        ProjectRecord rows;
+        const qint64 key = NewProjectRows(kakunin, rows, 1, QString());
+        QVariantMap owner;
         for (const auto& [column, value] : ownerValues())
-            p.record.GaiyouRecord.set(column, value);
+            owner.insert(column, value);
+        kakunin.update("GAIYOU", key, owner);
+        kakunin.update("SHIKICHI", rows.ShikichiRecord.num("ID"),
+                       {{"Tou1", QString::number(buildings)}});
+        if (LoadProjectRecord(app.ctx(), key) != 0)
+            qFatal("the test project does not load");
+        loadedBuildingCount = app.ctx().project.BuildingCount;
+        // a count the main window cannot store is set directly
+        app.ctx().project.BuildingCount = buildings;
     }
     ~OutputFixture() { SetWorkbookOpener({}); }
 

@@ -77,6 +77,8 @@ void OutputApplicationTest::fillsHidesAndSelects()
     QFETCH(int, kind);
     QFETCH(QString, sheet);
     OutputFixture f(buildings);
+    if (buildings >= 1 && buildings <= 3)
+        QCOMPARE(f.loadedBuildingCount, buildings);
     const QString tmpl = f.app.path("確認申請.xlsx");
     const QByteArray templateBytes = readFile(tmpl);
 
