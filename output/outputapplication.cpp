@@ -92,8 +92,11 @@ bool IsWorkbookInUse(const QString& path)
     const QFileInfo info(path);
     const QDir dir = info.dir();
     const QString name = info.fileName();
+    // Excel names its owner file "~$" + the name, or for longer names "~$" + the name
+    // without its first two characters.
     return QFileInfo::exists(dir.filePath(QStringLiteral(".~lock.") + name + u'#')) ||
-           QFileInfo::exists(dir.filePath(QStringLiteral("~$") + name));
+           QFileInfo::exists(dir.filePath(QStringLiteral("~$") + name)) ||
+           QFileInfo::exists(dir.filePath(QStringLiteral("~$") + name.mid(2)));
 }
 
 QString ChooseOutputBookPath(const QString& folder)

@@ -25,7 +25,8 @@ QString ApplicationTemplatePath();                 // 確認申請.xlsx
 QString ChooseOutputBookPath(const QString& folder); // 確認申請書.xlsx or the first free (n)
 
 // True when a spreadsheet program holds the workbook open: its lock file lies beside it
-// (LibreOffice ".~lock.NAME#", Excel "~$NAME").
+// (LibreOffice ".~lock.NAME#", Excel "~$NAME", or "~$" and NAME without its first two
+// characters).
 bool IsWorkbookInUse(const QString& path);
 
 // Showing a finished workbook: opens it with the desktop's spreadsheet program. Tests

@@ -8,8 +8,10 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace xlsx {
@@ -509,7 +511,7 @@ CellValue Sheet::cell(int row, int column) const
         out.text = d.shared[i];
     } else if (!v) {
         // a formula not yet calculated, or an empty styled cell
-    } else if (t == QLatin1String("str")) {
+    } else if (t == QLatin1String("str") || t == QLatin1String("d")) {
         out.type = CellValue::Text;
         out.text = unescapeCellText(qs(v.child_value()));
     } else if (t == QLatin1String("b")) {
@@ -783,19 +785,29 @@ void Sheet::setBottomBorder(const QString& a1, LineStyle style)
     const int from = cellStyleIndex(d, m_d, ref);
     const QString key = QStringLiteral("bottom|") + qs(borderStyleName(style));
     const int index = deriveStyle(d, from, key, [&](Styles& st, pugi::xml_node xf) {
-        pugi::xml_node b;
-        appendCopy(st.borders, "border", nth(st.borders, "border", attrInt(xf, "borderId")), b);
+        const pugi::xml_node model = nth(st.borders, "border", attrInt(xf, "borderId"));
+        pugi::xml_node b = st.borders.append_child("border");
+        for (pugi::xml_attribute a : model.attributes())
+            b.append_attribute(a.name()).set_value(a.value());
         // the edges in their schema order, the bottom one replaced
-        for (const char* edge : {"left", "right", "top", "bottom", "diagonal"})
-            if (!b.child(edge))
+        for (const char* edge : {"start", "end", "left", "right", "top", "bottom", "diagonal",
+                                 "vertical", "horizontal"}) {
+            const pugi::xml_node had = model.child(edge);
+            const bool required = std::strcmp(edge, "left") == 0 || std::strcmp(edge, "right") == 0 ||
+                                  std::strcmp(edge, "top") == 0 || std::strcmp(edge, "diagonal") == 0;
+            if (std::strcmp(edge, "bottom") == 0) {
+                pugi::xml_node bottom = b.append_child("bottom");
+                if (style != LineStyle::None) {
+                    bottom.append_attribute("style").set_value(borderStyleName(style));
+                    bottom.append_child("color").append_attribute("indexed").set_value(64);
+                }
+            } else if (had) {
+                b.append_copy(had);
+            } else if (required) {
                 b.append_child(edge);
-        pugi::xml_node bottom = b.child("bottom");
-        pugi::xml_node fresh = b.insert_child_before("bottom", bottom);
-        b.remove_child(bottom);
-        if (style != LineStyle::None) {
-            fresh.append_attribute("style").set_value(borderStyleName(style));
-            fresh.append_child("color").append_attribute("indexed").set_value(64);
+            }
         }
+        setAttr(st.borders, "count", QString::number(countOf(st.borders, "border")));
         setAttr(xf, "borderId", QString::number(countOf(st.borders, "border") - 1));
         setAttr(xf, "applyBorder", QStringLiteral("1"));
     });

@@ -220,6 +220,7 @@ void OutputApplicationTest::openWorkbookIsLeftAlone_data()
     QTest::newRow("nothing open: overwritten") << QStringList{} << "確認申請書.xlsx";
     QTest::newRow("open in LibreOffice") << QStringList{".~lock.確認申請書.xlsx#"} << "確認申請書(2).xlsx";
     QTest::newRow("open in Excel") << QStringList{"~$確認申請書.xlsx"} << "確認申請書(2).xlsx";
+    QTest::newRow("open in Excel, long-name owner file") << QStringList{"~$申請書.xlsx"} << "確認申請書(2).xlsx";
     QTest::newRow("two open") << QStringList{".~lock.確認申請書.xlsx#", "~$確認申請書(2).xlsx"}
                               << "確認申請書(3).xlsx";
 }

@@ -75,6 +75,18 @@ void WorkbookLayerTest::readsTheTemplate()
 
     const CellValue formula = book->requireSheet("確認申請").cell("C7");
     QCOMPARE(formula.formula, QStringLiteral("'データ入力１'!C40&\"\""));
+
+    // every printable sheet has its title and reads the data sheet
+    for (const QString& name : names) {
+        if (name == QStringLiteral("データ入力１"))
+            continue;
+        Sheet& s = book->requireSheet(name);
+        QVERIFY2(s.cell("A1").type == CellValue::Text && !s.cell("A1").text.isEmpty(), qPrintable(name));
+        bool reads = false;
+        for (const QString& a1 : s.usedCells())
+            reads |= s.cell(a1).formula.startsWith(QStringLiteral("'データ入力１'!"));
+        QVERIFY2(reads, qPrintable(name));
+    }
 }
 
 void WorkbookLayerTest::textAndNumbersRoundTrip_data()
@@ -292,6 +304,31 @@ void WorkbookLayerTest::fontAndBottomBorder()
     QCOMPARE(s.font("C7").style, QStringLiteral("標準"));
     // formulas stay
     QVERIFY(!s.cell("C5").formula.isEmpty());
+
+    // every border keeps its edges in the order the file format prescribes
+    const QStringList order{"start", "end", "left", "right", "top", "bottom", "diagonal", "vertical", "horizontal"};
+    QXmlStreamReader x(probe::part(m_book, "xl/styles.xml"));
+    int depth = 0, borderDepth = -1, last = -1, borders = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            ++depth;
+            if (x.name() == QLatin1String("border")) {
+                borderDepth = depth;
+                last = -1;
+                ++borders;
+            } else if (depth == borderDepth + 1) {
+                const int at = order.indexOf(x.name().toString());
+                QVERIFY2(at > last, qPrintable(x.name().toString()));
+                last = at;
+            }
+        } else if (x.isEndElement()) {
+            if (depth == borderDepth)
+                borderDepth = -1;
+            --depth;
+        }
+    }
+    QCOMPARE(borders, 5); // the template's three and the two made here
 }
 
 void WorkbookLayerTest::faultsAreReported()
