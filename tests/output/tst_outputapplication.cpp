@@ -6,6 +6,7 @@
 #include "workbookprobe.h"
 
 #include "app/errorlog.h"
+#include "app/startup.h"
 #include "platform/cp932.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
@@ -56,6 +57,7 @@ private slots:
     void openWorkbookIsLeftAlone_data();
     void openWorkbookIsLeftAlone();
     void noProjectLoadedStillOutputs();
+    void templateInstalledWithoutOverwriting();
 };
 
 void OutputApplicationTest::fillsHidesAndSelects_data()
@@ -265,6 +267,20 @@ void OutputApplicationTest::noProjectLoadedStillOutputs()
     auto book = xlsx::Workbook::open(f.app.path("確認申請書.xlsx"));
     QVERIFY(book->requireSheet("データ入力１").cell("C40").isEmpty());
     QVERIFY(book->requireSheet("確認申請").isRowHidden(400));
+}
+
+void OutputApplicationTest::templateInstalledWithoutOverwriting()
+{
+    // the program's folder carries the built template; an application folder elsewhere
+    // gets a copy, and one it already has (formatted by the user) is kept
+    TestApp fresh;
+    InstallShippedFiles(ProgramFolder(), fresh.folder());
+    QCOMPARE(readFile(fresh.path("確認申請.xlsx")), readFile(fixture::shippedTemplate()));
+
+    TestApp kept;
+    writeFile(kept.path("確認申請.xlsx"), "the office's own template");
+    InstallShippedFiles(ProgramFolder(), kept.folder());
+    QCOMPARE(readFile(kept.path("確認申請.xlsx")), QByteArray("the office's own template"));
 }
 
 QTEST_MAIN(OutputApplicationTest)

@@ -4,7 +4,9 @@
 // hide itself in its own reader.
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
@@ -19,29 +21,44 @@ inline QString python()
     return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
 }
 
+// Every part of a workbook, unpacked once per content of the file.
+inline const QMap<QString, QByteArray>& unpacked(const QString& xlsxPath)
+{
+    static QMap<QString, QPair<QString, QMap<QString, QByteArray>>> cache;
+    QFile file(xlsxPath);
+    const QString stamp = file.open(QIODevice::ReadOnly)
+        ? QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex())
+        : QString();
+    auto& entry = cache[QFileInfo(xlsxPath).absoluteFilePath()];
+    if (entry.first == stamp && !stamp.isEmpty())
+        return entry.second;
+    QProcess p;
+    p.start(python(), {"-c",
+                       "import sys,zipfile,base64\n"
+                       "z=zipfile.ZipFile(sys.argv[1])\n"
+                       "for n in z.namelist():\n"
+                       "    print(base64.b64encode(n.encode()).decode(), base64.b64encode(z.read(n)).decode())\n",
+                       xlsxPath});
+    p.waitForFinished(30000);
+    QMap<QString, QByteArray> parts;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.size() == 2)
+            parts.insert(QString::fromUtf8(QByteArray::fromBase64(f[0])), QByteArray::fromBase64(f[1]));
+    }
+    entry = {stamp, parts};
+    return entry.second;
+}
+
 // The bytes of one part; empty when the zip has no such part.
 inline QByteArray part(const QString& xlsxPath, const QString& name)
 {
-    QProcess p;
-    p.start(python(), {"-c",
-                       "import sys,zipfile\n"
-                       "z=zipfile.ZipFile(sys.argv[1])\n"
-                       "n=sys.argv[2]\n"
-                       "sys.stdout.buffer.write(z.read(n) if n in z.namelist() else b'')\n",
-                       xlsxPath, name});
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput();
+    return unpacked(xlsxPath).value(name);
 }
 
 inline QStringList partNames(const QString& xlsxPath)
 {
-    QProcess p;
-    p.start(python(), {"-c",
-                       "import sys,zipfile\n"
-                       "print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))\n",
-                       xlsxPath});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return unpacked(xlsxPath).keys();
 }
 
 // Sheet names in workbook order, with the part each lives in.
