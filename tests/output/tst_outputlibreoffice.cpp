@@ -20,6 +20,8 @@ private slots:
     void formShowsTheProject();
 
 private:
+    bool convert(const QTemporaryDir& work, const QString& file, const QString& format,
+                 const QString& outDir);
     QString m_office;
     QString m_pdftotext;
 };
@@ -36,6 +38,22 @@ void OutputLibreOfficeTest::initTestCase()
         QSKIP("pdftotext is not installed here (the set-up installs poppler-utils)");
 }
 
+// Converts a file with LibreOffice; a profile of its own, so that tests running side by
+// side do not share one.
+bool OutputLibreOfficeTest::convert(const QTemporaryDir& work, const QString& file,
+                                    const QString& format, const QString& outDir)
+{
+    QProcess office;
+    office.start(m_office, {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(),
+                            "--headless", "--convert-to", format, "--outdir", outDir, file});
+    if (!office.waitForFinished(180000))
+        return false;
+    const QString made = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + '.' + format);
+    if (!QFile::exists(made))
+        qWarning("%s", office.readAllStandardError().constData());
+    return QFile::exists(made);
+}
+
 void OutputLibreOfficeTest::formShowsTheProject_data()
 {
     QTest::addColumn<int>("buildings");
@@ -43,14 +61,18 @@ void OutputLibreOfficeTest::formShowsTheProject_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("printed");
     QTest::addColumn<QStringList>("notPrinted");
+    QTest::addColumn<bool>("resaved");
     QTest::newRow("確認申請, 1 building") << 1 << 0 << "確認申請書（建築物）" << QStringList{}
-                                          << QStringList{"（２棟目）", "（３棟目）"};
+                                          << QStringList{"（２棟目）", "（３棟目）"} << false;
     QTest::newRow("確認申請, 2 buildings") << 2 << 0 << "確認申請書（建築物）" << QStringList{"（２棟目）"}
-                                           << QStringList{"（３棟目）"};
+                                           << QStringList{"（３棟目）"} << false;
     QTest::newRow("確認申請, 3 buildings") << 3 << 0 << "確認申請書（建築物）"
-                                           << QStringList{"（２棟目）", "（３棟目）"} << QStringList{};
-    QTest::newRow("台帳") << 1 << 10 << "業務台帳" << QStringList{} << QStringList{};
-    QTest::newRow("記録") << 1 << 11 << "業務記録簿" << QStringList{} << QStringList{};
+                                           << QStringList{"（２棟目）", "（３棟目）"} << QStringList{} << false;
+    QTest::newRow("台帳") << 1 << 10 << "業務台帳" << QStringList{} << QStringList{} << false;
+    QTest::newRow("記録") << 1 << 11 << "業務記録簿" << QStringList{} << QStringList{} << false;
+    // an office that edits its template saves it from its spreadsheet program
+    QTest::newRow("template saved by LibreOffice") << 2 << 0 << "確認申請書（建築物）"
+                                                  << QStringList{"（２棟目）"} << QStringList{"（３棟目）"} << true;
 }
 
 void OutputLibreOfficeTest::formShowsTheProject()
@@ -60,20 +82,22 @@ void OutputLibreOfficeTest::formShowsTheProject()
     QFETCH(QString, title);
     QFETCH(QStringList, printed);
     QFETCH(QStringList, notPrinted);
+    QFETCH(bool, resaved);
     OutputFixture f(buildings);
+    QTemporaryDir work;
+    if (resaved) {
+        const QString tmpl = f.app.path("確認申請.xlsx");
+        QVERIFY(convert(work, tmpl, "xlsx", work.filePath("resaved")));
+        QFile::remove(tmpl);
+        QVERIFY(QFile::copy(work.filePath("resaved/確認申請.xlsx"), tmpl));
+    }
     OutputApplication(f.ctx(), kind);
     QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
     const QString book = f.ctx().excel.OutputBookPath;
     QVERIFY(QFile::exists(book));
 
-    // a profile of its own, so that tests running side by side do not share one
-    QTemporaryDir work;
-    QProcess office;
-    office.start(m_office, {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(),
-                            "--headless", "--convert-to", "pdf", "--outdir", work.path(), book});
-    QVERIFY(office.waitForFinished(180000));
+    QVERIFY(convert(work, book, "pdf", work.path()));
     const QString pdf = work.filePath(QFileInfo(book).completeBaseName() + ".pdf");
-    QVERIFY2(QFile::exists(pdf), office.readAllStandardError().constData());
 
     QProcess text;
     text.start(m_pdftotext, {pdf, "-"});

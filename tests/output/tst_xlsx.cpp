@@ -95,6 +95,7 @@ void WorkbookLayerTest::textAndNumbersRoundTrip_data()
     QTest::addColumn<QVariant>("value");
     QTest::newRow("japanese") << "C40" << QVariant(QStringLiteral("テスト邸　新築工事"));
     QTest::newRow("blanks kept") << "G416" << QVariant(QStringLiteral(" (1)国    (2)都道府県  "));
+    QTest::newRow("only blanks") << "G417" << QVariant(QStringLiteral("  "));
     QTest::newRow("line breaks") << "C73" << QVariant(QStringLiteral("一行目\r\n二行目\n三行目"));
     QTest::newRow("control char") << "D2" << QVariant(QStringLiteral("a\x01" "b\tc"));
     QTest::newRow("escape look-alike") << "D3" << QVariant(QStringLiteral("_x0041_ & <b>"));
