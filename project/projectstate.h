@@ -19,7 +19,12 @@ struct PaneValues {
     QString Kouji, Buken, Furi1, Furi2, Name7, Post6, Addr6, Tel4, Shu1, Shu2, Kin1;
 };
 
+// Every part holds records of its table's columns, named after them: texts read "" and
+// numbers 0 where nothing is loaded (GYOUMU's amounts may hold Null). A fresh record has
+// its full shape: 3 buildings, 3 x 6 floor slots and 90 record-book items, all empty.
 struct ProjectRecord {
+    ProjectRecord();
+
     db::Record GaiyouRecord;                      // GAIYOU row
     db::Record ShikichiRecord;                    // SHIKICHI row
     QList<db::Record> TatemonoBetuRecords;        // TATEMONOBETU, buildings 0..2
@@ -37,7 +42,11 @@ struct ProjectState {
     CurrentProjectKeyType CurrentProjectKey;
     PaneValues LoadedPaneValues;
     int BuildingCount = 1;          // 1..3, stored in SHIKICHI.Tou1
-    QStringList KirokuboTitles;     // record-book item titles (90)
+    QStringList KirokuboTitles = QStringList(90); // record-book item titles (90)
+    // Tables in which the last load found fewer rows than a project has ("SHIKICHI", ...);
+    // what they lack stays empty in the record.
+    QStringList MissingParts;
 
+    // False while no project is loaded: at start, after a clear and after a failed load.
     bool loaded() const { return CurrentProjectKey.B_ID != 0; }
 };

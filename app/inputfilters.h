@@ -1,0 +1,45 @@
+#pragma once
+// Input filters of the module `common` for numeric text boxes.
+//
+// A filter looks for the first character the box may not hold; when there is one it
+// removes that one character, beeps, puts the caret at the end of the text, gives the box
+// the focus (when the box is shown) and returns true. Setting the text emits textChanged
+// again, so a filter called from the box's textChanged handler (as the original calls it
+// from Change) is entered again and removes the next bad character, one beep each, until
+// the text is clean. Characters are compared by code: full-width digits are not digits.
+//
+// Use either way:
+//   - call FilterNumericText(box) / FilterDigitText(box) first in your own textChanged
+//     handler, as the documents describe; or
+//   - AttachNumericFilter(box) / AttachDigitFilter(box) once, before you connect your own
+//     textChanged handlers, so that they see the text already filtered.
+
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+
+// Position (0-based) of the first character FilterNumericText rejects, -1 when none.
+// Accepted: "0"-"9", "." anywhere, "-" as the first character only, control characters
+// (below U+0020). Rejected: " " to ",", "/", a later "-", everything above "9".
+int NumericRejectAt(const QString& text);
+// Position (0-based) of the first character other than "0"-"9", -1 when none.
+int DigitRejectAt(const QString& text);
+
+// The filter for numbers with sign and decimals; true when a character was removed.
+bool FilterNumericText(QLineEdit* tb);
+// The filter for digit strings; true when a character was removed.
+bool FilterDigitText(QLineEdit* tb);
+// The same filter step with any rule (a rejectAt like the two above), for boxes whose
+// Parts document a variant of the rule.
+bool FilterTextBox(QLineEdit* tb, const std::function<int(const QString&)>& rejectAt);
+
+// Runs the filter on every change of the box's text (typing, pasting and text set by code).
+void AttachNumericFilter(QLineEdit* tb);
+void AttachDigitFilter(QLineEdit* tb);
+
+// The system beep of the filters. Tests replace it (e.g. with a counter); an empty
+// function restores the real beep.
+void FilterBeep();
+void SetFilterBeepHook(std::function<void()> hook);

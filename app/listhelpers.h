@@ -1,0 +1,45 @@
+#pragma once
+// List-view helpers of the module `common`, for the report-view
+// lists of the windows (QTreeWidget / QTreeView; any QAbstractItemView works).
+//
+// As documented, item indices and row numbers are 1-based (index i is row i - 1 of the
+// view's root) and coordinates are twips (15 twips to a pixel), in the list's own
+// coordinates: (0, 0) is the top left corner of the whole list, frame and header included.
+// "Top" of an item is measured from the top of the rows area (below the header): 0 for
+// the first visible row, negative for a row scrolled out above.
+//
+// The scrolling routines keep the list from painting while they step (where the original
+// hid the list), process pending window events after every step, and leave the list
+// painting again; the list stays visible and keeps its place in the layout.
+
+#include <QPoint>
+
+class QAbstractItemView;
+
+// The 1-based row under the point (x, y in twips, the list's coordinates); 0 over the band
+// above the first row (the column header); -1 when the list is empty, when no row is
+// there, and at the exact coordinates the original treats as the border: x = 0,
+// x = Width − 105, y = 240 and y = Height − 165 − row height.
+long ListViewRowAt(QAbstractItemView* lv, double x, double y);
+// The same for a point in pixels in the list's own coordinates (for a point in its
+// viewport: lv->viewport()->mapTo(lv, pos)).
+long ListViewRowAt(QAbstractItemView* lv, const QPoint& pos);
+
+// Scrolls up one line at a time, at most (number of items + 1) times, until the item with
+// the 1-based index is the first visible row (it always scrolls once before it looks).
+void ScrollListViewToItem(QAbstractItemView* lv, int index);
+// Scrolls lines + 1 lines toward the item with the 1-based index: up when the item is
+// above the visible rows, otherwise down. lines 0 does nothing at all; a negative count
+// scrolls nothing. Gives the list the focus. Never fails.
+void ScrollListViewLines(QAbstractItemView* lv, int index, long lines);
+
+// --- what the callers read of their lists, in the same terms ---
+
+// The Top of the item with the 1-based index in twips (see above); 0 when there is none.
+double ListItemTop(QAbstractItemView* lv, int index);
+// The height of the item's row in twips; 0 when there is none.
+double ListItemHeight(QAbstractItemView* lv, int index);
+// The 1-based index of the list's current (selected) item; 0 when there is none.
+int ListSelectedIndex(QAbstractItemView* lv);
+// The number of items (rows of the view's root).
+int ListItemCount(QAbstractItemView* lv);

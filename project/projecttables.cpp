@@ -1,0 +1,252 @@
+// Column declarations of the project tables (kakunin) and of the record-book table
+// (anotheroption). Text columns default to "" and whole numbers to 0, so that a new
+// project's rows hold no Null; the amounts of GYOUMU keep a Null they are given.
+//
+// Kinds: a check box is a whole number 0/1 (Long), an option button a Boolean stored -1/0,
+// everything typed (numbers, dates and amounts included) is text kept as typed.
+#include "project/projecttables.h"
+
+#include "platform/database.h"
+
+#include <initializer_list>
+
+using db::Column;
+using db::Kind;
+using db::TableDef;
+using db::TableRegistrar;
+
+namespace {
+
+class Columns {
+public:
+    // ID (AutoNumber) and B_ID, the project's key.
+    Columns& keys()
+    {
+        m_list << Column{"ID", Kind::AutoId} << Column{"B_ID", Kind::Long};
+        return *this;
+    }
+    Columns& text(std::initializer_list<const char*> names) { return add(names, Kind::Text); }
+    Columns& whole(std::initializer_list<const char*> names) { return add(names, Kind::Long); }
+    Columns& option(std::initializer_list<const char*> names) { return add(names, Kind::Boolean); }
+    // prefix + n + suffix for n = from..to
+    Columns& text(const QString& prefix, int from, int to, const QString& suffix = {})
+    {
+        return range(prefix, from, to, suffix, Kind::Text);
+    }
+    Columns& whole(const QString& prefix, int from, int to, const QString& suffix = {})
+    {
+        return range(prefix, from, to, suffix, Kind::Long);
+    }
+    Columns& integer(const QString& prefix, int from, int to)
+    {
+        return range(prefix, from, to, {}, Kind::Integer);
+    }
+    // A text column that keeps a stored Null (new rows still get "").
+    Columns& nullableText(const QString& name)
+    {
+        m_list << Column{name, Kind::Text, QString(""), true};
+        return *this;
+    }
+    QList<Column> list() const { return m_list; }
+
+private:
+    Columns& add(std::initializer_list<const char*> names, Kind kind)
+    {
+        for (const char* n : names)
+            m_list << Column{QString::fromLatin1(n), kind};
+        return *this;
+    }
+    Columns& range(const QString& prefix, int from, int to, const QString& suffix, Kind kind)
+    {
+        for (int n = from; n <= to; ++n)
+            m_list << Column{prefix + QString::number(n) + suffix, kind};
+        return *this;
+    }
+    QList<Column> m_list;
+};
+
+TableDef kakunin(const QString& name, const Columns& columns)
+{
+    return TableDef{project::ProjectDatabase, name, columns.list(), false};
+}
+
+// The project itself: keys, folder, the main window's eleven owner fields, the parties of
+// the outline sheet and the photo folder.
+TableDef gaiyou()
+{
+    Columns c;
+    c.keys().whole({"FLD"});
+    c.text({"Kouji", "Buken", "Furi1", "Furi2", "Name7", "Post6", "Addr6", "Tel4", "Shu1", "Shu2",
+            "Kin1"});
+    c.text({"Name2", "Kyu2", "Tiji2", "Gou2", "Name1", "Kyu1", "Tiji1", "Gou1", "Post1", "Addr1",
+            "Tel1", "Fax1", "Name3", "Kyu3", "Tiji3", "Gou3", "Post4", "Addr4", "Name4", "Tel2",
+            "Kyu4", "Tiji4", "Gou4", "Post3", "Addr3", "Name5", "Kyu5", "Tiji5", "Gou5", "Name6",
+            "Kyu6", "Tiji6", "Gou6", "Post5", "Addr5", "Tel3", "Name9", "Name10", "Kyoka1", "Toku1",
+            "Gou7", "Post8", "Addr8", "Tel6", "Name11", "Name12", "Name13", "Post9", "Addr9",
+            "Tel7", "Date1", "Iken", "Bikou"});
+    c.text({"PHOTO_FLD"});
+    return kakunin("GAIYOU", c);
+}
+
+// The site and its zoning, areas, uses, work kinds, heights, dates and period.
+TableDef shikichi()
+{
+    Columns c;
+    c.keys().text({"Tiban", "Jdisp"}).whole("Tosi", 1, 6).whole("Bou", 1, 3).text({"Sonota1"});
+    c.text("Size", 1, 16).text("Par", 1, 8).text({"Size17", "Size18", "Par9", "Par10"});
+    c.text({"Kubun", "KubunDisp", "Youto"});
+    c.whole({"Shubetu1"}).whole("shubetu", 2, 7);
+    c.text({"Men1", "Men2", "Men3", "Par11"}).text("Men", 4, 19).text({"Par12"});
+    c.text({"Tou1", "Tou2", "Kin1", "Taka1", "Taka2"}).text("Kai", 1, 4).text({"Zou1", "Zou2"});
+    c.whole({"Umu1", "Umu2", "Kubun10", "Kubun11", "Kubun12"});
+    c.text({"Kyoka10", "Day1", "Day2", "KoujiKikan", "Dai1", "Day3", "Koutei1", "Dai2", "Day4",
+            "Koutei2", "Dai3", "Day5", "Koutei3", "Jikou10", "Bikou10"});
+    return kakunin("SHIKICHI", c);
+}
+
+// One row per possible building (three per project).
+TableDef tatemonoBetu()
+{
+    Columns c;
+    c.keys();
+    for (int n = 30; n <= 34; ++n) // main-use lines: code, category name, concrete use
+        c.text("Kubun", n, n).text("KubunDisp", n, n).text("Youto", n, n);
+    c.whole("shubetu", 31, 37).text({"Zou31", "Zou32"}).whole("Taika", 30, 36);
+    c.text("Kai", 30, 33).text({"Takasa30", "Takasa31"}).whole("Setu", 1, 5).text({"Setubi40"});
+    c.whole({"Umu40", "Umu41"}).text("Tokurei", 40, 42).text("Kai", 40, 45);
+    // floor-area table, column by column: applied part, other part, line total
+    for (int first : {40, 41, 42})
+        for (int line = 0; line < 6; ++line)
+            c.text("Men", first + 3 * line, first + 3 * line);
+    c.text({"Men58", "Men59", "Men60", "Yane40", "Gai40", "Ura40", "Yuka40"});
+    c.whole("Ben", 40, 44).text({"Bikou40", "Bikou41"});
+    return kakunin("TATEMONOBETU", c);
+}
+
+// One row per floor slot (six per building, eighteen per project).
+TableDef kaibetu()
+{
+    Columns c;
+    c.keys().whole({"T_KAI", "B_SU", "F_SU"});
+    c.text({"SU_NO", "F1Ban60", "F1Kai60", "F1Shoukei", "F1Suityoku", "F1Takasa", "F1Tenjo"});
+    for (int n = 60; n <= 65; ++n) // use lines: code, category name, concrete use, area
+        c.text("F1Kubun", n, n).text("F1Kubun", n, n, "Disp").text("F1Mei", n, n).text("F1Men", n, n);
+    c.text({"F1Bikou60", "F1Bikou61"});
+    return kakunin("KAIBETU", c);
+}
+
+// Intermediate and completion inspection.
+TableDef kanryou()
+{
+    Columns c;
+    c.keys().whole("Shin", 1, 6);
+    c.text({"Gou1", "Gou2", "Day1", "Tan1", "Day2", "Day3", "Kou1", "Day4", "Men1"});
+    c.text("Kai", 1, 16).text({"Bikou1", "Bikou2", "Bikou3", "Day5", "Bikou4", "Gai1"});
+    return kakunin("KANRYOU", c);
+}
+
+// Construction notice and removal notice. Ban4 is the number of the dwelling part: its
+// box may be emptied, so it is stored as typed and read as a number where one is needed.
+TableDef kouji()
+{
+    Columns c;
+    c.keys().text({"Shubetu1"});
+    c.whole({"ShuyouCHK1"}).text({"Youto1", "Youto0"});
+    c.whole({"ShuyouCHK2"}).text({"Youto2", "Youto01"});
+    c.whole({"ShuyouCHK3"}).text({"Youto3", "Youto02"});
+    for (int b = 0; b < 3; ++b) {
+        c.text("Ban", b + 1, b + 1);
+        c.whole(QString("YoutoCHK%1").arg(b), 1, 7).whole(QString("KouzoCHK%1").arg(b), 1, 6);
+    }
+    c.text({"Ban4"});
+    c.whole("Betu", 10, 13).whole("Betu", 20, 22).whole("Kin", 1, 5).whole("Kouhou", 1, 3);
+    c.whole("Shurui", 11, 14).whole("Shurui", 21, 24).whole("Shurui", 31, 34);
+    c.whole("RiyouKan", 1, 4).text("Ko", 1, 4).text("Gou", 1, 4);
+    c.text({"Gen1"}).option({"JokyoChk1", "JokyoChk2"});
+    c.text({"Kouz1", "Ksu1", "Jsu1", "Riyou2", "Men1", "HyoukaGaku"}).text("Seko", 1, 4);
+    c.text({"Basho1", "Day1"});
+    c.option({"ShuyouCHK11"}).text({"Youto7", "Youto72"});
+    c.option({"ShuyouCHK12"}).text({"Youto8", "Youto82"});
+    c.option({"ShuyouCHK13"}).text({"Youto9", "Youto92"});
+    return kakunin("KOUJI", c);
+}
+
+// Fire-prevention object.
+TableDef bouka()
+{
+    Columns c;
+    c.keys().text({"Tel1", "Day1", "Nin1", "Time1", "Gai1", "Gai2", "Gai3", "Sonota1"});
+    return kakunin("BOUKA", c);
+}
+
+// Power of attorney: three option buttons of one group.
+TableDef inin()
+{
+    Columns c;
+    c.keys().option({"Inin1", "Inin2", "Inin3"});
+    return kakunin("ININ", c);
+}
+
+// Business record, in the table's own order. The amounts (budget, contract, change and
+// totals) keep a stored Null; Shu1 to Shu5 are check boxes.
+TableDef gyoumu()
+{
+    Columns c;
+    c.keys().text("Name", 1, 5).text({"Day1"}).whole("Shu", 1, 5).text({"Kin1", "Kin2", "Day2"});
+    c.text("Tori", 1, 3).text("Sekei", 1, 6).text("Kanri", 1, 6);
+    for (int n = 1; n <= 7; ++n) {
+        const QString k = QString::number(n);
+        c.text("Kou", n, n);
+        c.nullableText("Yosan" + k).nullableText("Keiy" + k).nullableText("Ed" + k);
+    }
+    for (int n = 1; n <= 7; ++n)
+        c.text("Corp", n, n).text("Addr", n, n).text("Tel", n, n).text("Tan", n, n);
+    for (int n = 1; n <= 7; ++n)
+        c.nullableText("Ttl" + QString::number(n));
+    return kakunin("GYOUMU", c);
+}
+
+// The main window's schedule lines.
+TableDef schedule()
+{
+    Columns c;
+    c.keys().text({"SCJ_YEAR", "SCJ_MONTH", "SCJ_DAY", "SCJ_HOUR", "SCJ_MINUT", "SCJ_KAMOKU",
+                   "SCJ_SAIMOKU", "SCJ_TITLE", "SCJ_BODY"});
+    c.integer("SCJ_SV_FLG", 1, 10);
+    return kakunin("SCHEDULE", c);
+}
+
+// Record-book items: 90 rows per project, keyed by F_INT01.
+TableDef strIntTable()
+{
+    Columns c;
+    QList<Column> cols{{"ID", Kind::AutoId}, {"F_INT01", Kind::Long}};
+    c.text("F_STR0", 1, 5);
+    cols << c.list();
+    return TableDef{project::RecordBookDatabase, project::RecordBookTable, cols, false};
+}
+
+const TableRegistrar gaiyouTable(gaiyou());
+const TableRegistrar shikichiTable(shikichi());
+const TableRegistrar tatemonoBetuTable(tatemonoBetu());
+const TableRegistrar kaibetuTable(kaibetu());
+const TableRegistrar kanryouTable(kanryou());
+const TableRegistrar koujiTable(kouji());
+const TableRegistrar boukaTable(bouka());
+const TableRegistrar ininTable(inin());
+const TableRegistrar gyoumuTable(gyoumu());
+const TableRegistrar scheduleTable(schedule());
+const TableRegistrar strIntTableTable(strIntTable());
+
+} // namespace
+
+namespace project {
+
+const QStringList& ProjectTableNames()
+{
+    static const QStringList names{"GAIYOU", "SHIKICHI", "TATEMONOBETU", "KAIBETU", "KANRYOU",
+                                   "KOUJI",  "BOUKA",    "ININ",         "GYOUMU",  "SCHEDULE"};
+    return names;
+}
+
+} // namespace project
