@@ -351,17 +351,15 @@ void MenuCommandsTest::floorCountCheck()
     QFETCH(int, buildingCount);
     QFETCH(QStringList, counts);
     QFETCH(int, lacking);
-    static const db::TableDef building{"kakunin", "TATEMONOBETU_TEST",
-                                       {{"Kai30", db::Kind::Text}, {"Kai31", db::Kind::Text}}};
     for (const char* key : {"btnKaiBetu", "mnKaiBetu"}) {
         Fixture f;
         f.loadProject();
         f.app.ctx().project.BuildingCount = buildingCount;
-        for (const QString& c : counts) {
-            db::Record r(building);
-            r.set("Kai30", c.section('/', 0, 0));
-            r.set("Kai31", c.section('/', 1, 1));
-            f.app.ctx().project.record.TatemonoBetuRecords << r;
+        auto& buildings = f.app.ctx().project.record.TatemonoBetuRecords;
+        QCOMPARE(buildings.size(), 3);
+        for (int b = 0; b < 3; ++b) {
+            buildings[b].set("Kai30", counts[b].section('/', 0, 0));
+            buildings[b].set("Kai31", counts[b].section('/', 1, 1));
         }
         use(f.form, key);
         if (lacking == 0) {
