@@ -1,7 +1,28 @@
 #pragma once
 // Values handed to the next mail compose window and the mail pickers.
 
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class WriteForm;
+
 struct MailState {
     int CustomerPickMode = 0; // 1 To, 2 CC, 3 BCC, 0 none
     int SignPickMode = 0;     // 1: the signature window picks for a compose window, 0: editing
+
+    // Handed to the next compose window when it loads.
+    QString ComposeCaption;     // its caption (set by OpenComposeWindow right before the load)
+    QString ComposeMailText;    // text of its extra box MailText; empty hides the box
+    QString ComposeAddress;     // recipient for its To field; empty leaves the field empty
+    QString ComposeFromAddress; // sender to preselect (read only when ComposeMode is not 0)
+    int ComposeMode = 0;        // 0: a new message with the handed subject and body
+    // Attachments of the mail being composed: the first AttachmentCount paths count.
+    int AttachmentCount = 0;
+    QStringList AttachmentPaths;
+
+    // The compose windows opened through OpenComposeWindow, one element per window;
+    // element 0 is never used and elements of closed windows are not reused.
+    QList<QPointer<WriteForm>> ComposeWindows{QPointer<WriteForm>()};
 };

@@ -1,7 +1,20 @@
 #pragma once
-// The desktop calculator.
+// The desktop calculator "電卓": digits, the four operators worked strictly from left to
+// right, square root and sine/cosine/tangent in degrees, a one-value memory, two clear
+// keys, and the shown result rounded to 0-3 decimals (四捨五入 / 切上 / 切捨). It works on
+// single-precision values, like the original desk calculator of the program.
+//
+// Control names: DispText, ShousuText, VScroll1, Option1_0..2, Numkey_0..11 ("0".."9",
+// "00", "."), Opkey_0..8 ("=", "+", "-", "*", "/", "√", "sin", "cos", "tan"),
+// Mkey_0..2 ("M", "RM", "MC"), CLRkey_0..1 ("CLR", "C").
 #include <QWidget>
 
+#include <optional>
+
+class QLineEdit;
+class QRadioButton;
+class QScrollBar;
+class QPushButton;
 struct AppContext;
 
 class cal1 : public QWidget {
@@ -9,6 +22,52 @@ class cal1 : public QWidget {
 public:
     explicit cal1(AppContext& context, QWidget* parent = nullptr);
 
+    // The keys, by their index (what a click on the key does).
+    void Numkey_Click(int Index);
+    void Opkey_Click(int Index);
+    void Mkey_Click(int Index);
+    void CLRkey_Click(int Index);
+    void Option1_Click(int Index);
+    void VScroll1_Change();
+
+    // What the display shows when a calculation cannot give a number (division by zero,
+    // a result too large for the calculator, the square root of a negative number).
+    static QString errorText();
+
+    // The number a text stands for: its longest leading part that forms a number, 0 when
+    // there is none ("3.." -> 3, "12abc" -> 12, "" -> 0).
+    static double leadingNumber(const QString& text);
+    // A single-precision value as the display shows it (up to 7 significant digits).
+    static QString singleText(float value);
+    // value rounded to digits (0..3) decimals; mode 0 half away from zero, 1 up away from
+    // zero, otherwise truncated. Empty when the value is outside the range the rounding
+    // works in (about ±9.2e14).
+    static std::optional<float> roundedValue(float value, int digits, int mode);
+
+    float Accumulator() const { return m_accumulator; }
+    int PendingKey() const { return m_pendingKey; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void buildWindow();
+    void Form_Load();
+    // The window's key preview: presses the key's button; the key goes on to the control.
+    void Form_KeyPress(const QString& text);
+    void ShowRoundedResult();
+    void showError();
+    float displayValue() const;
+
     AppContext& m_ctx;
+    QLineEdit* m_disp = nullptr;
+    QLineEdit* m_shousu = nullptr;
+    QScrollBar* m_scroll = nullptr;
+    QRadioButton* m_option[3] = {};
+
+    float m_accumulator = 0;
+    float m_operand = 0;
+    int m_pendingKey = 0;
+    int m_newEntry = 0; // -1: the next digit starts a new number
 };

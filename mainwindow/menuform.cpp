@@ -1,38 +1,342 @@
 #include "mainwindow/menuform.h"
 
 #include "app/appcontext.h"
+#include "app/errorlog.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
 #include "platform/twips.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int windowWidthTwips = 12675;
+constexpr int windowHeightTwips = 6540;
+constexpr int visibleMarginTwips = 2000; // part of the window that stays on the screen
+
+} // namespace
 
 MenuForm::MenuForm(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context)
 {
     setObjectName("MenuForm");
     setWindowTitle(QStringLiteral("ミルテア"));
-    setFixedSize(twips::toPixels(12675), twips::toPixels(6540));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twips::toPixels(windowWidthTwips), twips::toPixels(windowHeightTwips));
 
+    // The menu bar is a container here; its menus belong to the command dispatch.
+    menuBar()->setObjectName("MenuBar");
     m_commands = new MenuCommands(context, this);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName("SSTab1");
-    m_tabs->addTab(new QWidget, QStringLiteral("物件情報"));
+    auto* page0 = new QWidget;
+    page0->setObjectName("Page0");
+    m_tabs->addTab(page0, QStringLiteral("物件情報"));
     m_schedulePage = new SchedulePage(context);
     m_tabs->addTab(m_schedulePage, QStringLiteral("スケジュール"));
     m_photoPage = new PhotoPage(context);
     m_tabs->addTab(m_photoPage, QStringLiteral("写真フォルダ"));
     setCentralWidget(m_tabs);
+    buildPage0(page0);
+
+    // Form_Load
+    m_tabs->setCurrentIndex(0);
+    IsLoading = true;
+    if (QAction* save = saveAction())
+        save->setEnabled(false);
+    if (QAction* del = deleteAction())
+        del->setEnabled(false);
+    connect(m_schedulePage, &SchedulePage::edited, this, [this] {
+        if (QAction* save = saveAction())
+            save->setEnabled(true);
+    });
+    LoadUserTypeList();
+    LoadJobTypeList();
+    LoadWindowPosition();
+    m_projectList->header()->resizeSection(0, ProjectColumnWidths[0]);
+    m_projectList->header()->resizeSection(1, ProjectColumnWidths[1]);
+    m_folderList->header()->resizeSection(0, ProjectColumnWidths[0]);
 }
 
-void MenuForm::NewProject() {}
-void MenuForm::SaveProject() {}
-void MenuForm::DeleteProjects() {}
-void MenuForm::AskSaveChanges() {}
+QAction* MenuForm::saveAction() const
+{
+    return m_commands ? m_commands->action("VoucherSave") : nullptr;
+}
+
+QAction* MenuForm::deleteAction() const
+{
+    return m_commands ? m_commands->action("DelVoucher") : nullptr;
+}
+
+bool MenuForm::hasUnsavedChanges() const
+{
+    QAction* save = saveAction();
+    return save && save->isEnabled();
+}
+
+void MenuForm::buildPage0(QWidget* page)
+{
+    auto* outer = new QHBoxLayout(page);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setSpacing(6);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    auto* search = new QHBoxLayout;
+    auto* label15 = new QLabel(QStringLiteral("電話番号で検索："));
+    label15->setObjectName("Label15");
+    m_telText = new QLineEdit;
+    m_telText->setObjectName("TelText");
+    m_telText->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_srchBtn2 = new QPushButton(QStringLiteral("実行"));
+    m_srchBtn2->setObjectName("SrchBtn2");
+    m_srchBtn2->setToolTip(QStringLiteral("顧客名を電話番号で検索します。"));
+    m_srchBtn = new QPushButton(QStringLiteral("条件検索"));
+    m_srchBtn->setObjectName("SrchBtn");
+    search->addWidget(label15);
+    search->addWidget(m_telText, 1);
+    search->addWidget(m_srchBtn2);
+    search->addWidget(m_srchBtn);
+    left->addLayout(search);
+
+    auto* lists = new QHBoxLayout;
+    lists->setSpacing(4);
+    buildLists();
+    lists->addWidget(m_folderList);
+    lists->addWidget(m_projectList);
+    left->addLayout(lists, 1);
+    outer->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    buildPane(page);
+    right->addWidget(m_frame3);
+    right->addWidget(m_frame2, 1);
+    outer->addLayout(right, 1);
+}
+
+void MenuForm::LoadUserTypeList()
+{
+    auto* combo = findChild<QComboBox*>("Shu1");
+    combo->clear();
+    for (const db::Row& row : db::Database("masterdata").select(
+             "SELECT USER_TYPE FROM UserType ORDER BY ID"))
+        combo->addItem(row.text("USER_TYPE"));
+    combo->setCurrentIndex(-1);
+}
+
+void MenuForm::LoadJobTypeList()
+{
+    auto* combo = findChild<QComboBox*>("Shu2");
+    combo->clear();
+    for (const db::Row& row : db::Database("masterdata").select(
+             "SELECT JOB_TYPE FROM JobType ORDER BY ID"))
+        combo->addItem(row.text("JOB_TYPE"));
+    combo->setCurrentIndex(-1);
+}
+
+void MenuForm::writeDefaultOptionRow()
+{
+    db::Database("optiondata")
+        .insert("OptionMaster", {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 1}, {"BLODflg", 0}});
+    OptionMasterValues& v = m_ctx.options.values;
+    v.STUP = 0;
+    v.TIMflg = 0;
+    v.TIMERdt = 1;
+    v.BOLD_CNT = 1;
+    v.BLODflg = 0;
+}
+
+void MenuForm::LoadWindowPosition()
+{
+    const int third = qRound(twips::fromPixels(m_projectList->width()) / 3.0);
+    ProjectColumnWidths[0] = ProjectColumnWidths[1] = twips::toPixels(third);
+    try {
+        db::Database options("optiondata");
+        const auto row = options.selectOne("SELECT * FROM OptionMaster ORDER BY ID");
+        if (!row) {
+            writeDefaultOptionRow();
+            return;
+        }
+        QPoint at = pos();
+        if (!row->isNull("USR_TOP"))
+            at.setY(twips::toPixels(row->real("USR_TOP")));
+        if (!row->isNull("USR_LEFT"))
+            at.setX(twips::toPixels(row->real("USR_LEFT")));
+        const char* widthColumns[2] = {"U_C1", "U_C2"};
+        for (int i = 0; i < 2; ++i)
+            if (!row->isNull(widthColumns[i]) && row->num(widthColumns[i]) > 0)
+                ProjectColumnWidths[i] = twips::toPixels(row->num(widthColumns[i]));
+
+        // Keep at least a part of the window on the screen the user has now.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int margin = twips::toPixels(visibleMarginTwips);
+        if (margin - width() > at.x() - avail.left())
+            at.setX(avail.left() + margin - width());
+        else if (at.x() > avail.right())
+            at.setX(avail.right() - margin);
+        at.setY(qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() - margin / 2)));
+        move(at);
+    } catch (const db::DbError& e) {
+        LogError(errcode::DatabaseOpen, e.message());
+    }
+}
+
+void MenuForm::SaveWindowPosition()
+{
+    try {
+        const int w1 = qRound(twips::fromPixels(m_projectList->header()->sectionSize(0)));
+        const int w2 = qRound(twips::fromPixels(m_projectList->header()->sectionSize(1)));
+        db::Database options("optiondata");
+        const auto row = options.selectOne("SELECT ID FROM OptionMaster ORDER BY ID");
+        qint64 id = 0;
+        if (row)
+            id = row->num("ID");
+        else {
+            writeDefaultOptionRow();
+            id = options.selectOne("SELECT ID FROM OptionMaster ORDER BY ID")->num("ID");
+        }
+        options.update("OptionMaster", id,
+                       {{"USR_TOP", twips::fromPixels(pos().y())},
+                        {"USR_LEFT", twips::fromPixels(pos().x())},
+                        {"U_C1", w1},
+                        {"U_C2", w2},
+                        {"U_C3", 0}});
+    } catch (const db::DbError& e) {
+        LogError(menuerr::PositionSave, e.message());
+    }
+}
+
+void MenuForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!FolderListPrimed)
+        FormActivate();
+}
+
+bool MenuForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && FolderListPrimed)
+        FormActivate();
+    return QMainWindow::event(event);
+}
+
+void MenuForm::runGuarded(int code, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const db::DbError& e) {
+        ListsBuilt = false;
+        IsLoading = false;
+        QApplication::restoreOverrideCursor();
+        LogError(code, e.file() + " " + e.message());
+        Prompt::message(this, QStringLiteral("データベースを読み書きできませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+    }
+}
+
+void MenuForm::FormActivate()
+{
+    if (ListsBuilt)
+        return;
+    runGuarded(menuerr::ProjectLoad, [this] { activateLists(); });
+}
+
+void MenuForm::activateLists()
+{
+    if (RebuildLists) {
+        RebuildLists = false;
+        LoadFolderList();
+    }
+    if (!FolderListPrimed) {
+        FolderListPrimed = true;
+        IsLoading = true;
+        if (m_folderList->topLevelItemCount() > 0) {
+            m_folderList->setCurrentItem(m_folderList->topLevelItem(0));
+            ListView1_Click();
+        }
+    }
+    if (m_projectList->topLevelItemCount() == 0) {
+        SetCustomerFieldsEnabled(false);
+        SetPanesEnabled(false);
+    }
+    IsLoading = false;
+    ListsBuilt = false;
+}
+
+namespace {
+
+int askToSave(QWidget* parent)
+{
+    return Prompt::message(parent, QStringLiteral("内容が変更されていますが、登録しますか？"),
+                           msg::YesNo | msg::Exclamation, QStringLiteral("登録確認"));
+}
+
+} // namespace
+
+bool MenuForm::ConfirmLeaveProject()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    if (askToSave(this) != msg::Yes)
+        return false;
+    SaveProject();
+    return !hasUnsavedChanges();
+}
+
+bool MenuForm::SaveOrDiscard()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    if (askToSave(this) != msg::Yes)
+        return true;
+    SaveProject();
+    return !hasUnsavedChanges();
+}
+
+void MenuForm::AskSaveChanges()
+{
+    SaveOrDiscard();
+}
+
 void MenuForm::ExitApplication()
 {
-    qApp->quit();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    AskSaveChanges();
+    // The workbooks stay open in the user's spreadsheet program: only our paths go.
+    m_ctx.excel = ExcelSession();
+    QApplication::restoreOverrideCursor();
+    SaveWindowPosition();
+    m_exiting = true;
+    close();
+    QCoreApplication::quit();
 }
-void MenuForm::UserListView_Click() {}
+
+void MenuForm::closeEvent(QCloseEvent* event)
+{
+    if (!m_exiting) {
+        m_exiting = true;
+        AskSaveChanges();
+        m_ctx.excel.OutputBookPath.clear();
+        SaveWindowPosition();
+    }
+    event->accept();
+}

@@ -3,16 +3,55 @@
 // (page 0), the schedule (page 1) and the photo folder (page 2), the toolbar and menus.
 //
 // Its parts live in several files: menuform.cpp (frame, load, activation, position, exit),
-// the lists, pane and project routines beside it, menucommands.* (toolbar, menus, dispatch),
+// folderlists.cpp (the folder and project lists), projectpane.cpp (the project's fields),
+// projectcommands.cpp (new, save, delete), menucommands.* (toolbar, menus, dispatch),
 // schedulepage.* and photopage.* (pages 1 and 2).
+#include <QDateTime>
+#include <QList>
 #include <QMainWindow>
+#include <QString>
+
+#include <functional>
 
 class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
 class QTabWidget;
+class QTreeWidget;
+class QGroupBox;
+class EnterOrder;
 class MenuCommands;
 class SchedulePage;
 class PhotoPage;
 struct AppContext;
+
+// One line of the project list: the project's GAIYOU.ID and its key B_ID.
+struct UserListEntry {
+    qint64 ID = 0;
+    qint64 B_ID = 0;
+};
+
+// One line of the folder list (KentikuNusiFlder).
+struct FolderEntry {
+    qint64 ID = 0;
+    qint64 F_ID = 0;
+    QString Folder;
+};
+
+// Error codes of the main window's handlers (written to the error log).
+namespace menuerr {
+constexpr int PositionSave = -197;
+constexpr int MoveProjects = -198;
+constexpr int RelistAfterDrop = -199;
+constexpr int NewProject = -200;
+constexpr int ProjectLoad = -201;
+constexpr int ProjectDelete = -202;
+constexpr int PhoneSearch = -204;
+constexpr int FieldSave = -208;
+} // namespace menuerr
 
 class MenuForm : public QMainWindow {
     Q_OBJECT
@@ -34,10 +73,128 @@ public:
     // The project list's click routine: loads the project on the current line.
     void UserListView_Click();
 
+    // --- lists ---
+    QTreeWidget* folderList() const { return m_folderList; }
+    QTreeWidget* projectList() const { return m_projectList; }
+    // The rows behind the project list (this window's own: no other list refills them).
+    const QList<UserListEntry>& userListRows() const { return UserListRows; }
+    const QList<FolderEntry>& folderEntries() const { return FolderEntries; }
+    qint64 currentFolder() const { return CurrentFolder; }
+    // Key (B_ID) of the project whose fields the pane shows; 0 when none.
+    qint64 loadedProjectKey() const { return m_loadedKey; }
+    // Reads the folders again; returns how many there are.
+    int LoadFolderList();
+    // Lists the projects of a folder and loads the one at the remembered row (or, when
+    // selectKey is given and listed, that project).
+    void ShowFolderProjects(qint64 folderKey, qint64 selectKey = 0);
+    // The folder list's click routine: asks to save, then lists the clicked folder.
+    void ListView1_Click();
+    // Folder window closed or projects deleted: read the folders again and list the
+    // current folder (or the first) once more.
+    void RebuildFolderLists();
+
+    // --- the project pane ---
+    // Asks to save unsaved edits (when there are any). True when the caller may go on:
+    // nothing was unsaved, or the answer was Yes and the save succeeded. With No the edits
+    // stay unsaved in the fields and false is returned.
+    bool ConfirmLeaveProject();
+    // The same question before a command that goes on either way (new, delete): Yes saves,
+    // No gives the edits up. False only when a save was asked for and failed.
+    bool SaveOrDiscard();
+    // Saves the eleven pane fields and the building count; false when it could not.
+    bool SaveMainFields();
+    void ClearPanes();
+    void SetCustomerFieldsEnabled(bool enabled);
+    void SetPanesEnabled(bool enabled);
+    bool hasUnsavedChanges() const;
+    int buildingCount() const;
+
+    // The photo folder name for a moment: PHOTOFLD + y M d without leading zeros + H mm ss.
+    static QString PhotoFolderName(const QDateTime& when);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // frame (menuform.cpp)
+    void buildPage0(QWidget* page);
+    void LoadUserTypeList();
+    void LoadJobTypeList();
+    void LoadWindowPosition();
+    void SaveWindowPosition();
+    void FormActivate();
+    void runGuarded(int code, const std::function<void()>& work);
+    void activateLists();
+    void writeDefaultOptionRow();
+    QAction* saveAction() const;
+    QAction* deleteAction() const;
+
+    // lists (folderlists.cpp)
+    void buildLists();
+    void ListFolderProjects(qint64 folderKey);
+    bool loadProjectRow(int row);
+    void loadProjectAt(int row);
+    void selectProjectLine(int row);
+    int rowOfKey(qint64 key) const;
+    void selectFolderLine(qint64 folderKey);
+    void UserListView_DblClick();
+    void restoreLoadedSelection();
+    void closeCustomerMaster();
+
+    // pane (projectpane.cpp)
+    void buildPane(QWidget* host);
+    QString paneText(int field) const;
+    void setPaneText(int field, const QString& text);
+    void fillPaneFromRecord();
+    void paneEdited();
+    void EnableSaveButton();
+    void VScroll2_Change(int value);
+    void ConnectPostcodeLookups();
+    void Post6Enter();
+    void PostBtn_Click();
+    void AddrBtn_Click();
+    void SrchBtn2_Click();
+
     AppContext& m_ctx;
     MenuCommands* m_commands = nullptr;
     QTabWidget* m_tabs = nullptr;
     SchedulePage* m_schedulePage = nullptr;
     PhotoPage* m_photoPage = nullptr;
+
+    QTreeWidget* m_folderList = nullptr;  // ListView1
+    QTreeWidget* m_projectList = nullptr; // UserListView
+    QLineEdit* m_telText = nullptr;
+    QPushButton* m_srchBtn2 = nullptr;
+    QPushButton* m_srchBtn = nullptr;
+    QGroupBox* m_frame3 = nullptr;
+    QGroupBox* m_frame2 = nullptr;
+    QList<QWidget*> m_paneFields; // the eleven fields, Kouji .. Kin1
+    QLineEdit* m_kouji = nullptr;
+    QLineEdit* m_post6 = nullptr;
+    QLineEdit* m_addr6 = nullptr;
+    QPushButton* m_postBtn = nullptr;
+    QPushButton* m_addrBtn = nullptr;
+    QScrollBar* m_vscroll2 = nullptr;
+    QLabel* m_tousuLabel = nullptr;
+    EnterOrder* m_enterOrder = nullptr;
+
+    // window state
+    bool IsLoading = true;
+    bool PaneChanged = false;
+    bool ListsBuilt = false;
+    bool RebuildLists = true;
+    bool FolderListPrimed = false;
+    bool m_exiting = false;
+    int ProjectColumnWidths[2] = {0, 0};
+    QList<FolderEntry> FolderEntries;
+    QList<UserListEntry> UserListRows;
+    qint64 CurrentFolder = 0;
+    int FolderListIndex = 0;     // folder-list line (from 1) of the last folder click
+    int CurrentProjectRow = 0;   // index into UserListRows of the project to load
+    int LoadedIndex = 0;         // project-list line (from 1) of the loaded project
+    qint64 m_loadedKey = 0;      // key of the loaded project (what a save writes to)
+    Qt::MouseButton DragButton = Qt::NoButton;
 };

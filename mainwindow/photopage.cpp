@@ -1,11 +1,332 @@
 #include "mainwindow/photopage.h"
 
 #include "app/appcontext.h"
+#include "app/common.h"
+#include "platform/appfolder.h"
+#include "platform/prompt.h"
+#include "platform/twips.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTreeWidget>
+
+namespace {
+
+// Names that mark a picture file (a plain, case-sensitive containment test on the name).
+const char* const PictureMarks[] = {".gif", ".GIF", ".jpg", ".JPG", ".jpeg", ".JPEG", ".bmp", ".BMP"};
+
+bool isPictureName(const QString& name)
+{
+    for (const char* mark : PictureMarks)
+        if (name.contains(QLatin1String(mark)))
+            return true;
+    return false;
+}
+
+// The box of the preview, twips.
+constexpr int BoxWidth = 4365;
+constexpr int BoxHeight = 3195;
+
+QRect twipRect(int left, int top, int width, int height)
+{
+    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                 twips::toPixels(height));
+}
+
+QString pictureNote()
+{
+    return QStringLiteral("【画像コピー】を押すと、システムメモリにコピーされます。"
+                          "\u3000Excelシートの指定場所で貼付けを行うことができます。"
+                          "\u3000\u3000Excelシート貼付けは、保存されませんので、"
+                          "その都度ハリ付けしてください。");
+}
+
+// PHOTO_FLD names a folder directly inside the application folder; anything else (a path,
+// "." or "..") is not taken as a photo folder.
+bool isPlainFolderName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+} // namespace
 
 PhotoPage::PhotoPage(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
 {
+    setObjectName("PhotoPage");
+    buildPage();
+    showBlank();
+}
+
+void PhotoPage::buildPage()
+{
+    m_addButton = new QPushButton(QStringLiteral("写真選択"), this);
+    m_addButton->setObjectName("Command10");
+    m_addButton->setGeometry(twipRect(120, 120, 1455, 375));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { Command10_Click(); });
+
+    m_copyButton = new QPushButton(QStringLiteral("画像コピー"), this);
+    m_copyButton->setObjectName("CopyBtn");
+    m_copyButton->setGeometry(twipRect(1695, 120, 1455, 375));
+    connect(m_copyButton, &QPushButton::clicked, this, [this] { CopyBtn_Click(); });
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName("ListView3");
+    m_list->setGeometry(twipRect(120, 615, 6900, 4200));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHeaderLabels({QStringLiteral("写真ファイル一覧"), QStringLiteral("日付"),
+                             QStringLiteral("サイズ")});
+    const int third = m_list->width() / 3;
+    for (int c = 0; c < 3; ++c)
+        m_list->setColumnWidth(c, third);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { ListView3_Click(); });
+    // Moving through the list with the keyboard previews as well.
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (current && m_list->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
+            ListView3_Click();
+    });
+
+    // The picture at its own size; never shown.
+    m_photoPict = new QLabel(this);
+    m_photoPict->setObjectName("PhotoPict");
+    m_photoPict->setGeometry(twipRect(240, 735, 600, 600));
+    m_photoPict->setVisible(false);
+
+    m_box = new QWidget(this);
+    m_box->setObjectName("Picture1");
+    m_box->setGeometry(twipRect(7260, 120, BoxWidth, BoxHeight));
+    m_box->setAutoFillBackground(true);
+    QPalette boxPalette = m_box->palette();
+    boxPalette.setColor(QPalette::Window, Qt::white);
+    m_box->setPalette(boxPalette);
+
+    m_image = new QLabel(m_box);
+    m_image->setObjectName("Image1");
+    m_image->move(0, 0);
+
+    auto* note = new QLabel(pictureNote(), this);
+    note->setObjectName("Label6");
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setAutoFillBackground(true);
+    QPalette notePalette = note->palette();
+    notePalette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xC0));
+    note->setPalette(notePalette);
+    note->setGeometry(twipRect(7260, 3435, BoxWidth, 1380));
+}
+
+QImage PhotoPage::blankPicture()
+{
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    return blank;
+}
+
+QString PhotoPage::fileDateText(const QDateTime& modified)
+{
+    return modified.toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
+}
+
+QSize PhotoPage::previewBoxTwips()
+{
+    return QSize(BoxWidth, BoxHeight);
+}
+
+QSize PhotoPage::fittedSize(const QSize& pictureTwips)
+{
+    const qint64 pw = pictureTwips.width();
+    const qint64 ph = pictureTwips.height();
+    if (pw <= 0 || ph <= 0)
+        return QSize(0, 0);
+    if (pw <= BoxWidth && ph <= BoxHeight)
+        return pictureTwips;
+    // Scaled to the box's width, unless that makes it taller than the box.
+    if (ph * BoxWidth <= pw * BoxHeight)
+        return QSize(BoxWidth, int(ph * BoxWidth / pw));
+    return QSize(int(pw * BoxHeight / ph), BoxHeight);
+}
+
+QString PhotoPage::photoFolder() const
+{
+    const QString name = m_ctx.project.record.GaiyouRecord.text(QStringLiteral("PHOTO_FLD"));
+    if (!isPlainFolderName(name))
+        return QString();
+    return QDir(AppFolder()).filePath(name);
+}
+
+void PhotoPage::setPhotoControlsEnabled(bool enabled)
+{
+    m_addButton->setEnabled(enabled);
+    m_list->setEnabled(enabled);
+    m_copyButton->setEnabled(enabled);
+}
+
+void PhotoPage::showBlank()
+{
+    m_picture = blankPicture();
+    m_photoPict->setPixmap(QPixmap::fromImage(m_picture));
+    m_image->clear();
+    m_image->resize(0, 0);
+    m_previewTwips = QSize(0, 0);
 }
 
 void PhotoPage::LoadPhotoList()
 {
+    m_names.clear();
+    m_dates.clear();
+    m_sizes.clear();
+    const QString folder = photoFolder();
+    if (!folder.isEmpty()) {
+        // Listed by name, the way the folder shows in the file manager.
+        const QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& entry : entries) {
+            if (!isPictureName(entry.fileName()))
+                continue;
+            m_names << entry.fileName();
+            m_dates << fileDateText(entry.lastModified());
+            m_sizes << QString::number(entry.size());
+        }
+    }
+    m_list->clear();
+    for (int i = 0; i < m_names.size(); ++i)
+        m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{m_names[i], m_dates[i], m_sizes[i]}));
+    showBlank();
+}
+
+void PhotoPage::ListView3_Click()
+{
+    QTreeWidgetItem* item = m_list->currentItem();
+    if (!item)
+        return;
+    const int index = m_list->indexOfTopLevelItem(item);
+    const QString folder = photoFolder();
+    if (index < 0 || index >= m_names.size() || folder.isEmpty())
+        return;
+    m_image->hide();
+    QImageReader reader(QDir(folder).filePath(m_names[index]));
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        // Removed meanwhile or not a readable picture: the preview stays blank.
+        showBlank();
+        m_image->show();
+        return;
+    }
+    m_picture = picture;
+    m_photoPict->setPixmap(QPixmap::fromImage(picture));
+    m_photoPict->resize(picture.size());
+
+    const QSize own(int(twips::fromPixels(picture.width())), int(twips::fromPixels(picture.height())));
+    m_previewTwips = fittedSize(own);
+    const QSize px(twips::toPixels(m_previewTwips.width()), twips::toPixels(m_previewTwips.height()));
+    if (m_previewTwips == own) {
+        m_image->setScaledContents(false);
+        m_image->setPixmap(QPixmap::fromImage(picture));
+        m_image->resize(picture.size());
+    } else {
+        m_image->setScaledContents(true);
+        m_image->setPixmap(QPixmap::fromImage(
+            picture.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        m_image->resize(px);
+    }
+    m_image->move(0, 0);
+    m_image->show();
+}
+
+void PhotoPage::tellFailure(const QString& text)
+{
+    Prompt::message(this, text, msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
+}
+
+void PhotoPage::Command10_Click()
+{
+    const QString chosen = Prompt::openFileName(
+        this, QStringLiteral("写真ファイルの選択"), AppPath(QStringLiteral("Photo")),
+        QStringLiteral("(*.gif;*.jpg;*.bmp) (*.gif *.jpg *.bmp)"));
+    if (chosen.isEmpty())
+        return;
+
+    const QString folder = photoFolder();
+    if (folder.isEmpty()) {
+        tellFailure(QStringLiteral("この物件には写真フォルダがないため、写真を追加できません。"));
+        return;
+    }
+    if (!QDir().mkpath(folder)) {
+        tellFailure(QStringLiteral("写真フォルダを作成できませんでした。\n%1")
+                        .arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+
+    const QFileInfo source(chosen);
+    QFile in(chosen);
+    if (!source.isFile() || !in.open(QIODevice::ReadOnly)) {
+        tellFailure(QStringLiteral("写真ファイルを読み込めませんでした。\n%1")
+                        .arg(QDir::toNativeSeparators(chosen)));
+        return;
+    }
+    const QString name = source.fileName();
+    const QString target = QDir(folder).filePath(name);
+    const QFileInfo existing(target);
+    if (existing.exists()) {
+        if (existing.canonicalFilePath() == source.canonicalFilePath()) {
+            // The chosen file is the one in the photo folder: nothing to copy.
+            LoadPhotoList();
+            return;
+        }
+        if (AskYesNo(QStringLiteral("写真フォルダに同じ名前のファイル「%1」があります。"
+                                    "置き換えますか？").arg(name), this) != 0)
+            return;
+    }
+
+    // Written beside the target and put in its place only when complete: a failed copy
+    // leaves the earlier picture as it was.
+    QSaveFile out(target);
+    bool copied = out.open(QIODevice::WriteOnly);
+    while (copied && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            copied = false;
+        else if (out.write(chunk) != chunk.size())
+            copied = false;
+    }
+    QString why;
+    if (!copied) {
+        why = in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
+        out.cancelWriting();
+    } else if (!out.commit()) {
+        copied = false;
+        why = out.errorString();
+    }
+    if (!copied) {
+        tellFailure(QStringLiteral("写真ファイルをコピーできませんでした。\n%1\n%2")
+                        .arg(QDir::toNativeSeparators(target), why));
+        return;
+    }
+    // The copy keeps the picture's date, as the list shows it.
+    QFile done(target);
+    if (done.open(QIODevice::ReadWrite))
+        done.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
+
+    LoadPhotoList();
+}
+
+void PhotoPage::CopyBtn_Click()
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setImage(m_picture);
+    if (clipboard->image().isNull())
+        tellFailure(QStringLiteral("画像をクリップボードにコピーできませんでした。"));
 }

@@ -142,8 +142,11 @@ void MenuCommandsTest::toolbarButtons()
             continue;
         QVERIFY2(!a->toolTip().isEmpty(), qPrintable(a->objectName()));
         QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
-        QCOMPARE(a->isEnabled(), a->objectName() != "VoucherSave");
+        // only the project buttons change their state (the main window's to say)
+        if (a->objectName() != "VoucherSave" && a->objectName() != "DelVoucher")
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }
+    QVERIFY(!f.form.commands()->action("VoucherSave")->isEnabled());
     QCOMPARE(f.form.commands()->action("btnKaiBetu")->toolTip(),
              QStringLiteral("建築物の階別概要の登録を行います。（第５面に該当します）"));
     QCOMPARE(f.form.commands()->action("SalesMake")->toolTip(),

@@ -1,0 +1,326 @@
+// The main window's folder list (ListView1) and project list (UserListView): listing,
+// choosing a folder, and loading the project on the chosen line.
+#include "mainwindow/menuform.h"
+
+#include "app/appcontext.h"
+#include "app/common.h"
+#include "app/errorlog.h"
+#include "mainwindow/menucommands.h"
+#include "mainwindow/photopage.h"
+#include "mainwindow/schedulepage.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+#include "platform/windowregistry.h"
+#include "project/projectstore.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+namespace {
+
+QTreeWidget* makeList(const QString& name)
+{
+    auto* list = new QTreeWidget;
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(QHeaderView::Interactive);
+    return list;
+}
+
+} // namespace
+
+void MenuForm::buildLists()
+{
+    m_folderList = makeList("ListView1");
+    m_folderList->setHeaderLabels({QStringLiteral("フォルダ")});
+    m_folderList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_folderList->setFixedWidth(130);
+    connect(m_folderList, &QTreeWidget::itemClicked, this,
+            [this] { runGuarded(menuerr::ProjectLoad, [this] { ListView1_Click(); }); });
+
+    m_projectList = makeList("UserListView");
+    m_projectList->setHeaderLabels({QStringLiteral("工事名"), QStringLiteral("建築物の名称")});
+    m_projectList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_projectList->setFixedWidth(300);
+    m_projectList->installEventFilter(this);
+    m_projectList->viewport()->installEventFilter(this);
+    connect(m_projectList, &QTreeWidget::itemClicked, this,
+            [this] { runGuarded(menuerr::ProjectLoad, [this] { UserListView_Click(); }); });
+    connect(m_projectList, &QTreeWidget::itemDoubleClicked, this,
+            [this] { UserListView_DblClick(); });
+}
+
+int MenuForm::LoadFolderList()
+{
+    const QList<db::Row> rows = db::Database("saledata").select(
+        "SELECT ID, F_ID, Folder FROM KentikuNusiFlder ORDER BY ID");
+    FolderEntries.clear();
+    m_folderList->clear();
+    for (const db::Row& row : rows) {
+        FolderEntries.append(FolderEntry{row.num("ID"), row.num("F_ID"), row.text("Folder")});
+        auto* item = new QTreeWidgetItem(m_folderList, {row.text("Folder")});
+        Q_UNUSED(item);
+    }
+    return int(rows.size());
+}
+
+void MenuForm::selectFolderLine(qint64 folderKey)
+{
+    for (int i = 0; i < FolderEntries.size(); ++i) {
+        if (FolderEntries[i].F_ID == folderKey) {
+            m_folderList->setCurrentItem(m_folderList->topLevelItem(i));
+            FolderListIndex = i + 1;
+            return;
+        }
+    }
+}
+
+void MenuForm::ListFolderProjects(qint64 folderKey)
+{
+    const QList<db::Row> rows = db::Database("kakunin").select(
+        "SELECT ID, B_ID, Kouji, Buken FROM GAIYOU WHERE FLD = ? ORDER BY ID", {folderKey});
+    for (const db::Row& row : rows) {
+        UserListRows.append(UserListEntry{row.num("ID"), row.num("B_ID")});
+        new QTreeWidgetItem(m_projectList, {row.text("Kouji"), row.text("Buken")});
+    }
+}
+
+int MenuForm::rowOfKey(qint64 key) const
+{
+    if (key == 0)
+        return -1;
+    for (int i = 0; i < UserListRows.size(); ++i)
+        if (UserListRows[i].B_ID == key)
+            return i;
+    return -1;
+}
+
+void MenuForm::selectProjectLine(int row)
+{
+    QSignalBlocker block(m_projectList);
+    m_projectList->clearSelection();
+    if (row < 0 || row >= m_projectList->topLevelItemCount())
+        return;
+    QTreeWidgetItem* item = m_projectList->topLevelItem(row);
+    m_projectList->setCurrentItem(item);
+    item->setSelected(true);
+    m_projectList->scrollToItem(item);
+}
+
+void MenuForm::ShowFolderProjects(qint64 folderKey, qint64 selectKey)
+{
+    const int scroll = m_projectList->verticalScrollBar()->value();
+    UserListRows.clear();
+    m_projectList->clear();
+    ListFolderProjects(folderKey);
+    ShortPause();
+    ClearPanes();
+    m_projectList->clearSelection();
+    const int count = m_projectList->topLevelItemCount();
+    if (count == 0) {
+        LoadedIndex = 0;
+        m_loadedKey = 0;
+        return;
+    }
+    int row = rowOfKey(selectKey);
+    if (row < 0)
+        row = qMin(CurrentProjectRow, count - 1);
+    m_projectList->verticalScrollBar()->setValue(scroll);
+    selectProjectLine(row);
+    loadProjectRow(row);
+}
+
+void MenuForm::ListView1_Click()
+{
+    if (m_folderList->topLevelItemCount() == 0) {
+        ClearPanes();
+        return;
+    }
+    const bool wasBuilt = ListsBuilt;
+    ListsBuilt = true;
+    if (!ConfirmLeaveProject()) {
+        // The edits stay: the folder shown before stays chosen.
+        selectFolderLine(CurrentFolder);
+        ListsBuilt = wasBuilt;
+        return;
+    }
+    CurrentProjectRow = 0;
+    QTreeWidgetItem* item = m_folderList->currentItem();
+    const int s = item ? m_folderList->indexOfTopLevelItem(item) + 1 : 1;
+    CurrentFolder = FolderEntries.value(s - 1).F_ID;
+    FolderListIndex = s;
+    ShowFolderProjects(CurrentFolder);
+    ListsBuilt = false;
+    const bool any = m_projectList->topLevelItemCount() > 0;
+    if (!any)
+        ClearPanes();
+    SetPanesEnabled(any);
+}
+
+void MenuForm::restoreLoadedSelection()
+{
+    const int row = rowOfKey(m_loadedKey);
+    if (row >= 0)
+        selectProjectLine(row);
+}
+
+void MenuForm::UserListView_Click()
+{
+    if (DragButton == Qt::RightButton || m_projectList->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem* item = m_projectList->currentItem();
+    if (!item)
+        return;
+    loadProjectRow(m_projectList->indexOfTopLevelItem(item));
+}
+
+bool MenuForm::loadProjectRow(int row)
+{
+    const int count = m_projectList->topLevelItemCount();
+    if (count == 0)
+        return false;
+    row = qBound(0, row, count - 1);
+    const qint64 key = UserListRows.value(row).B_ID;
+    const bool wasBuilt = ListsBuilt;
+    ListsBuilt = true;
+    IsLoading = true;
+    if (!ConfirmLeaveProject()) {
+        // No (or a failed save): the shown project and its unsaved edits stay.
+        restoreLoadedSelection();
+        ListsBuilt = wasBuilt;
+        IsLoading = false;
+        return false;
+    }
+    // A save relists the folder: find the chosen project again.
+    row = rowOfKey(key);
+    if (row < 0) {
+        ListsBuilt = false;
+        IsLoading = false;
+        return false;
+    }
+    selectProjectLine(row);
+    loadProjectAt(row);
+    return true;
+}
+
+void MenuForm::loadProjectAt(int row)
+{
+    IsLoading = true;
+    CurrentProjectRow = row;
+    const qint64 key = UserListRows.value(row).B_ID;
+    try {
+        if (LoadProjectRecord(m_ctx, key) != 0) {
+            // The store has logged and told the failure and holds no project now: the
+            // pane shows none either.
+            ClearPanes();
+            LoadedIndex = 0;
+            m_loadedKey = 0;
+            ListsBuilt = false;
+            IsLoading = false;
+            return;
+        }
+        LoadedIndex = row + 1;
+        m_loadedKey = key;
+        fillPaneFromRecord();
+        m_schedulePage->loadProject(key);
+    } catch (const std::exception& e) {
+        LogError(menuerr::ProjectLoad, QString::fromStdString(e.what()));
+        Prompt::message(this, QStringLiteral("物件を読み込めませんでした。\n%1")
+                                  .arg(QString::fromStdString(e.what())),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        ListsBuilt = false;
+        IsLoading = false;
+        return;
+    }
+    if (QAction* del = deleteAction())
+        del->setEnabled(true);
+    PaneChanged = false;
+    if (QAction* save = saveAction())
+        save->setEnabled(false);
+    if (m_kouji->isEnabled()) {
+        m_kouji->setCursorPosition(m_kouji->text().length());
+        m_kouji->setFocus(Qt::OtherFocusReason);
+    }
+    ListsBuilt = false;
+    IsLoading = false;
+    m_photoPage->LoadPhotoList();
+}
+
+void MenuForm::UserListView_DblClick()
+{
+    if (m_projectList->topLevelItemCount() > 0 && m_ctx.mail.CustomerPickMode == 1)
+        closeCustomerMaster();
+}
+
+void MenuForm::closeCustomerMaster()
+{
+    // The customer address book, when it is open (nothing happens otherwise).
+    for (QWidget* w : WindowRegistry::openWindows())
+        if (w && qstrcmp(w->metaObject()->className(), "M_UserMasterForm") == 0)
+            w->close();
+}
+
+void MenuForm::RebuildFolderLists()
+{
+    const qint64 folder = CurrentFolder;
+    ListsBuilt = true;
+    const int n = LoadFolderList();
+    bool found = false;
+    for (const FolderEntry& f : FolderEntries)
+        found = found || f.F_ID == folder;
+    if (n > 0) {
+        CurrentFolder = found ? folder : FolderEntries.first().F_ID;
+        selectFolderLine(CurrentFolder);
+        ShowFolderProjects(CurrentFolder, m_loadedKey);
+    } else {
+        CurrentFolder = 0;
+        UserListRows.clear();
+        m_projectList->clear();
+        ClearPanes();
+        LoadedIndex = 0;
+        m_loadedKey = 0;
+    }
+    const bool any = m_projectList->topLevelItemCount() > 0;
+    SetPanesEnabled(any);
+    if (!any)
+        SetCustomerFieldsEnabled(false);
+    ListsBuilt = false;
+}
+
+bool MenuForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_projectList->viewport() && event->type() == QEvent::MouseButtonPress) {
+        DragButton = static_cast<QMouseEvent*>(event)->button();
+    } else if (watched == m_projectList && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && plain) {
+            if (DragButton == Qt::RightButton)
+                return true;
+            QTreeWidgetItem* item = m_projectList->currentItem();
+            if (!item)
+                return false;
+            const int target = m_projectList->indexOfTopLevelItem(item)
+                + (key->key() == Qt::Key_Up ? -1 : 1);
+            runGuarded(menuerr::ProjectLoad, [&] { loadProjectRow(target); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (m_ctx.mail.CustomerPickMode == 1)
+                UserListView_DblClick();
+        } else if (key->key() == Qt::Key_Escape) {
+            closeCustomerMaster();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

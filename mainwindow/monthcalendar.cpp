@@ -1,0 +1,132 @@
+#include "mainwindow/monthcalendar.h"
+
+#include "app/textroutines.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+// The whole number at the start of a text ("10月" -> 10, "" -> 0), as a number read
+// from text is taken by the grid.
+int leadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+        value = value * 10 + (t[i].unicode() - '0');
+        if (value > 1000000)
+            break;
+    }
+    return int(negative ? -value : value);
+}
+
+} // namespace
+
+QCalendarWidget* CreateMonthView(QWidget* parent)
+{
+    auto* view = new QCalendarWidget(parent);
+    view->setObjectName("MonthView1");
+    view->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    view->setFirstDayOfWeek(Qt::Sunday);
+    view->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    view->setGridVisible(true);
+    return view;
+}
+
+MonthGridFrame::MonthGridFrame(QWidget* parent) : QGroupBox(QStringLiteral("カレンダー"), parent)
+{
+    setObjectName("Frame8");
+    auto* grid = new QGridLayout(this);
+
+    m_yearText = new QLineEdit;
+    m_yearText->setObjectName("YearText");
+    m_monthText = new QComboBox;
+    m_monthText->setObjectName("MonthText");
+    m_monthText->setEditable(true);
+    for (int m = 1; m <= 12; ++m)
+        m_monthText->addItem(QStringLiteral("%1月").arg(m));
+    m_vscroll = new QScrollBar(Qt::Vertical);
+    m_vscroll->setObjectName("VScroll1");
+    m_vscroll->setRange(0, 32767);
+    grid->addWidget(m_yearText, 0, 0, 1, 3);
+    grid->addWidget(m_monthText, 0, 3, 1, 3);
+    grid->addWidget(m_vscroll, 0, 6);
+
+    const QStringList weekdays = {QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
+                                  QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"),
+                                  QStringLiteral("土")};
+    for (int c = 0; c < 7; ++c) {
+        auto* label = new QLabel(weekdays[c]);
+        label->setObjectName(QStringLiteral("WeekLbl_%1").arg(c));
+        label->setAlignment(Qt::AlignCenter);
+        m_weekLabels << label;
+        grid->addWidget(label, 1, c);
+    }
+    for (int i = 0; i < 42; ++i) {
+        auto* button = new QPushButton;
+        button->setObjectName(QStringLiteral("DayBtn_%1").arg(i));
+        m_days << button;
+        grid->addWidget(button, 2 + i / 7, i % 7);
+        connect(button, &QPushButton::clicked, this, [this, i] { DayBtn_Click(i); });
+    }
+    setVisible(false);
+}
+
+void MonthGridFrame::ShowCalendarToday(const QDate& today)
+{
+    int y = today.year();
+    int m = today.month();
+    m_vscroll->setValue(y);
+    m_yearText->setText(QString::number(y));
+    m_monthText->setCurrentIndex(m - 1);
+    m_monthText->setEditText(QString::number(m) + QStringLiteral("月"));
+    DrawMonthCalendar(y, m);
+}
+
+void MonthGridFrame::DrawMonthCalendar(int& year, int& month)
+{
+    for (QPushButton* b : std::as_const(m_days)) {
+        b->setText(QString());
+        b->setVisible(false);
+    }
+    if (month == 0)
+        month = 1;
+    const QDate first(year, month, 1);
+    if (!first.isValid()) // nothing to lay out for a month that does not exist
+        return;
+    m_firstColumn = first.dayOfWeek() % 7; // Qt: Monday 1 .. Sunday 7
+    m_dayCount = DaysInMonth(year, month);
+    for (int d = 1; d <= m_dayCount; ++d) {
+        QPushButton* b = m_days.value(m_firstColumn + d - 1);
+        if (!b)
+            continue;
+        b->setText(QString::number(d));
+        b->setVisible(true);
+    }
+}
+
+void MonthGridFrame::DayBtn_Click(int index)
+{
+    QPushButton* b = m_days.value(index);
+    if (!b)
+        return;
+    const int year = leadingNumber(m_yearText->text());
+    const QString monthText = m_monthText->currentText();
+    const int cut = monthText.indexOf(QStringLiteral("月"));
+    const int month = leadingNumber(cut >= 0 ? monthText.left(cut) : monthText);
+    const int day = leadingNumber(b->text());
+    emit daySet(year, month, day);
+}

@@ -1,0 +1,199 @@
+// The main window's project commands: new project, save of the pane fields, delete.
+#include "mainwindow/menuform.h"
+
+#include "app/appcontext.h"
+#include "app/common.h"
+#include "app/errorlog.h"
+#include "mainwindow/menucommands.h"
+#include "mainwindow/schedulepage.h"
+#include "platform/appfolder.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+#include "project/projectstore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSet>
+#include <QTreeWidget>
+
+namespace {
+
+// The project tables, in the order their rows are deleted.
+const char* const projectTables[] = {"GAIYOU", "BOUKA",  "GYOUMU",   "ININ",     "KAIBETU",
+                                     "KANRYOU", "KOUJI", "SCHEDULE", "SHIKICHI", "TATEMONOBETU"};
+
+struct SavedField {
+    const char* column;
+    QString PaneValues::* slot;
+    const char* warning;
+};
+
+const char* const nameWarning = "他の方が、編集中に名前を変更しています。";
+const char* const otherWarning = "他の方が、編集中にふりがなを変更しています。";
+
+const SavedField savedFields[] = {
+    {"Kouji", &PaneValues::Kouji, nameWarning}, {"Buken", &PaneValues::Buken, otherWarning},
+    {"Furi1", &PaneValues::Furi1, otherWarning}, {"Furi2", &PaneValues::Furi2, otherWarning},
+    {"Name7", &PaneValues::Name7, otherWarning}, {"Post6", &PaneValues::Post6, otherWarning},
+    {"Addr6", &PaneValues::Addr6, otherWarning}, {"Tel4", &PaneValues::Tel4, otherWarning},
+    {"Shu1", &PaneValues::Shu1, otherWarning},   {"Shu2", &PaneValues::Shu2, otherWarning},
+    {"Kin1", &PaneValues::Kin1, otherWarning},
+};
+
+// A photo folder name read from the database is used only as a plain name inside the
+// application folder.
+bool isPlainFolderName(const QString& name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/')
+        && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+} // namespace
+
+QString MenuForm::PhotoFolderName(const QDateTime& when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return QStringLiteral("PHOTOFLD%1%2%3%4")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.toString(QStringLiteral("H:mm:ss")).remove(':'));
+}
+
+// ---------------------------------------------------------------------------------------
+
+void MenuForm::SaveProject()
+{
+    if (m_schedulePage->hasUnsavedChanges()) {
+        if (!m_schedulePage->saveSchedule())
+            return; // told by the schedule; the save button stays enabled
+        if (!PaneChanged)
+            if (QAction* save = saveAction())
+                save->setEnabled(false);
+    }
+    if (PaneChanged)
+        SaveMainFields();
+}
+
+bool MenuForm::SaveMainFields()
+{
+    if (LoadedIndex < 1 || m_loadedKey == 0)
+        return false;
+    const qint64 key = m_loadedKey;
+    const PaneValues loaded = m_ctx.project.LoadedPaneValues;
+    QStringList warnings;
+    try {
+        db::Database kakunin("kakunin");
+        kakunin.transaction([&] {
+            const auto stored = kakunin.selectOne("SELECT * FROM GAIYOU WHERE ID = ?", {key});
+            if (stored) {
+                QVariantMap changes;
+                for (int i = 0; i < int(std::size(savedFields)); ++i) {
+                    const SavedField& f = savedFields[i];
+                    const QString now = paneText(i);
+                    const QString& before = loaded.*f.slot;
+                    if (now == before)
+                        continue; // not edited
+                    if (stored->text(f.column) == before)
+                        changes.insert(f.column, now);
+                    else
+                        warnings << QString::fromUtf8(f.warning);
+                }
+                if (!changes.isEmpty())
+                    kakunin.update("GAIYOU", stored->num("ID"), changes);
+            }
+            kakunin.exec("UPDATE SHIKICHI SET Tou1 = ? WHERE B_ID = ?",
+                         {QString::number(buildingCount()), key});
+        });
+    } catch (const db::DbError& e) {
+        LogError(menuerr::FieldSave, e.message());
+        Prompt::message(this, QStringLiteral("物件情報を登録できませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
+    }
+    for (const QString& w : warnings)
+        Prompt::message(this, w, msg::OkOnly, QStringLiteral("更新警告"));
+
+    if (QAction* save = saveAction())
+        save->setEnabled(false);
+    PaneChanged = false;
+    // List the folder again and load the project afresh: the fields then show what is
+    // stored, another user's values included.
+    const bool wasBuilt = ListsBuilt;
+    ListsBuilt = true;
+    ShowFolderProjects(CurrentFolder, key);
+    ListsBuilt = wasBuilt;
+    if (QAction* save = saveAction())
+        save->setEnabled(false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+
+void MenuForm::NewProject()
+{
+}
+
+// ---------------------------------------------------------------------------------------
+
+void MenuForm::DeleteProjects()
+{
+    QList<qint64> keys;
+    for (int i = 0; i < m_projectList->topLevelItemCount(); ++i)
+        if (m_projectList->topLevelItem(i)->isSelected() && i < UserListRows.size())
+            keys << UserListRows[i].B_ID;
+    if (keys.isEmpty())
+        return;
+    if (AskYesNo(QStringLiteral("%1件の別件を削除します。　よろしいですか？").arg(keys.size()), this) != 0)
+        return;
+    if (AskYesNo(QStringLiteral("本当によろしいですか？"), this) != 0)
+        return;
+    // Unsaved edits of a project that stays are asked about before the lists change.
+    const QSet<qint64> doomed(keys.begin(), keys.end());
+    if (!doomed.contains(m_loadedKey) && !SaveOrDiscard())
+        return; // the save failed and was told: nothing is deleted
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    db::Database kakunin("kakunin");
+    for (const qint64 key : keys) {
+        QString photoFolder;
+        try {
+            kakunin.transaction([&] {
+                if (const auto g = kakunin.selectOne("SELECT PHOTO_FLD FROM GAIYOU WHERE B_ID = ?", {key}))
+                    photoFolder = g->text("PHOTO_FLD");
+                for (const char* table : projectTables)
+                    kakunin.exec(QStringLiteral("DELETE FROM %1 WHERE B_ID = ?").arg(QLatin1String(table)),
+                                 {key});
+            });
+        } catch (const db::DbError& e) {
+            LogError(menuerr::ProjectDelete, e.message());
+            QApplication::restoreOverrideCursor();
+            Prompt::message(this, QStringLiteral("物件を削除できませんでした。\n%1").arg(e.message()),
+                            msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            break;
+        }
+        // The deleted project's photo folder goes when it holds nothing; a folder that is
+        // missing or still holds files stays as it is.
+        if (isPlainFolderName(photoFolder))
+            QDir(AppFolder()).rmdir(photoFolder);
+    }
+    if (doomed.contains(m_loadedKey)) {
+        // the shown project is gone: its unsaved state goes with it
+        PaneChanged = false;
+        m_loadedKey = 0;
+        LoadedIndex = 0;
+        if (QAction* save = saveAction())
+            save->setEnabled(false);
+    }
+    // Rebuild the lists with the folder shown before still shown.
+    CurrentProjectRow = qMax(0, CurrentProjectRow);
+    RebuildFolderLists();
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,192 @@
+#include "mainwindow/schedulestore.h"
+
+#include "platform/database.h"
+
+namespace {
+
+const char* const kTextColumns[] = {"SCJ_YEAR",  "SCJ_MONTH",   "SCJ_DAY",   "SCJ_HOUR", "SCJ_MINUT",
+                                    "SCJ_KAMOKU", "SCJ_SAIMOKU", "SCJ_TITLE", "SCJ_BODY"};
+constexpr int kWrittenFlags = 5; // SCJ_SV_FLG1 .. SCJ_SV_FLG5 are shown and written
+
+QString* textField(ScheduleEntry& e, int i)
+{
+    QString* fields[] = {&e.SCJ_YEAR,   &e.SCJ_MONTH,   &e.SCJ_DAY,   &e.SCJ_HOUR, &e.SCJ_MINUT,
+                         &e.SCJ_KAMOKU, &e.SCJ_SAIMOKU, &e.SCJ_TITLE, &e.SCJ_BODY};
+    return fields[i];
+}
+
+const QString& textField(const ScheduleEntry& e, int i)
+{
+    return *textField(const_cast<ScheduleEntry&>(e), i);
+}
+
+QString flagColumn(int n)
+{
+    return QStringLiteral("SCJ_SV_FLG%1").arg(n);
+}
+
+// The written columns of an entry, ready for an UPDATE or INSERT.
+QVariantMap writtenValues(const ScheduleEntry& e)
+{
+    QVariantMap values;
+    for (int i = 0; i < 9; ++i)
+        values.insert(kTextColumns[i], textField(e, i));
+    for (int n = 1; n <= kWrittenFlags; ++n)
+        values.insert(flagColumn(n), e.flag(n));
+    return values;
+}
+
+} // namespace
+
+QString ScheduleEntry::dateText() const
+{
+    return SCJ_YEAR + '/' + SCJ_MONTH + '/' + SCJ_DAY + ' ' + SCJ_HOUR + ':' + SCJ_MINUT;
+}
+
+bool ScheduleEntry::sameWrittenColumns(const ScheduleEntry& other) const
+{
+    for (int i = 0; i < 9; ++i)
+        if (textField(*this, i) != textField(other, i))
+            return false;
+    for (int n = 1; n <= kWrittenFlags; ++n)
+        if (flag(n) != other.flag(n))
+            return false;
+    return true;
+}
+
+ScheduleEntry ScheduleEntry::fromRow(const db::Row& row)
+{
+    ScheduleEntry e;
+    e.ID = row.num("ID");
+    for (int i = 0; i < 9; ++i)
+        *textField(e, i) = row.text(kTextColumns[i]);
+    for (int n = 1; n <= 10; ++n)
+        e.setFlag(n, int(row.num(flagColumn(n))));
+    return e;
+}
+
+const QStringList& ScheduleStore::writtenColumns()
+{
+    static const QStringList columns = [] {
+        QStringList list;
+        for (const char* c : kTextColumns)
+            list << QString::fromLatin1(c);
+        for (int n = 1; n <= kWrittenFlags; ++n)
+            list << flagColumn(n);
+        return list;
+    }();
+    return columns;
+}
+
+void ScheduleStore::clear()
+{
+    m_entries.clear();
+    m_loaded.clear();
+    m_key = 0;
+}
+
+void ScheduleStore::load(qint64 bId)
+{
+    clear();
+    if (bId == 0)
+        return;
+    const db::Database kakunin(QStringLiteral("kakunin"));
+    const QList<db::Row> rows =
+        kakunin.select(QStringLiteral("SELECT * FROM SCHEDULE WHERE B_ID = ? ORDER BY ID"), {bId});
+    m_key = bId;
+    for (const db::Row& row : rows) {
+        const ScheduleEntry e = ScheduleEntry::fromRow(row);
+        m_entries.append(e);
+        m_loaded.insert(e.ID, e);
+    }
+}
+
+int ScheduleStore::lineCount() const
+{
+    int n = 0;
+    for (const ScheduleEntry& e : m_entries)
+        if (e.ID > 0)
+            ++n;
+    return n;
+}
+
+ScheduleEntry* ScheduleStore::lineEntry(int k)
+{
+    if (k < 1)
+        return nullptr;
+    for (ScheduleEntry& e : m_entries)
+        if (e.ID > 0 && --k == 0)
+            return &e;
+    return nullptr;
+}
+
+const ScheduleEntry* ScheduleStore::lineEntry(int k) const
+{
+    return const_cast<ScheduleStore*>(this)->lineEntry(k);
+}
+
+void ScheduleStore::addLine(const QDate& today)
+{
+    if (m_key == 0)
+        return;
+    db::Database kakunin(QStringLiteral("kakunin"));
+    const qint64 id = kakunin.insert(QStringLiteral("SCHEDULE"),
+                                     {{"B_ID", m_key},
+                                      {"SCJ_YEAR", QString::number(today.year())},
+                                      {"SCJ_MONTH", QString::number(today.month())},
+                                      {"SCJ_DAY", QString::number(today.day())},
+                                      {"SCJ_TITLE", QStringLiteral("<新規>")}});
+    const auto row = kakunin.selectOne(QStringLiteral("SELECT * FROM SCHEDULE WHERE ID = ?"), {id});
+    if (!row)
+        throw db::DbError(QStringLiteral("SCHEDULE: the new row %1 cannot be read back").arg(id),
+                          kakunin.path());
+    const ScheduleEntry e = ScheduleEntry::fromRow(*row);
+    m_entries.append(e);
+    m_loaded.insert(e.ID, e);
+}
+
+bool ScheduleStore::deleteLine(int k)
+{
+    ScheduleEntry* e = lineEntry(k);
+    if (!e)
+        return false;
+    e->ID = -e->ID;
+    return true;
+}
+
+void ScheduleStore::save()
+{
+    if (m_key == 0)
+        return;
+    db::Database kakunin(QStringLiteral("kakunin"));
+    const qint64 key = m_key;
+    kakunin.transaction([&] {
+        for (const ScheduleEntry& e : std::as_const(m_entries)) {
+            if (e.ID < 0) {
+                kakunin.exec(QStringLiteral("DELETE FROM SCHEDULE WHERE ID = ? AND B_ID = ?"),
+                             {-e.ID, key});
+                continue;
+            }
+            if (e.ID == 0)
+                continue;
+            const auto row = kakunin.selectOne(
+                QStringLiteral("SELECT * FROM SCHEDULE WHERE ID = ? AND B_ID = ?"), {e.ID, key});
+            if (row) {
+                if (!e.sameWrittenColumns(ScheduleEntry::fromRow(*row)))
+                    kakunin.update(QStringLiteral("SCHEDULE"), e.ID, writtenValues(e));
+                continue;
+            }
+            // The row went away meanwhile (removed elsewhere). An edit made here is not
+            // dropped: the line is written as a new row; an unedited line stays removed.
+            const auto loaded = m_loaded.constFind(e.ID);
+            if (loaded != m_loaded.constEnd() && loaded->sameWrittenColumns(e))
+                continue;
+            QVariantMap values = writtenValues(e);
+            values.insert(QStringLiteral("B_ID"), key);
+            for (int n = kWrittenFlags + 1; n <= 10; ++n)
+                values.insert(flagColumn(n), e.flag(n));
+            kakunin.insert(QStringLiteral("SCHEDULE"), values);
+        }
+    });
+    load(key);
+}

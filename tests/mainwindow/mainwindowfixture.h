@@ -1,0 +1,118 @@
+#pragma once
+// A temporary application folder for the main window's tests: two project folders and
+// three projects (two in the first folder, one in the second).
+#include "support/testapp.h"
+
+#include "app/appcontext.h"
+#include "mainwindow/menuform.h"
+#include "platform/database.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace fixture {
+
+// The project tables this test needs, declared here only while the project store does
+// not declare them itself.
+inline void ensureProjectTables()
+{
+    using db::Kind;
+    auto keyed = [](const QString& name, QList<db::Column> more = {}) {
+        QList<db::Column> cols{{"ID", Kind::AutoId}, {"B_ID", Kind::Long}};
+        cols += more;
+        if (!db::findTable("kakunin", name))
+            db::declareTable(db::TableDef{"kakunin", name, cols, false});
+    };
+    QList<db::Column> gaiyou{{"FLD", Kind::Long}};
+    for (const char* c : {"Kouji", "Buken", "Furi1", "Furi2", "Name7", "Post6", "Addr6", "Tel4",
+                          "Shu1", "Shu2", "Kin1", "Name2", "PHOTO_FLD"})
+        gaiyou << db::Column{c, Kind::Text};
+    keyed("GAIYOU", gaiyou);
+    keyed("SHIKICHI", {{"Tou1", Kind::Text}});
+    for (const char* t : {"BOUKA", "GYOUMU", "ININ", "KAIBETU", "KANRYOU", "KOUJI", "TATEMONOBETU"})
+        keyed(t);
+    keyed("SCHEDULE", {{"SCJ_YEAR", Kind::Text}, {"SCJ_MONTH", Kind::Text}});
+}
+
+struct Project {
+    qint64 key = 0;
+    qint64 folder = 0;
+    QString kouji;
+};
+
+// Adds a project with one row in every project table; returns its key.
+inline qint64 addProject(qint64 folder, const QString& kouji, const QString& buken = {},
+                         const QString& tel = {}, const QString& tou1 = {})
+{
+    db::Database k("kakunin");
+    auto text = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
+    const qint64 id = k.insert("GAIYOU", {{"FLD", folder}, {"Kouji", text(kouji)},
+                                          {"Buken", text(buken)}, {"Tel4", text(tel)},
+                                          {"Name7", kouji + QStringLiteral("様")}});
+    k.update("GAIYOU", id, {{"B_ID", id}});
+    k.insert("SHIKICHI", {{"B_ID", id}, {"Tou1", text(tou1)}});
+    for (const char* t : {"BOUKA", "GYOUMU", "ININ", "KANRYOU", "KOUJI", "SCHEDULE"})
+        k.insert(t, {{"B_ID", id}});
+    for (int i = 0; i < 3; ++i)
+        k.insert("TATEMONOBETU", {{"B_ID", id}});
+    for (int i = 0; i < 18; ++i)
+        k.insert("KAIBETU", {{"B_ID", id}});
+    return id;
+}
+
+inline int rowsOf(const QString& table, qint64 key)
+{
+    return int(db::Database("kakunin")
+                   .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE B_ID = ?").arg(table),
+                              {key})
+                   ->num("n"));
+}
+
+// Two folders (the shipped one, F_ID 1, and "工事中" F_ID 2) and three projects.
+struct Office {
+    qint64 a = 0, b = 0, c = 0;
+    Office()
+    {
+        db::Database("saledata").insert("KentikuNusiFlder", {{"F_ID", 2}, {"Folder", QStringLiteral("工事中")}});
+        a = addProject(1, QStringLiteral("山田邸新築工事"), QStringLiteral("山田邸"), "03-1234-5678", "2");
+        b = addProject(1, QStringLiteral("佐藤ビル改修"), QStringLiteral("佐藤ビル"));
+        c = addProject(2, QStringLiteral("鈴木倉庫"), QStringLiteral("鈴木倉庫棟"), "045-987-6543");
+    }
+};
+
+inline QString lineText(QTreeWidget* list, int row, int column = 0)
+{
+    return list->topLevelItem(row)->text(column);
+}
+
+inline QStringList lines(QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(0);
+    return out;
+}
+
+inline void clickLine(QTreeWidget* list, int row, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                      Qt::MouseButton button = Qt::LeftButton)
+{
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), button, mods, at);
+}
+
+inline QLineEdit* edit(MenuForm& f, const char* name)
+{
+    return f.findChild<QLineEdit*>(name);
+}
+
+inline QAction* saveButton(MenuForm& f)
+{
+    return f.findChild<QAction*>("VoucherSave");
+}
+
+} // namespace fixture

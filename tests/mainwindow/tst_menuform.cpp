@@ -1,0 +1,147 @@
+// The main window: frame, position, folder and project lists.
+#include "mainwindowfixture.h"
+
+#include "platform/prompt.h"
+#include "platform/twips.h"
+
+#include <QHeaderView>
+#include <QTabWidget>
+
+using namespace fixture;
+
+class MenuFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { ensureProjectTables(); }
+    void frameAndDefaultOptions();
+    void positionAndWidthsSurviveRestart();
+    void savedPositionOffScreenIsPulledBack();
+    void folderClickListsItsProjects();
+    void emptyFolderDisablesThePane();
+};
+
+void MenuFormTest::frameAndDefaultOptions()
+{
+    TestApp app;
+    MenuForm form(app.ctx());
+    QCOMPARE(form.windowTitle(), QStringLiteral("ミルテア"));
+    QCOMPARE(form.size(), QSize(twips::toPixels(12675), twips::toPixels(6540)));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QTabWidget* tabs = form.findChild<QTabWidget*>("SSTab1");
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("物件情報"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("スケジュール"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("写真フォルダ"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    auto* shu1 = form.findChild<QComboBox*>("Shu1");
+    auto* shu2 = form.findChild<QComboBox*>("Shu2");
+    QCOMPARE(shu1->count(), 6);
+    QCOMPARE(shu1->itemText(0), QStringLiteral("国"));
+    QCOMPARE(shu2->count(), 15);
+    QCOMPARE(shu1->currentText(), QString());
+
+    // An empty OptionMaster gets its one default row.
+    const auto rows = db::Database("optiondata").select("SELECT * FROM OptionMaster");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].num("STUP"), 0);
+    QCOMPARE(rows[0].num("TIMflg"), 0);
+    QCOMPARE(rows[0].num("TIMERdt"), 1);
+    QCOMPARE(rows[0].num("BLODflg"), 0);
+    QVERIFY(rows[0].isNull("USR_TOP"));
+    QCOMPARE(app.ctx().options.values.TIMERdt, 1);
+    QCOMPARE(app.ctx().options.values.BOLD_CNT, 1);
+    // both project-list columns a third of the list's width
+    QTreeWidget* list = form.projectList();
+    QCOMPARE(list->header()->sectionSize(0), list->width() / 3);
+    QCOMPARE(list->header()->sectionSize(1), list->width() / 3);
+    // the toolbar starts with nothing to save
+    QVERIFY(!saveButton(form)->isEnabled());
+}
+
+void MenuFormTest::positionAndWidthsSurviveRestart()
+{
+    TestApp app;
+    {
+        MenuForm form(app.ctx());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.move(40, 30);
+        form.projectList()->header()->resizeSection(0, 123);
+        form.projectList()->header()->resizeSection(1, 77);
+        form.close();
+    }
+    const auto row = db::Database("optiondata").selectOne("SELECT * FROM OptionMaster");
+    QCOMPARE(row->num("U_C1"), 123 * 15);
+    QCOMPARE(row->num("U_C2"), 77 * 15);
+    QCOMPARE(row->num("U_C3"), 0);
+    QCOMPARE(qRound(row->real("USR_LEFT")), 40 * 15);
+    QCOMPARE(qRound(row->real("USR_TOP")), 30 * 15);
+    QCOMPARE(db::Database("optiondata").select("SELECT ID FROM OptionMaster").size(), 1);
+
+    MenuForm again(app.ctx());
+    QCOMPARE(again.pos(), QPoint(40, 30));
+    QCOMPARE(again.projectList()->header()->sectionSize(0), 123);
+    QCOMPARE(again.projectList()->header()->sectionSize(1), 77);
+}
+
+void MenuFormTest::savedPositionOffScreenIsPulledBack()
+{
+    TestApp app;
+    db::Database("optiondata").insert("OptionMaster", {{"USR_LEFT", -40000}, {"USR_TOP", 300},
+                                                       {"U_C1", 0}});
+    MenuForm form(app.ctx());
+    // at least 2000 twips of the window stay on the screen
+    QCOMPARE(form.pos().x() + form.width(), twips::toPixels(2000));
+    QCOMPARE(form.pos().y(), 20);
+    // a width of 0 falls back to a third of the list
+    QCOMPARE(form.projectList()->header()->sectionSize(0), form.projectList()->width() / 3);
+}
+
+void MenuFormTest::folderClickListsItsProjects()
+{
+    TestApp app;
+    Office office;
+    MenuForm form(app.ctx());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(lines(form.folderList()), (QStringList{QStringLiteral("物件"), QStringLiteral("工事中")}));
+    QCOMPARE(lines(form.projectList()),
+             (QStringList{QStringLiteral("山田邸新築工事"), QStringLiteral("佐藤ビル改修")}));
+    QCOMPARE(lineText(form.projectList(), 0, 1), QStringLiteral("山田邸"));
+    QCOMPARE(form.currentFolder(), 1);
+    // the first project is loaded at the first activation
+    QCOMPARE(app.ctx().project.CurrentProjectKey.B_ID, office.a);
+
+    clickLine(form.folderList(), 1);
+    QCOMPARE(form.currentFolder(), 2);
+    QCOMPARE(lines(form.projectList()), QStringList{QStringLiteral("鈴木倉庫")});
+    QCOMPARE(form.userListRows().size(), 1);
+    QCOMPARE(form.userListRows()[0].B_ID, office.c);
+    QCOMPARE(app.ctx().project.CurrentProjectKey.B_ID, office.c);
+
+    clickLine(form.folderList(), 0);
+    QCOMPARE(form.userListRows().size(), 2);
+    QCOMPARE(form.userListRows()[1].B_ID, office.b);
+    QCOMPARE(Prompt::asked().size(), 0);
+}
+
+void MenuFormTest::emptyFolderDisablesThePane()
+{
+    TestApp app;
+    Office office;
+    db::Database("saledata").insert("KentikuNusiFlder", {{"F_ID", 7}}); // name left Null
+    MenuForm form(app.ctx());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(lineText(form.folderList(), 2), QString());
+    clickLine(form.folderList(), 2);
+    QCOMPARE(form.projectList()->topLevelItemCount(), 0);
+    QVERIFY(!edit(form, "Kouji")->isEnabled());
+    QVERIFY(!form.findChild<QAction*>("DelVoucher")->isEnabled());
+    QVERIFY(!saveButton(form)->isEnabled());
+    clickLine(form.folderList(), 0);
+    QVERIFY(edit(form, "Kouji")->isEnabled());
+}
+
+QTEST_MAIN(MenuFormTest)
+#include "tst_menuform.moc"

@@ -1,0 +1,235 @@
+// The main window's project pane: loading, edits, focus colours, Enter order, building count,
+// and choosing projects in the list.
+#include "mainwindowfixture.h"
+
+#include "app/focuscolors.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+
+using namespace fixture;
+
+namespace {
+
+struct Shown {
+    TestApp app;
+    Office office;
+    MenuForm form{app.ctx()};
+    Shown()
+    {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QTest::qWaitForWindowActive(&form);
+    }
+};
+
+} // namespace
+
+class ProjectPaneTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { ensureProjectTables(); }
+    void loadFillsThePaneWithoutMarkingAnEdit();
+    void editsEnableTheSaveButton_data();
+    void editsEnableTheSaveButton();
+    void comboPickMarksTypingDoesNot();
+    void focusColours();
+    void enterMovesThroughTheFields();
+    void inputMethodOffWhereDigitsAreTyped();
+    void buildingCount();
+    void clickAndArrowKeysLoadProjects();
+    void unsavedEditsAreAskedAboutFirst_data();
+    void unsavedEditsAreAskedAboutFirst();
+};
+
+void ProjectPaneTest::loadFillsThePaneWithoutMarkingAnEdit()
+{
+    Shown s;
+    QCOMPARE(edit(s.form, "Kouji")->text(), QStringLiteral("山田邸新築工事"));
+    QCOMPARE(edit(s.form, "Buken")->text(), QStringLiteral("山田邸"));
+    QCOMPARE(edit(s.form, "Name7")->text(), QStringLiteral("山田邸新築工事様"));
+    QCOMPARE(edit(s.form, "Tel4")->text(), QStringLiteral("03-1234-5678"));
+    QCOMPARE(s.app.ctx().project.LoadedPaneValues.Tel4, QStringLiteral("03-1234-5678"));
+    QVERIFY(!saveButton(s.form)->isEnabled());
+    QVERIFY(s.form.findChild<QAction*>("DelVoucher")->isEnabled());
+    // Tou1 "2" of the first project
+    QCOMPARE(s.form.findChild<QScrollBar*>("VScroll2")->value(), 2);
+    QCOMPARE(s.form.findChild<QLabel*>("TousuDispLabel")->text(), QStringLiteral("2"));
+    QCOMPARE(s.app.ctx().project.BuildingCount, 2);
+    // the caret waits at the end of the title
+    QCOMPARE(QApplication::focusWidget(), edit(s.form, "Kouji"));
+    QCOMPARE(edit(s.form, "Kouji")->cursorPosition(), edit(s.form, "Kouji")->text().size());
+}
+
+void ProjectPaneTest::editsEnableTheSaveButton_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("marks");
+    for (const char* f : {"Kouji", "Buken", "Furi1", "Furi2", "Name7", "Post6", "Addr6", "Tel4", "Kin1"})
+        QTest::newRow(f) << QString(f) << true;
+    QTest::newRow("TelText") << "TelText" << false;
+}
+
+void ProjectPaneTest::editsEnableTheSaveButton()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, marks);
+    Shown s;
+    QLineEdit* e = s.form.findChild<QLineEdit*>(field);
+    e->setFocus();
+    typeText(e, QStringLiteral("変"));
+    QCOMPARE(saveButton(s.form)->isEnabled(), marks);
+}
+
+void ProjectPaneTest::comboPickMarksTypingDoesNot()
+{
+    Shown s;
+    auto* shu1 = s.form.findChild<QComboBox*>("Shu1");
+    shu1->setFocus();
+    typeText(shu1, QStringLiteral("法人"));
+    QCOMPARE(shu1->currentText(), QStringLiteral("法人"));
+    QVERIFY(!saveButton(s.form)->isEnabled());
+    QTest::keyClick(shu1, Qt::Key_Down);
+    QVERIFY(saveButton(s.form)->isEnabled());
+}
+
+void ProjectPaneTest::focusColours()
+{
+    Shown s;
+    QLineEdit* kouji = edit(s.form, "Kouji");
+    QLineEdit* buken = edit(s.form, "Buken");
+    kouji->setFocus();
+    QVERIFY(FocusColors::showsFocused(kouji));
+    QCOMPARE(kouji->palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(kouji->palette().color(QPalette::Text), QColor(Qt::white));
+    buken->setFocus();
+    QVERIFY(FocusColors::showsFocused(buken));
+    QVERIFY(!FocusColors::showsFocused(kouji));
+    QCOMPARE(kouji->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(kouji->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+void ProjectPaneTest::enterMovesThroughTheFields()
+{
+    Shown s;
+    const QList<QPair<const char*, const char*>> order{
+        {"Kouji", "Buken"}, {"Buken", "Furi1"}, {"Furi1", "Furi2"}, {"Furi2", "Name7"},
+        {"Name7", "Post6"}, {"Addr6", "Tel4"},  {"Tel4", "Shu1"},   {"Shu1", "Shu2"},
+        {"Shu2", "Kin1"},   {"Kin1", "Kin1"}};
+    edit(s.form, "Post6")->setText("123");
+    for (const auto& [from, to] : order) {
+        QWidget* w = s.form.findChild<QWidget*>(from);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString(to));
+    }
+    // the caret lands at the end of the next field's own text
+    edit(s.form, "Name7")->setFocus();
+    QTest::keyClick(edit(s.form, "Name7"), Qt::Key_Return);
+    QCOMPARE(edit(s.form, "Post6")->cursorPosition(), 3);
+    QVERIFY(!edit(s.form, "Post6")->hasSelectedText());
+    // Enter in Kin1 changes nothing
+    QCOMPARE(edit(s.form, "Kin1")->text(), QString());
+}
+
+void ProjectPaneTest::inputMethodOffWhereDigitsAreTyped()
+{
+    Shown s;
+    for (const char* f : {"Post6", "Tel4", "Kin1", "TelText"})
+        QVERIFY2(!s.form.findChild<QWidget*>(f)->testAttribute(Qt::WA_InputMethodEnabled), f);
+    for (const char* f : {"Kouji", "Name7", "Addr6"})
+        QVERIFY2(s.form.findChild<QWidget*>(f)->testAttribute(Qt::WA_InputMethodEnabled), f);
+    QVERIFY(edit(s.form, "Kin1")->alignment() & Qt::AlignRight);
+}
+
+void ProjectPaneTest::buildingCount()
+{
+    Shown s;
+    clickLine(s.form.projectList(), 1); // Tou1 empty: 1 building
+    auto* bar = s.form.findChild<QScrollBar*>("VScroll2");
+    QCOMPARE(bar->value(), 1);
+    QVERIFY(!saveButton(s.form)->isEnabled());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(bar->value(), 2);
+    QCOMPARE(s.form.findChild<QLabel*>("TousuDispLabel")->text(), QStringLiteral("2"));
+    QCOMPARE(s.app.ctx().project.BuildingCount, 2);
+    QVERIFY(saveButton(s.form)->isEnabled());
+    for (int i = 0; i < 4; ++i)
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(bar->value(), 3);
+    // emptying the fields leaves the count and the search text alone
+    s.form.findChild<QLineEdit*>("TelText")->setText("0312");
+    s.form.ClearPanes();
+    QCOMPARE(bar->value(), 3);
+    QCOMPARE(s.form.findChild<QLineEdit*>("TelText")->text(), QStringLiteral("0312"));
+    QCOMPARE(edit(s.form, "Kouji")->text(), QString());
+    QCOMPARE(s.app.ctx().project.LoadedPaneValues.Kouji, QString());
+}
+
+void ProjectPaneTest::clickAndArrowKeysLoadProjects()
+{
+    Shown s;
+    QTreeWidget* list = s.form.projectList();
+    clickLine(list, 1);
+    QCOMPARE(s.app.ctx().project.CurrentProjectKey.B_ID, s.office.b);
+    QCOMPARE(edit(s.form, "Kouji")->text(), QStringLiteral("佐藤ビル改修"));
+    // Down on the last line loads it again and stays there
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(s.app.ctx().project.CurrentProjectKey.B_ID, s.office.b);
+    QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 1);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(s.app.ctx().project.CurrentProjectKey.B_ID, s.office.a);
+    QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 0);
+    QCOMPARE(edit(s.form, "Kouji")->text(), QStringLiteral("山田邸新築工事"));
+    QCOMPARE(Prompt::asked().size(), 0);
+}
+
+void ProjectPaneTest::unsavedEditsAreAskedAboutFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(msg::Yes);
+    QTest::newRow("no") << int(msg::No);
+}
+
+void ProjectPaneTest::unsavedEditsAreAskedAboutFirst()
+{
+    QFETCH(int, answer);
+    Shown s;
+    QLineEdit* buken = edit(s.form, "Buken");
+    buken->setFocus();
+    buken->selectAll();
+    typeText(buken, QStringLiteral("山田邸離れ"));
+    QVERIFY(saveButton(s.form)->isEnabled());
+    Prompt::queueAnswer(answer);
+    clickLine(s.form.projectList(), 1);
+    QCOMPARE(Prompt::asked().size(), 1);
+    const PromptRecord asked = Prompt::asked().first();
+    QCOMPARE(asked.text, QStringLiteral("内容が変更されていますが、登録しますか？"));
+    QCOMPARE(asked.title, QStringLiteral("登録確認"));
+    QCOMPARE(asked.buttons, (QList<int>{msg::Yes, msg::No}));
+    const QString stored = db::Database("kakunin")
+                               .selectOne("SELECT Buken FROM GAIYOU WHERE ID = ?", {s.office.a})
+                               ->text("Buken");
+    if (answer == msg::Yes) {
+        QCOMPARE(stored, QStringLiteral("山田邸離れ"));
+        QCOMPARE(s.app.ctx().project.CurrentProjectKey.B_ID, s.office.b);
+        QCOMPARE(edit(s.form, "Kouji")->text(), QStringLiteral("佐藤ビル改修"));
+        QVERIFY(!saveButton(s.form)->isEnabled());
+    } else {
+        // the other project stays unloaded and the edit stays in the field, unsaved
+        QCOMPARE(stored, QStringLiteral("山田邸"));
+        QCOMPARE(s.app.ctx().project.CurrentProjectKey.B_ID, s.office.a);
+        QCOMPARE(buken->text(), QStringLiteral("山田邸離れ"));
+        QVERIFY(saveButton(s.form)->isEnabled());
+        QTreeWidget* list = s.form.projectList();
+        QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 0);
+        QCOMPARE(s.form.loadedProjectKey(), s.office.a);
+    }
+}
+
+QTEST_MAIN(ProjectPaneTest)
+#include "tst_projectpane.moc"

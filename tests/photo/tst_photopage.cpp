@@ -1,0 +1,459 @@
+// The photo page of the main window: list, preview, adding a picture, clipboard copy.
+#include "support/testapp.h"
+
+#include "mainwindow/menuform.h"
+#include "mainwindow/photopage.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+#include "platform/twips.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// The outline row as far as this page reads it.
+const db::TableDef& outlineDef()
+{
+    static const db::TableDef def{"kakunin", "GAIYOU", {{"ID", db::Kind::AutoId}, {"PHOTO_FLD", db::Kind::Text}}};
+    return def;
+}
+
+void loadProject(TestApp& app, const QString& photoFolder)
+{
+    db::Record rec(outlineDef());
+    rec.set("PHOTO_FLD", photoFolder);
+    app.ctx().project.record.GaiyouRecord = rec;
+    app.ctx().project.CurrentProjectKey.B_ID = 1;
+}
+
+// A picture file of the given size in pixels; the format follows the file's ending.
+void writePicture(const QString& path, int width, int height, QColor colour = Qt::darkCyan)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(colour);
+    const QString format = QFileInfo(path).suffix().toLower() == "bmp" ? "BMP" : "JPG";
+    if (!img.save(path, qPrintable(format)))
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// A transparent 1 x 1 GIF.
+QByteArray tinyGif()
+{
+    return QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c"
+                               "00000000010001000002024401003b");
+}
+
+QStringList listedNames(PhotoPage* page)
+{
+    auto* list = page->findChild<QTreeWidget*>("ListView3");
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names << list->topLevelItem(i)->text(0);
+    return names;
+}
+
+void clickLine(PhotoPage* page, const QString& name)
+{
+    auto* list = page->findChild<QTreeWidget*>("ListView3");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->text(0) == name) {
+            const QRect r = list->visualItemRect(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+            return;
+        }
+    }
+    qFatal("no line %s", qPrintable(name));
+}
+
+void click(PhotoPage* page, const char* button)
+{
+    QTest::mouseClick(page->findChild<QPushButton*>(button), Qt::LeftButton);
+}
+
+struct Page {
+    explicit Page(TestApp& app) : page(new PhotoPage(app.ctx()))
+    {
+        page->resize(twips::toPixels(12500), twips::toPixels(5200));
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page))
+            qFatal("page not shown");
+    }
+    ~Page() { delete page; }
+    PhotoPage* operator->() const { return page; }
+    operator PhotoPage*() const { return page; }
+    PhotoPage* page;
+};
+
+} // namespace
+
+class PhotoPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controls();
+    void listsPicturesOfTheFolder();
+    void noPhotoFolderEmptiesTheList_data();
+    void noPhotoFolderEmptiesTheList();
+    void fittedSize_data();
+    void fittedSize();
+    void previewFitsTheBox_data();
+    void previewFitsTheBox();
+    void unreadablePictureLeavesPreviewBlank();
+    void addPicture();
+    void addPictureAsksBeforeReplacing();
+    void addPictureCancelled();
+    void addPictureFailuresAreTold();
+    void addPictureAlreadyInFolder();
+    void copyToClipboard();
+    void onTheMainWindow();
+};
+
+void PhotoPageTest::controls()
+{
+    TestApp app(false);
+    Page page(app);
+    auto* list = page->findChild<QTreeWidget*>("ListView3");
+    QVERIFY(list);
+    QCOMPARE(list->headerItem()->text(0), QStringLiteral("写真ファイル一覧"));
+    QCOMPARE(list->headerItem()->text(1), QStringLiteral("日付"));
+    QCOMPARE(list->headerItem()->text(2), QStringLiteral("サイズ"));
+    QCOMPARE(page->findChild<QPushButton*>("Command10")->text(), QStringLiteral("写真選択"));
+    QCOMPARE(page->findChild<QPushButton*>("CopyBtn")->text(), QStringLiteral("画像コピー"));
+    QVERIFY(page->findChild<QLabel*>("Image1"));
+    QVERIFY(!page->findChild<QLabel*>("PhotoPict")->isVisible());
+    auto* box = page->findChild<QWidget*>("Picture1");
+    QCOMPARE(box->size(), QSize(twips::toPixels(4365), twips::toPixels(3195)));
+    QCOMPARE(page->findChild<QLabel*>("Label6")->text(),
+             QStringLiteral("【画像コピー】を押すと、システムメモリにコピーされます。　Excelシートの指定場所で貼付けを行うことができます。　　Excelシート貼付けは、保存されませんので、その都度ハリ付けしてください。"));
+
+    page->setPhotoControlsEnabled(false);
+    QVERIFY(!list->isEnabled());
+    QVERIFY(!page->findChild<QPushButton*>("Command10")->isEnabled());
+    QVERIFY(!page->findChild<QPushButton*>("CopyBtn")->isEnabled());
+    page->setPhotoControlsEnabled(true);
+    QVERIFY(page->findChild<QPushButton*>("CopyBtn")->isEnabled());
+}
+
+void PhotoPageTest::listsPicturesOfTheFolder()
+{
+    TestApp app(false);
+    const QString folder = app.path("PHOTOFLD20240501134512");
+    writePicture(folder + "/b.JPG", 40, 30);
+    writeFile(folder + "/a.gif", tinyGif());
+    writeFile(folder + "/notes.txt", "memo");
+    writeFile(folder + "/photo.Jpg", "x");       // not a listed ending
+    writeFile(folder + "/scan.jpg.bak", "x");    // contains ".jpg"
+    writeFile(folder + "/.hidden.jpg", "x");
+    QDir().mkpath(folder + "/x.jpg");            // a folder
+    const QDateTime stamp(QDate(2024, 5, 1), QTime(9, 5, 3));
+    {
+        QFile f(folder + "/a.gif");
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    loadProject(app, "PHOTOFLD20240501134512");
+    Page page(app);
+    page->LoadPhotoList();
+
+    QCOMPARE(listedNames(page), (QStringList{"a.gif", "b.JPG", "scan.jpg.bak"}));
+    QCOMPARE(page->PhotoCount(), 3);
+    QCOMPARE(page->PhotoFileNames(), listedNames(page));
+    auto* list = page->findChild<QTreeWidget*>("ListView3");
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("2024/05/01 9:05:03"));
+    QCOMPARE(list->topLevelItem(0)->text(2), QString::number(tinyGif().size()));
+    QCOMPARE(list->topLevelItem(1)->text(2), QString::number(QFileInfo(folder + "/b.JPG").size()));
+    QCOMPARE(page->PhotoFileDates().at(0), QStringLiteral("2024/05/01 9:05:03"));
+}
+
+void PhotoPageTest::noPhotoFolderEmptiesTheList_data()
+{
+    QTest::addColumn<QString>("photoFolder");
+    QTest::newRow("empty") << "";
+    QTest::newRow("missing folder") << "PHOTOFLD_GONE";
+    QTest::newRow("a path, not a folder name") << "other/../PHOTOFLD1";
+    QTest::newRow("parent folder") << "..";
+}
+
+void PhotoPageTest::noPhotoFolderEmptiesTheList()
+{
+    QFETCH(QString, photoFolder);
+    TestApp app(false);
+    writePicture(app.path("PHOTOFLD1/a.jpg"), 20, 20);
+    writePicture(app.path("PHOTOFLD1/b.jpg"), 20, 20);
+    QDir().mkpath(app.path("other"));
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    QCOMPARE(page->PhotoCount(), 2);
+    clickLine(page, "a.jpg");
+    QVERIFY(!page->previewSizeTwips().isEmpty());
+
+    // the next project has no usable photo folder: nothing of the previous one stays
+    loadProject(app, photoFolder);
+    page->LoadPhotoList();
+    QCOMPARE(page->PhotoCount(), 0);
+    QVERIFY(listedNames(page).isEmpty());
+    QCOMPARE(page->previewSizeTwips(), QSize(0, 0));
+    QCOMPARE(page->shownPicture().size(), QSize(1, 1));
+}
+
+void PhotoPageTest::fittedSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("small: own size") << QSize(3000, 2000) << QSize(3000, 2000);
+    QTest::newRow("exactly the box") << QSize(4365, 3195) << QSize(4365, 3195);
+    QTest::newRow("wide") << QSize(6000, 4000) << QSize(4365, 2910);
+    QTest::newRow("tall") << QSize(4000, 6000) << QSize(2130, 3195);
+    QTest::newRow("a little too tall") << QSize(3000, 3300) << QSize(2904, 3195);
+    QTest::newRow("a little too wide") << QSize(4400, 3000) << QSize(4365, 2976);
+    QTest::newRow("square") << QSize(6000, 6000) << QSize(3195, 3195);
+}
+
+void PhotoPageTest::fittedSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, shown);
+    QCOMPARE(PhotoPage::fittedSize(picture), shown);
+}
+
+void PhotoPageTest::previewFitsTheBox_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QSize>("shownTwips");
+    // 15 twips to a pixel: 600 x 400 pixels are 9000 x 6000 twips
+    QTest::newRow("wide jpg") << "wide.jpg" << QSize(600, 400) << QSize(4365, 2910);
+    QTest::newRow("tall bmp") << "tall.bmp" << QSize(400, 600) << QSize(2130, 3195);
+    QTest::newRow("small jpg at own size") << "small.jpg" << QSize(200, 120) << QSize(3000, 1800);
+}
+
+void PhotoPageTest::previewFitsTheBox()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, pixels);
+    QFETCH(QSize, shownTwips);
+    TestApp app(false);
+    writePicture(app.path("PHOTOFLD1/" + file), pixels.width(), pixels.height());
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    clickLine(page, file);
+
+    QCOMPARE(page->previewSizeTwips(), shownTwips);
+    auto* image = page->findChild<QLabel*>("Image1");
+    auto* box = page->findChild<QWidget*>("Picture1");
+    QVERIFY(image->isVisible());
+    QCOMPARE(image->size(), QSize(twips::toPixels(shownTwips.width()),
+                                  twips::toPixels(shownTwips.height())));
+    QCOMPARE(image->pos(), QPoint(0, 0));
+    QVERIFY(box->rect().contains(image->geometry()));
+    // the picture is held at its own size for the copy
+    QCOMPARE(page->shownPicture().size(), pixels);
+}
+
+void PhotoPageTest::unreadablePictureLeavesPreviewBlank()
+{
+    TestApp app(false);
+    writeFile(app.path("PHOTOFLD1/broken.jpg"), "not a picture");
+    writePicture(app.path("PHOTOFLD1/good.jpg"), 600, 400);
+    writePicture(app.path("PHOTOFLD1/removed.jpg"), 60, 40);
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    clickLine(page, "good.jpg");
+    QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910));
+    clickLine(page, "broken.jpg");
+    QCOMPARE(page->previewSizeTwips(), QSize(0, 0));
+    QCOMPARE(page->shownPicture().size(), QSize(1, 1));
+    QFile::remove(app.path("PHOTOFLD1/removed.jpg"));
+    clickLine(page, "removed.jpg");
+    QCOMPARE(page->previewSizeTwips(), QSize(0, 0));
+    // still usable
+    clickLine(page, "good.jpg");
+    QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910));
+    QCOMPARE(Prompt::asked().size(), 0);
+}
+
+void PhotoPageTest::addPicture()
+{
+    TestApp app(false);
+    const QString source = app.path("camera/IMG_001.JPG");
+    writePicture(source, 64, 48);
+    const QDateTime taken(QDate(2023, 11, 3), QTime(14, 20, 0));
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(taken, QFileDevice::FileModificationTime));
+    }
+    writePicture(app.path("PHOTOFLD1/a.jpg"), 20, 20);
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    clickLine(page, "a.jpg");
+
+    Prompt::queueFileName(source);
+    click(page, "Command10");
+    QCOMPARE(Prompt::askedDialogs(), QStringList{QStringLiteral("写真ファイルの選択")});
+    QCOMPARE(Prompt::asked().size(), 0);
+    const QString copy = app.path("PHOTOFLD1/IMG_001.JPG");
+    QCOMPARE(readFile(copy), readFile(source));
+    QVERIFY(QFileInfo::exists(source));
+    QCOMPARE(listedNames(page), (QStringList{"a.jpg", "IMG_001.JPG"}));
+    QCOMPARE(page->PhotoCount(), 2);
+    QCOMPARE(page->PhotoFileDates().at(1), PhotoPage::fileDateText(taken));
+    QCOMPARE(page->previewSizeTwips(), QSize(0, 0)); // the list was reloaded: preview blank
+
+    // a project whose photo folder does not exist yet gets it made
+    loadProject(app, "PHOTOFLD2");
+    page->LoadPhotoList();
+    Prompt::queueFileName(source);
+    click(page, "Command10");
+    QCOMPARE(readFile(app.path("PHOTOFLD2/IMG_001.JPG")), readFile(source));
+    QCOMPARE(listedNames(page), QStringList{"IMG_001.JPG"});
+}
+
+void PhotoPageTest::addPictureAsksBeforeReplacing()
+{
+    TestApp app(false);
+    writePicture(app.path("PHOTOFLD1/IMG_001.JPG"), 20, 20, Qt::red);
+    const QByteArray first = readFile(app.path("PHOTOFLD1/IMG_001.JPG"));
+    const QString other = app.path("elsewhere/IMG_001.JPG");
+    writePicture(other, 80, 60, Qt::blue);
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+
+    Prompt::queueFileName(other);
+    Prompt::queueAnswer(msg::No);
+    click(page, "Command10");
+    PromptRecord rec = Prompt::last();
+    QCOMPARE(rec.text, QStringLiteral("写真フォルダに同じ名前のファイル「IMG_001.JPG」があります。置き換えますか？"));
+    QCOMPARE(rec.title, QStringLiteral("確認画面"));
+    QCOMPARE(rec.defaultAnswer, int(msg::No));
+    QCOMPARE(readFile(app.path("PHOTOFLD1/IMG_001.JPG")), first);
+
+    Prompt::queueFileName(other);
+    Prompt::queueAnswer(msg::Yes);
+    click(page, "Command10");
+    QCOMPARE(readFile(app.path("PHOTOFLD1/IMG_001.JPG")), readFile(other));
+    QCOMPARE(listedNames(page), QStringList{"IMG_001.JPG"});
+    // nothing but the picture is left in the folder
+    QCOMPARE(QDir(app.path("PHOTOFLD1")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"IMG_001.JPG"});
+}
+
+void PhotoPageTest::addPictureCancelled()
+{
+    TestApp app(false);
+    writePicture(app.path("PHOTOFLD1/a.jpg"), 600, 400);
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    clickLine(page, "a.jpg");
+    Prompt::queueFileName(QString());
+    click(page, "Command10");
+    QCOMPARE(Prompt::asked().size(), 0);
+    QCOMPARE(listedNames(page), QStringList{"a.jpg"});
+    QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910)); // nothing reloaded
+}
+
+void PhotoPageTest::addPictureFailuresAreTold()
+{
+    TestApp app(false);
+    const QString source = app.path("camera/IMG_002.jpg");
+    writePicture(source, 30, 30);
+    Page page(app);
+
+    // no photo folder for the project
+    loadProject(app, QString());
+    Prompt::queueFileName(source);
+    click(page, "Command10");
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("この物件には写真フォルダがないため、写真を追加できません。"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
+
+    // the folder cannot be made: a file holds its name
+    writeFile(app.path("PHOTOFLD9"), "file");
+    loadProject(app, "PHOTOFLD9");
+    Prompt::queueFileName(source);
+    click(page, "Command10");
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("写真フォルダを作成できませんでした。")));
+
+    // the chosen file is gone
+    loadProject(app, "PHOTOFLD1");
+    Prompt::queueFileName(app.path("camera/none.jpg"));
+    click(page, "Command10");
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("写真ファイルを読み込めませんでした。")));
+
+    // the copy cannot be written: a folder holds the picture's name
+    QDir().mkpath(app.path("PHOTOFLD1/IMG_002.jpg"));
+    Prompt::queueFileName(source);
+    Prompt::queueAnswer(msg::Yes);
+    click(page, "Command10");
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("写真ファイルをコピーできませんでした。")));
+    QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
+    QVERIFY(QFileInfo(app.path("PHOTOFLD1/IMG_002.jpg")).isDir());
+}
+
+void PhotoPageTest::addPictureAlreadyInFolder()
+{
+    TestApp app(false);
+    writePicture(app.path("PHOTOFLD1/a.jpg"), 30, 30);
+    const QByteArray bytes = readFile(app.path("PHOTOFLD1/a.jpg"));
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    // picking the photo folder's own file neither asks nor harms it
+    Prompt::queueFileName(app.path("PHOTOFLD1/a.jpg"));
+    click(page, "Command10");
+    QCOMPARE(Prompt::asked().size(), 0);
+    QCOMPARE(readFile(app.path("PHOTOFLD1/a.jpg")), bytes);
+    QCOMPARE(listedNames(page), QStringList{"a.jpg"});
+}
+
+void PhotoPageTest::copyToClipboard()
+{
+    TestApp app(false);
+    writePicture(app.path("PHOTOFLD1/wide.jpg"), 600, 400);
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+
+    // before any preview: the blank picture
+    click(page, "CopyBtn");
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(1, 1));
+
+    clickLine(page, "wide.jpg");
+    QGuiApplication::clipboard()->setText("something else");
+    click(page, "CopyBtn");
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), QSize(600, 400)); // the picture itself, not the preview
+    const QColor centre = copied.pixelColor(300, 200); // JPEG: close to the colour written
+    QVERIFY(qAbs(centre.red() - 0) <= 4 && qAbs(centre.green() - 128) <= 4
+            && qAbs(centre.blue() - 128) <= 4);
+    QCOMPARE(Prompt::asked().size(), 0);
+}
+
+void PhotoPageTest::onTheMainWindow()
+{
+    TestApp app;
+    MenuForm form(app.ctx());
+    QCOMPARE(form.tabs()->tabText(2), QStringLiteral("写真フォルダ"));
+    QCOMPARE(form.tabs()->widget(2), static_cast<QWidget*>(form.photoPage()));
+    QVERIFY(form.findChild<QTreeWidget*>("ListView3"));
+    QVERIFY(form.findChild<QPushButton*>("Command10"));
+    QVERIFY(form.findChild<QPushButton*>("CopyBtn"));
+}
+
+QTEST_MAIN(PhotoPageTest)
+#include "tst_photopage.moc"
