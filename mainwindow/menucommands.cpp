@@ -366,7 +366,8 @@ void MenuCommands::buildMenuBar()
              FolderMakeForm folders(m_ctx, m_form);
              folders.setWindowTitle(QStringLiteral("物件フォルダ作成"));
              WindowRegistry::runModal(&folders);
-             emit foldersChanged();
+             // The folders may have changed: list them and their projects again.
+             m_form->RebuildFolderLists();
          }},
         {"mnMelMaga", [] {}},
         {"mnDM_Print", [this] { WindowRegistry::show<DMLabelForm>(m_ctx); }},

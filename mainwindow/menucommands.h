@@ -58,11 +58,6 @@ public:
     using SickHouseCall = std::function<void(AppContext&, const QString& path, QWidget* parent)>;
     void setSickHouseCall(SickHouseCall call);
 
-signals:
-    // The folder window has closed: the folders may have changed, so the main window lists
-    // the folders and the first folder's projects again.
-    void foldersChanged();
-
 private:
     void buildToolbar();
     void buildOutputMenu();

@@ -1,5 +1,6 @@
 // The main window's toolbar, output drop-down and menus: what each entry opens or runs.
 #include "support/testapp.h"
+#include "mainwindow/mainwindowfixture.h"
 
 #include "app/browser.h"
 #include "app/helpform.h"
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -118,6 +118,7 @@ private slots:
     void outputKinds();
     void sickHouseChooser();
     void folderWindow();
+    void outputReloadsTheProject();
     void tabHelp_data();
     void tabHelp();
     void customerMasterClearsUnsavedFlag();
@@ -467,20 +468,42 @@ void MenuCommandsTest::sickHouseChooser()
 void MenuCommandsTest::folderWindow()
 {
     Fixture f;
-    QSignalSpy relist(f.form.commands(), &MenuCommands::foldersChanged);
     QString title;
     int mode = -1;
     WindowRegistry::setModalHook([&](QDialog* d) {
         QCOMPARE(d->objectName(), QStringLiteral("FolderMakeForm"));
         title = d->windowTitle();
         mode = f.app.ctx().customers.FolderTableMode;
-        QCOMPARE(relist.count(), 0);
+        // the user makes a folder in the window
+        db::Database("saledata").insert("KentikuNusiFlder", {{"F_ID", 2}, {"Folder", QStringLiteral("新築工事")}});
+        QVERIFY(!fixture::lines(f.form.folderList()).contains(QStringLiteral("新築工事")));
         d->accept();
     });
     f.form.commands()->action("mnFolderMake")->trigger();
     QCOMPARE(title, QStringLiteral("物件フォルダ作成"));
     QCOMPARE(mode, 1);
-    QCOMPARE(relist.count(), 1);
+    QVERIFY(fixture::lines(f.form.folderList()).contains(QStringLiteral("新築工事")));
+}
+
+void MenuCommandsTest::outputReloadsTheProject()
+{
+    TestApp app;
+    fixture::Office office;
+    MenuForm form(app.ctx());
+    QStringList seen;
+    form.commands()->setOutputCall([&](AppContext& ctx, int kind, QWidget*) {
+        seen << QStringLiteral("%1:%2").arg(kind).arg(ctx.project.record.GaiyouRecord.text("Name2"));
+    });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(app.ctx().project.CurrentProjectKey.B_ID, office.a);
+    // the outline sheet saves a new designer after the project was loaded
+    db::Database("kakunin").exec("UPDATE GAIYOU SET Name2 = ? WHERE B_ID = ?",
+                                 {QStringLiteral("設計　花子"), office.a});
+    QCOMPARE(app.ctx().project.record.GaiyouRecord.text("Name2"), QString());
+    form.commands()->outputEntry("mnGaiyou")->trigger();
+    QCOMPARE(seen, QStringList{QStringLiteral("1:設計　花子")});
+    QCOMPARE(app.ctx().project.CurrentProjectKey.B_ID, office.a);
 }
 
 void MenuCommandsTest::tabHelp_data()
