@@ -119,6 +119,9 @@ private slots:
     void sickHouseChooser();
     void folderWindow();
     void outputReloadsTheProject();
+    void projectButtonsRunTheProjectRoutines();
+    void endEntriesCloseTheProgram_data();
+    void endEntriesCloseTheProgram();
     void tabHelp_data();
     void tabHelp();
     void customerMasterClearsUnsavedFlag();
@@ -504,6 +507,50 @@ void MenuCommandsTest::outputReloadsTheProject()
     form.commands()->outputEntry("mnGaiyou")->trigger();
     QCOMPARE(seen, QStringList{QStringLiteral("1:設計　花子")});
     QCOMPARE(app.ctx().project.CurrentProjectKey.B_ID, office.a);
+}
+
+void MenuCommandsTest::projectButtonsRunTheProjectRoutines()
+{
+    TestApp app;
+    fixture::Office office;
+    MenuForm form(app.ctx());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto projects = [] {
+        return db::Database("kakunin").selectOne("SELECT COUNT(*) AS n FROM GAIYOU")->num("n");
+    };
+    const qint64 before = projects();
+
+    QLineEdit* kouji = fixture::edit(form, "Kouji");
+    kouji->setFocus();
+    kouji->selectAll();
+    typeText(kouji, QStringLiteral("田中邸増築工事"));
+    QVERIFY(form.commands()->action("VoucherSave")->isEnabled());
+    const qint64 shown = app.ctx().project.CurrentProjectKey.B_ID;
+    clickButton(form, "VoucherSave");
+    QCOMPARE(db::Database("kakunin").selectOne("SELECT Kouji FROM GAIYOU WHERE B_ID = ?", {shown})->text("Kouji"),
+             QStringLiteral("田中邸増築工事"));
+
+    Prompt::reset();
+    Prompt::queueAnswer(msg::No);
+    clickButton(form, "DelVoucher");
+    QVERIFY(Prompt::last().text.endsWith(QStringLiteral("件の別件を削除します。　よろしいですか？")));
+    QCOMPARE(projects(), before);
+}
+
+void MenuCommandsTest::endEntriesCloseTheProgram_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("toolbar") << "EndBtn";
+    QTest::newRow("menu") << "mnEnd";
+}
+
+void MenuCommandsTest::endEntriesCloseTheProgram()
+{
+    QFETCH(QString, key);
+    Fixture f;
+    use(f.form, key);
+    QVERIFY(!f.form.isVisible());
 }
 
 void MenuCommandsTest::tabHelp_data()
