@@ -69,6 +69,108 @@ const QHash<QString, QString>& sheetButtons()
     return map;
 }
 
+// The menu bar: each top menu with its items in order ("-" is a separator line). The
+// captions of the input menu are padded so that the page references line up.
+struct MenuItem {
+    const char* key;
+    const char* caption;
+    bool visible = true;
+};
+struct TopMenu {
+    const char* key;
+    const char* caption;
+    std::initializer_list<MenuItem> items;
+};
+const TopMenu menuTree[] = {
+    {"mnFile", "ファイル(&F)",
+     {{"mnFolderMake", "フォルダﾞ作成(&N)"},
+      {"SP1", "-"},
+      {"mnMelMaga", "メルマガ発行(&M)", false},
+      {"SP2", "-", false},
+      {"mnDM_Print", "DMラベル印刷(&P)"},
+      {"SP3", "-"},
+      {"mnEnd", "終了(&X)"}}},
+    {"mnMaster", "マスター登録(&M)",
+     {{"mnArchEdit", "業者登録"},
+      {"SP4", "-"},
+      {"ConnectCorp", "取引先登録(&T)..."},
+      {"UserEdit", "顧客登録(&U)..."}}},
+    {"mnInput", "データ入力(&I)",
+     {{"mnKentukuNushi", "建築主等の概要...    （第１、２面に該当します）"},
+      {"mnShikiChi", "建築物及び敷地...    （第３面に該当します）"},
+      {"mnTatemonoBetu", "建築物別概要...       （第４面に該当します）"},
+      {"mnKaiBetu", "建築物の階別概要... （第５面に該当します）"},
+      {"SP5", "-"},
+      {"mnKensaSinsei", "中間・完了検査申請...（第３面に該当します）"},
+      {"mnKoujiTodoke", "建築工事届....          （第４面、２面に該当します）"},
+      {"mnBouka", "防火対象物....          （防火対象物に該当します）"},
+      {"SP6", "-"},
+      {"mnInin", "委任状...                （委任状に該当します）"},
+      {"mnGyoumuNaiyou", "業務内容...             （業務台帳に該当します）"},
+      {"mnGyoumuKiroku", "業務記録簿...          （記録簿に該当します）"}}},
+    {"mnOptionMenu", "ツール(&O)",
+     {{"AcountSet", "アカウント設定(&A)..."},
+      {"mnOption", "オプション(&O)..."},
+      {"SignRtn", "署名登録(&S)..."},
+      {"SP7", "-"},
+      {"TarnQA", "よくある質問(&W)", false},
+      {"SP8", "-", false},
+      {"ManualDisp", "マニュアル(&M)"},
+      {"SP9", "-"},
+      {"Version", "バージョン(&V)"}}},
+};
+
+// The toolbar, button by button (a null key is a separator): key, tool tip, and the sign
+// and colour group of its picture.
+enum class Tint { Project, Remove, Settings, Master, Sheet, Output, Tool };
+struct ToolButton {
+    const char* key;
+    const char* toolTip;
+    const char* glyph;
+    Tint tint;
+};
+const ToolButton toolButtons[] = {
+    {"NewVoucher", "新しい物件を追加作成します。", "新", Tint::Project},
+    {"DelVoucher", "現在表示されている物件を削除します。", "削", Tint::Remove},
+    {"VoucherSave", "現在表示物件の内容変更を更新します。", "保", Tint::Project},
+    {nullptr, nullptr, nullptr, Tint::Tool},
+    {"KanSet", "システム環境を設定します。", "設", Tint::Settings},
+    {"pTorihikiMaster", "業者登録画面を表示します。", "業", Tint::Master},
+    {"pUsetMaster", "顧客登録画面を表示します。", "顧", Tint::Master},
+    {nullptr, nullptr, nullptr, Tint::Tool},
+    {"btnKentukuNushi", "建築主等の概要の登録を行います。（第１、２面に該当します）", "主", Tint::Sheet},
+    {"btnShikiChi", "建築物及び敷地の登録を行います。（第３面に該当します）", "敷", Tint::Sheet},
+    {"btnTatemonoBetu", "建築物別概要の登録を行います。（第４面に該当します）", "棟", Tint::Sheet},
+    {"btnKaiBetu", "建築物の階別概要の登録を行います。（第５面に該当します）", "階", Tint::Sheet},
+    {"btnKensaSinsei", "中間・完了検査申請の登録を行います。（第３面に該当します）", "検", Tint::Sheet},
+    {"btnKoujiTodoke", "建築工事届の登録を行います。（第４面、２面に該当します）", "工", Tint::Sheet},
+    {"btnBouka", "防火対象物の登録を行います。（防火対象物に該当します）", "防", Tint::Sheet},
+    {"btnInin", "委任状の登録を行います。（委任状に該当します）", "委", Tint::Sheet},
+    {"btnGyoumuNaiyou", "業務内容の登録を行います。（業務台帳に該当します）", "務", Tint::Sheet},
+    {"btnGyoumuKiroku", "業務記録簿の登録を行います。（記録簿に該当します）", "記", Tint::Sheet},
+    {nullptr, nullptr, nullptr, Tint::Tool},
+    {"SalesMake", "Ｅｘｃｅｌシートの確認申請書類を作成します。", "XL", Tint::Output},
+    {"CalBtn", "電卓を表示します。", "電", Tint::Tool},
+    {nullptr, nullptr, nullptr, Tint::Tool},
+    {"EndBtn", "システムを終了します。", "終", Tint::Remove},
+    {nullptr, nullptr, nullptr, Tint::Tool},
+    {"mnHelp", "ヘルプ画面を表示します。", "?", Tint::Tool},
+};
+
+QColor tintColour(Tint t)
+{
+    switch (t) {
+    case Tint::Project: return QColor(46, 125, 50);
+    case Tint::Remove: return QColor(170, 40, 40);
+    case Tint::Settings: return QColor(96, 96, 110);
+    case Tint::Master: return QColor(0, 121, 107);
+    case Tint::Sheet: return QColor(30, 90, 160);
+    case Tint::Output: return QColor(33, 115, 70);
+    case Tint::Tool: break;
+    }
+    return QColor(200, 110, 20);
+}
+
 // A toolbar picture: a rounded tile in the button's colour with a short sign on it.
 QIcon tileIcon(const QString& glyph, const QColor& colour)
 {
@@ -132,35 +234,15 @@ void MenuCommands::buildToolbar()
     m_toolbar->setIconSize(QSize(24, 24));
     m_form->addToolBar(m_toolbar);
 
-    const QColor project(46, 125, 50), settings(96, 96, 110), master(0, 121, 107),
-        sheet(30, 90, 160), tool(200, 110, 20), end(170, 40, 40);
-    addButton("NewVoucher", QStringLiteral("新しい物件を追加作成します。"), QStringLiteral("新"), project);
-    addButton("DelVoucher", QStringLiteral("現在表示されている物件を削除します。"), QStringLiteral("削"), end);
-    addButton("VoucherSave", QStringLiteral("現在表示物件の内容変更を更新します。"), QStringLiteral("保"), project);
-    m_toolbar->addSeparator();
-    addButton("KanSet", QStringLiteral("システム環境を設定します。"), QStringLiteral("設"), settings);
-    addButton("pTorihikiMaster", QStringLiteral("業者登録画面を表示します。"), QStringLiteral("業"), master);
-    addButton("pUsetMaster", QStringLiteral("顧客登録画面を表示します。"), QStringLiteral("顧"), master);
-    m_toolbar->addSeparator();
-    addButton("btnKentukuNushi", QStringLiteral("建築主等の概要の登録を行います。（第１、２面に該当します）"), QStringLiteral("主"), sheet);
-    addButton("btnShikiChi", QStringLiteral("建築物及び敷地の登録を行います。（第３面に該当します）"), QStringLiteral("敷"), sheet);
-    addButton("btnTatemonoBetu", QStringLiteral("建築物別概要の登録を行います。（第４面に該当します）"), QStringLiteral("棟"), sheet);
-    addButton("btnKaiBetu", QStringLiteral("建築物の階別概要の登録を行います。（第５面に該当します）"), QStringLiteral("階"), sheet);
-    addButton("btnKensaSinsei", QStringLiteral("中間・完了検査申請の登録を行います。（第３面に該当します）"), QStringLiteral("検"), sheet);
-    addButton("btnKoujiTodoke", QStringLiteral("建築工事届の登録を行います。（第４面、２面に該当します）"), QStringLiteral("工"), sheet);
-    addButton("btnBouka", QStringLiteral("防火対象物の登録を行います。（防火対象物に該当します）"), QStringLiteral("防"), sheet);
-    addButton("btnInin", QStringLiteral("委任状の登録を行います。（委任状に該当します）"), QStringLiteral("委"), sheet);
-    addButton("btnGyoumuNaiyou", QStringLiteral("業務内容の登録を行います。（業務台帳に該当します）"), QStringLiteral("務"), sheet);
-    addButton("btnGyoumuKiroku", QStringLiteral("業務記録簿の登録を行います。（記録簿に該当します）"), QStringLiteral("記"), sheet);
-    m_toolbar->addSeparator();
-    addButton("SalesMake", QStringLiteral("Ｅｘｃｅｌシートの確認申請書類を作成します。"), QStringLiteral("XL"), QColor(33, 115, 70));
-    buildOutputMenu();
-    addButton("CalBtn", QStringLiteral("電卓を表示します。"), QStringLiteral("電"), tool);
-    m_toolbar->addSeparator();
-    addButton("EndBtn", QStringLiteral("システムを終了します。"), QStringLiteral("終"), end);
-    m_toolbar->addSeparator();
-    addButton("mnHelp", QStringLiteral("ヘルプ画面を表示します。"), QStringLiteral("?"), tool);
-
+    for (const ToolButton& b : toolButtons) {
+        if (!b.key) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        addButton(b.key, QString::fromUtf8(b.toolTip), QString::fromUtf8(b.glyph), tintColour(b.tint));
+        if (qstrcmp(b.key, "SalesMake") == 0)
+            buildOutputMenu();
+    }
     m_actions.value("VoucherSave")->setEnabled(false);
 }
 
@@ -319,45 +401,11 @@ void MenuCommands::buildMenuBar()
         return menu;
     };
 
-    QMenu* file = topMenu("mnFile", QStringLiteral("ファイル(&F)"));
-    addMenuItem(file, "mnFolderMake", QStringLiteral("フォルダﾞ作成(&N)"));
-    addMenuItem(file, "SP1", "-");
-    addMenuItem(file, "mnMelMaga", QStringLiteral("メルマガ発行(&M)"), false);
-    addMenuItem(file, "SP2", "-", false);
-    addMenuItem(file, "mnDM_Print", QStringLiteral("DMラベル印刷(&P)"));
-    addMenuItem(file, "SP3", "-");
-    addMenuItem(file, "mnEnd", QStringLiteral("終了(&X)"));
-
-    QMenu* master = topMenu("mnMaster", QStringLiteral("マスター登録(&M)"));
-    addMenuItem(master, "mnArchEdit", QStringLiteral("業者登録"));
-    addMenuItem(master, "SP4", "-");
-    addMenuItem(master, "ConnectCorp", QStringLiteral("取引先登録(&T)..."));
-    addMenuItem(master, "UserEdit", QStringLiteral("顧客登録(&U)..."));
-
-    QMenu* input = topMenu("mnInput", QStringLiteral("データ入力(&I)"));
-    addMenuItem(input, "mnKentukuNushi", QStringLiteral("建築主等の概要...    （第１、２面に該当します）"));
-    addMenuItem(input, "mnShikiChi", QStringLiteral("建築物及び敷地...    （第３面に該当します）"));
-    addMenuItem(input, "mnTatemonoBetu", QStringLiteral("建築物別概要...       （第４面に該当します）"));
-    addMenuItem(input, "mnKaiBetu", QStringLiteral("建築物の階別概要... （第５面に該当します）"));
-    addMenuItem(input, "SP5", "-");
-    addMenuItem(input, "mnKensaSinsei", QStringLiteral("中間・完了検査申請...（第３面に該当します）"));
-    addMenuItem(input, "mnKoujiTodoke", QStringLiteral("建築工事届....          （第４面、２面に該当します）"));
-    addMenuItem(input, "mnBouka", QStringLiteral("防火対象物....          （防火対象物に該当します）"));
-    addMenuItem(input, "SP6", "-");
-    addMenuItem(input, "mnInin", QStringLiteral("委任状...                （委任状に該当します）"));
-    addMenuItem(input, "mnGyoumuNaiyou", QStringLiteral("業務内容...             （業務台帳に該当します）"));
-    addMenuItem(input, "mnGyoumuKiroku", QStringLiteral("業務記録簿...          （記録簿に該当します）"));
-
-    QMenu* tools = topMenu("mnOptionMenu", QStringLiteral("ツール(&O)"));
-    addMenuItem(tools, "AcountSet", QStringLiteral("アカウント設定(&A)..."));
-    addMenuItem(tools, "mnOption", QStringLiteral("オプション(&O)..."));
-    addMenuItem(tools, "SignRtn", QStringLiteral("署名登録(&S)..."));
-    addMenuItem(tools, "SP7", "-");
-    addMenuItem(tools, "TarnQA", QStringLiteral("よくある質問(&W)"), false);
-    addMenuItem(tools, "SP8", "-", false);
-    addMenuItem(tools, "ManualDisp", QStringLiteral("マニュアル(&M)"));
-    addMenuItem(tools, "SP9", "-");
-    addMenuItem(tools, "Version", QStringLiteral("バージョン(&V)"));
+    for (const TopMenu& top : menuTree) {
+        QMenu* menu = topMenu(top.key, QString::fromUtf8(top.caption));
+        for (const MenuItem& item : top.items)
+            addMenuItem(menu, item.key, QString::fromUtf8(item.caption), item.visible);
+    }
 
     m_menuHandlers = {
         {"mnFolderMake",
