@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "app/textroutines.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
@@ -59,15 +60,6 @@ const QStringList& cityMarks()
                                       QStringLiteral("郡"), QStringLiteral("区"),
                                       QStringLiteral("市")};
     return marks;
-}
-
-QString digitsOnly(const QString& s)
-{
-    QString out;
-    for (QChar ch : s)
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-            out += ch;
-    return out;
 }
 
 bool isPlaceholder(const QString& town)
@@ -162,10 +154,17 @@ bool searchByAddress(const QString& pref, const QString& cutText, QList<Candidat
     const QString city = cutText.left(pos + 1);
     const bool atEnd = (pos + 1 == cutText.size());
 
-    const QList<db::Row> rows = db::Database(QStringLiteral("postdb"))
-                                    .select(QStringLiteral("SELECT P_PST, P_ADR1, P_ADR2, P_ADR3, A_ADR "
-                                                           "FROM POST_DB WHERE P_ADR1 = ? ORDER BY ID"),
-                                            {pref});
+    // LIKE narrows the prefecture's rows inside the database; the exact, case-sensitive
+    // test below decides.
+    QString pattern = city;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    const QList<db::Row> rows =
+        db::Database(QStringLiteral("postdb"))
+            .select(QStringLiteral("SELECT P_PST, P_ADR1, P_ADR2, P_ADR3, A_ADR FROM POST_DB "
+                                   "WHERE P_ADR1 = ? AND A_ADR LIKE ? ESCAPE '\\' ORDER BY ID"),
+                    {pref, QStringLiteral("%") + pattern + QStringLiteral("%")});
     for (const db::Row& row : rows) {
         const QString town = row.text(QStringLiteral("P_ADR3"));
         if (!row.text(QStringLiteral("A_ADR")).contains(city))
@@ -222,7 +221,7 @@ int LookupAddressByPostcode(AppContext& ctx, int mode, QLineEdit* postBox, QStri
     rest.clear();
     QWidget* parent = windowOf(postBox);
 
-    QString digits = digitsOnly(postBox ? postBox->text() : QString());
+    QString digits = DigitsOnly(postBox ? postBox->text() : QString());
     if (digits.size() == 6)
         digits.truncate(5);
 

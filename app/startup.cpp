@@ -44,6 +44,11 @@ bool CheckSingleInstance(SingleInstance& guard)
 
 namespace {
 
+bool readOnlyShippedData(const QString& relativePath)
+{
+    return relativePath == QStringLiteral("postdb.db");
+}
+
 bool folderWritable(const QString& folder)
 {
     QTemporaryFile probe(QDir(folder).filePath("write-test-XXXXXX"));
@@ -75,8 +80,21 @@ void InstallShippedFiles(const QString& programFolder, const QString& appFolder)
             continue;
         const QString rel = QDir(programFolder).relativeFilePath(from);
         const QString to = QDir(appFolder).filePath(rel);
-        if (QFileInfo::exists(to))
+        if (QFileInfo::exists(to)) {
+            // Read-only shipped data (the postcode table) follows the program's copy.
+            if (!readOnlyShippedData(rel) || QFileInfo(to).lastModified() >= info.lastModified())
+                continue;
+            QFile::remove(to + ".old");
+            if (!QFile::rename(to, to + ".old"))
+                continue;
+            if (!QFile::copy(from, to)) {
+                QFile::rename(to + ".old", to);
+                LogError(errcode::ShippedFiles, from);
+                continue;
+            }
+            QFile::remove(to + ".old");
             continue;
+        }
         QDir().mkpath(QFileInfo(to).absolutePath());
         if (!QFile::copy(from, to))
             LogError(errcode::ShippedFiles, from);

@@ -1,7 +1,7 @@
 #include "mainwindow/cal1.h"
 
 #include "app/appcontext.h"
-#include "platform/prompt.h"
+#include "app/textroutines.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -44,9 +44,6 @@ const QColor ClearRed(0xFF, 0xC0, 0xC0);
 constexpr int MaxDecimals = 3;
 int decimalsOfScroll(int position) { return MaxDecimals - position; }
 int scrollOfDecimals(int decimals) { return MaxDecimals - decimals; }
-
-// Fixed-point value with four decimals, the form in which the rounding works.
-constexpr qint64 CurrencyScale = 10000;
 
 } // namespace
 
@@ -97,7 +94,9 @@ double cal1::leadingNumber(const QString& text)
     }
     bool ok = false;
     const double v = num.toDouble(&ok);
-    return ok ? v : 0;
+    if (ok)
+        return v;
+    return std::isinf(v) ? v : 0; // a number too large for any value stays too large
 }
 
 QString cal1::singleText(float value)
@@ -107,28 +106,12 @@ QString cal1::singleText(float value)
     return QString::asprintf("%.7G", double(value));
 }
 
-std::optional<float> cal1::roundedValue(float value, int digits, int mode)
+bool cal1::roundable(float value, int digits)
 {
-    if (digits < 0 || digits > MaxDecimals || !std::isfinite(value))
-        return std::nullopt;
-    const double scaled = double(value) * double(CurrencyScale);
-    // The fixed-point form holds about ±9.2e14; leave room for the scaling below.
-    if (!(std::fabs(scaled) < 9.0e17))
-        return std::nullopt;
-    qint64 c = qint64(std::nearbyint(scaled)); // halves to even, like the conversion
-    qint64 factor = 1;
-    for (int i = 0; i < digits; ++i)
-        factor *= 10;
-    c *= factor;
-    if (mode == 0) {
-        c += c >= 0 ? CurrencyScale / 2 : -CurrencyScale / 2;
-    } else if (mode == 1) {
-        if (c % CurrencyScale != 0)
-            c += c >= 0 ? CurrencyScale : -CurrencyScale;
-    }
-    c -= c % CurrencyScale; // truncated toward zero
-    c /= factor;
-    return float(double(c) / double(CurrencyScale));
+    if (!std::isfinite(value))
+        return false;
+    // The rounding works on four-decimal fixed-point values up to about ±9.2e14.
+    return std::fabs(double(value)) * std::pow(10.0, digits) + 1 < 9.0e14;
 }
 
 cal1::cal1(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
@@ -388,20 +371,26 @@ void cal1::ShowRoundedResult()
         mode = 1;
     const double digitsValue = std::floor(leadingNumber(m_shousu->text()));
     if (digitsValue < 0 || digitsValue > MaxDecimals) {
-        Prompt::message(this, QStringLiteral("正しい桁数の範囲で設定して下さい"), msg::OkOnly,
-                        QStringLiteral("桁エラー"));
+        // Tells the user that the decimals are out of range; the display stays.
+        RoundCurrency(0, digitsValue < 0 ? -1 : MaxDecimals + 1, mode, this);
         return;
     }
-    const std::optional<float> r = roundedValue(retained().LastResult, int(digitsValue), mode);
-    if (!r)
+    const int digits = int(digitsValue);
+    const float last = retained().LastResult;
+    if (!roundable(last, digits))
         return; // too large to round: the display keeps the unrounded value
-    m_disp->setText(singleText(*r));
+    m_disp->setText(singleText(float(RoundCurrency(double(last), digits, mode, this))));
 }
 
 void cal1::Mkey_Click(int Index)
 {
     switch (Index) {
-    case 0: retained().MemoryValue = displayValue(); break;
+    case 0:
+        if (std::fabs(leadingNumber(m_disp->text())) > double(std::numeric_limits<float>::max()))
+            showError();
+        else
+            retained().MemoryValue = displayValue();
+        break;
     case 1: m_disp->setText(singleText(retained().MemoryValue)); break;
     case 2: retained().MemoryValue = 0; break;
     default: break;

@@ -9,8 +9,6 @@
 // Mkey_0..2 ("M", "RM", "MC"), CLRkey_0..1 ("CLR", "C").
 #include <QWidget>
 
-#include <optional>
-
 class QLineEdit;
 class QRadioButton;
 class QScrollBar;
@@ -39,10 +37,9 @@ public:
     static double leadingNumber(const QString& text);
     // A single-precision value as the display shows it (up to 7 significant digits).
     static QString singleText(float value);
-    // value rounded to digits (0..3) decimals; mode 0 half away from zero, 1 up away from
-    // zero, otherwise truncated. Empty when the value is outside the range the rounding
-    // works in (about ±9.2e14).
-    static std::optional<float> roundedValue(float value, int digits, int mode);
+    // Whether the shown result can be rounded to digits decimals (the rounding works on
+    // values up to about ±9.2e14); a larger result is shown unrounded.
+    static bool roundable(float value, int digits);
 
     float Accumulator() const { return m_accumulator; }
     int PendingKey() const { return m_pendingKey; }

@@ -34,7 +34,7 @@ QVariant Column::emptyValue() const
     if (defaultValue.isValid())
         return defaultValue;
     if (isText())
-        return QString();
+        return QStringLiteral("");
     if (isWhole())
         return qint64(0);
     return 0.0;
@@ -130,6 +130,13 @@ QHash<QString, int>& transactionDepth()
     return depth;
 }
 
+// An empty text, never a null one: a null QString is bound as SQL NULL.
+QString nonNullText(const QVariant& v)
+{
+    const QString s = v.toString();
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 QVariant toStored(const Column* c, const QVariant& v)
 {
     if (!c)
@@ -137,7 +144,7 @@ QVariant toStored(const Column* c, const QVariant& v)
     if (!v.isValid() || v.isNull())
         return c->keepsNull ? QVariant() : c->emptyValue();
     if (c->isText())
-        return v.toString();
+        return nonNullText(v);
     if (c->kind == Kind::Boolean) {
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? qint64(-1) : qint64(0);
@@ -153,6 +160,33 @@ QVariant toStored(const Column* c, const QVariant& v)
     }
     bool ok = false;
     const double d = v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+// How a stored value reads: Null as "" or 0, a number that does not parse as 0.
+QString textOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+qint64 wholeOf(const QVariant& v)
+{
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(qRound64(d)) : 0;
+}
+
+double realOf(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
     return ok ? d : 0.0;
 }
 
@@ -213,30 +247,17 @@ QVariant Row::value(const QString& column) const
 
 QString Row::text(const QString& column) const
 {
-    const QVariant v = value(column);
-    if (!v.isValid())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    return textOf(value(column));
 }
 
 qint64 Row::num(const QString& column) const
 {
-    const QVariant v = value(column);
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (ok)
-        return n;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? qint64(qRound64(d)) : 0;
+    return wholeOf(value(column));
 }
 
 double Row::real(const QString& column) const
 {
-    bool ok = false;
-    const double d = value(column).toString().trimmed().toDouble(&ok);
-    return ok ? d : 0.0;
+    return realOf(value(column));
 }
 
 QStringList Row::columns() const
@@ -290,30 +311,17 @@ QVariant Record::get(const QString& column) const
 
 QString Record::text(const QString& column) const
 {
-    const QVariant v = get(column);
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    return textOf(get(column));
 }
 
 qint64 Record::num(const QString& column) const
 {
-    const QVariant v = get(column);
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (ok)
-        return n;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? qint64(qRound64(d)) : 0;
+    return wholeOf(get(column));
 }
 
 double Record::real(const QString& column) const
 {
-    bool ok = false;
-    const double d = get(column).toString().trimmed().toDouble(&ok);
-    return ok ? d : 0.0;
+    return realOf(get(column));
 }
 
 void Record::set(const QString& column, const QVariant& value)
@@ -326,7 +334,7 @@ void Record::set(const QString& column, const QVariant& value)
     if (!value.isValid() || value.isNull())
         m_values[i] = c.keepsNull ? QVariant() : c.emptyValue();
     else if (c.isText())
-        m_values[i] = value.toString();
+        m_values[i] = nonNullText(value);
     else
         m_values[i] = toStored(&c, value);
 }

@@ -71,9 +71,9 @@ QString partLabel(const QString& table)
     return labels.value(table, table) + "（" + table + "）";
 }
 
-void tellLoadFailed(const QString& text)
+void tellLoadFailed(QWidget* parent, const QString& text)
 {
-    Prompt::message(nullptr, text, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+    Prompt::message(parent, text, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
 }
 
 struct LoadFailure : std::runtime_error {
@@ -122,13 +122,12 @@ ProjectState readProject(qint64 bId)
     // box was emptied or holds no number).
     record.KoujiRecord.set("Ban4", QString::number(record.KoujiRecord.num("Ban4")));
 
-    const int buildings = int(projectRows(kakunin, "TATEMONOBETU", bId).size());
-    record.TatemonoBetuRecords = LoadTatemonoBetuRecords(kakunin, bId);
-    if (buildings < BuildingSlots)
+    int found = 0;
+    record.TatemonoBetuRecords = LoadTatemonoBetuRecords(kakunin, bId, &found);
+    if (found < BuildingSlots)
         state.MissingParts << "TATEMONOBETU";
-    const int floors = int(projectRows(kakunin, "KAIBETU", bId).size());
-    record.KaibetuRecords = LoadKaibetuRecords(kakunin, bId);
-    if (floors < BuildingSlots * FloorSlots)
+    record.KaibetuRecords = LoadKaibetuRecords(kakunin, bId, &found);
+    if (found < BuildingSlots * FloorSlots)
         state.MissingParts << "KAIBETU";
 
     // The record book: titles for new books, then the project's 90 items.
@@ -186,26 +185,30 @@ int BuildingCountFromTou1(const QString& tou1)
     return int(rounded);
 }
 
-QList<db::Record> LoadTatemonoBetuRecords(const db::Database& kakunin, qint64 bId)
+QList<db::Record> LoadTatemonoBetuRecords(const db::Database& kakunin, qint64 bId, int* found)
 {
     QList<db::Record> buildings(BuildingSlots, emptyRecord("TATEMONOBETU"));
     const QList<db::Record> rows = projectRows(kakunin, "TATEMONOBETU", bId);
+    if (found)
+        *found = int(rows.size());
     for (int i = 0; i < rows.size() && i < BuildingSlots; ++i)
         buildings[i] = rows[i];
     return buildings;
 }
 
-QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 bId)
+QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 bId, int* found)
 {
     QList<QList<db::Record>> floors(BuildingSlots,
                                     QList<db::Record>(FloorSlots, emptyRecord("KAIBETU")));
     const QList<db::Record> rows = projectRows(kakunin, "KAIBETU", bId);
+    if (found)
+        *found = int(rows.size());
     for (int r = 0; r < rows.size() && r < BuildingSlots * FloorSlots; ++r)
         floors[r / FloorSlots][r % FloorSlots] = rows[r];
     return floors;
 }
 
-int LoadProjectRecord(AppContext& ctx, qint64 bId)
+int LoadProjectRecord(AppContext& ctx, qint64 bId, QWidget* parent)
 {
     // Nothing of the previous project survives a load, whatever its outcome.
     ClearProjectRecord(ctx);
@@ -227,7 +230,7 @@ int LoadProjectRecord(AppContext& ctx, qint64 bId)
     if (!cause.isEmpty()) {
         LogError(ProjectLoadError, cause);
         qWarning("project load failed: %s", qPrintable(cause));
-        tellLoadFailed(userText);
+        tellLoadFailed(parent, userText);
         return ProjectLoadError;
     }
     if (!ctx.project.MissingParts.isEmpty()) {
@@ -236,7 +239,7 @@ int LoadProjectRecord(AppContext& ctx, qint64 bId)
             labels << partLabel(table);
         LogError(ProjectLoadError, "B_ID " + QString::number(bId) + " missing rows: "
                                        + ctx.project.MissingParts.join(", "));
-        Prompt::message(nullptr,
+        Prompt::message(parent,
                         QStringLiteral("物件データの一部が見つかりません。\n")
                             + labels.join(QStringLiteral("、"))
                             + QStringLiteral("\n見つかった部分だけを読み込みました。"),

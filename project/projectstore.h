@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 struct AppContext;
+class QWidget;
 namespace db {
 class Database;
 }
@@ -20,8 +21,8 @@ constexpr int ProjectLoadError = -201;
 // A project whose GAIYOU row exists but whose other rows are partly missing loads what
 // exists (the rest stays empty), lists the tables in ctx.project.MissingParts, logs them
 // and tells the user; it counts as loaded (0). The record-book rows are created when the
-// project has none.
-int LoadProjectRecord(AppContext& ctx, qint64 bId);
+// project has none. parent: the window the messages belong to.
+int LoadProjectRecord(AppContext& ctx, qint64 bId, QWidget* parent = nullptr);
 // Empties every part of the in-memory project (no project loaded).
 void ClearProjectRecord(AppContext& ctx);
 
@@ -32,10 +33,13 @@ int BuildingCountFromTou1(const QString& tou1);
 
 // Part loaders, for the sheets that reload their part when they open: the project's
 // TATEMONOBETU rows as buildings 0..2 and its KAIBETU rows as [building][floor slot]
-// (row r is building r / 6, slot r % 6), in ID order; slots without a row are empty records.
-// Throw db::DbError.
-QList<db::Record> LoadTatemonoBetuRecords(const db::Database& kakunin, qint64 bId);
-QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 bId);
+// (row r is building r / 6, slot r % 6), in ID order; slots without a row are empty records,
+// rows beyond the slots are not read. *found (if given) is the number of rows the project
+// has. Throw db::DbError.
+QList<db::Record> LoadTatemonoBetuRecords(const db::Database& kakunin, qint64 bId,
+                                          int* found = nullptr);
+QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 bId,
+                                            int* found = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // Creators of a new project's rows. Each writes its rows through kakunin inside a

@@ -159,6 +159,10 @@ void DatabaseTest::recordDiffersAndRoundTrips()
     QCOMPARE(back[0].text("Name"), QStringLiteral("01")); // text stays as typed
     QCOMPARE(back[0].num("Flag"), -1);
     QCOMPARE(back[0].differingColumns(rec), QStringList{"ID"});
+    // a null text is stored as the empty text, not as Null
+    const qint64 blank = kakunin.insert("TestSample", {{"Name", QString()}});
+    QCOMPARE(kakunin.update("TestSample", blank, {{"Name", QString()}}), 1);
+    QVERIFY(!kakunin.selectOne("SELECT * FROM TestSample WHERE ID = ?", {blank})->isNull("Name"));
     Record edited = back[0];
     edited.set("Amount", "5");
     QCOMPARE(edited.differingColumns(back[0]), QStringList{"Amount"});

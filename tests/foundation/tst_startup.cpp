@@ -155,8 +155,17 @@ void StartupTest::shippedFilesAreNotOverwritten()
     writeFile(program.filePath("MANUAL/main.html"), "shipped");
     writeFile(program.filePath("space.gif"), "gif");
     writeFile(app.path("MANUAL/main.html"), "user's own");
+    writeFile(app.path("postdb.db"), "empty table of an earlier start");
+    {
+        QFile old(app.path("postdb.db"));
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                QFileDevice::FileModificationTime));
+    }
+    writeFile(program.filePath("postdb.db"), "national list");
     InstallShippedFiles(program.path(), app.folder());
     QCOMPARE(readFile(app.path("MANUAL/main.html")), QByteArray("user's own"));
+    QCOMPARE(readFile(app.path("postdb.db")), QByteArray("national list"));
     QCOMPARE(readFile(app.path("space.gif")), QByteArray("gif"));
     QCOMPARE(ChooseAppFolder(app.folder()), app.folder());
 }

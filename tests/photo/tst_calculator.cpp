@@ -183,6 +183,8 @@ void CalculatorTest::errorsKeepCalculatorUsable_data()
     QTest::newRow("zero by zero") << "0 / 0 =";
     QTest::newRow("root of a negative number") << "0 - 4 = √";
     QTest::newRow("overflow") << "9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 * =";
+    QTest::newRow("entry too large") << QString("9 ").repeated(45) + "+";
+    QTest::newRow("entry too large for the memory") << QString("9 ").repeated(45) + "M";
 }
 
 void CalculatorTest::errorsKeepCalculatorUsable()
@@ -304,6 +306,7 @@ void CalculatorTest::leadingNumber_data()
     QTest::newRow("exponent") << "1.5E+20" << 1.5e20;
     QTest::newRow("exponent without digits") << "7E" << 7.0;
     QTest::newRow("negative") << "-0.25" << -0.25;
+    QTest::newRow("beyond any number") << QString(400, u'9') << qInf();
 }
 
 void CalculatorTest::leadingNumber()

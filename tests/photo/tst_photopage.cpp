@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
+#include "project/projectstore.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -19,16 +20,10 @@
 
 namespace {
 
-// The outline row as far as this page reads it.
-const db::TableDef& outlineDef()
-{
-    static const db::TableDef def{"kakunin", "GAIYOU", {{"ID", db::Kind::AutoId}, {"PHOTO_FLD", db::Kind::Text}}};
-    return def;
-}
-
+// Puts a loaded project with the given photo folder into the context.
 void loadProject(TestApp& app, const QString& photoFolder)
 {
-    db::Record rec(outlineDef());
+    db::Record rec(db::table("kakunin", "GAIYOU"));
     rec.set("PHOTO_FLD", photoFolder);
     app.ctx().project.record.GaiyouRecord = rec;
     app.ctx().project.CurrentProjectKey.B_ID = 1;
@@ -108,6 +103,7 @@ private slots:
     void previewFitsTheBox_data();
     void previewFitsTheBox();
     void unreadablePictureLeavesPreviewBlank();
+    void keyboardMovesThePreview();
     void addPicture();
     void addPictureAsksBeforeReplacing();
     void addPictureCancelled();
@@ -145,7 +141,7 @@ void PhotoPageTest::controls()
 
 void PhotoPageTest::listsPicturesOfTheFolder()
 {
-    TestApp app(false);
+    TestApp app;
     const QString folder = app.path("PHOTOFLD20240501134512");
     writePicture(folder + "/b.JPG", 40, 30);
     writeFile(folder + "/a.gif", tinyGif());
@@ -160,7 +156,13 @@ void PhotoPageTest::listsPicturesOfTheFolder()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
     }
-    loadProject(app, "PHOTOFLD20240501134512");
+    // a project made and loaded through the project store
+    {
+        db::Database kakunin("kakunin");
+        ProjectRecord made;
+        const qint64 key = NewProjectRows(kakunin, made, 1, "PHOTOFLD20240501134512");
+        QCOMPARE(LoadProjectRecord(app.ctx(), key), 0);
+    }
     Page page(app);
     page->LoadPhotoList();
 
@@ -282,6 +284,23 @@ void PhotoPageTest::unreadablePictureLeavesPreviewBlank()
     clickLine(page, "good.jpg");
     QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910));
     QCOMPARE(Prompt::asked().size(), 0);
+}
+
+void PhotoPageTest::keyboardMovesThePreview()
+{
+    TestApp app(false);
+    writePicture(app.path("PHOTOFLD1/a.jpg"), 600, 400);
+    writePicture(app.path("PHOTOFLD1/b.bmp"), 400, 600);
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    clickLine(page, "a.jpg");
+    QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910));
+    auto* list = page->findChild<QTreeWidget*>("ListView3");
+    QVERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(page->previewSizeTwips(), QSize(2130, 3195));
+    QCOMPARE(page->shownPicture().size(), QSize(400, 600));
 }
 
 void PhotoPageTest::addPicture()

@@ -327,6 +327,9 @@ void TestPostcode::addressToPostcode_data()
         << QStringList() << "東京都府中市宮町1" << "183-0023";
     QTest::newRow("a quote does no harm") << quote << EnterKey << int(Picker::Cancel) << 0
                                           << LookupTaken << QStringList() << quote << "100-0001";
+    QTest::newRow("wildcards are plain characters")
+        << "東京都千代_区千代田" << Button << int(Picker::Choose) << 0 << LookupNotFound
+        << QStringList() << "東京都千代_区千代田" << "";
     QTest::newRow("no municipality mark") << "東京都千代田" << Button << int(Picker::Choose) << 0
                                           << LookupNotFound << QStringList() << "東京都千代田"
                                           << "";

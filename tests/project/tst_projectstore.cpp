@@ -87,6 +87,7 @@ private slots:
     void buildingCountFromTou1_data();
     void buildingCountFromTou1();
     void partlyMissingRowsLoadWhatExists();
+    void rowsBeyondTheSlotsAreNotRead();
     void failedLoadLeavesNothing();
 };
 
@@ -289,6 +290,26 @@ void ProjectStoreTest::partlyMissingRowsLoadWhatExists()
     QVERIFY(Prompt::last().text.contains("SHIKICHI"));
     QVERIFY(Prompt::last().text.contains(QStringLiteral("工事届")));
     QVERIFY(cp932::decode(readFile(ErrorLogPath())).contains(QStringLiteral("エラーコード：-201")));
+}
+
+void ProjectStoreTest::rowsBeyondTheSlotsAreNotRead()
+{
+    TestApp app;
+    AppContext& ctx = app.ctx();
+    const qint64 key = createProject(ctx);
+    db::Database kakunin("kakunin");
+    kakunin.insert("TATEMONOBETU", {{"B_ID", key}, {"Bikou41", "4th"}});
+    kakunin.insert("KAIBETU", {{"B_ID", key}, {"F1Kai60", "19th"}});
+    kakunin.insert("KANRYOU", {{"B_ID", key}, {"Gou2", "second row"}});
+
+    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QVERIFY(Prompt::asked().isEmpty());
+    QVERIFY(ctx.project.MissingParts.isEmpty());
+    QCOMPARE(ctx.project.record.TatemonoBetuRecords.size(), 3);
+    QCOMPARE(ctx.project.record.KaibetuRecords.size(), 3);
+    QCOMPARE(fieldsContaining(ctx.project, "4th"), QStringList());
+    QCOMPARE(fieldsContaining(ctx.project, "19th"), QStringList());
+    QCOMPARE(ctx.project.record.KanryouRecord.text("Gou2"), QString()); // the first row counts
 }
 
 void ProjectStoreTest::failedLoadLeavesNothing()

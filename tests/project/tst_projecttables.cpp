@@ -14,11 +14,11 @@ namespace {
 
 // "Name:K" items, K = A AutoNumber, L whole number, B Boolean, I 16-bit integer, T text,
 // N text keeping Null. "Pre1-6Suf:K" stands for Pre1Suf .. Pre6Suf.
-QStringList expand(const QString& spec)
+QStringList expand(const QString& items)
 {
     QStringList out;
     static const QRegularExpression range("^(.*?)(\\d+)-(\\d+)(\\D*):(\\w)$");
-    for (const QString& item : spec.split(' ', Qt::SkipEmptyParts)) {
+    for (const QString& item : items.split(' ', Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch m = range.match(item);
         if (!m.hasMatch()) {
             out << item;
