@@ -72,6 +72,14 @@ void HelpForm::showEvent(QShowEvent* event)
     m_doc->setFocus();
 }
 
+void HelpForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Every activation gives the page the focus, so that it scrolls with the keys at once.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_doc->setFocus();
+}
+
 void HelpForm::Form_Load()
 {
     const QString file = pageFile();
