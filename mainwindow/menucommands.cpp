@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/browser.h"
 #include "app/common.h"
+#include "app/errorlog.h"
 #include "app/helpform.h"
 #include "customers/foldermakeform.h"
 #include "customers/m_usermasterform.h"
@@ -19,6 +20,7 @@
 #include "output/shicfrmsplash.h"
 #include "output/sickhouse.h"
 #include "platform/appfolder.h"
+#include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
 #include "sheets/building/p_kaibetuform.h"
@@ -220,7 +222,7 @@ void MenuCommands::addButton(const QString& key, const QString& toolTip, const Q
     a->setObjectName(key);
     a->setToolTip(toolTip);
     a->setIconText(QString());
-    connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    connect(a, &QAction::triggered, this, [this, key] { guarded([&] { Toolbar1_ButtonClick(key); }); });
     m_actions.insert(key, a);
 }
 
@@ -263,7 +265,7 @@ void MenuCommands::buildOutputMenu()
     shikku->setObjectName("mnShikku");
     m_outputEntries.insert("mnShikku", shikku);
     connect(m_outputMenu, &QMenu::triggered, this,
-            [this](QAction* a) { Toolbar1_ButtonMenuClick(a->text()); });
+            [this](QAction* a) { guarded([&] { Toolbar1_ButtonMenuClick(a->text()); }); });
 
     // A click on the button itself outputs the application form; its arrow opens the list.
     salesMake->setMenu(m_outputMenu);
@@ -385,7 +387,7 @@ QAction* MenuCommands::addMenuItem(QMenu* menu, const QString& key, const QStrin
     a->setObjectName(key);
     a->setVisible(visible);
     if (!a->isSeparator())
-        connect(a, &QAction::triggered, this, [this, key] { MenuItemClick(key); });
+        connect(a, &QAction::triggered, this, [this, key] { guarded([&] { MenuItemClick(key); }); });
     m_actions.insert(key, a);
     return a;
 }
@@ -461,6 +463,21 @@ void MenuCommands::buildMenuBar()
         {"ManualDisp", [this] { OpenFileInBrowser(AppPath("MANUAL/index.html"), m_form); }},
         {"Version", [this] { WindowRegistry::show<VersionWin>(m_ctx); }},
     };
+}
+
+void MenuCommands::guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const db::DbError& e) {
+        LogError(MenuCommandError, e.file() + " " + e.message());
+        Prompt::message(m_form, QStringLiteral("データベースを読み書きできませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+    } catch (const std::exception& e) {
+        LogError(MenuCommandError, QString::fromLocal8Bit(e.what()));
+        Prompt::message(m_form, QStringLiteral("処理を続けられませんでした。\n%1").arg(QString::fromLocal8Bit(e.what())),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+    }
 }
 
 void MenuCommands::MenuItemClick(const QString& item)

@@ -17,6 +17,10 @@ class QWidget;
 class MenuForm;
 struct AppContext;
 
+// Error-log code of a fault that reached the toolbar or the menus from the window or routine
+// they started.
+constexpr int MenuCommandError = -310;
+
 class MenuCommands : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +71,9 @@ private:
     QAction* addMenuItem(QMenu* menu, const QString& key, const QString& caption,
                          bool visible = true);
 
+    // Runs what an entry starts; a fault that reaches here is logged and told, and the
+    // program goes on.
+    void guarded(const std::function<void()>& work);
     void openSickHouseWorkbook();
     void openFloorSheet();
     template <class W>

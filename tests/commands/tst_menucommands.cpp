@@ -116,6 +116,7 @@ private slots:
     void floorCountCheck();
     void outputKinds_data();
     void outputKinds();
+    void faultIsToldAndTheProgramGoesOn();
     void sickHouseChooser();
     void folderWindow();
     void outputReloadsTheProject();
@@ -414,6 +415,23 @@ void MenuCommandsTest::outputKinds()
     QCOMPARE(f.cursors, QList<Qt::CursorShape>{Qt::WaitCursor});
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(openWindowCount(), 0);
+}
+
+void MenuCommandsTest::faultIsToldAndTheProgramGoesOn()
+{
+    Fixture f;
+    f.loadProject();
+    f.form.commands()->setOutputCall([](AppContext&, int, QWidget*) {
+        throw db::DbError(QStringLiteral("disk I/O error"), QStringLiteral("kakunin.db"));
+    });
+    f.form.commands()->outputEntry("mnKouji")->trigger();
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
+    QVERIFY(Prompt::last().text.contains(QStringLiteral("disk I/O error")));
+    QVERIFY(!QApplication::overrideCursor());
+    const QString log = QString::fromLocal8Bit(readFile(f.app.path("e-mail.log")));
+    QVERIFY2(log.contains(QStringLiteral("-310")), qPrintable(log));
+    QVERIFY(f.form.isVisible());
 }
 
 void MenuCommandsTest::sickHouseChooser()
