@@ -43,14 +43,15 @@ void MenuForm::buildLists()
     m_folderList = makeList("ListView1");
     m_folderList->setHeaderLabels({QStringLiteral("フォルダ")});
     m_folderList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_folderList->setFixedWidth(130);
+    m_folderList->setFixedWidth(120);
+    m_folderList->header()->setStretchLastSection(true);
     connect(m_folderList, &QTreeWidget::itemClicked, this,
             [this] { runGuarded(menuerr::ProjectLoad, [this] { ListView1_Click(); }); });
 
     m_projectList = makeList("UserListView");
     m_projectList->setHeaderLabels({QStringLiteral("工事名"), QStringLiteral("建築物の名称")});
     m_projectList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_projectList->setFixedWidth(300);
+    m_projectList->setFixedWidth(265);
     m_projectList->installEventFilter(this);
     m_projectList->viewport()->installEventFilter(this);
     connect(m_projectList, &QTreeWidget::itemClicked, this,
@@ -207,7 +208,10 @@ bool MenuForm::loadProjectRow(int row)
         IsLoading = false;
         return false;
     }
-    selectProjectLine(row);
+    // A click keeps the lines chosen with Ctrl or Shift; other moves choose one line.
+    QTreeWidgetItem* item = m_projectList->topLevelItem(row);
+    if (m_projectList->currentItem() != item || !item->isSelected())
+        selectProjectLine(row);
     loadProjectAt(row);
     return true;
 }
@@ -298,8 +302,9 @@ void MenuForm::RebuildFolderLists()
 
 bool MenuForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_projectList->viewport() && event->type() == QEvent::MouseButtonPress) {
-        DragButton = static_cast<QMouseEvent*>(event)->button();
+    if (watched == m_projectList->viewport()) {
+        if (projectListMouse(event))
+            return true;
     } else if (watched == m_projectList && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;

@@ -111,9 +111,11 @@ void MenuForm::buildPage0(QWidget* page)
     m_srchBtn = new QPushButton(QStringLiteral("条件検索"));
     m_srchBtn->setObjectName("SrchBtn");
     search->addWidget(label15);
-    search->addWidget(m_telText, 1);
+    m_telText->setFixedWidth(110);
+    search->addWidget(m_telText);
     search->addWidget(m_srchBtn2);
     search->addWidget(m_srchBtn);
+    search->addStretch(1);
     left->addLayout(search);
 
     auto* lists = new QHBoxLayout;
@@ -266,6 +268,7 @@ void MenuForm::activateLists()
         RebuildLists = false;
         LoadFolderList();
     }
+    const bool searchAfterwards = SearchPending && !FolderListPrimed;
     if (!FolderListPrimed) {
         FolderListPrimed = true;
         IsLoading = true;
@@ -274,6 +277,8 @@ void MenuForm::activateLists()
             ListView1_Click();
         }
     }
+    if (searchAfterwards)
+        SelectSearchedProject();
     if (m_projectList->topLevelItemCount() == 0) {
         SetCustomerFieldsEnabled(false);
         SetPanesEnabled(false);

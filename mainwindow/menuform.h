@@ -109,6 +109,22 @@ public:
     bool hasUnsavedChanges() const;
     int buildingCount() const;
 
+    // --- moving and finding projects ---
+    // Moves the projects of the selected project lines into the folder with key
+    // folderKey (their GAIYOU.FLD) and lists the shown folder again.
+    void DropProjectsOnFolder(qint64 folderKey);
+    // The telephone search: the first project (table order) whose telephone number holds
+    // the typed digits. 1 found (CustomerSearchResult filled), 0 none, -1 error.
+    int SearchProjectByPhone(const QString& typed);
+    // Shows the folder and loads the project of CustomerSearchResult: the project with
+    // key projectKey when given, else the first line titled with its Name. A name that no
+    // line carries leaves the selection as it is.
+    void SelectSearchedProject(qint64 projectKey = 0);
+    // Hands a search over to the next rebuild of the lists.
+    void SrchDataSet(const QString& name, const QString& mailAddress, int pending);
+    void SrchBtn_Click();
+    void SrchBtn2_Click();
+
     // The photo folder name for a moment: PHOTOFLD + y M d without leading zeros + H mm ss.
     static QString PhotoFolderName(const QDateTime& when);
 
@@ -153,10 +169,14 @@ private:
     void EnableSaveButton();
     void VScroll2_Change(int value);
     void ConnectPostcodeLookups();
+    void lookupAddressFromPostcode(int mode);
     void Post6Enter();
     void PostBtn_Click();
     void AddrBtn_Click();
-    void SrchBtn2_Click();
+    // drag and drop (projectdrag.cpp)
+    bool projectListMouse(QEvent* event);
+    int folderRowUnder(const QPoint& globalPos) const;
+    void endDrag();
 
     AppContext& m_ctx;
     MenuCommands* m_commands = nullptr;
@@ -197,4 +217,9 @@ private:
     int LoadedIndex = 0;         // project-list line (from 1) of the loaded project
     qint64 m_loadedKey = 0;      // key of the loaded project (what a save writes to)
     Qt::MouseButton DragButton = Qt::NoButton;
+    int DragState = 0;             // 0 none, 1 a button is down on the project list, 2 dragging
+    QPoint PressPos;
+    bool m_pressHeld = false;      // a press on a chosen line, held back in case a drag follows
+    int HighlightedFolderRow = 0;  // folder line (from 1) under the pointer during a drag
+    bool SearchPending = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "project/projectstore.h"
+#include "project/projecttables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,10 +23,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// The project tables, in the order their rows are deleted.
-const char* const projectTables[] = {"GAIYOU", "BOUKA",  "GYOUMU",   "ININ",     "KAIBETU",
-                                     "KANRYOU", "KOUJI", "SCHEDULE", "SHIKICHI", "TATEMONOBETU"};
 
 struct SavedField {
     const char* column;
@@ -138,6 +135,57 @@ bool MenuForm::SaveMainFields()
 
 void MenuForm::NewProject()
 {
+    if (!SaveOrDiscard())
+        return; // the save failed and was told: nothing is created
+    if (FolderEntries.isEmpty() || CurrentFolder == 0) {
+        Prompt::message(this, QStringLiteral("物件フォルダがありません。　先にフォルダを作成してください。"),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
+        return;
+    }
+
+    // The photo folder: a name already taken (two projects in one second) gets a suffix.
+    const QDir appFolder(AppFolder());
+    const QString base = PhotoFolderName(QDateTime::currentDateTime());
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(appFolder.filePath(name)); ++n)
+        name = base + "_" + QString::number(n);
+    if (!appFolder.mkdir(name)) {
+        LogError(menuerr::NewProject, "mkdir " + appFolder.filePath(name));
+        Prompt::message(this, QStringLiteral("写真フォルダを作成できませんでした。\n%1")
+                                  .arg(QDir::toNativeSeparators(appFolder.filePath(name))),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return;
+    }
+
+    // Every row of the project, all or nothing.
+    qint64 key = 0;
+    try {
+        db::Database kakunin(project::ProjectDatabase);
+        ProjectRecord created;
+        kakunin.transaction([&] {
+            key = NewProjectRows(kakunin, created, CurrentFolder, name);
+            const QDate today = QDate::currentDate();
+            kakunin.insert("SCHEDULE", {{"B_ID", key},
+                                        {"SCJ_YEAR", QString::number(today.year())},
+                                        {"SCJ_MONTH", QString::number(today.month())}});
+        });
+    } catch (const db::DbError& e) {
+        appFolder.rmdir(name);
+        LogError(menuerr::NewProject, e.file() + " " + e.message());
+        Prompt::message(this, QStringLiteral("新しい物件を作成できませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return;
+    }
+
+    SetPanesEnabled(true);
+    ListsBuilt = true;
+    ShowFolderProjects(CurrentFolder, key);
+    ListsBuilt = false;
+    if (m_loadedKey == key) {
+        m_kouji->setFocus(Qt::OtherFocusReason);
+        m_kouji->selectAll();
+    }
+    IsLoading = false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -167,9 +215,8 @@ void MenuForm::DeleteProjects()
             kakunin.transaction([&] {
                 if (const auto g = kakunin.selectOne("SELECT PHOTO_FLD FROM GAIYOU WHERE B_ID = ?", {key}))
                     photoFolder = g->text("PHOTO_FLD");
-                for (const char* table : projectTables)
-                    kakunin.exec(QStringLiteral("DELETE FROM %1 WHERE B_ID = ?").arg(QLatin1String(table)),
-                                 {key});
+                for (const QString& table : project::ProjectTableNames())
+                    kakunin.exec(QStringLiteral("DELETE FROM %1 WHERE B_ID = ?").arg(table), {key});
             });
         } catch (const db::DbError& e) {
             LogError(menuerr::ProjectDelete, e.message());

@@ -5,11 +5,13 @@
 #include "app/appcontext.h"
 #include "app/enterorder.h"
 #include "app/focuscolors.h"
+#include "app/postcode.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -157,6 +159,7 @@ void MenuForm::buildPane(QWidget* host)
         {m_telText, nullptr, [this] { SrchBtn2_Click(); }, false},
     });
     connect(m_srchBtn2, &QPushButton::clicked, this, [this] { SrchBtn2_Click(); });
+    connect(m_srchBtn, &QPushButton::clicked, this, [this] { SrchBtn_Click(); });
     ConnectPostcodeLookups();
 }
 
@@ -289,18 +292,34 @@ void MenuForm::ConnectPostcodeLookups()
     connect(m_addrBtn, &QPushButton::clicked, this, [this] { AddrBtn_Click(); });
 }
 
+void MenuForm::lookupAddressFromPostcode(int mode)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString pref, rest;
+    // the fields change only when a row was taken
+    if (LookupAddressByPostcode(m_ctx, mode, m_post6, pref, rest) == postcode::LookupTaken)
+        m_addr6->setText(pref + rest);
+    QApplication::restoreOverrideCursor();
+}
+
 void MenuForm::Post6Enter()
 {
+    lookupAddressFromPostcode(postcode::EnterKey); // the Enter order then moves to Addr6
 }
 
 void MenuForm::PostBtn_Click()
 {
+    if (!m_post6->text().isEmpty())
+        lookupAddressFromPostcode(postcode::Button);
 }
 
 void MenuForm::AddrBtn_Click()
 {
-}
-
-void MenuForm::SrchBtn2_Click()
-{
+    if (m_addr6->text().isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    postcode::FindOptions options;
+    options.leavePickIndexAtZero = true;
+    FindPostcodeByAddress(m_ctx, postcode::Button, {m_post6, m_addr6, nullptr}, options);
+    QApplication::restoreOverrideCursor();
 }

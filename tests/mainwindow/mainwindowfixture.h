@@ -116,3 +116,40 @@ inline QAction* saveButton(MenuForm& f)
 }
 
 } // namespace fixture
+
+#include "platform/windowregistry.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+namespace fixture {
+
+// A few postcode rows of POST_DB.
+inline void addPostcodes()
+{
+    db::Database postdb("postdb");
+    const QList<QStringList> rows{
+        {"183", "1830023", "東京都", "府中市", "宮町"},
+        {"100", "1000001", "東京都", "千代田区", "千代田"},
+    };
+    for (const QStringList& r : rows)
+        postdb.insert("POST_DB", {{"O_PST", r[0]}, {"P_PST", r[1]}, {"P_ADR1", r[2]},
+                                  {"P_ADR2", r[3]}, {"P_ADR3", r[4]},
+                                  {"A_ADR", r[2] + r[3] + r[4]}});
+}
+
+// Answers the postcode picker by choosing its first line; counts how often it was shown.
+inline int* choosePickerFirstLine()
+{
+    static int shown = 0;
+    shown = 0;
+    WindowRegistry::setModalHook([](QDialog* d) {
+        ++shown;
+        auto* list = d->findChild<QListWidget*>("List1");
+        list->setCurrentRow(0);
+        QTest::mouseClick(d->findChild<QPushButton*>("ChoiceBtn"), Qt::LeftButton);
+    });
+    return &shown;
+}
+
+} // namespace fixture

@@ -18,6 +18,8 @@ private slots:
     void savedPositionOffScreenIsPulledBack();
     void folderClickListsItsProjects();
     void emptyFolderDisablesThePane();
+    void exitAsksToSaveFirst_data();
+    void exitAsksToSaveFirst();
 };
 
 void MenuFormTest::frameAndDefaultOptions()
@@ -141,6 +143,50 @@ void MenuFormTest::emptyFolderDisablesThePane()
     QVERIFY(!saveButton(form)->isEnabled());
     clickLine(form.folderList(), 0);
     QVERIFY(edit(form, "Kouji")->isEnabled());
+}
+
+void MenuFormTest::exitAsksToSaveFirst_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("close box, yes") << false << int(msg::Yes);
+    QTest::newRow("close box, no") << false << int(msg::No);
+    QTest::newRow("exit, yes") << true << int(msg::Yes);
+    QTest::newRow("exit, no") << true << int(msg::No);
+}
+
+void MenuFormTest::exitAsksToSaveFirst()
+{
+    QFETCH(bool, byMenu);
+    QFETCH(int, answer);
+    TestApp app;
+    Office office;
+    app.ctx().excel.OutputBookPath = app.path("確認申請書.xlsx");
+    writeFile(app.ctx().excel.OutputBookPath, "book");
+    MenuForm form(app.ctx());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QLineEdit* kouji = edit(form, "Kouji");
+    kouji->setFocus();
+    kouji->end(false);
+    typeText(kouji, QStringLiteral("（第二期）"));
+    Prompt::queueAnswer(answer);
+    if (byMenu)
+        form.ExitApplication();
+    else
+        form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("内容が変更されていますが、登録しますか？"));
+    QCOMPARE(Prompt::last().style, msg::YesNo | msg::Exclamation);
+    const QString kept = db::Database("kakunin")
+                             .selectOne("SELECT Kouji FROM GAIYOU WHERE ID = ?", {office.a})
+                             ->text("Kouji");
+    QCOMPARE(kept, answer == msg::Yes ? QStringLiteral("山田邸新築工事（第二期）")
+                                      : QStringLiteral("山田邸新築工事"));
+    // the position is saved either way; the user's workbook is left as it is
+    QVERIFY(!db::Database("optiondata").selectOne("SELECT * FROM OptionMaster")->isNull("USR_TOP"));
+    QVERIFY(QFile::exists(app.path("確認申請書.xlsx")));
 }
 
 QTEST_MAIN(MenuFormTest)

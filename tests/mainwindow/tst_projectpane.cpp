@@ -39,6 +39,7 @@ private slots:
     void enterMovesThroughTheFields();
     void inputMethodOffWhereDigitsAreTyped();
     void buildingCount();
+    void postcodeLookups();
     void clickAndArrowKeysLoadProjects();
     void unsavedEditsAreAskedAboutFirst_data();
     void unsavedEditsAreAskedAboutFirst();
@@ -166,6 +167,47 @@ void ProjectPaneTest::buildingCount()
     QCOMPARE(s.form.findChild<QLineEdit*>("TelText")->text(), QStringLiteral("0312"));
     QCOMPARE(edit(s.form, "Kouji")->text(), QString());
     QCOMPARE(s.app.ctx().project.LoadedPaneValues.Kouji, QString());
+}
+
+void ProjectPaneTest::postcodeLookups()
+{
+    Shown s;
+    addPostcodes();
+    QLineEdit* post6 = edit(s.form, "Post6");
+    QLineEdit* addr6 = edit(s.form, "Addr6");
+    // Enter in the postcode box: a single match is taken, then the address gets the focus
+    post6->setFocus();
+    typeText(post6, "1830023");
+    QTest::keyClick(post6, Qt::Key_Return);
+    QCOMPARE(addr6->text(), QStringLiteral("東京都府中市宮町"));
+    QCOMPARE(QApplication::focusWidget(), addr6);
+    QVERIFY(saveButton(s.form)->isEnabled());
+    // a postcode that matches nothing leaves the typed address alone
+    addr6->setText(QStringLiteral("東京都府中市宮町2-3-4"));
+    post6->setText("9999999");
+    post6->setFocus();
+    QTest::keyClick(post6, Qt::Key_Return);
+    QCOMPARE(addr6->text(), QStringLiteral("東京都府中市宮町2-3-4"));
+    // the address button: the picker's choice writes the postcode (and the address up to
+    // the town)
+    int* shown = choosePickerFirstLine();
+    post6->clear();
+    QTest::mouseClick(s.form.findChild<QPushButton*>("AddrBtn"), Qt::LeftButton);
+    QCOMPARE(*shown, 1);
+    QCOMPARE(post6->text(), QStringLiteral("183-0023"));
+    QCOMPARE(addr6->text(), QStringLiteral("東京都府中市宮町"));
+    // the postcode button with the picker
+    addr6->clear();
+    post6->setText("1000001");
+    QTest::mouseClick(s.form.findChild<QPushButton*>("PostBtn"), Qt::LeftButton);
+    QCOMPARE(*shown, 2);
+    QCOMPARE(addr6->text(), QStringLiteral("東京都千代田区千代田"));
+    // with empty boxes the buttons do nothing
+    post6->clear();
+    addr6->clear();
+    QTest::mouseClick(s.form.findChild<QPushButton*>("PostBtn"), Qt::LeftButton);
+    QTest::mouseClick(s.form.findChild<QPushButton*>("AddrBtn"), Qt::LeftButton);
+    QCOMPARE(*shown, 2);
 }
 
 void ProjectPaneTest::clickAndArrowKeysLoadProjects()
