@@ -76,7 +76,7 @@ void InstallShippedFiles(const QString& programFolder, const QString& appFolder)
     while (it.hasNext()) {
         const QString from = it.next();
         const QFileInfo info(from);
-        if (info.fileName() == exe || info.fileName().contains(".so"))
+        if (info.fileName() == exe || info.isExecutable() || info.fileName().contains(".so"))
             continue;
         const QString rel = QDir(programFolder).relativeFilePath(from);
         const QString to = QDir(appFolder).filePath(rel);

@@ -10,6 +10,7 @@ class WriteForm;
 
 struct MailState {
     int CustomerPickMode = 0; // 1 To, 2 CC, 3 BCC, 0 none
+    int SignPickMode = 0;     // 1: the signature window picks for a compose window, 0: editing
 
     // Handed to the next compose window when it loads.
     QString ComposeCaption;     // its caption (set by OpenComposeWindow right before the load)

@@ -65,6 +65,14 @@ ScheduleEntry ScheduleEntry::fromRow(const db::Row& row)
     return e;
 }
 
+qint64 NewScheduleRow(db::Database& kakunin, qint64 projectKey, const QDate& today)
+{
+    return kakunin.insert(QStringLiteral("SCHEDULE"),
+                          {{"B_ID", projectKey},
+                           {"SCJ_YEAR", QString::number(today.year())},
+                           {"SCJ_MONTH", QString::number(today.month())}});
+}
+
 const QStringList& ScheduleStore::writtenColumns()
 {
     static const QStringList columns = [] {
@@ -161,6 +169,9 @@ void ScheduleStore::save()
     db::Database kakunin(QStringLiteral("kakunin"));
     const qint64 key = m_key;
     kakunin.transaction([&] {
+        // Lines of a project that has been deleted meanwhile are not written back.
+        const bool projectExists =
+            kakunin.selectOne(QStringLiteral("SELECT ID FROM GAIYOU WHERE B_ID = ?"), {key}).has_value();
         for (const ScheduleEntry& e : std::as_const(m_entries)) {
             if (e.ID < 0) {
                 kakunin.exec(QStringLiteral("DELETE FROM SCHEDULE WHERE ID = ? AND B_ID = ?"),
@@ -179,7 +190,7 @@ void ScheduleStore::save()
             // The row went away meanwhile (removed elsewhere). An edit made here is not
             // dropped: the line is written as a new row; an unedited line stays removed.
             const auto loaded = m_loaded.constFind(e.ID);
-            if (loaded != m_loaded.constEnd() && loaded->sameWrittenColumns(e))
+            if (!projectExists || (loaded != m_loaded.constEnd() && loaded->sameWrittenColumns(e)))
                 continue;
             QVariantMap values = writtenValues(e);
             values.insert(QStringLiteral("B_ID"), key);

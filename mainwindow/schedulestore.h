@@ -46,6 +46,11 @@ constexpr int Save = -212; // writing them back
 constexpr int Add = -213;  // adding a line
 } // namespace schedule_err
 
+// Writes the first schedule line of a new project: only the year and the month of `today`
+// (no day, time or title). Joins the caller's transaction when one is open. Returns the
+// new row's ID; throws db::DbError.
+qint64 NewScheduleRow(db::Database& kakunin, qint64 projectKey, const QDate& today);
+
 class ScheduleStore {
 public:
     // The key of the project whose lines are held (0: none).

@@ -1,10 +1,177 @@
 #include "output/outputapplication.h"
 
 #include "app/appcontext.h"
+#include "app/common.h"
+#include "app/errorlog.h"
+#include "output/datasheetcells.h"
+#include "platform/appfolder.h"
+#include "platform/prompt.h"
+#include "platform/xlsx.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kTemplateName = QStringLiteral("確認申請.xlsx");
+const QString kOutputBase = QStringLiteral("確認申請書");
+const QString kOutputSuffix = QStringLiteral(".xlsx");
+const QString kDataSheetName = QStringLiteral("データ入力１");
+const QString kApplicationSheetName = QStringLiteral("確認申請");
+
+bool desktopOpener(const QString& path, QString* cause)
+{
+    if (Prompt::testMode())
+        return true; // a test that did not replace the opener starts no program
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    if (cause)
+        *cause = QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(path);
+    return false;
+}
+
+WorkbookOpener& openerRef()
+{
+    static WorkbookOpener opener = desktopOpener;
+    return opener;
+}
+
+void reportFailure(const QString& cause, QWidget* parent)
+{
+    LogError(outputerr::ApplicationOutput, cause);
+    Prompt::message(parent, QStringLiteral("Excelがインストールされていません。　処理を中断します。"),
+                    msg::OkOnly, QStringLiteral("EXCELエラー"));
+}
+
+// The pages of the second and third building on the sheet 確認申請.
+void ShowBuildingPages(xlsx::Sheet& sheet, int buildingCount)
+{
+    switch (buildingCount) {
+    case 1:
+        sheet.setRowsHidden(QStringLiteral("A362:A542"), true);
+        sheet.setRowsHidden(QStringLiteral("A543:A723"), true);
+        break;
+    case 2:
+        sheet.setRowsHidden(QStringLiteral("A362:A542"), false);
+        sheet.setRowsHidden(QStringLiteral("A543:A723"), true);
+        break;
+    case 3:
+        sheet.setRowsHidden(QStringLiteral("A362:A542"), false);
+        sheet.setRowsHidden(QStringLiteral("A543:A723"), false);
+        break;
+    default:
+        break; // not a building count: the template's rows stay as they are
+    }
+}
+
+} // namespace
+
+QString OutputSheetName(int kind)
+{
+    static const QStringList names{
+        QStringLiteral("確認申請"), QStringLiteral("概要書"),   QStringLiteral("工事届"),
+        QStringLiteral("委任状"),   QStringLiteral("計画変更"), QStringLiteral("中間申請"),
+        QStringLiteral("完了申請"), QStringLiteral("除去届"),   QStringLiteral("防火対象物"),
+        QStringLiteral("監理報告"), QStringLiteral("台帳"),     QStringLiteral("記録")};
+    return kind >= 0 && kind < names.size() ? names[kind] : QString();
+}
+
+QString ApplicationTemplatePath()
+{
+    return AppPath(kTemplateName);
+}
+
+bool IsWorkbookInUse(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    const QString name = info.fileName();
+    // Excel names its owner file "~$" + the name, or for longer names "~$" + the name
+    // without its first two characters.
+    return QFileInfo::exists(dir.filePath(QStringLiteral(".~lock.") + name + u'#')) ||
+           QFileInfo::exists(dir.filePath(QStringLiteral("~$") + name)) ||
+           QFileInfo::exists(dir.filePath(QStringLiteral("~$") + name.mid(2)));
+}
+
+QString ChooseOutputBookPath(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString first = dir.filePath(kOutputBase + kOutputSuffix);
+    if (!IsWorkbookInUse(first))
+        return first;
+    for (int n = 2; n < 1000; ++n) {
+        const QString candidate = dir.filePath(QStringLiteral("%1(%2)%3").arg(kOutputBase).arg(n).arg(kOutputSuffix));
+        if (!IsWorkbookInUse(candidate))
+            return candidate;
+    }
+    throw xlsx::Error(QStringLiteral("出力ブックの名前が残っていません: ") + QDir::toNativeSeparators(first));
+}
+
+void SetWorkbookOpener(WorkbookOpener opener)
+{
+    openerRef() = opener ? std::move(opener) : WorkbookOpener(desktopOpener);
+}
+
+bool OpenWorkbookInSpreadsheet(const QString& path, QString* cause)
+{
+    QString why;
+    const bool ok = openerRef()(path, &why);
+    if (!ok && cause)
+        *cause = why.isEmpty() ? QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(path) : why;
+    return ok;
+}
 
 void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
 {
-    Q_UNUSED(ctx);
-    Q_UNUSED(kind);
-    Q_UNUSED(parent);
+    const QString templatePath = ApplicationTemplatePath();
+    if (!QFileInfo(templatePath).isFile()) {
+        ShowWarning(QStringLiteral("必要とするシステムファイルが存在しません。"), parent);
+        return;
+    }
+
+    try {
+        // A workbook still open from an earlier output stays as the user has it; the new
+        // one is written beside it.
+        const QString outputPath = ChooseOutputBookPath(QFileInfo(templatePath).absolutePath());
+
+        // The template is filled in memory and written only when complete.
+        std::unique_ptr<xlsx::Workbook> book = xlsx::Workbook::open(templatePath);
+        xlsx::Sheet& DataSheet = book->requireSheet(kDataSheetName);
+        ShowBuildingPages(book->requireSheet(kApplicationSheetName), ctx.project.BuildingCount);
+
+        ProjectRecord& record = ctx.project.record;
+        ClearUnusedFloors(record);
+        WriteOutlineCells(record, DataSheet);
+        WriteSiteCells(record, DataSheet);
+        WriteBuildingCells(record, DataSheet);
+        WriteFloorCells(record, DataSheet);
+        WriteInspectionCells(record, DataSheet);
+        WriteConstructionNoticeCells(record, DataSheet);
+        WriteFirePreventionCells(record, DataSheet);
+        WriteAttorneyCells(record, DataSheet);
+        WriteBusinessRecordCells(record, DataSheet);
+        WriteRecordBookCells(record, DataSheet);
+
+        const QString sheetName = OutputSheetName(kind);
+        if (!sheetName.isEmpty())
+            book->setActiveSheet(sheetName);
+        // The printable sheets read the data sheet by formula: the reader recalculates.
+        book->setRecalculateOnOpen(true);
+        book->save(outputPath);
+        ctx.excel.OutputBookPath = outputPath;
+
+        QString cause;
+        if (!OpenWorkbookInSpreadsheet(outputPath, &cause))
+            throw xlsx::Error(cause);
+    } catch (const xlsx::Error& e) {
+        reportFailure(e.message(), parent);
+    } catch (const std::exception& e) {
+        reportFailure(QString::fromUtf8(e.what()), parent);
+    }
 }

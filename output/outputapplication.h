@@ -1,8 +1,41 @@
 #pragma once
 // The application workbook output: fills a copy of the template from the current project
 // and shows the sheet of the chosen kind (0 確認申請 ... 11 記録).
+//
+// The copy is written beside the template as 確認申請書.xlsx. When that file is still open
+// in a spreadsheet program (its lock file is there), the output goes to 確認申請書(2).xlsx,
+// (3) ... instead: nothing the user has open is overwritten, closed or discarded. The
+// workbook is filled in memory and written in one piece, so a failure leaves no
+// half-filled file behind.
+
+#include <QString>
+
+#include <functional>
 
 class QWidget;
 struct AppContext;
 
 void OutputApplication(AppContext& ctx, int kind, QWidget* parent = nullptr);
+
+// The printable sheet of an output kind; "" for a kind outside 0 to 11.
+QString OutputSheetName(int kind);
+
+// File names in the application folder.
+QString ApplicationTemplatePath();                 // 確認申請.xlsx
+QString ChooseOutputBookPath(const QString& folder); // 確認申請書.xlsx or the first free (n)
+
+// True when a spreadsheet program holds the workbook open: its lock file lies beside it
+// (LibreOffice ".~lock.NAME#", Excel "~$NAME", or "~$" and NAME without its first two
+// characters).
+bool IsWorkbookInUse(const QString& path);
+
+// Showing a finished workbook: opens it with the desktop's spreadsheet program. Tests
+// replace the opener; while prompts are in test mode the default opener starts nothing.
+// The opener returns false and a cause when the workbook could not be shown.
+using WorkbookOpener = std::function<bool(const QString& path, QString* cause)>;
+void SetWorkbookOpener(WorkbookOpener opener); // an empty function restores the default
+bool OpenWorkbookInSpreadsheet(const QString& path, QString* cause = nullptr);
+
+namespace outputerr {
+constexpr int ApplicationOutput = -800; // the application workbook could not be made or shown
+} // namespace outputerr

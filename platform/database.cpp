@@ -163,6 +163,33 @@ QVariant toStored(const Column* c, const QVariant& v)
     return ok ? d : 0.0;
 }
 
+// How a stored value reads: Null as "" or 0, a number that does not parse as 0.
+QString textOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+qint64 wholeOf(const QVariant& v)
+{
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(qRound64(d)) : 0;
+}
+
+double realOf(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
 } // namespace
 
 void declareTable(const TableDef& def)
@@ -220,30 +247,17 @@ QVariant Row::value(const QString& column) const
 
 QString Row::text(const QString& column) const
 {
-    const QVariant v = value(column);
-    if (!v.isValid())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    return textOf(value(column));
 }
 
 qint64 Row::num(const QString& column) const
 {
-    const QVariant v = value(column);
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (ok)
-        return n;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? qint64(qRound64(d)) : 0;
+    return wholeOf(value(column));
 }
 
 double Row::real(const QString& column) const
 {
-    bool ok = false;
-    const double d = value(column).toString().trimmed().toDouble(&ok);
-    return ok ? d : 0.0;
+    return realOf(value(column));
 }
 
 QStringList Row::columns() const
@@ -297,30 +311,17 @@ QVariant Record::get(const QString& column) const
 
 QString Record::text(const QString& column) const
 {
-    const QVariant v = get(column);
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    return textOf(get(column));
 }
 
 qint64 Record::num(const QString& column) const
 {
-    const QVariant v = get(column);
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (ok)
-        return n;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? qint64(qRound64(d)) : 0;
+    return wholeOf(get(column));
 }
 
 double Record::real(const QString& column) const
 {
-    bool ok = false;
-    const double d = get(column).toString().trimmed().toDouble(&ok);
-    return ok ? d : 0.0;
+    return realOf(get(column));
 }
 
 void Record::set(const QString& column, const QVariant& value)

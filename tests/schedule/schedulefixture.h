@@ -11,22 +11,6 @@
 
 namespace schedtest {
 
-// The SCHEDULE table is declared by the project record store; a build without it gets
-// the same declaration here so that the page can be tested.
-inline void ensureScheduleTable()
-{
-    if (db::findTable(QStringLiteral("kakunin"), QStringLiteral("SCHEDULE")))
-        return;
-    using db::Kind;
-    QList<db::Column> cols = {{"ID", Kind::AutoId}, {"B_ID", Kind::Long}};
-    for (const char* c : {"SCJ_YEAR", "SCJ_MONTH", "SCJ_DAY", "SCJ_HOUR", "SCJ_MINUT", "SCJ_KAMOKU",
-                          "SCJ_SAIMOKU", "SCJ_TITLE", "SCJ_BODY"})
-        cols.append({c, Kind::Text});
-    for (int n = 1; n <= 10; ++n)
-        cols.append({QStringLiteral("SCJ_SV_FLG%1").arg(n), Kind::Integer});
-    db::declareTable(db::TableDef{"kakunin", "SCHEDULE", cols, false});
-}
-
 inline qint64 addRow(qint64 bId, const QVariantMap& values)
 {
     QVariantMap v = values;

@@ -10,6 +10,7 @@
 #include "mainwindow/monthcalendar.h"
 #include "mainwindow/schedulepage.h"
 #include "platform/prompt.h"
+#include "project/projectstore.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -95,8 +96,6 @@ QModelIndex monthViewCell(QCalendarWidget* view, int day)
 class SchedulePageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ensureScheduleTable(); }
-
     void controlsSitInTheMainWindowAndStartAtToday();
     void newProjectHasOneLine();
     void projectWithoutLinesDisablesTheFrames();
@@ -106,6 +105,7 @@ private slots:
     void addingKeepsUnsavedEdits();
     void deleteAnsweredNoChangesNothing();
     void hiddenColumnsSurviveSaves();
+    void rowRemovedElsewhereKeepsTheEdit_data();
     void rowRemovedElsewhereKeepsTheEdit();
     void saveFailureIsLoggedToldAndKeepsChanges();
     void loadFailureIsToldAndShowsNothing();
@@ -144,11 +144,16 @@ void SchedulePageTest::controlsSitInTheMainWindowAndStartAtToday()
 void SchedulePageTest::newProjectHasOneLine()
 {
     TestApp app;
-    // The first line of a new project, written the way the new-project routine does:
-    // the year and month of today, nothing else.
-    addRow(kProject, {{"SCJ_YEAR", today("y")}, {"SCJ_MONTH", today("m")}});
+    // A new project's rows and its first schedule line, in one transaction as the
+    // new-project command writes them.
+    db::Database kakunin("kakunin");
+    qint64 key = 0;
+    kakunin.transaction([&] {
+        key = NewProjectRows(kakunin, app.ctx().project.record, 1, "PHOTOFLD1");
+        NewScheduleRow(kakunin, key, QDate::currentDate());
+    });
     Page p(app.ctx());
-    p.page.loadProject(kProject);
+    p.page.loadProject(key);
     QCOMPARE(p.lines(), QStringList{today("y") + "/" + today("m") + "/ : | "});
     QVERIFY(p.get<QGroupBox>("Frame5")->isEnabled());
     QCOMPARE(p.edit("YearInText")->text(), today("y"));
@@ -322,23 +327,35 @@ void SchedulePageTest::hiddenColumnsSurviveSaves()
         QCOMPARE(stored.num(QStringLiteral("SCJ_SV_FLG%1").arg(n)), qint64(n));
 }
 
+void SchedulePageTest::rowRemovedElsewhereKeepsTheEdit_data()
+{
+    QTest::addColumn<bool>("projectDeleted");
+    QTest::newRow("project still there") << false;
+    QTest::newRow("project deleted") << true;
+}
+
 void SchedulePageTest::rowRemovedElsewhereKeepsTheEdit()
 {
+    QFETCH(bool, projectDeleted);
     TestApp app;
-    const qint64 a = addRow(kProject, {{"SCJ_TITLE", "編集する行"}});
-    const qint64 b = addRow(kProject, {{"SCJ_TITLE", "触らない行"}});
-    Page p(app.ctx());
-    p.page.loadProject(kProject);
-    retype(p.edit("TitleText"), "編集した行");
-    // another copy of the program removes both rows and adds one
     db::Database kakunin("kakunin");
+    const qint64 key = NewProjectRows(kakunin, app.ctx().project.record, 1, "PHOTOFLD1");
+    const qint64 a = addRow(key, {{"SCJ_TITLE", "編集する行"}});
+    const qint64 b = addRow(key, {{"SCJ_TITLE", "触らない行"}});
+    Page p(app.ctx());
+    p.page.loadProject(key);
+    retype(p.edit("TitleText"), "編集した行");
+    // another copy of the program removes both rows and adds one, or deletes the project
     kakunin.exec("DELETE FROM SCHEDULE WHERE ID IN (?, ?)", {a, b});
-    addRow(kProject, {{"SCJ_TITLE", "他の人の行"}});
+    if (projectDeleted)
+        kakunin.exec("DELETE FROM GAIYOU WHERE B_ID = ?", {key});
+    else
+        addRow(key, {{"SCJ_TITLE", "他の人の行"}});
     QVERIFY(p.page.saveSchedule());
     QStringList titles;
-    for (const db::Row& r : rowsOf(kProject))
+    for (const db::Row& r : rowsOf(key))
         titles << r.text("SCJ_TITLE");
-    QCOMPARE(titles, (QStringList{"他の人の行", "編集した行"}));
+    QCOMPARE(titles, projectDeleted ? QStringList() : (QStringList{"他の人の行", "編集した行"}));
 }
 
 void SchedulePageTest::saveFailureIsLoggedToldAndKeepsChanges()

@@ -1,0 +1,21 @@
+#pragma once
+// Opening a file or a web address with the desktop's own programs (the web browser for
+// pages, the spreadsheet program for workbooks). Nothing is started through a shell or a
+// command line made from text: the address goes to the desktop as one URL.
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+// Opens a local file; a file that does not exist is passed over without a word. When the
+// desktop cannot open it, tells the user. True when the desktop took it.
+bool OpenFileInBrowser(const QString& path, QWidget* parent = nullptr);
+// Opens a web address (http, https or mailto). An address of any other kind, or one the
+// desktop cannot open, is refused with the same message. True when the desktop took it.
+bool OpenUrlInBrowser(const QString& url, QWidget* parent = nullptr);
+
+// The desktop hand-over; QDesktopServices::openUrl unless replaced (tests).
+using DesktopOpener = std::function<bool(const QUrl&)>;
+void SetDesktopOpener(DesktopOpener opener); // an empty function restores the desktop's

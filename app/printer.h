@@ -1,0 +1,37 @@
+#pragma once
+// Direct printing on the default printer, without a print dialog, in character cells of
+// 120 twips across and 240 twips down (the labels, customer cards and mails).
+//
+// PrintAt adds text to a document that stays open until PrintEndDoc; PrintText prints a
+// whole text as one document. When there is no printer, the output goes into a PDF file
+// where one is configured (the environment variable MILTEA_PRINT_PDF, or SetPrintTarget);
+// with neither, "プリンタが接続されていません。" is shown and the call fails.
+#include <QFont>
+#include <QString>
+#include <QVariant>
+
+struct PrintTarget {
+    bool systemPrinter = true; // print on the system's default printer when there is one
+    QString pdfFile;           // otherwise into this PDF file ("" : no PDF)
+};
+// Where the next document goes. The default uses the system printer and MILTEA_PRINT_PDF.
+void SetPrintTarget(const PrintTarget& target);
+PrintTarget CurrentPrintTarget();
+
+// Prints text at character cell (x, y) of the printable area in the given font; the text
+// may hold line breaks. 0, or -1 when printing failed (the user has been told).
+int PrintAt(int x, int y, const QString& text, const QVariant& fontSize, const QString& fontName);
+// Ends the page of the open document and starts the next one. 0, or -1 when it failed.
+int PrintNewPage();
+// Ends the open document so that the job goes out at once. 0, or -1 when it failed.
+int PrintEndDoc();
+
+// Prints a whole text at the current print position in ＭＳ 明朝 of the given size and ends
+// the document: 10.5 points for the customer card, 12 points for a mail.
+constexpr double CustomerCardPointSize = 10.5;
+constexpr double MailPointSize = 12.0;
+void PrintText(const QString& text, double pointSize);
+
+// A font asked for by its Japanese name ("ＭＳ 明朝", "ＭＳ Ｐゴシック"), falling back to the
+// installed IPA face of the same family.
+QFont JapaneseFont(const QString& name, double pointSize);

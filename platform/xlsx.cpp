@@ -1,0 +1,1145 @@
+#include "platform/xlsx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace xlsx {
+
+namespace {
+
+constexpr const char* kRelOfficeDocument =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+constexpr const char* kRelCalcChain =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
+constexpr const char* kRelSharedStrings =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+constexpr const char* kRelStyles =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+
+QString qs(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+QByteArray u8(const QString& s)
+{
+    return s.toUtf8();
+}
+
+// Text in cells: characters that XML cannot carry (and a literal "_xHHHH_") are written
+// in the workbook's escape form "_xHHHH_".
+bool isEscapeAt(const QString& s, int i)
+{
+    if (i + 7 > s.size() || s[i] != u'_' || s[i + 1] != u'x' || s[i + 6] != u'_')
+        return false;
+    for (int k = 2; k < 6; ++k)
+        if (!isxdigit(s[i + k].toLatin1()))
+            return false;
+    return true;
+}
+
+QString escapeCellText(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != 0x09 && u != 0x0A) || u == 0xFFFE || u == 0xFFFF)
+            out += QStringLiteral("_x%1_").arg(QString::number(u, 16).toUpper().rightJustified(4, u'0'));
+        else if (isEscapeAt(s, i))
+            out += QStringLiteral("_x005F_");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapeCellText(const QString& s)
+{
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size();) {
+        if (isEscapeAt(s, i)) {
+            out += QChar(ushort(s.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 7;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
+
+QString numberText(double v)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, int(res.ptr - buf));
+}
+
+// The text of a shared-string item or an inline string: <t> alone, or the runs <r><t>.
+QString stringItemText(const pugi::xml_node& item)
+{
+    QString text;
+    for (pugi::xml_node child : item.children()) {
+        if (std::strcmp(child.name(), "t") == 0)
+            text += qs(child.child_value());
+        else if (std::strcmp(child.name(), "r") == 0)
+            text += qs(child.child("t").child_value());
+    }
+    return unescapeCellText(text);
+}
+
+QString partDir(const QString& part)
+{
+    const int slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+QString relsPathOf(const QString& part)
+{
+    const QString dir = partDir(part);
+    const QString file = part.mid(dir.isEmpty() ? 0 : dir.size() + 1);
+    return (dir.isEmpty() ? QString() : dir + u'/') + QStringLiteral("_rels/") + file +
+           QStringLiteral(".rels");
+}
+
+// A relationship target relative to the part that holds it, made a part name.
+QString resolveTarget(const QString& sourcePart, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    const QString base = partDir(sourcePart);
+    return QDir::cleanPath(base.isEmpty() ? target : base + u'/' + target);
+}
+
+pugi::xml_node insertBeforeFirstOf(pugi::xml_node parent, const char* name,
+                                   std::initializer_list<const char*> followers)
+{
+    for (pugi::xml_node child : parent.children())
+        for (const char* f : followers)
+            if (std::strcmp(child.name(), f) == 0)
+                return parent.insert_child_before(name, child);
+    return parent.append_child(name);
+}
+
+int attrInt(const pugi::xml_node& n, const char* name, int fallback = 0)
+{
+    const pugi::xml_attribute a = n.attribute(name);
+    return a ? a.as_int(fallback) : fallback;
+}
+
+void setAttr(pugi::xml_node n, const char* name, const QString& value)
+{
+    pugi::xml_attribute a = n.attribute(name);
+    if (!a)
+        a = n.append_attribute(name);
+    a.set_value(u8(value).constData());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Addresses
+
+QString columnName(int column)
+{
+    QString name;
+    while (column > 0) {
+        const int rem = (column - 1) % 26;
+        name.prepend(QChar(u'A' + rem));
+        column = (column - 1) / 26;
+    }
+    return name;
+}
+
+int columnNumber(const QString& letters)
+{
+    if (letters.isEmpty() || letters.size() > 3)
+        return 0;
+    int n = 0;
+    for (QChar c : letters) {
+        const QChar u = c.toUpper();
+        if (u < u'A' || u > u'Z')
+            return 0;
+        n = n * 26 + (u.unicode() - u'A' + 1);
+    }
+    return n;
+}
+
+QString CellRef::toA1() const
+{
+    return columnName(column) + QString::number(row);
+}
+
+CellRef CellRef::fromA1(const QString& a1)
+{
+    QString s = a1.trimmed();
+    s.remove(u'$');
+    int i = 0;
+    while (i < s.size() && s[i].isLetter() && s[i].unicode() < 128)
+        ++i;
+    const int col = columnNumber(s.left(i));
+    bool ok = false;
+    const int row = s.mid(i).toInt(&ok);
+    if (col <= 0 || !ok || row <= 0 || row > 1048576 || col > 16384 || i == s.size())
+        return {};
+    for (int k = i; k < s.size(); ++k)
+        if (!s[k].isDigit())
+            return {};
+    return {row, col};
+}
+
+QString CellValue::toString() const
+{
+    switch (type) {
+    case Empty:
+        return {};
+    case Number:
+        return numberText(number);
+    case Boolean:
+        return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Text:
+    case Error:
+        return text;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// The workbook in memory
+
+struct Part {
+    QString name;
+    QByteArray bytes;
+    bool directory = false;
+    std::unique_ptr<pugi::xml_document> doc; // parsed on demand
+    bool dirty = false;
+    bool removed = false;
+};
+
+struct Sheet::Data {
+    QString name;
+    QString partName;
+    Part* part = nullptr;
+    pugi::xml_node worksheet;
+    pugi::xml_node sheetData;
+    std::map<int, pugi::xml_node> rows;
+    bool indexed = false;
+    std::unique_ptr<Sheet> handle;
+};
+
+struct Workbook::Impl {
+    std::vector<std::unique_ptr<Part>> parts;
+    QHash<QString, Part*> byName;
+    QString workbookPart;
+    QList<Sheet::Data*> sheets;
+    std::vector<std::unique_ptr<Sheet::Data>> sheetStore;
+    bool sharedLoaded = false;
+    QStringList shared;
+    QString sharedPart;
+    QString stylesPart;
+    // style index + change -> new style index, so that equal changes share one style
+    QHash<QString, int> derivedStyles;
+
+    Part* part(const QString& name) const { return byName.value(name, nullptr); }
+
+    pugi::xml_document& xml(Part* p)
+    {
+        if (!p->doc) {
+            p->doc = std::make_unique<pugi::xml_document>();
+            const pugi::xml_parse_result r = p->doc->load_buffer(
+                p->bytes.constData(), size_t(p->bytes.size()),
+                pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single,
+                pugi::encoding_auto);
+            if (!r)
+                throw Error(QStringLiteral("部品 %1 の XML を読めません: %2")
+                                .arg(p->name, qs(r.description())));
+        }
+        return *p->doc;
+    }
+    pugi::xml_document& xml(const QString& name)
+    {
+        Part* p = part(name);
+        if (!p)
+            throw Error(QStringLiteral("ブックに部品 %1 がありません").arg(name));
+        return xml(p);
+    }
+
+    // Relationships of a part: id -> (type, target part)
+    struct Rel {
+        QString id, type, target;
+    };
+    QList<Rel> rels(const QString& sourcePart)
+    {
+        QList<Rel> out;
+        const QString path = sourcePart.isEmpty() ? QStringLiteral("_rels/.rels") : relsPathOf(sourcePart);
+        Part* p = part(path);
+        if (!p)
+            return out;
+        for (pugi::xml_node r : xml(p).child("Relationships").children("Relationship")) {
+            if (qs(r.attribute("TargetMode").value()) == QLatin1String("External"))
+                continue;
+            out << Rel{qs(r.attribute("Id").value()), qs(r.attribute("Type").value()),
+                       resolveTarget(sourcePart, qs(r.attribute("Target").value()))};
+        }
+        return out;
+    }
+
+    void loadShared()
+    {
+        if (sharedLoaded)
+            return;
+        sharedLoaded = true;
+        if (sharedPart.isEmpty() || !part(sharedPart))
+            return;
+        for (pugi::xml_node si : xml(sharedPart).child("sst").children("si"))
+            shared << stringItemText(si);
+    }
+
+    void index(Sheet::Data* s)
+    {
+        if (s->indexed)
+            return;
+        s->part = part(s->partName);
+        if (!s->part)
+            throw Error(QStringLiteral("シート「%1」の部品 %2 がありません").arg(s->name, s->partName));
+        pugi::xml_document& doc = xml(s->part);
+        s->worksheet = doc.child("worksheet");
+        if (!s->worksheet)
+            throw Error(QStringLiteral("「%1」はワークシートではありません").arg(s->name));
+        s->sheetData = s->worksheet.child("sheetData");
+        if (!s->sheetData)
+            s->sheetData = insertBeforeFirstOf(
+                s->worksheet, "sheetData",
+                {"sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios", "autoFilter",
+                 "sortState", "dataConsolidate", "customSheetViews", "mergeCells", "phoneticPr",
+                 "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions",
+                 "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks",
+                 "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
+                 "legacyDrawing", "legacyDrawingHF", "picture", "oleObjects", "controls",
+                 "webPublishItems", "tableParts", "extLst"});
+        int implied = 0;
+        for (pugi::xml_node row : s->sheetData.children("row")) {
+            int r = attrInt(row, "r");
+            if (r <= 0) {
+                r = implied + 1;
+                row.append_attribute("r").set_value(r);
+            }
+            implied = r;
+            s->rows[r] = row;
+        }
+        s->indexed = true;
+    }
+
+    void touch(Sheet::Data* s) { s->part->dirty = true; }
+};
+
+namespace {
+
+// The cells of a row, with their column numbers (a cell without "r" follows the one before).
+int cellColumn(const pugi::xml_node& c, int previous)
+{
+    const char* r = c.attribute("r").value();
+    if (!*r)
+        return previous + 1;
+    return CellRef::fromA1(qs(r)).column;
+}
+
+pugi::xml_node findCell(const pugi::xml_node& row, int column)
+{
+    int col = 0;
+    for (pugi::xml_node c : row.children("c")) {
+        col = cellColumn(c, col);
+        if (col == column)
+            return c;
+        if (col > column)
+            break;
+    }
+    return {};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Sheet
+
+QString Sheet::name() const
+{
+    return m_d->name;
+}
+
+static pugi::xml_node rowNode(Workbook::Impl& d, Sheet::Data* s, int row, bool create)
+{
+    d.index(s);
+    auto it = s->rows.find(row);
+    if (it != s->rows.end())
+        return it->second;
+    if (!create)
+        return {};
+    auto next = s->rows.upper_bound(row);
+    pugi::xml_node node = next == s->rows.end() ? s->sheetData.append_child("row")
+                                                : s->sheetData.insert_child_before("row", next->second);
+    node.append_attribute("r").set_value(row);
+    s->rows[row] = node;
+    return node;
+}
+
+static pugi::xml_node cellNode(Workbook::Impl& d, Sheet::Data* s, int row, int column, bool create)
+{
+    pugi::xml_node r = rowNode(d, s, row, create);
+    if (!r)
+        return {};
+    int col = 0;
+    pugi::xml_node before;
+    for (pugi::xml_node c : r.children("c")) {
+        col = cellColumn(c, col);
+        if (!c.attribute("r"))
+            c.append_attribute("r").set_value(u8(CellRef{row, col}.toA1()).constData());
+        if (col == column)
+            return c;
+        if (col > column) {
+            before = c;
+            break;
+        }
+    }
+    if (!create)
+        return {};
+    pugi::xml_node c = before ? r.insert_child_before("c", before) : r.append_child("c");
+    c.append_attribute("r").set_value(u8(CellRef{row, column}.toA1()).constData());
+    // A style given to the whole row or column applies to a new cell in it.
+    if (r.attribute("customFormat").as_bool() && r.attribute("s"))
+        c.append_attribute("s").set_value(r.attribute("s").value());
+    else if (pugi::xml_node cols = s->worksheet.child("cols")) {
+        for (pugi::xml_node cdef : cols.children("col"))
+            if (column >= attrInt(cdef, "min") && column <= attrInt(cdef, "max") && cdef.attribute("style")) {
+                if (attrInt(cdef, "style") != 0)
+                    c.append_attribute("s").set_value(cdef.attribute("style").value());
+                break;
+            }
+    }
+    if (r.attribute("spans"))
+        r.remove_attribute("spans"); // an optional hint that a new cell may contradict
+    return c;
+}
+
+static void extendDimension(Sheet::Data* s, int row, int column)
+{
+    pugi::xml_node dim = s->worksheet.child("dimension");
+    if (!dim)
+        return;
+    const QString ref = qs(dim.attribute("ref").value());
+    const QStringList ends = ref.split(u':');
+    CellRef a = CellRef::fromA1(ends.value(0));
+    CellRef b = ends.size() > 1 ? CellRef::fromA1(ends.value(1)) : a;
+    if (!a.isValid()) {
+        setAttr(dim, "ref", CellRef{row, column}.toA1());
+        return;
+    }
+    CellRef lo{std::min({a.row, b.row, row}), std::min({a.column, b.column, column})};
+    CellRef hi{std::max({a.row, b.row, row}), std::max({a.column, b.column, column})};
+    setAttr(dim, "ref", lo.row == hi.row && lo.column == hi.column ? lo.toA1()
+                                                                  : lo.toA1() + u':' + hi.toA1());
+}
+
+static CellRef requireRef(const QString& a1)
+{
+    const CellRef ref = CellRef::fromA1(a1);
+    if (!ref.isValid())
+        throw Error(QStringLiteral("セル番地「%1」は正しくありません").arg(a1));
+    return ref;
+}
+
+// Empties what a cell holds but keeps its style.
+static void clearContent(pugi::xml_node c)
+{
+    c.remove_attribute("t");
+    c.remove_attribute("cm");
+    c.remove_attribute("vm");
+    while (pugi::xml_node f = c.child("f"))
+        c.remove_child(f);
+    while (pugi::xml_node v = c.child("v"))
+        c.remove_child(v);
+    while (pugi::xml_node is = c.child("is"))
+        c.remove_child(is);
+}
+
+CellValue Sheet::cell(const QString& a1) const
+{
+    const CellRef ref = requireRef(a1);
+    return cell(ref.row, ref.column);
+}
+
+CellValue Sheet::cell(int row, int column) const
+{
+    Workbook::Impl& d = *m_book->d;
+    CellValue out;
+    pugi::xml_node r = rowNode(d, m_d, row, false);
+    if (!r)
+        return out;
+    pugi::xml_node c = findCell(r, column);
+    if (!c)
+        return out;
+    if (pugi::xml_node f = c.child("f"))
+        out.formula = qs(f.child_value());
+    const QString t = qs(c.attribute("t").value());
+    pugi::xml_node v = c.child("v");
+    if (t == QLatin1String("inlineStr")) {
+        out.type = CellValue::Text;
+        out.text = stringItemText(c.child("is"));
+    } else if (t == QLatin1String("s")) {
+        if (!v)
+            return out;
+        d.loadShared();
+        const int i = v.text().as_int(-1);
+        if (i < 0 || i >= d.shared.size())
+            throw Error(QStringLiteral("共有文字列 %1 がありません").arg(i));
+        out.type = CellValue::Text;
+        out.text = d.shared[i];
+    } else if (!v) {
+        // a formula not yet calculated, or an empty styled cell
+    } else if (t == QLatin1String("str") || t == QLatin1String("d")) {
+        out.type = CellValue::Text;
+        out.text = unescapeCellText(qs(v.child_value()));
+    } else if (t == QLatin1String("b")) {
+        out.type = CellValue::Boolean;
+        out.number = v.text().as_int() != 0 ? 1 : 0;
+    } else if (t == QLatin1String("e")) {
+        out.type = CellValue::Error;
+        out.text = qs(v.child_value());
+    } else {
+        out.type = CellValue::Number;
+        out.number = v.text().as_double();
+    }
+    return out;
+}
+
+QStringList Sheet::usedCells() const
+{
+    Workbook::Impl& d = *m_book->d;
+    d.index(m_d);
+    QStringList out;
+    for (const auto& [row, node] : m_d->rows) {
+        int col = 0;
+        for (pugi::xml_node c : node.children("c")) {
+            col = cellColumn(c, col);
+            if (c.child("v") || c.child("f") || c.child("is"))
+                out << CellRef{row, col}.toA1();
+        }
+    }
+    return out;
+}
+
+void Sheet::setText(const QString& a1, const QString& text)
+{
+    const CellRef ref = requireRef(a1);
+    setText(ref.row, ref.column, text);
+}
+
+void Sheet::setText(int row, int column, const QString& text)
+{
+    Workbook::Impl& d = *m_book->d;
+    if (text.isEmpty()) {
+        clear(CellRef{row, column}.toA1());
+        return;
+    }
+    pugi::xml_node c = cellNode(d, m_d, row, column, true);
+    clearContent(c);
+    c.append_attribute("t").set_value("inlineStr");
+    pugi::xml_node t = c.append_child("is").append_child("t");
+    const QString escaped = escapeCellText(text);
+    if (escaped.front().isSpace() || escaped.back().isSpace() || escaped.contains(u'\n') ||
+        escaped.contains(u'\t'))
+        t.append_attribute("xml:space").set_value("preserve");
+    t.text().set(u8(escaped).constData());
+    extendDimension(m_d, row, column);
+    d.touch(m_d);
+}
+
+void Sheet::setNumber(const QString& a1, double value)
+{
+    const CellRef ref = requireRef(a1);
+    setNumber(ref.row, ref.column, value);
+}
+
+void Sheet::setNumber(int row, int column, double value)
+{
+    if (!std::isfinite(value))
+        throw Error(QStringLiteral("セル %1 に書ける数値ではありません").arg(CellRef{row, column}.toA1()));
+    Workbook::Impl& d = *m_book->d;
+    pugi::xml_node c = cellNode(d, m_d, row, column, true);
+    clearContent(c);
+    c.append_child("v").text().set(u8(numberText(value)).constData());
+    extendDimension(m_d, row, column);
+    d.touch(m_d);
+}
+
+void Sheet::clear(const QString& a1)
+{
+    const CellRef ref = requireRef(a1);
+    Workbook::Impl& d = *m_book->d;
+    pugi::xml_node c = cellNode(d, m_d, ref.row, ref.column, false);
+    if (!c)
+        return;
+    clearContent(c);
+    d.touch(m_d);
+}
+
+void Sheet::setRowsHidden(const QString& range, bool hidden)
+{
+    const QStringList ends = range.split(u':');
+    const CellRef a = requireRef(ends.value(0));
+    const CellRef b = ends.size() > 1 ? requireRef(ends.value(1)) : a;
+    setRowsHidden(std::min(a.row, b.row), std::max(a.row, b.row), hidden);
+}
+
+void Sheet::setRowsHidden(int firstRow, int lastRow, bool hidden)
+{
+    Workbook::Impl& d = *m_book->d;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        pugi::xml_node row = rowNode(d, m_d, r, hidden);
+        if (!row)
+            continue;
+        if (hidden)
+            setAttr(row, "hidden", QStringLiteral("1"));
+        else
+            row.remove_attribute("hidden");
+    }
+    d.touch(m_d);
+}
+
+bool Sheet::isRowHidden(int row) const
+{
+    pugi::xml_node r = rowNode(*m_book->d, m_d, row, false);
+    return r && r.attribute("hidden").as_bool();
+}
+
+// --- styles -------------------------------------------------------------------------
+
+namespace {
+
+struct Styles {
+    pugi::xml_node root, fonts, borders, cellXfs;
+};
+
+const char* borderStyleName(LineStyle s)
+{
+    switch (s) {
+    case LineStyle::Continuous: return "thin";
+    case LineStyle::Dash: return "dashed";
+    case LineStyle::DashDot: return "dashDot";
+    case LineStyle::DashDotDot: return "dashDotDot";
+    case LineStyle::Dot: return "dotted";
+    case LineStyle::Double: return "double";
+    case LineStyle::None: return "";
+    }
+    return "";
+}
+
+LineStyle lineStyleOf(const QString& name)
+{
+    if (name == QLatin1String("dashed") || name == QLatin1String("mediumDashed"))
+        return LineStyle::Dash;
+    if (name == QLatin1String("dashDot") || name == QLatin1String("mediumDashDot"))
+        return LineStyle::DashDot;
+    if (name == QLatin1String("dashDotDot") || name == QLatin1String("mediumDashDotDot"))
+        return LineStyle::DashDotDot;
+    if (name == QLatin1String("dotted") || name == QLatin1String("hair"))
+        return LineStyle::Dot;
+    if (name == QLatin1String("double"))
+        return LineStyle::Double;
+    if (name.isEmpty() || name == QLatin1String("none"))
+        return LineStyle::None;
+    return LineStyle::Continuous;
+}
+
+pugi::xml_node nth(pugi::xml_node parent, const char* name, int index)
+{
+    int i = 0;
+    for (pugi::xml_node n : parent.children(name))
+        if (i++ == index)
+            return n;
+    return {};
+}
+
+int countOf(pugi::xml_node parent, const char* name)
+{
+    int n = 0;
+    for (pugi::xml_node c : parent.children(name))
+        (void)c, ++n;
+    return n;
+}
+
+int appendCopy(pugi::xml_node list, const char* name, pugi::xml_node model, pugi::xml_node& made)
+{
+    made = model ? list.append_copy(model) : list.append_child(name);
+    const int n = countOf(list, name);
+    setAttr(list, "count", QString::number(n));
+    return n - 1;
+}
+
+} // namespace
+
+static Styles stylesOf(Workbook::Impl& d)
+{
+    if (d.stylesPart.isEmpty() || !d.part(d.stylesPart))
+        throw Error(QStringLiteral("ブックに書式の部品がありません"));
+    Styles s;
+    s.root = d.xml(d.stylesPart).child("styleSheet");
+    s.fonts = s.root.child("fonts");
+    s.borders = s.root.child("borders");
+    s.cellXfs = s.root.child("cellXfs");
+    if (!s.fonts || !s.borders || !s.cellXfs)
+        throw Error(QStringLiteral("書式の部品が不完全です"));
+    return s;
+}
+
+static int cellStyleIndex(Workbook::Impl& d, Sheet::Data* s, const CellRef& ref)
+{
+    pugi::xml_node c = cellNode(d, s, ref.row, ref.column, false);
+    return c ? attrInt(c, "s") : 0;
+}
+
+// A new cell style made from style `from` by `change`, shared by every cell that gets the
+// same change from the same style.
+template <typename F>
+static int deriveStyle(Workbook::Impl& d, int from, const QString& key, F change)
+{
+    const QString cacheKey = QString::number(from) + u'|' + key;
+    if (d.derivedStyles.contains(cacheKey))
+        return d.derivedStyles.value(cacheKey);
+    Styles st = stylesOf(d);
+    pugi::xml_node xf;
+    const int index = appendCopy(st.cellXfs, "xf", nth(st.cellXfs, "xf", from), xf);
+    change(st, xf);
+    d.part(d.stylesPart)->dirty = true;
+    d.derivedStyles.insert(cacheKey, index);
+    return index;
+}
+
+void Sheet::setFont(const QString& a1, const CellFont& font)
+{
+    Workbook::Impl& d = *m_book->d;
+    const CellRef ref = requireRef(a1);
+    const int from = cellStyleIndex(d, m_d, ref);
+    const QString key = QStringLiteral("font|%1|%2|%3|%4")
+                            .arg(font.name, font.style, numberText(font.size))
+                            .arg(font.colorIndex);
+    const int style = deriveStyle(d, from, key, [&](Styles& st, pugi::xml_node xf) {
+        pugi::xml_node f = st.fonts.append_child("font");
+        if (font.style.contains(QStringLiteral("太字")) || font.style.contains(QLatin1String("Bold")))
+            f.append_child("b");
+        if (font.style.contains(QStringLiteral("斜体")) || font.style.contains(QLatin1String("Italic")))
+            f.append_child("i");
+        f.append_child("sz").append_attribute("val").set_value(u8(numberText(font.size)).constData());
+        // The program's colour index n is the palette's entry n + 7 (1 black, 2 white, ...).
+        if (font.colorIndex >= 1 && font.colorIndex <= 56)
+            f.append_child("color").append_attribute("indexed").set_value(font.colorIndex + 7);
+        f.append_child("name").append_attribute("val").set_value(u8(font.name).constData());
+        f.append_child("charset").append_attribute("val").set_value(128);
+        const int fontId = countOf(st.fonts, "font") - 1;
+        setAttr(st.fonts, "count", QString::number(fontId + 1));
+        setAttr(xf, "fontId", QString::number(fontId));
+        setAttr(xf, "applyFont", QStringLiteral("1"));
+    });
+    pugi::xml_node c = cellNode(d, m_d, ref.row, ref.column, true);
+    setAttr(c, "s", QString::number(style));
+    d.touch(m_d);
+}
+
+CellFont Sheet::font(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Styles st = stylesOf(d);
+    pugi::xml_node xf = nth(st.cellXfs, "xf", cellStyleIndex(d, m_d, requireRef(a1)));
+    pugi::xml_node f = nth(st.fonts, "font", attrInt(xf, "fontId"));
+    CellFont out;
+    out.name = qs(f.child("name").attribute("val").value());
+    const bool b = f.child("b") && f.child("b").attribute("val").as_bool(true);
+    const bool i = f.child("i") && f.child("i").attribute("val").as_bool(true);
+    out.style = b && i ? QStringLiteral("太字 斜体") : b ? QStringLiteral("太字")
+                       : i ? QStringLiteral("斜体") : QStringLiteral("標準");
+    out.size = f.child("sz").attribute("val").as_double(11);
+    const pugi::xml_attribute indexed = f.child("color").attribute("indexed");
+    out.colorIndex = indexed ? indexed.as_int() - 7 : 1;
+    return out;
+}
+
+void Sheet::setBottomBorder(const QString& a1, LineStyle style)
+{
+    Workbook::Impl& d = *m_book->d;
+    const CellRef ref = requireRef(a1);
+    const int from = cellStyleIndex(d, m_d, ref);
+    const QString key = QStringLiteral("bottom|") + qs(borderStyleName(style));
+    const int index = deriveStyle(d, from, key, [&](Styles& st, pugi::xml_node xf) {
+        const pugi::xml_node model = nth(st.borders, "border", attrInt(xf, "borderId"));
+        pugi::xml_node b = st.borders.append_child("border");
+        for (pugi::xml_attribute a : model.attributes())
+            b.append_attribute(a.name()).set_value(a.value());
+        // the edges in their schema order, the bottom one replaced
+        for (const char* edge : {"start", "end", "left", "right", "top", "bottom", "diagonal",
+                                 "vertical", "horizontal"}) {
+            const pugi::xml_node had = model.child(edge);
+            const bool required = std::strcmp(edge, "left") == 0 || std::strcmp(edge, "right") == 0 ||
+                                  std::strcmp(edge, "top") == 0 || std::strcmp(edge, "diagonal") == 0;
+            if (std::strcmp(edge, "bottom") == 0) {
+                pugi::xml_node bottom = b.append_child("bottom");
+                if (style != LineStyle::None) {
+                    bottom.append_attribute("style").set_value(borderStyleName(style));
+                    bottom.append_child("color").append_attribute("indexed").set_value(64);
+                }
+            } else if (had) {
+                b.append_copy(had);
+            } else if (required) {
+                b.append_child(edge);
+            }
+        }
+        setAttr(st.borders, "count", QString::number(countOf(st.borders, "border")));
+        setAttr(xf, "borderId", QString::number(countOf(st.borders, "border") - 1));
+        setAttr(xf, "applyBorder", QStringLiteral("1"));
+    });
+    pugi::xml_node c = cellNode(d, m_d, ref.row, ref.column, true);
+    setAttr(c, "s", QString::number(index));
+    d.touch(m_d);
+}
+
+LineStyle Sheet::bottomBorder(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Styles st = stylesOf(d);
+    pugi::xml_node xf = nth(st.cellXfs, "xf", cellStyleIndex(d, m_d, requireRef(a1)));
+    pugi::xml_node b = nth(st.borders, "border", attrInt(xf, "borderId"));
+    return lineStyleOf(qs(b.child("bottom").attribute("style").value()));
+}
+
+// ---------------------------------------------------------------------------------------
+// Workbook
+
+Workbook::~Workbook() = default;
+
+std::unique_ptr<Workbook> Workbook::open(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("ブック %1 を開けません: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    std::unique_ptr<Workbook> book(new Workbook);
+    book->d = std::make_unique<Impl>();
+    book->m_path = path;
+    Impl& d = *book->d;
+
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &zerr);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &zerr) : nullptr;
+    if (!za) {
+        const QString why = qs(zip_error_strerror(&zerr));
+        if (src)
+            zip_source_free(src);
+        zip_error_fini(&zerr);
+        throw Error(QStringLiteral("%1 はブックではありません: %2").arg(path, why));
+    }
+    zip_error_fini(&zerr);
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        auto p = std::make_unique<Part>();
+        p->name = qs(zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        if (p->name.endsWith(u'/')) {
+            p->directory = true;
+        } else {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            zip_file_t* f = nullptr;
+            if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0)
+                f = zip_fopen_index(za, zip_uint64_t(i), 0);
+            if (!f) {
+                const QString why = qs(zip_strerror(za));
+                zip_discard(za);
+                throw Error(QStringLiteral("%1 の部品 %2 を読めません: %3").arg(path, p->name, why));
+            }
+            p->bytes.resize(qsizetype(st.size));
+            const zip_int64_t got = st.size ? zip_fread(f, p->bytes.data(), st.size) : 0;
+            zip_fclose(f);
+            if (got != zip_int64_t(st.size)) {
+                zip_discard(za);
+                throw Error(QStringLiteral("%1 の部品 %2 が壊れています").arg(path, p->name));
+            }
+        }
+        d.byName.insert(p->name, p.get());
+        d.parts.push_back(std::move(p));
+    }
+    zip_discard(za);
+
+    for (const Impl::Rel& r : d.rels({}))
+        if (r.type == QLatin1String(kRelOfficeDocument))
+            d.workbookPart = r.target;
+    if (d.workbookPart.isEmpty() || !d.part(d.workbookPart))
+        throw Error(QStringLiteral("%1 はブックではありません (ブックの部品がありません)").arg(path));
+
+    QHash<QString, QString> targets;
+    for (const Impl::Rel& r : d.rels(d.workbookPart)) {
+        targets.insert(r.id, r.target);
+        if (r.type == QLatin1String(kRelSharedStrings))
+            d.sharedPart = r.target;
+        else if (r.type == QLatin1String(kRelStyles))
+            d.stylesPart = r.target;
+    }
+    pugi::xml_node sheets = d.xml(d.workbookPart).child("workbook").child("sheets");
+    for (pugi::xml_node s : sheets.children("sheet")) {
+        auto data = std::make_unique<Sheet::Data>();
+        data->name = qs(s.attribute("name").value());
+        data->partName = targets.value(qs(s.attribute("r:id").value()));
+        if (data->partName.isEmpty()) // another prefix for the relationships namespace
+            for (pugi::xml_attribute a : s.attributes())
+                if (qs(a.name()).endsWith(QLatin1String(":id")))
+                    data->partName = targets.value(qs(a.value()));
+        data->handle.reset(new Sheet(book.get(), data.get()));
+        d.sheets << data.get();
+        d.sheetStore.push_back(std::move(data));
+    }
+    return book;
+}
+
+QStringList Workbook::sheetNames() const
+{
+    QStringList names;
+    for (const Sheet::Data* s : d->sheets)
+        names << s->name;
+    return names;
+}
+
+Sheet* Workbook::sheet(const QString& name)
+{
+    for (Sheet::Data* s : d->sheets)
+        if (s->name == name)
+            return s->handle.get();
+    return nullptr;
+}
+
+Sheet& Workbook::requireSheet(const QString& name)
+{
+    Sheet* s = sheet(name);
+    if (!s)
+        throw Error(QStringLiteral("ブック %1 にシート「%2」がありません").arg(m_path, name));
+    d->index(s->m_d);
+    return *s;
+}
+
+void Workbook::setActiveSheet(const QString& name)
+{
+    const int tab = sheetNames().indexOf(name);
+    if (tab < 0)
+        throw Error(QStringLiteral("ブック %1 にシート「%2」がありません").arg(m_path, name));
+    pugi::xml_node wb = d->xml(d->workbookPart).child("workbook");
+    pugi::xml_node views = wb.child("bookViews");
+    if (!views)
+        views = wb.insert_child_before("bookViews", wb.child("sheets"));
+    pugi::xml_node view = views.child("workbookView");
+    if (!view)
+        view = views.append_child("workbookView");
+    setAttr(view, "activeTab", QString::number(tab));
+    if (attrInt(view, "firstSheet") > tab)
+        setAttr(view, "firstSheet", QString::number(tab));
+    d->part(d->workbookPart)->dirty = true;
+
+    for (int i = 0; i < d->sheets.size(); ++i) {
+        Sheet::Data* s = d->sheets[i];
+        d->index(s);
+        pugi::xml_node sv = s->worksheet.child("sheetViews").child("sheetView");
+        if (i == tab) {
+            if (!sv) {
+                pugi::xml_node svs = s->worksheet.child("sheetViews");
+                if (!svs)
+                    svs = insertBeforeFirstOf(s->worksheet, "sheetViews",
+                                              {"sheetFormatPr", "cols", "sheetData"});
+                sv = svs.append_child("sheetView");
+                sv.append_attribute("workbookViewId").set_value(0);
+            }
+            setAttr(sv, "tabSelected", QStringLiteral("1"));
+            d->touch(s);
+        } else if (sv && sv.attribute("tabSelected").as_bool()) {
+            sv.remove_attribute("tabSelected");
+            d->touch(s);
+        }
+    }
+}
+
+QString Workbook::activeSheet() const
+{
+    pugi::xml_node view = d->xml(d->workbookPart).child("workbook").child("bookViews").child("workbookView");
+    const int tab = attrInt(view, "activeTab");
+    return tab >= 0 && tab < d->sheets.size() ? d->sheets[tab]->name : QString();
+}
+
+void Workbook::setRecalculateOnOpen(bool on)
+{
+    pugi::xml_node wb = d->xml(d->workbookPart).child("workbook");
+    pugi::xml_node calc = wb.child("calcPr");
+    if (!calc)
+        calc = insertBeforeFirstOf(wb, "calcPr",
+                                   {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                                    "smartTagTypes", "webPublishing", "fileRecoveryPr",
+                                    "webPublishObjects", "extLst"});
+    if (on)
+        setAttr(calc, "fullCalcOnLoad", QStringLiteral("1"));
+    else
+        calc.remove_attribute("fullCalcOnLoad");
+    d->part(d->workbookPart)->dirty = true;
+}
+
+bool Workbook::recalculateOnOpen() const
+{
+    return d->xml(d->workbookPart).child("workbook").child("calcPr").attribute("fullCalcOnLoad").as_bool();
+}
+
+namespace {
+
+struct XmlWriter : pugi::xml_writer {
+    QByteArray out;
+    void write(const void* data, size_t size) override
+    {
+        out.append(static_cast<const char*>(data), qsizetype(size));
+    }
+};
+
+} // namespace
+
+void Workbook::save(const QString& target)
+{
+    const QString path = target.isEmpty() ? m_path : target;
+    Impl& w = *d;
+
+    // Formulas replaced by values would leave the calculation chain pointing at cells that
+    // hold none; the reader rebuilds the chain, so it is dropped once anything changed.
+    bool sheetChanged = false;
+    for (Sheet::Data* s : w.sheets)
+        sheetChanged |= s->part && s->part->dirty;
+    if (sheetChanged) {
+        for (const Impl::Rel& r : w.rels(w.workbookPart)) {
+            if (r.type != QLatin1String(kRelCalcChain))
+                continue;
+            if (Part* chain = w.part(r.target))
+                chain->removed = true;
+            Part* rels = w.part(relsPathOf(w.workbookPart));
+            pugi::xml_node root = w.xml(rels).child("Relationships");
+            for (pugi::xml_node rel : root.children("Relationship"))
+                if (qs(rel.attribute("Id").value()) == r.id) {
+                    root.remove_child(rel);
+                    break;
+                }
+            rels->dirty = true;
+            if (Part* types = w.part(QStringLiteral("[Content_Types].xml"))) {
+                pugi::xml_node tr = w.xml(types).child("Types");
+                for (pugi::xml_node o : tr.children("Override"))
+                    if (qs(o.attribute("PartName").value()) == u'/' + r.target) {
+                        tr.remove_child(o);
+                        break;
+                    }
+                types->dirty = true;
+            }
+        }
+    }
+
+    std::vector<QByteArray> contents;
+    contents.reserve(w.parts.size());
+    for (const auto& p : w.parts) {
+        if (p->dirty && p->doc) {
+            XmlWriter xw;
+            p->doc->save(xw, "", pugi::format_raw, pugi::encoding_utf8);
+            contents.push_back(xw.out);
+        } else {
+            contents.push_back(p->bytes);
+        }
+    }
+
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &zerr);
+    zip_t* za = mem ? zip_open_from_source(mem, ZIP_TRUNCATE, &zerr) : nullptr;
+    if (!za) {
+        const QString why = qs(zip_error_strerror(&zerr));
+        if (mem)
+            zip_source_free(mem);
+        zip_error_fini(&zerr);
+        throw Error(QStringLiteral("ブックを組み立てられません: %1").arg(why));
+    }
+    zip_error_fini(&zerr);
+    zip_source_keep(mem);
+    auto fail = [&](const QString& why) {
+        zip_discard(za);
+        zip_source_free(mem);
+        throw Error(QStringLiteral("ブックを組み立てられません: %1").arg(why));
+    };
+    for (size_t i = 0; i < w.parts.size(); ++i) {
+        const Part& p = *w.parts[i];
+        if (p.removed)
+            continue;
+        const QByteArray name = u8(p.name);
+        if (p.directory) {
+            if (zip_dir_add(za, name.constData(), ZIP_FL_ENC_UTF_8) < 0)
+                fail(qs(zip_strerror(za)));
+            continue;
+        }
+        zip_source_t* s = zip_source_buffer(za, contents[i].constData(), contents[i].size(), 0);
+        if (!s)
+            fail(qs(zip_strerror(za)));
+        const zip_int64_t idx = zip_file_add(za, name.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (idx < 0) {
+            zip_source_free(s);
+            fail(qs(zip_strerror(za)));
+        }
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 6);
+    }
+    if (zip_close(za) < 0)
+        fail(qs(zip_strerror(za)));
+
+    QByteArray packed;
+    if (zip_source_open(mem) < 0) {
+        zip_source_free(mem);
+        throw Error(QStringLiteral("ブックを組み立てられません"));
+    }
+    zip_source_seek(mem, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(mem);
+    zip_source_seek(mem, 0, SEEK_SET);
+    packed.resize(qsizetype(std::max<zip_int64_t>(size, 0)));
+    const zip_int64_t got = size > 0 ? zip_source_read(mem, packed.data(), zip_uint64_t(size)) : -1;
+    zip_source_close(mem);
+    zip_source_free(mem);
+    if (got != size)
+        throw Error(QStringLiteral("ブックを組み立てられません"));
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("%1 に書き込めません: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+    if (out.write(packed) != packed.size()) {
+        const QString why = out.errorString();
+        out.cancelWriting();
+        throw Error(QStringLiteral("%1 に書き込めません: %2").arg(QDir::toNativeSeparators(path), why));
+    }
+    if (!out.commit())
+        throw Error(QStringLiteral("%1 に書き込めません: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+
+    // What was written is now what the workbook holds.
+    for (size_t i = 0; i < w.parts.size(); ++i) {
+        w.parts[i]->bytes = contents[i];
+        w.parts[i]->dirty = false;
+    }
+    m_path = path;
+}
+
+} // namespace xlsx

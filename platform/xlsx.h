@@ -1,0 +1,153 @@
+#pragma once
+// The workbook layer: reads and writes .xlsx workbooks (a zip of XML parts) directly.
+//
+// A workbook is opened whole into memory. Only the parts that are changed (the sheets
+// written to, the workbook part) are rewritten; every other part is written back as it
+// was read, byte for byte. Saving writes a temporary file beside the target and renames
+// it onto the target, so a failure never leaves a half-written workbook under the name.
+//
+// Cells are addressed in A1 notation ("D2", "AF120"); ranges as "A362:A542". Writing a
+// value keeps the cell's style (number format, font, borders): only the value changes,
+// and a formula the cell held is replaced by the value, as typing into it would.
+//
+// Errors (a file that is no workbook, a missing part, an address that is no address, a
+// file that cannot be written) throw xlsx::Error with a readable cause.
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+namespace xlsx {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A cell position, counted from 1.
+struct CellRef {
+    int row = 0;
+    int column = 0;
+
+    bool isValid() const { return row > 0 && column > 0; }
+    QString toA1() const;
+    static CellRef fromA1(const QString& a1); // invalid CellRef when a1 is no address
+};
+
+// Column letters <-> number (A = 1, Z = 26, AA = 27).
+QString columnName(int column);
+int columnNumber(const QString& letters); // 0 when not letters
+
+struct CellValue {
+    enum Type { Empty, Number, Text, Boolean, Error };
+    Type type = Empty;
+    double number = 0;     // Number, Boolean (0/1)
+    QString text;          // Text, Error (the error text, "#REF!")
+    QString formula;       // the cell's formula without "=", when it has one
+
+    bool isEmpty() const { return type == Empty; }
+    // The value as a user sees it in a plain cell: text as is, numbers in their
+    // shortest form ("12", "1.5"), empty as "".
+    QString toString() const;
+};
+
+// The font of a cell, as the template formatting sets it. colorIndex follows the
+// spreadsheet's indexed palette (1 black, 2 white, 3 red ...).
+struct CellFont {
+    QString name;        // "ＭＳ 明朝"
+    QString style;       // "標準", "太字", "斜体", "太字 斜体"
+    double size = 11;
+    int colorIndex = 1;
+};
+
+// Bottom-edge line styles of a cell.
+enum class LineStyle { None, Continuous, Dash, DashDot, DashDotDot, Dot, Double };
+
+class Workbook;
+
+class Sheet {
+public:
+    QString name() const;
+
+    CellValue cell(const QString& a1) const;
+    CellValue cell(int row, int column) const;
+    // Every cell that holds a value or a formula, in row then column order (A1 texts).
+    QStringList usedCells() const;
+
+    // Writes text; "" empties the cell (its style stays).
+    void setText(const QString& a1, const QString& text);
+    void setText(int row, int column, const QString& text);
+    void setNumber(const QString& a1, double value);
+    void setNumber(int row, int column, double value);
+    void clear(const QString& a1);
+
+    // Hides or shows the whole rows of a range ("A362:A542": rows 362 to 542).
+    void setRowsHidden(const QString& range, bool hidden);
+    void setRowsHidden(int firstRow, int lastRow, bool hidden);
+    bool isRowHidden(int row) const;
+
+    // Cell formatting (the template formatting): the cell gets a style of its own that
+    // differs from the one it had only in the font, or only in the bottom edge.
+    void setFont(const QString& a1, const CellFont& font);
+    CellFont font(const QString& a1) const;
+    void setBottomBorder(const QString& a1, LineStyle style);
+    LineStyle bottomBorder(const QString& a1) const;
+
+    struct Data; // implementation detail
+
+private:
+    friend class Workbook;
+    explicit Sheet(Workbook* book, Data* data) : m_book(book), m_d(data) {}
+    Workbook* m_book;
+    Data* m_d;
+};
+
+class Workbook {
+public:
+    // Opens a workbook file; throws Error when it cannot be read or is no workbook.
+    static std::unique_ptr<Workbook> open(const QString& path);
+    ~Workbook();
+
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    QString path() const { return m_path; }
+    QStringList sheetNames() const;
+    // The sheet of exactly this name (no trimming, full-width characters as they are);
+    // nullptr when the workbook has none.
+    Sheet* sheet(const QString& name);
+    // As sheet(), but throws Error naming the missing sheet.
+    Sheet& requireSheet(const QString& name);
+
+    // The sheet shown when the workbook is opened: active and the only one selected.
+    void setActiveSheet(const QString& name);
+    QString activeSheet() const;
+
+    // Asks the program that opens the workbook to recalculate every formula.
+    void setRecalculateOnOpen(bool on);
+    bool recalculateOnOpen() const;
+
+    // Writes the workbook to path (default: where it was opened from) through a temporary
+    // file beside it; throws Error on failure, leaving path as it was.
+    void save(const QString& path = {});
+
+    struct Impl; // implementation detail
+
+private:
+    friend class Sheet;
+    Workbook() = default;
+    std::unique_ptr<Impl> d;
+    QString m_path;
+};
+
+} // namespace xlsx

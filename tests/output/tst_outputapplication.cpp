@@ -1,0 +1,287 @@
+// The application workbook output: the copy of the template filled from the project, the
+// building pages hidden by the number of buildings, the sheet of the kind chosen, a
+// workbook still open left alone, and the failures (nothing half written, the message, the
+// log).
+#include "outputfixture.h"
+#include "workbookprobe.h"
+
+#include "app/errorlog.h"
+#include "app/startup.h"
+#include "platform/cp932.h"
+#include "platform/prompt.h"
+#include "platform/xlsx.h"
+
+#include <QTest>
+
+using fixture::OutputFixture;
+
+namespace {
+
+const QString kFailure = QStringLiteral("Excelがインストールされていません。　処理を中断します。");
+
+QString readLog()
+{
+    return cp932::decode(readFile(ErrorLogPath()));
+}
+
+// Rewrites one part of a workbook copy (for templates with a fault).
+bool rewritePart(const QString& path, const QString& part, const QByteArray& from, const QByteArray& to)
+{
+    QProcess p;
+    p.start(probe::python(), {"-c",
+                              "import sys, zipfile, shutil\n"
+                              "src, part, a, b = sys.argv[1:5]\n"
+                              "zin = zipfile.ZipFile(src)\n"
+                              "zout = zipfile.ZipFile(src + '.new', 'w', zipfile.ZIP_DEFLATED)\n"
+                              "for i in zin.infolist():\n"
+                              "    d = zin.read(i.filename)\n"
+                              "    if i.filename == part:\n"
+                              "        d = d.replace(a.encode(), b.encode())\n"
+                              "    zout.writestr(i, d)\n"
+                              "zout.close()\n"
+                              "shutil.move(src + '.new', src)\n",
+                              path, part, QString::fromUtf8(from), QString::fromUtf8(to)});
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+} // namespace
+
+class OutputApplicationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fillsHidesAndSelects_data();
+    void fillsHidesAndSelects();
+    void templateMissing();
+    void failureWritesNothing_data();
+    void failureWritesNothing();
+    void openWorkbookIsLeftAlone_data();
+    void openWorkbookIsLeftAlone();
+    void noProjectLoadedStillOutputs();
+    void templateInstalledWithoutOverwriting();
+};
+
+void OutputApplicationTest::fillsHidesAndSelects_data()
+{
+    QTest::addColumn<int>("buildings");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("1 building, 確認申請") << 1 << 0 << "確認申請";
+    QTest::newRow("2 buildings, 台帳") << 2 << 10 << "台帳";
+    QTest::newRow("3 buildings, 記録") << 3 << 11 << "記録";
+    QTest::newRow("2 buildings, 中間申請") << 2 << 5 << "中間申請";
+    // not a count: the rows stay as the template has them; not a kind: no sheet chosen
+    QTest::newRow("count 0, kind 12") << 0 << 12 << "データ入力１";
+}
+
+void OutputApplicationTest::fillsHidesAndSelects()
+{
+    QFETCH(int, buildings);
+    QFETCH(int, kind);
+    QFETCH(QString, sheet);
+    OutputFixture f(buildings);
+    if (buildings >= 1 && buildings <= 3)
+        QCOMPARE(f.loadedBuildingCount, buildings);
+    const QString tmpl = f.app.path("確認申請.xlsx");
+    const QByteArray templateBytes = readFile(tmpl);
+
+    OutputApplication(f.ctx(), kind);
+
+    QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+    const QString out = f.app.path("確認申請書.xlsx");
+    QCOMPARE(f.opened, QStringList{out});
+    QCOMPARE(f.ctx().excel.OutputBookPath, out);
+    QCOMPARE(f.outputFiles(), QStringList{"確認申請書.xlsx"});
+    QCOMPARE(readFile(tmpl), templateBytes); // the template itself never changes
+
+    // hidden rows of the building pages
+    QSet<int> hidden;
+    if (buildings == 1 || buildings == 2)
+        for (int r = 543; r <= 723; ++r)
+            hidden << r;
+    if (buildings == 1)
+        for (int r = 362; r <= 542; ++r)
+            hidden << r;
+    auto book = xlsx::Workbook::open(out);
+    xlsx::Sheet& app = book->requireSheet("確認申請");
+    for (int r = 355; r <= 730; ++r)
+        QVERIFY2(app.isRowHidden(r) == hidden.contains(r), qPrintable(QString::number(r)));
+    QCOMPARE(probe::readSheet(out, "確認申請").hiddenRows, hidden);
+
+    // the sheet of the kind is the active and only selected one
+    QCOMPARE(book->activeSheet(), sheet);
+    const QList<probe::SheetEntry> sheets = probe::sheets(out);
+    QCOMPARE(sheets.value(probe::activeTab(out)).name, sheet);
+    for (const probe::SheetEntry& e : sheets)
+        QCOMPARE(probe::readSheet(out, e.name).tabSelected, e.name == sheet);
+    QVERIFY(book->recalculateOnOpen());
+
+    // the data sheet: the owner's cells carry the project, every other cell is as it was
+    const QMap<QString, QString> written = fixture::ownerCells();
+    xlsx::Sheet& data = book->requireSheet("データ入力１");
+    auto before = xlsx::Workbook::open(tmpl);
+    xlsx::Sheet& original = before->requireSheet("データ入力１");
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        QCOMPARE(data.cell(it.key()).type, xlsx::CellValue::Text);
+        QCOMPARE(data.cell(it.key()).text, f.value(it.value()));
+    }
+    const QStringList usedAfter = data.usedCells();
+    QSet<QString> all(usedAfter.begin(), usedAfter.end());
+    const QStringList used = original.usedCells();
+    all.unite(QSet<QString>(used.begin(), used.end()));
+    for (const QString& a1 : all) {
+        if (written.contains(a1))
+            continue;
+        const xlsx::CellValue a = original.cell(a1), b = data.cell(a1);
+        QVERIFY2(a.type == b.type && a.text == b.text && a.number == b.number && a.formula == b.formula,
+                 qPrintable(a1));
+    }
+    const probe::RawSheet rawBefore = probe::readSheet(tmpl, "データ入力１");
+    const probe::RawSheet rawAfter = probe::readSheet(out, "データ入力１");
+    for (auto it = written.begin(); it != written.end(); ++it)
+        QCOMPARE(probe::cellText(out, rawAfter, it.key()), f.value(it.value()));
+    QSet<QString> rawAll(rawBefore.cells.keyBegin(), rawBefore.cells.keyEnd());
+    rawAll.unite(QSet<QString>(rawAfter.cells.keyBegin(), rawAfter.cells.keyEnd()));
+    for (const QString& a1 : rawAll)
+        if (!written.contains(a1))
+            QVERIFY2(rawBefore.cells.value(a1) == rawAfter.cells.value(a1), qPrintable(a1));
+    // the printable sheets keep their formulas
+    QCOMPARE(book->requireSheet("確認申請").cell("C7").formula, QStringLiteral("'データ入力１'!C40&\"\""));
+}
+
+void OutputApplicationTest::templateMissing()
+{
+    OutputFixture f(1, false);
+    OutputApplication(f.ctx(), 0);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("必要とするシステムファイルが存在しません。"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
+    QVERIFY(f.outputFiles().isEmpty());
+    QVERIFY(f.opened.isEmpty());
+    QVERIFY(f.ctx().excel.OutputBookPath.isEmpty());
+}
+
+void OutputApplicationTest::failureWritesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("output place taken by a folder") << "folder" << 0 << "確認申請書.xlsx";
+    QTest::newRow("template is no workbook") << "junk" << 0 << "確認申請.xlsx";
+    QTest::newRow("data sheet missing") << "nodata" << 0 << "データ入力１";
+    QTest::newRow("sheet of the kind missing") << "nokind" << 11 << "記録";
+    QTest::newRow("no program shows it") << "opener" << 0 << "開けません";
+}
+
+void OutputApplicationTest::failureWritesNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, kind);
+    QFETCH(QString, cause);
+    OutputFixture f(2);
+    const QString tmpl = f.app.path("確認申請.xlsx");
+    const QString out = f.app.path("確認申請書.xlsx");
+    if (fault == "folder")
+        QVERIFY(QDir().mkpath(out));
+    else if (fault == "junk")
+        writeFile(tmpl, "PK but not really");
+    else if (fault == "nodata")
+        QVERIFY(rewritePart(tmpl, "xl/workbook.xml", "name=\"データ入力１\"", "name=\"データ入力\""));
+    else if (fault == "nokind")
+        QVERIFY(rewritePart(tmpl, "xl/workbook.xml", "name=\"記録\"", "name=\"記録簿\""));
+    else if (fault == "opener")
+        SetWorkbookOpener([](const QString& path, QString* why) {
+            *why = "表計算ソフトで開けません: " + path;
+            return false;
+        });
+    OutputApplication(f.ctx(), kind);
+
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, kFailure);
+    QCOMPARE(Prompt::last().title, QStringLiteral("EXCELエラー"));
+    QCOMPARE(Prompt::last().buttons, QList<int>{msg::Ok});
+    const QString log = readLog();
+    QVERIFY2(log.contains(QStringLiteral("エラーコード：-800")), qPrintable(log));
+    QVERIFY2(log.contains(cause), qPrintable(log));
+    if (fault == "opener") {
+        // the workbook was complete; only showing it failed
+        QCOMPARE(f.outputFiles(), QStringList{"確認申請書.xlsx"});
+        QCOMPARE(xlsx::Workbook::open(out)->requireSheet("データ入力１").cell("C40").text,
+                 f.value("Buken"));
+    } else {
+        QVERIFY(f.opened.isEmpty());
+        QVERIFY2(f.outputFiles().isEmpty(), qPrintable(f.outputFiles().join(',')));
+        if (fault == "folder")
+            QVERIFY(QFileInfo(out).isDir());
+    }
+}
+
+void OutputApplicationTest::openWorkbookIsLeftAlone_data()
+{
+    QTest::addColumn<QStringList>("locks");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing open: overwritten") << QStringList{} << "確認申請書.xlsx";
+    QTest::newRow("open in LibreOffice") << QStringList{".~lock.確認申請書.xlsx#"} << "確認申請書(2).xlsx";
+    QTest::newRow("open in Excel") << QStringList{"~$確認申請書.xlsx"} << "確認申請書(2).xlsx";
+    QTest::newRow("open in Excel, long-name owner file") << QStringList{"~$申請書.xlsx"} << "確認申請書(2).xlsx";
+    QTest::newRow("two open") << QStringList{".~lock.確認申請書.xlsx#", "~$確認申請書(2).xlsx"}
+                              << "確認申請書(3).xlsx";
+}
+
+void OutputApplicationTest::openWorkbookIsLeftAlone()
+{
+    QFETCH(QStringList, locks);
+    QFETCH(QString, expected);
+    OutputFixture f(1);
+    const QByteArray userWork = "the user's edited workbook";
+    writeFile(f.app.path("確認申請書.xlsx"), userWork);
+    writeFile(f.app.path("確認申請書(2).xlsx"), userWork);
+    for (const QString& lock : locks)
+        writeFile(f.app.path(lock), "lock");
+
+    OutputApplication(f.ctx(), 3);
+
+    QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+    const QString out = f.app.path(expected);
+    QCOMPARE(f.opened, QStringList{out});
+    QCOMPARE(f.ctx().excel.OutputBookPath, out);
+    auto book = xlsx::Workbook::open(out);
+    QCOMPARE(book->activeSheet(), QStringLiteral("委任状"));
+    QCOMPARE(book->requireSheet("データ入力１").cell("C40").text, f.value("Buken"));
+    // what is open stays as it was
+    for (const QString& name : {"確認申請書.xlsx", "確認申請書(2).xlsx"}) {
+        const QString path = f.app.path(name);
+        if (path != out && IsWorkbookInUse(path))
+            QCOMPARE(readFile(path), userWork);
+    }
+    for (const QString& lock : locks)
+        QCOMPARE(readFile(f.app.path(lock)), QByteArray("lock"));
+}
+
+void OutputApplicationTest::noProjectLoadedStillOutputs()
+{
+    // with no project loaded the records hold no row: the form comes out empty
+    OutputFixture f(1);
+    f.ctx().project = ProjectState();
+    OutputApplication(f.ctx(), 0);
+    QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+    auto book = xlsx::Workbook::open(f.app.path("確認申請書.xlsx"));
+    QVERIFY(book->requireSheet("データ入力１").cell("C40").isEmpty());
+    QVERIFY(book->requireSheet("確認申請").isRowHidden(400));
+}
+
+void OutputApplicationTest::templateInstalledWithoutOverwriting()
+{
+    // the program's folder carries the built template; an application folder elsewhere
+    // gets a copy, and one it already has (formatted by the user) is kept
+    TestApp fresh;
+    InstallShippedFiles(ProgramFolder(), fresh.folder());
+    QCOMPARE(readFile(fresh.path("確認申請.xlsx")), readFile(fixture::shippedTemplate()));
+
+    TestApp kept;
+    writeFile(kept.path("確認申請.xlsx"), "the office's own template");
+    InstallShippedFiles(ProgramFolder(), kept.folder());
+    QCOMPARE(readFile(kept.path("確認申請.xlsx")), QByteArray("the office's own template"));
+}
+
+QTEST_MAIN(OutputApplicationTest)
+#include "tst_outputapplication.moc"

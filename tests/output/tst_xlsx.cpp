@@ -1,0 +1,364 @@
+// The workbook layer: reading, writing, hiding rows, choosing the active sheet, keeping
+// the parts it does not change, and saving in one piece. Checked against the shipped
+// template and read back both through the layer and independently (workbookprobe.h).
+#include "support/testapp.h"
+#include "workbookprobe.h"
+
+#include "platform/appfolder.h"
+#include "platform/xlsx.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace xlsx;
+
+namespace {
+
+QString shippedTemplate()
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("確認申請.xlsx"));
+}
+
+} // namespace
+
+class WorkbookLayerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void readsTheTemplate();
+    void textAndNumbersRoundTrip_data();
+    void textAndNumbersRoundTrip();
+    void writingKeepsStyleAndReplacesFormula();
+    void newRowsAndCellsStayInOrder();
+    void rowsHideAndShow();
+    void activeSheetIsTheOnlySelected();
+    void recalculateOnOpen();
+    void untouchedPartsKeptAndCalcChainDropped();
+    void fontAndBottomBorder();
+    void faultsAreReported();
+    void failedSaveLeavesTargetAsItWas();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QString m_book;
+    QString path(const QString& name) const { return m_tmp->filePath(name); }
+};
+
+void WorkbookLayerTest::init()
+{
+    QVERIFY2(QFile::exists(shippedTemplate()), "the build makes the template");
+    m_tmp = std::make_unique<QTemporaryDir>();
+    m_book = path("book.xlsx");
+    QVERIFY(QFile::copy(shippedTemplate(), m_book));
+    QFile::setPermissions(m_book, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void WorkbookLayerTest::readsTheTemplate()
+{
+    auto book = Workbook::open(m_book);
+    const QStringList names = book->sheetNames();
+    for (const QString& name : {"データ入力１", "確認申請", "概要書", "工事届", "委任状", "計画変更",
+                                "中間申請", "中間申請四面 ", "完了申請", "完了申請四面", "除去届",
+                                "防火対象物", "監理報告", "台帳", "記録"})
+        QVERIFY2(names.contains(name), qPrintable(name));
+    // exact names: the trailing blank belongs to the name
+    QVERIFY(book->sheet("中間申請四面 "));
+    QVERIFY(!book->sheet("中間申請四面"));
+    QVERIFY(!book->sheet("データ入力1")); // half-width digit is another name
+
+    Sheet& data = book->requireSheet("データ入力１");
+    const CellValue label = data.cell("B40");
+    QCOMPARE(label.type, CellValue::Text); // a shared string
+    QCOMPARE(label.text, QStringLiteral("建築物の名称"));
+    QVERIFY(data.cell("C40").isEmpty());
+    QVERIFY(data.cell("ZZ9999").isEmpty());
+
+    const CellValue formula = book->requireSheet("確認申請").cell("C7");
+    QCOMPARE(formula.formula, QStringLiteral("'データ入力１'!C40&\"\""));
+
+    // every printable sheet has its title and reads the data sheet
+    for (const QString& name : names) {
+        if (name == QStringLiteral("データ入力１"))
+            continue;
+        Sheet& s = book->requireSheet(name);
+        QVERIFY2(s.cell("A1").type == CellValue::Text && !s.cell("A1").text.isEmpty(), qPrintable(name));
+        bool reads = false;
+        for (const QString& a1 : s.usedCells())
+            reads |= s.cell(a1).formula.startsWith(QStringLiteral("'データ入力１'!"));
+        QVERIFY2(reads, qPrintable(name));
+    }
+}
+
+void WorkbookLayerTest::textAndNumbersRoundTrip_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("japanese") << "C40" << QVariant(QStringLiteral("テスト邸　新築工事"));
+    QTest::newRow("blanks kept") << "G416" << QVariant(QStringLiteral(" (1)国    (2)都道府県  "));
+    QTest::newRow("only blanks") << "G417" << QVariant(QStringLiteral("  "));
+    QTest::newRow("line breaks") << "C73" << QVariant(QStringLiteral("一行目\r\n二行目\n三行目"));
+    QTest::newRow("control char") << "D2" << QVariant(QStringLiteral("a\x01" "b\tc"));
+    QTest::newRow("escape look-alike") << "D3" << QVariant(QStringLiteral("_x0041_ & <b>"));
+    QTest::newRow("digits stay text") << "D4" << QVariant(QStringLiteral("001-0001"));
+    QTest::newRow("whole number") << "E55" << QVariant(12.0);
+    QTest::newRow("fraction") << "I1630" << QVariant(-0.25);
+    QTest::newRow("large") << "K2000" << QVariant(123456789012.0);
+}
+
+void WorkbookLayerTest::textAndNumbersRoundTrip()
+{
+    QFETCH(QString, cell);
+    QFETCH(QVariant, value);
+    {
+        auto book = Workbook::open(m_book);
+        Sheet& data = book->requireSheet("データ入力１");
+        if (value.typeId() == QMetaType::QString)
+            data.setText(cell, value.toString());
+        else
+            data.setNumber(cell, value.toDouble());
+        book->save();
+    }
+    auto book = Workbook::open(m_book);
+    const CellValue read = book->requireSheet("データ入力１").cell(cell);
+    const probe::RawSheet raw = probe::readSheet(m_book, "データ入力１");
+    if (value.typeId() == QMetaType::QString) {
+        QCOMPARE(read.type, CellValue::Text);
+        QCOMPARE(read.text, value.toString());
+        // an independent reader sees the same text once the escapes are undone
+        QString independent = probe::cellText(m_book, raw, cell);
+        independent.replace("_x000D_", "\r").replace("_x0001_", QString(QChar(1)))
+            .replace("_x005F_", "_");
+        QCOMPARE(independent, value.toString());
+    } else {
+        QCOMPARE(read.type, CellValue::Number);
+        QCOMPARE(read.number, value.toDouble());
+        QCOMPARE(raw.cells.value(cell).value.toDouble(), value.toDouble());
+        QVERIFY(raw.cells.value(cell).type.isEmpty());
+    }
+}
+
+void WorkbookLayerTest::writingKeepsStyleAndReplacesFormula()
+{
+    const probe::RawSheet before = probe::readSheet(m_book, "確認申請");
+    const QString style = before.cells.value("C7").style;
+    QVERIFY(!style.isEmpty());
+    QVERIFY(!before.cells.value("C7").formula.isEmpty());
+    {
+        auto book = Workbook::open(m_book);
+        Sheet& s = book->requireSheet("確認申請");
+        s.setText("C7", "手で書いた名称");
+        s.setText("A5", ""); // "" empties a label
+        book->save();
+    }
+    const probe::RawSheet after = probe::readSheet(m_book, "確認申請");
+    QCOMPARE(after.cells.value("C7").style, style);
+    QVERIFY(after.cells.value("C7").formula.isEmpty());
+    QCOMPARE(after.cells.value("C7").inlineText, QStringLiteral("手で書いた名称"));
+    QVERIFY(after.cells.contains("A5"));
+    QCOMPARE(after.cells.value("A5").style, before.cells.value("A5").style);
+    QVERIFY(after.cells.value("A5").value.isEmpty());
+    QVERIFY(after.cells.value("A5").type.isEmpty());
+    auto book = Workbook::open(m_book);
+    QVERIFY(book->requireSheet("確認申請").cell("A5").isEmpty());
+    // the other formulas stay
+    QVERIFY(!book->requireSheet("確認申請").cell("C8").formula.isEmpty());
+}
+
+void WorkbookLayerTest::newRowsAndCellsStayInOrder()
+{
+    {
+        auto book = Workbook::open(m_book);
+        Sheet& s = book->requireSheet("データ入力１");
+        s.setText("Z40", "z");
+        s.setText("A40", "a"); // before the existing label in B40
+        s.setText("M40", "m");
+        s.setNumber(8, 3, 8);     // a row between existing rows
+        s.setNumber(1800, 11, 1); // after the last row
+        s.setText("AA3", "aa");
+        book->save();
+    }
+    const probe::RawSheet raw = probe::readSheet(m_book, "データ入力１");
+    QList<int> sorted = raw.rowOrder;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(raw.rowOrder, sorted);
+    QCOMPARE(QSet<int>(raw.rowOrder.begin(), raw.rowOrder.end()).size(), raw.rowOrder.size());
+    for (auto it = raw.cellOrder.begin(); it != raw.cellOrder.end(); ++it) {
+        QList<int> cols;
+        for (const QString& a1 : it.value())
+            cols << CellRef::fromA1(a1).column;
+        QList<int> s = cols;
+        std::sort(s.begin(), s.end());
+        QCOMPARE(cols, s);
+    }
+    QCOMPARE(raw.cellOrder.value(40), QStringList({"A40", "B40", "M40", "Z40"}));
+    auto book = Workbook::open(m_book);
+    Sheet& s = book->requireSheet("データ入力１");
+    QCOMPARE(s.cell("C8").number, 8.0);
+    QCOMPARE(s.cell("K1800").number, 1.0);
+    QCOMPARE(s.cell("B40").text, QStringLiteral("建築物の名称"));
+}
+
+void WorkbookLayerTest::rowsHideAndShow()
+{
+    {
+        auto book = Workbook::open(m_book);
+        Sheet& s = book->requireSheet("確認申請");
+        s.setRowsHidden("A360:A365", true); // 364 exists with cells, the others do not
+        s.setRowsHidden("A362:A363", false);
+        book->save();
+    }
+    auto book = Workbook::open(m_book);
+    Sheet& s = book->requireSheet("確認申請");
+    const probe::RawSheet raw = probe::readSheet(m_book, "確認申請");
+    for (int r = 358; r <= 367; ++r) {
+        const bool hidden = (r >= 360 && r <= 361) || (r >= 364 && r <= 365);
+        QCOMPARE(s.isRowHidden(r), hidden);
+        QCOMPARE(raw.hiddenRows.contains(r), hidden);
+    }
+    QCOMPARE(s.cell("C364").formula, QStringLiteral("'データ入力１'!C40&\"\""));
+}
+
+void WorkbookLayerTest::activeSheetIsTheOnlySelected()
+{
+    {
+        auto book = Workbook::open(m_book);
+        book->setActiveSheet("中間申請四面 ");
+        book->save();
+    }
+    auto book = Workbook::open(m_book);
+    QCOMPARE(book->activeSheet(), QStringLiteral("中間申請四面 "));
+    const QList<probe::SheetEntry> sheets = probe::sheets(m_book);
+    QCOMPARE(sheets.value(probe::activeTab(m_book)).name, QStringLiteral("中間申請四面 "));
+    for (const probe::SheetEntry& e : sheets)
+        QCOMPARE(probe::readSheet(m_book, e.name).tabSelected, e.name == QStringLiteral("中間申請四面 "));
+    QVERIFY_THROWS_EXCEPTION(Error, book->setActiveSheet("中間申請四面"));
+}
+
+void WorkbookLayerTest::recalculateOnOpen()
+{
+    {
+        auto book = Workbook::open(m_book);
+        book->setRecalculateOnOpen(false);
+        book->save();
+    }
+    QVERIFY(!Workbook::open(m_book)->recalculateOnOpen());
+    QVERIFY(!probe::part(m_book, "xl/workbook.xml").contains("fullCalcOnLoad"));
+    {
+        auto book = Workbook::open(m_book);
+        book->setRecalculateOnOpen(true);
+        book->save();
+    }
+    QVERIFY(Workbook::open(m_book)->recalculateOnOpen());
+    QVERIFY(probe::part(m_book, "xl/workbook.xml").contains("fullCalcOnLoad=\"1\""));
+}
+
+void WorkbookLayerTest::untouchedPartsKeptAndCalcChainDropped()
+{
+    QVERIFY(probe::addForeignParts(m_book));
+    const QByteArray custom = probe::part(m_book, "customXml/item1.xml");
+    const QByteArray styles = probe::part(m_book, "xl/styles.xml");
+    const QByteArray shared = probe::part(m_book, "xl/sharedStrings.xml");
+    const QString otherSheet = probe::sheetPart(m_book, "台帳");
+    const QByteArray other = probe::part(m_book, otherSheet);
+    QVERIFY(!custom.isEmpty());
+    {
+        auto book = Workbook::open(m_book);
+        book->requireSheet("データ入力１").setText("C40", "名称");
+        book->save(path("out.xlsx"));
+    }
+    const QString out = path("out.xlsx");
+    QCOMPARE(probe::part(out, "customXml/item1.xml"), custom);
+    QCOMPARE(probe::part(out, "xl/styles.xml"), styles);
+    QCOMPARE(probe::part(out, "xl/sharedStrings.xml"), shared);
+    QCOMPARE(probe::part(out, otherSheet), other);
+    // the chain named cells whose formulas may be gone: dropped with its references
+    QVERIFY(!probe::partNames(out).contains("xl/calcChain.xml"));
+    QVERIFY(!probe::part(out, "xl/_rels/workbook.xml.rels").contains("calcChain"));
+    QVERIFY(!probe::part(out, "[Content_Types].xml").contains("calcChain"));
+    QVERIFY(probe::partNames(out).contains("customXml/item1.xml"));
+    // the source file was not touched by saving elsewhere
+    QVERIFY(probe::partNames(m_book).contains("xl/calcChain.xml"));
+}
+
+void WorkbookLayerTest::fontAndBottomBorder()
+{
+    {
+        auto book = Workbook::open(m_book);
+        Sheet& s = book->requireSheet("確認申請");
+        s.setFont("C5", CellFont{"ＭＳ 明朝", "太字", 9, 3});
+        s.setBottomBorder("C5", LineStyle::Dot);
+        s.setBottomBorder("C6", LineStyle::None);
+        book->save();
+    }
+    auto book = Workbook::open(m_book);
+    Sheet& s = book->requireSheet("確認申請");
+    const CellFont f = s.font("C5");
+    QCOMPARE(f.name, QStringLiteral("ＭＳ 明朝"));
+    QCOMPARE(f.style, QStringLiteral("太字"));
+    QCOMPARE(f.size, 9.0);
+    QCOMPARE(f.colorIndex, 3);
+    QCOMPARE(s.bottomBorder("C5"), LineStyle::Dot);
+    QCOMPARE(s.bottomBorder("C6"), LineStyle::None);
+    // C7 shared C5's style before: it keeps its font and underline
+    QCOMPARE(s.bottomBorder("C7"), LineStyle::Continuous);
+    QCOMPARE(s.font("C7").size, 11.0);
+    QCOMPARE(s.font("C7").style, QStringLiteral("標準"));
+    // formulas stay
+    QVERIFY(!s.cell("C5").formula.isEmpty());
+
+    // every border keeps its edges in the order the file format prescribes
+    const QStringList order{"start", "end", "left", "right", "top", "bottom", "diagonal", "vertical", "horizontal"};
+    QXmlStreamReader x(probe::part(m_book, "xl/styles.xml"));
+    int depth = 0, borderDepth = -1, last = -1, borders = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            ++depth;
+            if (x.name() == QLatin1String("border")) {
+                borderDepth = depth;
+                last = -1;
+                ++borders;
+            } else if (depth == borderDepth + 1) {
+                const int at = order.indexOf(x.name().toString());
+                QVERIFY2(at > last, qPrintable(x.name().toString()));
+                last = at;
+            }
+        } else if (x.isEndElement()) {
+            if (depth == borderDepth)
+                borderDepth = -1;
+            --depth;
+        }
+    }
+    QCOMPARE(borders, 5); // the template's three and the two made here
+}
+
+void WorkbookLayerTest::faultsAreReported()
+{
+    const QString junk = path("junk.xlsx");
+    writeFile(junk, "not a zip");
+    QVERIFY_THROWS_EXCEPTION(Error, Workbook::open(junk));
+    QVERIFY_THROWS_EXCEPTION(Error, Workbook::open(path("missing.xlsx")));
+    auto book = Workbook::open(m_book);
+    QVERIFY_THROWS_EXCEPTION(Error, book->requireSheet("データ"));
+    Sheet& s = book->requireSheet("データ入力１");
+    for (const QString& bad : {"", "40", "C", "C0", "1C", "C4x", "ＡＢ1"})
+        QVERIFY_THROWS_EXCEPTION(Error, s.setText(bad, "x"));
+    QVERIFY_THROWS_EXCEPTION(Error, s.setNumber("C1", qQNaN()));
+}
+
+void WorkbookLayerTest::failedSaveLeavesTargetAsItWas()
+{
+    // the target's place is taken by a folder: nothing is written, nothing left behind
+    const QString target = path("blocked.xlsx");
+    QVERIFY(QDir().mkpath(target));
+    auto book = Workbook::open(m_book);
+    book->requireSheet("データ入力１").setText("C40", "x");
+    QVERIFY_THROWS_EXCEPTION(Error, book->save(target));
+    QVERIFY(QFileInfo(target).isDir());
+    QVERIFY_THROWS_EXCEPTION(Error, book->save(path("no/such/folder/book.xlsx")));
+    const QStringList left = QDir(m_tmp->path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList({"book.xlsx"}));
+}
+
+QTEST_MAIN(WorkbookLayerTest)
+#include "tst_xlsx.moc"
