@@ -275,6 +275,14 @@ void MenuForm::closeCustomerMaster()
 
 void MenuForm::RebuildFolderLists()
 {
+    // The relist shows the project afresh: unsaved edits are asked about first.
+    if (!SaveOrDiscard())
+        return;
+    runGuarded(menuerr::ProjectLoad, [this] { rebuildLists(); });
+}
+
+void MenuForm::rebuildLists()
+{
     const qint64 folder = CurrentFolder;
     ListsBuilt = true;
     const int n = LoadFolderList();

@@ -89,8 +89,8 @@ public:
     void ShowFolderProjects(qint64 folderKey, qint64 selectKey = 0);
     // The folder list's click routine: asks to save, then lists the clicked folder.
     void ListView1_Click();
-    // Folder window closed or projects deleted: read the folders again and list the
-    // current folder (or the first) once more.
+    // The folders may have changed (the folder window closed): asks to save unsaved edits,
+    // then reads the folders again and lists the current folder (or the first) once more.
     void RebuildFolderLists();
 
     // --- the project pane ---
@@ -159,6 +159,7 @@ private:
     void UserListView_DblClick();
     void restoreLoadedSelection();
     void closeCustomerMaster();
+    void rebuildLists();
 
     // pane (projectpane.cpp)
     void buildPane(QWidget* host);

@@ -241,6 +241,6 @@ void MenuForm::DeleteProjects()
     }
     // Rebuild the lists with the folder shown before still shown.
     CurrentProjectRow = qMax(0, CurrentProjectRow);
-    RebuildFolderLists();
+    runGuarded(menuerr::ProjectDelete, [this] { rebuildLists(); });
     QApplication::restoreOverrideCursor();
 }

@@ -86,6 +86,7 @@ private slots:
     void changeByAnotherUserIsKept();
     void failedSaveSaysSoAndKeepsTheEdits();
     void deleteRemovesTheSelectedProjects();
+    void deleteAsksAboutEditsOfAProjectThatStays();
     void deleteAnsweredNoChangesNothing_data();
     void deleteAnsweredNoChangesNothing();
 };
@@ -361,6 +362,26 @@ void ProjectCommandsTest::deleteRemovesTheSelectedProjects()
     QCOMPARE(rowsOf("GAIYOU", s.office.c), 0);
     QVERIFY(!s.form.findChild<QAction*>("DelVoucher")->isEnabled());
     QCOMPARE(s.form.folderList()->indexOfTopLevelItem(s.form.folderList()->currentItem()), 1);
+}
+
+void ProjectCommandsTest::deleteAsksAboutEditsOfAProjectThatStays()
+{
+    Shown s;
+    QTreeWidget* list = s.form.projectList();
+    clickLine(list, 1);
+    replaceText(edit(s.form, "Buken"), QStringLiteral("佐藤ビル別館"));
+    list->topLevelItem(1)->setSelected(false);
+    list->topLevelItem(0)->setSelected(true);
+    for (int i = 0; i < 3; ++i)
+        Prompt::queueAnswer(msg::Yes);
+    s.form.DeleteProjects();
+    QCOMPARE(Prompt::asked().size(), 3);
+    QCOMPARE(Prompt::asked()[2].text, QStringLiteral("内容が変更されていますが、登録しますか？"));
+    QCOMPARE(stored(s.office.b, "Buken"), QStringLiteral("佐藤ビル別館"));
+    QCOMPARE(rowsOf("GAIYOU", s.office.a), 0);
+    QCOMPARE(lines(list), QStringList{QStringLiteral("佐藤ビル改修")});
+    QCOMPARE(s.form.loadedProjectKey(), s.office.b);
+    QCOMPARE(edit(s.form, "Buken")->text(), QStringLiteral("佐藤ビル別館"));
 }
 
 void ProjectCommandsTest::deleteAnsweredNoChangesNothing_data()
