@@ -68,8 +68,7 @@ int MenuForm::LoadFolderList()
     m_folderList->clear();
     for (const db::Row& row : rows) {
         FolderEntries.append(FolderEntry{row.num("ID"), row.num("F_ID"), row.text("Folder")});
-        auto* item = new QTreeWidgetItem(m_folderList, {row.text("Folder")});
-        Q_UNUSED(item);
+        new QTreeWidgetItem(m_folderList, {row.text("Folder")});
     }
     return int(rows.size());
 }
@@ -119,7 +118,9 @@ void MenuForm::selectProjectLine(int row)
 
 void MenuForm::ShowFolderProjects(qint64 folderKey, qint64 selectKey)
 {
-    const int scroll = m_projectList->verticalScrollBar()->value();
+    // the same folder listed again keeps its scroll position
+    const int scroll = folderKey == m_listedFolder ? m_projectList->verticalScrollBar()->value() : 0;
+    m_listedFolder = folderKey;
     UserListRows.clear();
     m_projectList->clear();
     ListFolderProjects(folderKey);

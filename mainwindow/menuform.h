@@ -213,6 +213,7 @@ private:
     QList<FolderEntry> FolderEntries;
     QList<UserListEntry> UserListRows;
     qint64 CurrentFolder = 0;
+    qint64 m_listedFolder = -1;  // the folder whose projects the list shows
     int FolderListIndex = 0;     // folder-list line (from 1) of the last folder click
     int CurrentProjectRow = 0;   // index into UserListRows of the project to load
     int LoadedIndex = 0;         // project-list line (from 1) of the loaded project

@@ -5,6 +5,7 @@
 #include "app/common.h"
 #include "app/errorlog.h"
 #include "mainwindow/menucommands.h"
+#include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
@@ -48,6 +49,18 @@ bool isPlainFolderName(const QString& name)
 {
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/')
         && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+// Rows the project still has in GAIYOU (0 once deleted).
+int rowsLeft(qint64 key)
+{
+    try {
+        return int(db::Database("kakunin")
+                       .selectOne("SELECT COUNT(*) AS n FROM GAIYOU WHERE B_ID = ?", {key})
+                       ->num("n"));
+    } catch (const db::DbError&) {
+        return 1;
+    }
 }
 
 } // namespace
@@ -231,13 +244,17 @@ void MenuForm::DeleteProjects()
         if (isPlainFolderName(photoFolder))
             QDir(AppFolder()).rmdir(photoFolder);
     }
-    if (doomed.contains(m_loadedKey)) {
-        // the shown project is gone: its unsaved state goes with it
+    if (doomed.contains(m_loadedKey) && rowsLeft(m_loadedKey) == 0) {
+        // The shown project is gone: nothing of it stays current (no sheet may open it),
+        // and its unsaved state goes with it.
         PaneChanged = false;
         m_loadedKey = 0;
         LoadedIndex = 0;
         if (QAction* save = saveAction())
             save->setEnabled(false);
+        ClearProjectRecord(m_ctx);
+        m_schedulePage->loadProject(0);
+        m_photoPage->LoadPhotoList();
     }
     // Rebuild the lists with the folder shown before still shown.
     CurrentProjectRow = qMax(0, CurrentProjectRow);

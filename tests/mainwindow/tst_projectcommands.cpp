@@ -361,6 +361,8 @@ void ProjectCommandsTest::deleteRemovesTheSelectedProjects()
     QCOMPARE(s.form.projectList()->topLevelItemCount(), 0);
     QCOMPARE(rowsOf("GAIYOU", s.office.c), 0);
     QVERIFY(!s.form.findChild<QAction*>("DelVoucher")->isEnabled());
+    // the deleted project is no longer the current one: no sheet can open it
+    QVERIFY(!s.app.ctx().project.loaded());
     QCOMPARE(s.form.folderList()->indexOfTopLevelItem(s.form.folderList()->currentItem()), 1);
 }
 
