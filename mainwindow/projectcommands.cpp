@@ -98,6 +98,7 @@ bool MenuForm::SaveMainFields()
     const qint64 key = m_loadedKey;
     const PaneValues loaded = m_ctx.project.LoadedPaneValues;
     QStringList warnings;
+    bool missing = false;
     try {
         db::Database kakunin("kakunin");
         kakunin.transaction([&] {
@@ -117,6 +118,9 @@ bool MenuForm::SaveMainFields()
                 }
                 if (!changes.isEmpty())
                     kakunin.update("GAIYOU", stored->num("ID"), changes);
+            } else {
+                missing = true;
+                return;
             }
             kakunin.exec("UPDATE SHIKICHI SET Tou1 = ? WHERE B_ID = ?",
                          {QString::number(buildingCount()), key});
@@ -124,6 +128,13 @@ bool MenuForm::SaveMainFields()
     } catch (const db::DbError& e) {
         LogError(menuerr::FieldSave, e.message());
         Prompt::message(this, QStringLiteral("物件情報を登録できませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
+    }
+    if (missing) {
+        // the project was deleted meanwhile: nothing could be written
+        LogError(menuerr::FieldSave, "GAIYOU: no row with ID " + QString::number(key));
+        Prompt::message(this, QStringLiteral("物件が見つかりません。　内容を登録できませんでした。"),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
     }
@@ -150,7 +161,7 @@ void MenuForm::NewProject()
 {
     if (!SaveOrDiscard())
         return; // the save failed and was told: nothing is created
-    if (FolderEntries.isEmpty() || CurrentFolder == 0) {
+    if (FolderEntries.isEmpty()) {
         Prompt::message(this, QStringLiteral("物件フォルダがありません。　先にフォルダを作成してください。"),
                         msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
         return;

@@ -307,6 +307,16 @@ void ProjectCommandsTest::failedSaveSaysSoAndKeepsTheEdits()
     // nothing half written
     QCOMPARE(stored(s.office.a, "Buken"), QStringLiteral("山田邸"));
     QVERIFY(QString::fromLocal8Bit(readFile(ErrorLogPath())).contains("-208"));
+
+    // the project deleted by another user meanwhile: nothing to write into, and it says so
+    otherUserRuns("DROP TRIGGER refuse");
+    otherUserRuns("DELETE FROM GAIYOU WHERE ID = ?", {s.office.a});
+    Prompt::reset();
+    s.form.SaveProject();
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("物件が見つかりません。　内容を登録できませんでした。"));
+    QVERIFY(saveButton(s.form)->isEnabled());
+    QCOMPARE(stored(s.office.b, "Buken"), QStringLiteral("佐藤ビル"));
 }
 
 void ProjectCommandsTest::deleteRemovesTheSelectedProjects()
