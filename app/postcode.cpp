@@ -267,17 +267,18 @@ int LookupAddressByPostcode(AppContext& ctx, int mode, QLineEdit* postBox, QStri
     return LookupTaken;
 }
 
-int LookupPostcodeByAddress(AppContext& ctx, int mode, QString& addr, QString& postcode,
-                            QWidget* parent)
+namespace {
+
+// The rows of an address, and the one the user takes: with Enter a single row is taken at
+// once, otherwise (or with several rows) the picker offers them. picked tells whether the
+// choice came from the picker.
+int chooseByAddress(AppContext& ctx, QWidget* parent, int mode, const QString& pref,
+                    const QString& cutText, Candidate& chosen, bool& picked)
 {
     using namespace postcode;
-    QString pref;
-    QString rest;
-    SplitPrefecture(addr, pref, rest);
-
     QList<Candidate> list;
     try {
-        if (!searchByAddress(pref, rest, list))
+        if (!searchByAddress(pref, cutText, list))
             return LookupNotFound;
         if (list.isEmpty()) {
             noticeIfTableEmpty(parent);
@@ -287,17 +288,36 @@ int LookupPostcodeByAddress(AppContext& ctx, int mode, QString& addr, QString& p
         reportFailure(parent, e);
         return LookupFailed;
     }
-
-    if (mode == EnterKey && list.size() == 1) {
-        postcode = FormatPst(list.first().pst);
+    picked = !(mode == EnterKey && list.size() == 1);
+    if (!picked) {
+        chosen = list.first();
         return LookupTaken;
     }
     const int k = runPicker(ctx, parent, list);
     if (k < 0)
         return LookupCancelled;
-    const Candidate& c = list.at(k);
+    chosen = list.at(k);
+    return LookupTaken;
+}
+
+} // namespace
+
+int LookupPostcodeByAddress(AppContext& ctx, int mode, QString& addr, QString& postcode,
+                            QWidget* parent)
+{
+    using namespace postcode;
+    QString pref;
+    QString rest;
+    SplitPrefecture(addr, pref, rest);
+
+    Candidate c;
+    bool picked = false;
+    const int result = chooseByAddress(ctx, parent, mode, pref, rest, c, picked);
+    if (result != LookupTaken)
+        return result;
     postcode = FormatPst(c.pst);
-    addr = c.adr1 + c.adr2 + c.adr3;
+    if (picked)
+        addr = c.adr1 + c.adr2 + c.adr3;
     return LookupTaken;
 }
 
@@ -335,28 +355,14 @@ int FindPostcodeByAddress(AppContext& ctx, int mode, const postcode::AddressBoxe
         cutText = address;
     }
 
-    QList<Candidate> list;
-    try {
-        if (!searchByAddress(pref, cutText, list))
-            return LookupNotFound;
-        if (list.isEmpty()) {
-            noticeIfTableEmpty(parent);
-            return LookupNotFound;
-        }
-    } catch (const db::DbError& e) {
-        reportFailure(parent, e);
-        return LookupFailed;
-    }
-
-    if (mode == EnterKey && list.size() == 1) {
-        boxes.postBox->setText(FormatPst(list.first().pst));
-        return LookupTaken;
-    }
-    const int k = runPicker(ctx, parent, list);
-    if (k < 0)
-        return LookupCancelled;
-    const Candidate& c = list.at(k);
+    Candidate c;
+    bool picked = false;
+    const int result = chooseByAddress(ctx, parent, mode, pref, cutText, c, picked);
+    if (result != LookupTaken)
+        return result;
     boxes.postBox->setText(FormatPst(c.pst));
+    if (!picked)
+        return LookupTaken;
     if (boxes.prefBox) {
         boxes.prefBox->setText(c.adr1);
         boxes.addressBox->setText(c.adr2 + c.adr3);

@@ -539,6 +539,9 @@ void MenuCommandsTest::projectButtonsRunTheProjectRoutines()
     };
     const qint64 before = projects();
 
+    clickButton(form, "NewVoucher");
+    QCOMPARE(projects(), before + 1);
+
     QLineEdit* kouji = fixture::edit(form, "Kouji");
     kouji->setFocus();
     kouji->selectAll();
@@ -553,7 +556,7 @@ void MenuCommandsTest::projectButtonsRunTheProjectRoutines()
     Prompt::queueAnswer(msg::No);
     clickButton(form, "DelVoucher");
     QVERIFY(Prompt::last().text.endsWith(QStringLiteral("件の別件を削除します。　よろしいですか？")));
-    QCOMPARE(projects(), before);
+    QCOMPARE(projects(), before + 1);
 }
 
 void MenuCommandsTest::endEntriesCloseTheProgram_data()
