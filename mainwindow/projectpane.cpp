@@ -62,6 +62,10 @@ void MenuForm::buildPane(QWidget* host)
     m_frame2 = new QGroupBox(QStringLiteral("【建築主（申請者氏名）】"), host);
     m_frame2->setObjectName("Frame2");
     auto* grid3 = new QGridLayout(m_frame3);
+    // Room for the last wide bracket of a title, which the style measures short.
+    const QString titleRoom = QStringLiteral("QGroupBox::title { padding-right: 6px; }");
+    m_frame3->setStyleSheet(titleRoom);
+    m_frame2->setStyleSheet(titleRoom);
     auto* grid2 = new QGridLayout(m_frame2);
     for (QGridLayout* g : {grid3, grid2}) {
         g->setContentsMargins(4, 2, 4, 2);
@@ -121,6 +125,7 @@ void MenuForm::buildPane(QWidget* host)
     // Number of buildings of the application: 1 to 3, the upper arrow raises it.
     auto* frame9 = new QGroupBox(QStringLiteral("申請棟数"));
     frame9->setObjectName("Frame9");
+    frame9->setStyleSheet(titleRoom);
     auto* h9 = new QHBoxLayout(frame9);
     h9->setContentsMargins(4, 0, 4, 0);
     m_vscroll2 = new QScrollBar(Qt::Vertical);
