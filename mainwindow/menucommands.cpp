@@ -23,6 +23,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "project/projectstore.h"
 #include "sheets/building/p_kaibetuform.h"
 #include "sheets/building/p_tatemonobetuform.h"
 #include "sheets/business/p_gyoumuform.h"
@@ -339,6 +340,15 @@ void MenuCommands::OutputApplicationWorkbook(int kind)
     // The output must see what the sheets have saved: load the shown project again (after
     // the question about unsaved edits of the main window).
     m_form->UserListView_Click();
+    // Answered No, the click keeps the pane's edits and loads nothing: the stored rows are
+    // read all the same, keeping the pane's baseline for its later save.
+    const qint64 key = m_ctx.project.CurrentProjectKey.B_ID;
+    if (key != 0) {
+        const PaneValues asLoaded = m_ctx.project.LoadedPaneValues;
+        if (LoadProjectRecord(m_ctx, key, m_form) != 0)
+            return;
+        m_ctx.project.LoadedPaneValues = asLoaded;
+    }
     m_outputCall(m_ctx, kind, m_form);
 }
 

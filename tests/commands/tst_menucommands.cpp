@@ -96,7 +96,11 @@ struct Fixture {
         });
         form.show();
     }
-    void loadProject() { app.ctx().project.CurrentProjectKey.B_ID = 7; }
+    // A stored project, loaded (the output reads its rows again).
+    void loadProject()
+    {
+        app.ctx().project.CurrentProjectKey.B_ID = fixture::addProject(1, QStringLiteral("出力工事"));
+    }
 };
 
 } // namespace

@@ -15,28 +15,6 @@
 
 namespace fixture {
 
-// The project tables this test needs, declared here only while the project store does
-// not declare them itself.
-inline void ensureProjectTables()
-{
-    using db::Kind;
-    auto keyed = [](const QString& name, QList<db::Column> more = {}) {
-        QList<db::Column> cols{{"ID", Kind::AutoId}, {"B_ID", Kind::Long}};
-        cols += more;
-        if (!db::findTable("kakunin", name))
-            db::declareTable(db::TableDef{"kakunin", name, cols, false});
-    };
-    QList<db::Column> gaiyou{{"FLD", Kind::Long}};
-    for (const char* c : {"Kouji", "Buken", "Furi1", "Furi2", "Name7", "Post6", "Addr6", "Tel4",
-                          "Shu1", "Shu2", "Kin1", "Name2", "PHOTO_FLD"})
-        gaiyou << db::Column{c, Kind::Text};
-    keyed("GAIYOU", gaiyou);
-    keyed("SHIKICHI", {{"Tou1", Kind::Text}});
-    for (const char* t : {"BOUKA", "GYOUMU", "ININ", "KAIBETU", "KANRYOU", "KOUJI", "TATEMONOBETU"})
-        keyed(t);
-    keyed("SCHEDULE", {{"SCJ_YEAR", Kind::Text}, {"SCJ_MONTH", Kind::Text}});
-}
-
 struct Project {
     qint64 key = 0;
     qint64 folder = 0;

@@ -12,7 +12,6 @@ using namespace fixture;
 class MenuFormTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ensureProjectTables(); }
     void frameAndDefaultOptions();
     void positionAndWidthsSurviveRestart();
     void savedPositionOffScreenIsPulledBack();

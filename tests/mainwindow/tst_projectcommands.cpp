@@ -73,7 +73,6 @@ QStringList photoFolders()
 class ProjectCommandsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ensureProjectTables(); }
     void photoFolderName_data();
     void photoFolderName();
     void newProjectIsCreatedWholeAndLoaded();

@@ -30,7 +30,6 @@ struct Shown {
 class ProjectPaneTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ensureProjectTables(); }
     void loadFillsThePaneWithoutMarkingAnEdit();
     void editsEnableTheSaveButton_data();
     void editsEnableTheSaveButton();

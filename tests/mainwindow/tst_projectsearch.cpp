@@ -60,7 +60,6 @@ void dragProjects(MenuForm& form, int fromRow, const QPoint& toGlobal)
 class ProjectSearchTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ensureProjectTables(); }
     void draggingSelectedProjectsMovesThem();
     void dropOutsideTheFoldersChangesNothing();
     void pressOnAChosenLineWithoutDragIsAClick();
