@@ -8,6 +8,7 @@
 #include "platform/database.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -59,6 +60,23 @@ struct Office {
         b = addProject(1, QStringLiteral("佐藤ビル改修"), QStringLiteral("佐藤ビル"));
         c = addProject(2, QStringLiteral("鈴木倉庫"), QStringLiteral("鈴木倉庫棟"), "045-987-6543");
     }
+};
+
+// Shows a main window and makes it the active one, as after a start.
+inline void showActive(MenuForm& form)
+{
+    form.show();
+    QApplication::setActiveWindow(&form);
+    if (!QTest::qWaitForWindowActive(&form))
+        qWarning("the main window did not become active");
+}
+
+// The office of Office in a shown main window.
+struct Shown {
+    TestApp app;
+    Office office;
+    MenuForm form{app.ctx()};
+    Shown() { showActive(form); }
 };
 
 inline QString lineText(QTreeWidget* list, int row, int column = 0)

@@ -16,18 +16,6 @@ using namespace fixture;
 
 namespace {
 
-struct Shown {
-    TestApp app;
-    Office office;
-    MenuForm form{app.ctx()};
-    Shown()
-    {
-        form.show();
-        QApplication::setActiveWindow(&form);
-        QTest::qWaitForWindowActive(&form);
-    }
-};
-
 // Another copy of the program writing the same database file.
 void otherUserRuns(const QString& sql, const QVariantList& params = {})
 {

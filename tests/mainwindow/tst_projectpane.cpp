@@ -11,21 +11,6 @@
 
 using namespace fixture;
 
-namespace {
-
-struct Shown {
-    TestApp app;
-    Office office;
-    MenuForm form{app.ctx()};
-    Shown()
-    {
-        form.show();
-        QApplication::setActiveWindow(&form);
-        QTest::qWaitForWindowActive(&form);
-    }
-};
-
-} // namespace
 
 class ProjectPaneTest : public QObject {
     Q_OBJECT

@@ -12,17 +12,13 @@ using namespace fixture;
 
 namespace {
 
-struct Shown {
+// The office with a fourth project, 田中邸, in the first folder.
+struct ShownWithFourth {
     TestApp app;
     Office office;
     qint64 d = addProject(1, QStringLiteral("田中邸"));
     MenuForm form{app.ctx()};
-    Shown()
-    {
-        form.show();
-        QApplication::setActiveWindow(&form);
-        QTest::qWaitForWindowActive(&form);
-    }
+    ShownWithFourth() { showActive(form); }
 };
 
 qint64 folderOf(qint64 key)
@@ -72,7 +68,7 @@ private slots:
 
 void ProjectSearchTest::draggingSelectedProjectsMovesThem()
 {
-    Shown s;
+    ShownWithFourth s;
     QTreeWidget* list = s.form.projectList();
     QCOMPARE(list->topLevelItemCount(), 3);
     clickLine(list, 0);
@@ -96,7 +92,7 @@ void ProjectSearchTest::draggingSelectedProjectsMovesThem()
 
 void ProjectSearchTest::dropOutsideTheFoldersChangesNothing()
 {
-    Shown s;
+    ShownWithFourth s;
     QTreeWidget* list = s.form.projectList();
     clickLine(list, 1);
     // released over the project list itself, then over the pane
@@ -111,7 +107,7 @@ void ProjectSearchTest::dropOutsideTheFoldersChangesNothing()
 
 void ProjectSearchTest::pressOnAChosenLineWithoutDragIsAClick()
 {
-    Shown s;
+    ShownWithFourth s;
     QTreeWidget* list = s.form.projectList();
     clickLine(list, 0);
     clickLine(list, 2, Qt::ShiftModifier);
@@ -123,7 +119,7 @@ void ProjectSearchTest::pressOnAChosenLineWithoutDragIsAClick()
 
 void ProjectSearchTest::dropAsksToSaveFirst()
 {
-    Shown s;
+    ShownWithFourth s;
     QTreeWidget* list = s.form.projectList();
     clickLine(list, 2); // 田中邸 shown
     QLineEdit* buken = edit(s.form, "Buken");
@@ -159,7 +155,7 @@ void ProjectSearchTest::phoneSearch()
 {
     QFETCH(QString, typed);
     QFETCH(int, found);
-    Shown s;
+    ShownWithFourth s;
     clickLine(s.form.projectList(), 1); // 佐藤ビル改修 shown
     s.form.findChild<QLineEdit*>("TelText")->setText(typed);
     QTest::mouseClick(s.form.findChild<QPushButton*>("SrchBtn2"), Qt::LeftButton);
@@ -176,7 +172,7 @@ void ProjectSearchTest::phoneSearch()
 
 void ProjectSearchTest::phoneSearchByEnter()
 {
-    Shown s;
+    ShownWithFourth s;
     QLineEdit* tel = s.form.findChild<QLineEdit*>("TelText");
     tel->setFocus();
     typeText(tel, "987-6543");
@@ -198,7 +194,7 @@ void ProjectSearchTest::conditionalSearch()
                                        {"Name", Kind::Text}, {"EMAIL1", Kind::Text},
                                        {"Tel1", Kind::Text}, {"ADR11", Kind::Text}, {"ADR21", Kind::Text}},
                                       false});
-    Shown s;
+    ShownWithFourth s;
     db::Database("saledata").ensureSchema();
     db::Database("saledata").insert("UserMaster", {{"U_No", -1}, {"FLD2", 2}, {"Name", QStringLiteral("鈴木倉庫")},
                                                    {"EMAIL1", "suzuki@example.jp"}, {"Tel1", "045-987-6543"},
