@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 
 class StartupTest : public QObject {
@@ -182,6 +183,11 @@ void StartupTest::shippedFilesAreNotOverwritten()
     QCOMPARE(readFile(app.path("postdb.db")), QByteArray("national list"));
     QCOMPARE(readFile(app.path("space.gif")), QByteArray("gif"));
     QCOMPARE(ChooseAppFolder(app.folder()), app.folder());
+    // a program folder that cannot be written: the per-user data folder, made when missing
+    QStandardPaths::setTestModeEnabled(true);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QCOMPARE(ChooseAppFolder("/proc"), data);
+    QVERIFY(QFileInfo(data).isDir());
 }
 
 void StartupTest::cp932RoundTrip()
