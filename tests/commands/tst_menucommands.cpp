@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -660,6 +661,10 @@ void MenuCommandsTest::versionBox()
     for (const char* t : {"バージョン情報", "ミルテア", "Ver.", "2005/08/20 0:00"})
         QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
     QCOMPARE(box->findChild<QLineEdit*>()->text(), QStringLiteral("1.10a"));
+    // the product name in ＭＳ Ｐゴシック, here its proportional Gothic stand-in
+    QCOMPARE(QFontInfo(box->findChild<QLabel*>("ProductLabel")->font()).family(),
+             QStringLiteral("IPAPGothic"));
+    QVERIFY(!box->findChild<QLabel*>("Picture1")->pixmap().isNull());
     QTest::mouseClick(box->findChild<QPushButton*>("Close_Btn"), Qt::LeftButton);
     QVERIFY(!openWindow("VersionWin"));
 }
