@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -156,6 +157,34 @@ void MenuCommandsTest::toolbarButtons()
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }
     QVERIFY(!f.form.commands()->action("VoucherSave")->isEnabled());
+    QStringList tips;
+    for (QAction* a : actions)
+        if (!a->isSeparator())
+            tips << a->toolTip();
+    QCOMPARE(tips, (QStringList{
+                       QStringLiteral("新しい物件を追加作成します。"),
+                       QStringLiteral("現在表示されている物件を削除します。"),
+                       QStringLiteral("現在表示物件の内容変更を更新します。"),
+                       QStringLiteral("システム環境を設定します。"),
+                       QStringLiteral("業者登録画面を表示します。"),
+                       QStringLiteral("顧客登録画面を表示します。"),
+                       QStringLiteral("建築主等の概要の登録を行います。（第１、２面に該当します）"),
+                       QStringLiteral("建築物及び敷地の登録を行います。（第３面に該当します）"),
+                       QStringLiteral("建築物別概要の登録を行います。（第４面に該当します）"),
+                       QStringLiteral("建築物の階別概要の登録を行います。（第５面に該当します）"),
+                       QStringLiteral("中間・完了検査申請の登録を行います。（第３面に該当します）"),
+                       QStringLiteral("建築工事届の登録を行います。（第４面、２面に該当します）"),
+                       QStringLiteral("防火対象物の登録を行います。（防火対象物に該当します）"),
+                       QStringLiteral("委任状の登録を行います。（委任状に該当します）"),
+                       QStringLiteral("業務内容の登録を行います。（業務台帳に該当します）"),
+                       QStringLiteral("業務記録簿の登録を行います。（記録簿に該当します）"),
+                       QStringLiteral("Ｅｘｃｅｌシートの確認申請書類を作成します。"),
+                       QStringLiteral("電卓を表示します。"),
+                       QStringLiteral("システムを終了します。"),
+                       QStringLiteral("ヘルプ画面を表示します。"),
+                   }));
+    for (QAction* a : actions)
+        QVERIFY2(a->text().isEmpty(), qPrintable(a->objectName())); // pictures only, no captions
     QCOMPARE(f.form.commands()->action("btnKaiBetu")->toolTip(),
              QStringLiteral("建築物の階別概要の登録を行います。（第５面に該当します）"));
     QCOMPARE(f.form.commands()->action("SalesMake")->toolTip(),
@@ -664,6 +693,10 @@ void MenuCommandsTest::versionBox()
     for (const char* t : {"バージョン情報", "ミルテア", "Ver.", "2005/08/20 0:00"})
         QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
     QCOMPARE(box->findChild<QLineEdit*>()->text(), QStringLiteral("1.10a"));
+    // the product name in ＭＳ Ｐゴシック, here its proportional Gothic stand-in
+    QCOMPARE(QFontInfo(box->findChild<QLabel*>("ProductLabel")->font()).family(),
+             QStringLiteral("IPAPGothic"));
+    QVERIFY(!box->findChild<QLabel*>("Picture1")->pixmap().isNull());
     QTest::mouseClick(box->findChild<QPushButton*>("Close_Btn"), Qt::LeftButton);
     QVERIFY(!openWindow("VersionWin"));
 }

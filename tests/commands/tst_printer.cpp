@@ -37,6 +37,16 @@ Word wordAt(const QString& pdf, const QString& word)
     return {m.captured(1).toDouble(), m.captured(2).toDouble()};
 }
 
+// The names of the fonts a PDF embeds.
+QString pdfFonts(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdffonts", {pdf});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 } // namespace
 
 class PrinterTest : public QObject {
@@ -66,6 +76,8 @@ void PrinterTest::printAtPlacesTextInCells()
     for (const char* t : {"〒100-0001", "東京都千代田区", "山田太郎", "二枚目"})
         QVERIFY2(text.contains(QString::fromUtf8(t)), qPrintable(text));
     QCOMPARE(text.count('\f'), 2); // two pages
+    const QString fonts = pdfFonts(pdf);
+    QVERIFY2(fonts.contains("IPAMincho") && fonts.contains("IPAPGothic"), qPrintable(fonts));
     QVERIFY(text.indexOf(QStringLiteral("山田太郎")) < text.indexOf(QStringLiteral("二枚目")));
 
     // a cell is 120 x 240 twips: 6 x 12 points
@@ -89,6 +101,9 @@ void PrinterTest::printTextEndsTheDocument()
     const int name = text.indexOf(QStringLiteral("氏名：鈴木一郎"));
     const int address = text.indexOf(QStringLiteral("住所：大阪府大阪市北区"));
     QVERIFY(name > 0 && address > name);
+    // ＭＳ 明朝 is not installed here: the Mincho face of the same family prints instead
+    const QString fonts = pdfFonts(card);
+    QVERIFY2(fonts.contains("IPAMincho"), qPrintable(fonts));
 
     // nothing stays pending: the next text is a document of its own
     const QString mail = app.path("mail.pdf");

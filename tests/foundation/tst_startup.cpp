@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 
 class StartupTest : public QObject {
@@ -24,6 +25,7 @@ private slots:
     void logKeepsEarlierLinesAndSigns();
     void unwritableLogDoesNotThrow();
     void shortPauseEnds();
+    void brokenDatabaseIsReported_data();
     void brokenDatabaseIsReported();
     void shippedFilesAreNotOverwritten();
     void cp932RoundTrip();
@@ -134,18 +136,31 @@ void StartupTest::shortPauseEnds()
     QVERIFY(t.elapsed() < 5000);
 }
 
+void StartupTest::brokenDatabaseIsReported_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("folder"); // a folder stands where the file should be
+    QTest::newRow("not a database") << QStringLiteral("optiondata.db") << false;
+    QTest::newRow("cannot be opened") << QStringLiteral("kakunin.db") << true;
+}
+
 void StartupTest::brokenDatabaseIsReported()
 {
+    QFETCH(QString, file);
+    QFETCH(bool, folder);
     TestApp app(false);
     const QByteArray junk(4096, 'x');
-    writeFile(app.path("optiondata.db"), junk);
+    if (folder)
+        writeFile(app.path(file + "/inside"), junk);
+    else
+        writeFile(app.path(file), junk);
     QVERIFY(!PrepareDatabases());
     const PromptRecord rec = Prompt::last();
-    QVERIFY2(rec.text.contains("optiondata.db"), qPrintable(rec.text));
-    QCOMPARE(readFile(app.path("optiondata.db")), junk);
+    QVERIFY2(rec.text.contains(file), qPrintable(rec.text));
+    QCOMPARE(readFile(app.path(folder ? file + "/inside" : file)), junk);
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY(log.contains(QStringLiteral("エラーコード：-300")));
-    QVERIFY(log.contains("optiondata.db"));
+    QVERIFY(log.contains(file));
 }
 
 void StartupTest::shippedFilesAreNotOverwritten()
@@ -168,6 +183,11 @@ void StartupTest::shippedFilesAreNotOverwritten()
     QCOMPARE(readFile(app.path("postdb.db")), QByteArray("national list"));
     QCOMPARE(readFile(app.path("space.gif")), QByteArray("gif"));
     QCOMPARE(ChooseAppFolder(app.folder()), app.folder());
+    // a program folder that cannot be written: the per-user data folder, made when missing
+    QStandardPaths::setTestModeEnabled(true);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QCOMPARE(ChooseAppFolder("/proc"), data);
+    QVERIFY(QFileInfo(data).isDir());
 }
 
 void StartupTest::cp932RoundTrip()
