@@ -107,28 +107,29 @@ ProjectState readProject(qint64 bId)
                                         g.text("Addr6"), g.text("Tel4"),  g.text("Shu1"),
                                         g.text("Shu2"),  g.text("Kin1")};
 
-    // One-row tables; a further row of the same project is ignored.
+    // One-row tables; a further row of the same project is ignored. The buildings and
+    // their floors come right after the site.
     for (const QString& table : singleRowTables()) {
         const QList<db::Record> rows = projectRows(kakunin, table, bId);
-        if (rows.isEmpty()) {
+        if (rows.isEmpty())
             state.MissingParts << table;
+        else
+            singleRowPart(record, table) = rows.first();
+        if (table != "SHIKICHI")
             continue;
-        }
-        singleRowPart(record, table) = rows.first();
+        state.BuildingCount = BuildingCountFromTou1(record.ShikichiRecord.text("Tou1"));
+        int found = 0;
+        record.TatemonoBetuRecords = LoadTatemonoBetuRecords(kakunin, bId, &found);
+        if (found < BuildingSlots)
+            state.MissingParts << "TATEMONOBETU";
+        record.KaibetuRecords = LoadKaibetuRecords(kakunin, bId, &found);
+        if (found < BuildingSlots * FloorSlots)
+            state.MissingParts << "KAIBETU";
     }
-    state.BuildingCount = BuildingCountFromTou1(record.ShikichiRecord.text("Tou1"));
 
     // The dwelling number is kept as typed; the record holds it as a number (0 when the
     // box was emptied or holds no number).
     record.KoujiRecord.set("Ban4", QString::number(record.KoujiRecord.num("Ban4")));
-
-    int found = 0;
-    record.TatemonoBetuRecords = LoadTatemonoBetuRecords(kakunin, bId, &found);
-    if (found < BuildingSlots)
-        state.MissingParts << "TATEMONOBETU";
-    record.KaibetuRecords = LoadKaibetuRecords(kakunin, bId, &found);
-    if (found < BuildingSlots * FloorSlots)
-        state.MissingParts << "KAIBETU";
 
     // The record book: titles for new books, then the project's 90 items.
     try {

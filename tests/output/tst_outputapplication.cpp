@@ -58,6 +58,8 @@ private slots:
     void openWorkbookIsLeftAlone();
     void noProjectLoadedStillOutputs();
     void templateInstalledWithoutOverwriting();
+    void floorsBeyondTheCountsLoseTheirNames_data();
+    void floorsBeyondTheCountsLoseTheirNames();
 };
 
 void OutputApplicationTest::fillsHidesAndSelects_data()
@@ -281,6 +283,50 @@ void OutputApplicationTest::templateInstalledWithoutOverwriting()
     writeFile(kept.path("確認申請.xlsx"), "the office's own template");
     InstallShippedFiles(ProgramFolder(), kept.folder());
     QCOMPARE(readFile(kept.path("確認申請.xlsx")), QByteArray("the office's own template"));
+}
+
+void OutputApplicationTest::floorsBeyondTheCountsLoseTheirNames_data()
+{
+    // floor counts (above ground / basement) of buildings 1, 2 and 3 -> named slots of each
+    QTest::addColumn<QStringList>("counts");
+    QTest::addColumn<QList<int>>("named");
+    QTest::newRow("no counts") << QStringList{"/", "/", "/"} << QList<int>{0, 0, 0};
+    QTest::newRow("2 and 1 basement") << QStringList{"2/1", "4/", "/2"} << QList<int>{3, 4, 2};
+    QTest::newRow("more than six") << QStringList{"5/2", "6/", "12/0"} << QList<int>{6, 6, 6};
+    QTest::newRow("rounded, full-width, text")
+        << QStringList{"2.5/", QStringLiteral("３/１"), QStringLiteral("2階/1")} << QList<int>{3, 4, 1};
+    QTest::newRow("negative") << QStringList{"-3/", "1/-1", "/"} << QList<int>{0, 0, 0};
+}
+
+void OutputApplicationTest::floorsBeyondTheCountsLoseTheirNames()
+{
+    QFETCH(QStringList, counts);
+    QFETCH(QList<int>, named);
+    OutputFixture f(1); // every building is handled, whatever the building count
+    ProjectRecord& record = f.ctx().project.record;
+    for (int b = 0; b < 3; ++b) {
+        record.TatemonoBetuRecords[b].set("Kai30", counts[b].section('/', 0, 0));
+        record.TatemonoBetuRecords[b].set("Kai31", counts[b].section('/', 1, 1));
+    }
+
+    OutputApplication(f.ctx(), 0);
+
+    QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+    for (int b = 0; b < 3; ++b)
+        for (int s = 0; s < 6; ++s) {
+            const db::Record& slot = record.KaibetuRecords[b][s];
+            const QString where = QStringLiteral("building %1 slot %2").arg(b + 1).arg(s);
+            QVERIFY2(slot.text("F1Kai60") == (s < named[b] ? QString::number(s + 1) + "F" : QString()),
+                     qPrintable(where));
+            // only the floor name changes
+            QVERIFY2(slot.text("F1Ban60") == QString::number(s + 1), qPrintable(where));
+            QVERIFY2(slot.text("SU_NO") == QString::number(b + 1), qPrintable(where));
+        }
+    // the stored names stay
+    QCOMPARE(db::Database("kakunin")
+                 .selectOne("SELECT count(*) AS n FROM KAIBETU WHERE F1Kai60 = ''")
+                 ->num("n"),
+             0);
 }
 
 QTEST_MAIN(OutputApplicationTest)

@@ -275,7 +275,8 @@ void ProjectStoreTest::partlyMissingRowsLoadWhatExists()
     QCOMPARE(LoadProjectRecord(ctx, key), 0);
     const ProjectState& s = ctx.project;
     QVERIFY(s.loaded());
-    QCOMPARE(s.MissingParts, QStringList({"SHIKICHI", "KOUJI", "TATEMONOBETU"}));
+    // listed in the order the parts are loaded
+    QCOMPARE(s.MissingParts, QStringList({"SHIKICHI", "TATEMONOBETU", "KOUJI"}));
     QCOMPARE(s.BuildingCount, 1);
     QCOMPARE(s.record.ShikichiRecord.num("ID"), 0);
     QCOMPARE(s.record.KoujiRecord.num("ID"), 0);
@@ -287,8 +288,10 @@ void ProjectStoreTest::partlyMissingRowsLoadWhatExists()
 
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
-    QVERIFY(Prompt::last().text.contains("SHIKICHI"));
-    QVERIFY(Prompt::last().text.contains(QStringLiteral("工事届")));
+    const QString told = Prompt::last().text;
+    QVERIFY(told.indexOf("SHIKICHI") >= 0);
+    QVERIFY(told.indexOf("SHIKICHI") < told.indexOf("TATEMONOBETU"));
+    QVERIFY(told.indexOf("TATEMONOBETU") < told.indexOf(QStringLiteral("工事届")));
     QVERIFY(cp932::decode(readFile(ErrorLogPath())).contains(QStringLiteral("エラーコード：-201")));
 }
 
