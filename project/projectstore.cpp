@@ -132,11 +132,13 @@ ProjectState readProject(qint64 bId)
     record.KoujiRecord.set("Ban4", QString::number(record.KoujiRecord.num("Ban4")));
 
     // The record book: titles for new books, then the project's 90 items.
+    // A title file that cannot be read does not keep the project from loading: new books
+    // then take the built-in titles, and the fault is logged.
     try {
         state.KirokuboTitles = LoadKirokuboTitles();
     } catch (const std::exception& e) {
-        throw LoadFailure(QStringLiteral("業務記録簿のタイトルファイルを読み込めませんでした。"),
-                          QString::fromUtf8(e.what()));
+        LogError(ProjectLoadError, QString::fromUtf8(e.what()));
+        state.KirokuboTitles = BuiltInKirokuboTitles();
     }
     record.KirokuboRecords = LoadKirokuboRows(bId, state.KirokuboTitles);
     return state;

@@ -57,7 +57,7 @@ QStringList BuiltInKirokuboTitles()
 QStringList LoadKirokuboTitles()
 {
     const QString path = KirokuboTitlesPath();
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         return BuiltInKirokuboTitles();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -8,6 +8,7 @@
 #include "project/projectstore.h"
 #include "project/recordbook.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -37,6 +38,7 @@ private slots:
     void firstLoadCreatesBookWithBuiltInTitles();
     void titleFile_data();
     void titleFile();
+    void unreadableTitleFileFallsBackToBuiltIn();
     void failedCreationLeavesNoPartialBook();
     void shortBookIsCompleted();
     void savedBookAndTitlesRoundTrip();
@@ -120,6 +122,20 @@ void RecordBookTest::titleFile()
         QCOMPARE(ctx.project.KirokuboTitles[k], expected);
         QCOMPARE(rows[k].text("F_STR01"), expected);
     }
+}
+
+void RecordBookTest::unreadableTitleFileFallsBackToBuiltIn()
+{
+    TestApp app;
+    AppContext& ctx = app.ctx();
+    // the title file's name taken by a folder: it cannot be read
+    QVERIFY(QDir().mkpath(KirokuboTitlesPath()));
+    const qint64 key = createProject(ctx);
+    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(ctx.project.KirokuboTitles, BuiltInKirokuboTitles());
+    QCOMPARE(bookRows(key).size(), 90);
+    QCOMPARE(bookRows(key)[0].text("F_STR01"), QStringLiteral("見積書提出"));
+    QVERIFY(cp932::decode(readFile(app.path("e-mail.log"))).contains(QStringLiteral("エラーコード：-201")));
 }
 
 void RecordBookTest::failedCreationLeavesNoPartialBook()
