@@ -12,6 +12,7 @@
 #include "platform/prompt.h"
 #include "project/projectstore.h"
 
+#include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -108,6 +110,7 @@ private slots:
     void rowRemovedElsewhereKeepsTheEdit_data();
     void rowRemovedElsewhereKeepsTheEdit();
     void saveFailureIsLoggedToldAndKeepsChanges();
+    void saveFailureKeepsTheSaveButtonEnabled();
     void loadFailureIsToldAndShowsNothing();
     void dateFieldsTakeDigitsOnly();
     void checkBoxesWriteTheirFlag();
@@ -388,6 +391,42 @@ void SchedulePageTest::saveFailureIsLoggedToldAndKeepsChanges()
     QVERIFY(p.page.saveSchedule());
     QCOMPARE(rowsOf(kProject).size(), 1);
     QCOMPARE(rowsOf(kProject)[0].text("SCJ_TITLE"), QStringLiteral("一の改"));
+}
+
+// The main window's save: a schedule that cannot be written leaves the save button enabled,
+// so that the edit can be saved once the database writes again.
+void SchedulePageTest::saveFailureKeepsTheSaveButtonEnabled()
+{
+    TestApp app;
+    db::Database kakunin("kakunin");
+    qint64 key = 0;
+    kakunin.transaction([&] {
+        key = NewProjectRows(kakunin, app.ctx().project.record, 1, "PHOTOFLD1");
+        addRow(key, {{"SCJ_TITLE", "地鎮祭"}});
+    });
+    MenuForm form(app.ctx());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(form.loadedProjectKey(), key);
+    auto* save = form.findChild<QAction*>("VoucherSave");
+    QVERIFY(save && !save->isEnabled());
+    form.tabs()->setCurrentIndex(1);
+    retype(form.findChild<QLineEdit*>("TitleText"), "上棟式");
+    QVERIFY(save->isEnabled());
+
+    kakunin.exec("CREATE TRIGGER refuse BEFORE UPDATE ON SCHEDULE BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    Prompt::reset();
+    form.SaveProject();
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("スケジュールを保存できませんでした。")));
+    QVERIFY(save->isEnabled());
+    QCOMPARE(rowsOf(key)[0].text("SCJ_TITLE"), QStringLiteral("地鎮祭"));
+
+    kakunin.exec("DROP TRIGGER refuse");
+    form.SaveProject();
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(rowsOf(key)[0].text("SCJ_TITLE"), QStringLiteral("上棟式"));
 }
 
 void SchedulePageTest::loadFailureIsToldAndShowsNothing()
