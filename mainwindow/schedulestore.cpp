@@ -182,14 +182,26 @@ void ScheduleStore::save()
                 continue;
             const auto row = kakunin.selectOne(
                 QStringLiteral("SELECT * FROM SCHEDULE WHERE ID = ? AND B_ID = ?"), {e.ID, key});
+            const auto loaded = m_loaded.constFind(e.ID);
             if (row) {
-                if (!e.sameWrittenColumns(ScheduleEntry::fromRow(*row)))
-                    kakunin.update(QStringLiteral("SCHEDULE"), e.ID, writtenValues(e));
+                // Only what was edited here is written: a column that another copy of the
+                // program changed meanwhile, and that was left alone here, keeps its value.
+                const QVariantMap now = writtenValues(e);
+                const QVariantMap stored = writtenValues(ScheduleEntry::fromRow(*row));
+                const QVariantMap before =
+                    loaded != m_loaded.constEnd() ? writtenValues(*loaded) : QVariantMap();
+                QVariantMap changed;
+                for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+                    const bool editedHere = !before.contains(it.key()) || before.value(it.key()) != it.value();
+                    if (editedHere && stored.value(it.key()) != it.value())
+                        changed.insert(it.key(), it.value());
+                }
+                if (!changed.isEmpty())
+                    kakunin.update(QStringLiteral("SCHEDULE"), e.ID, changed);
                 continue;
             }
             // The row went away meanwhile (removed elsewhere). An edit made here is not
             // dropped: the line is written as a new row; an unedited line stays removed.
-            const auto loaded = m_loaded.constFind(e.ID);
             if (!projectExists || (loaded != m_loaded.constEnd() && loaded->sameWrittenColumns(e)))
                 continue;
             QVariantMap values = writtenValues(e);

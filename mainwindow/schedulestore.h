@@ -76,9 +76,10 @@ public:
     // Marks line k deleted (its row goes at the next save). False when there is no line k.
     bool deleteLine(int k);
 
-    // Brings the table in line with the entries in one transaction: edited lines are
-    // written (the 14 written columns, only where they differ), deleted lines removed. Lines
-    // are matched to rows by ID; rows of other users are left alone. Then reloads.
+    // Brings the table in line with the entries in one transaction: what was edited here is
+    // written (of the 14 written columns, those changed since the load), deleted lines
+    // removed. Lines are matched to rows by ID; rows and columns that only other users
+    // changed are left alone. Then reloads.
     void save();
 
     // The SCHEDULE columns the save writes, in their order.

@@ -107,6 +107,7 @@ private slots:
     void addingKeepsUnsavedEdits();
     void deleteAnsweredNoChangesNothing();
     void hiddenColumnsSurviveSaves();
+    void otherUsersChangesSurviveTheSave();
     void rowRemovedElsewhereKeepsTheEdit_data();
     void rowRemovedElsewhereKeepsTheEdit();
     void saveFailureIsLoggedToldAndKeepsChanges();
@@ -328,6 +329,26 @@ void SchedulePageTest::hiddenColumnsSurviveSaves()
     QCOMPARE(stored.text("SCJ_SAIMOKU"), QStringLiteral("細目"));
     for (int n = 6; n <= 10; ++n)
         QCOMPARE(stored.num(QStringLiteral("SCJ_SV_FLG%1").arg(n)), qint64(n));
+}
+
+void SchedulePageTest::otherUsersChangesSurviveTheSave()
+{
+    TestApp app;
+    const qint64 a = addRow(kProject, {{"SCJ_TITLE", "打合せ"}, {"SCJ_BODY", "初回"}});
+    const qint64 b = addRow(kProject, {{"SCJ_TITLE", "現場確認"}});
+    Page p(app.ctx());
+    p.page.loadProject(kProject);
+    clickLine(p.list(), 1);
+    retype(p.edit("TitleText"), QStringLiteral("設計打合せ"));
+    // another copy of the program changes the body of the edited line and the other line
+    db::Database kakunin("kakunin");
+    kakunin.exec("UPDATE SCHEDULE SET SCJ_BODY = ? WHERE ID = ?", {QStringLiteral("二回目"), a});
+    kakunin.exec("UPDATE SCHEDULE SET SCJ_TITLE = ? WHERE ID = ?", {QStringLiteral("現場検査"), b});
+    QVERIFY(p.page.saveSchedule());
+    const QList<db::Row> rows = rowsOf(kProject);
+    QCOMPARE(rows[0].text("SCJ_TITLE"), QStringLiteral("設計打合せ"));
+    QCOMPARE(rows[0].text("SCJ_BODY"), QStringLiteral("二回目"));
+    QCOMPARE(rows[1].text("SCJ_TITLE"), QStringLiteral("現場検査"));
 }
 
 void SchedulePageTest::rowRemovedElsewhereKeepsTheEdit_data()
