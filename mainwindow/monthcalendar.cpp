@@ -43,6 +43,11 @@ QCalendarWidget* CreateMonthView(QWidget* parent)
     view->setFirstDayOfWeek(Qt::Sunday);
     view->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     view->setGridVisible(true);
+    // Dropping the week-number column leaves the highlight one cell to the left of the
+    // selected day until the selection is set again.
+    const QDate today = view->selectedDate();
+    view->setSelectedDate(today.addDays(1));
+    view->setSelectedDate(today);
     return view;
 }
 

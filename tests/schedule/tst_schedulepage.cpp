@@ -118,6 +118,7 @@ private slots:
     void editsAfterADeletionGoToTheRightLine();
     void leavingTheTitleKeepsTheLine();
     void keyboardMoves();
+    void monthViewHighlightsToday();
     void monthViewClickFillsTheDate();
     void monthGridLayout_data();
     void monthGridLayout();
@@ -605,6 +606,20 @@ void SchedulePageTest::keyboardMoves()
     QTest::mouseClick(month, Qt::LeftButton);
     QCoreApplication::processEvents();
     QCOMPARE(month->selectedText(), QStringLiteral("10"));
+}
+
+void SchedulePageTest::monthViewHighlightsToday()
+{
+    TestApp app;
+    Page p(app.ctx());
+    auto* view = p.get<QCalendarWidget>("MonthView1");
+    QCOMPARE(view->selectedDate(), QDate::currentDate());
+    // the cell drawn as selected is today's, not its neighbour's
+    auto* cells = view->findChild<QTableView*>();
+    QVERIFY(cells);
+    const QModelIndexList selected = cells->selectionModel()->selectedIndexes();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toInt(), QDate::currentDate().day());
 }
 
 void SchedulePageTest::monthViewClickFillsTheDate()
