@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/appcontext.h"
+#include "app/application.h"
 #include "app/errorlog.h"
 #include "mainwindow/menuform.h"
 #include "platform/appfolder.h"
@@ -126,7 +127,7 @@ bool PrepareDatabases()
 
 int Main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    MilteaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("miltea"));
     QApplication::setApplicationDisplayName(QString());
 

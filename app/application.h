@@ -1,0 +1,15 @@
+#pragma once
+#include <QApplication>
+
+// The program's application object. A fault that escapes a window's own handling (a
+// database error in a window without an error handler) is logged and told instead of
+// ending the program with the user's work in it.
+class MilteaApplication : public QApplication {
+    Q_OBJECT
+public:
+    MilteaApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Logs and tells a fault that reached the event loop; exposed for tests.
+void ReportEscapedFault(const QString& cause);
