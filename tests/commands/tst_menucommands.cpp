@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -124,6 +125,7 @@ private slots:
     void faultIsToldAndTheProgramGoesOn();
     void sickHouseChooser();
     void folderWindow();
+    void outputReloadsTheProject_data();
     void outputReloadsTheProject();
     void projectButtonsRunTheProjectRoutines();
     void endEntriesCloseTheProgram_data();
@@ -539,8 +541,16 @@ void MenuCommandsTest::folderWindow()
     QVERIFY(fixture::lines(f.form.folderList()).contains(QStringLiteral("新築工事")));
 }
 
+void MenuCommandsTest::outputReloadsTheProject_data()
+{
+    QTest::addColumn<bool>("paneEdited");
+    QTest::newRow("nothing unsaved") << false;
+    QTest::newRow("pane edit kept unsaved") << true;
+}
+
 void MenuCommandsTest::outputReloadsTheProject()
 {
+    QFETCH(bool, paneEdited);
     TestApp app;
     fixture::Office office;
     MenuForm form(app.ctx());
@@ -551,6 +561,14 @@ void MenuCommandsTest::outputReloadsTheProject()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(app.ctx().project.CurrentProjectKey.B_ID, office.a);
+    QLineEdit* buken = fixture::edit(form, "Buken");
+    if (paneEdited) {
+        buken->setFocus();
+        buken->selectAll();
+        typeText(buken, QStringLiteral("山田邸別棟"));
+        QVERIFY(fixture::saveButton(form)->isEnabled());
+        Prompt::queueAnswer(msg::No); // keep the edit, unsaved
+    }
     // the outline sheet saves a new designer after the project was loaded
     db::Database("kakunin").exec("UPDATE GAIYOU SET Name2 = ? WHERE B_ID = ?",
                                  {QStringLiteral("設計　花子"), office.a});
@@ -558,6 +576,13 @@ void MenuCommandsTest::outputReloadsTheProject()
     form.commands()->outputEntry("mnGaiyou")->trigger();
     QCOMPARE(seen, QStringList{QStringLiteral("1:設計　花子")});
     QCOMPARE(app.ctx().project.CurrentProjectKey.B_ID, office.a);
+    if (paneEdited) {
+        QCOMPARE(Prompt::last().title, QStringLiteral("登録確認"));
+        // the pane keeps its edit, still unsaved, against the values it was loaded with
+        QCOMPARE(buken->text(), QStringLiteral("山田邸別棟"));
+        QVERIFY(fixture::saveButton(form)->isEnabled());
+        QCOMPARE(app.ctx().project.LoadedPaneValues.Buken, QStringLiteral("山田邸"));
+    }
 }
 
 void MenuCommandsTest::projectButtonsRunTheProjectRoutines()
