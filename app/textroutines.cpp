@@ -237,7 +237,16 @@ int IsFileInUse(const QString& path)
         return 1;
     if (QFileInfo::exists(dir + QStringLiteral("~$") + name))
         return 1;
+    // Excel's owner file of a longer name drops the name's first two characters.
+    if (name.size() > 2 && QFileInfo::exists(dir + QStringLiteral("~$") + name.mid(2)))
+        return 1;
     return 0;
+}
+
+bool IsPlainFolderName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
 }
 
 int LastIndexOf(const QString& s, const QString& ch)

@@ -28,10 +28,13 @@ QString StripQuoteMark(const QString& s);
 
 // 1 when the file exists and another program holds it open, else 0; never fails. On this
 // platform "held open" means the lock file that LibreOffice (".~lock.NAME#") or Excel
-// ("~$NAME") keeps beside the file.
+// ("~$NAME", or "~$" and the name without its first two characters) keeps beside the file.
 int IsFileInUse(const QString& path);
 // Position (1-based) of the last occurrence of ch in s; 0 when none or ch is empty.
 int LastIndexOf(const QString& s, const QString& ch);
+// True for a plain folder name inside another folder: not empty, not "." or "..", no
+// separator. A photo folder name read from the database is used only when it is one.
+bool IsPlainFolderName(const QString& name);
 // The text after the last "/"; "" when there is none ("a/b.txt" -> "b.txt").
 QString FileNameOf(const QString& path);
 // The text up to and including the last "/"; "" when there is none ("a/b.txt" -> "a/").

@@ -1,6 +1,7 @@
 #include "mainwindow/photopage.h"
 
 #include "app/appcontext.h"
+#include "app/textroutines.h"
 #include "app/common.h"
 #include "platform/appfolder.h"
 #include "platform/prompt.h"
@@ -48,14 +49,6 @@ QString pictureNote()
                           "\u3000Excelシートの指定場所で貼付けを行うことができます。"
                           "\u3000\u3000Excelシート貼付けは、保存されませんので、"
                           "その都度ハリ付けしてください。");
-}
-
-// PHOTO_FLD names a folder directly inside the application folder; anything else (a path,
-// "." or "..") is not taken as a photo folder.
-bool isPlainFolderName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
 }
 
 } // namespace
@@ -161,7 +154,7 @@ QSize PhotoPage::fittedSize(const QSize& pictureTwips)
 QString PhotoPage::photoFolder() const
 {
     const QString name = m_ctx.project.record.GaiyouRecord.text(QStringLiteral("PHOTO_FLD"));
-    if (!isPlainFolderName(name))
+    if (!IsPlainFolderName(name))
         return QString();
     return QDir(AppFolder()).filePath(name);
 }

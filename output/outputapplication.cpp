@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "app/textroutines.h"
 #include "output/datasheetcells.h"
 #include "platform/appfolder.h"
 #include "platform/prompt.h"
@@ -85,29 +86,15 @@ QString ApplicationTemplatePath()
     return AppPath(kTemplateName);
 }
 
-bool IsWorkbookInUse(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    const QDir dir = info.dir();
-    const QString name = info.fileName();
-    // Excel names its owner file "~$" + the name, or for longer names "~$" + the name
-    // without its first two characters.
-    return QFileInfo::exists(dir.filePath(QStringLiteral(".~lock.") + name + u'#')) ||
-           QFileInfo::exists(dir.filePath(QStringLiteral("~$") + name)) ||
-           QFileInfo::exists(dir.filePath(QStringLiteral("~$") + name.mid(2)));
-}
-
 QString ChooseOutputBookPath(const QString& folder)
 {
     const QDir dir(folder);
     const QString first = dir.filePath(kOutputBase + kOutputSuffix);
-    if (!IsWorkbookInUse(first))
+    if (!IsFileInUse(first))
         return first;
     for (int n = 2; n < 1000; ++n) {
         const QString candidate = dir.filePath(QStringLiteral("%1(%2)%3").arg(kOutputBase).arg(n).arg(kOutputSuffix));
-        if (!IsWorkbookInUse(candidate))
+        if (!IsFileInUse(candidate))
             return candidate;
     }
     throw xlsx::Error(QStringLiteral("出力ブックの名前が残っていません: ") + QDir::toNativeSeparators(first));

@@ -24,11 +24,6 @@ QString OutputSheetName(int kind);
 QString ApplicationTemplatePath();                 // 確認申請.xlsx
 QString ChooseOutputBookPath(const QString& folder); // 確認申請書.xlsx or the first free (n)
 
-// True when a spreadsheet program holds the workbook open: its lock file lies beside it
-// (LibreOffice ".~lock.NAME#", Excel "~$NAME", or "~$" and NAME without its first two
-// characters).
-bool IsWorkbookInUse(const QString& path);
-
 // Showing a finished workbook: opens it with the desktop's spreadsheet program. Tests
 // replace the opener; while prompts are in test mode the default opener starts nothing.
 // The opener returns false and a cause when the workbook could not be shown.

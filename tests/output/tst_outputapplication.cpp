@@ -7,6 +7,7 @@
 
 #include "app/errorlog.h"
 #include "app/startup.h"
+#include "app/textroutines.h"
 #include "platform/cp932.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
@@ -252,7 +253,7 @@ void OutputApplicationTest::openWorkbookIsLeftAlone()
     // what is open stays as it was
     for (const QString& name : {"確認申請書.xlsx", "確認申請書(2).xlsx"}) {
         const QString path = f.app.path(name);
-        if (path != out && IsWorkbookInUse(path))
+        if (path != out && IsFileInUse(path))
             QCOMPARE(readFile(path), userWork);
     }
     for (const QString& lock : locks)

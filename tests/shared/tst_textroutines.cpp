@@ -116,6 +116,9 @@ void TextRoutinesTest::isFileInUse()
     const QString excel = app.path("~$確認申請書.xlsx");
     writeFile(excel, "owner");
     QCOMPARE(IsFileInUse(book), 1);
+    QFile::remove(excel);
+    writeFile(app.path("~$申請書.xlsx"), "owner of a long name");
+    QCOMPARE(IsFileInUse(book), 1);
     // a lock file of a file that is gone says nothing
     QFile::remove(book);
     QCOMPARE(IsFileInUse(book), 0);
