@@ -24,6 +24,16 @@ void ShowWarning(const QString& text, QWidget* parent)
     ShowNotice(text, QStringLiteral("警告"), parent);
 }
 
+BusyPointer::BusyPointer()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyPointer::~BusyPointer()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 int ShortPauseMilliseconds()
 {
     return QApplication::doubleClickInterval() / 30;

@@ -12,6 +12,15 @@ int AskYesNo(const QString& text, QWidget* parent = nullptr);
 void ShowNotice(const QString& text, const QString& title, QWidget* parent = nullptr);
 // The same box titled "警告".
 void ShowWarning(const QString& text, QWidget* parent = nullptr);
+// The hourglass pointer for the life of the object; the pointer comes back whatever
+// happens (a message box shown meanwhile has the normal pointer).
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
 // Processes window events for the double-click time / 30000 seconds.
 void ShortPause();
 // How long ShortPause waits, in milliseconds.

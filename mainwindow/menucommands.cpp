@@ -194,11 +194,6 @@ QIcon tileIcon(const QString& glyph, const QColor& colour)
     return QIcon(pm);
 }
 
-// The hourglass pointer while something runs; the pointer comes back whatever happens.
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "mainwindow/menuform.h"
 
 #include "app/appcontext.h"
+#include "app/common.h"
 #include "app/errorlog.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
@@ -248,7 +249,6 @@ void MenuForm::runGuarded(int code, const std::function<void()>& work)
     } catch (const db::DbError& e) {
         ListsBuilt = false;
         IsLoading = false;
-        QApplication::restoreOverrideCursor();
         LogError(code, e.file() + " " + e.message());
         Prompt::message(this, QStringLiteral("データベースを読み書きできませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
@@ -324,11 +324,12 @@ void MenuForm::AskSaveChanges()
 
 void MenuForm::ExitApplication()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    AskSaveChanges();
-    // The workbooks stay open in the user's spreadsheet program: only our paths go.
-    m_ctx.excel = ExcelSession();
-    QApplication::restoreOverrideCursor();
+    {
+        BusyPointer busy;
+        AskSaveChanges();
+        // The workbooks stay open in the user's spreadsheet program: only our paths go.
+        m_ctx.excel = ExcelSession();
+    }
     SaveWindowPosition();
     m_exiting = true;
     close();

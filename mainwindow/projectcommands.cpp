@@ -2,6 +2,7 @@
 #include "mainwindow/menuform.h"
 
 #include "app/appcontext.h"
+#include "app/textroutines.h"
 #include "app/common.h"
 #include "app/errorlog.h"
 #include "mainwindow/menucommands.h"
@@ -42,14 +43,6 @@ const SavedField savedFields[] = {
     {"Shu1", &PaneValues::Shu1, otherWarning},   {"Shu2", &PaneValues::Shu2, otherWarning},
     {"Kin1", &PaneValues::Kin1, otherWarning},
 };
-
-// A photo folder name read from the database is used only as a plain name inside the
-// application folder.
-bool isPlainFolderName(const QString& name)
-{
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/')
-        && !name.contains('\\') && !name.contains(QChar(0));
-}
 
 // Rows the project still has in GAIYOU (0 once deleted).
 int rowsLeft(qint64 key)
@@ -231,7 +224,7 @@ void MenuForm::DeleteProjects()
     if (!doomed.contains(m_loadedKey) && !SaveOrDiscard())
         return; // the save failed and was told: nothing is deleted
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyPointer busy;
     db::Database kakunin("kakunin");
     for (const qint64 key : keys) {
         QString photoFolder;
@@ -244,15 +237,13 @@ void MenuForm::DeleteProjects()
             });
         } catch (const db::DbError& e) {
             LogError(menuerr::ProjectDelete, e.message());
-            QApplication::restoreOverrideCursor();
             Prompt::message(this, QStringLiteral("物件を削除できませんでした。\n%1").arg(e.message()),
                             msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
-            QApplication::setOverrideCursor(Qt::WaitCursor);
             break;
         }
         // The deleted project's photo folder goes when it holds nothing; a folder that is
         // missing or still holds files stays as it is.
-        if (isPlainFolderName(photoFolder))
+        if (IsPlainFolderName(photoFolder))
             QDir(AppFolder()).rmdir(photoFolder);
     }
     if (doomed.contains(m_loadedKey) && rowsLeft(m_loadedKey) == 0) {
@@ -270,5 +261,4 @@ void MenuForm::DeleteProjects()
     // Rebuild the lists with the folder shown before still shown.
     CurrentProjectRow = qMax(0, CurrentProjectRow);
     runGuarded(menuerr::ProjectDelete, [this] { rebuildLists(); });
-    QApplication::restoreOverrideCursor();
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/menuform.h"
 
 #include "app/appcontext.h"
+#include "app/common.h"
 #include "app/enterorder.h"
 #include "app/focuscolors.h"
 #include "app/postcode.h"
@@ -297,12 +298,11 @@ void MenuForm::ConnectPostcodeLookups()
 
 void MenuForm::lookupAddressFromPostcode(int mode)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyPointer busy;
     QString pref, rest;
     // the fields change only when a row was taken
     if (LookupAddressByPostcode(m_ctx, mode, m_post6, pref, rest) == postcode::LookupTaken)
         m_addr6->setText(pref + rest);
-    QApplication::restoreOverrideCursor();
 }
 
 void MenuForm::Post6Enter()
@@ -320,9 +320,8 @@ void MenuForm::AddrBtn_Click()
 {
     if (m_addr6->text().isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyPointer busy;
     postcode::FindOptions options;
     options.leavePickIndexAtZero = true;
     FindPostcodeByAddress(m_ctx, postcode::Button, {m_post6, m_addr6, nullptr}, options);
-    QApplication::restoreOverrideCursor();
 }

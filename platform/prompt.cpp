@@ -1,5 +1,6 @@
 #include "platform/prompt.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -133,7 +134,13 @@ int Prompt::message(QWidget* parent, const QString& text, int style, const QStri
         if (answer == msg::Cancel || (rec.buttons.size() == 1))
             box.setEscapeButton(b);
     }
+    // The hourglass of a long step does not hang over a question.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
     int answer = rec.buttons.contains(msg::Cancel) ? msg::Cancel : rec.defaultAnswer;
     for (const auto& [button, code] : map)
         if (box.clickedButton() == button)
