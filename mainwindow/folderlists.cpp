@@ -175,14 +175,14 @@ void MenuForm::restoreLoadedSelection()
         selectProjectLine(row);
 }
 
-void MenuForm::UserListView_Click()
+bool MenuForm::UserListView_Click()
 {
     if (DragButton == Qt::RightButton || m_projectList->topLevelItemCount() == 0)
-        return;
+        return false;
     QTreeWidgetItem* item = m_projectList->currentItem();
     if (!item)
-        return;
-    loadProjectRow(m_projectList->indexOfTopLevelItem(item));
+        return false;
+    return loadProjectRow(m_projectList->indexOfTopLevelItem(item));
 }
 
 bool MenuForm::loadProjectRow(int row)

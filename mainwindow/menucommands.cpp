@@ -5,6 +5,7 @@
 #include "app/common.h"
 #include "app/errorlog.h"
 #include "app/helpform.h"
+#include "app/printer.h"
 #include "customers/foldermakeform.h"
 #include "customers/m_usermasterform.h"
 #include "labels/dmlabelform.h"
@@ -184,8 +185,7 @@ QIcon tileIcon(const QString& glyph, const QColor& colour)
     p.setPen(colour.darker(140));
     p.setBrush(colour);
     p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
-    QFont f;
-    f.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    QFont f = JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 0);
     f.setBold(true);
     f.setPixelSize(glyph.size() > 1 ? 13 : 19);
     p.setFont(f);
@@ -334,11 +334,10 @@ void MenuCommands::OutputApplicationWorkbook(int kind)
     BusyPointer busy;
     // The output must see what the sheets have saved: load the shown project again (after
     // the question about unsaved edits of the main window).
-    m_form->UserListView_Click();
     // Answered No, the click keeps the pane's edits and loads nothing: the stored rows are
     // read all the same, keeping the pane's baseline for its later save.
     const qint64 key = m_ctx.project.CurrentProjectKey.B_ID;
-    if (key != 0) {
+    if (!m_form->UserListView_Click() && key != 0) {
         const PaneValues asLoaded = m_ctx.project.LoadedPaneValues;
         if (LoadProjectRecord(m_ctx, key, m_form) != 0)
             return;

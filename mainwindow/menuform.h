@@ -70,8 +70,9 @@ public:
     void DeleteProjects();
     void AskSaveChanges();
     void ExitApplication();
-    // The project list's click routine: loads the project on the current line.
-    void UserListView_Click();
+    // The project list's click routine: loads the project on the current line. False when
+    // nothing was loaded (no line, or the user kept the shown project's unsaved edits).
+    bool UserListView_Click();
 
     // --- lists ---
     QTreeWidget* folderList() const { return m_folderList; }
