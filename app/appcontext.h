@@ -3,6 +3,7 @@
 // the values handed between windows). Windows are given it at construction; nothing of it
 // lives in loose globals.
 
+#include "address/addressstate.h"
 #include "customers/customerstate.h"
 #include "mail/mailstate.h"
 #include "masters/masterstate.h"
@@ -12,11 +13,6 @@
 #include "platform/appfolder.h"
 
 #include <QString>
-
-struct AddressPick {
-    QString PickedAddressText;  // the postcode picker's chosen line ("" on cancel)
-    int PickedAddressIndex = -1; // its index (-1 on cancel)
-};
 
 struct AppContext {
     QString appFolder() const { return AppFolder(); }

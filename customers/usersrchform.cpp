@@ -2,7 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
-#include "app/enterorder.h"
+#include "forms/enterorder.h"
 #include "app/errorlog.h"
 #include "app/textroutines.h"
 #include "platform/database.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The mail compose window "メッセージ作成": From, To, CC and BCC, subject, body and the
-// attachment list. Several can be open at once (see app/composepool.h); each takes the
+// attachment list. Several can be open at once (see mail/composepool.h); each takes the
 // values handed in ctx.mail when it loads, that is when it is first shown.
 
 #include <QWidget>

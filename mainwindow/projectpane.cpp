@@ -4,9 +4,9 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
-#include "app/enterorder.h"
-#include "app/focuscolors.h"
-#include "app/postcode.h"
+#include "forms/enterorder.h"
+#include "forms/focuscolors.h"
+#include "address/postcode.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"

@@ -1,9 +1,9 @@
 #include "mainwindow/schedulepage.h"
 
 #include "app/appcontext.h"
-#include "app/composepool.h"
+#include "mail/composepool.h"
 #include "app/errorlog.h"
-#include "app/inputfilters.h"
+#include "forms/inputfilters.h"
 #include "mail/writeform.h"
 #include "mainwindow/monthcalendar.h"
 #include "platform/database.h"

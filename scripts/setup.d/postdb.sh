@@ -16,7 +16,7 @@ CACHE=.cache/postdb
 TARBALL="$CACHE/$PACKAGE-$VERSION.tgz"
 UNPACKED="$CACHE/$PACKAGE-$VERSION"
 OUTPUT="$CACHE/postdb.db"
-CONVERTER=tools/postdb/convert_postdb.py
+CONVERTER=address/postdb/convert_postdb.py
 
 mkdir -p "$CACHE"
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 

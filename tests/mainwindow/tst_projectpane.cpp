@@ -2,7 +2,7 @@
 // and choosing projects in the list.
 #include "mainwindowfixture.h"
 
-#include "app/focuscolors.h"
+#include "forms/focuscolors.h"
 #include "platform/prompt.h"
 
 #include <QApplication>

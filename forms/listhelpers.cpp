@@ -1,0 +1,185 @@
+#include "forms/listhelpers.h"
+
+#include "platform/twips.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTwips = twips::perPixel;
+
+QModelIndex itemIndex(QAbstractItemView* lv, int index)
+{
+    if (!lv || !lv->model() || index < 1)
+        return {};
+    return lv->model()->index(index - 1, 0, lv->rootIndex());
+}
+
+// Makes a layout that the view has put off (after rows were added) happen now, so that
+// row positions and the scroll range are current.
+void settleLayout(QAbstractItemView* lv)
+{
+    if (lv->model())
+        lv->visualRect(lv->model()->index(0, 0, lv->rootIndex()));
+}
+
+// One line step of the vertical scroll bar (the original's WM_VSCROLL SB_LINEUP /
+// SB_LINEDOWN followed by SB_ENDSCROLL).
+void scrollOneLine(QAbstractItemView* lv, bool up)
+{
+    QScrollBar* sb = lv->verticalScrollBar();
+    int step = 1;
+    if (lv->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        const QModelIndex top = lv->indexAt(QPoint(0, 0));
+        step = top.isValid() ? lv->visualRect(top).height() : lv->sizeHintForRow(0);
+        step = qMax(1, step);
+    }
+    sb->setValue(sb->value() + (up ? -step : step));
+}
+
+// Keeps a list from painting for the life of the object (the original hid it).
+class PaintFreeze {
+public:
+    explicit PaintFreeze(QAbstractItemView* lv) : m_lv(lv), m_was(lv->updatesEnabled())
+    {
+        lv->setUpdatesEnabled(false);
+    }
+    ~PaintFreeze()
+    {
+        if (m_lv)
+            m_lv->setUpdatesEnabled(m_was);
+    }
+    PaintFreeze(const PaintFreeze&) = delete;
+    PaintFreeze& operator=(const PaintFreeze&) = delete;
+
+private:
+    QPointer<QAbstractItemView> m_lv;
+    bool m_was;
+};
+
+} // namespace
+
+int ListItemCount(QAbstractItemView* lv)
+{
+    if (!lv || !lv->model())
+        return 0;
+    return lv->model()->rowCount(lv->rootIndex());
+}
+
+int ListSelectedIndex(QAbstractItemView* lv)
+{
+    if (!lv)
+        return 0;
+    const QModelIndex idx = lv->currentIndex();
+    if (!idx.isValid() || idx.parent() != lv->rootIndex())
+        return 0;
+    return idx.row() + 1;
+}
+
+double ListItemTop(QAbstractItemView* lv, int index)
+{
+    const QModelIndex idx = itemIndex(lv, index);
+    if (!idx.isValid())
+        return 0;
+    return lv->visualRect(idx).top() * kTwips;
+}
+
+double ListItemHeight(QAbstractItemView* lv, int index)
+{
+    const QModelIndex idx = itemIndex(lv, index);
+    if (!idx.isValid())
+        return 0;
+    return lv->visualRect(idx).height() * kTwips;
+}
+
+long ListViewRowAt(QAbstractItemView* lv, double x, double y)
+{
+    // 1. An empty list has no row anywhere.
+    const int count = ListItemCount(lv);
+    if (count == 0)
+        return -1;
+    settleLayout(lv);
+    // 2. The row height, as a whole number of twips: the selected row's (any row's).
+    const int sel = ListSelectedIndex(lv);
+    const long h = long(ListItemHeight(lv, sel > 0 ? sel : 1));
+    // 3.-4. The original's border coordinates, tested for exact equality.
+    const double width = lv->width() * kTwips;
+    const double height = lv->height() * kTwips;
+    if (x == 0 || x == width - 105)
+        return -1;
+    if (y == 240 || y == height - 165 - double(h))
+        return -1;
+    // 5.-6. The row drawn under the point: 0 in the band above the rows (frame and
+    // header), -1 outside the list or where no row is drawn.
+    const int px = int(std::floor(x / kTwips));
+    const int py = int(std::floor(y / kTwips));
+    if (px < 0 || py < 0 || px >= lv->width() || py >= lv->height())
+        return -1;
+    const QRect vp = lv->viewport()->geometry();
+    if (py < vp.top())
+        return 0;
+    if (py > vp.bottom())
+        return -1;
+    const int vy = py - vp.top();
+    const int vx = qBound(0, px - vp.left(), qMax(0, vp.width() - 1));
+    QModelIndex idx = lv->indexAt(QPoint(vx, vy));
+    if (!idx.isValid())
+        idx = lv->indexAt(QPoint(0, vy)); // beside the columns: the row at that height
+    while (idx.isValid() && idx.parent() != lv->rootIndex())
+        idx = idx.parent();
+    if (!idx.isValid())
+        return -1;
+    const long row = idx.row() + 1;
+    return row > count ? -1 : row;
+}
+
+long ListViewRowAt(QAbstractItemView* lv, const QPoint& pos)
+{
+    return ListViewRowAt(lv, pos.x() * kTwips, pos.y() * kTwips);
+}
+
+void ScrollListViewToItem(QAbstractItemView* lv, int index)
+{
+    if (!lv || !lv->model())
+        return;
+    QPointer<QAbstractItemView> list(lv);
+    settleLayout(lv);
+    const QPersistentModelIndex target(itemIndex(lv, index));
+    const int steps = ListItemCount(lv) + 1;
+    PaintFreeze freeze(lv);
+    for (int i = 0; i < steps; ++i) {
+        scrollOneLine(list, true);
+        QCoreApplication::processEvents();
+        if (!list)
+            return;
+        if (target.isValid() && list->visualRect(target).top() == 0)
+            break;
+    }
+}
+
+void ScrollListViewLines(QAbstractItemView* lv, int index, long lines)
+{
+    // Every step is safe to skip: an index beyond the list only decides the direction.
+    if (!lv)
+        return;
+    QPointer<QAbstractItemView> list(lv);
+    settleLayout(lv);
+    const QModelIndex idx = itemIndex(lv, index);
+    const bool up = idx.isValid() && lv->visualRect(idx).top() < 0;
+    if (lines == 0)
+        return;
+    lv->setFocus();
+    PaintFreeze freeze(lv);
+    for (long i = 0; i <= lines; ++i) {
+        scrollOneLine(list, up);
+        QCoreApplication::processEvents();
+        if (!list)
+            return;
+    }
+}

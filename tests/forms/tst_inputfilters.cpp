@@ -1,0 +1,284 @@
+// Input filters.
+#include "support/testapp.h"
+
+#include "forms/inputfilters.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+enum Kind { Numeric, Digit };
+
+// A shown window with one box whose textChanged handler calls the filter first, the way
+// the documents' Change handlers do; it records every text the handler saw after the
+// filter.
+struct FilteredBox {
+    QWidget window;
+    QLineEdit* other = nullptr;
+    QLineEdit* box = nullptr;
+    QStringList seen;
+    int removedCalls = 0;
+
+    explicit FilteredBox(Kind kind, bool attach = false)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        other = new QLineEdit(&window);
+        box = new QLineEdit(&window);
+        box->setObjectName("box");
+        layout->addWidget(other);
+        layout->addWidget(box);
+        if (attach) {
+            if (kind == Numeric)
+                AttachNumericFilter(box);
+            else
+                AttachDigitFilter(box);
+            QObject::connect(box, &QLineEdit::textChanged, box,
+                             [this] { seen << box->text(); });
+        } else {
+            QObject::connect(box, &QLineEdit::textChanged, box, [this, kind] {
+                const bool removed = kind == Numeric ? FilterNumericText(box) : FilterDigitText(box);
+                if (removed)
+                    ++removedCalls;
+                seen << box->text();
+            });
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        other->setFocus();
+    }
+};
+
+} // namespace
+
+class InputFiltersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void rules_data();
+    void rules();
+    void typed_data();
+    void typed();
+    void pasted_data();
+    void pasted();
+    void attached_data();
+    void attached();
+    void caretAndFocus();
+    void emptyBoxDoesNotBeep();
+    void cleanTextIsLeftAlone();
+    void hiddenBoxIsCleanedWithoutFocus();
+
+private:
+    int m_beeps = 0;
+};
+
+void InputFiltersTest::init()
+{
+    m_beeps = 0;
+    SetFilterBeepHook([this] { ++m_beeps; });
+}
+
+void InputFiltersTest::cleanup()
+{
+    SetFilterBeepHook({});
+}
+
+void InputFiltersTest::rules_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("numericAt");
+    QTest::addColumn<int>("digitAt");
+    QTest::newRow("-12.5") << "-12.5" << -1 << 0;
+    QTest::newRow("1-2") << "1-2" << 1 << 1;
+    QTest::newRow("1..2") << "1..2" << -1 << 1;
+    QTest::newRow("1,234") << "1,234" << 1 << 1;
+    QTest::newRow("12a3b") << "12a3b" << 2 << 2;
+    QTest::newRow("full-width one") << "１" << 0 << 0;
+    QTest::newRow("blank") << "1 2" << 1 << 1;
+    QTest::newRow("plus") << "+1" << 0 << 0;
+    QTest::newRow("slash") << "1/2" << 1 << 1;
+    QTest::newRow("colon") << "1:2" << 1 << 1;
+    QTest::newRow("control character") << "1\t2" << -1 << 1;
+    QTest::newRow("double minus") << "--1" << 1 << 0;
+    QTest::newRow("full-width minus") << "－1" << 0 << 0;
+    QTest::newRow("empty") << "" << -1 << -1;
+    QTest::newRow("digits") << "0123456789" << -1 << -1;
+}
+
+void InputFiltersTest::rules()
+{
+    QFETCH(QString, text);
+    QFETCH(int, numericAt);
+    QFETCH(int, digitAt);
+    QCOMPARE(NumericRejectAt(text), numericAt);
+    QCOMPARE(DigitRejectAt(text), digitAt);
+}
+
+void InputFiltersTest::typed_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("numeric -12.5") << int(Numeric) << "-12.5" << "-12.5" << 0;
+    QTest::newRow("numeric 1-2") << int(Numeric) << "1-2" << "12" << 1;
+    QTest::newRow("numeric 1..2") << int(Numeric) << "1..2" << "1..2" << 0;
+    QTest::newRow("numeric full-width one") << int(Numeric) << "１" << "" << 1;
+    QTest::newRow("digit full-width one") << int(Digit) << "１" << "" << 1;
+    QTest::newRow("digit 12a3b") << int(Digit) << "12a3b" << "123" << 2;
+    QTest::newRow("digit -1") << int(Digit) << "-1" << "1" << 1;
+    QTest::newRow("numeric Japanese") << int(Numeric) << "1あ2" << "12" << 1;
+}
+
+void InputFiltersTest::typed()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    QFETCH(int, beeps);
+    FilteredBox f{Kind(kind)};
+    f.box->setFocus();
+    typeText(f.box, typed);
+    QCOMPARE(f.box->text(), result);
+    QCOMPARE(m_beeps, beeps);
+    QCOMPARE(f.box->cursorPosition(), int(result.size()));
+}
+
+void InputFiltersTest::pasted_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("numeric 1,234") << int(Numeric) << "1,234" << "1234" << 1;
+    QTest::newRow("digit 1,234") << int(Digit) << "1,234" << "1234" << 1;
+    QTest::newRow("digit 12a3b") << int(Digit) << "12a3b" << "123" << 2;
+    QTest::newRow("numeric 1-2") << int(Numeric) << "1-2" << "12" << 1;
+    QTest::newRow("numeric -12.5") << int(Numeric) << "-12.5" << "-12.5" << 0;
+    QTest::newRow("numeric 1,234,567.5") << int(Numeric) << "1,234,567.5" << "1234567.5" << 2;
+    QTest::newRow("digit full-width") << int(Digit) << "１２３" << "" << 3;
+}
+
+void InputFiltersTest::pasted()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, pasted);
+    QFETCH(QString, result);
+    QFETCH(int, beeps);
+    FilteredBox f{Kind(kind)};
+    f.box->setFocus();
+    QApplication::clipboard()->setText(pasted);
+    f.box->paste();
+    QCOMPARE(f.box->text(), result);
+    QCOMPARE(m_beeps, beeps);
+    QCOMPARE(f.box->cursorPosition(), int(result.size()));
+    // One character goes per filter run: the handler ran once per removed character
+    // (plus the first change) and ends on the clean text.
+    QCOMPARE(f.removedCalls, beeps);
+    QCOMPARE(f.seen.last(), result);
+}
+
+void InputFiltersTest::attached_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("numeric") << int(Numeric) << "1-2" << ",5" << "125" << 2;
+    QTest::newRow("digit") << int(Digit) << "12a3b" << "1,234" << "1231234" << 3;
+}
+
+void InputFiltersTest::attached()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, result);
+    QFETCH(int, beeps);
+    FilteredBox f{Kind(kind), true};
+    f.box->setFocus();
+    typeText(f.box, typed);
+    QApplication::clipboard()->setText(pasted);
+    f.box->paste();
+    QCOMPARE(f.box->text(), result);
+    QCOMPARE(m_beeps, beeps);
+    // A handler connected after the filter never sees a rejected character.
+    for (const QString& t : std::as_const(f.seen))
+        QCOMPARE(kind == Numeric ? NumericRejectAt(t) : DigitRejectAt(t), -1);
+    // Text set by code passes through the filter too.
+    f.box->setText("9x9");
+    QCOMPARE(f.box->text(), QStringLiteral("99"));
+    QCOMPARE(m_beeps, beeps + 1);
+}
+
+void InputFiltersTest::caretAndFocus()
+{
+    FilteredBox f(Numeric);
+    QVERIFY(f.other->hasFocus());
+    // Text set by code while another box has the focus: the filter takes the focus.
+    f.box->setText("1-2");
+    QCOMPARE(f.box->text(), QStringLiteral("12"));
+    QCOMPARE(f.box->cursorPosition(), 2);
+    QTRY_VERIFY(f.box->hasFocus());
+    QCOMPARE(m_beeps, 1);
+
+    // Inserting in the middle: the caret still goes to the end.
+    f.box->setText("1234");
+    f.box->setCursorPosition(1);
+    typeText(f.box, "a");
+    QCOMPARE(f.box->text(), QStringLiteral("1234"));
+    QCOMPARE(f.box->cursorPosition(), 4);
+    QCOMPARE(m_beeps, 2);
+}
+
+void InputFiltersTest::emptyBoxDoesNotBeep()
+{
+    QLineEdit box;
+    QCOMPARE(FilterNumericText(&box), false);
+    QCOMPARE(FilterDigitText(&box), false);
+    QCOMPARE(m_beeps, 0);
+    QCOMPARE(FilterNumericText(nullptr), false);
+}
+
+void InputFiltersTest::cleanTextIsLeftAlone()
+{
+    QLineEdit box;
+    box.setText("-1.5");
+    box.setCursorPosition(1);
+    int changes = 0;
+    connect(&box, &QLineEdit::textChanged, &box, [&] { ++changes; });
+    QCOMPARE(FilterNumericText(&box), false);
+    QCOMPARE(box.text(), QStringLiteral("-1.5"));
+    QCOMPARE(box.cursorPosition(), 1);
+    QCOMPARE(changes, 0);
+    QCOMPARE(m_beeps, 0);
+}
+
+void InputFiltersTest::hiddenBoxIsCleanedWithoutFocus()
+{
+    // A stored value set while the window is still loading (not shown).
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* box = new QLineEdit(&window);
+    new QVBoxLayout(&window);
+    window.layout()->addWidget(other);
+    window.layout()->addWidget(box);
+    other->setFocus();
+    AttachDigitFilter(box);
+    box->setText("1a2");
+    QCOMPARE(box->text(), QStringLiteral("12"));
+    QCOMPARE(m_beeps, 1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!box->hasFocus());
+}
+
+QTEST_MAIN(InputFiltersTest)
+#include "tst_inputfilters.moc"
