@@ -6,13 +6,12 @@
 #include "app/textroutines.h"
 #include "output/datasheetcells.h"
 #include "platform/appfolder.h"
+#include "platform/browser.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <stdexcept>
 
@@ -28,11 +27,7 @@ bool desktopOpener(const QString& path, QString* cause)
 {
     if (Prompt::testMode())
         return true; // a test that did not replace the opener starts no program
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return true;
-    if (cause)
-        *cause = QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(path);
-    return false;
+    return OpenInSpreadsheet(path, cause);
 }
 
 WorkbookOpener& openerRef()
@@ -46,6 +41,13 @@ void reportFailure(const QString& cause, QWidget* parent)
     LogError(outputerr::ApplicationOutput, cause);
     Prompt::message(parent, QStringLiteral("Excelがインストールされていません。　処理を中断します。"),
                     msg::OkOnly, QStringLiteral("EXCELエラー"));
+}
+
+// The workbook is complete and stays where it was written; only showing it failed.
+void reportNotShown(const QString& path, const QString& cause, QWidget* parent)
+{
+    LogError(outputerr::ApplicationOutput, cause);
+    Prompt::message(parent, WorkbookNotShownText(path), msg::OkOnly, QStringLiteral("EXCELエラー"));
 }
 
 // The pages of the second and third building on the sheet 確認申請.
@@ -98,6 +100,12 @@ QString ChooseOutputBookPath(const QString& folder)
             return candidate;
     }
     throw xlsx::Error(QStringLiteral("出力ブックの名前が残っていません: ") + QDir::toNativeSeparators(first));
+}
+
+QString WorkbookNotShownText(const QString& path)
+{
+    return QStringLiteral("ブックを書き出しました。\n%1\n表計算ソフトを起動できなかったため、表示していません。")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 void SetWorkbookOpener(WorkbookOpener opener)
@@ -155,7 +163,7 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
 
         QString cause;
         if (!OpenWorkbookInSpreadsheet(outputPath, &cause))
-            throw xlsx::Error(cause);
+            reportNotShown(outputPath, cause, parent);
     } catch (const xlsx::Error& e) {
         reportFailure(e.message(), parent);
     } catch (const std::exception& e) {

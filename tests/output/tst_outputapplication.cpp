@@ -199,7 +199,8 @@ void OutputApplicationTest::failureWritesNothing()
     OutputApplication(f.ctx(), kind);
 
     QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, kFailure);
+    // A workbook that was written but could not be shown is named, not reported as aborted.
+    QCOMPARE(Prompt::last().text, fault == "opener" ? WorkbookNotShownText(out) : kFailure);
     QCOMPARE(Prompt::last().title, QStringLiteral("EXCELエラー"));
     QCOMPARE(Prompt::last().buttons, QList<int>{msg::Ok});
     const QString log = readLog();
