@@ -2,11 +2,11 @@
 
 #include "platform/appfolder.h"
 #include "platform/cp932.h"
+#include "platform/safefile.h"
 #include "project/projecttables.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -83,9 +83,9 @@ void SaveKirokuboTitles(const QList<db::Record>& items)
             text += items[k].text("F_STR01");
         text += "\r\n";
     }
-    QSaveFile f(KirokuboTitlesPath());
-    if (!f.open(QIODevice::WriteOnly) || f.write(cp932::encode(text)) < 0 || !f.commit())
-        throw std::runtime_error(("kirokubo_tl.ini: " + f.errorString()).toStdString());
+    QString why;
+    if (!SafeFile::writeWhole(KirokuboTitlesPath(), cp932::encode(text), &why))
+        throw std::runtime_error(("kirokubo_tl.ini: " + why).toStdString());
 }
 
 QList<db::Record> LoadKirokuboRows(qint64 bId, const QStringList& titles, int* created)
