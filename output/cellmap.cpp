@@ -138,19 +138,29 @@ int floorBlockRow(int building, int floor)
 
 // ---------------------------------------------------------------------------------------
 
+const QString& Fields::column(int i) const
+{
+    if (i < 0 || i >= m_columns.size())
+        throw std::logic_error(QStringLiteral("the composed value reads column %1 of the %2 it names")
+                                   .arg(i + 1)
+                                   .arg(m_columns.size())
+                                   .toStdString());
+    return m_columns[i];
+}
+
 QString Fields::text(int i) const
 {
-    return textValue(m_record, m_columns.value(i));
+    return textValue(m_record, column(i));
 }
 
 qint64 Fields::num(int i) const
 {
-    return wholeValue(m_record, m_columns.value(i));
+    return wholeValue(m_record, column(i));
 }
 
 QVariant Fields::value(int i) const
 {
-    return heldValue(m_record, m_columns.value(i));
+    return heldValue(m_record, column(i));
 }
 
 Entry text(const QString& cell, const QString& column)

@@ -77,7 +77,7 @@ enum class Write {
 };
 
 // What a compose function reads: the values of the entry's columns, in the entry's order,
-// from the record of one repetition.
+// from the record of one repetition. Reading past the columns the entry names throws.
 class Fields {
 public:
     Fields(const db::Record& record, const QStringList& columns, const Place& at)
@@ -89,6 +89,7 @@ public:
     const Place& at() const { return m_at; }
 
 private:
+    const QString& column(int i) const; // throws std::logic_error past the entry's columns
     const db::Record& m_record;
     const QStringList& m_columns;
     const Place& m_at;

@@ -118,12 +118,27 @@ inline QStringList checkCellMap(const QList<cellmap::Table>& map, const QSet<QSt
             }
             if (e.write == Write::Composed ? !e.compose : e.columns.size() != 1)
                 problems << where + QStringLiteral(": a plain entry names one column, a composed one its function");
+            bool declared = true;
             for (const QString& column : e.columns) {
                 const db::Column* c = def->column(column);
                 if (!c)
                     problems << where + QStringLiteral(": %1 has no column %2").arg(def->name, column);
                 else if (e.write == Write::Flag && !c->isWhole())
                     problems << where + QStringLiteral(": %1.%2 is no check box or option").arg(def->name, column);
+                declared = declared && c;
+            }
+            // A composed value must be made from an empty row in every repetition, reading
+            // only the columns it names.
+            if (e.write == Write::Composed && e.compose && declared) {
+                const db::Record empty(*def);
+                for (const Place& at : places(table)) {
+                    try {
+                        e.compose(Fields(empty, e.columns, at));
+                    } catch (const std::exception& x) {
+                        problems << where + QStringLiteral(": ") + QString::fromUtf8(x.what());
+                        break;
+                    }
+                }
             }
         }
     }

@@ -102,6 +102,11 @@ void CellMapTest::checkFindsEachFault_data()
                          {composed("D3", {"Kyu1", "Tiji", "Gou1"}, buildingName)}}}
         << QStringList{} << QStringList{}
         << QStringList{"WriteOutlineCells D3: GAIYOU has no column Tiji"};
+    QTest::newRow("composed value reads past its columns")
+        << QList<Table>{{Routine::Building, Part::TatemonoBetu, Layout::FloorSlots,
+                         {composed("C300", {"Kai40", "Kai41", "Kai42"}, floorNameOfSlot)}}}
+        << QStringList{} << QStringList{}
+        << QStringList{"WriteBuildingCells C300: the composed value reads column 4 of the 3 it names"};
     QTest::newRow("column of another part")
         << QList<Table>{{Routine::Floor, Part::Kaibetu, Layout::FloorSlots, {text("C300", "Kai40")}}}
         << QStringList{} << QStringList{}
