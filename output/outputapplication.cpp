@@ -4,6 +4,7 @@
 #include "app/common.h"
 #include "app/errorlog.h"
 #include "app/textroutines.h"
+#include "output/cellmap.h"
 #include "output/datasheetcells.h"
 #include "platform/appfolder.h"
 #include "platform/browser.h"
@@ -20,7 +21,6 @@ namespace {
 const QString kTemplateName = QStringLiteral("確認申請.xlsx");
 const QString kOutputBase = QStringLiteral("確認申請書");
 const QString kOutputSuffix = QStringLiteral(".xlsx");
-const QString kDataSheetName = QStringLiteral("データ入力１");
 const QString kApplicationSheetName = QStringLiteral("確認申請");
 
 bool desktopOpener(const QString& path, QString* cause)
@@ -137,11 +137,12 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
 
         // The template is filled in memory and written only when complete.
         std::unique_ptr<xlsx::Workbook> book = xlsx::Workbook::open(templatePath);
-        xlsx::Sheet& DataSheet = book->requireSheet(kDataSheetName);
+        xlsx::Sheet& DataSheet = book->requireSheet(cellmap::DataSheetName);
         ShowBuildingPages(book->requireSheet(kApplicationSheetName), ctx.project.BuildingCount);
 
-        ProjectRecord& record = ctx.project.record;
-        ClearUnusedFloors(record);
+        // The output writes from a copy of its own: the floor names it blanks stay in the
+        // record that the windows show and save.
+        const ProjectRecord record = RecordForOutput(ctx.project.record);
         WriteOutlineCells(record, DataSheet);
         WriteSiteCells(record, DataSheet);
         WriteBuildingCells(record, DataSheet);
