@@ -3,13 +3,15 @@
 
 Listens on a free port and prints "PORT <n>" on its first line of output. Appends one JSON
 line per event to --out:
-  {"kind": "session", "commands": [...], "auth": [...logins tried...], "tls": bool}
+  {"kind": "session", "commands": [...], "auth": [...logins tried...]}
       when a connection ends (commands in the order they came: EHLO, STARTTLS, AUTH, ...)
   {"kind": "message", "mail_from": ..., "rcpt_tos": [...], "tls": bool, "login": ...,
    "headers": [[name, decoded value], ...], "subject", "from", "to", "cc" (decoded),
    "body": text, "attachments": [{"filename", "ctname", "type", "size", "sha256"}]}
 
-Options: --starttls CERT KEY offers STARTTLS with that certificate; --refuse ADDR answers
+Options: --starttls CERT KEY offers STARTTLS with that certificate; --tls CERT KEY speaks
+TLS from the start (with --port, e.g. 465; "PORT 0" is printed when that port cannot be
+bound); --refuse ADDR answers
 550 to that recipient; --silent accepts connections and never answers; --login USER:PASS
 accepts that login (any other is refused; without --login every AUTH is refused).
 """
@@ -68,7 +70,8 @@ class Handler:
 
     async def handle_DATA(self, server, session, envelope):
         record = {"kind": "message", "mail_from": envelope.mail_from,
-                  "rcpt_tos": envelope.rcpt_tos, "tls": session.ssl is not None,
+                  "rcpt_tos": envelope.rcpt_tos,
+                  "tls": server.transport.get_extra_info("ssl_object") is not None,
                   "login": session.login_data.decode() if isinstance(session.login_data, bytes)
                   else session.login_data}
         record.update(decoded_message(envelope.original_content))
@@ -110,7 +113,7 @@ class RecordingSMTP(SMTP):
         if not getattr(self, "_noted", False):
             self._noted = True
             write(self.args.out, {"kind": "session", "commands": self.commands,
-                                  "auth": self.logins, "tls": self._tls_protocol is not None})
+                                  "auth": self.logins})
         super().connection_lost(error)
 
 
@@ -138,6 +141,8 @@ async def main():
     p = argparse.ArgumentParser()
     p.add_argument("--out", required=True)
     p.add_argument("--starttls", nargs=2, metavar=("CERT", "KEY"))
+    p.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    p.add_argument("--port", type=int, default=0)
     p.add_argument("--refuse")
     p.add_argument("--silent", action="store_true")
     p.add_argument("--login")
@@ -149,18 +154,27 @@ async def main():
         tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         tls.load_cert_chain(args.starttls[0], args.starttls[1])
 
+    implicit = None
+    if args.tls:
+        implicit = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        implicit.load_cert_chain(args.tls[0], args.tls[1])
+
     def factory():
         if args.silent:
             return Silent()
         ref = [None]
         proto = RecordingSMTP(Handler(args), args, tls_context=tls,
-                              auth_require_tls=tls is not None,
+                              auth_require_tls=tls is not None and implicit is None,
                               authenticator=make_authenticator(args, ref),
                               data_size_limit=None)
         ref[0] = proto
         return proto
 
-    server = await loop.create_server(factory, "127.0.0.1", 0)
+    try:
+        server = await loop.create_server(factory, "127.0.0.1", args.port, ssl=implicit)
+    except OSError:
+        print("PORT 0", flush=True)
+        return
     port = server.sockets[0].getsockname()[1]
     print("PORT %d" % port, flush=True)
     async with server:

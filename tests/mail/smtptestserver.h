@@ -37,6 +37,7 @@ public:
                 const QByteArray line = m_proc.readLine().trimmed();
                 if (line.startsWith("PORT ")) {
                     m_port = line.mid(5).toInt();
+                    m_portTaken = m_port == 0;
                     return m_port > 0;
                 }
             }
@@ -59,6 +60,8 @@ public:
     }
 
     int port() const { return m_port; }
+    // The port asked for with --port could not be bound (taken, or a privileged port).
+    bool portTaken() const { return m_portTaken; }
     QString portText() const { return QString::number(m_port); }
 
     // Records of one kind ("message" or "session") received so far.
@@ -103,6 +106,7 @@ private:
     QString m_out;
     int m_port = 0;
     int m_runs = 0;
+    bool m_portTaken = false;
 };
 
 class TestCertificates {

@@ -84,6 +84,7 @@ private slots:
     void refusedRecipientStopsTheWholeSend();
     void tlsAndLogin_data();
     void tlsAndLogin();
+    void port465SpeaksTlsFromTheStart();
 
 private:
     QTemporaryDir m_dir;
@@ -430,6 +431,27 @@ void SmtpTest::tlsAndLogin()
         QVERIFY(messages[0].value("tls").toBool());
         QCOMPARE(messages[0].value("login").toString(), user.isEmpty() ? QString() : user);
     }
+}
+
+void SmtpTest::port465SpeaksTlsFromTheStart()
+{
+    TestCertificates certs;
+    QVERIFY(certs.make());
+    SmtpTestServer server;
+    const bool started = server.start(QStringList{"--port", "465", "--tls"} + certs.trustedServer()
+                                      + QStringList{"--login", "taro:" + kPassword});
+    if (!started && server.portTaken())
+        QSKIP("port 465 cannot be bound here");
+    QVERIFY(started);
+    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 5000});
+    QCOMPARE(SendMail("127.0.0.1", "<a@x.jp>", "o@x.jp", "s", "b", {}, account("465", "taro")), QString());
+    const QList<QJsonObject> m = server.waitFor("message", 1);
+    QCOMPARE(m.size(), 1);
+    QVERIFY(m[0].value("tls").toBool());
+    QCOMPARE(m[0].value("login").toString(), QString("taro"));
+    const QList<QJsonObject> sessions = server.waitFor("session", 1);
+    QCOMPARE(sessions.size(), 1);
+    QVERIFY(!commandsOf(sessions[0]).contains("STARTTLS"));
 }
 
 QTEST_GUILESS_MAIN(SmtpTest)
