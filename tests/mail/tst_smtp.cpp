@@ -48,13 +48,14 @@ QStringList commandsOf(const QJsonObject& session)
     return strings(session.value("commands"));
 }
 
+// The settings of a stored account; its password comes through the program's password
+// source, which the test fills in initTestCase.
 SmtpAccount account(const QString& port, const QString& user = {})
 {
-    SmtpAccount a;
-    a.port = port;
-    a.user = user;
-    a.password = [] { return kPassword; };
-    return a;
+    MailAccount a;
+    a.SMTP_PORT = port;
+    a.Acount = user;
+    return SmtpAccountOf(a);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)
@@ -69,6 +70,7 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 class SmtpTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void messageArrivesAsSent();
     void recipientForms_data();
@@ -89,6 +91,11 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
+
+void SmtpTest::initTestCase()
+{
+    SetMailPasswordSource([](const MailAccount& a) { return a.Acount == "taro" ? kPassword : QString(); });
+}
 
 void SmtpTest::init()
 {
@@ -356,7 +363,8 @@ void SmtpTest::connectionFailures()
     t.start();
     const int rc = SendMailMessage("127.0.0.1", "s", "o@x.jp", "<a@x.jp>", "b", {}, errorText,
                                    account(server.portText()));
-    QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
+    // refused at once, within the connect timeout; silence ends with the stall timeout
+    QVERIFY2(t.elapsed() < (silent ? 8000 : 2000), qPrintable(QString::number(t.elapsed())));
     QCOMPARE(rc, -4);
     QVERIFY(errorText.contains(server.portText()));
 }
