@@ -114,7 +114,7 @@ void SmtpTest::messageArrivesAsSent()
     QByteArray all;
     for (int i = 0; i < 256; ++i)
         all += char(i);
-    const QString bin = m_dir.filePath(QStringLiteral("all-bytes.bin"));
+    const QString bin = m_dir.filePath(QStringLiteral("全バイト値_令和六年度 設計図書一式（最終版）.bin"));
     writeBytes(bin, all);
 
     const QString body = QStringLiteral("山田様\n\nいつもお世話になっております。\n.この行は点で始まります\n"
@@ -146,7 +146,7 @@ void SmtpTest::messageArrivesAsSent()
         QByteArray bytes;
         QString type;
     } expected[] = {{QStringLiteral("見積書.pdf"), pdfBytes, "application/pdf"},
-                    {QStringLiteral("all-bytes.bin"), all, "application/octet-stream"}};
+                    {QStringLiteral("全バイト値_令和六年度 設計図書一式（最終版）.bin"), all, "application/octet-stream"}};
     for (int i = 0; i < 2; ++i) {
         const QJsonObject a = att.at(i).toObject();
         QCOMPARE(a.value("filename").toString(), expected[i].name); // RFC 2231
