@@ -99,7 +99,7 @@ void ProjectStoreTest::createdProjectLoadsBack()
     QVERIFY(key > 0);
     const ProjectRecord created = ctx.project.record;
 
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QVERIFY(Prompt::asked().isEmpty());
     const ProjectState& s = ctx.project;
     const ProjectRecord& r = s.record;
@@ -217,11 +217,11 @@ void ProjectStoreTest::projectsNeverMix()
     kakunin.exec("DELETE FROM GYOUMU WHERE B_ID = ?", {b});
     kakunin.exec("DELETE FROM KAIBETU WHERE B_ID = ? AND SU_NO = '3'", {b});
 
-    QCOMPARE(LoadProjectRecord(ctx, a), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, a), 0);
     QVERIFY(fieldsContaining(ctx.project, "AAA-").size() > 400);
     QCOMPARE(ctx.project.record.GyoumuRecord.text("Corp7"), QStringLiteral("AAA-Corp7"));
 
-    QCOMPARE(LoadProjectRecord(ctx, b), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, b), 0);
     QCOMPARE(fieldsContaining(ctx.project, "AAA-"), QStringList());
     QCOMPARE(ctx.project.CurrentProjectKey.B_ID, b);
     QCOMPARE(ctx.project.record.ShikichiRecord.num("ID"), 0);
@@ -252,7 +252,7 @@ void ProjectStoreTest::buildingCountFromTou1()
     AppContext& ctx = app.ctx();
     const qint64 key = createProject(ctx);
     db::Database("kakunin").exec("UPDATE SHIKICHI SET Tou1 = ? WHERE B_ID = ?", {tou1, key});
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QCOMPARE(ctx.project.BuildingCount, count);
     QCOMPARE(ctx.project.record.ShikichiRecord.text("Tou1"), tou1);
     // the load goes on past the site to the last part
@@ -272,7 +272,7 @@ void ProjectStoreTest::partlyMissingRowsLoadWhatExists()
     kakunin.exec("DELETE FROM TATEMONOBETU WHERE ID = ?",
                  {ctx.project.record.TatemonoBetuRecords[2].num("ID")});
 
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     const ProjectState& s = ctx.project;
     QVERIFY(s.loaded());
     // listed in the order the parts are loaded
@@ -305,7 +305,7 @@ void ProjectStoreTest::rowsBeyondTheSlotsAreNotRead()
     kakunin.insert("KAIBETU", {{"B_ID", key}, {"F1Kai60", "19th"}});
     kakunin.insert("KANRYOU", {{"B_ID", key}, {"Gou2", "second row"}});
 
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QVERIFY(Prompt::asked().isEmpty());
     QVERIFY(ctx.project.MissingParts.isEmpty());
     QCOMPARE(ctx.project.record.TatemonoBetuRecords.size(), 3);
@@ -321,20 +321,20 @@ void ProjectStoreTest::failedLoadLeavesNothing()
     AppContext& ctx = app.ctx();
     const qint64 a = createProject(ctx);
     markProject(a, "AAA-");
-    QCOMPARE(LoadProjectRecord(ctx, a), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, a), 0);
     QVERIFY(ctx.project.loaded());
 
     // a project that does not exist
-    QCOMPARE(LoadProjectRecord(ctx, a + 1000), ProjectLoadError);
+    QCOMPARE(LoadProjectRecord(ctx.project, a + 1000), ProjectLoadError);
     QVERIFY(isEmptyState(ctx.project));
     QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
     QCOMPARE(Prompt::last().text, QStringLiteral("選択された物件が見つかりません。"));
 
     // a database fault after the first parts were read: nothing of them stays
-    QCOMPARE(LoadProjectRecord(ctx, a), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, a), 0);
     db::Database("kakunin").exec("DROP TABLE BOUKA");
     Prompt::reset();
-    QCOMPARE(LoadProjectRecord(ctx, a), ProjectLoadError);
+    QCOMPARE(LoadProjectRecord(ctx.project, a), ProjectLoadError);
     QVERIFY(isEmptyState(ctx.project));
     QCOMPARE(fieldsContaining(ctx.project, "AAA-"), QStringList());
     QCOMPARE(Prompt::asked().size(), 1);
@@ -344,7 +344,7 @@ void ProjectStoreTest::failedLoadLeavesNothing()
     QVERIFY(log.contains("BOUKA"));
 
     // no project at all
-    QCOMPARE(LoadProjectRecord(ctx, 0), ProjectLoadError);
+    QCOMPARE(LoadProjectRecord(ctx.project, 0), ProjectLoadError);
     QVERIFY(!ctx.project.loaded());
 }
 
