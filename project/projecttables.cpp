@@ -367,6 +367,8 @@ void checkParts(const QList<project::ProjectPart>& parts)
         seen << p.database + '.' + p.table;
         if (p.rows < 1 || !p.newRow)
             partError(p, "no rows to make");
+        if (p.keyIsOwnId && (p.rows != 1 || &p != &parts.first()))
+            partError(p, "the project itself is one row, the first part");
         if (std::holds_alternative<project::OneRowMember>(p.member) && p.rows != 1)
             partError(p, "one record holds one row");
         if (std::holds_alternative<project::BuildingRowsMember>(p.member)
@@ -380,7 +382,7 @@ void checkParts(const QList<project::ProjectPart>& parts)
             partError(p, "made or deleted with the project outside the project database");
     }
     if (parts.isEmpty() || !parts.first().keyIsOwnId)
-        throw std::logic_error("project parts: the project itself must come first");
+        throw std::logic_error("project parts: the project itself comes first");
 }
 
 } // namespace
