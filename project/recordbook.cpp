@@ -3,6 +3,7 @@
 #include "platform/appfolder.h"
 #include "platform/cp932.h"
 #include "platform/safefile.h"
+#include "project/projectstore.h"
 #include "project/projecttables.h"
 
 #include <QFile>
@@ -90,23 +91,11 @@ void SaveKirokuboTitles(const QList<db::Record>& items)
 
 QList<db::Record> LoadKirokuboRows(qint64 bId, const QStringList& titles, int* created)
 {
-    db::Database book(RecordBookDatabase);
-    QList<db::Record> rows = book.records(RecordBookTable, "F_INT01 = ?", {bId});
-    int added = 0;
-    if (rows.size() < RecordBookItems) {
-        // Missing items are added in item order, all or none.
-        book.transaction([&] {
-            for (int k = rows.size(); k < RecordBookItems; ++k) {
-                book.insert(RecordBookTable,
-                            {{"F_INT01", bId}, {"F_STR01", stored(titles.value(k))}});
-                ++added;
-            }
-        });
-        rows = book.records(RecordBookTable, "F_INT01 = ?", {bId});
-    }
-    if (created)
-        *created = added;
-    return rows.mid(0, RecordBookItems);
+    const project::ProjectPart& part = project::ProjectPartOf(RecordBookTable);
+    project::NewRowValues values;
+    values.key = bId;
+    values.titles = titles;
+    return LoadPartRows(db::Database(part.database), part, values, nullptr, created);
 }
 
 int SaveKirokuboRows(qint64 bId, const QList<db::Record>& items)
