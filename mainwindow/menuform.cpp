@@ -69,8 +69,7 @@ MenuForm::MenuForm(AppContext& context, QWidget* parent) : QMainWindow(parent), 
         if (QAction* save = saveAction())
             save->setEnabled(true);
     });
-    LoadUserTypeList();
-    LoadJobTypeList();
+    LoadPaneLists();
     LoadWindowPosition();
     m_projectList->header()->resizeSection(0, ProjectColumnWidths[0]);
     m_projectList->header()->resizeSection(1, ProjectColumnWidths[1]);
@@ -134,26 +133,6 @@ void MenuForm::buildPage0(QWidget* page)
     right->addWidget(m_frame3);
     right->addWidget(m_frame2, 1);
     outer->addLayout(right, 1);
-}
-
-void MenuForm::LoadUserTypeList()
-{
-    auto* combo = findChild<QComboBox*>("Shu1");
-    combo->clear();
-    for (const db::Row& row : db::Database("masterdata").select(
-             "SELECT USER_TYPE FROM UserType ORDER BY ID"))
-        combo->addItem(row.text("USER_TYPE"));
-    combo->setCurrentIndex(-1);
-}
-
-void MenuForm::LoadJobTypeList()
-{
-    auto* combo = findChild<QComboBox*>("Shu2");
-    combo->clear();
-    for (const db::Row& row : db::Database("masterdata").select(
-             "SELECT JOB_TYPE FROM JobType ORDER BY ID"))
-        combo->addItem(row.text("JOB_TYPE"));
-    combo->setCurrentIndex(-1);
 }
 
 void MenuForm::writeDefaultOptionRow()

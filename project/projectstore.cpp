@@ -101,11 +101,7 @@ ProjectState readProject(qint64 bId)
     state.CurrentProjectKey.B_ID = record.GaiyouRecord.num("B_ID");
     if (state.CurrentProjectKey.B_ID == 0)
         state.CurrentProjectKey.B_ID = bId;
-    const db::Record& g = record.GaiyouRecord;
-    state.LoadedPaneValues = PaneValues{g.text("Kouji"), g.text("Buken"), g.text("Furi1"),
-                                        g.text("Furi2"), g.text("Name7"), g.text("Post6"),
-                                        g.text("Addr6"), g.text("Tel4"),  g.text("Shu1"),
-                                        g.text("Shu2"),  g.text("Kin1")};
+    state.LoadedPaneValues = record.GaiyouRecord;
 
     // One-row tables; a further row of the same project is ignored. The buildings and
     // their floors come right after the site.
