@@ -46,7 +46,9 @@ Field date(const QString& column)
 
 Field memo(const QString& column)
 {
-    return make(column, Kind::Memo);
+    Field f = make(column, Kind::Memo);
+    f.enter = Enter::Pass; // Enter starts a new line
+    return f;
 }
 
 Field combo(const QString& column)
