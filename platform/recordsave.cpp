@@ -52,6 +52,7 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
     }
 
     QStringList columns = request.columns;
+    columns.removeDuplicates();
     if (columns.isEmpty())
         for (const Column& c : def.columns)
             if (c.kind != Kind::AutoId && c.name.compare(keyColumn->name, Qt::CaseInsensitive) != 0)
