@@ -42,12 +42,22 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
     if (!keyColumn)
         throw DbError("列 " + request.keyColumn + " は定義されていません。", db.path());
 
-    const auto stored = db.selectOne("SELECT * FROM \"" + def.name + "\" WHERE \""
-                                         + keyColumn->name + "\" = ? ORDER BY ID LIMIT 1",
-                                     {request.key});
+    QString where = "\"" + keyColumn->name + "\" = ?";
+    QVariantList params{request.key};
+    QString wanted = keyColumn->name + " = " + QString::number(request.key);
+    if (!request.scopeColumn.isEmpty()) {
+        const Column* scope = def.column(request.scopeColumn);
+        if (!scope)
+            throw DbError("列 " + request.scopeColumn + " は定義されていません。", db.path());
+        where += " AND \"" + scope->name + "\" = ?";
+        params << request.scopeKey;
+        wanted += ", " + scope->name + " = " + QString::number(request.scopeKey);
+    }
+    const auto stored =
+        db.selectOne("SELECT * FROM \"" + def.name + "\" WHERE " + where + " ORDER BY ID LIMIT 1", params);
     if (!stored) {
         out.status = SaveOutcome::NoRow;
-        out.cause = def.name + ": " + keyColumn->name + " = " + QString::number(request.key);
+        out.cause = def.name + ": " + wanted;
         return out;
     }
 

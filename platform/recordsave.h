@@ -28,6 +28,10 @@ struct SaveRequest {
     QString table;
     QString keyColumn = QStringLiteral("B_ID"); // "ID" for a row addressed by its own key
     qint64 key = 0;
+    // A row addressed by its own ID may also have to belong to a project: scopeColumn
+    // (e.g. "B_ID") must then hold scopeKey, or the row counts as missing.
+    QString scopeColumn;
+    qint64 scopeKey = 0;
     Record values;            // the window's values (a record of the table)
     QStringList columns;      // the columns the window edits; empty: every column of the
                               // record but ID and the key column

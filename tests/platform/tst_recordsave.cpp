@@ -185,6 +185,17 @@ void RecordSaveTest::missingRowIsReported()
     db::SaveRequest byId = request(values, {}, rows.first);
     byId.keyColumn = "ID";
     QCOMPARE(db::saveRow(rows.db, byId).status, db::SaveOutcome::NoRow);
+    // a row of another project counts as missing too
+    db::SaveRequest other = request(rows.record(8), {}, rows.second);
+    other.keyColumn = "ID";
+    other.values.set("Txt", "not mine");
+    other.scopeColumn = "B_ID";
+    other.scopeKey = 7;
+    QCOMPARE(db::saveRow(rows.db, other).status, db::SaveOutcome::NoRow);
+    QCOMPARE(rows.row(8)->text("Txt"), QStringLiteral("second"));
+    other.scopeKey = 8;
+    QCOMPARE(db::saveRow(rows.db, other).status, db::SaveOutcome::Saved);
+    QCOMPARE(rows.row(8)->text("Txt"), QStringLiteral("not mine"));
 }
 
 void RecordSaveTest::failingWriteLeavesTheRowsAsTheyWere_data()
