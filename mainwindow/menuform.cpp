@@ -8,6 +8,7 @@
 #include "mainwindow/schedulepage.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/windowregistry.h"
 #include "platform/twips.h"
 
 #include <QAction>
@@ -302,8 +303,20 @@ void MenuForm::AskSaveChanges()
     SaveOrDiscard();
 }
 
+// The other windows close first: one with unsaved edits asks, and one that the user keeps
+// open keeps the program running.
+bool MenuForm::closeOtherWindows()
+{
+    for (QWidget* w : WindowRegistry::openWindows())
+        if (w != this && !w->close())
+            return false;
+    return true;
+}
+
 void MenuForm::ExitApplication()
 {
+    if (!closeOtherWindows())
+        return;
     {
         BusyPointer busy;
         AskSaveChanges();
@@ -319,6 +332,10 @@ void MenuForm::ExitApplication()
 void MenuForm::closeEvent(QCloseEvent* event)
 {
     if (!m_exiting) {
+        if (!closeOtherWindows()) {
+            event->ignore();
+            return;
+        }
         m_exiting = true;
         AskSaveChanges();
         m_ctx.excel.OutputBookPath.clear();

@@ -144,6 +144,7 @@ private:
     void LoadWindowPosition();
     void SaveWindowPosition();
     void FormActivate();
+    bool closeOtherWindows();
     void runGuarded(int code, const std::function<void()>& work);
     void activateLists();
     void writeDefaultOptionRow();

@@ -17,6 +17,7 @@ namespace {
 
 // A small sheet of three SHIKICHI fields, mirrored into the project's site record.
 class SiteTestSheet : public SheetWindow {
+    Q_OBJECT
 public:
     explicit SiteTestSheet(AppContext& ctx) : SheetWindow(ctx, "SiteTestSheet", QStringLiteral("試験"))
     {
@@ -87,6 +88,7 @@ private slots:
     void savesIntoTheProjectItOpenedFor();
     void saveThatCannotWriteKeepsTheEdits_data();
     void saveThatCannotWriteKeepsTheEdits();
+    void leavingTheProgramAsksTheSheetsFirst();
 };
 
 void SheetWindowTest::applyFollowsTheEdits()
@@ -214,6 +216,29 @@ void SheetWindowTest::saveThatCannotWriteKeepsTheEdits()
     Prompt::queueAnswer(msg::No);
     sheet->close();
     QVERIFY(isClosed(sheet));
+}
+
+void SheetWindowTest::leavingTheProgramAsksTheSheetsFirst()
+{
+    fixture::Shown s;
+    QPointer<SiteTestSheet> sheet = WindowRegistry::show<SiteTestSheet>(s.app.ctx());
+    QApplication::setActiveWindow(sheet);
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    typeInto(sheet, "Tiban", QStringLiteral("番地"));
+    // Cancel keeps the sheet, and the program with it
+    Prompt::queueAnswer(msg::Cancel);
+    s.form.ExitApplication();
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().title, QStringLiteral("終了確認画面"));
+    QVERIFY(!isClosed(sheet));
+    QVERIFY(s.form.isVisible());
+    // Yes saves the sheet's edits before the program ends
+    Prompt::queueAnswer(msg::Yes);
+    s.form.ExitApplication();
+    QVERIFY(isClosed(sheet));
+    QVERIFY(!s.form.isVisible());
+    QCOMPARE(db::Database("kakunin").selectOne("SELECT Tiban FROM SHIKICHI WHERE B_ID = ?", {s.office.a})->text("Tiban"),
+             QStringLiteral("番地"));
 }
 
 QTEST_MAIN(SheetWindowTest)
