@@ -63,9 +63,17 @@ QPushButton* FieldWindow::helpButton(const QString& name)
         m_help = new QPushButton(QStringLiteral("?"), this);
         m_help->setObjectName(name);
         m_help->setToolTip(QStringLiteral("HELPを参照できます"));
+        m_help->setVisible(!m_helpPage.isEmpty());
         connect(m_help, &QPushButton::clicked, this, [this] { showHelp(); });
     }
     return m_help;
+}
+
+void FieldWindow::setHelpPage(const QString& page)
+{
+    m_helpPage = page;
+    if (m_help)
+        m_help->setVisible(!page.isEmpty());
 }
 
 void FieldWindow::showHelp()

@@ -54,8 +54,9 @@ public:
     void setCloseQuestion(const CloseQuestion& question) { m_question = question; }
     const CloseQuestion& closeQuestion() const { return m_question; }
     void setEscCloses(bool on) { m_escCloses = on; }
-    // The manual page the help button shows ("\MANUAL\main.html"); empty: none.
-    void setHelpPage(const QString& page) { m_helpPage = page; }
+    // The manual page the help button shows ("\MANUAL\main.html"); the button is shown
+    // while there is one.
+    void setHelpPage(const QString& page);
     void showHelp();
 
     // Unsaved edits: the apply button's state.

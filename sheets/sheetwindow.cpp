@@ -19,6 +19,7 @@ SheetWindow::SheetWindow(AppContext& context, const QString& objectName, const Q
     m_body = new QWidget(this);
     layout->addWidget(m_body, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(helpButton()); // shown once the sheet names its manual page
     buttons->addStretch(1);
     buttons->addWidget(okButton());
     buttons->addWidget(applyButton());

@@ -123,7 +123,15 @@ void RecordBinderTest::loadShowsTheRecordAndMarksNothing()
 {
     Window win;
     QSignalSpy changed(win.binder, &RecordBinder::changedStateChanged);
+    QStringList handled; // the fields' own handlers still run during the load
+    connect(win.binder, &RecordBinder::fieldEvent, this, [&](const QString& column) {
+        if (win.binder->loading())
+            handled << column;
+    });
     win.binder->fill(sampleRecord());
+    QVERIFY(handled.contains("Name"));
+    QVERIFY(handled.contains("Flag"));
+    QVERIFY(!handled.contains("Pick")); // its text set by code is no pick
     QVERIFY(win.edits.isEmpty());
     QVERIFY(!win.binder->isChanged());
     QCOMPARE(changed.count(), 0);

@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindowfixture.h"
 
 #include "forms/recordbinder.h"
+#include "manual/helpform.h"
 #include "platform/prompt.h"
 #include "project/projectstore.h"
 #include "sheets/sheetwindow.h"
@@ -106,6 +107,12 @@ void SheetWindowTest::applyFollowsTheEdits()
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
     QCOMPARE(o.stored(o.a), QStringLiteral("府中市宮町1-1番地"));
     QVERIFY(!applyButton(sheet)->isEnabled());
+    // the help button shows the sheet's manual page
+    sheet->setHelpPage(QStringLiteral("\\MANUAL\\main.html"));
+    QTest::mouseClick(sheet->helpButton(), Qt::LeftButton);
+    auto* help = WindowRegistry::find<HelpForm>();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->page(), QStringLiteral("\\MANUAL\\main.html"));
     // closing without unsaved edits asks nothing
     QTest::mouseClick(sheet->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
     QVERIFY(isClosed(sheet));
