@@ -1,24 +1,37 @@
 #pragma once
-// How a window with fields is built
-// ---------------------------------
-// 1. Declare the window's fields once, in a FieldTable: one Field per control, named after
-//    its record column (the control's object name is the column's name; control arrays
-//    take "Name_0", "Name_1", ...). The entry says what kind of control it is, the input
-//    method, the filter, the format on leaving, the events that count as an edit, its
-//    page, and where Enter goes when that is not the next field of the table. Repetitive
-//    columns come from the helpers below (numbered, repeated, controlArray).
-// 2. Lay the controls out yourself (findChild finds them by name) or make them with
-//    RecordBinder::createWidget(field), then give the table and the window to a
-//    RecordBinder (forms/recordbinder.h). It fills the controls from a record without
-//    counting that as an edit, tells you of each edit (edited), mirrors each edit into the
-//    record you name, collects the values into a record, and applies the focus colours,
-//    input method, filters, formats and Enter order of the table.
-// 3. Save with db::saveRow (platform/recordsave.h): it writes exactly the columns whose
-//    value differs from what is stored now (or, with the values as loaded, under the main
-//    window's rule for edits of another user; or the whole row for the masters).
-// 4. A window that saves and asks before it closes derives from FieldWindow
-//    (forms/fieldwindow.h); a sheet of the current project derives from SheetWindow
-//    (sheets/sheetwindow.h), which keeps the project it opened for and saves into it.
+// How a window with fields uses the frame
+// ---------------------------------------
+// 1. Field table. Declare each field once, in one FieldTable per window: the column (which
+//    is also the control's object name and the record's field; control arrays are named
+//    "Column_0", "Column_1", ...), the kind of control (line, number, date, memo, combo,
+//    check 0/1, option -1/0 in a group, result label), the input method, the filter, the
+//    format on leaving, the events that count as an edit (on::Change, on::Click), the page
+//    and where Enter goes when that is not the next field of the page. numbered(),
+//    repeated() and controlArray() make the repetitive columns (Men1..Men60, the floor
+//    slots, the 90 record-book items).
+// 2. Controls. Lay them out with the table's names (RecordBinder::createWidget() and
+//    createCaption() make them as the table says; buildSimpleForm() lays out a plain form).
+// 3. Binder. A RecordBinder over the table and the window (forms/recordbinder.h) finds the
+//    controls by name, applies focus colours, input method, alignment, filters, formats
+//    and the Enter order, fills the controls from a record without counting it as an edit
+//    (fill), shows another row in the same controls (show), tells the window of every edit
+//    (edited, changedStateChanged) and of every handled event (fieldEvent, the load's
+//    included), mirrors each edit into the record the window names (setMirror), and
+//    collects the shown values into a record (collect). fillLookupLists() fills the combos
+//    whose field names a list of masterdata.
+// 4. Save. db::saveRow / saveRows (platform/recordsave.h) write exactly the columns whose
+//    value differs from what is stored now, in one transaction; with the values as loaded
+//    the main window's rule keeps another user's change; wholeRow writes every column (the
+//    masters). A missing row and a database fault come back as NoRow / Failed with the
+//    cause, and nothing is half written.
+// 5. Window. A window that saves and asks before it closes derives from FieldWindow
+//    (forms/fieldwindow.h): bindFields(), the apply and OK buttons, its closing question
+//    (setCloseQuestion; the masters give their own), Esc where Esc closes, the help page,
+//    and saveFields() to write. A sheet of the project derives from SheetWindow
+//    (sheets/sheetwindow.h): body() for its controls, bindSheet(table, fields, mirrored
+//    part of ProjectRecord), loadSheet(); it keeps the project it was opened for, and its
+//    default save writes the bound fields into that project's row. From the opening until
+//    the window is first activated nothing counts as an edit (the loading flag).
 
 #include <QList>
 #include <QString>

@@ -182,7 +182,7 @@ void RecordBinder::bindField(int index, QWidget* window)
         if (button)
             group->addButton(button);
     }
-    if (!f.format.isEmpty() || f.selectOnFocus || (f.handledEvents() & on::Click && f.isTextBox()))
+    if (!f.format.isEmpty() || f.selectOnFocus || ((f.handledEvents() & on::Click) && f.isTextBox()))
         w->installEventFilter(this);
 }
 

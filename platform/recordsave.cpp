@@ -54,7 +54,7 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
         wanted += ", " + scope->name + " = " + QString::number(request.scopeKey);
     }
     const auto stored =
-        db.selectOne("SELECT * FROM \"" + def.name + "\" WHERE " + where + " ORDER BY ID LIMIT 1", params);
+        db.selectOne("SELECT * FROM \"" + def.name + "\" WHERE " + where + " ORDER BY ID", params);
     if (!stored) {
         out.status = SaveOutcome::NoRow;
         out.cause = def.name + ": " + wanted;

@@ -114,6 +114,7 @@ private slots:
     void enterFollowsTheTable();
     void focusColoursOnTextBoxesOnly();
     void showingAnotherRecord();
+    void controlArrayBindsOneRecordPerRow();
     void tableErrorsAreCaught();
     void formatNumberText_data();
     void formatNumberText();
@@ -367,6 +368,44 @@ void RecordBinderTest::showingAnotherRecord()
     QVERIFY(!win.binder->isChanged());
     QCOMPARE(win.binder->collect().text("Name"), QStringLiteral("佐藤"));
     QCOMPARE(win.binder->loaded().text("Name"), QStringLiteral("山田")); // as loaded
+}
+
+void RecordBinderTest::controlArrayBindsOneRecordPerRow()
+{
+    // three rows of a name and a flag, "Name_0", "Flag_0", "Name_1", ...
+    const FieldTable fields = controlArray({line("Name"), check("Flag")}, 3);
+    QWidget w;
+    RecordBinder::buildSimpleForm(fields, &w);
+    RecordBinder binder(sampleTable(), fields, &w, 3);
+    QList<db::Record> rows;
+    for (int i = 0; i < 3; ++i) {
+        rows << db::Record(sampleTable());
+        rows.last().set("Name", QString::number(i + 1) + QStringLiteral("件目"));
+    }
+    QList<db::Record> mirrored = rows;
+    binder.setMirror([&mirrored](int row) { return &mirrored[row]; });
+    binder.fill(rows);
+    QCOMPARE(w.findChild<QLineEdit*>("Name_2")->text(), QStringLiteral("3件目"));
+    QVERIFY(!binder.isChanged());
+    w.findChild<QCheckBox*>("Flag_1")->click();
+    QVERIFY(binder.isChanged());
+    QCOMPARE(mirrored[1].num("Flag"), 1);
+    QCOMPARE(mirrored[0].num("Flag"), 0);
+    const QList<db::Record> now = binder.collectAll();
+    QCOMPARE(now[1].num("Flag"), 1);
+    QCOMPARE(now[2].text("Name"), QStringLiteral("3件目"));
+    // Enter runs through the rows in table order
+    QLineEdit* name0 = w.findChild<QLineEdit*>("Name_0");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    name0->setFocus();
+    QTest::keyClick(name0, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.findChild<QWidget*>("Flag_0"));
+    // numbered columns
+    const FieldTable men = numbered(number({}), "Men%1", 40, 58, 3);
+    QCOMPARE(men.size(), 7);
+    QCOMPARE(men.last().column, QStringLiteral("Men58"));
 }
 
 void RecordBinderTest::tableErrorsAreCaught()
