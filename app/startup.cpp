@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/application.h"
 #include "app/errorlog.h"
+#include "mail/smtp.h"
 #include "mainwindow/menuform.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
@@ -12,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -125,11 +127,43 @@ bool PrepareDatabases()
     return true;
 }
 
+void RemoveLeftovers(const QString& appFolder)
+{
+    const QDir dir(appFolder);
+    // "<name>.XXXXXX": a file write that never reached its rename.
+    static const QRegularExpression temporary(
+        QStringLiteral("^(確認申請書.*\\.xlsx|確認申請\\.xlsx|kirokubo_tl\\.ini)\\.[A-Za-z0-9]{6}$"));
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+
+    // A photo folder made by a new project that was never written.
+    static const QRegularExpression photoFolder(QStringLiteral("^PHOTOFLD\\d+(_\\d+)?$"));
+    const QStringList candidates = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList unused;
+    for (const QString& name : candidates)
+        if (photoFolder.match(name).hasMatch()
+            && QDir(dir.filePath(name)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            unused << name;
+    if (unused.isEmpty())
+        return;
+    try {
+        for (const db::Row& row : db::Database("kakunin").select("SELECT PHOTO_FLD FROM GAIYOU"))
+            unused.removeAll(row.text("PHOTO_FLD"));
+    } catch (const db::DbError& e) {
+        LogError(errcode::DatabaseOpen, e.file() + " " + e.message());
+        return; // which folders the projects name is unknown: nothing is removed
+    }
+    for (const QString& name : unused)
+        dir.rmdir(name);
+}
+
 int Main(int argc, char** argv)
 {
     MilteaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("miltea"));
     QApplication::setApplicationDisplayName(QString());
+    InitMailTransport(); // once, before any thread sends mail
 
     // 1. One instance per installation.
     SingleInstance guard(QDir(ProgramFolder()).canonicalPath());
@@ -142,6 +176,7 @@ int Main(int argc, char** argv)
     InstallShippedFiles(ProgramFolder(), folder);
     if (!PrepareDatabases())
         return 1;
+    RemoveLeftovers(folder);
 
     // 3. The main window; the program lives on in its handlers.
     AppContext context;

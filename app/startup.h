@@ -29,6 +29,11 @@ void InstallShippedFiles(const QString& programFolder, const QString& appFolder)
 // the file itself is left as it is.
 bool PrepareDatabases();
 
+// Removes what a run that ended abruptly left in the application folder: temporary files
+// of an unfinished write beside the workbooks and the record-book titles, and empty photo
+// folders of the program's naming that no project names. Never a folder with anything in it.
+void RemoveLeftovers(const QString& appFolder);
+
 // Refuses a second instance with the documented message; true when this one may go on.
 bool CheckSingleInstance(SingleInstance& guard);
 

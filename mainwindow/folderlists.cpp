@@ -223,7 +223,7 @@ void MenuForm::loadProjectAt(int row)
     CurrentProjectRow = row;
     const qint64 key = UserListRows.value(row).B_ID;
     try {
-        if (LoadProjectRecord(m_ctx, key) != 0) {
+        if (LoadProjectRecord(m_ctx.project, key) != 0) {
             // The store has logged and told the failure and holds no project now: the
             // pane shows none either.
             ClearPanes();

@@ -339,7 +339,7 @@ void MenuCommands::OutputApplicationWorkbook(int kind)
     const qint64 key = m_ctx.project.CurrentProjectKey.B_ID;
     if (!m_form->UserListView_Click() && key != 0) {
         const db::Record asLoaded = m_ctx.project.LoadedPaneValues;
-        if (LoadProjectRecord(m_ctx, key, m_form) != 0)
+        if (LoadProjectRecord(m_ctx.project, key, m_form) != 0)
             return;
         m_ctx.project.LoadedPaneValues = asLoaded;
     }

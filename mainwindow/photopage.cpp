@@ -5,6 +5,7 @@
 #include "app/common.h"
 #include "platform/appfolder.h"
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 #include "platform/twips.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace {
@@ -285,19 +285,20 @@ void PhotoPage::Command10_Click()
 
     // Written beside the target and put in its place only when complete: a failed copy
     // leaves the earlier picture as it was.
-    QSaveFile out(target);
-    bool copied = out.open(QIODevice::WriteOnly);
+    SafeFile out(target);
+    bool copied = out.open();
+    bool readFailed = false;
     while (copied && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            copied = false;
-        else if (out.write(chunk) != chunk.size())
+            copied = false, readFailed = true;
+        else if (!out.write(chunk))
             copied = false;
     }
     QString why;
     if (!copied) {
-        why = in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
-        out.cancelWriting();
+        why = readFailed ? in.errorString() : out.errorString();
+        out.cancel();
     } else if (!out.commit()) {
         copied = false;
         why = out.errorString();

@@ -149,18 +149,12 @@ void MenuForm::NewProject()
         return;
     }
 
-    // Every row of the project, all or nothing.
+    // The rows of every part, the first schedule line included, all or nothing.
     qint64 key = 0;
     try {
         db::Database kakunin(project::ProjectDatabase);
         ProjectRecord created;
-        kakunin.transaction([&] {
-            key = NewProjectRows(kakunin, created, CurrentFolder, name);
-            const QDate today = QDate::currentDate();
-            kakunin.insert("SCHEDULE", {{"B_ID", key},
-                                        {"SCJ_YEAR", QString::number(today.year())},
-                                        {"SCJ_MONTH", QString::number(today.month())}});
-        });
+        key = NewProjectRows(kakunin, created, CurrentFolder, name);
     } catch (const db::DbError& e) {
         appFolder.rmdir(name);
         LogError(menuerr::NewProject, e.file() + " " + e.message());
@@ -207,8 +201,7 @@ void MenuForm::DeleteProjects()
             kakunin.transaction([&] {
                 if (const auto g = kakunin.selectOne("SELECT PHOTO_FLD FROM GAIYOU WHERE B_ID = ?", {key}))
                     photoFolder = g->text("PHOTO_FLD");
-                for (const QString& table : project::ProjectTableNames())
-                    kakunin.exec(QStringLiteral("DELETE FROM %1 WHERE B_ID = ?").arg(table), {key});
+                DeleteProjectRows(kakunin, key);
             });
         } catch (const db::DbError& e) {
             LogError(menuerr::ProjectDelete, e.message());
@@ -229,7 +222,7 @@ void MenuForm::DeleteProjects()
         LoadedIndex = 0;
         if (QAction* save = saveAction())
             save->setEnabled(false);
-        ClearProjectRecord(m_ctx);
+        ClearProjectRecord(m_ctx.project);
         m_schedulePage->loadProject(0);
         m_photoPage->LoadPhotoList();
     }

@@ -1,10 +1,20 @@
+#include "output/celltables.h"
 #include "output/datasheetcells.h"
 
-#include "platform/xlsx.h"
+namespace cellmap {
 
-// The per-building outline (TATEMONOBETU).
+// The per-building outline (TATEMONOBETU): building 1's rows, repeated for buildings 2
+// and 3; and the head rows of each building's six floor blocks (floor name, floor-slot
+// flag), read from the building's record.
+QList<Table> BuildingTables()
+{
+    return {Table{Routine::Building, Part::TatemonoBetu, Layout::Buildings},
+            Table{Routine::Building, Part::TatemonoBetu, Layout::FloorSlots}};
+}
+
+} // namespace cellmap
+
 void WriteBuildingCells(const ProjectRecord& record, xlsx::Sheet& DataSheet)
 {
-    Q_UNUSED(record);
-    Q_UNUSED(DataSheet);
+    cellmap::WriteRoutineTables(cellmap::Routine::Building, record, DataSheet);
 }

@@ -1,17 +1,28 @@
+#include "output/celltables.h"
 #include "output/datasheetcells.h"
 
-#include "platform/xlsx.h"
+namespace cellmap {
 
 // The business record (GYOUMU).
-void WriteBusinessRecordCells(const ProjectRecord& record, xlsx::Sheet& DataSheet)
+QList<Table> BusinessRecordTables()
 {
-    Q_UNUSED(record);
-    Q_UNUSED(DataSheet);
+    return {Table{Routine::BusinessRecord, Part::Gyoumu}};
 }
 
-// The 90 items of the business record book.
+// The business record book: item 1's row, repeated for the 90 items.
+QList<Table> RecordBookTables()
+{
+    return {Table{Routine::RecordBook, Part::Kirokubo, Layout::RecordBookItems}};
+}
+
+} // namespace cellmap
+
+void WriteBusinessRecordCells(const ProjectRecord& record, xlsx::Sheet& DataSheet)
+{
+    cellmap::WriteRoutineTables(cellmap::Routine::BusinessRecord, record, DataSheet);
+}
+
 void WriteRecordBookCells(const ProjectRecord& record, xlsx::Sheet& DataSheet)
 {
-    Q_UNUSED(record);
-    Q_UNUSED(DataSheet);
+    cellmap::WriteRoutineTables(cellmap::Routine::RecordBook, record, DataSheet);
 }

@@ -1,6 +1,5 @@
+#include "output/celltables.h"
 #include "output/datasheetcells.h"
-
-#include "platform/xlsx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,9 +43,25 @@ void ClearUnusedFloors(ProjectRecord& record)
     }
 }
 
-// The per-floor outline (KAIBETU), six floor slots of each of the three buildings.
+ProjectRecord RecordForOutput(const ProjectRecord& shown)
+{
+    ProjectRecord copy = shown;
+    ClearUnusedFloors(copy);
+    return copy;
+}
+
+namespace cellmap {
+
+// The per-floor outline (KAIBETU): the block of building 1's floor slot 0, repeated for the
+// six floor slots of each of the three buildings.
+QList<Table> FloorTables()
+{
+    return {Table{Routine::Floor, Part::Kaibetu, Layout::FloorSlots}};
+}
+
+} // namespace cellmap
+
 void WriteFloorCells(const ProjectRecord& record, xlsx::Sheet& DataSheet)
 {
-    Q_UNUSED(record);
-    Q_UNUSED(DataSheet);
+    cellmap::WriteRoutineTables(cellmap::Routine::Floor, record, DataSheet);
 }

@@ -1,24 +1,39 @@
+#include "output/celltables.h"
 #include "output/datasheetcells.h"
 
-#include "platform/xlsx.h"
+namespace cellmap {
 
 // The inspection application (KANRYOU).
-void WriteInspectionCells(const ProjectRecord& record, xlsx::Sheet& DataSheet)
+QList<Table> InspectionTables()
 {
-    Q_UNUSED(record);
-    Q_UNUSED(DataSheet);
+    return {Table{Routine::Inspection, Part::Kanryou}};
 }
 
 // The fire-prevention object (BOUKA).
-void WriteFirePreventionCells(const ProjectRecord& record, xlsx::Sheet& DataSheet)
+QList<Table> FirePreventionTables()
 {
-    Q_UNUSED(record);
-    Q_UNUSED(DataSheet);
+    return {Table{Routine::FirePrevention, Part::Bouka}};
 }
 
 // The power of attorney (ININ).
+QList<Table> AttorneyTables()
+{
+    return {Table{Routine::Attorney, Part::Inin}};
+}
+
+} // namespace cellmap
+
+void WriteInspectionCells(const ProjectRecord& record, xlsx::Sheet& DataSheet)
+{
+    cellmap::WriteRoutineTables(cellmap::Routine::Inspection, record, DataSheet);
+}
+
+void WriteFirePreventionCells(const ProjectRecord& record, xlsx::Sheet& DataSheet)
+{
+    cellmap::WriteRoutineTables(cellmap::Routine::FirePrevention, record, DataSheet);
+}
+
 void WriteAttorneyCells(const ProjectRecord& record, xlsx::Sheet& DataSheet)
 {
-    Q_UNUSED(record);
-    Q_UNUSED(DataSheet);
+    cellmap::WriteRoutineTables(cellmap::Routine::Attorney, record, DataSheet);
 }

@@ -1,19 +1,22 @@
 #pragma once
 // The routines that write the current project into the data sheet "データ入力１" of the
-// application workbook, in the order the output runs them. Each writes whole values into
-// fixed cells (A1 addresses): record texts as held, whole numbers as numbers; the cell's
-// format stays as the template has it. A fault throws (xlsx::Error, db::DbError,
+// application workbook, in the order the output runs them. Each writes the tables of its
+// routine in the cell map (output/cellmap.h): record texts as held, whole numbers as
+// numbers; the cell's format stays as the template has it. A fault throws (xlsx::Error,
 // std::logic_error) and ends the output.
 
 #include "project/projectstate.h"
-
-#include <QString>
 
 namespace xlsx {
 class Sheet;
 }
 
-// Blanks, in memory, the floor names of the floor slots beyond each building's floors.
+// The project as the output writes it: a copy of the record the windows show, with the
+// floor names of the floor slots beyond each building's floors blanked. The record given
+// is never changed.
+ProjectRecord RecordForOutput(const ProjectRecord& shown);
+
+// Blanks the floor names of the floor slots beyond each building's floors.
 void ClearUnusedFloors(ProjectRecord& record);
 
 void WriteOutlineCells(const ProjectRecord& record, xlsx::Sheet& DataSheet);
@@ -26,7 +29,3 @@ void WriteFirePreventionCells(const ProjectRecord& record, xlsx::Sheet& DataShee
 void WriteAttorneyCells(const ProjectRecord& record, xlsx::Sheet& DataSheet);
 void WriteBusinessRecordCells(const ProjectRecord& record, xlsx::Sheet& DataSheet);
 void WriteRecordBookCells(const ProjectRecord& record, xlsx::Sheet& DataSheet);
-
-// A text column of a record as held. A record that holds no row (no project loaded) gives
-// ""; a column the record does not have is a fault in the caller and throws.
-QString FieldText(const db::Record& record, const QString& column);

@@ -4,15 +4,15 @@
 #include "app/common.h"
 #include "app/errorlog.h"
 #include "app/textroutines.h"
+#include "output/cellmap.h"
 #include "output/datasheetcells.h"
 #include "platform/appfolder.h"
+#include "platform/browser.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <stdexcept>
 
@@ -21,18 +21,13 @@ namespace {
 const QString kTemplateName = QStringLiteral("確認申請.xlsx");
 const QString kOutputBase = QStringLiteral("確認申請書");
 const QString kOutputSuffix = QStringLiteral(".xlsx");
-const QString kDataSheetName = QStringLiteral("データ入力１");
 const QString kApplicationSheetName = QStringLiteral("確認申請");
 
 bool desktopOpener(const QString& path, QString* cause)
 {
     if (Prompt::testMode())
         return true; // a test that did not replace the opener starts no program
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return true;
-    if (cause)
-        *cause = QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(path);
-    return false;
+    return OpenInSpreadsheet(path, cause);
 }
 
 WorkbookOpener& openerRef()
@@ -46,6 +41,13 @@ void reportFailure(const QString& cause, QWidget* parent)
     LogError(outputerr::ApplicationOutput, cause);
     Prompt::message(parent, QStringLiteral("Excelがインストールされていません。　処理を中断します。"),
                     msg::OkOnly, QStringLiteral("EXCELエラー"));
+}
+
+// The workbook is complete and stays where it was written; only showing it failed.
+void reportNotShown(const QString& path, const QString& cause, QWidget* parent)
+{
+    LogError(outputerr::ApplicationOutput, cause);
+    Prompt::message(parent, WorkbookNotShownText(path), msg::OkOnly, QStringLiteral("EXCELエラー"));
 }
 
 // The pages of the second and third building on the sheet 確認申請.
@@ -100,6 +102,12 @@ QString ChooseOutputBookPath(const QString& folder)
     throw xlsx::Error(QStringLiteral("出力ブックの名前が残っていません: ") + QDir::toNativeSeparators(first));
 }
 
+QString WorkbookNotShownText(const QString& path)
+{
+    return QStringLiteral("ブックを書き出しました。\n%1\n表計算ソフトを起動できなかったため、表示していません。")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
 void SetWorkbookOpener(WorkbookOpener opener)
 {
     openerRef() = opener ? std::move(opener) : WorkbookOpener(desktopOpener);
@@ -129,11 +137,12 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
 
         // The template is filled in memory and written only when complete.
         std::unique_ptr<xlsx::Workbook> book = xlsx::Workbook::open(templatePath);
-        xlsx::Sheet& DataSheet = book->requireSheet(kDataSheetName);
+        xlsx::Sheet& DataSheet = book->requireSheet(cellmap::DataSheetName);
         ShowBuildingPages(book->requireSheet(kApplicationSheetName), ctx.project.BuildingCount);
 
-        ProjectRecord& record = ctx.project.record;
-        ClearUnusedFloors(record);
+        // The output writes from a copy of its own: the floor names it blanks stay in the
+        // record that the windows show and save.
+        const ProjectRecord record = RecordForOutput(ctx.project.record);
         WriteOutlineCells(record, DataSheet);
         WriteSiteCells(record, DataSheet);
         WriteBuildingCells(record, DataSheet);
@@ -155,7 +164,7 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
 
         QString cause;
         if (!OpenWorkbookInSpreadsheet(outputPath, &cause))
-            throw xlsx::Error(cause);
+            reportNotShown(outputPath, cause, parent);
     } catch (const xlsx::Error& e) {
         reportFailure(e.message(), parent);
     } catch (const std::exception& e) {

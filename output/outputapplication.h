@@ -26,10 +26,14 @@ QString ChooseOutputBookPath(const QString& folder); // 確認申請書.xlsx or 
 
 // Showing a finished workbook: opens it with the desktop's spreadsheet program. Tests
 // replace the opener; while prompts are in test mode the default opener starts nothing.
+// The default opener tries the desktop's handler, then a spreadsheet program on the PATH.
 // The opener returns false and a cause when the workbook could not be shown.
 using WorkbookOpener = std::function<bool(const QString& path, QString* cause)>;
 void SetWorkbookOpener(WorkbookOpener opener); // an empty function restores the default
 bool OpenWorkbookInSpreadsheet(const QString& path, QString* cause = nullptr);
+// What the user is told when a finished workbook could not be shown: it was written, where
+// it is, and that no spreadsheet program could be started.
+QString WorkbookNotShownText(const QString& path);
 
 namespace outputerr {
 constexpr int ApplicationOutput = -800; // the application workbook could not be made or shown

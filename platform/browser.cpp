@@ -3,7 +3,10 @@
 #include "platform/prompt.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -11,6 +14,17 @@ DesktopOpener& opener()
 {
     static DesktopOpener f;
     return f;
+}
+
+ProgramStarter& starter()
+{
+    static ProgramStarter f;
+    return f;
+}
+
+bool desktopOpens(const QUrl& url)
+{
+    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
 }
 
 void tellNoBrowser(QWidget* parent)
@@ -22,13 +36,50 @@ void tellNoBrowser(QWidget* parent)
 
 bool openWithDesktop(const QUrl& url, QWidget* parent)
 {
-    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    const bool opened = desktopOpens(url);
     if (!opened)
         tellNoBrowser(parent);
     return opened;
 }
 
 } // namespace
+
+void SetProgramStarter(ProgramStarter f)
+{
+    starter() = std::move(f);
+}
+
+bool OpenInSpreadsheet(const QString& path, QString* cause)
+{
+    const QFileInfo info(path);
+    const QString file = info.absoluteFilePath();
+    if (desktopOpens(QUrl::fromLocalFile(file)))
+        return true;
+    QStringList tried{QStringLiteral("desktop handler")};
+    struct Candidate {
+        const char* program;
+        QStringList options;
+    };
+    const Candidate candidates[] = {{"soffice", {QStringLiteral("--calc")}}, {"localc", {}}};
+    for (const Candidate& c : candidates) {
+        const QString name = QString::fromLatin1(c.program);
+        const QString program = QStandardPaths::findExecutable(name);
+        if (program.isEmpty()) {
+            tried << name + QStringLiteral(" (not found)");
+            continue;
+        }
+        const QStringList arguments = c.options + QStringList{file};
+        const bool started = starter() ? starter()(program, arguments)
+                                       : QProcess::startDetached(program, arguments);
+        if (started)
+            return true;
+        tried << program + QStringLiteral(" (not started)");
+    }
+    if (cause)
+        *cause = QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(file)
+                 + QStringLiteral(" [") + tried.join(QStringLiteral(", ")) + QStringLiteral("]");
+    return false;
+}
 
 void SetDesktopOpener(DesktopOpener f)
 {

@@ -3,6 +3,7 @@
 // pages, the spreadsheet program for workbooks). Nothing is started through a shell or a
 // command line made from text: the address goes to the desktop as one URL.
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -15,6 +16,16 @@ bool OpenFileInBrowser(const QString& path, QWidget* parent = nullptr);
 // Opens a web address (http, https or mailto). An address of any other kind, or one the
 // desktop cannot open, is refused with the same message. True when the desktop took it.
 bool OpenUrlInBrowser(const QString& url, QWidget* parent = nullptr);
+
+// Opens a workbook with a spreadsheet program: the desktop's handler for the file first,
+// then a spreadsheet program found on the PATH (LibreOffice's "soffice --calc", "localc"),
+// started on its own with the file as one argument. False, with a cause naming what was
+// tried, when none could be started. Tells the user nothing: the caller knows what the file is.
+bool OpenInSpreadsheet(const QString& path, QString* cause = nullptr);
+
+// Starting a program on its own (no shell); QProcess::startDetached unless replaced (tests).
+using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+void SetProgramStarter(ProgramStarter starter); // an empty function restores the real one
 
 // The desktop hand-over; QDesktopServices::openUrl unless replaced (tests).
 using DesktopOpener = std::function<bool(const QUrl&)>;

@@ -1,9 +1,10 @@
 #include "platform/xlsx.h"
 
+#include "platform/safefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -1123,16 +1124,9 @@ void Workbook::save(const QString& target)
     if (got != size)
         throw Error(QStringLiteral("ブックを組み立てられません"));
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("%1 に書き込めません: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
-    if (out.write(packed) != packed.size()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        throw Error(QStringLiteral("%1 に書き込めません: %2").arg(QDir::toNativeSeparators(path), why));
-    }
-    if (!out.commit())
-        throw Error(QStringLiteral("%1 に書き込めません: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+    QString why;
+    if (!SafeFile::writeWhole(path, packed, &why))
+        throw Error(why);
 
     // What was written is now what the workbook holds.
     for (size_t i = 0; i < w.parts.size(); ++i) {

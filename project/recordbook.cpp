@@ -3,11 +3,12 @@
 #include "platform/appfolder.h"
 #include "platform/cp932.h"
 #include "platform/recordsave.h"
+#include "platform/safefile.h"
+#include "project/projectstore.h"
 #include "project/projecttables.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -84,30 +85,18 @@ void SaveKirokuboTitles(const QList<db::Record>& items)
             text += items[k].text("F_STR01");
         text += "\r\n";
     }
-    QSaveFile f(KirokuboTitlesPath());
-    if (!f.open(QIODevice::WriteOnly) || f.write(cp932::encode(text)) < 0 || !f.commit())
-        throw std::runtime_error(("kirokubo_tl.ini: " + f.errorString()).toStdString());
+    QString why;
+    if (!SafeFile::writeWhole(KirokuboTitlesPath(), cp932::encode(text), &why))
+        throw std::runtime_error(("kirokubo_tl.ini: " + why).toStdString());
 }
 
 QList<db::Record> LoadKirokuboRows(qint64 bId, const QStringList& titles, int* created)
 {
-    db::Database book(RecordBookDatabase);
-    QList<db::Record> rows = book.records(RecordBookTable, "F_INT01 = ?", {bId});
-    int added = 0;
-    if (rows.size() < RecordBookItems) {
-        // Missing items are added in item order, all or none.
-        book.transaction([&] {
-            for (int k = rows.size(); k < RecordBookItems; ++k) {
-                book.insert(RecordBookTable,
-                            {{"F_INT01", bId}, {"F_STR01", stored(titles.value(k))}});
-                ++added;
-            }
-        });
-        rows = book.records(RecordBookTable, "F_INT01 = ?", {bId});
-    }
-    if (created)
-        *created = added;
-    return rows.mid(0, RecordBookItems);
+    const project::ProjectPart& part = project::ProjectPartOf(RecordBookTable);
+    project::NewRowValues values;
+    values.key = bId;
+    values.titles = titles;
+    return LoadPartRows(db::Database(part.database), part, values, nullptr, created);
 }
 
 int SaveKirokuboRows(qint64 bId, const QList<db::Record>& items)

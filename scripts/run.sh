@@ -2,7 +2,7 @@
 # Sets up, builds and starts the program (under Xvfb when there is no display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --desktop
 BUILD_DIR=${BUILD_DIR:-build}
 cmake --build "$BUILD_DIR" --target miltea shipped
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -28,6 +28,7 @@ private slots:
     void brokenDatabaseIsReported_data();
     void brokenDatabaseIsReported();
     void shippedFilesAreNotOverwritten();
+    void leftoversAreRemoved();
     void cp932RoundTrip();
 };
 
@@ -188,6 +189,34 @@ void StartupTest::shippedFilesAreNotOverwritten()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QCOMPARE(ChooseAppFolder("/proc"), data);
     QVERIFY(QFileInfo(data).isDir());
+}
+
+void StartupTest::leftoversAreRemoved()
+{
+    TestApp app;
+    db::Database("kakunin").insert("GAIYOU", {{"PHOTO_FLD", "PHOTOFLD2026121210102"}});
+    const QStringList gone{QStringLiteral("確認申請書.xlsx.AbC123"), QStringLiteral("確認申請書(2).xlsx.x1Y2z3"),
+                           "kirokubo_tl.ini.Qw3rTy"};
+    const QStringList kept{QStringLiteral("確認申請書.xlsx"), "notes.txt.abcdef", QStringLiteral("確認申請書.xlsx.old")};
+    for (const QString& name : gone + kept)
+        writeFile(app.path(name), "x");
+    for (const char* name : {"PHOTOFLD2026121210101", "PHOTOFLD2026121210101_2", "PHOTOFLD2026121210102",
+                             "PHOTOFLD2026121210103", "PHOTOFLD2026121210104", "MyPhotos"})
+        QVERIFY(QDir(app.folder()).mkdir(name));
+    writeFile(app.path("PHOTOFLD2026121210103/a.jpg"), "picture");
+    writeFile(app.path("PHOTOFLD2026121210104/.hidden"), "");
+
+    RemoveLeftovers(app.folder());
+
+    for (const QString& name : gone)
+        QVERIFY2(!QFileInfo::exists(app.path(name)), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(QFileInfo::exists(app.path(name)), qPrintable(name));
+    // empty and named by no project: gone; named by a project, holding a file or not of the
+    // program's naming: kept
+    QCOMPARE(QDir(app.folder()).entryList({"PHOTOFLD*", "MyPhotos"}, QDir::Dirs, QDir::Name),
+             QStringList({"MyPhotos", "PHOTOFLD2026121210102", "PHOTOFLD2026121210103",
+                          "PHOTOFLD2026121210104"}));
 }
 
 void StartupTest::cp932RoundTrip()

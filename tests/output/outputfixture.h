@@ -1,17 +1,24 @@
 #pragma once
 // A project ready for output: a temporary application folder with the shipped template and
-// a project in ctx.project, and an opener that records what would be shown.
+// a project in ctx.project whose every text column holds a value of its own, and an opener
+// that records what would be shown. The values the data sheet must hold are read through
+// the output's own cell map (output/cellmap.h), not through a copy of it.
 
 #include "support/testapp.h"
 
+#include "output/cellmap.h"
+#include "output/datasheetcells.h"
 #include "output/outputapplication.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
+#include "platform/xlsx.h"
 #include "project/projectstore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+
+#include <optional>
 
 namespace fixture {
 
@@ -31,24 +38,86 @@ inline QList<QPair<QString, QString>> ownerValues()
             {"Kin1", "12"}};
 }
 
-// The data-sheet cells the output writes for the owner and building, cell -> column.
-inline QMap<QString, QString> ownerCells()
+// Floor counts (above ground, basement) of buildings 1-3: building 1 uses three of its
+// six floor slots, building 2 four, building 3 none.
+inline const QList<QPair<QString, QString>>& floorCounts()
 {
-    QMap<QString, QString> m{{"C39", "Kouji"}, {"C40", "Buken"}, {"C41", "Furi1"},
-                             {"F48", "Shu1"},  {"D416", "Shu1"}, {"F50", "Shu2"},
-                             {"E55", "Kin1"}};
-    const QStringList owner{"Furi2", "Name7", "Post6", "Addr6", "Tel4"};
-    for (int i = 0; i < owner.size(); ++i) {
-        m.insert(QStringLiteral("D%1").arg(43 + i), owner[i]);
-        m.insert(QStringLiteral("J%1").arg(43 + i), owner[i]);
-        m.insert(QStringLiteral("E%1").arg(557 + i), owner[i]);
-    }
-    return m;
+    static const QList<QPair<QString, QString>> counts{{"2", "1"}, {"4", ""}, {"", ""}};
+    return counts;
 }
 
 inline QString shippedTemplate()
 {
     return QDir(ProgramFolder()).filePath(QStringLiteral("確認申請.xlsx"));
+}
+
+// Every record of a project, with the number of the row within its table (1, 2, ...).
+inline QList<QPair<db::Record*, int>> allRecords(ProjectRecord& r)
+{
+    QList<QPair<db::Record*, int>> out;
+    for (db::Record* one : {&r.GaiyouRecord, &r.ShikichiRecord, &r.KanryouRecord, &r.KoujiRecord,
+                            &r.BoukaRecord, &r.IninRecord, &r.GyoumuRecord})
+        out << qMakePair(one, 1);
+    for (int b = 0; b < r.TatemonoBetuRecords.size(); ++b)
+        out << qMakePair(&r.TatemonoBetuRecords[b], b + 1);
+    for (int b = 0; b < r.KaibetuRecords.size(); ++b)
+        for (int s = 0; s < r.KaibetuRecords[b].size(); ++s)
+            out << qMakePair(&r.KaibetuRecords[b][s], b * 6 + s + 1);
+    for (int i = 0; i < r.KirokuboRecords.size(); ++i)
+        out << qMakePair(&r.KirokuboRecords[i], i + 1);
+    return out;
+}
+
+// What one cell of the data sheet must hold.
+struct Expected {
+    xlsx::CellValue::Type type = xlsx::CellValue::Empty;
+    QString text;
+    double number = 0;
+};
+
+// Every cell the cell map writes, with the value its last write puts there when that is
+// a plain entry (a column as held); a composed value is checked by its routine's tests.
+inline QMap<QString, std::optional<Expected>> mappedCells(const ProjectRecord& record)
+{
+    using namespace cellmap;
+    QMap<QString, std::optional<Expected>> out;
+    for (const CellWrite& w : expand(CellMap())) {
+        const db::Record& source = recordAt(record, w.table->part, w.at);
+        const QString column = w.entry->columns.value(0);
+        std::optional<Expected> e;
+        if (!source.isValid() && w.entry->write != Write::Composed) {
+            // no row: texts "" and numbers 0
+            e = w.entry->write == Write::Number || w.entry->write == Write::Flag
+                ? Expected{xlsx::CellValue::Number} : Expected{};
+            out.insert(w.cell, e);
+            continue;
+        }
+        switch (w.entry->write) {
+        case Write::Text:
+            e = Expected{xlsx::CellValue::Text, source.text(column)};
+            break;
+        case Write::Number:
+        case Write::Flag:
+            e = Expected{xlsx::CellValue::Number, {}, double(source.num(column))};
+            break;
+        case Write::Held: {
+            const QVariant v = source.get(column);
+            if (v.isNull() || !v.isValid())
+                e = Expected{};
+            else if (source.def()->column(column)->isText())
+                e = Expected{xlsx::CellValue::Text, v.toString()};
+            else
+                e = Expected{xlsx::CellValue::Number, {}, v.toDouble()};
+            break;
+        }
+        case Write::Composed:
+            break;
+        }
+        if (e && e->type == xlsx::CellValue::Text && e->text.isEmpty())
+            e->type = xlsx::CellValue::Empty; // "" leaves the cell empty
+        out.insert(w.cell, e);
+    }
+    return out;
 }
 
 struct OutputFixture {
@@ -64,17 +133,33 @@ struct OutputFixture {
             opened << path;
             return true;
         });
-        // A project made and loaded the way the main window does before an output.
+        // A project made and loaded the way the main window does before an output; the
+        // first load makes its record book.
         db::Database kakunin("kakunin");
         ProjectRecord rows;
         const qint64 key = NewProjectRows(kakunin, rows, 1, QString());
+        if (LoadProjectRecord(app.ctx().project, key) != 0)
+            qFatal("the test project does not load");
+        // Every text column of every row holds a value of its own ...
+        for (const auto& [record, n] : allRecords(app.ctx().project.record)) {
+            QVariantMap values;
+            for (const db::Column& c : record->def()->columns)
+                if (c.isText())
+                    values.insert(c.name, QStringLiteral("%1・%2・%3").arg(record->def()->name, c.name).arg(n));
+            if (!values.isEmpty())
+                db::Database(record->def()->database).update(record->def()->name, record->num("ID"), values);
+        }
+        // ... but for the owner's, the building count and the floor counts.
         QVariantMap owner;
         for (const auto& [column, value] : ownerValues())
             owner.insert(column, value);
         kakunin.update("GAIYOU", key, owner);
-        kakunin.update("SHIKICHI", rows.ShikichiRecord.num("ID"),
-                       {{"Tou1", QString::number(buildings)}});
-        if (LoadProjectRecord(app.ctx(), key) != 0)
+        const ProjectRecord& loaded = app.ctx().project.record;
+        kakunin.update("SHIKICHI", loaded.ShikichiRecord.num("ID"), {{"Tou1", QString::number(buildings)}});
+        for (int b = 0; b < 3; ++b)
+            kakunin.update("TATEMONOBETU", loaded.TatemonoBetuRecords[b].num("ID"),
+                           {{"Kai30", floorCounts()[b].first}, {"Kai31", floorCounts()[b].second}});
+        if (LoadProjectRecord(app.ctx().project, key) != 0)
             qFatal("the test project does not load");
         loadedBuildingCount = app.ctx().project.BuildingCount;
         // a count the main window cannot store is set directly

@@ -118,15 +118,31 @@ void OutputApplicationTest::fillsHidesAndSelects()
         QCOMPARE(probe::readSheet(out, e.name).tabSelected, e.name == sheet);
     QVERIFY(book->recalculateOnOpen());
 
-    // the data sheet: the owner's cells carry the project, every other cell is as it was
-    const QMap<QString, QString> written = fixture::ownerCells();
+    // the data sheet: every cell of the cell map carries the project as the output's copy
+    // holds it, every other cell is as it was
+    const QMap<QString, std::optional<fixture::Expected>> written =
+        fixture::mappedCells(RecordForOutput(f.ctx().project.record));
+    QVERIFY(written.contains("C40"));
     xlsx::Sheet& data = book->requireSheet("データ入力１");
     auto before = xlsx::Workbook::open(tmpl);
     xlsx::Sheet& original = before->requireSheet("データ入力１");
+    const probe::RawSheet rawBefore = probe::readSheet(tmpl, "データ入力１");
+    const probe::RawSheet rawAfter = probe::readSheet(out, "データ入力１");
     for (auto it = written.begin(); it != written.end(); ++it) {
-        QCOMPARE(data.cell(it.key()).type, xlsx::CellValue::Text);
-        QCOMPARE(data.cell(it.key()).text, f.value(it.value()));
+        if (!it.value())
+            continue;
+        const fixture::Expected& e = *it.value();
+        const xlsx::CellValue v = data.cell(it.key());
+        QVERIFY2(v.type == e.type && v.text == e.text && v.number == e.number, qPrintable(it.key()));
+        // and as another reader of the file sees it
+        const probe::RawCell raw = rawAfter.cells.value(it.key());
+        if (e.type == xlsx::CellValue::Number)
+            QVERIFY2((raw.type.isEmpty() || raw.type == "n") && raw.value.toDouble() == e.number,
+                     qPrintable(it.key()));
+        else
+            QVERIFY2(probe::cellText(out, rawAfter, it.key()) == e.text, qPrintable(it.key()));
     }
+    QCOMPARE(data.cell("C40").text, f.value("Buken"));
     const QStringList usedAfter = data.usedCells();
     QSet<QString> all(usedAfter.begin(), usedAfter.end());
     const QStringList used = original.usedCells();
@@ -138,10 +154,6 @@ void OutputApplicationTest::fillsHidesAndSelects()
         QVERIFY2(a.type == b.type && a.text == b.text && a.number == b.number && a.formula == b.formula,
                  qPrintable(a1));
     }
-    const probe::RawSheet rawBefore = probe::readSheet(tmpl, "データ入力１");
-    const probe::RawSheet rawAfter = probe::readSheet(out, "データ入力１");
-    for (auto it = written.begin(); it != written.end(); ++it)
-        QCOMPARE(probe::cellText(out, rawAfter, it.key()), f.value(it.value()));
     QSet<QString> rawAll(rawBefore.cells.keyBegin(), rawBefore.cells.keyEnd());
     rawAll.unite(QSet<QString>(rawAfter.cells.keyBegin(), rawAfter.cells.keyEnd()));
     for (const QString& a1 : rawAll)
@@ -199,7 +211,8 @@ void OutputApplicationTest::failureWritesNothing()
     OutputApplication(f.ctx(), kind);
 
     QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, kFailure);
+    // A workbook that was written but could not be shown is named, not reported as aborted.
+    QCOMPARE(Prompt::last().text, fault == "opener" ? WorkbookNotShownText(out) : kFailure);
     QCOMPARE(Prompt::last().title, QStringLiteral("EXCELエラー"));
     QCOMPARE(Prompt::last().buttons, QList<int>{msg::Ok});
     const QString log = readLog();
@@ -303,25 +316,33 @@ void OutputApplicationTest::floorsBeyondTheCountsLoseTheirNames()
 {
     QFETCH(QStringList, counts);
     QFETCH(QList<int>, named);
+    // the project as a sheet shows it: every floor slot named, unused ones included
     OutputFixture f(1); // every building is handled, whatever the building count
-    ProjectRecord& record = f.ctx().project.record;
+    ProjectRecord& shown = f.ctx().project.record;
     for (int b = 0; b < 3; ++b) {
-        record.TatemonoBetuRecords[b].set("Kai30", counts[b].section('/', 0, 0));
-        record.TatemonoBetuRecords[b].set("Kai31", counts[b].section('/', 1, 1));
+        shown.TatemonoBetuRecords[b].set("Kai30", counts[b].section('/', 0, 0));
+        shown.TatemonoBetuRecords[b].set("Kai31", counts[b].section('/', 1, 1));
+        for (int s = 0; s < 6; ++s)
+            shown.KaibetuRecords[b][s].set("F1Kai60", QStringLiteral("%1F").arg(s + 1));
     }
+    const ProjectRecord before = shown;
 
     OutputApplication(f.ctx(), 0);
-
     QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+
+    // the output's own copy loses the names beyond the counts, and only them
+    const ProjectRecord copy = RecordForOutput(shown);
     for (int b = 0; b < 3; ++b)
         for (int s = 0; s < 6; ++s) {
-            const db::Record& slot = record.KaibetuRecords[b][s];
             const QString where = QStringLiteral("building %1 slot %2").arg(b + 1).arg(s);
-            QVERIFY2(slot.text("F1Kai60") == (s < named[b] ? QString::number(s + 1) + "F" : QString()),
+            const db::Record& slot = copy.KaibetuRecords[b][s];
+            QVERIFY2(slot.text("F1Kai60") == (s < named[b] ? QStringLiteral("%1F").arg(s + 1) : QString()),
                      qPrintable(where));
-            // only the floor name changes
-            QVERIFY2(slot.text("F1Ban60") == QString::number(s + 1), qPrintable(where));
-            QVERIFY2(slot.text("SU_NO") == QString::number(b + 1), qPrintable(where));
+            QVERIFY2(slot.differingColumns(before.KaibetuRecords[b][s]).size()
+                         == (s < named[b] ? 0 : 1), qPrintable(where));
+            // the record the sheets show keeps every name
+            QVERIFY2(shown.KaibetuRecords[b][s].differingColumns(before.KaibetuRecords[b][s]).isEmpty(),
+                     qPrintable(where));
         }
     // the stored names stay
     QCOMPARE(db::Database("kakunin")

@@ -38,7 +38,7 @@ struct Office {
         b = fixture::addProject(1, QStringLiteral("佐藤邸"));
         db::Database("kakunin").exec("UPDATE SHIKICHI SET Tiban = ? WHERE B_ID = ?",
                                      {QStringLiteral("府中市宮町1-1"), a});
-        LoadProjectRecord(app.ctx(), a);
+        LoadProjectRecord(app.ctx().project, a);
     }
     QString stored(qint64 key) const
     {
@@ -173,7 +173,7 @@ void SheetWindowTest::savesIntoTheProjectItOpenedFor()
     Office o;
     QPointer<SiteTestSheet> sheet = openSheet(o.app.ctx());
     // the main window shows another project meanwhile
-    QCOMPARE(LoadProjectRecord(o.app.ctx(), o.b), 0);
+    QCOMPARE(LoadProjectRecord(o.app.ctx().project, o.b), 0);
     typeInto(sheet, "Tiban", QStringLiteral("番地"));
     sheet->findChild<QCheckBox*>("Tosi1")->click();
     // the edits do not reach the record of the project shown now

@@ -1,0 +1,131 @@
+#include "platform/safefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+SafeFile::Fault g_fault = SafeFile::Fault::None;
+
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+void SafeFile::setFaultForTests(Fault fault)
+{
+    g_fault = fault;
+}
+
+SafeFile::SafeFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath()) {}
+
+SafeFile::~SafeFile()
+{
+    cancel();
+}
+
+bool SafeFile::fail(const QString& what, int error)
+{
+    m_error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    cancel();
+    return false;
+}
+
+bool SafeFile::open()
+{
+    cancel();
+    m_error.clear();
+    m_temp = QFile::encodeName(m_path) + ".XXXXXX";
+    m_fd = ::mkstemp(m_temp.data());
+    if (m_fd < 0) {
+        const int error = errno;
+        m_temp.clear();
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
+    }
+    // The new file keeps the permissions of the one it replaces.
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) == 0)
+        ::fchmod(m_fd, st.st_mode & 07777);
+    else
+        ::fchmod(m_fd, 0644);
+    return true;
+}
+
+bool SafeFile::write(const QByteArray& data)
+{
+    if (m_fd < 0)
+        return m_error.isEmpty() ? fail(nativePath(m_path) + QStringLiteral(" は開かれていません"), EBADF)
+                                 : false;
+    if (g_fault == Fault::Write)
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), ENOSPC);
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), errno);
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool SafeFile::commit()
+{
+    if (m_fd < 0)
+        return m_error.isEmpty() ? fail(nativePath(m_path) + QStringLiteral(" は開かれていません"), EBADF)
+                                 : false;
+    if (g_fault == Fault::Flush)
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), ENOSPC);
+    if (::fsync(m_fd) != 0)
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
+    }
+    if (::rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
+    }
+    m_temp.clear();
+    return true;
+}
+
+void SafeFile::cancel()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
+}
+
+bool SafeFile::writeWhole(const QString& path, const QByteArray& data, QString* cause)
+{
+    SafeFile file(path);
+    const bool ok = file.open() && file.write(data) && file.commit();
+    if (!ok && cause)
+        *cause = file.errorString();
+    return ok;
+}

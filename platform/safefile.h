@@ -1,0 +1,40 @@
+#pragma once
+// The one way the program writes a file it keeps: the data goes into a temporary file beside
+// the target ("<name>.XXXXXX"), every write, the flush to disk and the close are checked, and
+// only a complete file takes the target's name. On any failure the previous file stays byte
+// for byte and the temporary file is removed.
+//
+// (The library's own save file buffers small writes and can report success although the
+// flush failed on a full disk, putting an empty file in place of the previous one.)
+#include <QByteArray>
+#include <QString>
+
+class SafeFile {
+public:
+    explicit SafeFile(const QString& path);
+    ~SafeFile(); // an uncommitted temporary file is removed
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
+    bool open();
+    bool write(const QByteArray& data);
+    // Flushes to disk, closes and puts the file in place of the target.
+    bool commit();
+    void cancel();
+    // What failed, with the system's reason ("…: No space left on device").
+    QString errorString() const { return m_error; }
+
+    // Writes data as the whole file at path; false with the cause when anything failed.
+    static bool writeWhole(const QString& path, const QByteArray& data, QString* cause = nullptr);
+
+    // Tests make a step fail as a full disk would.
+    enum class Fault { None, Write, Flush };
+    static void setFaultForTests(Fault fault);
+
+private:
+    bool fail(const QString& what, int error);
+    QString m_path;
+    QByteArray m_temp;
+    int m_fd = -1;
+    QString m_error;
+};
