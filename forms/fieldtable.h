@@ -94,6 +94,8 @@ struct Field {
     QString conflictText; // the main window's rule: the warning when another user changed it
     int tag = 0;        // the window's own mark for a field it treats specially
     int row = 0;        // which of the window's records the field belongs to (control arrays)
+    int maxLength = 0;  // text boxes: the most characters the user can type (0: no limit);
+                        // a longer stored value is shown whole
 
     QString objectName() const { return control.isEmpty() ? column : control; }
     int handledEvents() const;
@@ -123,6 +125,8 @@ struct Field {
     Field& captioned(const QString& text) { caption = text; return *this; }
     Field& onConflict(const QString& warning) { conflictText = warning; return *this; }
     Field& tagged(int t) { tag = t; return *this; }
+    Field& maxLen(int n) { maxLength = n; return *this; }
+    Field& named(const QString& objectName) { control = objectName; return *this; }
 };
 
 using FieldTable = QList<Field>;

@@ -6,6 +6,7 @@
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"
+#include "options/windowposition.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int windowWidthTwips = 12675;
 constexpr int windowHeightTwips = 6540;
-constexpr int visibleMarginTwips = 2000; // part of the window that stays on the screen
 
 } // namespace
 
@@ -136,49 +136,18 @@ void MenuForm::buildPage0(QWidget* page)
     outer->addLayout(right, 1);
 }
 
-void MenuForm::writeDefaultOptionRow()
-{
-    db::Database("optiondata")
-        .insert("OptionMaster", {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 1}, {"BLODflg", 0}});
-    OptionMasterValues& v = m_ctx.options.values;
-    v.STUP = 0;
-    v.TIMflg = 0;
-    v.TIMERdt = 1;
-    v.BOLD_CNT = 1;
-    v.BLODflg = 0;
-}
-
 void MenuForm::LoadWindowPosition()
 {
     const int third = qRound(twips::fromPixels(m_projectList->width()) / 3.0);
     ProjectColumnWidths[0] = ProjectColumnWidths[1] = twips::toPixels(third);
     try {
-        db::Database options("optiondata");
-        const auto row = options.selectOne("SELECT * FROM OptionMaster ORDER BY ID");
-        if (!row) {
-            writeDefaultOptionRow();
+        const auto row = options::LoadWindowPosition(m_ctx, this, "USR_TOP", "USR_LEFT");
+        if (!row)
             return;
-        }
-        QPoint at = pos();
-        if (!row->isNull("USR_TOP"))
-            at.setY(twips::toPixels(row->real("USR_TOP")));
-        if (!row->isNull("USR_LEFT"))
-            at.setX(twips::toPixels(row->real("USR_LEFT")));
         const char* widthColumns[2] = {"U_C1", "U_C2"};
         for (int i = 0; i < 2; ++i)
             if (!row->isNull(widthColumns[i]) && row->num(widthColumns[i]) > 0)
                 ProjectColumnWidths[i] = twips::toPixels(row->num(widthColumns[i]));
-
-        // Keep at least a part of the window on the screen the user has now.
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        const int margin = twips::toPixels(visibleMarginTwips);
-        if (margin - width() > at.x() - avail.left())
-            at.setX(avail.left() + margin - width());
-        else if (at.x() > avail.right())
-            at.setX(avail.right() - margin);
-        at.setY(qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() - margin / 2)));
-        move(at);
     } catch (const db::DbError& e) {
         LogError(errcode::DatabaseOpen, e.message());
     }
@@ -189,21 +158,8 @@ void MenuForm::SaveWindowPosition()
     try {
         const int w1 = qRound(twips::fromPixels(m_projectList->header()->sectionSize(0)));
         const int w2 = qRound(twips::fromPixels(m_projectList->header()->sectionSize(1)));
-        db::Database options("optiondata");
-        const auto row = options.selectOne("SELECT ID FROM OptionMaster ORDER BY ID");
-        qint64 id = 0;
-        if (row)
-            id = row->num("ID");
-        else {
-            writeDefaultOptionRow();
-            id = options.selectOne("SELECT ID FROM OptionMaster ORDER BY ID")->num("ID");
-        }
-        options.update("OptionMaster", id,
-                       {{"USR_TOP", twips::fromPixels(pos().y())},
-                        {"USR_LEFT", twips::fromPixels(pos().x())},
-                        {"U_C1", w1},
-                        {"U_C2", w2},
-                        {"U_C3", 0}});
+        options::SaveWindowPosition(m_ctx, this, "USR_TOP", "USR_LEFT",
+                                    {{"U_C1", w1}, {"U_C2", w2}, {"U_C3", 0}});
     } catch (const db::DbError& e) {
         LogError(menuerr::PositionSave, e.message());
     }
