@@ -214,6 +214,7 @@ bool MasterWindow::loadList(Show show, int position)
 {
     const qint64 shownId = m_loaded ? currentEntry().num("ID") : 0;
     const bool wasLoaded = m_loaded;
+    const bool hadLines = m_list->topLevelItemCount() > 0;
     QList<db::Record> rows;
     try {
         rows = db::Database(MasterDatabase).records(m_design.table);
@@ -249,8 +250,8 @@ bool MasterWindow::loadList(Show show, int position)
     if (show == Show::Position)
         shownPosition = qBound(1, position, int(rows.size()));
     if (show == Show::SameEntry) {
-        if (!wasLoaded) {
-            highlight(1); // the detail stays empty, as it was
+        if (!wasLoaded && hadLines) {
+            highlight(1); // the detail stays empty, as the delete left it
             return true;
         }
         shownPosition = qMax(1, positionOfId(shownId));

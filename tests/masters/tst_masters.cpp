@@ -91,6 +91,7 @@ private slots:
     void writeThatFailsKeepsTheEdits();
     void unreadableDatabaseIsToldOnce();
     void storedNullsShowEmpty();
+    void typingStopsAtTheInputLength();
 };
 
 void MastersTest::opensWithTheFirstEntryShown()
@@ -582,6 +583,28 @@ void MastersTest::storedNullsShowEmpty()
     typeInto(w, "CorpName", QStringLiteral("甲"));
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
     QCOMPARE(lines(w->list())[0], QStringLiteral("甲"));
+}
+
+void MastersTest::typingStopsAtTheInputLength()
+{
+    TestApp app;
+    const QString longName = QString(60, QChar(u'長'));
+    const qint64 id = addEntry(Master::Partner, longName);
+    QPointer<masters::MasterWindow> w = open(app.ctx(), Master::Partner);
+    // a stored name longer than the box takes is shown whole, and kept by 適用
+    QCOMPARE(edit(w, "CorpName")->text(), longName);
+    typeInto(w, "TelText", QStringLiteral("03-1234-5678-99"));
+    QCOMPARE(edit(w, "TelText")->text(), QStringLiteral("03-1234-5678-"));
+    typeInto(w, "CorpName", QStringLiteral("株"));
+    QCOMPARE(edit(w, "CorpName")->text(), longName);
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    const db::Row row = stored(Master::Partner, id);
+    QCOMPARE(row.text("Name"), longName);
+    QCOMPARE(row.text("Tel"), QStringLiteral("03-1234-5678-"));
+    // the next entry has the box's own limit again
+    addEntry(Master::Partner, QStringLiteral("乙"));
+    QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(edit(w, "CorpName")->maxLength(), 50);
 }
 
 QTEST_MAIN(MastersTest)
