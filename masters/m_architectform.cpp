@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "platform/twips.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -174,6 +175,10 @@ M_ArchitectForm::M_ArchitectForm(AppContext& context, QWidget* parent)
     fieldAt(fields, "MailText2", frame2, 1440, 2550, 5640);
     button(frame2, "URL_To2", QStringLiteral("URL    "), urlTip, 120, 2820, 1200);
     fieldAt(fields, "UrlText2", frame2, 1440, 2820, 5640);
+
+    // the authorities' names are longer than their boxes: the lists open wide enough
+    for (const char* authority : {"Class2", "Class22"})
+        findChild<QComboBox*>(authority)->view()->setMinimumWidth(twips::toPixels(2400));
 
     placeTwips(helpButton(), 240, 6540, 460, 460);
     placeTwips(newButton(), 1800, 6540, 1000, 420);

@@ -212,6 +212,7 @@ void MasterWindow::openMaster()
 
 bool MasterWindow::loadList(Show show, int position)
 {
+    Counting busy(m_guard); // the events let run below do not start another load
     const qint64 shownId = m_loaded ? currentEntry().num("ID") : 0;
     const bool wasLoaded = m_loaded;
     const bool hadLines = m_list->topLevelItemCount() > 0;
@@ -336,6 +337,7 @@ void MasterWindow::showEntry(int position)
 {
     if (position < 1 || position > m_cache.size())
         return;
+    Counting busy(m_guard);
     highlight(position);
     m_currentPosition = position;
     const db::Record& entry = m_cache[position - 1];
@@ -496,6 +498,7 @@ bool MasterWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         m_rightMark = false;
+        m_mousePressed = false; // a release outside the list is not seen
     }
     return forms::FieldWindow::eventFilter(watched, event);
 }

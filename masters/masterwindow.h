@@ -16,8 +16,9 @@
 //   edits do not count and 適用 writes nothing;
 // - the right-button mark: a right-button press highlights a line without showing it; the
 //   delete acts on the highlighted line;
-// - the reload guard: while a row selection runs (and from a lookup button until the next
-//   row selection ends) a reload that the window's activation asks for does not run. The
+// - the reload guard: while a row selection, a list load or the showing of an entry runs
+//   (and from a lookup button until the next row selection ends) a reload that the
+//   window's activation asks for does not run. The
 //   commands reload the list themselves whatever the guard says, so that the selection
 //   → save question → update → reload → reselect path ends on the line the user chose.
 //
