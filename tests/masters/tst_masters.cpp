@@ -112,6 +112,13 @@ void MastersTest::opensWithTheFirstEntryShown()
     auto* pref = w->findChild<QComboBox*>("Addr1Text");
     QCOMPARE(pref->count(), 47);
     QCOMPARE(pref->itemText(18), QStringLiteral("山梨県"));
+    if (master == Master::Partner) {
+        // each item with its prefecture code
+        const auto& ids = static_cast<M_ConnectCorpForm*>(w.data())->prefectureIds();
+        QCOMPARE(ids.size(), 47);
+        QCOMPARE(ids[18], qMakePair(qint64(19), QStringLiteral("山梨県")));
+        QCOMPARE(static_cast<M_ConnectCorpForm*>(w.data())->prefectureId(), 13);
+    }
     QCOMPARE(o.app.ctx().masters.MasterRowCount, 3);
     QVERIFY(!button(w, "UpDateBtn")->isEnabled());
     QVERIFY(!popupEntry(w, "pUpdate")->isEnabled());
@@ -245,6 +252,7 @@ void MastersTest::rowChangeAsksToSave()
     QCOMPARE(edit(w, nameBox(master))->text(), lines(w->list())[2]);
     QVERIFY(!button(w, "UpDateBtn")->isEnabled());
     QCOMPARE(lines(w->list()).size(), 3);
+    QVERIFY(!w->reloadHeld());
 
     const db::Row row = stored(master, first);
     if (answer == msg::Yes) {
