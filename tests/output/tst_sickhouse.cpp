@@ -15,6 +15,8 @@
 #include "platform/windowregistry.h"
 
 #include <QAction>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -92,6 +94,7 @@ private slots:
     void newWorkbookFailures();
     void chooserFromTheMainWindow();
     void templateShippedWithItsSheet();
+    void newWorkbookReadsInASpreadsheetProgram();
 };
 
 void SickHouseTest::eraDate_data()
@@ -404,6 +407,37 @@ void SickHouseTest::templateShippedWithItsSheet()
     writeFile(kept.path("シックハウス基準.xlsx"), "the office's own template");
     InstallShippedFiles(ProgramFolder(), kept.folder());
     QCOMPARE(readFile(kept.path("シックハウス基準.xlsx")), QByteArray("the office's own template"));
+}
+
+void SickHouseTest::newWorkbookReadsInASpreadsheetProgram()
+{
+    // LibreOffice prints the new workbook's sheet with the values the program filled in
+    QString office = QStandardPaths::findExecutable("libreoffice");
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable("soffice");
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (office.isEmpty() || pdftotext.isEmpty())
+        QSKIP("LibreOffice or pdftotext is not installed here (the set-up installs both)");
+    SickHouse s;
+    OpenSickHouseWorkbook(s.ctx(), QString());
+    const QString book = s.shic("シックハウス基準001.xlsx");
+    QVERIFY(QFile::exists(book));
+
+    QTemporaryDir work;
+    QProcess convert;
+    convert.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(),
+                           "--headless", "--convert-to", "pdf", "--outdir", work.path(), book});
+    QVERIFY(convert.waitForFinished(180000));
+    const QString pdf = work.filePath("シックハウス基準001.pdf");
+    QVERIFY2(QFile::exists(pdf), convert.readAllStandardError().constData());
+    QProcess text;
+    text.start(pdftotext, {pdf, "-"});
+    QVERIFY(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& expected : {QStringLiteral("シックハウス対策チェックシート"), kTodayText,
+                                    s.ctx().project.LoadedPaneValues.Buken, gaiyouText(s.ctx(), "Name1"),
+                                    gaiyouText(s.ctx(), "Name2")})
+        QVERIFY2(printed.contains(expected), qPrintable(expected + " not in:\n" + printed));
 }
 
 QTEST_MAIN(SickHouseTest)
