@@ -237,7 +237,7 @@ void ProjectCommandsTest::saveWritesOnlyTheEditedFields()
     QCOMPARE(s.form.loadedProjectKey(), s.office.a);
     QCOMPARE(edit(s.form, "Furi1")->text(), QStringLiteral("ヤマダ"));
     QCOMPARE(lineText(s.form.projectList(), 0, 1), QStringLiteral("山田邸本館"));
-    QCOMPARE(s.app.ctx().project.LoadedPaneValues.Buken, QStringLiteral("山田邸本館"));
+    QCOMPARE(s.app.ctx().project.LoadedPaneValues.text("Buken"), QStringLiteral("山田邸本館"));
     // a second save without edits writes nothing and asks nothing
     s.form.SaveProject();
     QCOMPARE(Prompt::asked().size(), 0);
