@@ -7,6 +7,7 @@
 #include "output/outputapplication.h"
 #include "platform/appfolder.h"
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 #include "platform/xlsx.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QSet>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -57,11 +59,12 @@ void tell(const QString& text, const QString& cause, QWidget* parent)
     Prompt::message(parent, text, msg::OkOnly, kTitle);
 }
 
-// A new workbook could not be made: the file or folder and why.
-void tellNotMade(const QString& path, const QString& cause, QWidget* parent)
+// A new workbook could not be made: the file or folder and why. The log keeps the
+// detailed cause.
+void tellNotMade(const QString& path, const QString& cause, const QString& detail, QWidget* parent)
 {
     tell(QStringLiteral("シックハウスのブックを作成できません。\n%1\n%2").arg(native(path), cause),
-         cause + QLatin1Char(' ') + native(path), parent);
+         detail + QLatin1Char(' ') + native(path), parent);
 }
 
 // Creates the folder and any missing parent; false with the system's reason.
@@ -76,7 +79,7 @@ bool makeFolder(const QString& folder, QString* cause)
     if (QFileInfo(folder).exists())
         *cause = QStringLiteral("同じ名前のファイルがあるため、フォルダを作成できません。");
     else
-        *cause = QStringLiteral("フォルダを作成できません: ") + QString::fromLocal8Bit(ec.message().c_str());
+        *cause = QStringLiteral("フォルダを作成できません。") + SafeFile::reasonText(ec ? ec.value() : EIO);
     return false;
 }
 
@@ -110,7 +113,7 @@ void createNew(AppContext& ctx, QWidget* parent)
     const QString folder = SickHouseFolder();
     QString cause;
     if (!makeFolder(folder, &cause)) {
-        tellNotMade(folder, cause, parent);
+        tellNotMade(folder, cause, cause, parent);
         return;
     }
     const QString path = NextSickHouseBookPath(folder);
@@ -118,14 +121,15 @@ void createNew(AppContext& ctx, QWidget* parent)
         std::unique_ptr<xlsx::Workbook> book = xlsx::Workbook::open(templatePath);
         xlsx::Sheet& sheet = book->requireSheet(kInputSheet);
         const ProjectState& project = ctx.project;
-        const db::Record& gaiyou = project.record.GaiyouRecord;
-        auto gaiyouText = [&](const QString& column) {
-            return gaiyou.isValid() ? gaiyou.text(column) : QString();
+        auto textOf = [](const db::Record& record, const QString& column) {
+            return record.isValid() && record.contains(column) ? record.text(column) : QString();
         };
+        // the building name as the main window showed it at the last load; the designer
+        // from the project as loaded
         sheet.setText(QStringLiteral("E3"), JapaneseEraDateText(SickHouseToday()));
-        sheet.setText(QStringLiteral("E5"), project.LoadedPaneValues.Buken);
-        sheet.setText(QStringLiteral("I4"), gaiyouText(QStringLiteral("Name1")));
-        sheet.setText(QStringLiteral("I5"), gaiyouText(QStringLiteral("Name2")));
+        sheet.setText(QStringLiteral("E5"), textOf(project.LoadedPaneValues, QStringLiteral("Buken")));
+        sheet.setText(QStringLiteral("I4"), textOf(project.record.GaiyouRecord, QStringLiteral("Name1")));
+        sheet.setText(QStringLiteral("I5"), textOf(project.record.GaiyouRecord, QStringLiteral("Name2")));
         book->setRecalculateOnOpen(true);
         // The name was free a moment ago; should it have been taken since, nothing is
         // written over it.
@@ -133,7 +137,9 @@ void createNew(AppContext& ctx, QWidget* parent)
             throw xlsx::Error(QStringLiteral("同じ名前のファイルがあります。"));
         book->save(path);
     } catch (const xlsx::Error& e) {
-        tellNotMade(path, e.message(), parent);
+        // a file that cannot be written says why (a full disk, no permission)
+        tellNotMade(path, e.systemError() ? SafeFile::reasonText(e.systemError()) : e.message(), e.message(),
+                    parent);
         return;
     }
     ctx.excel.SickHouseBookPath = path;

@@ -27,7 +27,7 @@ QStringList numbered(const QString& prefix, int from, int to)
 void storeGyoumu(OutputFixture& f, const QVariantMap& values)
 {
     db::Database("kakunin").update("GYOUMU", f.ctx().project.record.GyoumuRecord.num("ID"), values);
-    QCOMPARE(LoadProjectRecord(f.ctx(), f.ctx().project.CurrentProjectKey.B_ID), 0);
+    QCOMPARE(LoadProjectRecord(f.ctx().project, f.ctx().project.CurrentProjectKey.B_ID), 0);
 }
 
 // Writes values into the data sheet of the application folder's template, as an office's
@@ -208,7 +208,7 @@ void BusinessRecordTest::serviceTypeLine()
         set += QStringLiteral("%1Shu%2 = %3").arg(i ? ", " : "").arg(i + 1).arg(stored[i]);
     db::Database("kakunin").exec("UPDATE GYOUMU SET " + set + " WHERE B_ID = ?",
                                  {f.ctx().project.CurrentProjectKey.B_ID});
-    QCOMPARE(LoadProjectRecord(f.ctx(), f.ctx().project.CurrentProjectKey.B_ID), 0);
+    QCOMPARE(LoadProjectRecord(f.ctx().project, f.ctx().project.CurrentProjectKey.B_ID), 0);
 
     auto book = output(f);
     QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
@@ -246,7 +246,7 @@ void BusinessRecordTest::recordBookRows()
             m.insert(QStringLiteral("F_STR0%1").arg(k + 1), values[k]);
         book.update(project::RecordBookTable, row.num("ID"), m);
     }
-    QCOMPARE(LoadProjectRecord(f.ctx(), key), 0);
+    QCOMPARE(LoadProjectRecord(f.ctx().project, key), 0);
 
     auto out = output(f);
     const xlsx::Sheet& data = out->requireSheet(cellmap::DataSheetName);

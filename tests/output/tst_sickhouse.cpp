@@ -163,7 +163,7 @@ void SickHouseTest::newWorkbook()
     const QString officeAsLoaded = gaiyouText(s.ctx(), "Name1");
     const QString designerAsLoaded = gaiyouText(s.ctx(), "Name2");
     QVERIFY(!officeAsLoaded.isEmpty() && !designerAsLoaded.isEmpty());
-    s.ctx().project.LoadedPaneValues.Buken = QStringLiteral("山田ハイツ　Ａ棟");
+    s.ctx().project.LoadedPaneValues.set("Buken", QStringLiteral("山田ハイツ　Ａ棟"));
     db::Database("kakunin").update("GAIYOU", s.ctx().project.record.GaiyouRecord.num("ID"),
                                    {{"Name1", "保存後の事務所"}, {"Buken", "保存後の建物"}});
 
@@ -331,6 +331,8 @@ void SickHouseTest::newWorkbookFailures()
     QVERIFY2(told.text.contains(QDir::toNativeSeparators(named)), qPrintable(told.text));
     QVERIFY2(told.text.count('\n') >= 2, qPrintable(told.text));
     QCOMPARE(s.ctx().excel.SickHouseBookPath, s.shic("シックハウス基準009.xlsx"));
+    if (fault == "diskFull")
+        QVERIFY2(told.text.endsWith(QStringLiteral("ディスクの空き容量が足りません。")), qPrintable(told.text));
     if (fault == "shicFile")
         QCOMPARE(readFile(s.shic()), QByteArray("a file in the folder's place"));
     else
@@ -435,7 +437,7 @@ void SickHouseTest::newWorkbookReadsInASpreadsheetProgram()
     QVERIFY(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     for (const QString& expected : {QStringLiteral("シックハウス対策チェックシート"), kTodayText,
-                                    s.ctx().project.LoadedPaneValues.Buken, gaiyouText(s.ctx(), "Name1"),
+                                    s.ctx().project.LoadedPaneValues.text("Buken"), gaiyouText(s.ctx(), "Name1"),
                                     gaiyouText(s.ctx(), "Name2")})
         QVERIFY2(printed.contains(expected), qPrintable(expected + " not in:\n" + printed));
 }
