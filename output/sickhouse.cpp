@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -140,6 +141,9 @@ void createNew(AppContext& ctx, QWidget* parent)
         // a file that cannot be written says why (a full disk, no permission)
         tellNotMade(path, e.systemError() ? SafeFile::reasonText(e.systemError()) : e.message(), e.message(),
                     parent);
+        return;
+    } catch (const std::exception& e) {
+        tellNotMade(path, QString::fromUtf8(e.what()), QString::fromUtf8(e.what()), parent);
         return;
     }
     ctx.excel.SickHouseBookPath = path;
