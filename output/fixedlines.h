@@ -28,4 +28,10 @@ inline const QString Marked = QStringLiteral("●");    // the chosen item of a 
 
 // --- WriteBusinessRecordCells, WriteRecordBookCells ---------------------------------------
 
+// The service types of the business record, in the order of its flags Shu1 to Shu5; each
+// follows its mark, and all but the last end in two full-width blanks.
+inline const QStringList ServiceTypeLabels{
+    QStringLiteral("企画・調査　　"), QStringLiteral("基本設計　　"), QStringLiteral("実施設計　　"),
+    QStringLiteral("工事監理　　"), QStringLiteral("その他")};
+
 } // namespace fixedlines
