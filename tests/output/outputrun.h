@@ -34,7 +34,7 @@ inline bool store(OutputFixture& f, const QString& table, const QVariantMap& val
     if (db::Database("kakunin").update(table, row.num("ID"), values) != 1)
         return false;
     const int buildings = f.ctx().project.BuildingCount;
-    const bool loaded = LoadProjectRecord(f.ctx(), f.ctx().project.CurrentProjectKey.B_ID) == 0;
+    const bool loaded = LoadProjectRecord(f.ctx().project, f.ctx().project.CurrentProjectKey.B_ID) == 0;
     f.ctx().project.BuildingCount = buildings;
     return loaded;
 }
