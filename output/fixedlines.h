@@ -17,8 +17,89 @@ inline const QString NotChosen = QStringLiteral("□"); // U+25A1: an item not c
 inline const QString Marked = QStringLiteral("●");    // the chosen item of a half-width line
 
 // --- WriteOutlineCells -------------------------------------------------------------------
+// Full-width blanks are spelt \u3000 so that no editor can turn them into half-width ones.
+
+// The registration of an architect's office: class & OfficeRegistered & authority &
+// GovernorRegisteredNo & number & RegistrationEnd.
+inline const QString OfficeRegistered = QStringLiteral("建築士事務所\u3000");
+inline const QString GovernorRegisteredNo = QStringLiteral("知事登録\u3000第");
+// The qualification of an architect: class & ArchitectQualified & authority & RegisteredNo &
+// number & RegistrationEnd.
+inline const QString ArchitectQualified = QStringLiteral("建築士\u3000");
+inline const QString RegisteredNo = QStringLiteral("登録\u3000第");
+inline const QString RegistrationEnd = QStringLiteral("号");
+// The contractor's permit: ContractorPermit & authority & PermitNo & class & number &
+// RegistrationEnd.
+inline const QString ContractorPermit = QStringLiteral("建設業の許可\u3000");
+inline const QString PermitNo = QStringLiteral("\u3000第\u3000");
+
+// The owner's kind (G416): one half-width blank before item 1, four between the items.
+inline const QString OwnerKindLine =
+    QStringLiteral(" (1)国    (2)都道府県    (3)市町村    (4)会社    (5)会社でない団体    (6)個人");
+// The kinds in item order, (1) to (6).
+inline const QStringList OwnerKinds{QStringLiteral("国"),       QStringLiteral("都道府県"),
+                                    QStringLiteral("市町村"),   QStringLiteral("会社"),
+                                    QStringLiteral("会社でない団体"), QStringLiteral("個人")};
+
+// The owner's industry (G417 to G420): four lines holding the items (1)-(4), (5)-(9),
+// (10)-(12) and (13)-(15).
+inline const QStringList IndustryLines{
+    QStringLiteral(" (1)農林水産業   (2)鉱業、建設業   (3)製造業     (4)電気・ガス・熱供給・水道業"),
+    QStringLiteral(" (5)情報通信業   (6)運輸業     (7)卸売・小売業   (8)金融・保険業   (9)不動産業"),
+    QStringLiteral(" (10)飲食店、宿泊業     (11)医療、福祉       (12)教育、学習支援業"),
+    QStringLiteral(" (13)その他サービス業   (14)国家公務、地方公務       (15)他に分類されないもの"),
+};
+// The industries in item order, (1) to (15).
+inline const QStringList Industries{
+    QStringLiteral("農林水産業"),       QStringLiteral("鉱業、建設業"),     QStringLiteral("製造業"),
+    QStringLiteral("電気・ガス・熱供給・水道業"), QStringLiteral("情報通信業"), QStringLiteral("運輸業"),
+    QStringLiteral("卸売・小売業"),     QStringLiteral("金融・保険業"),     QStringLiteral("不動産業"),
+    QStringLiteral("飲食店、宿泊業"),   QStringLiteral("医療、福祉"),       QStringLiteral("教育、学習支援業"),
+    QStringLiteral("その他サービス業"), QStringLiteral("国家公務、地方公務"), QStringLiteral("他に分類されないもの"),
+};
 
 // --- WriteSiteCells ----------------------------------------------------------------------
+// Labels of the box lines ("■" or "□" before each label, see output/marklines.h); a
+// label's trailing blanks belong to it. Full-width blanks are spelt \u3000.
+
+// C113: the kinds of work, each followed by two half-width blanks.
+inline const QStringList WorkKindLabels{
+    QStringLiteral("新築  "),     QStringLiteral("増築  "),         QStringLiteral("改築  "),
+    QStringLiteral("移転  "),     QStringLiteral("用途変更  "),     QStringLiteral("大規模の修繕  "),
+    QStringLiteral("大規模の模様替")};
+// C195, C973, C1306: the kinds of work of one building, each followed by three.
+inline const QStringList BuildingWorkKindLabels{
+    QStringLiteral("新築   "),    QStringLiteral("増築   "),        QStringLiteral("改築   "),
+    QStringLiteral("移転   "),    QStringLiteral("用途変更   "),    QStringLiteral("大規模の修繕   "),
+    QStringLiteral("大規模の模様替")};
+// C80: the planning area, with its full-width bracket.
+inline const QStringList PlanningAreaLabels{
+    QStringLiteral("都市計画区域内 （ "), QStringLiteral("市街化区域\u3000  "),
+    QStringLiteral("市街化調整区域\u3000  "), QStringLiteral("区域区分非設定）")};
+// C81: outside the planning area.
+inline const QStringList OutsidePlanningAreaLabels{
+    QStringLiteral("準都市計画区域\u3000  "), QStringLiteral("都市計画区域及び準都市計画区域外")};
+// C88: the fire zone.
+inline const QStringList FireZoneLabels{QStringLiteral("防火地域\u3000\u3000\u3000"),
+                                        QStringLiteral("準防火地域\u3000\u3000\u3000"),
+                                        QStringLiteral("指定なし")};
+// I155, and J228, J1006, J1339 for each building: present or not.
+inline const QStringList PresentLabels{QStringLiteral("有\u3000\u3000"), QStringLiteral("無")};
+// C255, C1033, C1366: the toilet of each building.
+inline const QStringList ToiletLabels{
+    QStringLiteral("水洗\u3000（"), QStringLiteral("公共下水道\u3000\u3000"),
+    QStringLiteral("浄化槽）\u3000\u3000"), QStringLiteral("くみ取り\u3000\u3000"),
+    QStringLiteral("くみ取り（改良）")};
+// D160: the height limits that do not apply.
+inline const QStringList HeightLimitLabels{QStringLiteral("道路高さ制限不適用\u3000     "),
+                                           QStringLiteral("隣地高さ制限不適用\u3000     "),
+                                           QStringLiteral("北側高さ制限不適用")};
+// C110: the code of the main use between these.
+inline const QString UseCodeOpen = QStringLiteral("（区分  ");
+inline const QString UseCodeClose = QStringLiteral("   ）");
+// C172 to C174: the number of the specified stage's inspection between these.
+inline const QString StageOpen = QStringLiteral("（第  ");
+inline const QString StageClose = QStringLiteral("  回）");
 
 // --- WriteBuildingCells, WriteFloorCells -------------------------------------------------
 
