@@ -148,7 +148,8 @@ void NoticeCellsTest::noticeOptionLines_data()
     // ticked columns of the KOUJI row -> the cells that differ from the row with nothing ticked
     QTest::addColumn<QVariantMap>("ticked");
     QTest::addColumn<QVariantMap>("changed");
-    QTest::newRow("nothing ticked") << QVariantMap{} << QVariantMap{};
+    // an emptied number of the dwelling part is the number 0
+    QTest::newRow("nothing ticked, Ban4 emptied") << QVariantMap{{"Ban4", ""}} << cells({{"D447", 0.0}});
     QTest::newRow("one use of building 1")
         << ticks({{"YoutoCHK03", 1}}) << cells({{"D433", fl::UseLinesMarked[2]}, {"E433", 1.0}});
     QTest::newRow("two uses of building 2: several uses")
