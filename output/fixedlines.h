@@ -105,7 +105,134 @@ inline const QString StageClose = QStringLiteral("  回）");
 
 // --- WriteInspectionCells, WriteFirePreventionCells, WriteAttorneyCells -------------------
 
+// What the inspection is applied for, E336 (the building and its equipment) and E337 (the
+// structures): one item marked ■, the others □. The blanks are full-width, but for the one
+// half-width blank before the third item of each line.
+inline const QString InspectBuilding = QStringLiteral(
+    "\u3000■建築物\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000□建築設備（昇降機）\u3000\u3000\u3000\u3000 □建築設備（昇降機以外）");
+inline const QString InspectLift = QStringLiteral(
+    "\u3000□建築物\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000■建築設備（昇降機）\u3000\u3000\u3000\u3000 □建築設備（昇降機以外）");
+inline const QString InspectOtherEquipment = QStringLiteral(
+    "\u3000□建築物\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000□建築設備（昇降機）\u3000\u3000\u3000\u3000 ■建築設備（昇降機以外）");
+inline const QString InspectNoBuildingItem = QStringLiteral(
+    "\u3000□建築物\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000□建築設備（昇降機）\u3000\u3000\u3000\u3000 □建築設備（昇降機以外）");
+inline const QString InspectStructureLift = QStringLiteral(
+    "\u3000■工作物（昇降機）\u3000\u3000\u3000\u3000□工作物（法第88条第１項）\u3000 □工作物（法第88条第２項）");
+inline const QString InspectStructureArticle1 = QStringLiteral(
+    "\u3000□工作物（昇降機）\u3000\u3000\u3000\u3000■工作物（法第88条第１項）\u3000 □工作物（法第88条第２項）");
+inline const QString InspectStructureArticle2 = QStringLiteral(
+    "\u3000□工作物（昇降機）\u3000\u3000\u3000\u3000□工作物（法第88条第１項）\u3000 ■工作物（法第88条第２項）");
+inline const QString InspectNoStructureItem = QStringLiteral(
+    "\u3000□工作物（昇降機）\u3000\u3000\u3000\u3000□工作物（法第88条第１項）\u3000 □工作物（法第88条第２項）");
+
+// The certificate number, G344: Before & number & After.
+inline const QString CertificateNumberBefore = QStringLiteral("第\u3000");
+inline const QString CertificateNumberAfter = QStringLiteral("\u3000号");
+// The width the progress lines of the inspections are centred in.
+inline constexpr int InspectionProgressWidth = 40;
+
+// The scope of the power of attorney, D520.
+inline const QString AttorneyConfirmation = QStringLiteral(
+    "■\u3000建築確認\u3000\u3000\u3000□\u3000中間検査\u3000\u3000\u3000\u3000□\u3000完了検査");
+inline const QString AttorneyInterim = QStringLiteral(
+    "□\u3000建築確認\u3000\u3000\u3000■\u3000中間検査\u3000\u3000\u3000\u3000□\u3000完了検査");
+inline const QString AttorneyCompletion = QStringLiteral(
+    "□\u3000建築確認\u3000\u3000\u3000□\u3000中間検査\u3000\u3000\u3000\u3000■\u3000完了検査");
+
 // --- WriteConstructionNoticeCells --------------------------------------------------------
+// Option lines spaced with half-width blanks: "●" takes the place of one or two blanks
+// before the chosen item. Full-width blanks are written \u3000 here, as in the section above.
+
+// A main-use code, E424-E426: Before & code & After; two half-width blanks stand in for an
+// empty code.
+inline const QString MainUseBefore = QStringLiteral("（\u3000\u3000");
+inline const QString MainUseAfter = QStringLiteral("\u3000\u3000）");
+inline const QString MainUseNoCode = QStringLiteral("  ");
+
+// A building row with two or more uses, row 430.
+inline const QString MultipleUses = QStringLiteral("（     多用途     ）");
+inline const QString MultipleUsesMarked = QStringLiteral("（   ●多用途     ）");
+
+// The seven uses of a building row, rows 431-437.
+inline const QStringList UseLines{
+    QStringLiteral(" (1) 事務所等"),   QStringLiteral(" (2) 物品販売業を"), QStringLiteral(" (3) 工場、作業場"),
+    QStringLiteral(" (4) 倉庫"),       QStringLiteral(" (5) 学校"),         QStringLiteral(" (6) 病院、診療所"),
+    QStringLiteral(" (9) その他")};
+inline const QStringList UseLinesMarked{
+    QStringLiteral("●(1) 事務所等"),   QStringLiteral("●(2) 物品販売業を"), QStringLiteral("●(3) 工場、作業場"),
+    QStringLiteral("●(4) 倉庫"),       QStringLiteral("●(5) 学校"),         QStringLiteral("●(6) 病院、診療所"),
+    QStringLiteral("●(9) その他")};
+
+// The six structures of a building row, rows 439-444; the names in half-width katakana.
+inline const QStringList StructureLines{
+    QStringLiteral(" (1)木造"),         QStringLiteral(" (2)鉄骨鉄筋ｺﾝｸﾘｰﾄ造"), QStringLiteral(" (3)鉄筋ｺﾝｸﾘｰﾄ造"),
+    QStringLiteral(" (4)鉄骨造"),       QStringLiteral(" (5)ｺﾝｸﾘｰﾄﾌﾞﾛｯｸ造"),    QStringLiteral(" (6)その他")};
+inline const QStringList StructureLinesMarked{
+    QStringLiteral("●(1)木造"),         QStringLiteral("●(2)鉄骨鉄筋ｺﾝｸﾘｰﾄ造"), QStringLiteral("●(3)鉄筋ｺﾝｸﾘｰﾄ造"),
+    QStringLiteral("●(4)鉄骨造"),       QStringLiteral("●(5)ｺﾝｸﾘｰﾄﾌﾞﾛｯｸ造"),    QStringLiteral("●(6)その他")};
+
+// New construction or other work, G449 (新設) and G450 (その他): unmarked, then marked at
+// each item.
+inline const QString NewWork = QStringLiteral("新設     （ (1) 新築     (2) 増設     (3) 改築）");
+inline const QStringList NewWorkMarked{
+    QStringLiteral("新設     （●(1) 新築     (2) 増設     (3) 改築）"),
+    QStringLiteral("新設     （ (1) 新築   ●(2) 増設     (3) 改築）"),
+    QStringLiteral("新設     （ (1) 新築     (2) 増設   ●(3) 改築）")};
+inline const QString OtherWork = QStringLiteral("その他   （              (2) 増設     (3) 改築）");
+inline const QStringList OtherWorkMarked{ // items (2) and (3)
+    QStringLiteral("その他   （            ●(2) 増設     (3) 改築）"),
+    QStringLiteral("その他   （              (2) 増設   ●(3) 改築）")};
+
+// Funding, G457 (items 1-4) and G458 (item 5).
+inline const QString Funding = QStringLiteral(
+    " (1) 民間資金    (2) 公営     (3) 住宅金融公庫    (4) 都市基盤整備公団");
+inline const QStringList FundingMarked{
+    QStringLiteral("●(1) 民間資金    (2) 公営     (3) 住宅金融公庫    (4) 都市基盤整備公団"),
+    QStringLiteral(" (1) 民間資金  ●(2) 公営     (3) 住宅金融公庫    (4) 都市基盤整備公団"),
+    QStringLiteral(" (1) 民間資金    (2) 公営   ●(3) 住宅金融公庫    (4) 都市基盤整備公団"),
+    QStringLiteral(" (1) 民間資金    (2) 公営     (3) 住宅金融公庫  ●(4) 都市基盤整備公団")};
+inline const QString OtherFunding = QStringLiteral(" (5) その他");
+inline const QString OtherFundingMarked = QStringLiteral("●(5) その他");
+
+// Building method, G465.
+inline const QString Method = QStringLiteral(" (1) 在来工法    (2) プレハブ工法     (3) 枠組壁工法");
+inline const QStringList MethodMarked{
+    QStringLiteral("●(1) 在来工法    (2) プレハブ工法     (3) 枠組壁工法"),
+    QStringLiteral(" (1) 在来工法  ●(2) プレハブ工法     (3) 枠組壁工法"),
+    QStringLiteral(" (1) 在来工法    (2) プレハブ工法   ●(3) 枠組壁工法")};
+
+// Dwelling type and form, G470 (専用住宅), G471 (併用住宅), G472 (その他の住宅): per type
+// the unmarked line, then the line marked at each form.
+inline const QStringList DwellingTypes{
+    QStringLiteral(" (1) 専用住宅      （ (1) 一戸建住宅    (2) 長屋建住宅    (3) 共同住宅）"),
+    QStringLiteral(" (2) 併用住宅      （ (1) 一戸建住宅    (2) 長屋建住宅    (3) 共同住宅）"),
+    QStringLiteral(" (3) その他の住宅  （ (1) 一戸建住宅    (2) 長屋建住宅    (3) 共同住宅）")};
+inline const QList<QStringList> DwellingTypesMarked{
+    {QStringLiteral(" (1) 専用住宅      （●(1) 一戸建住宅    (2) 長屋建住宅    (3) 共同住宅）"),
+     QStringLiteral(" (1) 専用住宅      （ (1) 一戸建住宅  ●(2) 長屋建住宅    (3) 共同住宅）"),
+     QStringLiteral(" (1) 専用住宅      （ (1) 一戸建住宅    (2) 長屋建住宅  ●(3) 共同住宅）")},
+    {QStringLiteral(" (2) 併用住宅      （●(1) 一戸建住宅    (2) 長屋建住宅    (3) 共同住宅）"),
+     QStringLiteral(" (2) 併用住宅      （ (1) 一戸建住宅  ●(2) 長屋建住宅    (3) 共同住宅）"),
+     QStringLiteral(" (2) 併用住宅      （ (1) 一戸建住宅    (2) 長屋建住宅  ●(3) 共同住宅）")},
+    {QStringLiteral(" (3) その他の住宅  （●(1) 一戸建住宅    (2) 長屋建住宅    (3) 共同住宅）"),
+     QStringLiteral(" (3) その他の住宅  （ (1) 一戸建住宅  ●(2) 長屋建住宅    (3) 共同住宅）"),
+     QStringLiteral(" (3) その他の住宅  （ (1) 一戸建住宅    (2) 長屋建住宅  ●(3) 共同住宅）")}};
+
+// Tenure, G476; the blank runs before the first two closing brackets end in a full-width
+// blank.
+inline const QString Tenure = QStringLiteral(
+    "（ (1) 持家 \u3000）  （ (2) 貸家  \u3000）  （ (3) 給与住宅）   （ (4) 分譲住宅）");
+inline const QStringList TenureMarked{
+    QStringLiteral("（●(1) 持家 \u3000）  （ (2) 貸家  \u3000）  （ (3) 給与住宅）   （ (4) 分譲住宅）"),
+    QStringLiteral("（ (1) 持家 \u3000）  （●(2) 貸家  \u3000）  （ (3) 給与住宅）   （ (4) 分譲住宅）"),
+    QStringLiteral("（ (1) 持家 \u3000）  （ (2) 貸家  \u3000）  （●(3) 給与住宅）   （ (4) 分譲住宅）"),
+    QStringLiteral("（ (1) 持家 \u3000）  （ (2) 貸家  \u3000）  （ (3) 給与住宅）   （●(4) 分譲住宅）")};
+
+// A figure of the dwelling counts (E478) and areas (E480): "（ ", the figure centred in
+// half-width blanks, then the unit and "）".
+inline const QString FigureOpen = QStringLiteral("（ ");
+inline const QString DwellingsClose = QStringLiteral("戸）");
+inline const QString AreaClose = QStringLiteral("㎡）");
 
 // --- WriteBusinessRecordCells, WriteRecordBookCells ---------------------------------------
 
