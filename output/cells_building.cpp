@@ -167,13 +167,14 @@ void RaiseGreatestFloorCounts(xlsx::Sheet& sheet, int BuildingCount)
         const auto count = [&](int shift) {
             return numericValue(sheet.cell(QStringLiteral("G%1").arg(row + shift)));
         };
-        const double first = count(0), second = count(778), third = BuildingCount == 3 ? count(1111) : first;
-        double greatest = first;
-        if (greatest < second)
-            greatest = second;
-        if (greatest < third)
-            greatest = third;
-        if (greatest != first)
+        QList<double> counts{count(0), count(778)};
+        if (BuildingCount == 3)
+            counts << count(1111);
+        double greatest = counts.first();
+        for (double c : counts)
+            if (greatest < c) // between equal counts the earlier building's stays
+                greatest = c;
+        if (greatest != counts.first())
             sheet.setNumber(QStringLiteral("I%1").arg(row), greatest);
     }
 }

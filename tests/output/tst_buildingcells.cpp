@@ -8,9 +8,9 @@
 
 #include "platform/prompt.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
-
-#include <cmath>
 
 using fixture::OutputFixture;
 
@@ -70,6 +70,12 @@ xlsx::Sheet& dataSheet(xlsx::Workbook& book)
     return book.requireSheet(cellmap::DataSheetName);
 }
 
+// The formula the template gives a building's numeric floor count beside its G cell.
+QString countFormula(const QString& g)
+{
+    return QStringLiteral("IF(%1=\"\",0,IFERROR(VALUE(%1),0))").arg(g);
+}
+
 // "（区分  " code "   ）", spelt by code point: full-width brackets, half-width blanks.
 QString useCodeLine(const QString& code)
 {
@@ -81,6 +87,7 @@ QString useCodeLine(const QString& code)
 class BuildingCellsTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void useRowsOfEachBuilding();
     void floorSlotFlags_data();
     void floorSlotFlags();
@@ -91,7 +98,27 @@ private slots:
     void equipmentList();
     void fireResistanceLine_data();
     void fireResistanceLine();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_countTemplate; // a data sheet with the template's numeric floor counts
 };
+
+void BuildingCellsTest::initTestCase()
+{
+    QString source = QStringLiteral("[データ入力１]\n");
+    for (int row : {215, 216, 993, 994, 1326, 1327})
+        source += QStringLiteral("I%1 plain =%2\n").arg(row).arg(countFormula(QStringLiteral("G%1").arg(row)));
+    const QString src = m_dir.filePath("counts.tmpl");
+    m_countTemplate = m_dir.filePath("counts.xlsx");
+    writeFile(src, source.toUtf8());
+    QProcess make;
+    make.start(probe::python(),
+               {QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath("tools/template/make_template.py"), src,
+                m_countTemplate});
+    QVERIFY(make.waitForFinished(30000));
+    QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+}
 
 void BuildingCellsTest::useRowsOfEachBuilding()
 {
@@ -237,7 +264,7 @@ void BuildingCellsTest::siteCountEmptiesAndGreatestCountsRaise()
         building.set("Kai32", QStringLiteral("塔屋%1").arg(b + 1));
         building.set("Kai33", QStringLiteral("倉庫%1").arg(b + 1));
     }
-    auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+    auto book = xlsx::Workbook::open(m_countTemplate);
     xlsx::Sheet& data = dataSheet(*book);
     // the building count the site cells have just written
     if (g136.typeId() == QMetaType::Double)
@@ -256,17 +283,16 @@ void BuildingCellsTest::siteCountEmptiesAndGreatestCountsRaise()
             QVERIFY2(isText(data.cell(a1), expected), qPrintable(a1));
         }
     }
-    auto tmpl = xlsx::Workbook::open(fixture::shippedTemplate());
+    // raised to a number, or the template's formula, which the reader computes on open
     const QList<QPair<QString, QVariant>> greatest{{"I215", i215}, {"I216", i216}};
     for (const auto& [a1, value] : greatest) {
         if (value.isValid())
             QVERIFY2(isNumber(data.cell(a1), value.toDouble()), qPrintable(a1 + " " + data.cell(a1).toString()));
         else
-            QVERIFY2(sameCell(data.cell(a1), dataSheet(*tmpl).cell(a1)), qPrintable(a1));
+            QVERIFY2(data.cell(a1).formula == countFormula("G" + a1.mid(1)), qPrintable(a1));
     }
-    // the other buildings' count cells are the template's
-    for (const char* a1 : {"I993", "I994", "I1326", "I1327"})
-        QVERIFY(sameCell(data.cell(a1), dataSheet(*tmpl).cell(a1)));
+    for (const char* a1 : {"I993", "I994", "I1326", "I1327"}) // the other buildings' stay
+        QCOMPARE(data.cell(a1).formula, countFormula(QStringLiteral("G") + QString::fromLatin1(a1 + 1)));
 }
 
 void BuildingCellsTest::greatestFloorCountThroughTheOutput()
