@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/application.h"
 #include "app/errorlog.h"
+#include "mail/smtp.h"
 #include "mainwindow/menuform.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
@@ -162,6 +163,7 @@ int Main(int argc, char** argv)
     MilteaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("miltea"));
     QApplication::setApplicationDisplayName(QString());
+    InitMailTransport(); // once, before any thread sends mail
 
     // 1. One instance per installation.
     SingleInstance guard(QDir(ProgramFolder()).canonicalPath());

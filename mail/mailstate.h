@@ -1,6 +1,8 @@
 #pragma once
 // Values handed to the next mail compose window and the mail pickers.
 
+#include "mail/mailaccounts.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -25,4 +27,8 @@ struct MailState {
     // The compose windows opened through OpenComposeWindow, one element per window;
     // element 0 is never used and elements of closed windows are not reused.
     QList<QPointer<WriteForm>> ComposeWindows{QPointer<WriteForm>()};
+
+    // The office's mail accounts as last read by LoadMailAccounts, in ID order.
+    QList<MailAccount> MailAccounts;
+    int MailAccountCount() const { return int(MailAccounts.size()); }
 };

@@ -223,7 +223,7 @@ void MenuForm::loadProjectAt(int row)
     CurrentProjectRow = row;
     const qint64 key = UserListRows.value(row).B_ID;
     try {
-        if (LoadProjectRecord(m_ctx, key) != 0) {
+        if (LoadProjectRecord(m_ctx.project, key) != 0) {
             // The store has logged and told the failure and holds no project now: the
             // pane shows none either.
             ClearPanes();
@@ -251,9 +251,9 @@ void MenuForm::loadProjectAt(int row)
     PaneChanged = false;
     if (QAction* save = saveAction())
         save->setEnabled(false);
-    if (m_kouji->isEnabled()) {
-        m_kouji->setCursorPosition(m_kouji->text().length());
-        m_kouji->setFocus(Qt::OtherFocusReason);
+    if (m_firstPaneField->isEnabled()) {
+        m_firstPaneField->setCursorPosition(m_firstPaneField->text().length());
+        m_firstPaneField->setFocus(Qt::OtherFocusReason);
     }
     ListsBuilt = false;
     IsLoading = false;

@@ -65,14 +65,6 @@ ScheduleEntry ScheduleEntry::fromRow(const db::Row& row)
     return e;
 }
 
-qint64 NewScheduleRow(db::Database& kakunin, qint64 projectKey, const QDate& today)
-{
-    return kakunin.insert(QStringLiteral("SCHEDULE"),
-                          {{"B_ID", projectKey},
-                           {"SCJ_YEAR", QString::number(today.year())},
-                           {"SCJ_MONTH", QString::number(today.month())}});
-}
-
 const QStringList& ScheduleStore::writtenColumns()
 {
     static const QStringList columns = [] {

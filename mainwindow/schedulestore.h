@@ -15,7 +15,6 @@
 #include <array>
 
 namespace db {
-class Database;
 class Row;
 } // namespace db
 
@@ -45,11 +44,6 @@ constexpr int Load = -211; // reading a project's schedule lines
 constexpr int Save = -212; // writing them back
 constexpr int Add = -213;  // adding a line
 } // namespace schedule_err
-
-// Writes the first schedule line of a new project: only the year and the month of `today`
-// (no day, time or title). Joins the caller's transaction when one is open. Returns the
-// new row's ID; throws db::DbError.
-qint64 NewScheduleRow(db::Database& kakunin, qint64 projectKey, const QDate& today);
 
 class ScheduleStore {
 public:

@@ -12,6 +12,10 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
 namespace db {
 
 DbError::DbError(const QString& message, const QString& file)
@@ -194,13 +198,24 @@ double realOf(const QVariant& v)
 
 void declareTable(const TableDef& def)
 {
-    for (TableDef& t : registry()) {
-        if (t.database == def.database && t.name.compare(def.name, Qt::CaseInsensitive) == 0) {
-            t = def; // a later declaration of the same table replaces the earlier one
-            return;
-        }
-    }
+    // Two declarations of one table would leave one of them silently unused.
+    if (findTable(def.database, def.name))
+        throw std::logic_error(QStringLiteral("table %1 of %2 is declared twice")
+                                   .arg(def.name, def.database)
+                                   .toStdString());
     registry().append(def);
+}
+
+TableRegistrar::TableRegistrar(const TableDef& def)
+{
+    try {
+        declareTable(def);
+    } catch (const std::exception& e) {
+        // Declarations run before the program starts: nothing could catch this later.
+        std::fprintf(stderr, "fatal: %s\n", e.what());
+        std::fflush(stderr);
+        std::abort();
+    }
 }
 
 const QList<TableDef>& declaredTables()

@@ -69,14 +69,17 @@ struct TableDef {
 };
 
 // Registers a table declaration. Declarations are made by static TableRegistrar objects
-// in the subsystem that owns the table.
+// in the subsystem that owns the table. A table is declared once: a second declaration of
+// the same table (same database, name in any case) throws std::logic_error.
 void declareTable(const TableDef& def);
 const QList<TableDef>& declaredTables();
 const TableDef& table(const QString& database, const QString& name); // throws DbError
 const TableDef* findTable(const QString& database, const QString& name);
 
+// Declares a table at start-up; a table declared twice ends the program at once with a
+// message naming the table.
 struct TableRegistrar {
-    explicit TableRegistrar(const TableDef& def) { declareTable(def); }
+    explicit TableRegistrar(const TableDef& def);
 };
 
 // The database files of the program, created at start even when no table is declared.

@@ -1,6 +1,5 @@
 #include "project/projectstore.h"
 
-#include "app/appcontext.h"
 #include "app/errorlog.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
@@ -9,66 +8,19 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <optional>
 #include <stdexcept>
 
 using project::BuildingSlots;
 using project::FloorSlots;
-using project::ProjectDatabase;
-using project::RecordBookItems;
+using project::NewRowValues;
+using project::ProjectPart;
+using project::ProjectParts;
 
 namespace {
 
-db::Record emptyRecord(const QString& database, const QString& table)
+bool isLoaded(const ProjectPart& part)
 {
-    return db::Record(db::table(database, table));
-}
-
-db::Record emptyRecord(const QString& table)
-{
-    return emptyRecord(ProjectDatabase, table);
-}
-
-// A project has one row in these tables.
-const QStringList& singleRowTables()
-{
-    static const QStringList names{"SHIKICHI", "KANRYOU", "KOUJI", "BOUKA", "ININ", "GYOUMU"};
-    return names;
-}
-
-db::Record& singleRowPart(ProjectRecord& record, const QString& table)
-{
-    if (table == "GAIYOU")
-        return record.GaiyouRecord;
-    if (table == "SHIKICHI")
-        return record.ShikichiRecord;
-    if (table == "KANRYOU")
-        return record.KanryouRecord;
-    if (table == "KOUJI")
-        return record.KoujiRecord;
-    if (table == "BOUKA")
-        return record.BoukaRecord;
-    if (table == "ININ")
-        return record.IninRecord;
-    return record.GyoumuRecord;
-}
-
-// The project's rows of a table, first row first.
-QList<db::Record> projectRows(const db::Database& kakunin, const QString& table, qint64 bId)
-{
-    return kakunin.records(table, "B_ID = ?", {bId});
-}
-
-// Names the users know the parts by, for the message about missing rows.
-QString partLabel(const QString& table)
-{
-    static const QHash<QString, QString> labels{
-        {"SHIKICHI", QStringLiteral("敷地")},         {"TATEMONOBETU", QStringLiteral("棟別概要")},
-        {"KAIBETU", QStringLiteral("階別概要")},      {"KANRYOU", QStringLiteral("中間・完了検査")},
-        {"KOUJI", QStringLiteral("工事届")},          {"BOUKA", QStringLiteral("防火対象物")},
-        {"ININ", QStringLiteral("委任状")},           {"GYOUMU", QStringLiteral("業務内容")},
-    };
-    return labels.value(table, table) + "（" + table + "）";
+    return !std::holds_alternative<std::monostate>(part.member);
 }
 
 void tellLoadFailed(QWidget* parent, const QString& text)
@@ -84,85 +36,67 @@ struct LoadFailure : std::runtime_error {
     QString userText;
 };
 
-// Reads every part of project bId into a fresh state; throws on failure.
+// The titles of new record-book items. A title file that cannot be read does not keep the
+// project from loading: new books then take the built-in titles, and the fault is logged.
+QStringList recordBookTitles()
+{
+    try {
+        return LoadKirokuboTitles();
+    } catch (const std::exception& e) {
+        LogError(ProjectLoadError, QString::fromUtf8(e.what()));
+        return BuiltInKirokuboTitles();
+    }
+}
+
+// Reads every part of project bId into a fresh state, in the parts' order; throws on
+// failure. A part that the load makes gets its missing rows; any other part with fewer
+// rows than a project has is listed in MissingParts.
 ProjectState readProject(qint64 bId)
 {
     ProjectState state;
     ProjectRecord& record = state.record;
-    const db::Database kakunin(ProjectDatabase);
-
-    // The project itself: its GAIYOU row, the key and the main window's eleven fields.
-    const QList<db::Record> gaiyou = projectRows(kakunin, "GAIYOU", bId);
-    if (gaiyou.isEmpty())
-        throw LoadFailure(QStringLiteral("選択された物件が見つかりません。"),
-                          "GAIYOU: no row with B_ID " + QString::number(bId));
-    record.GaiyouRecord = gaiyou.first();
-    state.CurrentProjectKey.ID = record.GaiyouRecord.num("ID");
-    state.CurrentProjectKey.B_ID = record.GaiyouRecord.num("B_ID");
-    if (state.CurrentProjectKey.B_ID == 0)
-        state.CurrentProjectKey.B_ID = bId;
-    const db::Record& g = record.GaiyouRecord;
-    state.LoadedPaneValues = PaneValues{g.text("Kouji"), g.text("Buken"), g.text("Furi1"),
-                                        g.text("Furi2"), g.text("Name7"), g.text("Post6"),
-                                        g.text("Addr6"), g.text("Tel4"),  g.text("Shu1"),
-                                        g.text("Shu2"),  g.text("Kin1")};
-
-    // One-row tables; a further row of the same project is ignored. The buildings and
-    // their floors come right after the site.
-    for (const QString& table : singleRowTables()) {
-        const QList<db::Record> rows = projectRows(kakunin, table, bId);
-        if (rows.isEmpty())
-            state.MissingParts << table;
-        else
-            singleRowPart(record, table) = rows.first();
-        if (table != "SHIKICHI")
-            continue;
-        state.BuildingCount = BuildingCountFromTou1(record.ShikichiRecord.text("Tou1"));
+    NewRowValues values;
+    values.key = bId;
+    bool titlesRead = false;
+    for (const ProjectPart& part : ProjectParts()) {
+        if (!isLoaded(part))
+            continue; // read by its own window
+        if (part.made == ProjectPart::Made::ByLoad && !titlesRead) {
+            state.KirokuboTitles = recordBookTitles();
+            values.titles = state.KirokuboTitles;
+            titlesRead = true;
+        }
+        const db::Database database(part.database);
         int found = 0;
-        record.TatemonoBetuRecords = LoadTatemonoBetuRecords(kakunin, bId, &found);
-        if (found < BuildingSlots)
-            state.MissingParts << "TATEMONOBETU";
-        record.KaibetuRecords = LoadKaibetuRecords(kakunin, bId, &found);
-        if (found < BuildingSlots * FloorSlots)
-            state.MissingParts << "KAIBETU";
+        const QList<db::Record> rows = LoadPartRows(database, part, values, &found);
+        if (part.keyIsOwnId) {
+            // the project itself
+            if (rows.isEmpty())
+                throw LoadFailure(QStringLiteral("選択された物件が見つかりません。"),
+                                  part.table + ": no row with " + part.keyColumn + " "
+                                      + QString::number(bId));
+            state.CurrentProjectKey.ID = rows.first().num("ID");
+            state.CurrentProjectKey.B_ID = rows.first().num(part.keyColumn);
+            if (state.CurrentProjectKey.B_ID == 0)
+                state.CurrentProjectKey.B_ID = bId;
+        } else if (part.made == ProjectPart::Made::WithProject && found < part.rows) {
+            state.MissingParts << part.table;
+        }
+        PlacePartRows(record, part, rows);
     }
 
-    // The dwelling number is kept as typed; the record holds it as a number (0 when the
-    // box was emptied or holds no number).
-    record.KoujiRecord.set("Ban4", QString::number(record.KoujiRecord.num("Ban4")));
-
-    // The record book: titles for new books, then the project's 90 items.
-    // A title file that cannot be read does not keep the project from loading: new books
-    // then take the built-in titles, and the fault is logged.
-    try {
-        state.KirokuboTitles = LoadKirokuboTitles();
-    } catch (const std::exception& e) {
-        LogError(ProjectLoadError, QString::fromUtf8(e.what()));
-        state.KirokuboTitles = BuiltInKirokuboTitles();
-    }
-    record.KirokuboRecords = LoadKirokuboRows(bId, state.KirokuboTitles);
+    // The project's row as loaded: the main window's pane fields are compared with it.
+    state.LoadedPaneValues = record.GaiyouRecord;
+    state.BuildingCount = BuildingCountFromTou1(record.ShikichiRecord.text("Tou1"));
     return state;
 }
 
 } // namespace
 
 ProjectRecord::ProjectRecord()
-    : GaiyouRecord(emptyRecord("GAIYOU")),
-      ShikichiRecord(emptyRecord("SHIKICHI")),
-      KanryouRecord(emptyRecord("KANRYOU")),
-      KoujiRecord(emptyRecord("KOUJI")),
-      BoukaRecord(emptyRecord("BOUKA")),
-      IninRecord(emptyRecord("ININ")),
-      GyoumuRecord(emptyRecord("GYOUMU"))
 {
-    const db::Record building = emptyRecord("TATEMONOBETU");
-    const db::Record floor = emptyRecord("KAIBETU");
-    for (int b = 0; b < BuildingSlots; ++b) {
-        TatemonoBetuRecords << building;
-        KaibetuRecords << QList<db::Record>(FloorSlots, floor);
-    }
-    const db::Record item = emptyRecord(project::RecordBookDatabase, project::RecordBookTable);
-    KirokuboRecords = QList<db::Record>(RecordBookItems, item);
+    for (const ProjectPart& part : ProjectParts())
+        PlacePartRows(*this, part, {});
 }
 
 int BuildingCountFromTou1(const QString& tou1)
@@ -188,40 +122,129 @@ int BuildingCountFromTou1(const QString& tou1)
     return int(rounded);
 }
 
+// ---------------------------------------------------------------------------------------
+// One part at a time
+
+namespace {
+
+// Makes rows from..part.rows - 1 of the project values.key (the project itself: its one row,
+// whose ID becomes values.key).
+void makePartRows(db::Database& database, const ProjectPart& part, NewRowValues& values,
+                  int from = 0)
+{
+    database.transaction([&] {
+        for (int row = from; row < part.rows; ++row) {
+            QVariantMap columns = part.newRow(row, values);
+            if (!part.keyIsOwnId)
+                columns.insert(part.keyColumn, values.key);
+            const qint64 id = database.insert(part.table, columns);
+            if (part.keyIsOwnId) {
+                database.update(part.table, id, {{part.keyColumn, id}});
+                values.key = id;
+            }
+        }
+    });
+}
+
+QList<db::Record> projectRows(const db::Database& database, const ProjectPart& part, qint64 key)
+{
+    return database.records(part.table, part.keyColumn + " = ?", {key});
+}
+
+} // namespace
+
+QList<db::Record> LoadPartRows(const db::Database& database, const ProjectPart& part,
+                               const NewRowValues& values, int* found, int* created)
+{
+    QList<db::Record> rows = projectRows(database, part, values.key);
+    const int had = int(rows.size());
+    int added = 0;
+    if (part.made == ProjectPart::Made::ByLoad && had < part.rows) {
+        // Missing rows are added in row order, all or none.
+        db::Database writable(database.name());
+        NewRowValues forKey = values;
+        makePartRows(writable, part, forKey, had);
+        added = part.rows - had;
+        rows = projectRows(database, part, values.key);
+    }
+    if (found)
+        *found = had;
+    if (created)
+        *created = added;
+    return rows.mid(0, part.rows);
+}
+
+void PlacePartRows(ProjectRecord& record, const ProjectPart& part, const QList<db::Record>& rows)
+{
+    if (!isLoaded(part))
+        return;
+    QList<db::Record> places = rows.mid(0, part.rows);
+    const db::Record empty(db::table(part.database, part.table));
+    while (places.size() < part.rows)
+        places << empty;
+    if (part.onRead)
+        for (db::Record& place : places)
+            part.onRead(place);
+
+    if (const auto* one = std::get_if<project::OneRowMember>(&part.member)) {
+        record.*(*one) = places.first();
+    } else if (const auto* list = std::get_if<project::RowListMember>(&part.member)) {
+        record.*(*list) = places;
+    } else if (const auto* grid = std::get_if<project::BuildingRowsMember>(&part.member)) {
+        const int perBuilding = part.rows / BuildingSlots;
+        QList<QList<db::Record>> buildings;
+        for (int b = 0; b < BuildingSlots; ++b)
+            buildings << places.mid(b * perBuilding, perBuilding);
+        record.*(*grid) = buildings;
+    }
+}
+
+QList<const db::Record*> PartRecords(const ProjectRecord& record, const ProjectPart& part)
+{
+    QList<const db::Record*> places;
+    if (const auto* one = std::get_if<project::OneRowMember>(&part.member)) {
+        places << &(record.*(*one));
+    } else if (const auto* list = std::get_if<project::RowListMember>(&part.member)) {
+        for (const db::Record& r : record.*(*list))
+            places << &r;
+    } else if (const auto* grid = std::get_if<project::BuildingRowsMember>(&part.member)) {
+        for (const QList<db::Record>& building : record.*(*grid))
+            for (const db::Record& r : building)
+                places << &r;
+    }
+    return places;
+}
+
 QList<db::Record> LoadTatemonoBetuRecords(const db::Database& kakunin, qint64 bId, int* found)
 {
-    QList<db::Record> buildings(BuildingSlots, emptyRecord("TATEMONOBETU"));
-    const QList<db::Record> rows = projectRows(kakunin, "TATEMONOBETU", bId);
-    if (found)
-        *found = int(rows.size());
-    for (int i = 0; i < rows.size() && i < BuildingSlots; ++i)
-        buildings[i] = rows[i];
-    return buildings;
+    ProjectRecord record;
+    const ProjectPart& part = project::ProjectPartOf("TATEMONOBETU");
+    PlacePartRows(record, part, LoadPartRows(kakunin, part, NewRowValues{bId}, found));
+    return record.TatemonoBetuRecords;
 }
 
 QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 bId, int* found)
 {
-    QList<QList<db::Record>> floors(BuildingSlots,
-                                    QList<db::Record>(FloorSlots, emptyRecord("KAIBETU")));
-    const QList<db::Record> rows = projectRows(kakunin, "KAIBETU", bId);
-    if (found)
-        *found = int(rows.size());
-    for (int r = 0; r < rows.size() && r < BuildingSlots * FloorSlots; ++r)
-        floors[r / FloorSlots][r % FloorSlots] = rows[r];
-    return floors;
+    ProjectRecord record;
+    const ProjectPart& part = project::ProjectPartOf("KAIBETU");
+    PlacePartRows(record, part, LoadPartRows(kakunin, part, NewRowValues{bId}, found));
+    return record.KaibetuRecords;
 }
 
-int LoadProjectRecord(AppContext& ctx, qint64 bId, QWidget* parent)
+// ---------------------------------------------------------------------------------------
+// The whole project
+
+int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent)
 {
     // Nothing of the previous project survives a load, whatever its outcome.
-    ClearProjectRecord(ctx);
+    ClearProjectRecord(project);
     if (bId <= 0)
         return ProjectLoadError;
     QString userText = QStringLiteral("物件データを読み込めませんでした。");
     QString cause;
     try {
         ProjectState state = readProject(bId);
-        ctx.project = std::move(state);
+        project = std::move(state);
     } catch (const LoadFailure& e) {
         userText = e.userText;
         cause = QString::fromUtf8(e.what());
@@ -236,148 +259,53 @@ int LoadProjectRecord(AppContext& ctx, qint64 bId, QWidget* parent)
         tellLoadFailed(parent, userText);
         return ProjectLoadError;
     }
-    if (!ctx.project.MissingParts.isEmpty()) {
-        QStringList labels;
-        for (const QString& table : ctx.project.MissingParts)
-            labels << partLabel(table);
+    if (!project.MissingParts.isEmpty()) {
+        QStringList captions;
+        for (const QString& table : project.MissingParts)
+            captions << project::ProjectPartOf(table).caption();
         LogError(ProjectLoadError, "B_ID " + QString::number(bId) + " missing rows: "
-                                       + ctx.project.MissingParts.join(", "));
+                                       + project.MissingParts.join(", "));
         Prompt::message(parent,
                         QStringLiteral("物件データの一部が見つかりません。\n")
-                            + labels.join(QStringLiteral("、"))
+                            + captions.join(QStringLiteral("、"))
                             + QStringLiteral("\n見つかった部分だけを読み込みました。"),
                         msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
     }
     return 0;
 }
 
-void ClearProjectRecord(AppContext& ctx)
+void ClearProjectRecord(ProjectState& project)
 {
-    ctx.project = ProjectState();
-}
-
-// ---------------------------------------------------------------------------------------
-// Creators
-
-namespace {
-
-// Adds one row with the given columns and returns it as stored.
-db::Record addRow(db::Database& kakunin, const QString& table, const QVariantMap& values)
-{
-    const qint64 id = kakunin.insert(table, values);
-    const QList<db::Record> rows = kakunin.records(table, "ID = ?", {id});
-    if (rows.isEmpty())
-        throw db::DbError(table + ": the new row cannot be read back", kakunin.path());
-    return rows.first();
-}
-
-void newSingleRow(db::Database& kakunin, ProjectRecord& record, const QString& table,
-                  qint64 projectKey)
-{
-    db::Record row;
-    kakunin.transaction([&] { row = addRow(kakunin, table, {{"B_ID", projectKey}}); });
-    singleRowPart(record, table) = row;
-}
-
-} // namespace
-
-qint64 NewGaiyouRow(db::Database& kakunin, ProjectRecord& record, qint64 folderId,
-                    const QString& photoFolder)
-{
-    db::Record row;
-    kakunin.transaction([&] {
-        const qint64 id = kakunin.insert(
-            "GAIYOU",
-            {{"FLD", folderId}, {"Kouji", QStringLiteral("<新規>")}, {"PHOTO_FLD", photoFolder.isNull() ? QStringLiteral("") : photoFolder}});
-        kakunin.update("GAIYOU", id, {{"B_ID", id}});
-        const QList<db::Record> rows = kakunin.records("GAIYOU", "ID = ?", {id});
-        if (rows.isEmpty())
-            throw db::DbError("GAIYOU: the new row cannot be read back", kakunin.path());
-        row = rows.first();
-    });
-    record.GaiyouRecord = row;
-    return row.num("ID");
-}
-
-void NewShikichiRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey)
-{
-    newSingleRow(kakunin, record, "SHIKICHI", projectKey);
-}
-
-void NewKanryouRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey)
-{
-    newSingleRow(kakunin, record, "KANRYOU", projectKey);
-}
-
-void NewKoujiRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey)
-{
-    newSingleRow(kakunin, record, "KOUJI", projectKey);
-    record.KoujiRecord.set("Ban4", QString::number(record.KoujiRecord.num("Ban4")));
-}
-
-void NewBoukaRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey)
-{
-    newSingleRow(kakunin, record, "BOUKA", projectKey);
-}
-
-void NewIninRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey)
-{
-    newSingleRow(kakunin, record, "ININ", projectKey);
-}
-
-void NewGyoumuRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey)
-{
-    newSingleRow(kakunin, record, "GYOUMU", projectKey);
-}
-
-void NewTatemonoBetuRows(db::Database& kakunin, ProjectRecord& record, qint64 projectKey)
-{
-    QList<db::Record> buildings;
-    kakunin.transaction([&] {
-        for (int b = 0; b < BuildingSlots; ++b)
-            buildings << addRow(kakunin, "TATEMONOBETU", {{"B_ID", projectKey}});
-    });
-    record.TatemonoBetuRecords = buildings;
-}
-
-void NewKaibetuRows(db::Database& kakunin, ProjectRecord& record, qint64 projectKey)
-{
-    QList<QList<db::Record>> floors;
-    kakunin.transaction([&] {
-        for (int b = 0; b < BuildingSlots; ++b) {
-            QList<db::Record> slotRows;
-            for (int f = 0; f < FloorSlots; ++f) {
-                slotRows << addRow(kakunin, "KAIBETU",
-                                {{"B_ID", projectKey},
-                                 {"T_KAI", 6},
-                                 {"B_SU", 0},
-                                 {"F_SU", 6},
-                                 {"SU_NO", QString::number(b + 1)},
-                                 {"F1Ban60", QString::number(f + 1)},
-                                 {"F1Kai60", QString::number(f + 1) + "F"}});
-            }
-            floors << slotRows;
-        }
-    });
-    record.KaibetuRecords = floors;
+    project = ProjectState();
 }
 
 qint64 NewProjectRows(db::Database& kakunin, ProjectRecord& record, qint64 folderId,
-                      const QString& photoFolder)
+                      const QString& photoFolder, const QDate& today)
 {
     ProjectRecord created = record;
-    qint64 key = 0;
+    NewRowValues values;
+    values.folderId = folderId;
+    values.photoFolder = photoFolder;
+    values.today = today;
     kakunin.transaction([&] {
-        key = NewGaiyouRow(kakunin, created, folderId, photoFolder);
-        NewBoukaRow(kakunin, created, key);
-        NewGyoumuRow(kakunin, created, key);
-        NewIninRow(kakunin, created, key);
-        NewKaibetuRows(kakunin, created, key);
-        NewKanryouRow(kakunin, created, key);
-        NewKoujiRow(kakunin, created, key);
-        NewShikichiRow(kakunin, created, key);
-        NewTatemonoBetuRows(kakunin, created, key);
+        for (const ProjectPart& part : ProjectParts()) {
+            if (part.made != ProjectPart::Made::WithProject)
+                continue;
+            makePartRows(kakunin, part, values);
+            if (isLoaded(part))
+                PlacePartRows(created, part, LoadPartRows(kakunin, part, values));
+        }
     });
     record = created;
-    return key;
+    return values.key;
+}
+
+void DeleteProjectRows(db::Database& kakunin, qint64 key)
+{
+    kakunin.transaction([&] {
+        for (const ProjectPart& part : ProjectParts())
+            if (part.deletedWithProject)
+                kakunin.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(part.table, part.keyColumn),
+                             {key});
+    });
 }

@@ -1,13 +1,15 @@
 #pragma once
-// The project record store: moves one project between the project tables of kakunin and
-// the ProjectState of the application context.
+// The project record store: moves one project between the project tables and a
+// ProjectState (the application context's current project, or a copy of one's own). What
+// a project consists of is the list of parts in project/projecttables.h; every routine here
+// works from that list.
 
 #include "project/projectstate.h"
 #include "project/projecttables.h"
 
+#include <QDate>
 #include <QtGlobal>
 
-struct AppContext;
 class QWidget;
 namespace db {
 class Database;
@@ -16,15 +18,15 @@ class Database;
 // Error code of a project load that failed (logged; the user is told).
 constexpr int ProjectLoadError = -201;
 
-// Loads the project with key bId into ctx.project. 0 on success; on failure every part is
+// Loads the project with key bId into project. 0 on success; on failure every part is
 // left empty, the fault is logged (-201) and told to the user, and a negative code returns.
 // A project whose GAIYOU row exists but whose other rows are partly missing loads what
-// exists (the rest stays empty), lists the tables in ctx.project.MissingParts, logs them
-// and tells the user; it counts as loaded (0). The record-book rows are created when the
+// exists (the rest stays empty), lists the tables in project.MissingParts, logs them and
+// tells the user; it counts as loaded (0). The record-book rows are created when the
 // project has none. parent: the window the messages belong to.
-int LoadProjectRecord(AppContext& ctx, qint64 bId, QWidget* parent = nullptr);
+int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent = nullptr);
 // Empties every part of the in-memory project (no project loaded).
-void ClearProjectRecord(AppContext& ctx);
+void ClearProjectRecord(ProjectState& project);
 
 // The building count of a SHIKICHI.Tou1 text: empty -> 1; a number is rounded ("2.6" -> 3);
 // other text counts by its leading number ("2棟" -> 2, "abc" -> 0); the result is kept
@@ -42,30 +44,35 @@ QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 
                                             int* found = nullptr);
 
 // ---------------------------------------------------------------------------------------
-// Creators of a new project's rows. Each writes its rows through kakunin inside a
-// transaction (which joins the caller's db::Database::transaction when one is open, so a
-// new project is created all or nothing) and sets its part of record to the rows written.
-// They throw db::DbError.
+// One part at a time.
 
-// The GAIYOU row: B_ID = its own ID, FLD = folderId, Kouji "<新規>", PHOTO_FLD = the photo
-// folder's name. Returns the new project's key.
-qint64 NewGaiyouRow(db::Database& kakunin, ProjectRecord& record, qint64 folderId,
-                    const QString& photoFolder);
-// One row with only B_ID set.
-void NewShikichiRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey);
-void NewKanryouRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey);
-void NewKoujiRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey);
-void NewBoukaRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey);
-void NewIninRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey);
-void NewGyoumuRow(db::Database& kakunin, ProjectRecord& record, qint64 projectKey);
-// Three rows, one per building, with only B_ID set.
-void NewTatemonoBetuRows(db::Database& kakunin, ProjectRecord& record, qint64 projectKey);
-// Eighteen rows, building by building and slot by slot: T_KAI 6, B_SU 0, F_SU 6,
-// SU_NO "1".."3", F1Ban60 "1".."6", F1Kai60 "1F".."6F".
-void NewKaibetuRows(db::Database& kakunin, ProjectRecord& record, qint64 projectKey);
+// The project's rows of a part in ID order, at most the part's rows; *found (if given) is
+// the number of rows the project has. A part that the load makes first gets the rows it
+// lacks, all or none, in one transaction (*created, if given, tells how many). Throws
+// db::DbError.
+QList<db::Record> LoadPartRows(const db::Database& database, const project::ProjectPart& part,
+                               const project::NewRowValues& values, int* found = nullptr,
+                               int* created = nullptr);
+// Puts rows into the part's member of record, each through the part's read rule; slots
+// without a row are empty records. Nothing for a part that is not loaded.
+void PlacePartRows(ProjectRecord& record, const project::ProjectPart& part,
+                   const QList<db::Record>& rows);
+// The part's slots in record, in row order (none for a part that is not loaded).
+QList<const db::Record*> PartRecords(const ProjectRecord& record, const project::ProjectPart& part);
 
-// The nine creators above in their order (GAIYOU, BOUKA, GYOUMU, ININ, KAIBETU, KANRYOU,
-// KOUJI, SHIKICHI, TATEMONOBETU) in one transaction; returns the new project's key. The
-// first schedule line is the main window's to add, inside the same outer transaction.
+// ---------------------------------------------------------------------------------------
+// A new project and its delete. Both write kakunin in one transaction, which joins the
+// caller's db::Database::transaction when one is open. They throw db::DbError.
+
+// The rows of every part made with a new project: the GAIYOU row (B_ID its own ID,
+// FLD = folderId, Kouji "<新規>", PHOTO_FLD = the photo folder's name), one row each of
+// the one-row tables, three buildings, eighteen floor slots (T_KAI 6, B_SU 0, F_SU 6,
+// SU_NO "1".."3", F1Ban60 "1".."6", F1Kai60 "1F".."6F") and the first schedule line (the
+// year and month of `today`). record's parts are set to the rows written. Returns the new
+// project's key. The record book is made by the project's first load.
 qint64 NewProjectRows(db::Database& kakunin, ProjectRecord& record, qint64 folderId,
-                      const QString& photoFolder);
+                      const QString& photoFolder, const QDate& today = QDate::currentDate());
+
+// Removes the project's rows from every part deleted with a project (the record book
+// stays).
+void DeleteProjectRows(db::Database& kakunin, qint64 key);

@@ -9,6 +9,7 @@
 #include "platform/database.h"
 
 #include <initializer_list>
+#include <stdexcept>
 
 using db::Column;
 using db::Kind;
@@ -240,12 +241,181 @@ const TableRegistrar strIntTableTable(strIntTable());
 
 } // namespace
 
+// ---------------------------------------------------------------------------------------
+// The parts of a project
+
+namespace {
+
+using project::NewRowValues;
+
+QVariantMap noColumns(int, const NewRowValues&)
+{
+    return {};
+}
+
+// The project itself, filed in its folder, titled "<新規>" until the user names it.
+QVariantMap newGaiyouRow(int, const NewRowValues& v)
+{
+    return {{"FLD", v.folderId},
+            {"Kouji", QStringLiteral("<新規>")},
+            {"PHOTO_FLD", v.photoFolder.isNull() ? QStringLiteral("") : v.photoFolder}};
+}
+
+// Building by building and slot by slot: six floors each, numbered 1F to 6F.
+QVariantMap newKaibetuRow(int row, const NewRowValues&)
+{
+    const int building = row / project::FloorSlots;
+    const int slot = row % project::FloorSlots;
+    return {{"T_KAI", 6},
+            {"B_SU", 0},
+            {"F_SU", 6},
+            {"SU_NO", QString::number(building + 1)},
+            {"F1Ban60", QString::number(slot + 1)},
+            {"F1Kai60", QString::number(slot + 1) + "F"}};
+}
+
+// The first schedule line: only the year and the month (no day, time or title).
+QVariantMap newScheduleRow(int, const NewRowValues& v)
+{
+    return {{"SCJ_YEAR", QString::number(v.today.year())},
+            {"SCJ_MONTH", QString::number(v.today.month())}};
+}
+
+// A new record-book item takes the title of its place.
+QVariantMap newRecordBookRow(int row, const NewRowValues& v)
+{
+    const QString title = v.titles.value(row);
+    return {{"F_STR01", title.isNull() ? QStringLiteral("") : title}};
+}
+
+// The dwelling number is kept as typed; the record holds it as a number (0 when the box
+// was emptied or holds no number).
+void readKouji(db::Record& row)
+{
+    row.set("Ban4", QString::number(row.num("Ban4")));
+}
+
+QList<project::ProjectPart> declaredParts()
+{
+    using project::ProjectPart;
+    using Made = ProjectPart::Made;
+    const QString kakunin = project::ProjectDatabase;
+    auto part = [&](const char* table, int rows, const QString& label, project::PartMember member,
+                    QVariantMap (*newRow)(int, const NewRowValues&) = noColumns) {
+        ProjectPart p;
+        p.database = kakunin;
+        p.table = QString::fromLatin1(table);
+        p.keyColumn = QStringLiteral("B_ID");
+        p.rows = rows;
+        p.label = label;
+        p.member = member;
+        p.newRow = newRow;
+        return p;
+    };
+    using project::BuildingSlots;
+    using project::FloorSlots;
+
+    QList<ProjectPart> parts;
+    parts << part("GAIYOU", 1, QStringLiteral("建築主等の概要"), &ProjectRecord::GaiyouRecord,
+                  newGaiyouRow);
+    parts.last().keyIsOwnId = true;
+    parts << part("SHIKICHI", 1, QStringLiteral("敷地"), &ProjectRecord::ShikichiRecord);
+    parts << part("TATEMONOBETU", BuildingSlots, QStringLiteral("棟別概要"),
+                  &ProjectRecord::TatemonoBetuRecords);
+    parts << part("KAIBETU", BuildingSlots * FloorSlots, QStringLiteral("階別概要"),
+                  &ProjectRecord::KaibetuRecords, newKaibetuRow);
+    parts << part("KANRYOU", 1, QStringLiteral("中間・完了検査"), &ProjectRecord::KanryouRecord);
+    parts << part("KOUJI", 1, QStringLiteral("工事届"), &ProjectRecord::KoujiRecord);
+    parts.last().onRead = readKouji;
+    parts << part("BOUKA", 1, QStringLiteral("防火対象物"), &ProjectRecord::BoukaRecord);
+    parts << part("ININ", 1, QStringLiteral("委任状"), &ProjectRecord::IninRecord);
+    parts << part("GYOUMU", 1, QStringLiteral("業務内容"), &ProjectRecord::GyoumuRecord);
+    parts << part("SCHEDULE", 1, QStringLiteral("スケジュール"), std::monostate{}, newScheduleRow);
+
+    // The record book: made by the first load (with the titles of that time) and kept when
+    // the project is deleted.
+    ProjectPart book = part("", project::RecordBookItems, QStringLiteral("業務記録簿"),
+                            &ProjectRecord::KirokuboRecords, newRecordBookRow);
+    book.database = project::RecordBookDatabase;
+    book.table = project::RecordBookTable;
+    book.keyColumn = QStringLiteral("F_INT01");
+    book.made = Made::ByLoad;
+    book.deletedWithProject = false;
+    parts << book;
+    return parts;
+}
+
+[[noreturn]] void partError(const project::ProjectPart& part, const char* what)
+{
+    throw std::logic_error(
+        QStringLiteral("project part %1.%2: %3").arg(part.database, part.table, what).toStdString());
+}
+
+// A list that does not hold together is a fault of the program, found at its first use.
+void checkParts(const QList<project::ProjectPart>& parts)
+{
+    using project::ProjectPart;
+    QStringList seen;
+    for (const ProjectPart& p : parts) {
+        const db::TableDef* def = db::findTable(p.database, p.table);
+        if (!def)
+            partError(p, "the table is not declared");
+        if (!def->column(p.keyColumn))
+            partError(p, "the table has no key column");
+        if (seen.contains(p.database + '.' + p.table, Qt::CaseInsensitive))
+            partError(p, "listed twice");
+        seen << p.database + '.' + p.table;
+        if (p.rows < 1 || !p.newRow)
+            partError(p, "no rows to make");
+        if (p.keyIsOwnId && (p.rows != 1 || &p != &parts.first()))
+            partError(p, "the project itself is one row, the first part");
+        if (std::holds_alternative<project::OneRowMember>(p.member) && p.rows != 1)
+            partError(p, "one record holds one row");
+        if (std::holds_alternative<project::BuildingRowsMember>(p.member)
+            && p.rows % project::BuildingSlots != 0)
+            partError(p, "the rows do not divide among the buildings");
+        if (p.made == ProjectPart::Made::ByLoad && std::holds_alternative<std::monostate>(p.member))
+            partError(p, "made by the load but not loaded");
+        // A new project and a delete each write one database in one transaction.
+        if ((p.made == ProjectPart::Made::WithProject || p.deletedWithProject)
+            && p.database != project::ProjectDatabase)
+            partError(p, "made or deleted with the project outside the project database");
+    }
+    if (parts.isEmpty() || !parts.first().keyIsOwnId)
+        throw std::logic_error("project parts: the project itself comes first");
+}
+
+} // namespace
+
 namespace project {
+
+const QList<ProjectPart>& ProjectParts()
+{
+    static const QList<ProjectPart> parts = [] {
+        QList<ProjectPart> list = declaredParts();
+        checkParts(list);
+        return list;
+    }();
+    return parts;
+}
+
+const ProjectPart& ProjectPartOf(const QString& table)
+{
+    for (const ProjectPart& p : ProjectParts())
+        if (p.table.compare(table, Qt::CaseInsensitive) == 0)
+            return p;
+    throw std::logic_error(("not a part of a project: " + table).toStdString());
+}
 
 const QStringList& ProjectTableNames()
 {
-    static const QStringList names{"GAIYOU", "SHIKICHI", "TATEMONOBETU", "KAIBETU", "KANRYOU",
-                                   "KOUJI",  "BOUKA",    "ININ",         "GYOUMU",  "SCHEDULE"};
+    static const QStringList names = [] {
+        QStringList list;
+        for (const ProjectPart& p : ProjectParts())
+            if (p.database == ProjectDatabase)
+                list << p.table;
+        return list;
+    }();
     return names;
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/appfolder.h"
 #include "platform/cp932.h"
+#include "platform/recordsave.h"
 #include "platform/safefile.h"
+#include "project/projectstore.h"
 #include "project/projecttables.h"
 
 #include <QFile>
@@ -90,23 +92,11 @@ void SaveKirokuboTitles(const QList<db::Record>& items)
 
 QList<db::Record> LoadKirokuboRows(qint64 bId, const QStringList& titles, int* created)
 {
-    db::Database book(RecordBookDatabase);
-    QList<db::Record> rows = book.records(RecordBookTable, "F_INT01 = ?", {bId});
-    int added = 0;
-    if (rows.size() < RecordBookItems) {
-        // Missing items are added in item order, all or none.
-        book.transaction([&] {
-            for (int k = rows.size(); k < RecordBookItems; ++k) {
-                book.insert(RecordBookTable,
-                            {{"F_INT01", bId}, {"F_STR01", stored(titles.value(k))}});
-                ++added;
-            }
-        });
-        rows = book.records(RecordBookTable, "F_INT01 = ?", {bId});
-    }
-    if (created)
-        *created = added;
-    return rows.mid(0, RecordBookItems);
+    const project::ProjectPart& part = project::ProjectPartOf(RecordBookTable);
+    project::NewRowValues values;
+    values.key = bId;
+    values.titles = titles;
+    return LoadPartRows(db::Database(part.database), part, values, nullptr, created);
 }
 
 int SaveKirokuboRows(qint64 bId, const QList<db::Record>& items)
@@ -118,14 +108,19 @@ int SaveKirokuboRows(qint64 bId, const QList<db::Record>& items)
             const db::Record& item = items[k];
             if (!item.isValid() || item.num("ID") <= 0)
                 continue;
-            // The row is matched by its ID and the project's key: a book is never written
-            // into another project's rows.
-            written += book.exec(
-                "UPDATE StrIntTable SET F_STR01 = ?, F_STR02 = ?, F_STR03 = ?, F_STR04 = ?, "
-                "F_STR05 = ? WHERE ID = ? AND F_INT01 = ?",
-                {stored(item.text("F_STR01")), stored(item.text("F_STR02")),
-                 stored(item.text("F_STR03")), stored(item.text("F_STR04")),
-                 stored(item.text("F_STR05")), item.num("ID"), bId});
+            // The book is written back whole. The row is matched by its ID and the
+            // project's key: a book is never written into another project's rows.
+            db::SaveRequest request;
+            request.table = RecordBookTable;
+            request.keyColumn = QStringLiteral("ID");
+            request.key = item.num("ID");
+            request.scopeColumn = QStringLiteral("F_INT01");
+            request.scopeKey = bId;
+            request.values = item;
+            request.columns = {"F_STR01", "F_STR02", "F_STR03", "F_STR04", "F_STR05"};
+            request.wholeRow = true;
+            if (db::writeRow(book, request).ok())
+                ++written;
         }
     });
     return written;

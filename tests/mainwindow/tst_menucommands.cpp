@@ -581,7 +581,7 @@ void MenuCommandsTest::outputReloadsTheProject()
         // the pane keeps its edit, still unsaved, against the values it was loaded with
         QCOMPARE(buken->text(), QStringLiteral("山田邸別棟"));
         QVERIFY(fixture::saveButton(form)->isEnabled());
-        QCOMPARE(app.ctx().project.LoadedPaneValues.Buken, QStringLiteral("山田邸"));
+        QCOMPARE(app.ctx().project.LoadedPaneValues.text("Buken"), QStringLiteral("山田邸"));
     }
 }
 

@@ -161,7 +161,7 @@ void PhotoPageTest::listsPicturesOfTheFolder()
         db::Database kakunin("kakunin");
         ProjectRecord made;
         const qint64 key = NewProjectRows(kakunin, made, 1, "PHOTOFLD20240501134512");
-        QCOMPARE(LoadProjectRecord(app.ctx(), key), 0);
+        QCOMPARE(LoadProjectRecord(app.ctx().project, key), 0);
     }
     Page page(app);
     page->LoadPhotoList();

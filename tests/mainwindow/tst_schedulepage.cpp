@@ -149,14 +149,10 @@ void SchedulePageTest::controlsSitInTheMainWindowAndStartAtToday()
 void SchedulePageTest::newProjectHasOneLine()
 {
     TestApp app;
-    // A new project's rows and its first schedule line, in one transaction as the
-    // new-project command writes them.
+    // A new project's rows, its first schedule line among them, as the new-project command
+    // writes them.
     db::Database kakunin("kakunin");
-    qint64 key = 0;
-    kakunin.transaction([&] {
-        key = NewProjectRows(kakunin, app.ctx().project.record, 1, "PHOTOFLD1");
-        NewScheduleRow(kakunin, key, QDate::currentDate());
-    });
+    const qint64 key = NewProjectRows(kakunin, app.ctx().project.record, 1, "PHOTOFLD1");
     Page p(app.ctx());
     p.page.loadProject(key);
     QCOMPARE(p.lines(), QStringList{today("y") + "/" + today("m") + "/ : | "});
@@ -365,6 +361,7 @@ void SchedulePageTest::rowRemovedElsewhereKeepsTheEdit()
     TestApp app;
     db::Database kakunin("kakunin");
     const qint64 key = NewProjectRows(kakunin, app.ctx().project.record, 1, "PHOTOFLD1");
+    kakunin.exec("DELETE FROM SCHEDULE WHERE B_ID = ?", {key}); // only the two lines below
     const qint64 a = addRow(key, {{"SCJ_TITLE", "編集する行"}});
     const qint64 b = addRow(key, {{"SCJ_TITLE", "触らない行"}});
     Page p(app.ctx());
@@ -424,6 +421,7 @@ void SchedulePageTest::saveFailureKeepsTheSaveButtonEnabled()
     qint64 key = 0;
     kakunin.transaction([&] {
         key = NewProjectRows(kakunin, app.ctx().project.record, 1, "PHOTOFLD1");
+        kakunin.exec("DELETE FROM SCHEDULE WHERE B_ID = ?", {key}); // only the line below
         addRow(key, {{"SCJ_TITLE", "地鎮祭"}});
     });
     MenuForm form(app.ctx());

@@ -142,7 +142,7 @@ struct OutputFixture {
         db::Database kakunin("kakunin");
         ProjectRecord rows;
         const qint64 key = NewProjectRows(kakunin, rows, 1, QString());
-        if (LoadProjectRecord(app.ctx(), key) != 0)
+        if (LoadProjectRecord(app.ctx().project, key) != 0)
             qFatal("the test project does not load");
         // Every text column of every row holds a value of its own ...
         for (const auto& [record, n] : allRecords(app.ctx().project.record)) {
@@ -163,7 +163,7 @@ struct OutputFixture {
         for (int b = 0; b < 3; ++b)
             kakunin.update("TATEMONOBETU", loaded.TatemonoBetuRecords[b].num("ID"),
                            {{"Kai30", floorCounts()[b].first}, {"Kai31", floorCounts()[b].second}});
-        if (LoadProjectRecord(app.ctx(), key) != 0)
+        if (LoadProjectRecord(app.ctx().project, key) != 0)
             qFatal("the test project does not load");
         loadedBuildingCount = app.ctx().project.BuildingCount;
         // a count the main window cannot store is set directly

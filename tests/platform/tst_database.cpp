@@ -3,7 +3,9 @@
 
 #include "platform/database.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -22,6 +24,12 @@ const TableRegistrar sample(TableDef{
      {"Amount", Kind::Text, {}, true}},
     false});
 
+// Started again with MILTEA_DECLARE_TWICE set, the program declares TestSample a second time
+// while it starts, as a second subsystem claiming the same table would.
+[[maybe_unused]] const bool declaredTwice =
+    qEnvironmentVariableIsSet("MILTEA_DECLARE_TWICE")
+    && (TableRegistrar(TableDef{"kakunin", "testsample", {{"ID", Kind::AutoId}}, false}), true);
+
 } // namespace
 
 class DatabaseTest : public QObject {
@@ -34,6 +42,7 @@ private slots:
     void shippedRowsSeededOnce();
     void notADatabaseIsReportedAndKept();
     void recordDiffersAndRoundTrips();
+    void tableDeclaredTwiceFails();
 };
 
 void DatabaseTest::boundParametersKeepText()
@@ -166,6 +175,26 @@ void DatabaseTest::recordDiffersAndRoundTrips()
     Record edited = back[0];
     edited.set("Amount", "5");
     QCOMPARE(edited.differingColumns(back[0]), QStringList{"Amount"});
+}
+
+void DatabaseTest::tableDeclaredTwiceFails()
+{
+    // Declared again (the name in another case counts as the same table): refused, and the
+    // first declaration stays.
+    QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                             declareTable(TableDef{"kakunin", "TESTSAMPLE", {{"ID", Kind::AutoId}}, false}));
+    QCOMPARE(table("kakunin", "TestSample").columns.size(), 5);
+
+    // Declared twice as the program starts: it stops at once, naming the table.
+    QProcess twice;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MILTEA_DECLARE_TWICE", "1");
+    twice.setProcessEnvironment(env);
+    twice.start(QCoreApplication::applicationFilePath(), {"boundParametersKeepText"});
+    QVERIFY(twice.waitForFinished(60000));
+    QVERIFY(twice.exitStatus() == QProcess::CrashExit || twice.exitCode() != 0);
+    const QString told = QString::fromLocal8Bit(twice.readAllStandardError());
+    QVERIFY2(told.contains("testsample of kakunin is declared twice"), qPrintable(told));
 }
 
 QTEST_MAIN(DatabaseTest)

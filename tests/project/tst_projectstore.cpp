@@ -33,20 +33,21 @@ void markProject(qint64 key, const QString& marker)
     }
 }
 
+// Every record of every part the load fills.
 QList<const db::Record*> allParts(const ProjectState& s)
 {
-    const ProjectRecord& r = s.record;
-    QList<const db::Record*> parts{&r.GaiyouRecord, &r.ShikichiRecord, &r.KanryouRecord,
-                                   &r.KoujiRecord,  &r.BoukaRecord,    &r.IninRecord,
-                                   &r.GyoumuRecord};
-    for (const db::Record& b : r.TatemonoBetuRecords)
-        parts << &b;
-    for (const QList<db::Record>& building : r.KaibetuRecords)
-        for (const db::Record& f : building)
-            parts << &f;
-    for (const db::Record& item : r.KirokuboRecords)
-        parts << &item;
-    return parts;
+    QList<const db::Record*> records;
+    for (const project::ProjectPart& part : project::ProjectParts())
+        records << PartRecords(s.record, part);
+    return records;
+}
+
+qint64 rowCount(const project::ProjectPart& part, qint64 key)
+{
+    return db::Database(part.database)
+        .selectOne("SELECT count(*) AS n FROM " + part.table + " WHERE " + part.keyColumn + " = ?",
+                   {key})
+        ->num("n");
 }
 
 // Columns of any part whose text contains marker ("GAIYOU.Name2", ...).
@@ -57,11 +58,9 @@ QStringList fieldsContaining(const ProjectState& s, const QString& marker)
         for (const db::Column& c : rec->def()->columns)
             if (rec->text(c.name).contains(marker))
                 found << rec->def()->name + "." + c.name;
-    const PaneValues& p = s.LoadedPaneValues;
-    for (const QString& v : {p.Kouji, p.Buken, p.Furi1, p.Furi2, p.Name7, p.Post6, p.Addr6,
-                             p.Tel4, p.Shu1, p.Shu2, p.Kin1})
-        if (v.contains(marker))
-            found << "LoadedPaneValues";
+    for (const db::Column& c : s.LoadedPaneValues.def()->columns)
+        if (s.LoadedPaneValues.text(c.name).contains(marker))
+            found << "LoadedPaneValues." + c.name;
     return found;
 }
 
@@ -73,7 +72,7 @@ bool isEmptyState(const ProjectState& s)
         for (const db::Column& c : rec->def()->columns)
             if (!rec->text(c.name).isEmpty() && rec->text(c.name) != "0")
                 return false;
-    return s.LoadedPaneValues.Kouji.isEmpty();
+    return s.LoadedPaneValues.text("Kouji").isEmpty();
 }
 
 } // namespace
@@ -81,7 +80,8 @@ bool isEmptyState(const ProjectState& s)
 class ProjectStoreTest : public QObject {
     Q_OBJECT
 private slots:
-    void createdProjectLoadsBack();
+    void createLoadAndDeleteAProject();
+    void unknownPartIsAnError();
     void creatorsJoinTheCallersTransaction();
     void projectsNeverMix();
     void buildingCountFromTou1_data();
@@ -91,97 +91,121 @@ private slots:
     void failedLoadLeavesNothing();
 };
 
-void ProjectStoreTest::createdProjectLoadsBack()
+// A project made, loaded and deleted through its parts: every part gets its rows with the
+// values a new project starts with, the load fills every part, and the delete leaves none
+// of the project's rows but its record book, and nothing of another project.
+void ProjectStoreTest::createLoadAndDeleteAProject()
 {
     TestApp app;
     AppContext& ctx = app.ctx();
-    const qint64 key = createProject(ctx, 7, "PHOTOFLD2005123190507");
-    QVERIFY(key > 0);
-    const ProjectRecord created = ctx.project.record;
+    db::Database kakunin("kakunin");
+    const qint64 other = createProject(ctx);
+    ProjectRecord created;
+    const qint64 key = NewProjectRows(kakunin, created, 7, "PHOTOFLD2005123190507",
+                                      QDate(2005, 12, 31));
+    QVERIFY(key > other);
 
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    // The rows as made: the values a new project starts with (row, column, value); every
+    // other column holds its empty value.
+    struct Start {
+        QString table;
+        int row;
+        QString column;
+        QVariant value;
+    };
+    QList<Start> starts{
+        {"GAIYOU", 0, "B_ID", key},
+        {"GAIYOU", 0, "FLD", 7},
+        {"GAIYOU", 0, "Kouji", QStringLiteral("<新規>")},
+        {"GAIYOU", 0, "PHOTO_FLD", "PHOTOFLD2005123190507"},
+        {"SCHEDULE", 0, "SCJ_YEAR", "2005"},
+        {"SCHEDULE", 0, "SCJ_MONTH", "12"},
+    };
+    // eighteen floor slots, building by building: six floors each, 1F to 6F
+    for (int r = 0; r < 18; ++r) {
+        const QString floor = QString::number(r % 6 + 1);
+        starts << Start{"KAIBETU", r, "T_KAI", 6} << Start{"KAIBETU", r, "F_SU", 6}
+               << Start{"KAIBETU", r, "SU_NO", QString::number(r / 6 + 1)}
+               << Start{"KAIBETU", r, "F1Ban60", floor} << Start{"KAIBETU", r, "F1Kai60", floor + "F"};
+    }
+    // rows made: the record book is made by the project's first load
+    const QHash<QString, int> counts{{"GAIYOU", 1}, {"SHIKICHI", 1}, {"TATEMONOBETU", 3},
+                                     {"KAIBETU", 18}, {"KANRYOU", 1},  {"KOUJI", 1},
+                                     {"BOUKA", 1},   {"ININ", 1},      {"GYOUMU", 1},
+                                     {"SCHEDULE", 1}, {"StrIntTable", 0}};
+    QCOMPARE(project::ProjectParts().size(), counts.size());
+    for (const project::ProjectPart& part : project::ProjectParts()) {
+        QVERIFY2(counts.contains(part.table), qPrintable(part.table));
+        QCOMPARE(rowCount(part, key), counts[part.table]);
+        if (counts[part.table] == 0)
+            continue;
+        const QList<db::Record> rows = kakunin.records(part.table, "B_ID = ?", {key});
+        for (int r = 0; r < rows.size(); ++r) {
+            for (const db::Column& c : db::table(part.database, part.table).columns) {
+                if (c.kind == db::Kind::AutoId)
+                    continue;
+                QVariant expected = c.name == part.keyColumn ? QVariant(key) : c.emptyValue();
+                for (const Start& s : starts)
+                    if (part.table == s.table && r == s.row && c.name == s.column)
+                        expected = s.value;
+                const QString at = QStringLiteral("%1 row %2 %3").arg(part.table).arg(r).arg(c.name);
+                QVERIFY2(rows[r].get(c.name).toString() == expected.toString(), qPrintable(at));
+            }
+        }
+    }
+    // The record's floor slots follow their buildings.
+    QCOMPARE(created.KaibetuRecords[1][3].text("SU_NO"), QStringLiteral("2"));
+    QCOMPARE(created.KaibetuRecords[1][3].text("F1Kai60"), QStringLiteral("4F"));
+    QCOMPARE(created.KaibetuRecords[2][5].text("F1Kai60"), QStringLiteral("6F"));
+
+    // The load fills every part; what the new project's record held is what it reads back.
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QVERIFY(Prompt::asked().isEmpty());
     const ProjectState& s = ctx.project;
-    const ProjectRecord& r = s.record;
     QVERIFY(s.loaded());
     QVERIFY(s.MissingParts.isEmpty());
     QCOMPARE(s.CurrentProjectKey.ID, key);
     QCOMPARE(s.CurrentProjectKey.B_ID, key);
-    QCOMPARE(s.LoadedPaneValues.Kouji, QStringLiteral("<新規>"));
-    QCOMPARE(s.LoadedPaneValues.Buken, QString());
+    QCOMPARE(s.LoadedPaneValues.text("Kouji"), QStringLiteral("<新規>"));
     QCOMPARE(s.BuildingCount, 1);
-
-    QCOMPARE(r.GaiyouRecord.num("ID"), key);
-    QCOMPARE(r.GaiyouRecord.num("B_ID"), key);
-    QCOMPARE(r.GaiyouRecord.num("FLD"), 7);
-    QCOMPARE(r.GaiyouRecord.text("Kouji"), QStringLiteral("<新規>"));
-    QCOMPARE(r.GaiyouRecord.text("PHOTO_FLD"), QStringLiteral("PHOTOFLD2005123190507"));
-    QCOMPARE(r.GaiyouRecord.text("Name2"), QString());
-
-    QCOMPARE(r.ShikichiRecord.num("B_ID"), key);
-    QCOMPARE(r.ShikichiRecord.text("Tou1"), QString());
-    QCOMPARE(r.ShikichiRecord.text("Kubun12"), QStringLiteral("0"));
-    QCOMPARE(r.ShikichiRecord.num("Shubetu1"), 0);
-    for (const db::Record* one : {&r.KanryouRecord, &r.KoujiRecord, &r.BoukaRecord,
-                                  &r.IninRecord, &r.GyoumuRecord})
-        QCOMPARE(one->num("B_ID"), key);
-    QCOMPARE(r.KoujiRecord.num("Ban4"), 0);
-    QCOMPARE(r.IninRecord.num("Inin1"), 0);
-    QCOMPARE(r.GyoumuRecord.text("Shu1"), QStringLiteral("0"));
-
-    // three buildings in creation order, eighteen floor slots building by building
-    QCOMPARE(r.TatemonoBetuRecords.size(), 3);
-    for (int b = 0; b < 3; ++b) {
-        QCOMPARE(r.TatemonoBetuRecords[b].num("B_ID"), key);
-        if (b > 0)
-            QVERIFY(r.TatemonoBetuRecords[b].num("ID") > r.TatemonoBetuRecords[b - 1].num("ID"));
-    }
-    QCOMPARE(r.KaibetuRecords.size(), 3);
-    for (int b = 0; b < 3; ++b) {
-        QCOMPARE(r.KaibetuRecords[b].size(), 6);
-        for (int f = 0; f < 6; ++f) {
-            const db::Record& floor = r.KaibetuRecords[b][f];
-            QCOMPARE(floor.num("B_ID"), key);
-            QCOMPARE(floor.num("T_KAI"), 6);
-            QCOMPARE(floor.num("B_SU"), 0);
-            QCOMPARE(floor.num("F_SU"), 6);
-            QCOMPARE(floor.text("SU_NO"), QString::number(b + 1));
-            QCOMPARE(floor.text("F1Ban60"), QString::number(f + 1));
-            QCOMPARE(floor.text("F1Kai60"), QString::number(f + 1) + "F");
-            QCOMPARE(floor.text("F1Mei60"), QString());
+    QCOMPARE(s.record.KoujiRecord.text("Ban4"), QStringLiteral("0"));
+    for (const project::ProjectPart& part : project::ProjectParts()) {
+        const QList<const db::Record*> loaded = PartRecords(s.record, part);
+        const QList<const db::Record*> made = PartRecords(created, part);
+        if (std::holds_alternative<std::monostate>(part.member)) {
+            QVERIFY(loaded.isEmpty()); // the schedule lines: read by the main window's schedule
+            continue;
+        }
+        QCOMPARE(loaded.size(), part.rows);
+        for (int r = 0; r < part.rows; ++r) {
+            QCOMPARE(loaded[r]->num(part.keyColumn), key);
+            if (r > 0)
+                QVERIFY(loaded[r]->num("ID") > loaded[r - 1]->num("ID")); // in row order
+            if (part.made == project::ProjectPart::Made::WithProject)
+                QCOMPARE(made[r]->differingColumns(*loaded[r]), QStringList());
         }
     }
-    // the tenth row
-    QCOMPARE(r.KaibetuRecords[1][3].text("SU_NO"), QStringLiteral("2"));
-    QCOMPARE(r.KaibetuRecords[1][3].text("F1Ban60"), QStringLiteral("4"));
-    QCOMPARE(r.KaibetuRecords[1][3].text("F1Kai60"), QStringLiteral("4F"));
 
-    // what the creators put into the record is what the load reads back
-    auto same = [](const db::Record& a, const db::Record& b) {
-        return a.differingColumns(b).isEmpty() ? QString() : a.def()->name + ": "
-                + a.differingColumns(b).join(',');
-    };
-    for (const auto& [a, b] : QList<QPair<const db::Record*, const db::Record*>>{
-             {&created.GaiyouRecord, &r.GaiyouRecord},
-             {&created.ShikichiRecord, &r.ShikichiRecord},
-             {&created.KanryouRecord, &r.KanryouRecord},
-             {&created.KoujiRecord, &r.KoujiRecord},
-             {&created.BoukaRecord, &r.BoukaRecord},
-             {&created.IninRecord, &r.IninRecord},
-             {&created.GyoumuRecord, &r.GyoumuRecord},
-             {&created.TatemonoBetuRecords[2], &r.TatemonoBetuRecords[2]},
-             {&created.KaibetuRecords[2][5], &r.KaibetuRecords[2][5]}})
-        QCOMPARE(same(*a, *b), QString());
+    // The delete: nothing of the project is left in the parts deleted with it, the record
+    // book stays, the other project keeps every row.
+    QHash<QString, qint64> otherRows;
+    for (const project::ProjectPart& part : project::ProjectParts())
+        otherRows[part.table] = rowCount(part, other);
+    DeleteProjectRows(kakunin, key);
+    for (const project::ProjectPart& part : project::ProjectParts()) {
+        const bool book = part.table == project::RecordBookTable;
+        QCOMPARE(rowCount(part, key), book ? 90 : 0);
+        QCOMPARE(rowCount(part, other), otherRows[part.table]);
+    }
+    QCOMPARE(LoadProjectRecord(ctx.project, key), ProjectLoadError);
+}
 
-    // one row in each one-row table, 3 buildings, 18 floors
-    db::Database kakunin("kakunin");
-    const QList<QPair<QString, int>> counts{{"GAIYOU", 1}, {"SHIKICHI", 1}, {"TATEMONOBETU", 3},
-                                            {"KAIBETU", 18}, {"KANRYOU", 1}, {"KOUJI", 1},
-                                            {"BOUKA", 1}, {"ININ", 1}, {"GYOUMU", 1}};
-    for (const auto& [table, n] : counts)
-        QCOMPARE(kakunin.selectOne("SELECT count(*) AS n FROM " + table + " WHERE B_ID = ?", {key})
-                     ->num("n"),
-                 n);
+// A table that is no part of a project is refused, not taken for some part.
+void ProjectStoreTest::unknownPartIsAnError()
+{
+    QCOMPARE(project::ProjectPartOf("kaibetu").table, QStringLiteral("KAIBETU"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, project::ProjectPartOf("FOLDER"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, project::ProjectPartOf(QString()));
 }
 
 void ProjectStoreTest::creatorsJoinTheCallersTransaction()
@@ -217,11 +241,11 @@ void ProjectStoreTest::projectsNeverMix()
     kakunin.exec("DELETE FROM GYOUMU WHERE B_ID = ?", {b});
     kakunin.exec("DELETE FROM KAIBETU WHERE B_ID = ? AND SU_NO = '3'", {b});
 
-    QCOMPARE(LoadProjectRecord(ctx, a), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, a), 0);
     QVERIFY(fieldsContaining(ctx.project, "AAA-").size() > 400);
     QCOMPARE(ctx.project.record.GyoumuRecord.text("Corp7"), QStringLiteral("AAA-Corp7"));
 
-    QCOMPARE(LoadProjectRecord(ctx, b), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, b), 0);
     QCOMPARE(fieldsContaining(ctx.project, "AAA-"), QStringList());
     QCOMPARE(ctx.project.CurrentProjectKey.B_ID, b);
     QCOMPARE(ctx.project.record.ShikichiRecord.num("ID"), 0);
@@ -252,7 +276,7 @@ void ProjectStoreTest::buildingCountFromTou1()
     AppContext& ctx = app.ctx();
     const qint64 key = createProject(ctx);
     db::Database("kakunin").exec("UPDATE SHIKICHI SET Tou1 = ? WHERE B_ID = ?", {tou1, key});
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QCOMPARE(ctx.project.BuildingCount, count);
     QCOMPARE(ctx.project.record.ShikichiRecord.text("Tou1"), tou1);
     // the load goes on past the site to the last part
@@ -272,7 +296,7 @@ void ProjectStoreTest::partlyMissingRowsLoadWhatExists()
     kakunin.exec("DELETE FROM TATEMONOBETU WHERE ID = ?",
                  {ctx.project.record.TatemonoBetuRecords[2].num("ID")});
 
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     const ProjectState& s = ctx.project;
     QVERIFY(s.loaded());
     // listed in the order the parts are loaded
@@ -305,7 +329,7 @@ void ProjectStoreTest::rowsBeyondTheSlotsAreNotRead()
     kakunin.insert("KAIBETU", {{"B_ID", key}, {"F1Kai60", "19th"}});
     kakunin.insert("KANRYOU", {{"B_ID", key}, {"Gou2", "second row"}});
 
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QVERIFY(Prompt::asked().isEmpty());
     QVERIFY(ctx.project.MissingParts.isEmpty());
     QCOMPARE(ctx.project.record.TatemonoBetuRecords.size(), 3);
@@ -321,20 +345,20 @@ void ProjectStoreTest::failedLoadLeavesNothing()
     AppContext& ctx = app.ctx();
     const qint64 a = createProject(ctx);
     markProject(a, "AAA-");
-    QCOMPARE(LoadProjectRecord(ctx, a), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, a), 0);
     QVERIFY(ctx.project.loaded());
 
     // a project that does not exist
-    QCOMPARE(LoadProjectRecord(ctx, a + 1000), ProjectLoadError);
+    QCOMPARE(LoadProjectRecord(ctx.project, a + 1000), ProjectLoadError);
     QVERIFY(isEmptyState(ctx.project));
     QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
     QCOMPARE(Prompt::last().text, QStringLiteral("選択された物件が見つかりません。"));
 
     // a database fault after the first parts were read: nothing of them stays
-    QCOMPARE(LoadProjectRecord(ctx, a), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, a), 0);
     db::Database("kakunin").exec("DROP TABLE BOUKA");
     Prompt::reset();
-    QCOMPARE(LoadProjectRecord(ctx, a), ProjectLoadError);
+    QCOMPARE(LoadProjectRecord(ctx.project, a), ProjectLoadError);
     QVERIFY(isEmptyState(ctx.project));
     QCOMPARE(fieldsContaining(ctx.project, "AAA-"), QStringList());
     QCOMPARE(Prompt::asked().size(), 1);
@@ -344,7 +368,7 @@ void ProjectStoreTest::failedLoadLeavesNothing()
     QVERIFY(log.contains("BOUKA"));
 
     // no project at all
-    QCOMPARE(LoadProjectRecord(ctx, 0), ProjectLoadError);
+    QCOMPARE(LoadProjectRecord(ctx.project, 0), ProjectLoadError);
     QVERIFY(!ctx.project.loaded());
 }
 

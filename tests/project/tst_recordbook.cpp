@@ -54,7 +54,7 @@ void RecordBookTest::firstLoadCreatesBookWithBuiltInTitles()
     const qint64 key = createProject(ctx);
     QVERIFY(bookRows(key).isEmpty()); // creating a project adds no record book
 
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     const QList<db::Row> rows = bookRows(key);
     QCOMPARE(rows.size(), 90);
     const QList<db::Record>& items = ctx.project.record.KirokuboRecords;
@@ -83,7 +83,7 @@ void RecordBookTest::firstLoadCreatesBookWithBuiltInTitles()
     db::Database("anotheroption").exec("UPDATE StrIntTable SET F_STR05 = '打合せ済' WHERE ID = ?",
                                        {rows[3].num("ID")});
     writeTitles(KirokuboTitlesPath(), {"別", "の", "題"});
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QCOMPARE(bookRows(key).size(), 90);
     QCOMPARE(ctx.project.record.KirokuboRecords[0].text("F_STR01"), QStringLiteral("見積書提出"));
     QCOMPARE(ctx.project.record.KirokuboRecords[3].text("F_STR05"), QStringLiteral("打合せ済"));
@@ -112,7 +112,7 @@ void RecordBookTest::titleFile()
     else
         writeTitles(KirokuboTitlesPath(), lines);
     const qint64 key = createProject(ctx);
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
 
     const QList<db::Row> rows = bookRows(key);
     QCOMPARE(rows.size(), 90);
@@ -131,7 +131,7 @@ void RecordBookTest::unreadableTitleFileFallsBackToBuiltIn()
     // the title file's name taken by a folder: it cannot be read
     QVERIFY(QDir().mkpath(KirokuboTitlesPath()));
     const qint64 key = createProject(ctx);
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QCOMPARE(ctx.project.KirokuboTitles, BuiltInKirokuboTitles());
     QCOMPARE(bookRows(key).size(), 90);
     QCOMPARE(bookRows(key)[0].text("F_STR01"), QStringLiteral("見積書提出"));
@@ -148,14 +148,14 @@ void RecordBookTest::failedCreationLeavesNoPartialBook()
     book.exec("CREATE TRIGGER refuse BEFORE INSERT ON StrIntTable WHEN (SELECT count(*) FROM "
               "StrIntTable WHERE F_INT01 = NEW.F_INT01) >= 50 BEGIN SELECT RAISE(ABORT, "
               "'full'); END");
-    QCOMPARE(LoadProjectRecord(ctx, key), ProjectLoadError);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), ProjectLoadError);
     QCOMPARE(bookRows(key).size(), 0);
     QVERIFY(!ctx.project.loaded());
     QCOMPARE(ctx.project.record.KirokuboRecords[0].num("ID"), 0);
     QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
 
     book.exec("DROP TRIGGER refuse");
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QCOMPARE(bookRows(key).size(), 90);
 }
 
@@ -237,7 +237,7 @@ void RecordBookTest::storedFormsReadBack()
                     {"Corp7", QStringLiteral("丸山設備")}, {"Tan7", QStringLiteral("丸山")}});
     kakunin.exec("UPDATE GYOUMU SET Yosan3 = NULL, Ttl7 = NULL WHERE ID = ?", {gyoumu});
 
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     const ProjectRecord& r = ctx.project.record;
     QCOMPARE(r.IninRecord.num("Inin1"), 0);
     QCOMPARE(r.IninRecord.num("Inin2"), -1);
@@ -280,7 +280,7 @@ void RecordBookTest::dwellingNumber()
     const qint64 key = createProject(ctx);
     db::Database("kakunin").exec("UPDATE KOUJI SET Ban4 = ?, Seko1 = 'x' WHERE B_ID = ?",
                                  {stored, key});
-    QCOMPARE(LoadProjectRecord(ctx, key), 0);
+    QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QCOMPARE(ctx.project.record.KoujiRecord.num("Ban4"), number);
     QCOMPARE(ctx.project.record.KoujiRecord.text("Ban4"), QString::number(number));
     // the rest of the row and the parts after it are loaded

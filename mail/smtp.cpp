@@ -1,0 +1,411 @@
+#include "mail/smtp.h"
+
+#include "mail/mailaccounts.h"
+#include "mail/mimemessage.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+QMutex& settingsMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+SmtpOptions& options()
+{
+    static SmtpOptions o;
+    return o;
+}
+
+MailPasswordSource& passwordSource()
+{
+    static MailPasswordSource s;
+    return s;
+}
+
+// Everything the worker needs; built on the calling thread.
+struct Job {
+    QByteArray url;
+    bool implicitTls = false;
+    QString host;
+    int port = 25;
+    mime::MailAddress from;
+    mime::Recipients recipients;
+    QString subject;
+    QString body;
+    QStringList attachmentPaths;
+    QString user;
+    QString password;
+    SmtpOptions options;
+};
+
+QString fail(const QString& phrase, const QString& cause)
+{
+    return phrase.isEmpty() ? cause : phrase + QStringLiteral(": ") + cause;
+}
+
+// The host as it goes into the URL ("[::1]" for IPv6, punycode for a Japanese name);
+// nothing when it is not a host name.
+std::optional<QByteArray> urlHost(const QString& host)
+{
+    if (host.contains(QLatin1Char(':'))) {
+        static const QRegularExpression ipv6(QStringLiteral("^[0-9A-Fa-f:.]+$"));
+        if (ipv6.match(host).hasMatch())
+            return '[' + host.toLatin1() + ']';
+        return std::nullopt;
+    }
+    const QByteArray ace = QUrl::toAce(host);
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_](?:[A-Za-z0-9_.-]*[A-Za-z0-9_.])?$"));
+    if (ace.isEmpty() || !valid.match(QString::fromLatin1(ace)).hasMatch())
+        return std::nullopt;
+    return ace;
+}
+
+// Checks the texts and settings; nothing here touches the network. Returns the reason
+// when the send cannot go ahead.
+std::optional<QString> prepare(Job& job, const QString& server, const QString& recipients,
+                               const QString& from, const QString& attachments,
+                               const SmtpAccount& account)
+{
+    job.host = server.trimmed();
+    if (job.host.isEmpty())
+        return fail(smtptext::CantConnect, QStringLiteral("no server name"));
+    const auto host = mime::HasLineBreakOrNul(job.host) ? std::nullopt : urlHost(job.host);
+    if (!host)
+        return fail(smtptext::CantConnect, QStringLiteral("invalid server name \"%1\"")
+                                                .arg(QString(job.host).remove(QRegularExpression("[\\r\\n\\x00]"))));
+
+    const QString portText = account.port.trimmed();
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        job.port = portText.toInt(&ok);
+        if (!ok || job.port < 1 || job.port > 65535)
+            return QStringLiteral("Invalid SMTP port \"%1\": nothing was sent")
+                .arg(QString(portText).remove(QRegularExpression("[\\r\\n\\x00]")));
+    }
+    job.implicitTls = job.port == 465;
+    job.url = (job.implicitTls ? QByteArray("smtps://") : QByteArray("smtp://")) + *host + ':'
+        + QByteArray::number(job.port);
+
+    if (mime::HasLineBreakOrNul(from))
+        return QStringLiteral("Invalid sender: the From text holds a line break");
+    job.from = mime::ParseFrom(from);
+    if (job.from.address.isEmpty())
+        return QStringLiteral("Invalid sender: no From address");
+
+    if (mime::HasLineBreakOrNul(recipients))
+        return fail(smtptext::ToInvalid, QStringLiteral("a recipient holds a line break"));
+    job.recipients = mime::ParseRecipients(recipients);
+    if (job.recipients.empty())
+        return fail(smtptext::ToInvalid, QStringLiteral("no recipient address"));
+
+    for (const QString& raw : attachments.split(QLatin1Char('\t'))) {
+        const QString path = raw.trimmed();
+        if (path.isEmpty())
+            continue;
+        const QFileInfo info(path);
+        if (!info.exists())
+            return QStringLiteral("Attachment not found: %1").arg(path);
+        if (!info.isFile())
+            return QStringLiteral("Attachment is not a file: %1").arg(path);
+        if (!info.isReadable())
+            return QStringLiteral("Attachment cannot be read: %1").arg(path);
+        job.attachmentPaths << path;
+    }
+    job.user = account.user.trimmed();
+    return std::nullopt;
+}
+
+bool isErrorReply(const QByteArray& reply)
+{
+    return reply.size() >= 3 && (reply[0] == '4' || reply[0] == '5');
+}
+
+// The server's last refusal and the command it answered; fed by libcurl's trace. Lines
+// the client sends are reduced to their command word: a login's contents are never kept.
+struct Trace {
+    QByteArray lastCommand;
+    QByteArray pendingReply;
+    QByteArray errorCommand;
+    QByteArray errorReply;
+    bool greeted = false;
+};
+
+int onTrace(CURL*, curl_infotype type, char* data, size_t size, void* userp)
+{
+    auto* t = static_cast<Trace*>(userp);
+    const QByteArray text(data, qsizetype(size));
+    if (type == CURLINFO_HEADER_OUT) {
+        static const QList<QByteArray> verbs{"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL",
+                                             "RCPT", "DATA", "QUIT", "RSET", "NOOP"};
+        const QByteArray verb = text.trimmed().split(' ').value(0).toUpper();
+        if (verbs.contains(verb))
+            t->lastCommand = verb;
+    } else if (type == CURLINFO_HEADER_IN) {
+        for (QByteArray line : text.split('\n')) {
+            line = line.trimmed();
+            if (line.isEmpty())
+                continue;
+            t->greeted = true;
+            if (!t->pendingReply.isEmpty())
+                t->pendingReply += ' ';
+            t->pendingReply += line.size() > 4 && line[3] == '-' ? line.mid(4) : line;
+            if (line.size() < 4 || line[3] != '-') {
+                if (isErrorReply(t->pendingReply)) {
+                    t->errorReply = t->pendingReply;
+                    t->errorCommand = t->lastCommand;
+                }
+                t->pendingReply.clear();
+            }
+        }
+    }
+    return 0;
+}
+
+struct Upload {
+    const QByteArray* data;
+    qsizetype pos = 0;
+};
+
+size_t onRead(char* buffer, size_t size, size_t count, void* userp)
+{
+    auto* u = static_cast<Upload*>(userp);
+    const qsizetype n = qMin<qsizetype>(qsizetype(size * count), u->data->size() - u->pos);
+    memcpy(buffer, u->data->constData() + u->pos, size_t(n));
+    u->pos += n;
+    return size_t(n);
+}
+
+QString describe(CURLcode rc, const char* errorBuffer, const Trace& trace, const Job& job)
+{
+    const QString curlText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                            : QString::fromUtf8(curl_easy_strerror(rc));
+    const QString where = QStringLiteral("%1 port %2").arg(job.host).arg(job.port);
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_USE_SSL_FAILED:
+        return fail(smtptext::CantConnect, where + QStringLiteral(": ") + curlText);
+    default:
+        break;
+    }
+    if (!trace.greeted)
+        return fail(smtptext::CantConnect, where + QStringLiteral(": ") + curlText);
+    const QString reply = QString::fromUtf8(trace.errorReply);
+    const bool transaction = trace.errorCommand == "MAIL" || trace.errorCommand == "RCPT"
+        || trace.errorCommand == "DATA";
+    if (transaction && !reply.isEmpty())
+        return fail(smtptext::BadServerOrTo, reply);
+    if (rc == CURLE_LOGIN_DENIED)
+        return QStringLiteral("Login failed: %1").arg(reply.isEmpty() ? curlText : reply);
+    if (!reply.isEmpty())
+        return reply + QStringLiteral(" (") + curlText + ')';
+    return curlText;
+}
+
+QString scrubbed(QString text, const QString& password)
+{
+    if (!password.isEmpty())
+        text.replace(password, QStringLiteral("****"));
+    return text;
+}
+
+QString perform(const Job& job)
+{
+    QList<mime::Attachment> attachments;
+    for (const QString& path : job.attachmentPaths) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("Attachment cannot be read: %1").arg(path);
+        attachments.append({QFileInfo(path).fileName(), f.readAll()});
+        if (f.error() != QFileDevice::NoError)
+            return QStringLiteral("Attachment cannot be read: %1").arg(path);
+    }
+    const QByteArray message = mime::BuildMessage(job.from, job.recipients, job.subject, job.body,
+                                                  attachments, QDateTime::currentDateTime());
+    attachments.clear();
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return QStringLiteral("The mail transport could not start");
+    CURL* h = curl.get();
+
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Trace trace;
+    Upload upload{&message};
+    const QByteArray from = '<' + job.from.address.toUtf8() + '>';
+    curl_slist* rcpt = nullptr;
+    for (const QString& a : job.recipients.envelope())
+        rcpt = curl_slist_append(rcpt, ('<' + a.toUtf8() + '>').constData());
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcptGuard(rcpt, curl_slist_free_all);
+    const QByteArray user = job.user.toUtf8();
+    const QByteArray password = job.password.toUtf8();
+    const QByteArray caFile = QFile::encodeName(job.options.caFile);
+    const long stallSeconds = qMax(1L, long((job.options.stallTimeoutMs + 999) / 1000));
+
+    curl_easy_setopt(h, CURLOPT_URL, job.url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, onRead);
+    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    // TLS: from the start on 465; elsewhere STARTTLS when offered, and required before
+    // any login. Peers are always verified.
+    const long tls = job.implicitTls || !job.user.isEmpty() ? long(CURLUSESSL_ALL) : long(CURLUSESSL_TRY);
+    curl_easy_setopt(h, CURLOPT_USE_SSL, tls);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+    if (!job.user.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(job.options.connectTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, onTrace);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &trace);
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_OK)
+        return QString();
+    return describe(rc, errorBuffer, trace, job);
+}
+
+// Runs the send on its own thread; the calling thread waits, still repainting.
+QString runOnWorker(const Job& job)
+{
+    QString result;
+    std::unique_ptr<QThread> worker(QThread::create([&] { result = perform(job); }));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        QEventLoop loop;
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        worker->start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        worker->start();
+    }
+    worker->wait();
+    return result;
+}
+
+} // namespace
+
+void SetMailPasswordSource(MailPasswordSource source)
+{
+    QMutexLocker lock(&settingsMutex());
+    passwordSource() = std::move(source);
+}
+
+SmtpAccount SmtpAccountOf(const MailAccount& account)
+{
+    SmtpAccount a;
+    a.port = account.SMTP_PORT;
+    a.user = account.Acount;
+    a.password = [account] {
+        MailPasswordSource source;
+        {
+            QMutexLocker lock(&settingsMutex());
+            source = passwordSource();
+        }
+        return source ? source(account) : QString();
+    };
+    return a;
+}
+
+void SetSmtpOptions(const SmtpOptions& o)
+{
+    QMutexLocker lock(&settingsMutex());
+    options() = o;
+}
+
+SmtpOptions CurrentSmtpOptions()
+{
+    QMutexLocker lock(&settingsMutex());
+    return options();
+}
+
+void InitMailTransport()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QString SendMail(const QString& server, const QString& recipients, const QString& from,
+                 const QString& subject, const QString& body, const QString& attachments,
+                 const SmtpAccount& account)
+{
+    InitMailTransport();
+    Job job;
+    if (const auto refused = prepare(job, server, recipients, from, attachments, account))
+        return *refused;
+    job.subject = subject;
+    job.body = body;
+    job.options = CurrentSmtpOptions();
+    if (!job.user.isEmpty() && account.password)
+        job.password = account.password();
+    return scrubbed(runOnWorker(job), job.password);
+}
+
+int SendResultCode(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (text.contains(smtptext::ToInvalid))
+        return -2;
+    if (text.contains(smtptext::BadServerOrTo))
+        return -3;
+    if (text.contains(smtptext::CantConnect))
+        return -4;
+    return -1;
+}
+
+int SendMailMessage(const QString& server, const QString& subject, const QString& from,
+                    const QString& recipients, const QString& body, const QString& attachments,
+                    QString& errorText, const SmtpAccount& account)
+{
+    const QString result = SendMail(server, recipients, from, subject, body, attachments, account);
+    if (result.isEmpty())
+        return 0;
+    errorText = result;
+    return SendResultCode(result);
+}
+
+QString SendMailText(const QString& server, const QString& subject, const QString& from,
+                     const QString& recipients, const QString& body, const QString& attachments,
+                     const SmtpAccount& account)
+{
+    return SendMail(server, recipients, from, subject, body, attachments, account);
+}
