@@ -48,7 +48,7 @@ void storeBuilding(OutputFixture& f, int b, const QVariantMap& values)
 {
     db::Database("kakunin").update("TATEMONOBETU", f.ctx().project.record.TatemonoBetuRecords[b].num("ID"), values);
     const int count = f.ctx().project.BuildingCount;
-    if (LoadProjectRecord(f.ctx(), f.ctx().project.CurrentProjectKey.B_ID) != 0)
+    if (LoadProjectRecord(f.ctx().project, f.ctx().project.CurrentProjectKey.B_ID) != 0)
         qFatal("the test project does not load");
     f.ctx().project.BuildingCount = count;
 }

@@ -45,7 +45,7 @@ std::unique_ptr<xlsx::Workbook> output(OutputFixture& f)
 void reload(OutputFixture& f)
 {
     const int count = f.ctx().project.BuildingCount;
-    if (LoadProjectRecord(f.ctx(), f.ctx().project.CurrentProjectKey.B_ID) != 0)
+    if (LoadProjectRecord(f.ctx().project, f.ctx().project.CurrentProjectKey.B_ID) != 0)
         qFatal("the test project does not load");
     f.ctx().project.BuildingCount = count;
 }
