@@ -94,6 +94,8 @@ private slots:
     void siteCountEmptiesAndGreatestCountsRaise_data();
     void siteCountEmptiesAndGreatestCountsRaise();
     void greatestFloorCountThroughTheOutput();
+    void siteCountThroughTheOutput_data();
+    void siteCountThroughTheOutput();
     void equipmentList_data();
     void equipmentList();
     void fireResistanceLine_data();
@@ -309,6 +311,39 @@ void BuildingCellsTest::greatestFloorCountThroughTheOutput()
     QVERIFY(isText(data.cell("G215"), "3") && isText(data.cell("G993"), "5") && isText(data.cell("G1326"), "4"));
     auto tmpl = xlsx::Workbook::open(fixture::shippedTemplate());
     QVERIFY(sameCell(data.cell("I216"), dataSheet(*tmpl).cell("I216"))); // no basements: not written
+}
+
+void BuildingCellsTest::siteCountThroughTheOutput_data()
+{
+    // the site's building count (Tou1, written by the site cells into G136) -> the floor
+    // counts of buildings 2 and 3 emptied
+    QTest::addColumn<int>("buildings");
+    QTest::addColumn<QStringList>("emptied");
+    QTest::newRow("1") << 1 << QStringList{"G993", "G994", "G1326", "G1327"};
+    QTest::newRow("2") << 2 << QStringList{"G1326", "G1327"};
+    QTest::newRow("3") << 3 << QStringList{};
+}
+
+void BuildingCellsTest::siteCountThroughTheOutput()
+{
+    QFETCH(int, buildings);
+    QFETCH(QStringList, emptied);
+    OutputFixture f(buildings);
+    for (int b = 0; b < 3; ++b)
+        storeBuilding(f, b, {{"Kai30", QStringLiteral("%1").arg(b + 2)}, {"Kai31", QStringLiteral("%1").arg(b + 1)}});
+    auto book = output(f);
+    QVERIFY(book);
+    xlsx::Sheet& data = dataSheet(*book);
+    QCOMPARE(data.cell("G136").text, QString::number(buildings));
+    const ProjectRecord& r = f.ctx().project.record;
+    for (int b = 0; b < 3; ++b) {
+        int row = 215 + kShift[b];
+        for (const char* column : {"Kai30", "Kai31", "Kai32", "Kai33"}) {
+            const QString a1 = cellAt("G", row++);
+            const QString expected = emptied.contains(a1) ? QString() : r.TatemonoBetuRecords[b].text(column);
+            QVERIFY2(isText(data.cell(a1), expected), qPrintable(a1));
+        }
+    }
 }
 
 void BuildingCellsTest::equipmentList_data()
