@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -205,6 +206,8 @@ void OutlineSheetTest::windowAsDocumented()
     QCOMPARE(sheet->size(), QSize(550, 516)); // 8250 x 7740 twips, fixed
     QCOMPARE(sheet->minimumSize(), sheet->maximumSize());
     QVERIFY(!(sheet->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    const QPoint off = sheet->frameGeometry().center() - sheet->screen()->availableGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 2, "centred when it opens");
     QTabWidget* tabs = tabsOf(sheet);
     QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QStringLiteral("2面（１）"));
