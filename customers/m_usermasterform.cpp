@@ -480,7 +480,10 @@ void M_UserMasterForm::ListView1_Click()
     }
     ReloadSuspended = 1;
     if (!AskSaveChanges()) {
+        // the save failed: the shown folder and its customer stay, with the edits
         ReloadSuspended = 0;
+        if (QTreeWidgetItem* shown = m_folders->topLevelItem(SelectedFolderIndex - 1))
+            m_folders->setCurrentItem(shown);
         return;
     }
     const int index = m_folders->indexOfTopLevelItem(m_folders->currentItem());

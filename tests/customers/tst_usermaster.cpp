@@ -3,6 +3,7 @@
 // cannot be read.
 #include "customers/m_usermasterform.h"
 #include "customers/foldermakeform.h"
+#include "manual/helpform.h"
 #include "mainwindow/menuform.h"
 #include "platform/cp932.h"
 #include "platform/database.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -131,6 +134,10 @@ private slots:
     void escAsksWhenThereAreUnsavedEdits();
     void unreadableDatabases();
     void sexOptionsShareOneColumn();
+    void controls_data();
+    void controls();
+    void prefectureList();
+    void helpAndNotice();
 };
 
 void UserMasterTest::tablesOfAFirstStart()
@@ -533,6 +540,108 @@ void UserMasterTest::sexOptionsShareOneColumn()
     QVERIFY(w->findChild<QPushButton*>("UpDateBtn")->isEnabled());
     QTest::mouseClick(w->findChild<QPushButton*>("UpDateBtn"), Qt::LeftButton);
     QCOMPARE(db::Database("saledata").selectOne("SELECT SEX FROM UserMaster WHERE ID = ?", {f.parts})->num("SEX"), 1);
+    w->close();
+}
+
+void UserMasterTest::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("SrchBtn") << "SrchBtn" << QStringLiteral("条件検索") << QStringLiteral("顧客名を条件付検索ができます。");
+    QTest::newRow("HelpBtn") << "HelpBtn" << QString() << QStringLiteral("HELPを参照できます");
+    QTest::newRow("PrnBtn") << "PrnBtn" << QStringLiteral("印刷") << QString();
+    QTest::newRow("NewMakeBtn") << "NewMakeBtn" << QStringLiteral("新規作成") << QStringLiteral("顧客名を新規作成します。");
+    QTest::newRow("DelBtn") << "DelBtn" << QStringLiteral("削除") << QStringLiteral("表示されている顧客名を削除します。");
+    QTest::newRow("SendBtn") << "SendBtn" << QStringLiteral("転送") << QStringLiteral("表示されている顧客名を転送します。");
+    QTest::newRow("CloseBtn") << "CloseBtn" << QStringLiteral("閉じる") << QStringLiteral("顧客登録を閉じます。");
+    QTest::newRow("UpDateBtn") << "UpDateBtn" << QStringLiteral("適用") << QStringLiteral("編集された内容を更新します。");
+    QTest::newRow("SrchBtn2") << "SrchBtn2" << QStringLiteral("実行") << QString();
+    QTest::newRow("AdrBtn") << "AdrBtn" << QStringLiteral("住所") << QString();
+    QTest::newRow("PostBtn") << "PostBtn" << QStringLiteral("〒") << QString();
+    QTest::newRow("SexFlg_0") << "SexFlg_0" << QStringLiteral("女性") << QString();
+    QTest::newRow("SexFlg_1") << "SexFlg_1" << QStringLiteral("男性") << QString();
+}
+
+void UserMasterTest::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, tip);
+    TestApp app;
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    auto* b = w->findChild<QAbstractButton*>(name);
+    QVERIFY2(b, qPrintable(name));
+    if (!caption.isEmpty())
+        QCOMPARE(b->text(), caption);
+    QCOMPARE(b->toolTip(), tip);
+    if (name != QLatin1String("SrchBtn"))
+        return;
+    // the window as a whole, checked once
+    QCOMPARE(w->windowTitle(), QStringLiteral("顧客登録"));
+    QCOMPARE(w->findChild<QWidget*>("ClientArea")->size(), QSize(819, 383));
+    QCOMPARE(w->customerList()->headerItem()->text(2), QStringLiteral("メールアドレス"));
+    QCOMPARE(w->customerList()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(w->folderList()->headerItem()->text(0), QStringLiteral("フォルダ"));
+    auto* tab = w->findChild<QTabWidget*>("SSTab1");
+    QCOMPARE(tab->count(), 1);
+    QCOMPARE(tab->tabText(0), QStringLiteral("顧客情報"));
+    QStringList menu;
+    for (QAction* a : w->findChild<QMenu*>("mnFile")->actions())
+        menu << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + ' ' + a->text());
+    QCOMPARE(menu, (QStringList{QStringLiteral("mnCSVRead CSVファイル読込(&R)"),
+                                QStringLiteral("mnCSVWrite CSVファイル保存(&W)"), QStringLiteral("-"),
+                                QStringLiteral("mnFolderMake フォルダ作成(&M)")}));
+    // one instance: opening again brings the open one
+    QCOMPARE(WindowRegistry::show<M_UserMasterForm>(app.ctx()), w.data());
+}
+
+void UserMasterTest::prefectureList()
+{
+    TestApp app;
+    db::Database("masterdata").exec("UPDATE Zonemaster SET ADR_NAME = ? WHERE ID = 13", {QStringLiteral("東京都（本店）")});
+    db::Database("masterdata").insert("Zonemaster", {{"ID", 48}, {"ADR_NAME", QStringLiteral("海外")}});
+    {
+        QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+        auto* pref = w->findChild<QComboBox*>("Addr11");
+        QCOMPARE(pref->count(), 48);
+        QCOMPARE(pref->itemText(12), QStringLiteral("東京都（本店）"));
+        QCOMPARE(pref->itemText(47), QStringLiteral("海外"));
+        QCOMPARE(pref->currentText(), QString());
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+    // an empty table keeps the 47 built-in names
+    db::Database("masterdata").exec("DELETE FROM Zonemaster");
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    auto* pref = w->findChild<QComboBox*>("Addr11");
+    QCOMPARE(pref->count(), 47);
+    QCOMPARE(pref->itemText(0), QStringLiteral("北海道"));
+    QCOMPARE(pref->itemText(46), QStringLiteral("沖縄県"));
+    w->close();
+}
+
+void UserMasterTest::helpAndNotice()
+{
+    TestApp app;
+    db::Database("saledata").exec("DELETE FROM UserMaster");
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    // the notice cannot be typed over
+    auto* notice = w->findChild<QLineEdit*>("KeikokuLabel");
+    QVERIFY(notice->isVisible());
+    typeText(notice, QStringLiteral("あいう"));
+    QTest::keyClick(notice, Qt::Key_Backspace);
+    QCOMPARE(notice->text(), QStringLiteral("新規ボタンを押してください。"));
+    QVERIFY(!w->findChild<QPushButton*>("UpDateBtn")->isEnabled());
+
+    QTest::mouseClick(w->findChild<QPushButton*>("HelpBtn"), Qt::LeftButton);
+    HelpForm* help = WindowRegistry::find<HelpForm>();
+    QVERIFY(help);
+    QCOMPARE(help->page(), QStringLiteral("\\MANUAL\\user_master.html"));
+    const QString pages = qEnvironmentVariable("MILTEA_SOURCE_DIR") + "/manual/pages/";
+    QVERIFY(QFile::exists(pages + "user_master.html"));
+    QVERIFY(readFile(pages + "index.html").contains("href=\"user_master.html\""));
+    help->close();
     w->close();
 }
 
