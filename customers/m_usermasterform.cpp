@@ -118,6 +118,12 @@ M_UserMasterForm::M_UserMasterForm(AppContext& context, QWidget* parent)
                       QStringLiteral("登録確認"), msg::YesNo | msg::Exclamation});
     buildControls();
     bindFields(db::table("saledata", userMaster), fieldTable());
+    // An edit counts only while a customer is shown: with nothing shown there is nothing
+    // that 適用 could write.
+    connect(binder(), &RecordBinder::edited, this, [this] {
+        if (ShownCustomer == 0 || m_customers->topLevelItemCount() == 0)
+            binder()->setChanged(false);
+    });
     setHelpPage(QStringLiteral("\\MANUAL\\user_master.html"));
 
     LoadWindowPosition();

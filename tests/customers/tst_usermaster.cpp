@@ -632,6 +632,8 @@ void UserMasterTest::helpAndNotice()
     typeText(notice, QStringLiteral("あいう"));
     QTest::keyClick(notice, Qt::Key_Backspace);
     QCOMPARE(notice->text(), QStringLiteral("新規ボタンを押してください。"));
+    // with no customer shown, what is typed enables nothing
+    typeText(w->findChild<QLineEdit*>("BornDay"), "1970/1/1");
     QVERIFY(!w->findChild<QPushButton*>("UpDateBtn")->isEnabled());
 
     QTest::mouseClick(w->findChild<QPushButton*>("HelpBtn"), Qt::LeftButton);
