@@ -4,7 +4,8 @@
 // 1. Field table. Declare each field once, in one FieldTable per window: the column (which
 //    is also the control's object name and the record's field; control arrays are named
 //    "Column_0", "Column_1", ...), the kind of control (line, number, date, memo, combo,
-//    check 0/1, option -1/0 in a group, result label), the input method, the filter, the
+//    check 0/1, option -1/0 in a group or options sharing one column that holds the chosen
+//    one's code, result label), the input method, the filter, the
 //    format on leaving, the events that count as an edit (on::Change, on::Click), the page
 //    and where Enter goes when that is not the next field of the page. numbered(),
 //    repeated() and controlArray() make the repetitive columns (Men1..Men60, the floor

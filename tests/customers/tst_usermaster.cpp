@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <memory>
+
 namespace {
 
 qint64 addFolder(qint64 fid, const QString& name)
@@ -134,7 +136,6 @@ private slots:
     void escAsksWhenThereAreUnsavedEdits();
     void unreadableDatabases();
     void sexOptionsShareOneColumn();
-    void controls_data();
     void controls();
     void prefectureList();
     void helpAndNotice();
@@ -543,41 +544,36 @@ void UserMasterTest::sexOptionsShareOneColumn()
     w->close();
 }
 
-void UserMasterTest::controls_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("tip");
-    QTest::newRow("SrchBtn") << "SrchBtn" << QStringLiteral("条件検索") << QStringLiteral("顧客名を条件付検索ができます。");
-    QTest::newRow("HelpBtn") << "HelpBtn" << QString() << QStringLiteral("HELPを参照できます");
-    QTest::newRow("PrnBtn") << "PrnBtn" << QStringLiteral("印刷") << QString();
-    QTest::newRow("NewMakeBtn") << "NewMakeBtn" << QStringLiteral("新規作成") << QStringLiteral("顧客名を新規作成します。");
-    QTest::newRow("DelBtn") << "DelBtn" << QStringLiteral("削除") << QStringLiteral("表示されている顧客名を削除します。");
-    QTest::newRow("SendBtn") << "SendBtn" << QStringLiteral("転送") << QStringLiteral("表示されている顧客名を転送します。");
-    QTest::newRow("CloseBtn") << "CloseBtn" << QStringLiteral("閉じる") << QStringLiteral("顧客登録を閉じます。");
-    QTest::newRow("UpDateBtn") << "UpDateBtn" << QStringLiteral("適用") << QStringLiteral("編集された内容を更新します。");
-    QTest::newRow("SrchBtn2") << "SrchBtn2" << QStringLiteral("実行") << QString();
-    QTest::newRow("AdrBtn") << "AdrBtn" << QStringLiteral("住所") << QString();
-    QTest::newRow("PostBtn") << "PostBtn" << QStringLiteral("〒") << QString();
-    QTest::newRow("SexFlg_0") << "SexFlg_0" << QStringLiteral("女性") << QString();
-    QTest::newRow("SexFlg_1") << "SexFlg_1" << QStringLiteral("男性") << QString();
-}
-
 void UserMasterTest::controls()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, caption);
-    QFETCH(QString, tip);
     TestApp app;
     QPointer<M_UserMasterForm> w = openMaster(app.ctx());
-    auto* b = w->findChild<QAbstractButton*>(name);
-    QVERIFY2(b, qPrintable(name));
-    if (!caption.isEmpty())
-        QCOMPARE(b->text(), caption);
-    QCOMPARE(b->toolTip(), tip);
-    if (name != QLatin1String("SrchBtn"))
-        return;
-    // the window as a whole, checked once
+    const struct {
+        const char* name;
+        QString caption; // empty: not checked (a picture)
+        QString tip;
+    } buttons[] = {
+        {"SrchBtn", QStringLiteral("条件検索"), QStringLiteral("顧客名を条件付検索ができます。")},
+        {"HelpBtn", QString(), QStringLiteral("HELPを参照できます")},
+        {"PrnBtn", QStringLiteral("印刷"), QString()},
+        {"NewMakeBtn", QStringLiteral("新規作成"), QStringLiteral("顧客名を新規作成します。")},
+        {"DelBtn", QStringLiteral("削除"), QStringLiteral("表示されている顧客名を削除します。")},
+        {"SendBtn", QStringLiteral("転送"), QStringLiteral("表示されている顧客名を転送します。")},
+        {"CloseBtn", QStringLiteral("閉じる"), QStringLiteral("顧客登録を閉じます。")},
+        {"UpDateBtn", QStringLiteral("適用"), QStringLiteral("編集された内容を更新します。")},
+        {"SrchBtn2", QStringLiteral("実行"), QString()},
+        {"AdrBtn", QStringLiteral("住所"), QString()},
+        {"PostBtn", QStringLiteral("〒"), QString()},
+        {"SexFlg_0", QStringLiteral("女性"), QString()},
+        {"SexFlg_1", QStringLiteral("男性"), QString()},
+    };
+    for (const auto& expected : buttons) {
+        auto* b = w->findChild<QAbstractButton*>(expected.name);
+        QVERIFY2(b, expected.name);
+        if (!expected.caption.isEmpty())
+            QCOMPARE(b->text(), expected.caption);
+        QCOMPARE(b->toolTip(), expected.tip);
+    }
     QCOMPARE(w->windowTitle(), QStringLiteral("顧客登録"));
     QCOMPARE(w->findChild<QWidget*>("ClientArea")->size(), QSize(819, 383));
     QCOMPARE(w->customerList()->headerItem()->text(2), QStringLiteral("メールアドレス"));
