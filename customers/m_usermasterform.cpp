@@ -425,7 +425,7 @@ void M_UserMasterForm::FormActivate()
         LoadCustomerRecord();
     }
     if (SearchOnActivate == 1) {
-        // positioning on a search result comes with the search
+        // the positioning on CustomerSearchResult belongs here
     }
 }
 
@@ -631,6 +631,13 @@ void M_UserMasterForm::mnFolderMake_Click()
     ReloadSuspended = 0;
     FirstActivation = true;
     FormActivate();
+}
+
+void M_UserMasterForm::SrchDataSet(const QString& name, const QString& mail, int flag)
+{
+    context().customers.CustomerSearchResult.Name = name;
+    context().customers.CustomerSearchResult.EMAIL1 = mail;
+    SearchOnActivate = flag;
 }
 
 void M_UserMasterForm::tell(int code, const QString& what, const QString& cause)

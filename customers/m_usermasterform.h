@@ -59,6 +59,9 @@ public:
 
     void FormActivate();
     void mnFolderMake_Click();
+    // Puts a customer's name and mail into CustomerSearchResult; flag 1 makes the first
+    // activation position on it.
+    void SrchDataSet(const QString& name, const QString& mail, int flag);
 
 protected:
     bool saveFields() override;
