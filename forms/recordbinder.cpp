@@ -165,6 +165,7 @@ void RecordBinder::bindField(int index, QWidget* window)
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (f.alignRight)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        AttachOneLineGuard(edit);
     }
     if (f.isTextBox())
         FocusColors::attach(w);
@@ -173,6 +174,8 @@ void RecordBinder::bindField(int index, QWidget* window)
             combo->setEditable(f.typing);
         if (f.typing)
             combo->setInsertPolicy(QComboBox::NoInsert);
+        if (QLineEdit* edit = combo->lineEdit())
+            AttachOneLineGuard(edit);
     }
     if (f.kind == Kind::Option) {
         auto* button = qobject_cast<QAbstractButton*>(w);

@@ -1,5 +1,7 @@
 #include "mainwindow/menuform.h"
 
+#include "forms/inputfilters.h"
+
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
@@ -105,6 +107,7 @@ void MenuForm::buildPage0(QWidget* page)
     auto* label15 = new QLabel(QStringLiteral("電話番号で検索："));
     label15->setObjectName("Label15");
     m_telText = new QLineEdit;
+    AttachOneLineGuard(m_telText);
     m_telText->setObjectName("TelText");
     m_telText->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_srchBtn2 = new QPushButton(QStringLiteral("実行"));

@@ -83,16 +83,32 @@ bool MenuForm::SaveMainFields()
     request.columns = forms::columnsOf(m_paneBinder->table());
     request.loaded = &m_ctx.project.LoadedPaneValues;
     db::SaveOutcome outcome;
+    // The building count lives in the site row. A project without one keeps a count that
+    // was not changed here; a changed count that cannot be stored fails the whole save.
+    const int loadedCount = BuildingCountFromTou1(m_ctx.project.record.ShikichiRecord.text("Tou1"));
+    bool siteMissing = false;
     try {
         db::Database kakunin(project::ProjectDatabase);
         kakunin.transaction([&] {
             outcome = db::writeRow(kakunin, request);
             if (outcome.status == db::SaveOutcome::NoRow)
                 return;
-            kakunin.exec("UPDATE SHIKICHI SET Tou1 = ? WHERE B_ID = ?",
-                         {QString::number(buildingCount()), key});
+            const int changed = kakunin.exec("UPDATE SHIKICHI SET Tou1 = ? WHERE B_ID = ?",
+                                             {QString::number(buildingCount()), key});
+            if (changed == 0 && buildingCount() != loadedCount) {
+                siteMissing = true;
+                throw db::DbError(QStringLiteral("SHIKICHI: no row with B_ID %1").arg(key),
+                                  kakunin.path());
+            }
         });
     } catch (const db::DbError& e) {
+        if (siteMissing) {
+            LogError(menuerr::FieldSave, e.message());
+            Prompt::message(this, QStringLiteral("物件データの一部が見つかりません。\n%1\n内容を登録できませんでした。")
+                                      .arg(project::ProjectPartOf(QStringLiteral("SHIKICHI")).caption()),
+                            msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+            return false;
+        }
         LogError(menuerr::FieldSave, e.message());
         Prompt::message(this, QStringLiteral("物件情報を登録できませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,7 @@ private slots:
     void eventsThatCount_data();
     void eventsThatCount();
     void mirrorReceivesEachEdit();
+    void oneLineFieldsHoldOneLine();
     void filterCleansTypingAndFormatAppliesOnLeaving();
     void enterFollowsTheTable();
     void focusColoursOnTextBoxesOnly();
@@ -261,6 +263,40 @@ void RecordBinderTest::mirrorReceivesEachEdit()
         typeText(name, "!");
         QCOMPARE(shared.text("Name"), QStringLiteral("山田様"));
     }
+}
+
+void RecordBinderTest::oneLineFieldsHoldOneLine()
+{
+    Window win;
+    db::Record shared(sampleTable());
+    win.binder->setMirror([&shared](int) { return &shared; }, false);
+    db::Record stored = sampleRecord();
+    stored.set("Code", "old\nstored"); // as an older program left it
+    win.binder->fill(stored);
+    QCOMPARE(win.get<QLineEdit>("Code")->text(), QStringLiteral("old\nstored"));
+    QVERIFY(!win.binder->isChanged());
+
+    // a paste into a one-line field keeps its first line; the mirror ends with that too
+    QLineEdit* name = win.get<QLineEdit>("Name");
+    name->setFocus();
+    name->end(false);
+    QApplication::clipboard()->setText(QStringLiteral("邸\r\n二行目\t"));
+    name->paste();
+    QCoreApplication::processEvents();
+    QCOMPARE(name->text(), QStringLiteral("山田邸"));
+    QCOMPARE(shared.text("Name"), QStringLiteral("山田邸"));
+    QCOMPARE(win.binder->collect().text("Name"), QStringLiteral("山田邸"));
+    // and Enter still moves on
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), win.get<QWidget>("Code"));
+    // an editable combo's text too
+    QComboBox* kind = win.get<QComboBox>("Kind");
+    kind->setFocus();
+    kind->lineEdit()->selectAll();
+    QApplication::clipboard()->setText("A\x01" "B\nC");
+    kind->lineEdit()->paste();
+    QCoreApplication::processEvents();
+    QCOMPARE(kind->currentText(), QStringLiteral("AB"));
 }
 
 void RecordBinderTest::filterCleansTypingAndFormatAppliesOnLeaving()
