@@ -167,6 +167,7 @@ void RecordBinder::bindField(int index, QWidget* window)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (f.maxLength > 0)
             edit->setMaxLength(f.maxLength);
+        AttachOneLineGuard(edit);
     }
     if (f.isTextBox())
         FocusColors::attach(w);
@@ -175,6 +176,8 @@ void RecordBinder::bindField(int index, QWidget* window)
             combo->setEditable(f.typing);
         if (f.typing)
             combo->setInsertPolicy(QComboBox::NoInsert);
+        if (QLineEdit* edit = combo->lineEdit())
+            AttachOneLineGuard(edit);
     }
     if (f.kind == Kind::Option) {
         auto* button = qobject_cast<QAbstractButton*>(w);
@@ -193,6 +196,8 @@ void RecordBinder::connectEvents(int index)
     QWidget* w = m_bound[index].widget;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         connect(edit, &QLineEdit::textChanged, this, [this, index] { handle(index, on::Change); });
+        if (m_table[index].handledEvents() & on::Typed)
+            connect(edit, &QLineEdit::textEdited, this, [this, index] { handle(index, on::Typed); });
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
         connect(text, &QPlainTextEdit::textChanged, this, [this, index] { handle(index, on::Change); });
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -201,6 +206,8 @@ void RecordBinder::connectEvents(int index)
         else
             connect(combo, &QComboBox::currentIndexChanged, this, [this, index] { handle(index, on::Change); });
         connect(combo, &QComboBox::activated, this, [this, index] { handle(index, on::Click); });
+        if (combo->lineEdit() && (m_table[index].handledEvents() & on::Typed))
+            connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, index] { handle(index, on::Typed); });
     } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
         connect(radio, &QRadioButton::toggled, this, [this, index](bool on) {
             // the option that loses the choice only follows in the mirror
@@ -316,6 +323,8 @@ QVariant RecordBinder::valueAt(int index) const
             return qint64(b->isChecked() ? 1 : 0);
         return qint64(0);
     case Kind::Option:
+        if (m_table[index].code != 0)
+            return codedOptionValue(index);
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             return qint64(b->isChecked() ? -1 : 0);
         return qint64(0);
@@ -333,6 +342,21 @@ QVariant RecordBinder::valueAt(int index) const
     return QString();
 }
 
+QVariant RecordBinder::codedOptionValue(int index) const
+{
+    // The code of the chosen option among those sharing the column, 0 when none is chosen.
+    const Field& f = m_table[index];
+    for (int i = 0; i < m_table.size(); ++i) {
+        const Field& o = m_table[i];
+        if (o.kind != Kind::Option || o.code == 0 || o.row != f.row
+            || o.column.compare(f.column, Qt::CaseInsensitive) != 0)
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(m_bound[i].widget); b && b->isChecked())
+            return qint64(o.code);
+    }
+    return qint64(0);
+}
+
 void RecordBinder::putValue(int index, const QVariant& value)
 {
     Count code(m_codeSets);
@@ -342,7 +366,9 @@ void RecordBinder::putValue(int index, const QVariant& value)
         auto* b = qobject_cast<QAbstractButton*>(w);
         if (!b)
             return;
-        const bool on = value.isValid() && !value.isNull() && value.toLongLong() != 0;
+        const bool stored = value.isValid() && !value.isNull();
+        const bool on = f.code != 0 ? stored && value.toLongLong() == f.code
+                                    : stored && value.toLongLong() != 0;
         if (b->isChecked() == on)
             return;
         QButtonGroup* group = b->group();

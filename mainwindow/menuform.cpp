@@ -1,12 +1,14 @@
 #include "mainwindow/menuform.h"
 
+#include "forms/inputfilters.h"
+
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "customers/windowplace.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"
-#include "options/windowposition.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
@@ -32,6 +34,7 @@ namespace {
 
 constexpr int windowWidthTwips = 12675;
 constexpr int windowHeightTwips = 6540;
+constexpr int visibleMarginTwips = 2000; // part of the window that stays on the screen
 
 } // namespace
 
@@ -105,6 +108,7 @@ void MenuForm::buildPage0(QWidget* page)
     auto* label15 = new QLabel(QStringLiteral("電話番号で検索："));
     label15->setObjectName("Label15");
     m_telText = new QLineEdit;
+    AttachOneLineGuard(m_telText);
     m_telText->setObjectName("TelText");
     m_telText->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_srchBtn2 = new QPushButton(QStringLiteral("実行"));
@@ -141,13 +145,28 @@ void MenuForm::LoadWindowPosition()
     const int third = qRound(twips::fromPixels(m_projectList->width()) / 3.0);
     ProjectColumnWidths[0] = ProjectColumnWidths[1] = twips::toPixels(third);
     try {
-        const auto row = options::LoadWindowPosition(m_ctx, this, "USR_TOP", "USR_LEFT");
-        if (!row)
-            return;
-        const char* widthColumns[2] = {"U_C1", "U_C2"};
+        const windowplace::Stored stored = windowplace::load(m_ctx, windowplace::userColumns());
         for (int i = 0; i < 2; ++i)
-            if (!row->isNull(widthColumns[i]) && row->num(widthColumns[i]) > 0)
-                ProjectColumnWidths[i] = twips::toPixels(row->num(widthColumns[i]));
+            if (stored.widths.value(i) > 0)
+                ProjectColumnWidths[i] = twips::toPixels(stored.widths[i]);
+        if (!stored.top && !stored.left)
+            return;
+        QPoint at = pos();
+        if (stored.top)
+            at.setY(twips::toPixels(*stored.top));
+        if (stored.left)
+            at.setX(twips::toPixels(*stored.left));
+
+        // Keep at least a part of the window on the screen the user has now.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int margin = twips::toPixels(visibleMarginTwips);
+        if (margin - width() > at.x() - avail.left())
+            at.setX(avail.left() + margin - width());
+        else if (at.x() > avail.right())
+            at.setX(avail.right() - margin);
+        at.setY(qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() - margin / 2)));
+        move(at);
     } catch (const db::DbError& e) {
         LogError(errcode::DatabaseOpen, e.message());
     }
@@ -158,8 +177,8 @@ void MenuForm::SaveWindowPosition()
     try {
         const int w1 = qRound(twips::fromPixels(m_projectList->header()->sectionSize(0)));
         const int w2 = qRound(twips::fromPixels(m_projectList->header()->sectionSize(1)));
-        options::SaveWindowPosition(m_ctx, this, "USR_TOP", "USR_LEFT",
-                                    {{"U_C1", w1}, {"U_C2", w2}, {"U_C3", 0}});
+        windowplace::save(m_ctx, windowplace::userColumns(), twips::fromPixels(pos().y()),
+                          twips::fromPixels(pos().x()), {w1, w2, 0});
     } catch (const db::DbError& e) {
         LogError(menuerr::PositionSave, e.message());
     }

@@ -83,6 +83,7 @@ SchedulePage::SchedulePage(AppContext& context, QWidget* parent) : QWidget(paren
         for (int i = 0; i < 6; ++i) {
             auto* box = new QLineEdit;
             box->setObjectName(defs[i].name);
+            AttachOneLineGuard(box);
             if (defs[i].maxLength > 0) {
                 box->setMaxLength(defs[i].maxLength);
                 box->setAlignment(Qt::AlignRight);
@@ -184,10 +185,10 @@ SchedulePage::SchedulePage(AppContext& context, QWidget* parent) : QWidget(paren
 // ---------------------------------------------------------------------------------------
 // Loading and saving
 
-void SchedulePage::tellFault(int code, const QString& text, const QString& cause)
+void SchedulePage::tellFault(int code, const QString& text, const db::DbError& e)
 {
-    LogError(code, cause);
-    Prompt::message(this, text + QStringLiteral("\n") + cause, msg::OkOnly | msg::Critical,
+    LogError(code, e.logText());
+    Prompt::message(this, text + QStringLiteral("\n") + e.message(), msg::OkOnly | msg::Critical,
                     QStringLiteral("エラー"));
 }
 
@@ -199,7 +200,7 @@ void SchedulePage::loadProject(qint64 bId)
     } catch (const db::DbError& e) {
         m_store.clear();
         tellFault(schedule_err::Load, QStringLiteral("スケジュールを読み込めませんでした。"),
-                  e.message());
+                  e);
     }
     if (m_store.ScheduleEntries().isEmpty()) {
         clearFieldsForEmptyProject();
@@ -218,7 +219,7 @@ bool SchedulePage::saveSchedule()
         m_store.save();
     } catch (const db::DbError& e) {
         tellFault(schedule_err::Save, QStringLiteral("スケジュールを保存できませんでした。"),
-                  e.message());
+                  e);
         return false;
     }
     m_dirty = false;
@@ -395,7 +396,7 @@ void SchedulePage::AddScheduleLine()
     try {
         m_store.addLine(QDate::currentDate());
     } catch (const db::DbError& e) {
-        tellFault(schedule_err::Add, QStringLiteral("作業を追加できませんでした。"), e.message());
+        tellFault(schedule_err::Add, QStringLiteral("作業を追加できませんでした。"), e);
         return;
     }
     setFramesEnabled(true);

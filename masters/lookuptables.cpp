@@ -16,8 +16,7 @@ TableDef list(const QString& name, const QString& column)
 
 const TableRegistrar userType(list("UserType", "USER_TYPE"));
 const TableRegistrar jobType(list("JobType", "JOB_TYPE"));
-// The prefectures; ID is the prefecture code carried in the shipped file.
-const TableRegistrar zonemaster(list("Zonemaster", "ADR_NAME"));
+// Zonemaster (the prefectures) is declared with the customer tables.
 // Classes of architects and offices; the authorities registering offices and architects.
 const TableRegistrar classList(list("Class", "Class"));
 const TableRegistrar capacity1(list("Capacity1", "ADR_NAME"));

@@ -2,7 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/errorlog.h"
-#include "options/windowposition.h"
+#include "customers/windowplace.h"
 #include "platform/twips.h"
 
 #include <QCloseEvent>
@@ -176,10 +176,25 @@ void M_ConnectCorpForm::loadPosition()
     LoadWindowPosition();
 }
 
+namespace {
+
+windowplace::Columns partnerColumns()
+{
+    return {QStringLiteral("CNCT_TOP"), QStringLiteral("CNCT_LEFT"), {}};
+}
+
+} // namespace
+
 void M_ConnectCorpForm::LoadWindowPosition()
 {
     try {
-        options::LoadWindowPosition(context(), this, "CNCT_TOP", "CNCT_LEFT");
+        const windowplace::Stored stored = windowplace::load(context(), partnerColumns());
+        if (!stored.top && !stored.left)
+            return; // the designed place
+        const double top = stored.top.value_or(twips::fromPixels(pos().y()));
+        const double left = windowplace::clampedLeft(stored.left.value_or(twips::fromPixels(pos().x())),
+                                                     twips::fromPixels(width()));
+        move(twips::toPixels(left), twips::toPixels(top));
     } catch (const db::DbError& e) {
         LogError(partnererr::PositionLoad, e.file() + " " + e.message());
     }
@@ -188,7 +203,8 @@ void M_ConnectCorpForm::LoadWindowPosition()
 void M_ConnectCorpForm::SaveWindowPosition()
 {
     try {
-        options::SaveWindowPosition(context(), this, "CNCT_TOP", "CNCT_LEFT");
+        windowplace::save(context(), partnerColumns(), twips::fromPixels(pos().y()), twips::fromPixels(pos().x()),
+                          {});
     } catch (const db::DbError& e) {
         LogError(partnererr::PositionSave, e.file() + " " + e.message());
     }

@@ -333,10 +333,7 @@ const QStringList& CellsFilledByTemplate()
 
 const QList<Awaiting>& CellsAwaitingTheirRoutine()
 {
-    static const QList<Awaiting> list{
-        {Routine::Outline, {"D2", "D9", "D14", "D24", "D26", "D58"}},
-        {Routine::RecordBook, {"C1630", "D1630", "E1630", "F1630", "G1630"}},
-    };
+    static const QList<Awaiting> list{};
     return list;
 }
 

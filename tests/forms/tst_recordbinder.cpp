@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,13 +39,15 @@ const db::TableDef& sampleTable()
          {"Count", db::Kind::Text},
          {"Area", db::Kind::Text},
          {"Total", db::Kind::Text},
+         {"Said", db::Kind::Text},
          {"Later", db::Kind::Text}},
     };
     return def;
 }
 
 // Page 0: Name → Code (next), Code → Area (override), Pick, Kind (combos), Note (memo),
-// Flag, OptA, OptB, Count, Area (stays), Total (result box). Page 1: Later.
+// Flag, OptA, OptB, Count, Area (stays), Total (result box), Said (a combo that counts
+// picks and typing). Page 1: Later.
 FieldTable sampleFields()
 {
     return {
@@ -59,6 +62,7 @@ FieldTable sampleFields()
         line("Count").digits(),
         number("Area").formatted("#,###,##0.00").enterStays(),
         label("Total"),
+        combo("Said").marks(on::Click | on::Typed),
         line("Later").onPage(1),
     };
 }
@@ -73,6 +77,7 @@ struct Window {
         RecordBinder::buildSimpleForm(sampleFields(), &w);
         w.findChild<QComboBox*>("Pick")->addItems({"甲", "乙"});
         w.findChild<QComboBox*>("Kind")->addItems({"一", "二"});
+        w.findChild<QComboBox*>("Said")->addItems({"一", "二"});
         binder = new RecordBinder(sampleTable(), sampleFields(), &w);
         QObject::connect(binder, &RecordBinder::edited, &w, [this](const QString& c) { edits << c; });
         w.show();
@@ -110,6 +115,7 @@ private slots:
     void eventsThatCount_data();
     void eventsThatCount();
     void mirrorReceivesEachEdit();
+    void oneLineFieldsHoldOneLine();
     void filterCleansTypingAndFormatAppliesOnLeaving();
     void enterFollowsTheTable();
     void focusColoursOnTextBoxesOnly();
@@ -188,6 +194,9 @@ void RecordBinderTest::eventsThatCount_data()
     QTest::newRow("combo text set by code") << "Pick" << int(CodeSet) << false;
     QTest::newRow("pick with the arrow key") << "Pick" << int(ArrowDown) << true;
     QTest::newRow("typing into a combo that counts changes") << "Kind" << int(Type) << true;
+    QTest::newRow("typing into a combo that counts typing") << "Said" << int(Type) << true;
+    QTest::newRow("text code puts into a combo that counts typing") << "Said" << int(CodeSet) << false;
+    QTest::newRow("pick in a combo that counts typing") << "Said" << int(ArrowDown) << true;
     QTest::newRow("memo typed") << "Note" << int(Type) << true;
     QTest::newRow("check box clicked") << "Flag" << int(Click) << true;
     QTest::newRow("check box set by code") << "Flag" << int(CodeSet) << true;
@@ -261,6 +270,40 @@ void RecordBinderTest::mirrorReceivesEachEdit()
         typeText(name, "!");
         QCOMPARE(shared.text("Name"), QStringLiteral("山田様"));
     }
+}
+
+void RecordBinderTest::oneLineFieldsHoldOneLine()
+{
+    Window win;
+    db::Record shared(sampleTable());
+    win.binder->setMirror([&shared](int) { return &shared; }, false);
+    db::Record stored = sampleRecord();
+    stored.set("Code", "old\nstored"); // as an older program left it
+    win.binder->fill(stored);
+    QCOMPARE(win.get<QLineEdit>("Code")->text(), QStringLiteral("old\nstored"));
+    QVERIFY(!win.binder->isChanged());
+
+    // a paste into a one-line field keeps its first line; the mirror ends with that too
+    QLineEdit* name = win.get<QLineEdit>("Name");
+    name->setFocus();
+    name->end(false);
+    QApplication::clipboard()->setText(QStringLiteral("邸\r\n二行目\t"));
+    name->paste();
+    QCoreApplication::processEvents();
+    QCOMPARE(name->text(), QStringLiteral("山田邸"));
+    QCOMPARE(shared.text("Name"), QStringLiteral("山田邸"));
+    QCOMPARE(win.binder->collect().text("Name"), QStringLiteral("山田邸"));
+    // and Enter still moves on
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), win.get<QWidget>("Code"));
+    // an editable combo's text too
+    QComboBox* kind = win.get<QComboBox>("Kind");
+    kind->setFocus();
+    kind->lineEdit()->selectAll();
+    QApplication::clipboard()->setText("A\x01" "B\nC");
+    kind->lineEdit()->paste();
+    QCoreApplication::processEvents();
+    QCOMPARE(kind->currentText(), QStringLiteral("AB"));
 }
 
 void RecordBinderTest::filterCleansTypingAndFormatAppliesOnLeaving()
