@@ -36,9 +36,16 @@ protected:
     forms::RecordBinder* bindSheet(const QString& table, const forms::FieldTable& fields,
                                    db::Record ProjectRecord::*mirrorPart = nullptr,
                                    bool mirrorWhileLoading = false);
-    // Reads the sheet's row of its project into the fields. A missing row leaves them
-    // empty; a database fault is logged and told. False when nothing could be read.
-    bool loadSheet();
+    // Reads the sheet's row of its project (the first by ID) into the fields. A missing row
+    // leaves them empty (rowFound false); a database fault is logged and told. False when
+    // nothing could be read: the sheet then does not open, so that a sheet showing nothing
+    // is never saved over the stored row.
+    bool loadSheet(bool* rowFound = nullptr);
+    bool loadFailed() const { return m_loadFailed; }
+    // Refuses the opening (after a load that could not read): showing the window closes it.
+    void openNothing() { m_loadFailed = true; }
+
+    void setVisible(bool visible) override;
 
     // What 適用 writes: by default the bound fields into the project's row of the table.
     virtual QList<db::SaveRequest> saveRequests() const;
@@ -51,4 +58,5 @@ private:
     QString m_table;
     QWidget* m_body = nullptr;
     int m_saveErrorCode = SheetSaveError;
+    bool m_loadFailed = false;
 };
