@@ -333,9 +333,7 @@ const QStringList& CellsFilledByTemplate()
 
 const QList<Awaiting>& CellsAwaitingTheirRoutine()
 {
-    static const QList<Awaiting> list{
-        {Routine::Outline, {"D2", "D9", "D14", "D24", "D26", "D58"}},
-    };
+    static const QList<Awaiting> list{};
     return list;
 }
 

@@ -37,13 +37,14 @@ protected:
                                    db::Record ProjectRecord::*mirrorPart = nullptr,
                                    bool mirrorWhileLoading = false);
     // Reads the sheet's row of its project (the first by ID) into the fields. A missing row
-    // leaves them empty (rowFound false); a database fault is logged and told. False when
-    // nothing could be read: the sheet then does not open, so that a sheet showing nothing
-    // is never saved over the stored row.
+    // leaves them empty (rowFound false); a database fault is logged and told, and the
+    // fields are disabled (nothing unread is saved over the row). False when nothing could
+    // be read.
     bool loadSheet(bool* rowFound = nullptr);
-    bool loadFailed() const { return m_loadFailed; }
-    // Refuses the opening (after a load that could not read): showing the window closes it.
+    // For a sheet that does not open at all when its row could not be read: showing the
+    // window then closes it without showing it.
     void openNothing() { m_loadFailed = true; }
+    bool loadFailed() const { return m_loadFailed; }
 
     void setVisible(bool visible) override;
 

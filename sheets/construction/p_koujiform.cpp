@@ -5,20 +5,17 @@
 #include "forms/recordbinder.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
-#include "platform/twips.h"
 #include "project/projecttables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -150,11 +147,7 @@ P_KoujiForm::P_KoujiForm(AppContext& context, QWidget* parent)
     : SheetWindow(context, QStringLiteral("P_KoujiForm"), QStringLiteral("工事届"), parent),
       m_loadedOwnerCategory(context.project.LoadedPaneValues.text(QStringLiteral("Shu1")))
 {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twips::toPixels(windowWidthTwips), twips::toPixels(windowHeightTwips));
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    setFixedClientSize(windowWidthTwips, windowHeightTwips);
     if (layout())
         layout()->setContentsMargins(6, 6, 6, 6);
 
@@ -541,7 +534,7 @@ void P_KoujiForm::FillUseCodeLists()
                    .select(QStringLiteral("SELECT S_ID, S_Name FROM ShuYouto2 ORDER BY ID"));
     } catch (const db::DbError& e) {
         // The sheet still opens, with empty use lists.
-        LogError(KoujiUseListError, e.file() + " " + e.message());
+        LogError(KoujiUseListError, e.logText());
         Prompt::message(this, QStringLiteral("用途の一覧を読み込めませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return;
@@ -566,8 +559,10 @@ void P_KoujiForm::FillUseCodeLists()
 bool P_KoujiForm::LoadConstructionNotice()
 {
     bool rowFound = false;
-    if (!loadSheet(&rowFound))
+    if (!loadSheet(&rowFound)) {
+        openNothing(); // a sheet that shows nothing of the row is not opened at all
         return false;
+    }
     if (rowFound)
         m_ownerCategory->setText(m_loadedOwnerCategory);
     binder()->setChanged(false);
