@@ -59,6 +59,9 @@ bool SheetWindow::loadSheet()
         if (!rows.isEmpty())
             binder()->fill(rows.first());
     } catch (const db::DbError& e) {
+        // The fields hold nothing of the stored row: nothing typed into them may be saved
+        // over it, so they stay closed to input.
+        m_body->setEnabled(false);
         LogError(SheetLoadError, e.file() + " " + e.message());
         Prompt::message(this, QStringLiteral("データを読み込めませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
