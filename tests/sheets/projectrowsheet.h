@@ -87,7 +87,7 @@ struct WrittenColumns {
                                   "BEGIN INSERT INTO written (col) VALUES ('%2'); END")
                        .arg(table, c));
     }
-    // The columns written since the last call.
+    // The columns written since the last call, sorted.
     QStringList take()
     {
         db::Database k("kakunin");
@@ -95,6 +95,7 @@ struct WrittenColumns {
         for (const db::Row& r : k.select("SELECT col FROM written ORDER BY ID"))
             out << r.text("col");
         k.exec("DELETE FROM written");
+        out.sort();
         return out;
     }
 };
