@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 
 namespace rowsheet {
 
@@ -62,6 +63,20 @@ bool isClosed(const QPointer<W>& sheet)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return sheet.isNull() || !sheet->isVisible();
+}
+
+// What is wrong with the window's frame: the size (fixed), no minimise or maximise box,
+// centred on its screen when it opens. "" when nothing.
+inline QString frameFault(QWidget* sheet, const QSize& size)
+{
+    if (sheet->size() != size || sheet->minimumSize() != sheet->maximumSize())
+        return "size";
+    if (sheet->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+        return "minimise or maximise box";
+    const QPoint off = sheet->frameGeometry().center() - sheet->screen()->availableGeometry().center();
+    if (off.manhattanLength() > 2)
+        return "not centred";
+    return {};
 }
 
 inline QPushButton* applyButton(QWidget* sheet)

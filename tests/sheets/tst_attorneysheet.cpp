@@ -90,7 +90,7 @@ void AttorneySheetTest::opensShowingTheLastChosen()
     o.setRow("ININ", o.a, row(values[0], values[1], values[2]));
     QPointer<P_IninForm> sheet = openSheet(o);
     QCOMPARE(sheet->windowTitle(), QStringLiteral("委任状"));
-    QCOMPARE(sheet->size(), QSize(384, 106));
+    QCOMPARE(rowsheet::frameFault(sheet, QSize(384, 106)), QString()); // 5760 x 1590 twips
     QCOMPARE(sheet->findChild<QGroupBox*>("Frame1")->title(), QStringLiteral("内容"));
     QCOMPARE(option(sheet, "Inin1")->text(), QStringLiteral("建築確認"));
     QCOMPARE(option(sheet, "Inin2")->text(), QStringLiteral("中間検査"));

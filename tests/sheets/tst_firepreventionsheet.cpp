@@ -83,7 +83,7 @@ void FirePreventionSheetTest::opensShowingTheStoredRow()
     o.setRow("BOUKA", o.a, fullRow());
     QPointer<P_BoukaForm> sheet = openSheet(o);
     QCOMPARE(sheet->windowTitle(), QStringLiteral("防火対象物に関する項目"));
-    QCOMPARE(sheet->size(), QSize(584, 298));
+    QCOMPARE(rowsheet::frameFault(sheet, QSize(584, 298)), QString()); // 8760 x 4470 twips
     for (const QString& c : Columns)
         QCOMPARE(box(sheet, c)->text(), fullRow().value(c).toString());
     QVERIFY(!applyButton(sheet)->isEnabled());
@@ -236,6 +236,9 @@ void FirePreventionSheetTest::saveWritesTheChangedColumnsOnly()
     gai2->selectAll();
     typeText(gai2, QStringLiteral("　動力消防ポンプ　1台 "));
     QVERIFY(applyButton(sheet)->isEnabled());
+    // Opened again from the main window, the sheet comes to the front with its edits.
+    QCOMPARE(openSheet(o), sheet);
+    QCOMPARE(gai2->text(), QStringLiteral("　動力消防ポンプ　1台 "));
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
     QCOMPARE(written.take(), QStringList{"Gai2"});
     QVERIFY(!applyButton(sheet)->isEnabled());
