@@ -321,6 +321,8 @@ QVariant RecordBinder::valueAt(int index) const
             return qint64(b->isChecked() ? 1 : 0);
         return qint64(0);
     case Kind::Option:
+        if (m_table[index].code != 0)
+            return codedOptionValue(index);
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             return qint64(b->isChecked() ? -1 : 0);
         return qint64(0);
@@ -338,6 +340,21 @@ QVariant RecordBinder::valueAt(int index) const
     return QString();
 }
 
+QVariant RecordBinder::codedOptionValue(int index) const
+{
+    // The code of the chosen option among those sharing the column, 0 when none is chosen.
+    const Field& f = m_table[index];
+    for (int i = 0; i < m_table.size(); ++i) {
+        const Field& o = m_table[i];
+        if (o.kind != Kind::Option || o.code == 0 || o.row != f.row
+            || o.column.compare(f.column, Qt::CaseInsensitive) != 0)
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(m_bound[i].widget); b && b->isChecked())
+            return qint64(o.code);
+    }
+    return qint64(0);
+}
+
 void RecordBinder::putValue(int index, const QVariant& value)
 {
     Count code(m_codeSets);
@@ -347,7 +364,9 @@ void RecordBinder::putValue(int index, const QVariant& value)
         auto* b = qobject_cast<QAbstractButton*>(w);
         if (!b)
             return;
-        const bool on = value.isValid() && !value.isNull() && value.toLongLong() != 0;
+        const bool stored = value.isValid() && !value.isNull();
+        const bool on = f.code != 0 ? stored && value.toLongLong() == f.code
+                                    : stored && value.toLongLong() != 0;
         if (b->isChecked() == on)
             return;
         QButtonGroup* group = b->group();

@@ -126,6 +126,7 @@ private:
     bool runFilter(int index);
     void mirror(int index);
     QVariant valueAt(int index) const;
+    QVariant codedOptionValue(int index) const;
     void putValue(int index, const QVariant& value);
     int indexOf(const QString& name) const;
     int indexOfWidget(const QObject* w) const;
