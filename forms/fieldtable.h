@@ -47,7 +47,7 @@ enum class Kind {
     Date,   // text box holding a date as free text
     Memo,   // multi-line text box
     Combo,  // drop-down combo box; its value is its text, never its list position
-    Check,  // check box, stored 0 / 1
+    Check,  // check box, stored 0 / 1 (2 shows grey; any other value clear)
     Option, // option button, stored -1 (chosen) / 0; options of one group exclude each other
     Label   // result box the user cannot edit; its caption is its value
 };
