@@ -168,7 +168,7 @@ void MenuForm::LoadWindowPosition()
         at.setY(qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() - margin / 2)));
         move(at);
     } catch (const db::DbError& e) {
-        LogError(errcode::DatabaseOpen, e.message());
+        LogError(errcode::DatabaseOpen, e.logText());
     }
 }
 
@@ -180,7 +180,7 @@ void MenuForm::SaveWindowPosition()
         windowplace::save(m_ctx, windowplace::userColumns(), twips::fromPixels(pos().y()),
                           twips::fromPixels(pos().x()), {w1, w2, 0});
     } catch (const db::DbError& e) {
-        LogError(menuerr::PositionSave, e.message());
+        LogError(menuerr::PositionSave, e.logText());
     }
 }
 
@@ -205,7 +205,7 @@ void MenuForm::runGuarded(int code, const std::function<void()>& work)
     } catch (const db::DbError& e) {
         ListsBuilt = false;
         IsLoading = false;
-        LogError(code, e.file() + " " + e.message());
+        LogError(code, e.logText());
         Prompt::message(this, QStringLiteral("データベースを読み書きできませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
     }

@@ -196,7 +196,7 @@ void M_ConnectCorpForm::LoadWindowPosition()
                                                      twips::fromPixels(width()));
         move(twips::toPixels(left), twips::toPixels(top));
     } catch (const db::DbError& e) {
-        LogError(partnererr::PositionLoad, e.file() + " " + e.message());
+        LogError(partnererr::PositionLoad, e.logText());
     }
 }
 
@@ -206,7 +206,7 @@ void M_ConnectCorpForm::SaveWindowPosition()
         windowplace::save(context(), partnerColumns(), twips::fromPixels(pos().y()), twips::fromPixels(pos().x()),
                           {});
     } catch (const db::DbError& e) {
-        LogError(partnererr::PositionSave, e.file() + " " + e.message());
+        LogError(partnererr::PositionSave, e.logText());
     }
 }
 

@@ -179,7 +179,7 @@ void MasterWindow::openingStep(int code, const std::function<void()>& step)
     try {
         step();
     } catch (const db::DbError& e) {
-        LogError(code, e.file() + " " + e.message());
+        LogError(code, e.logText());
         if (!m_openingFaults.contains(e.message()))
             m_openingFaults << e.message();
     }
@@ -220,7 +220,7 @@ bool MasterWindow::loadList(Show show, int position)
     try {
         rows = db::Database(MasterDatabase).records(m_design.table);
     } catch (const db::DbError& e) {
-        LogError(m_design.codes.listLoad, e.file() + " " + e.message());
+        LogError(m_design.codes.listLoad, e.logText());
         if (m_opening && !m_openingFaults.contains(e.message()))
             m_openingFaults << e.message();
         return false;
