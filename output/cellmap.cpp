@@ -331,10 +331,72 @@ const QStringList& CellsFilledByTemplate()
     return cells;
 }
 
+namespace {
+
+// "D2:D6" stands for D2, D3 ... D6.
+QStringList cellRuns(const QStringList& runs)
+{
+    QStringList out;
+    for (const QString& run : runs) {
+        const QString first = run.section(QLatin1Char(':'), 0, 0);
+        const QString last = run.section(QLatin1Char(':'), -1);
+        xlsx::CellRef a = xlsx::CellRef::fromA1(first);
+        const xlsx::CellRef b = xlsx::CellRef::fromA1(last);
+        for (; a.row <= b.row; ++a.row)
+            out << a.toA1();
+    }
+    return out;
+}
+
+// Cells of building 1's rows and the same cells of buildings 2 and 3.
+QStringList inEachBuilding(const QStringList& runs)
+{
+    QStringList out;
+    for (const int shift : kBuildingRowShift)
+        for (const QString& cell : cellRuns(runs)) {
+            xlsx::CellRef ref = xlsx::CellRef::fromA1(cell);
+            ref.row += shift;
+            out << ref.toA1();
+        }
+    return out;
+}
+
+// Cells of the first floor block (building 1, floor slot 0) and the same cells of the other 17.
+QStringList inEveryFloorBlock(const QStringList& runs)
+{
+    QStringList out;
+    for (int b = 0; b < project::BuildingSlots; ++b)
+        for (int s = 0; s < project::FloorSlots; ++s)
+            for (const QString& cell : cellRuns(runs)) {
+                xlsx::CellRef ref = xlsx::CellRef::fromA1(cell);
+                ref.row += floorBlockRow(b, s) - floorBlockRow(0, 0);
+                out << ref.toA1();
+            }
+    return out;
+}
+
+} // namespace
+
 const QList<Awaiting>& CellsAwaitingTheirRoutine()
 {
+    // 確認申請 and 概要書 read the parties, the site, the buildings and their floors.
     static const QList<Awaiting> list{
-        {Routine::Outline, {"D2", "D9", "D14", "D24", "D26", "D58"}},
+        {Routine::Outline, cellRuns({"D2:D6", "D9:D10", "D14:D15", "D18:D22", "D24:D30", "D58:D63",
+                                     "D67:D71", "C73"})},
+        {Routine::Site,
+         cellRuns({"D76:D77", "C80:C81", "C88", "E93", "G95:G96", "K95:K96", "E98:E100", "G98:G100",
+                   "I98:I100", "E102", "G102", "I102", "E104:E106", "G104", "I104", "I107:I108", "C110",
+                   "D111", "C113", "G124:G125", "I124", "K124", "F128", "I128:I132", "K128:K132",
+                   "G129:G134", "G136:G137", "E151:E154", "I151:I155", "D160", "D165", "D167", "D169",
+                   "C172:C174", "D172:D174", "G172:G174", "C177", "C179"})
+             + inEachBuilding({"C195", "J228", "C255"})},
+        {Routine::Building,
+         inEachBuilding({"C189:C193", "E189:E193", "C204", "G204", "G215:G218", "E220:E221", "C224",
+                         "D224", "I232", "I234", "I236", "D239:D244", "G239:G245", "I239:I245",
+                         "K239:K245", "C247", "C249", "C251", "D253", "C262", "C264"})
+             + cellRuns({"D206"}) + inEveryFloorBlock({"C300:C301"})},
+        {Routine::Floor, inEveryFloorBlock({"C298", "D302", "D304", "D306", "D308", "E311:E316",
+                                            "G311:G316", "K311:K316", "C319", "C321"})},
         {Routine::RecordBook, {"C1630", "D1630", "E1630", "F1630", "G1630"}},
     };
     return list;
