@@ -15,3 +15,5 @@ add_custom_command(
   VERBATIM)
 add_custom_target(application_template ALL DEPENDS ${MILTEA_TEMPLATE_OUTPUT})
 add_dependencies(shipped application_template)
+# The cell lists the template was styled from, for the template formatting.
+miltea_ship(${CMAKE_SOURCE_DIR}/tools/template/stylelists.txt stylelists.txt)
