@@ -80,6 +80,19 @@ CellLists read(const QString& path)
         if (!current)
             fault(path, number, QStringLiteral("a list outside a sheet"));
         QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        if (words.first() == QLatin1String("itemsize")) {
+            bool ok = false;
+            current->itemSize = words.value(1).toDouble(&ok);
+            if (!ok || (words.size() > 2 && words[2] != QLatin1String("except")))
+                fault(path, number, QStringLiteral("expected itemsize SIZE except CELLS"));
+            for (const QString& cell : words.mid(3).join(QLatin1Char(' ')).split(
+                     QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
+                if (xlsx::CellRef::fromA1(cell).toA1() != cell)
+                    fault(path, number, QStringLiteral("not a cell: ") + cell);
+                current->itemSizeExceptions.insert(cell);
+            }
+            continue;
+        }
         if (words.first() == QLatin1String("blocks")) {
             blocks = {0};
             for (int i = 1; i < words.size(); ++i)

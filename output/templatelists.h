@@ -16,6 +16,8 @@ enum class List { Input, Border, Title, Item };
 
 struct SheetLists {
     QSet<QString> input, border, title, item; // A1 addresses
+    double itemSize = 0;                       // item names at this size (0: the group's) ...
+    QSet<QString> itemSizeExceptions;          // ... but for these cells
     const QSet<QString>& cells(List list) const;
 };
 

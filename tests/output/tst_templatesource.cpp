@@ -49,6 +49,23 @@ QList<xlsx::CellFont> shippedGroups()
     return groups;
 }
 
+// The sheets of the template source that take their styles from the cell lists.
+QStringList listStyledSheets()
+{
+    QFile f(sourceFile("tools/template/application.tmpl"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    QString sheet;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (line.startsWith('[') && line.trimmed().endsWith(']'))
+            sheet = line.mid(1, line.lastIndexOf(']') - 1);
+        else if (line.trimmed() == QLatin1String("liststyles"))
+            out << sheet;
+    }
+    return out;
+}
+
 } // namespace
 
 class TemplateSourceTest : public QObject {
@@ -65,11 +82,13 @@ void TemplateSourceTest::listedCellsCarryTheirStyles()
 {
     TestApp app;
     const templatelists::CellLists lists = templatelists::read(templatelists::shippedPath());
-    QVERIFY(lists.sheets.contains(QStringLiteral("確認申請")) && lists.sheets.contains(QStringLiteral("概要書")));
+    const QStringList styled = listStyledSheets();
+    QVERIFY(styled.contains(QStringLiteral("確認申請")) && styled.contains(QStringLiteral("概要書")));
     const QList<xlsx::CellFont> groups = shippedGroups();
     QCOMPARE(groups.size(), 3);
     auto book = xlsx::Workbook::open(fixture::shippedTemplate());
-    for (const QString& name : lists.sheets) {
+    for (const QString& name : styled) {
+        QVERIFY2(lists.sheets.contains(name), qPrintable(name));
         const templatelists::SheetLists& sheetLists = lists.bySheet[name];
         xlsx::Sheet& sheet = book->requireSheet(name);
         QSet<QString> all;
@@ -84,7 +103,11 @@ void TemplateSourceTest::listedCellsCarryTheirStyles()
                                                                        : nullptr;
             if (want) {
                 const xlsx::CellFont font = sheet.font(a1);
-                QVERIFY2(font.name == want->name && font.style == want->style && font.size == want->size &&
+                const double size = want == &groups[2] && sheetLists.itemSize > 0 &&
+                                            !sheetLists.itemSizeExceptions.contains(a1)
+                                        ? sheetLists.itemSize
+                                        : want->size;
+                QVERIFY2(font.name == want->name && font.style == want->style && font.size == size &&
                              font.colorIndex == want->colorIndex,
                          qPrintable(where + ": " + font.name + ' ' + font.style + ' ' + QString::number(font.size)));
             }
@@ -114,7 +137,7 @@ void TemplateSourceTest::everyInputCellHasOneStatement()
     QFETCH(QString, cells);
     QFETCH(QString, refused);
     TestApp app;
-    writeFile(app.path("lists.txt"), "[form]\ninput B 3\ninput C 4\nborder B,C 3-4\n");
+    writeFile(app.path("lists.txt"), "[form]\ninput B 3\ninput C 4\nborder B,C 3-4\nitem A 1-2\nitemsize 8 except A1\n");
     writeFile(app.path("form.tmpl"), ("lists lists.txt\nfontoption " +
                                       sourceFile("data/lookups/optiondata.FontOption.tsv") +
                                       "\n[form]\nliststyles\n" + cells + "[データ入力１]\n")
@@ -128,6 +151,9 @@ void TemplateSourceTest::everyInputCellHasOneStatement()
         xlsx::Sheet& form = book->requireSheet("form");
         QCOMPARE(form.bottomBorder("C4"), xlsx::LineStyle::Continuous);
         QVERIFY(form.cell("C4").isEmpty() && form.cell("C4").formula.isEmpty());
+        // the sheet's item names at their own size, but for A1
+        QCOMPARE(form.font("A2").size, 8.0);
+        QCOMPARE(form.font("A1").size, shippedGroups().value(2).size);
     }
 }
 

@@ -53,7 +53,9 @@ A line of the cell lists file:  LIST  COLUMNS  ROWS, where LIST is input, border
 item, COLUMNS one letter or several separated by commas (D,F,H) and ROWS rows and runs
 separated by commas (88-89, 96-97, 118). "[sheet]" starts a sheet's lists; "blocks 181
 362" says that the lines beginning with "each" stand, in the rows given, for the first
-block and again for the rows that many rows further down.
+block and again for the rows that many rows further down; "itemsize 8 except A1, B2"
+gives the sheet's item names that size instead of the item group's, but for the cells
+named.
 
 Formulas are written without a cached result and the workbook asks the reader to
 recalculate on open, so the printable sheets show the data sheet's values.
@@ -215,6 +217,13 @@ def read_lists(path):
             if current is None:
                 raise SourceError(f"{where}: a list outside a sheet")
             words = line.split(None, 1)
+            if words[0] == "itemsize":
+                m = re.fullmatch(r"([0-9.]+)(?:\s+except\s+(.*))?", words[1] if len(words) > 1 else "")
+                if not m:
+                    raise SourceError(f"{where}: expected itemsize SIZE except CELLS: {line!r}")
+                current["itemsize"] = (float(m.group(1)), {parse_cell(c, where) for c in
+                                                           re.split(r"[,\s]+", m.group(2) or "") if c})
+                continue
             if words[0] == "blocks":
                 blocks = [0] + [int(w) for w in words[1].split()]
                 continue
@@ -458,6 +467,9 @@ def cell_formats(sheet, src):
             for key, group in FONT_LISTS:
                 if rc in lists[key]:
                     font = src.groups[group]
+            size, kept = lists.get("itemsize", (None, ()))
+            if size and rc in lists["item"] and rc not in kept:
+                font = (font[0], size, font[2], font[3])
             if rc in lists["border"]:
                 edges.add("bottom")
         out[rc] = (font, fill, tuple(sorted(edges)), halign, shrink)
