@@ -75,6 +75,7 @@ private slots:
     void everyInputCellHasOneStatement_data();
     void everyInputCellHasOneStatement();
     void formulasCarryNoValueAndNoEmptyText();
+    void dataSheetNamesItsRowsAndLeavesTheirCellsEmpty();
     void sameSourceSameBytes();
 };
 
@@ -174,6 +175,33 @@ void TemplateSourceTest::formulasCarryNoValueAndNoEmptyText()
         }
     }
     QVERIFY(formulas > 0);
+}
+
+void TemplateSourceTest::dataSheetNamesItsRowsAndLeavesTheirCellsEmpty()
+{
+    TestApp app;
+    auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+    xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    // the data sheet is the last tab
+    QCOMPARE(book->sheetNames().last(), cellmap::DataSheetName);
+    QSet<int> rows;
+    for (const cellmap::CellWrite& w : cellmap::expand(cellmap::CellMap()))
+        rows << xlsx::CellRef::fromA1(w.cell).row;
+    for (const cellmap::Awaiting& a : cellmap::CellsAwaitingTheirRoutine())
+        for (const QString& cell : a.cells)
+            rows << xlsx::CellRef::fromA1(cell).row;
+    for (const int r : rows)
+        QVERIFY2(!data.cell(QStringLiteral("A%1").arg(r)).text.isEmpty(), qPrintable(QString::number(r)));
+    // what the program writes is empty in the template, but for the template's own formulas
+    for (const QString& a1 : data.usedCells()) {
+        const xlsx::CellRef ref = xlsx::CellRef::fromA1(a1);
+        if (ref.column < 3 || ref.column > 11)
+            continue;
+        const xlsx::CellValue v = data.cell(a1);
+        QVERIFY2(cellmap::CellsFilledByTemplate().contains(a1) ? !v.formula.isEmpty()
+                                                              : v.isEmpty() && v.formula.isEmpty(),
+                 qPrintable(a1));
+    }
 }
 
 void TemplateSourceTest::sameSourceSameBytes()
