@@ -91,3 +91,76 @@ void AttachDigitFilter(QLineEdit* tb)
     if (tb)
         QObject::connect(tb, &QLineEdit::textChanged, tb, [tb] { FilterDigitText(tb); });
 }
+
+QString OneLineText(const QString& inserted)
+{
+    QString out;
+    out.reserve(inserted.size());
+    for (const QChar c : inserted) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            break;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+namespace {
+
+// Remembers a box's text, so that a user's edit can be told apart from the text around it.
+// A box announces the user's edit before it announces the change of its text, and a text
+// set while it announces is announced again afterwards as it was: the cleaned text is put
+// in once the box has told everyone of the edit, so that the last change every handler
+// sees is the clean one.
+class OneLineGuard : public QObject {
+public:
+    explicit OneLineGuard(QLineEdit* tb) : QObject(tb), m_box(tb), m_current(tb->text())
+    {
+        connect(tb, &QLineEdit::textChanged, this, [this](const QString& text) { m_current = text; });
+        connect(tb, &QLineEdit::textEdited, this, [this](const QString& text) { edited(text); });
+    }
+
+private:
+    void edited(const QString& text)
+    {
+        // The edit replaced the middle of the earlier text: keep what it left of it.
+        const QString before = m_current;
+        qsizetype head = 0;
+        while (head < before.size() && head < text.size() && before[head] == text[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < before.size() - head && tail < text.size() - head
+               && before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
+            ++tail;
+        const QString inserted = text.mid(head, text.size() - head - tail);
+        const QString clean = OneLineText(inserted);
+        if (clean == inserted)
+            return;
+        const QString fixed = text.left(head) + clean + text.right(tail);
+        const int caret = int(head + clean.size());
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, fixed, caret] {
+                if (m_box->text() != text)
+                    return; // edited again meanwhile: that edit is checked on its own
+                m_box->setText(fixed);
+                m_box->setCursorPosition(caret);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QLineEdit* m_box;
+    QString m_current;
+};
+
+} // namespace
+
+void AttachOneLineGuard(QLineEdit* tb)
+{
+    static const char* const attached = "oneLineGuard";
+    if (!tb || tb->property(attached).toBool())
+        return;
+    tb->setProperty(attached, true);
+    new OneLineGuard(tb);
+}

@@ -39,6 +39,14 @@ bool FilterTextBox(QLineEdit* tb, const std::function<int(const QString&)>& reje
 void AttachNumericFilter(QLineEdit* tb);
 void AttachDigitFilter(QLineEdit* tb);
 
+// One-line text boxes hold no line break and no control character. What the user pastes
+// (or an input method commits) is cut at its first line break (CR or LF) and loses its
+// other control characters; the text around it stays. Text set by code (a stored value,
+// even one an older program stored with a line break) stays as it is until the user edits
+// the box.
+QString OneLineText(const QString& inserted);
+void AttachOneLineGuard(QLineEdit* tb);
+
 // The system beep of the filters. Tests replace it (e.g. with a counter); an empty
 // function restores the real beep.
 void FilterBeep();

@@ -251,9 +251,9 @@ void MenuForm::loadProjectAt(int row)
     PaneChanged = false;
     if (QAction* save = saveAction())
         save->setEnabled(false);
-    if (m_kouji->isEnabled()) {
-        m_kouji->setCursorPosition(m_kouji->text().length());
-        m_kouji->setFocus(Qt::OtherFocusReason);
+    if (m_firstPaneField->isEnabled()) {
+        m_firstPaneField->setCursorPosition(m_firstPaneField->text().length());
+        m_firstPaneField->setFocus(Qt::OtherFocusReason);
     }
     ListsBuilt = false;
     IsLoading = false;

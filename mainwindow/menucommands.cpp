@@ -338,7 +338,7 @@ void MenuCommands::OutputApplicationWorkbook(int kind)
     // read all the same, keeping the pane's baseline for its later save.
     const qint64 key = m_ctx.project.CurrentProjectKey.B_ID;
     if (!m_form->UserListView_Click() && key != 0) {
-        const PaneValues asLoaded = m_ctx.project.LoadedPaneValues;
+        const db::Record asLoaded = m_ctx.project.LoadedPaneValues;
         if (LoadProjectRecord(m_ctx.project, key, m_form) != 0)
             return;
         m_ctx.project.LoadedPaneValues = asLoaded;

@@ -1,5 +1,7 @@
 #include "mainwindow/menuform.h"
 
+#include "forms/inputfilters.h"
+
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
@@ -8,6 +10,7 @@
 #include "mainwindow/schedulepage.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/windowregistry.h"
 #include "platform/twips.h"
 
 #include <QAction>
@@ -69,8 +72,7 @@ MenuForm::MenuForm(AppContext& context, QWidget* parent) : QMainWindow(parent), 
         if (QAction* save = saveAction())
             save->setEnabled(true);
     });
-    LoadUserTypeList();
-    LoadJobTypeList();
+    LoadPaneLists();
     LoadWindowPosition();
     m_projectList->header()->resizeSection(0, ProjectColumnWidths[0]);
     m_projectList->header()->resizeSection(1, ProjectColumnWidths[1]);
@@ -105,6 +107,7 @@ void MenuForm::buildPage0(QWidget* page)
     auto* label15 = new QLabel(QStringLiteral("電話番号で検索："));
     label15->setObjectName("Label15");
     m_telText = new QLineEdit;
+    AttachOneLineGuard(m_telText);
     m_telText->setObjectName("TelText");
     m_telText->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_srchBtn2 = new QPushButton(QStringLiteral("実行"));
@@ -134,26 +137,6 @@ void MenuForm::buildPage0(QWidget* page)
     right->addWidget(m_frame3);
     right->addWidget(m_frame2, 1);
     outer->addLayout(right, 1);
-}
-
-void MenuForm::LoadUserTypeList()
-{
-    auto* combo = findChild<QComboBox*>("Shu1");
-    combo->clear();
-    for (const db::Row& row : db::Database("masterdata").select(
-             "SELECT USER_TYPE FROM UserType ORDER BY ID"))
-        combo->addItem(row.text("USER_TYPE"));
-    combo->setCurrentIndex(-1);
-}
-
-void MenuForm::LoadJobTypeList()
-{
-    auto* combo = findChild<QComboBox*>("Shu2");
-    combo->clear();
-    for (const db::Row& row : db::Database("masterdata").select(
-             "SELECT JOB_TYPE FROM JobType ORDER BY ID"))
-        combo->addItem(row.text("JOB_TYPE"));
-    combo->setCurrentIndex(-1);
 }
 
 void MenuForm::writeDefaultOptionRow()
@@ -323,8 +306,20 @@ void MenuForm::AskSaveChanges()
     SaveOrDiscard();
 }
 
+// The other windows close first: one with unsaved edits asks, and one that the user keeps
+// open keeps the program running.
+bool MenuForm::closeOtherWindows()
+{
+    for (QWidget* w : WindowRegistry::openWindows())
+        if (w != this && !w->close())
+            return false;
+    return true;
+}
+
 void MenuForm::ExitApplication()
 {
+    if (!closeOtherWindows())
+        return;
     {
         BusyPointer busy;
         AskSaveChanges();
@@ -340,6 +335,10 @@ void MenuForm::ExitApplication()
 void MenuForm::closeEvent(QCloseEvent* event)
 {
     if (!m_exiting) {
+        if (!closeOtherWindows()) {
+            event->ignore();
+            return;
+        }
         m_exiting = true;
         AskSaveChanges();
         m_ctx.excel.OutputBookPath.clear();

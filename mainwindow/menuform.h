@@ -22,7 +22,9 @@ class QScrollBar;
 class QTabWidget;
 class QTreeWidget;
 class QGroupBox;
-class EnterOrder;
+namespace forms {
+class RecordBinder;
+}
 class MenuCommands;
 class SchedulePage;
 class PhotoPage;
@@ -138,11 +140,11 @@ protected:
 private:
     // frame (menuform.cpp)
     void buildPage0(QWidget* page);
-    void LoadUserTypeList();
-    void LoadJobTypeList();
+    void LoadPaneLists();
     void LoadWindowPosition();
     void SaveWindowPosition();
     void FormActivate();
+    bool closeOtherWindows();
     void runGuarded(int code, const std::function<void()>& work);
     void activateLists();
     void writeDefaultOptionRow();
@@ -164,15 +166,13 @@ private:
 
     // pane (projectpane.cpp)
     void buildPane(QWidget* host);
-    QString paneText(int field) const;
-    void setPaneText(int field, const QString& text);
     void fillPaneFromRecord();
     void paneEdited();
     void EnableSaveButton();
     void VScroll2_Change(int value);
     void ConnectPostcodeLookups();
     void lookupAddressFromPostcode(int mode);
-    void Post6Enter();
+    void PostcodeEnter();
     void PostBtn_Click();
     void AddrBtn_Click();
     // drag and drop (projectdrag.cpp)
@@ -193,15 +193,14 @@ private:
     QPushButton* m_srchBtn = nullptr;
     QGroupBox* m_frame3 = nullptr;
     QGroupBox* m_frame2 = nullptr;
-    QList<QWidget*> m_paneFields; // the eleven fields, Kouji .. Kin1
-    QLineEdit* m_kouji = nullptr;
+    forms::RecordBinder* m_paneBinder = nullptr; // the project's fields of the pane
+    QLineEdit* m_firstPaneField = nullptr;
     QLineEdit* m_post6 = nullptr;
     QLineEdit* m_addr6 = nullptr;
     QPushButton* m_postBtn = nullptr;
     QPushButton* m_addrBtn = nullptr;
     QScrollBar* m_vscroll2 = nullptr;
     QLabel* m_tousuLabel = nullptr;
-    EnterOrder* m_enterOrder = nullptr;
 
     // window state
     bool IsLoading = true;

@@ -5,12 +5,14 @@
 #include "app/textroutines.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "forms/recordbinder.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/recordsave.h"
 #include "project/projectstore.h"
 #include "project/projecttables.h"
 
@@ -25,24 +27,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-struct SavedField {
-    const char* column;
-    QString PaneValues::* slot;
-    const char* warning;
-};
-
-const char* const nameWarning = "他の方が、編集中に名前を変更しています。";
-const char* const otherWarning = "他の方が、編集中にふりがなを変更しています。";
-
-const SavedField savedFields[] = {
-    {"Kouji", &PaneValues::Kouji, nameWarning}, {"Buken", &PaneValues::Buken, otherWarning},
-    {"Furi1", &PaneValues::Furi1, otherWarning}, {"Furi2", &PaneValues::Furi2, otherWarning},
-    {"Name7", &PaneValues::Name7, otherWarning}, {"Post6", &PaneValues::Post6, otherWarning},
-    {"Addr6", &PaneValues::Addr6, otherWarning}, {"Tel4", &PaneValues::Tel4, otherWarning},
-    {"Shu1", &PaneValues::Shu1, otherWarning},   {"Shu2", &PaneValues::Shu2, otherWarning},
-    {"Kin1", &PaneValues::Kin1, otherWarning},
-};
 
 // Rows the project still has in GAIYOU (0 once deleted).
 int rowsLeft(qint64 key)
@@ -89,50 +73,57 @@ bool MenuForm::SaveMainFields()
     if (LoadedIndex < 1 || m_loadedKey == 0)
         return false;
     const qint64 key = m_loadedKey;
-    const PaneValues loaded = m_ctx.project.LoadedPaneValues;
-    QStringList warnings;
-    bool missing = false;
+    // A field is written when it was edited since the load and nobody else has changed it
+    // meanwhile; another user's change stays and is named in a warning.
+    db::SaveRequest request;
+    request.table = QStringLiteral("GAIYOU");
+    request.keyColumn = QStringLiteral("ID");
+    request.key = key;
+    request.values = m_paneBinder->collect();
+    request.columns = forms::columnsOf(m_paneBinder->table());
+    request.loaded = &m_ctx.project.LoadedPaneValues;
+    db::SaveOutcome outcome;
+    // The building count lives in the site row. A project without one keeps a count that
+    // was not changed here; a changed count that cannot be stored fails the whole save.
+    const int loadedCount = BuildingCountFromTou1(m_ctx.project.record.ShikichiRecord.text("Tou1"));
+    bool siteMissing = false;
     try {
-        db::Database kakunin("kakunin");
+        db::Database kakunin(project::ProjectDatabase);
         kakunin.transaction([&] {
-            const auto stored = kakunin.selectOne("SELECT * FROM GAIYOU WHERE ID = ?", {key});
-            if (stored) {
-                QVariantMap changes;
-                for (int i = 0; i < int(std::size(savedFields)); ++i) {
-                    const SavedField& f = savedFields[i];
-                    const QString now = paneText(i);
-                    const QString& before = loaded.*f.slot;
-                    if (now == before)
-                        continue; // not edited
-                    if (stored->text(f.column) == before)
-                        changes.insert(f.column, now);
-                    else
-                        warnings << QString::fromUtf8(f.warning);
-                }
-                if (!changes.isEmpty())
-                    kakunin.update("GAIYOU", stored->num("ID"), changes);
-            } else {
-                missing = true;
+            outcome = db::writeRow(kakunin, request);
+            if (outcome.status == db::SaveOutcome::NoRow)
                 return;
+            const int changed = kakunin.exec("UPDATE SHIKICHI SET Tou1 = ? WHERE B_ID = ?",
+                                             {QString::number(buildingCount()), key});
+            if (changed == 0 && buildingCount() != loadedCount) {
+                siteMissing = true;
+                throw db::DbError(QStringLiteral("SHIKICHI: no row with B_ID %1").arg(key),
+                                  kakunin.path());
             }
-            kakunin.exec("UPDATE SHIKICHI SET Tou1 = ? WHERE B_ID = ?",
-                         {QString::number(buildingCount()), key});
         });
     } catch (const db::DbError& e) {
+        if (siteMissing) {
+            LogError(menuerr::FieldSave, e.message());
+            Prompt::message(this, QStringLiteral("物件データの一部が見つかりません。\n%1\n内容を登録できませんでした。")
+                                      .arg(project::ProjectPartOf(QStringLiteral("SHIKICHI")).caption()),
+                            msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+            return false;
+        }
         LogError(menuerr::FieldSave, e.message());
         Prompt::message(this, QStringLiteral("物件情報を登録できませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
     }
-    if (missing) {
+    if (outcome.status == db::SaveOutcome::NoRow) {
         // the project was deleted meanwhile: nothing could be written
         LogError(menuerr::FieldSave, "GAIYOU: no row with ID " + QString::number(key));
         Prompt::message(this, QStringLiteral("物件が見つかりません。　内容を登録できませんでした。"),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
     }
-    for (const QString& w : warnings)
-        Prompt::message(this, w, msg::OkOnly, QStringLiteral("更新警告"));
+    for (const QString& column : outcome.kept)
+        if (const forms::Field* f = forms::findField(m_paneBinder->table(), column))
+            Prompt::message(this, f->conflictText, msg::OkOnly, QStringLiteral("更新警告"));
 
     if (QAction* save = saveAction())
         save->setEnabled(false);
@@ -193,8 +184,8 @@ void MenuForm::NewProject()
     ShowFolderProjects(CurrentFolder, key);
     ListsBuilt = false;
     if (m_loadedKey == key) {
-        m_kouji->setFocus(Qt::OtherFocusReason);
-        m_kouji->selectAll();
+        m_firstPaneField->setFocus(Qt::OtherFocusReason);
+        m_firstPaneField->selectAll();
     }
     IsLoading = false;
 }

@@ -6,10 +6,12 @@
 #include "app/common.h"
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
+#include "forms/recordbinder.h"
 #include "address/postcode.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"
+#include "project/projecttables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,35 +26,31 @@
 
 namespace {
 
-// The eleven fields, in the order they are loaded, compared and saved.
-struct PaneFieldDef {
-    const char* name;   // control and GAIYOU column
-    const char* label;
-    bool combo;         // combo box with a list (accepts typed text too)
-    bool imeOn;         // input method on (Japanese typing)
-    bool outline;       // in the building outline frame (else the applicant frame)
-};
+// How the pane uses some of its fields.
+enum PaneTag { OutlineFrame = 1, PostcodeBox, AddressBox };
 
-const PaneFieldDef paneFieldDefs[] = {
-    {"Kouji", "【工事名】", false, true, true},
-    {"Buken", "【建築物の名称】", false, true, true},
-    {"Furi1", "【フリガナ】", false, true, true},
-    {"Furi2", "【イ．フリガナ】", false, true, false},
-    {"Name7", "【ロ．建築主名】", false, true, false},
-    {"Post6", "【ハ．郵便番号】", false, false, false},
-    {"Addr6", "【ニ．住所】", false, true, false},
-    {"Tel4", "【ホ．電話番号】", false, false, false},
-    {"Shu1", "【建築主の種別】", true, true, false},
-    {"Shu2", "【業種】", true, true, false},
-    {"Kin1", "【資本の額又は出資の総額】", false, false, false},
-};
-constexpr int paneFieldCount = int(sizeof(paneFieldDefs) / sizeof(paneFieldDefs[0]));
-
-QString PaneValues::* const paneSlots[paneFieldCount] = {
-    &PaneValues::Kouji, &PaneValues::Buken, &PaneValues::Furi1, &PaneValues::Furi2,
-    &PaneValues::Name7, &PaneValues::Post6, &PaneValues::Addr6, &PaneValues::Tel4,
-    &PaneValues::Shu1,  &PaneValues::Shu2,  &PaneValues::Kin1,
-};
+// The eleven fields, in the order they are loaded, compared and saved; Enter walks them in
+// this order. Typing marks an edit in a text box; in a combo box only a pick does.
+const forms::FieldTable& paneFields()
+{
+    using namespace forms;
+    static const QString renamed = QStringLiteral("他の方が、編集中に名前を変更しています。");
+    static const QString changed = QStringLiteral("他の方が、編集中にふりがなを変更しています。");
+    static const FieldTable table{
+        line("Kouji").imeOn().captioned("【工事名】").tagged(OutlineFrame).onConflict(renamed),
+        line("Buken").imeOn().captioned("【建築物の名称】").tagged(OutlineFrame).onConflict(changed),
+        line("Furi1").imeOn().captioned("【フリガナ】").tagged(OutlineFrame).onConflict(changed),
+        line("Furi2").imeOn().captioned("【イ．フリガナ】").onConflict(changed),
+        line("Name7").imeOn().captioned("【ロ．建築主名】").onConflict(changed),
+        line("Post6").imeOff().captioned("【ハ．郵便番号】").tagged(PostcodeBox).onConflict(changed),
+        line("Addr6").imeOn().captioned("【ニ．住所】").tagged(AddressBox).onConflict(changed),
+        line("Tel4").imeOff().captioned("【ホ．電話番号】").onConflict(changed),
+        combo("Shu1").imeOn().list("UserType.USER_TYPE").captioned("【建築主の種別】").onConflict(changed),
+        combo("Shu2").imeOn().list("JobType.JOB_TYPE").captioned("【業種】").onConflict(changed),
+        line("Kin1").imeOff().right().enterStays().captioned("【資本の額又は出資の総額】").onConflict(changed),
+    };
+    return table;
+}
 
 } // namespace
 
@@ -75,27 +73,10 @@ void MenuForm::buildPane(QWidget* host)
     }
 
     int row3 = 0, row2 = 0;
-    for (const PaneFieldDef& def : paneFieldDefs) {
-        QWidget* field = nullptr;
-        if (def.combo) {
-            auto* combo = new QComboBox;
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            connect(combo, &QComboBox::activated, this, [this] { paneEdited(); });
-            field = combo;
-        } else {
-            auto* edit = new QLineEdit;
-            connect(edit, &QLineEdit::textChanged, this, [this] { paneEdited(); });
-            FocusColors::attach(edit);
-            field = edit;
-        }
-        field->setObjectName(def.name);
-        if (!def.imeOn)
-            field->setAttribute(Qt::WA_InputMethodEnabled, false);
-        m_paneFields.append(field);
-        auto* label = new QLabel(QString::fromUtf8(def.label));
-        label->setObjectName(QStringLiteral("Label_%1").arg(def.name));
-        if (def.outline) {
+    for (const forms::Field& def : paneFields()) {
+        QWidget* field = forms::RecordBinder::createWidget(def);
+        QWidget* label = forms::RecordBinder::createCaption(def);
+        if (def.tag == OutlineFrame) {
             grid3->addWidget(label, row3, 0);
             grid3->addWidget(field, row3, 1, 1, 2);
             ++row3;
@@ -105,11 +86,12 @@ void MenuForm::buildPane(QWidget* host)
             ++row2;
         }
     }
-    m_kouji = findChild<QLineEdit*>("Kouji");
-    m_post6 = findChild<QLineEdit*>("Post6");
-    m_addr6 = findChild<QLineEdit*>("Addr6");
-    auto* kin1 = findChild<QLineEdit*>("Kin1");
-    kin1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_paneBinder = new forms::RecordBinder(db::table(project::ProjectDatabase, "GAIYOU"),
+                                           paneFields(), host);
+    connect(m_paneBinder, &forms::RecordBinder::edited, this, [this] { paneEdited(); });
+    m_firstPaneField = qobject_cast<QLineEdit*>(m_paneBinder->widgets().constFirst());
+    m_post6 = qobject_cast<QLineEdit*>(m_paneBinder->widgetTagged(PostcodeBox));
+    m_addr6 = qobject_cast<QLineEdit*>(m_paneBinder->widgetTagged(AddressBox));
 
     m_postBtn = new QPushButton(QStringLiteral("住所"));
     m_postBtn->setObjectName("PostBtn");
@@ -119,8 +101,9 @@ void MenuForm::buildPane(QWidget* host)
         b->setFixedWidth(44);
     grid2->addWidget(m_postBtn, 2, 2);
     grid2->addWidget(m_addrBtn, 3, 2);
+    // the unit after the capital
     auto* unit = new QLabel(QStringLiteral("百万円"));
-    unit->setObjectName("Label_Kin1Unit");
+    unit->setObjectName(QStringLiteral("Label_%1Unit").arg(m_paneBinder->widgets().constLast()->objectName()));
     grid2->addWidget(unit, 7, 2);
 
     // Number of buildings of the application: 1 to 3, the upper arrow raises it.
@@ -147,53 +130,23 @@ void MenuForm::buildPane(QWidget* host)
 
     FocusColors::attach(m_telText);
 
-    // Enter moves through the fields in this order.
-    m_enterOrder = new EnterOrder(this);
-    auto field = [this](const char* name) { return findChild<QWidget*>(name); };
-    m_enterOrder->addTable({
-        {field("Kouji"), field("Buken")},
-        {field("Buken"), field("Furi1")},
-        {field("Furi1"), field("Furi2")},
-        {field("Furi2"), field("Name7")},
-        {field("Name7"), field("Post6")},
-        {field("Post6"), field("Addr6"), [this] { Post6Enter(); }},
-        {field("Addr6"), field("Tel4")},
-        {field("Tel4"), field("Shu1")},
-        {field("Shu1"), field("Shu2")},
-        {field("Shu2"), field("Kin1")},
-        {field("Kin1"), nullptr},
-        {m_telText, nullptr, [this] { SrchBtn2_Click(); }, false},
-    });
+    // Enter in the postcode box looks the address up before it moves on; Enter in the
+    // telephone search box runs the search and still reaches the box.
+    m_paneBinder->onEnter(m_post6->objectName(), [this] { PostcodeEnter(); });
+    m_paneBinder->enterOrder()->add({m_telText, nullptr, [this] { SrchBtn2_Click(); }, false});
     connect(m_srchBtn2, &QPushButton::clicked, this, [this] { SrchBtn2_Click(); });
     connect(m_srchBtn, &QPushButton::clicked, this, [this] { SrchBtn_Click(); });
     ConnectPostcodeLookups();
 }
 
+void MenuForm::LoadPaneLists()
+{
+    m_paneBinder->fillLookupLists();
+}
+
 int MenuForm::buildingCount() const
 {
     return m_vscroll2->value();
-}
-
-QString MenuForm::paneText(int i) const
-{
-    QWidget* w = m_paneFields.value(i);
-    if (auto* combo = qobject_cast<QComboBox*>(w))
-        return combo->currentText();
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return edit->text();
-    return {};
-}
-
-void MenuForm::setPaneText(int i, const QString& text)
-{
-    QWidget* w = m_paneFields.value(i);
-    if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        const int index = combo->findText(text, Qt::MatchExactly);
-        combo->setCurrentIndex(index);
-        combo->setEditText(text);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        edit->setText(text);
-    }
 }
 
 void MenuForm::fillPaneFromRecord()
@@ -203,10 +156,8 @@ void MenuForm::fillPaneFromRecord()
     ProjectState& p = m_ctx.project;
     const db::Record& g = p.record.GaiyouRecord;
     if (g.isValid() && g.num("ID") != 0) {
-        for (int i = 0; i < paneFieldCount; ++i)
-            setPaneText(i, g.text(QString::fromLatin1(paneFieldDefs[i].name)));
-        for (int i = 0; i < paneFieldCount; ++i)
-            p.LoadedPaneValues.*paneSlots[i] = paneText(i);
+        m_paneBinder->fill(g);
+        p.LoadedPaneValues = m_paneBinder->loaded();
         SetCustomerFieldsEnabled(true);
     }
     const db::Record& s = p.record.ShikichiRecord;
@@ -250,12 +201,8 @@ void MenuForm::ClearPanes()
 {
     const bool wasLoading = IsLoading;
     IsLoading = true;
-    for (int i = 0; i < paneFieldCount; ++i)
-        setPaneText(i, QString());
-    for (QWidget* w : m_paneFields)
-        if (auto* combo = qobject_cast<QComboBox*>(w))
-            combo->setCurrentIndex(-1);
-    m_ctx.project.LoadedPaneValues = PaneValues();
+    m_paneBinder->fill(db::Record(m_paneBinder->tableDef()));
+    m_ctx.project.LoadedPaneValues = m_paneBinder->loaded();
     IsLoading = wasLoading;
     PaneChanged = false;
     if (QAction* del = deleteAction())
@@ -267,7 +214,7 @@ void MenuForm::ClearPanes()
 void MenuForm::SetCustomerFieldsEnabled(bool enabled)
 {
     m_telText->setEnabled(enabled);
-    for (QWidget* w : m_paneFields)
+    for (QWidget* w : m_paneBinder->widgets())
         w->setEnabled(enabled);
     for (QWidget* w : {static_cast<QWidget*>(m_postBtn), static_cast<QWidget*>(m_addrBtn),
                        static_cast<QWidget*>(m_srchBtn2), static_cast<QWidget*>(m_srchBtn)})
@@ -305,9 +252,9 @@ void MenuForm::lookupAddressFromPostcode(int mode)
         m_addr6->setText(pref + rest);
 }
 
-void MenuForm::Post6Enter()
+void MenuForm::PostcodeEnter()
 {
-    lookupAddressFromPostcode(postcode::EnterKey); // the Enter order then moves to Addr6
+    lookupAddressFromPostcode(postcode::EnterKey); // the Enter order then moves to the address
 }
 
 void MenuForm::PostBtn_Click()

@@ -83,6 +83,7 @@ SchedulePage::SchedulePage(AppContext& context, QWidget* parent) : QWidget(paren
         for (int i = 0; i < 6; ++i) {
             auto* box = new QLineEdit;
             box->setObjectName(defs[i].name);
+            AttachOneLineGuard(box);
             if (defs[i].maxLength > 0) {
                 box->setMaxLength(defs[i].maxLength);
                 box->setAlignment(Qt::AlignRight);

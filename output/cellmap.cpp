@@ -379,17 +379,8 @@ QStringList inEveryFloorBlock(const QStringList& runs)
 
 const QList<Awaiting>& CellsAwaitingTheirRoutine()
 {
-    // 確認申請 and 概要書 read the parties, the site, the buildings and their floors.
+    // 確認申請 reads the buildings and their floors.
     static const QList<Awaiting> list{
-        {Routine::Outline, cellRuns({"D2:D6", "D9:D10", "D14:D15", "D18:D22", "D24:D30", "D58:D63",
-                                     "D67:D71", "C73"})},
-        {Routine::Site,
-         cellRuns({"D76:D77", "C80:C81", "C88", "E93", "G95:G96", "K95:K96", "E98:E100", "G98:G100",
-                   "I98:I100", "E102", "G102", "I102", "E104:E106", "G104", "I104", "I107:I108", "C110",
-                   "D111", "C113", "G124:G125", "I124", "K124", "F128", "I128:I132", "K128:K132",
-                   "G129:G134", "G136:G137", "E151:E154", "I151:I155", "D160", "D165", "D167", "D169",
-                   "C172:C174", "D172:D174", "G172:G174", "C177", "C179"})
-             + inEachBuilding({"C195", "J228", "C255"})},
         {Routine::Building,
          inEachBuilding({"C189:C193", "E189:E193", "C204", "G204", "G215:G218", "E220:E221", "C224",
                          "D224", "I232", "I234", "I236", "D239:D244", "G239:G245", "I239:I245",
@@ -397,7 +388,6 @@ const QList<Awaiting>& CellsAwaitingTheirRoutine()
              + cellRuns({"D206"}) + inEveryFloorBlock({"C300:C301"})},
         {Routine::Floor, inEveryFloorBlock({"C298", "D302", "D304", "D306", "D308", "E311:E316",
                                             "G311:G316", "K311:K316", "C319", "C321"})},
-        {Routine::RecordBook, {"C1630", "D1630", "E1630", "F1630", "G1630"}},
     };
     return list;
 }

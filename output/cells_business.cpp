@@ -1,18 +1,76 @@
 #include "output/celltables.h"
 #include "output/datasheetcells.h"
+#include "output/fixedlines.h"
+#include "platform/xlsx.h"
 
 namespace cellmap {
 
-// The business record (GYOUMU).
-QList<Table> BusinessRecordTables()
+namespace {
+
+QStringList numbered(const QString& prefix, int from, int to)
 {
-    return {Table{Routine::BusinessRecord, Part::Gyoumu}};
+    QStringList out;
+    for (int n = from; n <= to; ++n)
+        out << prefix + QString::number(n);
+    return out;
 }
 
-// The business record book: item 1's row, repeated for the 90 items.
+// Amounts as held, down one column from firstCell.
+QList<Entry> heldDown(const QString& firstCell, const QStringList& columns)
+{
+    QList<Entry> out;
+    xlsx::CellRef ref = xlsx::CellRef::fromA1(firstCell);
+    for (const QString& column : columns) {
+        out << held(ref.toA1(), column);
+        ++ref.row;
+    }
+    return out;
+}
+
+// The service-type line: each label after its mark, ■ for a ticked box (the flag reads as
+// the number 1), □ otherwise. A flag that holds no number reads as 0: not ticked.
+QVariant serviceTypeLine(const Fields& f)
+{
+    const QStringList& labels = fixedlines::ServiceTypeLabels;
+    QString line;
+    for (int i = 0; i < labels.size(); ++i)
+        line += (f.num(i) == 1 ? fixedlines::Chosen : fixedlines::NotChosen) + labels[i];
+    return line;
+}
+
+} // namespace
+
+// The business record (GYOUMU): the contracting party (also over the owner's block that
+// the outline cells wrote into J43-J47 and E557-E561), contract, services, fees,
+// outsourcing, architects in charge, the cost table and the seven construction parties.
+// Row 601 of the cost table gets only the grand total: its column totals are the
+// template's own.
+QList<Table> BusinessRecordTables()
+{
+    const QStringList party = numbered("Name", 1, 5);
+    const QStringList services = numbered("Shu", 1, 5);
+    Table gyoumu{Routine::BusinessRecord, Part::Gyoumu};
+    gyoumu.entries << textsDown("E557", party) << text("D563", "Day1") << textsDown("J43", party)
+                   << composed("D565", services, serviceTypeLine)
+                   // the five flags as the texts of their numbers ("0", "1")
+                   << textsDown("F565", services) << textsDown("D572", {"Kin1", "Kin2"})
+                   << text("D575", "Day2") << textsDown("F577", numbered("Tori", 1, 3))
+                   << textsDown("F581", numbered("Sekei", 1, 6) + numbered("Kanri", 1, 6))
+                   << textsDown("C595", numbered("Kou", 1, 6)) << heldDown("E595", numbered("Yosan", 1, 6))
+                   << heldDown("G595", numbered("Keiy", 1, 6)) << heldDown("I595", numbered("Ed", 1, 6))
+                   << heldDown("K595", numbered("Ttl", 1, 7)) << textsDown("C604", numbered("Corp", 1, 7))
+                   << textsDown("E604", numbered("Addr", 1, 7)) << textsDown("I604", numbered("Tel", 1, 7))
+                   << textsDown("K604", numbered("Tan", 1, 7));
+    return {gyoumu};
+}
+
+// The business record book: item 1's row, repeated for the 90 items (rows 1630-1719).
+// Every row is written, an item without text as "".
 QList<Table> RecordBookTables()
 {
-    return {Table{Routine::RecordBook, Part::Kirokubo, Layout::RecordBookItems}};
+    return {Table{Routine::RecordBook, Part::Kirokubo, Layout::RecordBookItems,
+                  {text("C1630", "F_STR01"), text("D1630", "F_STR02"), text("E1630", "F_STR03"),
+                   text("F1630", "F_STR04"), text("G1630", "F_STR05")}}};
 }
 
 } // namespace cellmap

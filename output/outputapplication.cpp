@@ -9,6 +9,7 @@
 #include "platform/appfolder.h"
 #include "platform/browser.h"
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 #include "platform/xlsx.h"
 
 #include <QDir>
@@ -108,6 +109,13 @@ QString WorkbookNotShownText(const QString& path)
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
+QString WorkbookNotWrittenText(const QString& path, int systemError)
+{
+    return QStringLiteral("ブックを書き込めませんでした。%1\n%2")
+        .arg(SafeFile::reasonText(systemError),
+             QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
 void SetWorkbookOpener(WorkbookOpener opener)
 {
     openerRef() = opener ? std::move(opener) : WorkbookOpener(desktopOpener);
@@ -159,7 +167,18 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
             book->setActiveSheet(sheetName);
         // The printable sheets read the data sheet by formula: the reader recalculates.
         book->setRecalculateOnOpen(true);
-        book->save(outputPath);
+        try {
+            book->save(outputPath);
+        } catch (const xlsx::Error& e) {
+            if (e.systemError() == 0)
+                throw;
+            // The file could not be written: the user is told why and where, not that the
+            // spreadsheet program is missing.
+            LogError(outputerr::ApplicationOutput, e.message());
+            Prompt::message(parent, WorkbookNotWrittenText(outputPath, e.systemError()), msg::OkOnly,
+                            QStringLiteral("EXCELエラー"));
+            return;
+        }
         ctx.excel.OutputBookPath = outputPath;
 
         QString cause;

@@ -34,6 +34,9 @@ bool OpenWorkbookInSpreadsheet(const QString& path, QString* cause = nullptr);
 // What the user is told when a finished workbook could not be shown: it was written, where
 // it is, and that no spreadsheet program could be started.
 QString WorkbookNotShownText(const QString& path);
+// What the user is told when the workbook file could not be written (a full disk, no
+// permission, …): why, and where.
+QString WorkbookNotWrittenText(const QString& path, int systemError);
 
 namespace outputerr {
 constexpr int ApplicationOutput = -800; // the application workbook could not be made or shown

@@ -65,6 +65,11 @@ void ShicfrmSplash::Command1_Click()
 
 void ShicfrmSplash::CloseBtn_Click()
 {
-    m_answer = QStringLiteral("NG");
     reject();
+}
+
+void ShicfrmSplash::reject()
+{
+    m_answer = QStringLiteral("NG");
+    QDialog::reject();
 }

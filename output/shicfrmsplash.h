@@ -1,8 +1,8 @@
 #pragma once
 // The sick-house workbook chooser (modal): a new workbook or a saved one. It answers in
 // the opener's text: "" for a new workbook, the chosen file for a saved one, "NG" when
-// cancelled with its cancel button. Its close box answers nothing, so the opener's text
-// keeps the answer of the previous run.
+// cancelled: its cancel button, its close box and Esc all answer "NG", so that no earlier
+// answer is acted on again.
 #include <QDialog>
 #include <QString>
 
@@ -14,6 +14,8 @@ class ShicfrmSplash : public QDialog {
     Q_OBJECT
 public:
     ShicfrmSplash(AppContext& context, QString& sickHouseFilePath, QWidget* parent = nullptr);
+
+    void reject() override; // the close box and Esc: "NG", as the cancel button
 
 private:
     void Command1_Click();

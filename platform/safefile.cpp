@@ -36,6 +36,7 @@ SafeFile::~SafeFile()
 bool SafeFile::fail(const QString& what, int error)
 {
     m_error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    m_errno = error;
     cancel();
     return false;
 }
@@ -44,6 +45,7 @@ bool SafeFile::open()
 {
     cancel();
     m_error.clear();
+    m_errno = 0;
     m_temp = QFile::encodeName(m_path) + ".XXXXXX";
     m_fd = ::mkstemp(m_temp.data());
     if (m_fd < 0) {
@@ -121,11 +123,28 @@ void SafeFile::cancel()
     }
 }
 
-bool SafeFile::writeWhole(const QString& path, const QByteArray& data, QString* cause)
+bool SafeFile::writeWhole(const QString& path, const QByteArray& data, QString* cause, int* error)
 {
     SafeFile file(path);
     const bool ok = file.open() && file.write(data) && file.commit();
     if (!ok && cause)
         *cause = file.errorString();
+    if (error)
+        *error = ok ? 0 : file.error();
     return ok;
+}
+
+QString SafeFile::reasonText(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("ディスクの空き容量が足りません。");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("書き込む権限がありません。");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }

@@ -23,9 +23,16 @@ public:
     void cancel();
     // What failed, with the system's reason ("…: No space left on device").
     QString errorString() const { return m_error; }
+    // The system's error number of the failure (ENOSPC, EACCES, …); 0 when none.
+    int error() const { return m_errno; }
 
-    // Writes data as the whole file at path; false with the cause when anything failed.
-    static bool writeWhole(const QString& path, const QByteArray& data, QString* cause = nullptr);
+    // Writes data as the whole file at path; false with the cause (and the system's error
+    // number) when anything failed.
+    static bool writeWhole(const QString& path, const QByteArray& data, QString* cause = nullptr,
+                           int* error = nullptr);
+    // What a user is told of a system error number, in one short line: a full disk and a
+    // missing permission by name, anything else as the system says it.
+    static QString reasonText(int error);
 
     // Tests make a step fail as a full disk would.
     enum class Fault { None, Write, Flush };
@@ -37,4 +44,5 @@ private:
     QByteArray m_temp;
     int m_fd = -1;
     QString m_error;
+    int m_errno = 0;
 };

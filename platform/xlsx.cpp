@@ -1125,8 +1125,9 @@ void Workbook::save(const QString& target)
         throw Error(QStringLiteral("ブックを組み立てられません"));
 
     QString why;
-    if (!SafeFile::writeWhole(path, packed, &why))
-        throw Error(why);
+    int error = 0;
+    if (!SafeFile::writeWhole(path, packed, &why, &error))
+        throw Error(why, error);
 
     // What was written is now what the workbook holds.
     for (size_t i = 0; i < w.parts.size(); ++i) {

@@ -26,12 +26,15 @@ namespace xlsx {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit Error(const QString& message, int systemError = 0)
+        : std::runtime_error(message.toStdString()), m_message(message), m_systemError(systemError) {}
     QString message() const { return m_message; }
+    // The system's error number when the workbook file could not be written; 0 otherwise.
+    int systemError() const { return m_systemError; }
 
 private:
     QString m_message;
+    int m_systemError = 0;
 };
 
 // A cell position, counted from 1.

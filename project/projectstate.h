@@ -14,11 +14,6 @@ struct CurrentProjectKeyType {
     qint64 B_ID = 0; // the project's key in every project table (0: no project loaded)
 };
 
-// The main window's eleven pane texts as loaded, for the concurrent-edit check of the save.
-struct PaneValues {
-    QString Kouji, Buken, Furi1, Furi2, Name7, Post6, Addr6, Tel4, Shu1, Shu2, Kin1;
-};
-
 // Every part holds records of its table's columns, named after them: texts read "" and
 // numbers 0 where nothing is loaded (GYOUMU's amounts may hold Null). A fresh record has
 // its full shape: 3 buildings, 3 x 6 floor slots and 90 record-book items, all empty.
@@ -40,7 +35,9 @@ struct ProjectRecord {
 struct ProjectState {
     ProjectRecord record;
     CurrentProjectKeyType CurrentProjectKey;
-    PaneValues LoadedPaneValues;
+    // The GAIYOU row as the main window's pane loaded it: its fields' texts as loaded, for
+    // the concurrent-edit check of the pane's save.
+    db::Record LoadedPaneValues{record.GaiyouRecord};
     int BuildingCount = 1;          // 1..3, stored in SHIKICHI.Tou1
     QStringList KirokuboTitles = QStringList(90); // record-book item titles (90)
     // Tables in which the last load found fewer rows than a project has ("SHIKICHI", ...);

@@ -85,12 +85,8 @@ ProjectState readProject(qint64 bId)
         PlacePartRows(record, part, rows);
     }
 
-    // The main window's eleven fields as loaded.
-    const db::Record& g = record.GaiyouRecord;
-    state.LoadedPaneValues = PaneValues{g.text("Kouji"), g.text("Buken"), g.text("Furi1"),
-                                        g.text("Furi2"), g.text("Name7"), g.text("Post6"),
-                                        g.text("Addr6"), g.text("Tel4"),  g.text("Shu1"),
-                                        g.text("Shu2"),  g.text("Kin1")};
+    // The project's row as loaded: the main window's pane fields are compared with it.
+    state.LoadedPaneValues = record.GaiyouRecord;
     state.BuildingCount = BuildingCountFromTou1(record.ShikichiRecord.text("Tou1"));
     return state;
 }

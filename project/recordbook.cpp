@@ -2,6 +2,7 @@
 
 #include "platform/appfolder.h"
 #include "platform/cp932.h"
+#include "platform/recordsave.h"
 #include "platform/safefile.h"
 #include "project/projectstore.h"
 #include "project/projecttables.h"
@@ -107,14 +108,19 @@ int SaveKirokuboRows(qint64 bId, const QList<db::Record>& items)
             const db::Record& item = items[k];
             if (!item.isValid() || item.num("ID") <= 0)
                 continue;
-            // The row is matched by its ID and the project's key: a book is never written
-            // into another project's rows.
-            written += book.exec(
-                "UPDATE StrIntTable SET F_STR01 = ?, F_STR02 = ?, F_STR03 = ?, F_STR04 = ?, "
-                "F_STR05 = ? WHERE ID = ? AND F_INT01 = ?",
-                {stored(item.text("F_STR01")), stored(item.text("F_STR02")),
-                 stored(item.text("F_STR03")), stored(item.text("F_STR04")),
-                 stored(item.text("F_STR05")), item.num("ID"), bId});
+            // The book is written back whole. The row is matched by its ID and the
+            // project's key: a book is never written into another project's rows.
+            db::SaveRequest request;
+            request.table = RecordBookTable;
+            request.keyColumn = QStringLiteral("ID");
+            request.key = item.num("ID");
+            request.scopeColumn = QStringLiteral("F_INT01");
+            request.scopeKey = bId;
+            request.values = item;
+            request.columns = {"F_STR01", "F_STR02", "F_STR03", "F_STR04", "F_STR05"};
+            request.wholeRow = true;
+            if (db::writeRow(book, request).ok())
+                ++written;
         }
     });
     return written;

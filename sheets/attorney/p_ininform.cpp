@@ -1,10 +1,6 @@
 #include "sheets/attorney/p_ininform.h"
 
-#include "app/appcontext.h"
-
-P_IninForm::P_IninForm(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
+P_IninForm::P_IninForm(AppContext& context, QWidget* parent)
+    : SheetWindow(context, QStringLiteral("P_IninForm"), QStringLiteral("委任状"), parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName("P_IninForm");
-    setWindowTitle(QStringLiteral("委任状"));
 }

@@ -1,14 +1,9 @@
 #pragma once
 // The power-of-attorney sheet of the current project.
-#include <QWidget>
+#include "sheets/sheetwindow.h"
 
-struct AppContext;
-
-class P_IninForm : public QWidget {
+class P_IninForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_IninForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& m_ctx;
 };

@@ -1,11 +1,9 @@
 #pragma once
 // The per-building sheet: the outline and floor-area table of each building of the current
 // project.
-#include <QWidget>
+#include "sheets/sheetwindow.h"
 
-struct AppContext;
-
-class P_TatemonoBetuForm : public QWidget {
+class P_TatemonoBetuForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_TatemonoBetuForm(AppContext& context, QWidget* parent = nullptr);
@@ -13,7 +11,4 @@ public:
     // The building (from 1) to show at every activation, with the focus in its floor count;
     // 0 leaves the sheet where it is. Set by the opener before each show.
     int KaisuChkFlg = 0;
-
-private:
-    AppContext& m_ctx;
 };

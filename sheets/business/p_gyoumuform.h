@@ -1,14 +1,9 @@
 #pragma once
 // The business record sheet of the current project.
-#include <QWidget>
+#include "sheets/sheetwindow.h"
 
-struct AppContext;
-
-class P_GyoumuForm : public QWidget {
+class P_GyoumuForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_GyoumuForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& m_ctx;
 };

@@ -1,10 +1,6 @@
 #include "sheets/construction/p_koujiform.h"
 
-#include "app/appcontext.h"
-
-P_KoujiForm::P_KoujiForm(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
+P_KoujiForm::P_KoujiForm(AppContext& context, QWidget* parent)
+    : SheetWindow(context, QStringLiteral("P_KoujiForm"), QStringLiteral("工事届"), parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName("P_KoujiForm");
-    setWindowTitle(QStringLiteral("工事届"));
 }

@@ -1,14 +1,9 @@
 #pragma once
 // The construction notice sheet of the current project.
-#include <QWidget>
+#include "sheets/sheetwindow.h"
 
-struct AppContext;
-
-class P_KoujiForm : public QWidget {
+class P_KoujiForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_KoujiForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& m_ctx;
 };

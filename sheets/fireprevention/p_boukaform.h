@@ -1,14 +1,9 @@
 #pragma once
 // The fire-prevention sheet of the current project.
-#include <QWidget>
+#include "sheets/sheetwindow.h"
 
-struct AppContext;
-
-class P_BoukaForm : public QWidget {
+class P_BoukaForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_BoukaForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& m_ctx;
 };

@@ -1,14 +1,9 @@
 #pragma once
 // The per-floor sheet: the floors of each building of the current project.
-#include <QWidget>
+#include "sheets/sheetwindow.h"
 
-struct AppContext;
-
-class P_KaibetuForm : public QWidget {
+class P_KaibetuForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_KaibetuForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& m_ctx;
 };

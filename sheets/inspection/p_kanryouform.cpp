@@ -1,10 +1,6 @@
 #include "sheets/inspection/p_kanryouform.h"
 
-#include "app/appcontext.h"
-
-P_KanryouForm::P_KanryouForm(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
+P_KanryouForm::P_KanryouForm(AppContext& context, QWidget* parent)
+    : SheetWindow(context, QStringLiteral("P_KanryouForm"), QStringLiteral("【検査を申請する建築物等】"), parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName("P_KanryouForm");
-    setWindowTitle(QStringLiteral("【検査を申請する建築物等】"));
 }

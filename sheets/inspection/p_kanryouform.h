@@ -1,14 +1,9 @@
 #pragma once
 // The inspection application sheet of the current project.
-#include <QWidget>
+#include "sheets/sheetwindow.h"
 
-struct AppContext;
-
-class P_KanryouForm : public QWidget {
+class P_KanryouForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_KanryouForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& m_ctx;
 };

@@ -1,10 +1,6 @@
 #include "sheets/outline/p_gaiyouform.h"
 
-#include "app/appcontext.h"
-
-P_GaiyouForm::P_GaiyouForm(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
+P_GaiyouForm::P_GaiyouForm(AppContext& context, QWidget* parent)
+    : SheetWindow(context, QStringLiteral("P_GaiyouForm"), QStringLiteral("建築主等の概要"), parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName("P_GaiyouForm");
-    setWindowTitle(QStringLiteral("建築主等の概要"));
 }

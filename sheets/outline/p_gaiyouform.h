@@ -1,14 +1,9 @@
 #pragma once
 // The outline sheet: the parties of the application of the current project.
-#include <QWidget>
+#include "sheets/sheetwindow.h"
 
-struct AppContext;
-
-class P_GaiyouForm : public QWidget {
+class P_GaiyouForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_GaiyouForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& m_ctx;
 };

@@ -1,14 +1,9 @@
 #pragma once
 // The record-book sheet: the 90 dated items of the current project.
-#include <QWidget>
+#include "sheets/sheetwindow.h"
 
-struct AppContext;
-
-class P_KirokuboForm : public QWidget {
+class P_KirokuboForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_KirokuboForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& m_ctx;
 };

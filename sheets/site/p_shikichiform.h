@@ -1,14 +1,9 @@
 #pragma once
 // The site sheet: site, zoning, areas and ratios of the current project.
-#include <QWidget>
+#include "sheets/sheetwindow.h"
 
-struct AppContext;
-
-class P_ShikichiForm : public QWidget {
+class P_ShikichiForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_ShikichiForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& m_ctx;
 };

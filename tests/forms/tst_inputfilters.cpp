@@ -73,6 +73,8 @@ private slots:
     void emptyBoxDoesNotBeep();
     void cleanTextIsLeftAlone();
     void hiddenBoxIsCleanedWithoutFocus();
+    void oneLineBoxes_data();
+    void oneLineBoxes();
 
 private:
     int m_beeps = 0;
@@ -278,6 +280,43 @@ void InputFiltersTest::hiddenBoxIsCleanedWithoutFocus()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!box->hasFocus());
+}
+
+void InputFiltersTest::oneLineBoxes_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("LF") << "X\nY" << "abcXdef";
+    QTest::newRow("CR LF") << "X\r\nY" << "abcXdef";
+    QTest::newRow("CR") << "X\rY" << "abcXdef";
+    QTest::newRow("tab") << "X\tY" << "abcXYdef";
+    QTest::newRow("0x01 and 0x0B") << QStringLiteral("X\x01Y\x0bZ") << "abcXYZdef";
+    QTest::newRow("line break first") << "\nX" << "abcdef";
+    QTest::newRow("clean Japanese") << QStringLiteral("建築物") << QStringLiteral("abc建築物def");
+}
+
+void InputFiltersTest::oneLineBoxes()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    QLineEdit box;
+    AttachOneLineGuard(&box);
+    box.setText("abcdef");
+    box.setCursorPosition(3);
+    QStringList seen;
+    connect(&box, &QLineEdit::textChanged, &box, [&](const QString& t) { seen << t; });
+    QApplication::clipboard()->setText(pasted);
+    box.paste();
+    QCoreApplication::processEvents();
+    QCOMPARE(box.text(), expected);
+    QCOMPARE(seen.last(), expected); // a handler connected later ends with the clean text
+    // typing goes on where the paste ended
+    QTest::keyClicks(&box, "q");
+    QCOMPARE(box.text(), expected.left(expected.size() - 3) + "qdef");
+
+    // text set by code (stored by an older program) stays until the user edits it
+    box.setText("line1\nline2");
+    QCOMPARE(box.text(), QStringLiteral("line1\nline2"));
 }
 
 QTEST_MAIN(InputFiltersTest)

@@ -497,7 +497,7 @@ void MenuCommandsTest::sickHouseChooser()
             Prompt::queueFileName("/tmp/SHIC/シックハウス基準001.xlsx");
             QTest::mouseClick(command1, Qt::LeftButton);
         } else {
-            d->close(); // the close box answers nothing
+            d->close(); // the close box answers "NG", as the cancel button does
         }
         QVERIFY(!d->isVisible());
     });
@@ -509,16 +509,17 @@ void MenuCommandsTest::sickHouseChooser()
     run("cancel");
     QCOMPARE(f.form.commands()->SickHouseFilePath(), QStringLiteral("NG"));
     QVERIFY(opened.isEmpty());
-    run("closebox"); // "NG" stays
+    run("closebox");
+    QCOMPARE(f.form.commands()->SickHouseFilePath(), QStringLiteral("NG"));
     QVERIFY(opened.isEmpty());
     run("new");
     QCOMPARE(opened, QStringList{QString()});
     run("saved");
     QCOMPARE(opened.last(), QStringLiteral("/tmp/SHIC/シックハウス基準001.xlsx"));
     QCOMPARE(Prompt::askedDialogs().count(QStringLiteral("シックハウスファイルの選択")), 2);
-    run("closebox"); // the previous answer is used again
-    QCOMPARE(opened.size(), 3);
-    QCOMPARE(opened.last(), QStringLiteral("/tmp/SHIC/シックハウス基準001.xlsx"));
+    run("closebox"); // the previous answer is not acted on again
+    QCOMPARE(f.form.commands()->SickHouseFilePath(), QStringLiteral("NG"));
+    QCOMPARE(opened.size(), 2);
 }
 
 void MenuCommandsTest::folderWindow()
@@ -581,7 +582,7 @@ void MenuCommandsTest::outputReloadsTheProject()
         // the pane keeps its edit, still unsaved, against the values it was loaded with
         QCOMPARE(buken->text(), QStringLiteral("山田邸別棟"));
         QVERIFY(fixture::saveButton(form)->isEnabled());
-        QCOMPARE(app.ctx().project.LoadedPaneValues.Buken, QStringLiteral("山田邸"));
+        QCOMPARE(app.ctx().project.LoadedPaneValues.text("Buken"), QStringLiteral("山田邸"));
     }
 }
 

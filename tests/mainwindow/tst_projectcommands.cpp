@@ -73,6 +73,7 @@ private slots:
     void changeByAnotherUserIsKept_data();
     void changeByAnotherUserIsKept();
     void failedSaveSaysSoAndKeepsTheEdits();
+    void siteRowDeletedMeanwhile();
     void deleteRemovesTheSelectedProjects();
     void deleteAsksAboutEditsOfAProjectThatStays();
     void deleteAnsweredNoChangesNothing_data();
@@ -237,7 +238,7 @@ void ProjectCommandsTest::saveWritesOnlyTheEditedFields()
     QCOMPARE(s.form.loadedProjectKey(), s.office.a);
     QCOMPARE(edit(s.form, "Furi1")->text(), QStringLiteral("ヤマダ"));
     QCOMPARE(lineText(s.form.projectList(), 0, 1), QStringLiteral("山田邸本館"));
-    QCOMPARE(s.app.ctx().project.LoadedPaneValues.Buken, QStringLiteral("山田邸本館"));
+    QCOMPARE(s.app.ctx().project.LoadedPaneValues.text("Buken"), QStringLiteral("山田邸本館"));
     // a second save without edits writes nothing and asks nothing
     s.form.SaveProject();
     QCOMPARE(Prompt::asked().size(), 0);
@@ -305,6 +306,32 @@ void ProjectCommandsTest::failedSaveSaysSoAndKeepsTheEdits()
     QCOMPARE(Prompt::last().text, QStringLiteral("物件が見つかりません。　内容を登録できませんでした。"));
     QVERIFY(saveButton(s.form)->isEnabled());
     QCOMPARE(stored(s.office.b, "Buken"), QStringLiteral("佐藤ビル"));
+}
+
+void ProjectCommandsTest::siteRowDeletedMeanwhile()
+{
+    Shown s; // project a, loaded with two buildings
+    otherUserRuns("DELETE FROM SHIKICHI WHERE B_ID = ?", {s.office.a});
+    auto* count = s.form.findChild<QScrollBar*>("VScroll2");
+    count->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    replaceText(edit(s.form, "Buken"), QStringLiteral("山田邸本館"));
+    s.form.SaveProject();
+    // the changed building count has nowhere to go: said, nothing written, edits kept
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("物件データの一部が見つかりません。\n敷地（SHIKICHI）\n内容を登録できませんでした。"));
+    QCOMPARE(stored(s.office.a, "Buken"), QStringLiteral("山田邸"));
+    QVERIFY(saveButton(s.form)->isEnabled());
+    QCOMPARE(count->value(), 3);
+
+    // with the count as loaded, the other fields are saved; the reload after the save then
+    // names the missing part as every load does
+    Prompt::reset();
+    count->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    s.form.SaveProject();
+    QCOMPARE(stored(s.office.a, "Buken"), QStringLiteral("山田邸本館"));
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
+    QVERIFY2(Prompt::last().text.contains(QStringLiteral("敷地（SHIKICHI）")), qPrintable(Prompt::last().text));
 }
 
 void ProjectCommandsTest::deleteRemovesTheSelectedProjects()

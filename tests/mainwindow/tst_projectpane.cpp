@@ -36,7 +36,7 @@ void ProjectPaneTest::loadFillsThePaneWithoutMarkingAnEdit()
     QCOMPARE(edit(s.form, "Buken")->text(), QStringLiteral("山田邸"));
     QCOMPARE(edit(s.form, "Name7")->text(), QStringLiteral("山田邸新築工事様"));
     QCOMPARE(edit(s.form, "Tel4")->text(), QStringLiteral("03-1234-5678"));
-    QCOMPARE(s.app.ctx().project.LoadedPaneValues.Tel4, QStringLiteral("03-1234-5678"));
+    QCOMPARE(s.app.ctx().project.LoadedPaneValues.text("Tel4"), QStringLiteral("03-1234-5678"));
     QVERIFY(!saveButton(s.form)->isEnabled());
     QVERIFY(s.form.findChild<QAction*>("DelVoucher")->isEnabled());
     // Tou1 "2" of the first project
@@ -150,7 +150,7 @@ void ProjectPaneTest::buildingCount()
     QCOMPARE(bar->value(), 3);
     QCOMPARE(s.form.findChild<QLineEdit*>("TelText")->text(), QStringLiteral("0312"));
     QCOMPARE(edit(s.form, "Kouji")->text(), QString());
-    QCOMPARE(s.app.ctx().project.LoadedPaneValues.Kouji, QString());
+    QCOMPARE(s.app.ctx().project.LoadedPaneValues.text("Kouji"), QString());
 }
 
 void ProjectPaneTest::postcodeLookups()

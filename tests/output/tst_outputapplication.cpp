@@ -10,6 +10,7 @@
 #include "app/textroutines.h"
 #include "platform/cp932.h"
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 #include "platform/xlsx.h"
 
 #include <QTest>
@@ -186,6 +187,7 @@ void OutputApplicationTest::failureWritesNothing_data()
     QTest::newRow("data sheet missing") << "nodata" << 0 << "データ入力１";
     QTest::newRow("sheet of the kind missing") << "nokind" << 11 << "記録";
     QTest::newRow("no program shows it") << "opener" << 0 << "開けません";
+    QTest::newRow("disk full") << "full" << 0 << "No space left on device";
 }
 
 void OutputApplicationTest::failureWritesNothing()
@@ -209,17 +211,39 @@ void OutputApplicationTest::failureWritesNothing()
             *why = "表計算ソフトで開けません: " + path;
             return false;
         });
+    const QByteArray earlier = "an earlier output, larger than any write buffer" + QByteArray(40000, 'x');
+    if (fault == "full") {
+        writeFile(out, earlier);
+        SafeFile::setFaultForTests(SafeFile::Fault::Flush);
+    }
     OutputApplication(f.ctx(), kind);
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
 
     QCOMPARE(Prompt::asked().size(), 1);
-    // A workbook that was written but could not be shown is named, not reported as aborted.
-    QCOMPARE(Prompt::last().text, fault == "opener" ? WorkbookNotShownText(out) : kFailure);
+    // Each failure is told by its cause: a workbook written but not shown is named, one that
+    // could not be written says why and where; a template that cannot be filled keeps the
+    // documented message.
+    QString expected = kFailure;
+    if (fault == "opener")
+        expected = WorkbookNotShownText(out);
+    else if (fault == "folder")
+        expected = WorkbookNotWrittenText(out, EISDIR);
+    else if (fault == "full")
+        expected = WorkbookNotWrittenText(out, ENOSPC);
+    QCOMPARE(Prompt::last().text, expected);
+    if (fault == "full")
+        QVERIFY(expected.contains(QStringLiteral("ディスクの空き容量が足りません。")));
     QCOMPARE(Prompt::last().title, QStringLiteral("EXCELエラー"));
     QCOMPARE(Prompt::last().buttons, QList<int>{msg::Ok});
     const QString log = readLog();
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-800")), qPrintable(log));
     QVERIFY2(log.contains(cause), qPrintable(log));
-    if (fault == "opener") {
+    if (fault == "full") {
+        // the earlier output stays byte for byte
+        QVERIFY(f.opened.isEmpty());
+        QCOMPARE(f.outputFiles(), QStringList{"確認申請書.xlsx"});
+        QCOMPARE(readFile(out), earlier);
+    } else if (fault == "opener") {
         // the workbook was complete; only showing it failed
         QCOMPARE(f.outputFiles(), QStringList{"確認申請書.xlsx"});
         QCOMPARE(xlsx::Workbook::open(out)->requireSheet("データ入力１").cell("C40").text,

@@ -1,8 +1,12 @@
 // How long a full output takes in the workbook layer: open the template, write about 2,000
 // data-sheet cells (texts and numbers, spread over the sheet's rows like the cell map), hide
-// the building pages, choose the sheet and save. A benchmark, not a timed test: run it with
-// "tst_workbookbench -iterations 20" to see the time per output.
+// the building pages, choose the sheet and save; and the program's own output of a full
+// project of three buildings, every routine of the cell map. A benchmark, not a timed test:
+// run it with "tst_workbookbench -iterations 20" to see the time per output.
+#include "outputfixture.h"
+
 #include "platform/appfolder.h"
+#include "platform/prompt.h"
 #include "platform/xlsx.h"
 
 #include <QDir>
@@ -13,6 +17,7 @@ class WorkbookBenchmark : public QObject {
     Q_OBJECT
 private slots:
     void fullOutput();
+    void projectOutput();
 };
 
 void WorkbookBenchmark::fullOutput()
@@ -46,6 +51,22 @@ void WorkbookBenchmark::fullOutput()
     }
     QVERIFY(written >= 2000);
     QCOMPARE(xlsx::Workbook::open(out)->requireSheet(QStringLiteral("データ入力１")).usedCells().size() > 2000, true);
+}
+
+void WorkbookBenchmark::projectOutput()
+{
+    // every text column of the project holds a value; three buildings, floors in use
+    fixture::OutputFixture f(3);
+    const QString out = f.app.path(QStringLiteral("確認申請書.xlsx"));
+    QBENCHMARK {
+        OutputApplication(f.ctx(), 0);
+    }
+    QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+    QVERIFY(!f.opened.isEmpty() && f.opened.last() == out);
+    auto book = xlsx::Workbook::open(out);
+    xlsx::Sheet& data = book->requireSheet(QStringLiteral("データ入力１"));
+    QCOMPARE(data.cell(QStringLiteral("C40")).text, f.value(QStringLiteral("Buken")));
+    QVERIFY(!data.cell(QStringLiteral("G1719")).isEmpty());
 }
 
 QTEST_MAIN(WorkbookBenchmark)

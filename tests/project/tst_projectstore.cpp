@@ -58,11 +58,9 @@ QStringList fieldsContaining(const ProjectState& s, const QString& marker)
         for (const db::Column& c : rec->def()->columns)
             if (rec->text(c.name).contains(marker))
                 found << rec->def()->name + "." + c.name;
-    const PaneValues& p = s.LoadedPaneValues;
-    for (const QString& v : {p.Kouji, p.Buken, p.Furi1, p.Furi2, p.Name7, p.Post6, p.Addr6,
-                             p.Tel4, p.Shu1, p.Shu2, p.Kin1})
-        if (v.contains(marker))
-            found << "LoadedPaneValues";
+    for (const db::Column& c : s.LoadedPaneValues.def()->columns)
+        if (s.LoadedPaneValues.text(c.name).contains(marker))
+            found << "LoadedPaneValues." + c.name;
     return found;
 }
 
@@ -74,7 +72,7 @@ bool isEmptyState(const ProjectState& s)
         for (const db::Column& c : rec->def()->columns)
             if (!rec->text(c.name).isEmpty() && rec->text(c.name) != "0")
                 return false;
-    return s.LoadedPaneValues.Kouji.isEmpty();
+    return s.LoadedPaneValues.text("Kouji").isEmpty();
 }
 
 } // namespace
@@ -168,7 +166,7 @@ void ProjectStoreTest::createLoadAndDeleteAProject()
     QVERIFY(s.MissingParts.isEmpty());
     QCOMPARE(s.CurrentProjectKey.ID, key);
     QCOMPARE(s.CurrentProjectKey.B_ID, key);
-    QCOMPARE(s.LoadedPaneValues.Kouji, QStringLiteral("<新規>"));
+    QCOMPARE(s.LoadedPaneValues.text("Kouji"), QStringLiteral("<新規>"));
     QCOMPARE(s.BuildingCount, 1);
     QCOMPARE(s.record.KoujiRecord.text("Ban4"), QStringLiteral("0"));
     for (const project::ProjectPart& part : project::ProjectParts()) {

@@ -1,0 +1,89 @@
+#pragma once
+// A window whose fields are saved into stored rows: the frame of the sheets, the masters
+// and the customer master.
+//
+// - bindFields() makes the window's RecordBinder over the controls it has laid out. From
+//   then until the window is first activated the binder is loading (the loading flag), and
+//   every activation clears the flag again.
+// - The apply button (EditBtn "適用" on the sheets, UpDateBtn on the masters) is enabled
+//   by the first edit and disabled after a save: it is the window's changed state.
+// - apply() saves through the window's saveFields(); a save that cannot write has told the
+//   user and keeps the edits and the apply button.
+// - Every way of closing (the OK button, the close box, Esc where Esc closes, closing all
+//   windows) asks the window's question while there are unsaved edits: Yes saves and then
+//   closes (a failed save keeps the window open), No closes and drops the edits, Cancel
+//   keeps the window as it is (where the question has a Cancel).
+// - The help button shows the window's manual page in the manual viewer.
+
+#include "forms/recordbinder.h"
+
+#include <QString>
+#include <QWidget>
+
+class QPushButton;
+struct AppContext;
+
+namespace forms {
+
+class FieldWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct CloseQuestion {
+        QString text;
+        QString title;
+        int style = 0; // buttons + icon + default of the prompt service
+    };
+    // The sheets' question.
+    static CloseQuestion sheetQuestion();
+
+    explicit FieldWindow(AppContext& context, QWidget* parent = nullptr);
+
+    AppContext& context() const { return m_ctx; }
+    RecordBinder* binder() const { return m_binder; }
+
+    // Makes the binder for the controls laid out so far (see RecordBinder).
+    RecordBinder* bindFields(const db::TableDef& def, const FieldTable& table, int rows = 1);
+
+    // The buttons of the frame, made on first use with their object names and captions.
+    QPushButton* applyButton(const QString& name = QStringLiteral("EditBtn"),
+                             const QString& caption = QStringLiteral("適用"));
+    QPushButton* okButton(const QString& name = QStringLiteral("OKBtn"),
+                          const QString& caption = QStringLiteral("OK"));
+    QPushButton* helpButton(const QString& name = QStringLiteral("HelpBtn"));
+
+    void setCloseQuestion(const CloseQuestion& question) { m_question = question; }
+    const CloseQuestion& closeQuestion() const { return m_question; }
+    void setEscCloses(bool on) { m_escCloses = on; }
+    // The manual page the help button shows ("\MANUAL\main.html"); the button is shown
+    // while there is one.
+    void setHelpPage(const QString& page);
+    void showHelp();
+
+    // Unsaved edits: the apply button's state.
+    bool hasUnsavedEdits() const;
+    // 適用: saves, and on success clears the changed state. False when the save could not
+    // write (the user was told; the edits and the apply button stay).
+    bool apply();
+
+protected:
+    // Writes the window's values. True when they are stored; on failure tell the user and
+    // return false (the frame keeps the edits).
+    virtual bool saveFields() = 0;
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    AppContext& m_ctx;
+    RecordBinder* m_binder = nullptr;
+    QPushButton* m_apply = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_help = nullptr;
+    CloseQuestion m_question;
+    QString m_helpPage;
+    bool m_escCloses = false;
+    bool m_asking = false;
+};
+
+} // namespace forms

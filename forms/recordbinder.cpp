@@ -1,0 +1,604 @@
+#include "forms/recordbinder.h"
+
+#include "forms/enterorder.h"
+#include "forms/focuscolors.h"
+#include "forms/inputfilters.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace forms {
+
+namespace {
+
+// Sets a counter for the length of a scope.
+struct Count {
+    explicit Count(int& n) : m_n(n) { ++m_n; }
+    ~Count() { --m_n; }
+    int& m_n;
+};
+
+QString textOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("");
+    return v.toString();
+}
+
+void setComboText(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text, Qt::MatchExactly);
+    if (combo->currentIndex() == index && combo->currentText() == text)
+        return;
+    if (!combo->isEditable()) {
+        combo->setCurrentIndex(index);
+        return;
+    }
+    if (combo->currentIndex() != index)
+        combo->setCurrentIndex(index);
+    if (combo->currentText() != text)
+        combo->setEditText(text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Building controls from a table.
+
+QWidget* RecordBinder::createWidget(const Field& field, QWidget* parent)
+{
+    QWidget* w = nullptr;
+    switch (field.kind) {
+    case Kind::Line:
+    case Kind::Number:
+    case Kind::Date:
+        w = new QLineEdit(parent);
+        break;
+    case Kind::Memo:
+        w = new QPlainTextEdit(parent);
+        break;
+    case Kind::Combo: {
+        auto* c = new QComboBox(parent);
+        c->setEditable(field.typing);
+        if (field.typing)
+            c->setInsertPolicy(QComboBox::NoInsert);
+        w = c;
+        break;
+    }
+    case Kind::Check:
+        w = new QCheckBox(field.caption, parent);
+        break;
+    case Kind::Option:
+        w = new QRadioButton(field.caption, parent);
+        break;
+    case Kind::Label: {
+        auto* l = new QLabel(parent);
+        // a result box: single border, right-aligned, light yellow
+        l->setFrameShape(QFrame::Box);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setAutoFillBackground(true);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, QColor(255, 255, 192));
+        l->setPalette(p);
+        w = l;
+        break;
+    }
+    }
+    w->setObjectName(field.objectName());
+    return w;
+}
+
+QWidget* RecordBinder::createCaption(const Field& field, QWidget* parent)
+{
+    auto* l = new QLabel(field.caption, parent);
+    l->setObjectName(QStringLiteral("Label_") + field.objectName());
+    return l;
+}
+
+void RecordBinder::buildSimpleForm(const FieldTable& table, QWidget* host)
+{
+    auto* form = new QFormLayout(host);
+    for (const Field& f : table) {
+        QWidget* w = createWidget(f, host);
+        if (f.kind == Kind::Check || f.kind == Kind::Option)
+            form->addRow(QString(), w);
+        else
+            form->addRow(createCaption(f, host), w);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+RecordBinder::RecordBinder(const db::TableDef& def, FieldTable table, QWidget* window, int rows)
+    : QObject(window), m_def(&def), m_table(std::move(table))
+{
+    for (int r = 0; r < qMax(1, rows); ++r) {
+        m_shown << db::Record(def);
+        m_loaded << db::Record(def);
+    }
+    m_enter = new EnterOrder(this);
+    for (int i = 0; i < m_table.size(); ++i)
+        bindField(i, window);
+    for (int i = 0; i < m_table.size(); ++i)
+        connectEvents(i);
+    buildEnterOrder();
+}
+
+RecordBinder::~RecordBinder() = default;
+
+void RecordBinder::bindField(int index, QWidget* window)
+{
+    const Field& f = m_table[index];
+    if (!m_def->column(f.column))
+        throw std::logic_error(("field table: column " + f.column + " is not declared in "
+                                + m_def->name).toStdString());
+    if (f.row < 0 || f.row >= m_shown.size())
+        throw std::logic_error(("field table: " + f.objectName() + " names a row the window does not show")
+                                   .toStdString());
+    QWidget* w = window->findChild<QWidget*>(f.objectName());
+    if (!w && window->objectName() == f.objectName())
+        w = window;
+    if (!w)
+        throw std::logic_error(("field table: no control named " + f.objectName()).toStdString());
+    m_bound << Bound{index, w};
+    m_byWidget.insert(w, index);
+
+    // What the table says about the control.
+    if (f.ime == Ime::Off)
+        w->setAttribute(Qt::WA_InputMethodEnabled, false);
+    else if (f.ime == Ime::On)
+        w->setAttribute(Qt::WA_InputMethodEnabled, true);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (f.alignRight)
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        AttachOneLineGuard(edit);
+    }
+    if (f.isTextBox())
+        FocusColors::attach(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable() != f.typing)
+            combo->setEditable(f.typing);
+        if (f.typing)
+            combo->setInsertPolicy(QComboBox::NoInsert);
+        if (QLineEdit* edit = combo->lineEdit())
+            AttachOneLineGuard(edit);
+    }
+    if (f.kind == Kind::Option) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        QButtonGroup*& group = m_groups[f.group];
+        if (!group)
+            group = new QButtonGroup(this);
+        if (button)
+            group->addButton(button);
+    }
+    if (!f.format.isEmpty() || f.selectOnFocus || ((f.handledEvents() & on::Click) && f.isTextBox()))
+        w->installEventFilter(this);
+}
+
+void RecordBinder::connectEvents(int index)
+{
+    QWidget* w = m_bound[index].widget;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        connect(edit, &QLineEdit::textChanged, this, [this, index] { handle(index, on::Change); });
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+        connect(text, &QPlainTextEdit::textChanged, this, [this, index] { handle(index, on::Change); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable())
+            connect(combo, &QComboBox::editTextChanged, this, [this, index] { handle(index, on::Change); });
+        else
+            connect(combo, &QComboBox::currentIndexChanged, this, [this, index] { handle(index, on::Change); });
+        connect(combo, &QComboBox::activated, this, [this, index] { handle(index, on::Click); });
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+        connect(radio, &QRadioButton::toggled, this, [this, index](bool on) {
+            // the option that loses the choice only follows in the mirror
+            if (on)
+                handle(index, on::Click);
+            else
+                mirror(index);
+        });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        connect(button, &QAbstractButton::toggled, this, [this, index] { handle(index, on::Click); });
+    }
+    // A label has no event of its own: setValue() raises its Change.
+}
+
+QWidget* RecordBinder::enterTarget(int index) const
+{
+    const Field& f = m_table[index];
+    switch (f.enter) {
+    case Enter::Stay:
+    case Enter::Pass:
+        return nullptr;
+    case Enter::To:
+        return widget(f.enterTo);
+    case Enter::Next:
+        for (int j = index + 1; j < m_table.size(); ++j) {
+            const Field& n = m_table[j];
+            if (n.page != f.page)
+                return nullptr; // the last field of a page keeps the focus
+            if (n.kind == Kind::Label)
+                continue;
+            return m_bound[j].widget;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void RecordBinder::buildEnterOrder()
+{
+    for (int i = 0; i < m_table.size(); ++i) {
+        const Field& f = m_table[i];
+        if (f.enter == Enter::Pass && !m_enterActions.contains(f.objectName()))
+            continue;
+        EnterOrder::Step step;
+        step.field = m_bound[i].widget;
+        step.next = enterTarget(i);
+        step.action = m_enterActions.value(f.objectName());
+        step.swallow = f.enter != Enter::Pass;
+        m_enter->add(step);
+    }
+}
+
+void RecordBinder::onEnter(const QString& name, std::function<void()> action)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw std::logic_error(("field table: no field " + name).toStdString());
+    m_enterActions.insert(m_table[i].objectName(), std::move(action));
+    EnterOrder::Step step;
+    step.field = m_bound[i].widget;
+    step.next = enterTarget(i);
+    step.action = m_enterActions.value(m_table[i].objectName());
+    step.swallow = m_table[i].enter != Enter::Pass;
+    m_enter->add(step);
+}
+
+// ---------------------------------------------------------------------------------------
+
+int RecordBinder::indexOf(const QString& name) const
+{
+    for (int i = 0; i < m_table.size(); ++i)
+        if (m_table[i].objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    for (int i = 0; i < m_table.size(); ++i)
+        if (m_table[i].column.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int RecordBinder::indexOfWidget(const QObject* w) const
+{
+    return m_byWidget.value(w, -1);
+}
+
+QWidget* RecordBinder::widget(const QString& name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : m_bound[i].widget;
+}
+
+QWidget* RecordBinder::widgetTagged(int tag) const
+{
+    for (int i = 0; i < m_table.size(); ++i)
+        if (m_table[i].tag == tag)
+            return m_bound[i].widget;
+    return nullptr;
+}
+
+QList<QWidget*> RecordBinder::widgets() const
+{
+    QList<QWidget*> out;
+    for (const Bound& b : m_bound)
+        out << b.widget;
+    return out;
+}
+
+QVariant RecordBinder::valueAt(int index) const
+{
+    QWidget* w = m_bound[index].widget;
+    switch (m_table[index].kind) {
+    case Kind::Check:
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return qint64(b->isChecked() ? 1 : 0);
+        return qint64(0);
+    case Kind::Option:
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return qint64(b->isChecked() ? -1 : 0);
+        return qint64(0);
+    default:
+        break;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(w))
+        return text->toPlainText();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->currentText();
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text();
+    return QString();
+}
+
+void RecordBinder::putValue(int index, const QVariant& value)
+{
+    Count code(m_codeSets);
+    QWidget* w = m_bound[index].widget;
+    const Field& f = m_table[index];
+    if (f.kind == Kind::Check || f.kind == Kind::Option) {
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        if (!b)
+            return;
+        const bool on = value.isValid() && !value.isNull() && value.toLongLong() != 0;
+        if (b->isChecked() == on)
+            return;
+        QButtonGroup* group = b->group();
+        if (!on && group && group->exclusive()) {
+            // an exclusive group lets no option go unchosen by itself
+            group->setExclusive(false);
+            b->setChecked(false);
+            group->setExclusive(true);
+        } else {
+            b->setChecked(on);
+        }
+        return;
+    }
+    const QString text = textOf(value);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (edit->text() != text)
+            edit->setText(text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        if (plain->toPlainText() != text)
+            plain->setPlainText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        setComboText(combo, text);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text() != text) {
+            label->setText(text);
+            handle(index, on::Change);
+        }
+    }
+}
+
+void RecordBinder::fill(const db::Record& record, int row)
+{
+    {
+        Count quiet(m_quiet);
+        show(record, row, false);
+    }
+    m_loaded[row] = collect(row);
+}
+
+void RecordBinder::fill(const QList<db::Record>& records)
+{
+    for (int r = 0; r < records.size() && r < m_shown.size(); ++r)
+        fill(records[r], r);
+}
+
+void RecordBinder::show(const db::Record& record, int row, bool countsAsEdit)
+{
+    m_shown[row] = record.isValid() ? record : db::Record(*m_def);
+    // Shown as an edit, the changes are handled as the user's would be.
+    std::optional<Count> quiet;
+    if (!countsAsEdit)
+        quiet.emplace(m_quiet);
+    for (int i = 0; i < m_table.size(); ++i) {
+        const Field& f = m_table[i];
+        if (f.row != row)
+            continue;
+        putValue(i, m_shown[row].contains(f.column) ? m_shown[row].get(f.column) : QVariant());
+    }
+}
+
+db::Record RecordBinder::collect(int row) const
+{
+    db::Record r = m_shown.at(row);
+    for (int i = 0; i < m_table.size(); ++i)
+        if (m_table[i].row == row)
+            r.set(m_table[i].column, valueAt(i));
+    return r;
+}
+
+QList<db::Record> RecordBinder::collectAll() const
+{
+    QList<db::Record> out;
+    for (int r = 0; r < m_shown.size(); ++r)
+        out << collect(r);
+    return out;
+}
+
+QVariant RecordBinder::value(const QString& name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? QVariant() : valueAt(i);
+}
+
+void RecordBinder::setValue(const QString& name, const QVariant& value)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw std::logic_error(("field table: no field " + name).toStdString());
+    putValue(i, value);
+}
+
+void RecordBinder::fillLookupList(QComboBox* combo, const QString& lookup)
+{
+    const QString tableName = lookup.section(QLatin1Char('.'), 0, 0);
+    const QString columnName = lookup.section(QLatin1Char('.'), 1, 1);
+    // Only declared names reach the query.
+    const db::TableDef& def = db::table(QStringLiteral("masterdata"), tableName);
+    const db::Column* column = def.column(columnName);
+    if (!column)
+        throw db::DbError("列 " + columnName + " は定義されていません。", def.name);
+    const QString order = def.column(QStringLiteral("ID")) ? QStringLiteral(" ORDER BY ID") : QString();
+    const QList<db::Row> rows = db::Database(def.database)
+        .select("SELECT \"" + column->name + "\" FROM \"" + def.name + "\"" + order);
+    combo->clear();
+    for (const db::Row& row : rows)
+        combo->addItem(row.text(column->name));
+    combo->setCurrentIndex(-1);
+}
+
+void RecordBinder::fillLookupLists()
+{
+    Count code(m_codeSets);
+    Count quiet(m_quiet);
+    for (int i = 0; i < m_table.size(); ++i)
+        if (!m_table[i].lookup.isEmpty())
+            if (auto* combo = qobject_cast<QComboBox*>(m_bound[i].widget))
+                fillLookupList(combo, m_table[i].lookup);
+}
+
+void RecordBinder::setChanged(bool changed)
+{
+    if (m_changed == changed)
+        return;
+    m_changed = changed;
+    emit changedStateChanged(changed);
+}
+
+void RecordBinder::setMirror(MirrorTarget target, bool whileLoading)
+{
+    m_mirror = std::move(target);
+    m_mirrorWhileLoading = whileLoading;
+}
+
+// ---------------------------------------------------------------------------------------
+// Events.
+
+bool RecordBinder::runFilter(int index)
+{
+    auto* edit = qobject_cast<QLineEdit*>(m_bound[index].widget);
+    if (!edit)
+        return false;
+    switch (m_table[index].filter) {
+    case Filter::None:
+        return false;
+    case Filter::Numeric:
+        return FilterNumericText(edit);
+    case Filter::Digit:
+        return FilterDigitText(edit);
+    }
+    return false;
+}
+
+void RecordBinder::mirror(int index)
+{
+    if (!m_mirror || (loading() && !m_mirrorWhileLoading))
+        return;
+    const Field& f = m_table[index];
+    if (db::Record* target = m_mirror(f.row); target && target->contains(f.column))
+        target->set(f.column, valueAt(index));
+}
+
+void RecordBinder::handle(int index, int event)
+{
+    const Field& f = m_table[index];
+    if (!(f.handledEvents() & event))
+        return;
+    // The filter cleans what is typed (and what code puts in, where the table says so).
+    // A character it removes changes the text again, and that nested change carries on.
+    if (event == on::Change && f.filter != Filter::None
+        && (m_codeSets == 0 || f.filterWhileLoading) && runFilter(index))
+        return;
+    mirror(index);
+    const QString column = f.column;
+    emit fieldEvent(column, event);
+    if (f.countsAsEdit && !loading()) {
+        setChanged(true);
+        emit edited(column);
+    }
+}
+
+void RecordBinder::formatOnLeaving(int index)
+{
+    auto* edit = qobject_cast<QLineEdit*>(m_bound[index].widget);
+    if (!edit)
+        return;
+    const QString formatted = FormatNumberText(edit->text(), m_table[index].format);
+    if (formatted != edit->text()) {
+        Count code(m_codeSets);
+        edit->setText(formatted);
+    }
+}
+
+bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
+{
+    const int i = indexOfWidget(watched);
+    if (i < 0)
+        return QObject::eventFilter(watched, event);
+    const Field& f = m_table[i];
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (f.isTextBox() && (f.handledEvents() & on::Click))
+            handle(i, on::Click);
+        break;
+    case QEvent::FocusIn:
+        if (f.selectOnFocus)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        break;
+    case QEvent::FocusOut:
+        if (!f.format.isEmpty())
+            formatOnLeaving(i);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------
+
+QString FormatNumberText(const QString& text, const QString& pattern)
+{
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char(','));
+    if (digits.isEmpty())
+        return text;
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return text;
+    const int dot = pattern.indexOf(QLatin1Char('.'));
+    const int decimals = dot < 0 ? 0 : int(pattern.size() - dot - 1);
+    const QString intPattern = dot < 0 ? pattern : pattern.left(dot);
+    const bool grouped = intPattern.contains(QLatin1Char(','));
+    const int minIntDigits = int(intPattern.count(QLatin1Char('0')));
+
+    // rounded half away from zero at the pattern's decimals
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(std::fabs(value) * scale + 1e-9) / scale;
+    QString s = QString::number(rounded, 'f', decimals);
+    QString intPart = dot < 0 ? s : s.section(QLatin1Char('.'), 0, 0);
+    const QString fraction = decimals > 0 ? s.section(QLatin1Char('.'), 1, 1) : QString();
+    if (intPart == QLatin1String("0") && minIntDigits == 0)
+        intPart.clear();
+    while (intPart.size() < minIntDigits)
+        intPart.prepend(QLatin1Char('0'));
+    if (grouped)
+        for (int at = int(intPart.size()) - 3; at > 0; at -= 3)
+            intPart.insert(at, QLatin1Char(','));
+    QString out = intPart;
+    if (decimals > 0)
+        out += QLatin1Char('.') + fraction;
+    if (value < 0 && rounded != 0)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+} // namespace forms

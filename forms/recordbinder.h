@@ -1,0 +1,155 @@
+#pragma once
+// One binder between a window's controls and the records they show (see forms/fieldtable.h
+// for how a window is built on it).
+//
+// - Controls are found by their object names below the window when the binder is made; a
+//   field whose control or column is missing is a programming error and throws.
+// - fill() puts a record into the controls without counting anything as an edit and keeps
+//   the values as loaded (loaded()); show() puts another record (another building, another
+//   floor) into the same controls, counting the changes as edits or not.
+// - Each field handles the events of its table entry: Change (text changed, by the user or
+//   by code), Click (a pick from a combo's list, a check box or option that changed, a
+//   click into a text box). A handled event runs the field's filter first, then copies the
+//   value into the mirror record the window names, then tells the window (fieldEvent),
+//   then counts as an edit (edited) unless the binder is loading.
+// - loading() is the window's loading flag: from the start of the opening until the window
+//   is activated nothing counts as an edit (the binder is also loading during fill()).
+// - The table's focus colours, input method, alignment, formats on leaving and Enter order
+//   are applied to the controls.
+
+#include "forms/fieldtable.h"
+#include "platform/database.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+
+class EnterOrder;
+class QButtonGroup;
+class QComboBox;
+class QWidget;
+
+namespace forms {
+
+class RecordBinder : public QObject {
+    Q_OBJECT
+public:
+    // def: the table the records belong to; every field's column must be declared in it.
+    // rows: how many records the window shows at once (control arrays), 1 for most windows.
+    RecordBinder(const db::TableDef& def, FieldTable table, QWidget* window, int rows = 1);
+    ~RecordBinder() override;
+
+    // A control for a field, named and set up as the table says (for windows that build
+    // their controls from the table); check boxes and options take the caption as text.
+    static QWidget* createWidget(const Field& field, QWidget* parent = nullptr);
+    // The caption label of a field ("Label_<name>").
+    static QWidget* createCaption(const Field& field, QWidget* parent = nullptr);
+    // Lays the fields of a table out in host, one line each (caption, control), one page
+    // after the other: enough for small windows and tests.
+    static void buildSimpleForm(const FieldTable& table, QWidget* host);
+
+    const FieldTable& table() const { return m_table; }
+    const db::TableDef& tableDef() const { return *m_def; }
+    QWidget* widget(const QString& name) const;  // by control or column name
+    QWidget* widgetTagged(int tag) const;        // the first field with the tag
+    QList<QWidget*> widgets() const;             // every field's control, in table order
+    template <class W>
+    W* widgetAs(const QString& name) const { return qobject_cast<W*>(widget(name)); }
+
+    // The window's loading flag (LoadingFlg): while set, no event counts as an edit.
+    void setLoading(bool on) { m_loadingFlag = on; }
+    bool loading() const { return m_loadingFlag || m_quiet > 0; }
+
+    // Puts record into the controls of row; nothing counts as an edit, the changed state
+    // stays as it is, and the values shown afterwards are kept as loaded.
+    void fill(const db::Record& record, int row = 0);
+    void fill(const QList<db::Record>& records);
+    // Puts another record into the controls of row (the binder rebinds to it). With
+    // countsAsEdit a control whose value changes counts as an edit, as the user's would.
+    void show(const db::Record& record, int row, bool countsAsEdit);
+
+    // The values shown right after the last fill().
+    const db::Record& loaded(int row = 0) const { return m_loaded.at(row); }
+    // The record shown, with the values of its controls.
+    db::Record collect(int row = 0) const;
+    QList<db::Record> collectAll() const;
+
+    // The value of a field's control: text; check box 0/1; option -1/0.
+    QVariant value(const QString& name) const;
+    QString text(const QString& name) const { return value(name).toString(); }
+    // Sets a control's value as the window's code does: its handlers run (a result box
+    // mirrors its caption; a text box counts as edited unless loading).
+    void setValue(const QString& name, const QVariant& value);
+
+    // The changed state: set by the first edit, cleared by the window after a save.
+    bool isChanged() const { return m_changed; }
+    void setChanged(bool changed);
+
+    // Each handled event copies the field's value into the record target(row) returns
+    // (nullptr: nowhere), also while loading when whileLoading.
+    using MirrorTarget = std::function<db::Record*(int row)>;
+    void setMirror(MirrorTarget target, bool whileLoading = false);
+
+    // Fills every combo whose field names a lookup list with the list's entries, in table
+    // order; no entry is shown afterwards. A list is "Table.Column" of masterdata, declared
+    // there. Throws db::DbError.
+    void fillLookupLists();
+    static void fillLookupList(QComboBox* combo, const QString& lookup);
+
+    // Enter in the field first runs action, then moves as the table says.
+    void onEnter(const QString& name, std::function<void()> action);
+    EnterOrder* enterOrder() const { return m_enter; }
+
+signals:
+    void edited(const QString& column);
+    void changedStateChanged(bool changed);
+    // Every handled event of a field, those of a load included (check loading()).
+    void fieldEvent(const QString& column, int event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Bound {
+        int field = -1;
+        QWidget* widget = nullptr;
+    };
+    void bindField(int index, QWidget* window);
+    void connectEvents(int index);
+    void buildEnterOrder();
+    QWidget* enterTarget(int index) const;
+    void handle(int index, int event);
+    bool runFilter(int index);
+    void mirror(int index);
+    QVariant valueAt(int index) const;
+    void putValue(int index, const QVariant& value);
+    int indexOf(const QString& name) const;
+    int indexOfWidget(const QObject* w) const;
+    void formatOnLeaving(int index);
+
+    const db::TableDef* m_def;
+    FieldTable m_table;
+    QList<Bound> m_bound;
+    QHash<const QObject*, int> m_byWidget;
+    QHash<QString, QButtonGroup*> m_groups;
+    QHash<QString, std::function<void()>> m_enterActions;
+    QList<db::Record> m_shown;
+    QList<db::Record> m_loaded;
+    MirrorTarget m_mirror;
+    bool m_mirrorWhileLoading = false;
+    EnterOrder* m_enter = nullptr;
+    bool m_loadingFlag = false;
+    int m_quiet = 0;        // fill(): nothing counts
+    int m_codeSets = 0;     // the binder or the window puts the value (not the user)
+    bool m_changed = false;
+};
+
+// A number text in the pattern of a format on leaving: "#,###,##0.00" gives "1,234.50"
+// for "1234.5"; "#0.00" gives "1234.50". Separators in the text are accepted; an empty text
+// or one that is no number stays as it is.
+QString FormatNumberText(const QString& text, const QString& pattern);
+
+} // namespace forms

@@ -1,0 +1,68 @@
+#pragma once
+// The one save of a window's record into its row.
+//
+// The row is the first row (in ID order) whose key column holds the key: a sheet's part by
+// B_ID, a master's entry or a building's row by ID. The save compares each column with the
+// value stored now, by the column's kind: texts exactly (case, character width and
+// trailing blanks count), whole numbers (check boxes 0/1, options -1/0) and amounts as
+// numbers; a stored Null reads as "" or 0, so it never hides an edit, and Null is never
+// written. Only the columns that differ are written, in one UPDATE.
+//
+// With the values as loaded (the main window's rule for edits made meanwhile by another
+// user of the same database), a column is written only when the window changed it since
+// the load and the stored value is still the loaded one; a column that another user
+// changed meanwhile keeps the stored value and is reported in `kept`.
+//
+// The whole-row mode writes every column the window edits, whatever is stored (the
+// masters' update).
+
+#include "platform/database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+struct SaveRequest {
+    QString table;
+    QString keyColumn = QStringLiteral("B_ID"); // "ID" for a row addressed by its own key
+    qint64 key = 0;
+    // A row addressed by its own ID may also have to belong to a project: scopeColumn
+    // (e.g. "B_ID") must then hold scopeKey, or the row counts as missing.
+    QString scopeColumn;
+    qint64 scopeKey = 0;
+    Record values;            // the window's values (a record of the table)
+    QStringList columns;      // the columns the window edits; empty: every column of the
+                              // record but ID and the key column
+    const Record* loaded = nullptr; // the values as loaded: the main window's rule
+    bool wholeRow = false;    // write every column, compared or not
+};
+
+struct SaveOutcome {
+    enum Status { Saved, NoRow, Failed };
+    Status status = Saved;
+    QStringList written; // the columns written
+    QStringList kept;    // the main window's rule: columns another user changed meanwhile
+    QString cause;       // Failed: the database's own words; NoRow: the row looked for
+
+    bool ok() const { return status == Saved; }
+};
+
+// Whether two values of a column are the same for the save (Null as "" or 0).
+bool sameStoredValue(const Column& column, const QVariant& a, const QVariant& b);
+
+// The save inside the caller's transaction: throws DbError on a fault (the caller's
+// transaction then writes nothing). A missing row gives NoRow and writes nothing.
+SaveOutcome writeRow(Database& db, const SaveRequest& request);
+
+// The save in its own transaction: a database fault gives Failed with its cause, and
+// nothing of the request is written. Do not call it inside another transaction whose
+// work must fail with it: use writeRow there.
+SaveOutcome saveRow(Database& db, const SaveRequest& request);
+
+// Several rows all or nothing: the first fault gives Failed and nothing is written; rows
+// that are missing give NoRow (the others are written) and their causes are joined.
+SaveOutcome saveRows(Database& db, const QList<SaveRequest>& requests);
+
+} // namespace db

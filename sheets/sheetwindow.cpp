@@ -1,0 +1,103 @@
+#include "sheets/sheetwindow.h"
+
+#include "app/appcontext.h"
+#include "app/errorlog.h"
+#include "platform/prompt.h"
+#include "project/projecttables.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SheetWindow::SheetWindow(AppContext& context, const QString& objectName, const QString& caption,
+                         QWidget* parent)
+    : forms::FieldWindow(context, parent), m_projectKey(context.project.CurrentProjectKey.B_ID)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    m_body = new QWidget(this);
+    layout->addWidget(m_body, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(helpButton()); // shown once the sheet names its manual page
+    buttons->addStretch(1);
+    buttons->addWidget(okButton());
+    buttons->addWidget(applyButton());
+    layout->addLayout(buttons);
+}
+
+forms::RecordBinder* SheetWindow::bindSheet(const QString& table, const forms::FieldTable& fields,
+                                            db::Record ProjectRecord::*mirrorPart,
+                                            bool mirrorWhileLoading)
+{
+    m_table = table;
+    forms::RecordBinder* b = bindFields(db::table(project::ProjectDatabase, table), fields);
+    if (mirrorPart) {
+        AppContext* ctx = &context();
+        const qint64 key = m_projectKey;
+        // Only while the shown project is still the sheet's: edits of a project the main
+        // window has left never reach the project it shows now.
+        b->setMirror(
+            [ctx, key, mirrorPart](int) -> db::Record* {
+                if (ctx->project.CurrentProjectKey.B_ID != key)
+                    return nullptr;
+                db::Record& part = ctx->project.record.*mirrorPart;
+                return part.isValid() ? &part : nullptr;
+            },
+            mirrorWhileLoading);
+    }
+    return b;
+}
+
+bool SheetWindow::loadSheet()
+{
+    if (!binder() || m_table.isEmpty())
+        return true;
+    try {
+        const db::Database kakunin(project::ProjectDatabase);
+        const QList<db::Record> rows = kakunin.records(m_table, "B_ID = ?", {m_projectKey});
+        if (!rows.isEmpty())
+            binder()->fill(rows.first());
+    } catch (const db::DbError& e) {
+        LogError(SheetLoadError, e.file() + " " + e.message());
+        Prompt::message(this, QStringLiteral("データを読み込めませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
+    }
+    return true;
+}
+
+QList<db::SaveRequest> SheetWindow::saveRequests() const
+{
+    if (!binder() || m_table.isEmpty() || binder()->table().isEmpty())
+        return {};
+    db::SaveRequest r;
+    r.table = m_table;
+    r.keyColumn = QStringLiteral("B_ID");
+    r.key = m_projectKey;
+    r.values = binder()->collect();
+    r.columns = forms::columnsOf(binder()->table());
+    return {r};
+}
+
+bool SheetWindow::saveFields()
+{
+    const QList<db::SaveRequest> requests = saveRequests();
+    if (requests.isEmpty())
+        return true;
+    db::Database kakunin(project::ProjectDatabase);
+    const db::SaveOutcome outcome = db::saveRows(kakunin, requests);
+    if (outcome.status == db::SaveOutcome::Failed) {
+        LogError(m_saveErrorCode, outcome.cause);
+        Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(outcome.cause),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
+    }
+    if (outcome.status == db::SaveOutcome::NoRow) {
+        LogError(m_saveErrorCode, "no row: " + outcome.cause);
+        Prompt::message(this, QStringLiteral("物件が見つかりません。　内容を登録できませんでした。"),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The frame of the project's sheet windows (P_GaiyouForm ... P_KirokuboForm): a
+// FieldWindow bound to the project that was current when the sheet opened. Its load, its
+// save and its mirror always use that project, also after the main window has selected
+// another one: a sheet never writes one project's values into another project's row.
+//
+// A sheet lays its controls out in body(), declares its fields, calls bindSheet() with its
+// table of kakunin and then loadSheet(). 適用 (EditBtn) and OK (OKBtn) sit below the body;
+// the closing question is "データが編集されています。　保存しますか？" (終了確認画面).
+// Sheets with several rows (buildings, floors, the record book) override saveRequests().
+
+#include "forms/fieldwindow.h"
+#include "platform/recordsave.h"
+#include "project/projectstate.h"
+
+#include <QList>
+
+// Logged when a sheet cannot save (a sheet may set a code of its own).
+constexpr int SheetSaveError = -320;
+constexpr int SheetLoadError = -321;
+
+class SheetWindow : public forms::FieldWindow {
+    Q_OBJECT
+public:
+    SheetWindow(AppContext& context, const QString& objectName, const QString& caption,
+                QWidget* parent = nullptr);
+
+    // B_ID of the project the sheet was opened for.
+    qint64 projectKey() const { return m_projectKey; }
+    // The area for the sheet's own controls.
+    QWidget* body() const { return m_body; }
+
+protected:
+    // Binds the fields to the sheet's table (kakunin) and names the part of the project
+    // record that each edit is copied into (nullptr: none).
+    forms::RecordBinder* bindSheet(const QString& table, const forms::FieldTable& fields,
+                                   db::Record ProjectRecord::*mirrorPart = nullptr,
+                                   bool mirrorWhileLoading = false);
+    // Reads the sheet's row of its project into the fields. A missing row leaves them
+    // empty; a database fault is logged and told. False when nothing could be read.
+    bool loadSheet();
+
+    // What 適用 writes: by default the bound fields into the project's row of the table.
+    virtual QList<db::SaveRequest> saveRequests() const;
+    bool saveFields() override;
+
+    void setSaveErrorCode(int code) { m_saveErrorCode = code; }
+
+private:
+    qint64 m_projectKey = 0;
+    QString m_table;
+    QWidget* m_body = nullptr;
+    int m_saveErrorCode = SheetSaveError;
+};
