@@ -331,64 +331,9 @@ const QStringList& CellsFilledByTemplate()
     return cells;
 }
 
-namespace {
-
-// "D2:D6" stands for D2, D3 ... D6.
-QStringList cellRuns(const QStringList& runs)
-{
-    QStringList out;
-    for (const QString& run : runs) {
-        const QString first = run.section(QLatin1Char(':'), 0, 0);
-        const QString last = run.section(QLatin1Char(':'), -1);
-        xlsx::CellRef a = xlsx::CellRef::fromA1(first);
-        const xlsx::CellRef b = xlsx::CellRef::fromA1(last);
-        for (; a.row <= b.row; ++a.row)
-            out << a.toA1();
-    }
-    return out;
-}
-
-// Cells of building 1's rows and the same cells of buildings 2 and 3.
-QStringList inEachBuilding(const QStringList& runs)
-{
-    QStringList out;
-    for (const int shift : kBuildingRowShift)
-        for (const QString& cell : cellRuns(runs)) {
-            xlsx::CellRef ref = xlsx::CellRef::fromA1(cell);
-            ref.row += shift;
-            out << ref.toA1();
-        }
-    return out;
-}
-
-// Cells of the first floor block (building 1, floor slot 0) and the same cells of the other 17.
-QStringList inEveryFloorBlock(const QStringList& runs)
-{
-    QStringList out;
-    for (int b = 0; b < project::BuildingSlots; ++b)
-        for (int s = 0; s < project::FloorSlots; ++s)
-            for (const QString& cell : cellRuns(runs)) {
-                xlsx::CellRef ref = xlsx::CellRef::fromA1(cell);
-                ref.row += floorBlockRow(b, s) - floorBlockRow(0, 0);
-                out << ref.toA1();
-            }
-    return out;
-}
-
-} // namespace
-
 const QList<Awaiting>& CellsAwaitingTheirRoutine()
 {
-    // 確認申請 reads the buildings and their floors.
-    static const QList<Awaiting> list{
-        {Routine::Building,
-         inEachBuilding({"C189:C193", "E189:E193", "C204", "G204", "G215:G218", "E220:E221", "C224",
-                         "D224", "I232", "I234", "I236", "D239:D244", "G239:G245", "I239:I245",
-                         "K239:K245", "C247", "C249", "C251", "D253", "C262", "C264"})
-             + cellRuns({"D206"}) + inEveryFloorBlock({"C300:C301"})},
-        {Routine::Floor, inEveryFloorBlock({"C298", "D302", "D304", "D306", "D308", "E311:E316",
-                                            "G311:G316", "K311:K316", "C319", "C321"})},
-    };
+    static const QList<Awaiting> list{};
     return list;
 }
 
