@@ -180,6 +180,8 @@ void RecordBinder::bindField(int index, QWidget* window)
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (f.alignRight)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (f.maxLength > 0)
+            edit->setMaxLength(f.maxLength);
         AttachOneLineGuard(edit);
     }
     if (f.isTextBox())
@@ -415,6 +417,9 @@ void RecordBinder::putValue(int index, const QVariant& value)
     }
     const QString text = textOf(value);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        // the limit is for typing: a longer stored text is shown (and kept) whole
+        if (f.maxLength > 0)
+            edit->setMaxLength(qMax<int>(f.maxLength, text.size()));
         if (edit->text() != text)
             edit->setText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
@@ -574,7 +579,7 @@ void RecordBinder::handle(int index, int event)
     mirror(index);
     const QString column = f.column;
     emit fieldEvent(column, event);
-    if (f.countsAsEdit && !loading()) {
+    if (f.countsAsEdit && !loading() && m_holdsRecord) {
         setChanged(true);
         emit edited(column);
     }
