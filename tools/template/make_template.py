@@ -58,7 +58,8 @@ gives the sheet's item names that size instead of the item group's, but for the 
 named.
 
 Formulas are written without a cached result and the workbook asks the reader to
-recalculate on open, so the printable sheets show the data sheet's values.
+recalculate on open, so the printable sheets show the data sheet's values. No text wraps
+(rows keep their heights) and no sheet prints its gridlines.
 The output is deterministic: the same source gives the same bytes.
 """
 
