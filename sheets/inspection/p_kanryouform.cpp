@@ -25,6 +25,7 @@ constexpr int LineHeight = 20; // pixels: one box
 constexpr int ShortBox = 90;   // number boxes
 constexpr int CountBox = 36;   // the interim inspection counts
 constexpr int DateBox = 160;
+constexpr int ProcessBox = 104; // the two boxes of the specified process's line
 constexpr int TextBox = 260;
 constexpr int Indent = 16;     // the indented labels
 
@@ -232,10 +233,10 @@ void P_KanryouForm::buildOutline(QWidget* page)
     }
 
     grid->addWidget(caption(QStringLiteral("　　【指定特定工程】"), frame), row, 0);
-    auto* process = framed(frame, QStringLiteral("【特定工程】"), makeBox("Kou1", frame, DateBox), {}, false);
-    process->addSpacing(8);
+    auto* process = framed(frame, QStringLiteral("【特定工程】"), makeBox("Kou1", frame, ProcessBox), {}, false);
+    process->addSpacing(4);
     process->addWidget(caption(QStringLiteral("【指定特定工程工事終了年月日】"), frame));
-    process->addWidget(makeBox("Day4", frame, DateBox - 30));
+    process->addWidget(makeBox("Day4", frame, ProcessBox));
     process->addStretch(1);
     grid->addLayout(process, row++, 1);
 
