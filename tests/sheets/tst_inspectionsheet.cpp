@@ -327,6 +327,9 @@ void InspectionSheetTest::savesIntoTheProjectItWasOpenedFor()
     QPointer<P_KanryouForm> sheet = openSheet(o);
     o.select(o.b); // the main window shows another project
     typeAtEnd(sheet, "Tan1", QStringLiteral("　"));
+    // opened again from the main window: the same window comes to the front with its edits
+    QCOMPARE(openSheet(o), sheet);
+    QCOMPARE(box(sheet, "Tan1")->text(), QStringLiteral("市長　"));
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
     QVERIFY(Prompt::asked().isEmpty());
     QCOMPARE(written.take(), QStringList{"Tan1"});
