@@ -118,6 +118,9 @@ bool FieldWindow::hasUnsavedEdits() const
 
 bool FieldWindow::apply()
 {
+    // The field being edited is left first, as a click on the button would leave it.
+    if (m_binder)
+        m_binder->leaveFocused();
     if (!saveFields())
         return false;
     if (m_binder)
