@@ -889,6 +889,13 @@ void M_UserMasterForm::Tell1_LostFocus()
     if (fax->text().isEmpty())
         fax->setText(binder()->text("Tell1"));
     EnterOrder::focusAtEnd(fax);
+    // Tab selects the whole text once the focus has arrived: the caret goes to the end.
+    QMetaObject::invokeMethod(
+        fax, [fax] {
+            if (fax->hasFocus())
+                fax->setCursorPosition(int(fax->text().size()));
+        },
+        Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------
