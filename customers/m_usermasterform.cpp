@@ -654,7 +654,8 @@ void M_UserMasterForm::LoadCustomerRecord()
     }
     LastClickedRow = row + 1;
     ShownItemIndex = row + 1;
-    {
+    if (m_customers->currentItem() != m_customers->topLevelItem(row)) {
+        // a row clicked keeps the selection the click made (Ctrl and Shift add to it)
         const QSignalBlocker quiet(m_customers);
         selectRow(row);
     }

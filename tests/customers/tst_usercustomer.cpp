@@ -201,6 +201,11 @@ void UserCustomerTest::arrowKeysAndRightButton()
     QVERIFY(!notice->isVisible());
     QVERIFY(field(w, "NameText_0")->isEnabled());
     QCOMPARE(shown(), o.ids[0]);
+    // Ctrl adds to the selection (the delete takes every selected row)
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->topLevelItem(1)).center());
+    QCOMPARE(list->selectedItems().size(), 2);
+    QCOMPARE(shown(), o.ids[1]);
 
     // a customer deleted meanwhile: empty fields, 削除 enabled, nothing written
     db::Database("saledata").exec("DELETE FROM UserMaster WHERE ID = ?", {o.ids[2]});
