@@ -2,9 +2,12 @@
 
 #include "address/postcode.h"
 #include "app/appcontext.h"
+#include "app/common.h"
 #include "app/errorlog.h"
 #include "customers/foldermakeform.h"
 #include "customers/windowplace.h"
+#include "forms/enterorder.h"
+#include "platform/cp932.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"
 #include "platform/twips.h"
@@ -18,16 +21,19 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace forms;
@@ -42,6 +48,8 @@ constexpr int Prefectures = -222;  // Zonemaster could not be read
 constexpr int Folders = -223;      // UserFolder could not be read
 constexpr int Customers = -224;    // the customers of a folder could not be read
 constexpr int CustomerLoad = -225; // the shown customer could not be read
+constexpr int CustomerSave = -226; // the shown customer could not be written
+constexpr int CustomerNew = -227;  // a new customer could not be added
 } // namespace usererr
 
 const QString userMaster = QStringLiteral("UserMaster");
@@ -86,17 +94,21 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 FieldTable M_UserMasterForm::fieldTable()
 {
+    // In the order Enter goes through them; the exceptions name their target (Enter in
+    // 生年月日, 郵便番号 and URL is handled by the window).
     return {
-        line("Furi1").named("FuriText_0").imeOn().captioned(QStringLiteral("ふりがな")),
-        line("Furi2").named("FuriText_1").imeOn(),
         line("Name1").named("NameText_0").imeOn().captioned(QStringLiteral("氏名")),
         line("Name2").named("NameText_1").imeOn(),
-        date("BTHDAY").named("BornDay").captioned(QStringLiteral("生年月日")),
-        option("Sex", "SEX").named("SexFlg_0").codes(1).captioned(QStringLiteral("女性")),
+        line("Furi1").named("FuriText_0").imeOn().captioned(QStringLiteral("ふりがな")),
+        line("Furi2").named("FuriText_1").imeOn(),
+        date("BTHDAY").named("BornDay").enterStays().captioned(QStringLiteral("生年月日")),
+        option("Sex", "SEX").named("SexFlg_0").codes(1).enterGoesTo("Corp1")
+            .captioned(QStringLiteral("女性")),
         option("Sex", "SEX").named("SexFlg_1").codes(2).captioned(QStringLiteral("男性")),
         line("Corp1").imeOn().captioned(QStringLiteral("会社名")),
         line("POSITION1").named("Position").imeOn().captioned(QStringLiteral("部署")),
-        line("Post1").imeOff().captioned(QStringLiteral("郵便番号")),
+        line("Post1").imeOff().enterGoesTo("Addr12").captioned(QStringLiteral("郵便番号")),
+        // a pick from the list and text typed in both count as an edit
         combo("ADR11").named("Addr11").imeOn().marks(on::Change | on::Click)
             .captioned(QStringLiteral("住所１")),
         line("ADR12").named("Addr12").imeOn().captioned(QStringLiteral("住所２")),
@@ -105,7 +117,7 @@ FieldTable M_UserMasterForm::fieldTable()
         line("Fax1").imeOff().captioned(QStringLiteral("FAX番号")),
         line("HDYTEL1").named("HandyPhon1").imeOff().captioned(QStringLiteral("携帯電話")),
         line("EMAIL1").named("E_Mail1").imeOff(),
-        line("URL1").imeOff(),
+        line("URL1").imeOff().enterStays(),
     };
 }
 
@@ -125,6 +137,22 @@ M_UserMasterForm::M_UserMasterForm(AppContext& context, QWidget* parent)
             binder()->setChanged(false);
     });
     setHelpPage(QStringLiteral("\\MANUAL\\user_master.html"));
+
+    RecordBinder* fields = binder();
+    fields->onEnter("BornDay", [this] { enterInBornDay(); });
+    fields->onEnter("Post1", [this] { enterInPost1(); });
+    fields->onEnter("URL1", [this] {
+        // to 適用 without saving; while it is disabled the caret stays
+        if (QPushButton* apply = applyButton("UpDateBtn"); apply->isEnabled())
+            apply->setFocus(Qt::OtherFocusReason);
+    });
+    fields->widget("Tell1")->installEventFilter(this);
+    connect(findChild<QPushButton*>("NewMakeBtn"), &QPushButton::clicked, this,
+            [this] { NewCustomer(); });
+    connect(findChild<QPushButton*>("AdrBtn"), &QPushButton::clicked, this,
+            [this] { AdrBtn_Click(); });
+    connect(findChild<QPushButton*>("PostBtn"), &QPushButton::clicked, this,
+            [this] { PostBtn_Click(); });
 
     LoadWindowPosition();
     for (int i = 0; i < 3; ++i)
@@ -168,6 +196,7 @@ void M_UserMasterForm::buildControls()
     m_customers->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_customers->setGeometry(twipRect(1560, 0, 4575, 4845));
     m_customers->installEventFilter(this);
+    m_customers->viewport()->installEventFilter(this);
     m_notice = new QLineEdit(QStringLiteral("新規ボタンを押してください。"), client);
     m_notice->setObjectName("KeikokuLabel");
     m_notice->setReadOnly(true); // the text cannot be changed
@@ -208,11 +237,9 @@ void M_UserMasterForm::buildControls()
     m_notice->raise();
 
     connect(m_folders, &QTreeWidget::itemClicked, this, [this] { ListView1_Click(); });
-    connect(m_customers, &QTreeWidget::itemClicked, this, [this] {
-        if (!AskSaveChanges())
-            return;
-        LoadCustomerRecord();
-    });
+    // The question about unsaved edits is the load's own (it fixes the clicked customer
+    // before it asks).
+    connect(m_customers, &QTreeWidget::itemClicked, this, [this] { LoadCustomerRecord(); });
     connect(m_customers, &QTreeWidget::itemDoubleClicked, this, [this] { UserListView_DblClick(); });
 }
 
@@ -512,8 +539,34 @@ void M_UserMasterForm::UserListView_DblClick()
 
 bool M_UserMasterForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_customers->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto button = static_cast<QMouseEvent*>(event)->button();
+            PressedButton = button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 0;
+        } else if (event->type() == QEvent::MouseButtonRelease
+                   && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
+                   && PressedButton == 2) {
+            // a right-button click shows the notice in place of the customer
+            LoadCustomerRecord();
+        }
+        return FieldWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusOut && watched == binder()->widget("Tell1")) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // leaving the phone box, not the window losing the focus to another one
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_filling)
+            Tell1_LostFocus();
+        return FieldWindow::eventFilter(watched, event);
+    }
     if (watched == m_customers && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+            // the neighbouring customer, staying put at either end
+            PendingStep = key->key() == Qt::Key_Up ? -1 : 1;
+            LoadCustomerRecord();
+            return true;
+        }
         if (key->key() == Qt::Key_Escape) {
             close();
             return true;
@@ -538,38 +591,121 @@ void M_UserMasterForm::setDetailEnabled(bool on)
             w->setEnabled(on);
 }
 
+void M_UserMasterForm::selectRow(int row)
+{
+    if (QTreeWidgetItem* item = m_customers->topLevelItem(row))
+        m_customers->setCurrentItem(item); // the only selected row
+}
+
+void M_UserMasterForm::reselectShownCustomer()
+{
+    const int row = LastClickedRow - 1;
+    if (row >= 0 && row < UserListRows.size() && UserListRows[row].ID == ShownCustomer) {
+        const QSignalBlocker quiet(m_customers);
+        selectRow(row);
+    }
+}
+
+namespace {
+
+QString present(const db::Row& row, const char* column)
+{
+    return row.text(QLatin1String(column));
+}
+
+} // namespace
+
 void M_UserMasterForm::LoadCustomerRecord()
 {
-    QTreeWidgetItem* item = m_customers->currentItem();
-    if (m_customers->topLevelItemCount() == 0 || !item) {
+    const int count = m_customers->topLevelItemCount();
+    if (PressedButton == 2 || count == 0) {
+        PendingStep = 0;
         m_notice->show();
         setDetailEnabled(false);
         return;
     }
     m_notice->hide();
     setDetailEnabled(true);
-    const int row = m_customers->indexOfTopLevelItem(item);
-    if (row < 0 || row >= UserListRows.size())
+
+    // The customer to show is fixed before anything is asked or saved.
+    QTreeWidgetItem* item = m_customers->currentItem();
+    const int at = item ? m_customers->indexOfTopLevelItem(item) : 0;
+    int row = std::clamp(at + PendingStep, 0, count - 1);
+    PendingStep = 0;
+    if (row >= UserListRows.size())
         return;
-    ShownCustomer = UserListRows[row].ID;
+    const qint64 id = UserListRows[row].ID;
+
+    ReloadSuspended = 1;
+    if (!AskSaveChanges()) {
+        // the save failed and was told: the customer shown so far stays, with its edits
+        reselectShownCustomer();
+        ReloadSuspended = 0;
+        return;
+    }
+    // A save has rebuilt the list: the fixed customer's row, where it still is listed.
+    if (row >= UserListRows.size() || UserListRows[row].ID != id) {
+        for (int i = 0; i < UserListRows.size(); ++i)
+            if (UserListRows[i].ID == id) {
+                row = i;
+                break;
+            }
+        row = std::min(row, int(UserListRows.size()) - 1);
+    }
+    LastClickedRow = row + 1;
+    ShownItemIndex = row + 1;
+    if (m_customers->currentItem() != m_customers->topLevelItem(row)) {
+        // a row clicked keeps the selection the click made (Ctrl and Shift add to it)
+        const QSignalBlocker quiet(m_customers);
+        selectRow(row);
+    }
     if (context().mail.CustomerPickMode == 1)
         m_send->setEnabled(true);
+
+    ShownCustomer = id;
     db::Record record(db::table("saledata", userMaster));
     try {
         if (const auto stored = db::Database("saledata").selectOne(
-                "SELECT * FROM UserMaster WHERE ID = ?", {ShownCustomer}))
+                "SELECT * FROM UserMaster WHERE ID = ?", {id})) {
             record = db::Record::fromRow(*record.def(), *stored);
+            // The boxes from the columns the import leaves empty: the whole reading in the
+            // surname's box, the whole name in the given name's box.
+            if (present(*stored, "Furi1").isEmpty())
+                record.set("Furi1", present(*stored, "FURI"));
+            if (present(*stored, "Name2").isEmpty())
+                record.set("Name2", present(*stored, "Name1").isEmpty() ? present(*stored, "Name")
+                                                                          : QString());
+        }
+        // A customer deleted meanwhile shows empty fields; nothing is written.
     } catch (const db::DbError& e) {
         tell(usererr::CustomerLoad, QStringLiteral("顧客を読み込めませんでした。"), e.message());
+        ShownCustomer = 0; // nothing read, so nothing to save into
     }
+    m_filling = true;
     binder()->fill(record);
+    m_filling = false;
     binder()->setChanged(false);
     m_delete->setEnabled(true);
+
+    // Where the list stands, for the save to come back to.
+    ScrollSelRow = row + 1;
+    const QModelIndex top = m_customers->indexAt(QPoint(1, 1));
+    ScrollTopRow = top.isValid() ? top.row() : 0;
+    ScrollRowCount = count;
+
+    auto* surname = binder()->widgetAs<QLineEdit>("NameText_0");
+    surname->setCursorPosition(int(surname->text().size()));
+    m_filling = true; // leaving the phone box this way copies nothing
+    surname->setFocus(Qt::OtherFocusReason);
+    m_filling = false;
+    ReloadSuspended = 0;
 }
 
 void M_UserMasterForm::ClearCustomerFields()
 {
+    m_filling = true;
     binder()->fill(db::Record(db::table("saledata", userMaster)));
+    m_filling = false;
 }
 
 void M_UserMasterForm::ResetCustomerEditor()
@@ -590,23 +726,177 @@ bool M_UserMasterForm::AskSaveChanges()
     return true;
 }
 
+void M_UserMasterForm::NewCustomer()
+{
+    PressedButton = 0;
+    // Unsaved edits of the shown customer are asked about before the list is rebuilt.
+    if (!AskSaveChanges())
+        return;
+    if (FolderRows.isEmpty()) {
+        Prompt::message(this,
+                        QStringLiteral("顧客フォルダがありません。　先にフォルダを作成してください。"),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
+        return;
+    }
+    const QString fresh = QStringLiteral("<新規>");
+    QVariantMap row{{"U_ID", 0},   {"Name", fresh}, {"Name1", fresh},
+                    {"Name2", ""}, {"SEX", -1},     {"MARY", -1}};
+    if (ShownFolder != 0)
+        row.insert("FLD5", ShownFolder);
+    try {
+        db::Database("saledata").insert(userMaster, row);
+    } catch (const db::DbError& e) {
+        tell(usererr::CustomerNew, QStringLiteral("顧客を新規作成できませんでした。"), e.message());
+        return;
+    }
+    ListCustomersInFolder(ShownFolder);
+    const int count = m_customers->topLevelItemCount();
+    if (count == 0)
+        return;
+    // the new row is the last the folder lists
+    selectRow(count - 1);
+    m_customers->scrollToBottom();
+    LoadCustomerRecord();
+    auto* surname = binder()->widgetAs<QLineEdit>("NameText_0");
+    surname->selectAll(); // typing replaces "<新規>"
+    surname->setFocus(Qt::OtherFocusReason);
+}
+
 bool M_UserMasterForm::saveFields()
 {
-    if (ShownCustomer == 0)
+    if (ShownCustomer == 0 || LastClickedRow < 1)
         return true; // no customer shown: nothing to write
+    const bool suspended = ReloadSuspended == 1; // a load goes on with its own customer
+    const int shownItem = ShownItemIndex;
+    const int topRow = ScrollTopRow;
+    const int selRow = ScrollSelRow;
+
+    // The surname without surrounding blanks, half- or full-width.
+    auto* surnameBox = binder()->widgetAs<QLineEdit>("NameText_0");
+    QString surname = surnameBox->text();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); };
+    while (!surname.isEmpty() && blank(surname.front()))
+        surname.remove(0, 1);
+    while (!surname.isEmpty() && blank(surname.back()))
+        surname.chop(1);
+    if (surname != surnameBox->text())
+        surnameBox->setText(surname);
+
+    db::Record values = binder()->collect();
+    const QString given = binder()->text("NameText_1");
+    values.set("U_ID", qint64(cp932::leadCharCode(surname)));
+    values.set("Name", surname + QLatin1Char(' ') + given);
+    values.set("FURI", binder()->text("FuriText_0") + QLatin1Char(' ') + binder()->text("FuriText_1"));
+
     db::Database saledata("saledata");
     db::SaveRequest request;
     request.table = userMaster;
     request.keyColumn = QStringLiteral("ID");
     request.key = ShownCustomer;
-    request.values = binder()->collect();
-    request.columns = columnsOf(fieldTable());
+    request.values = values;
+    request.columns = columnsOf(fieldTable()) << "U_ID" << "Name" << "FURI";
     const db::SaveOutcome outcome = db::saveRow(saledata, request);
-    if (outcome.ok())
+    if (outcome.status == db::SaveOutcome::Failed) {
+        LogError(usererr::CustomerSave, outcome.logCause);
+        Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(outcome.cause),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
+    }
+    if (outcome.status == db::SaveOutcome::NoRow)
+        Prompt::message(this,
+                        QStringLiteral("表示されている顧客は削除されているため、登録できませんでした。"),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("登録確認"));
+
+    // The list afresh, scrolled and selected as it stood, the saved customer shown again.
+    binder()->setChanged(false);
+    ListCustomersInFolder(ShownFolder);
+    const int count = m_customers->topLevelItemCount();
+    if (count == 0)
         return true;
-    Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(outcome.cause),
-                    msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
-    return false;
+    {
+        const QSignalBlocker quiet(m_customers);
+        selectRow(std::clamp(selRow, 1, count) - 1);
+    }
+    m_customers->verticalScrollBar()->setValue(topRow);
+    if (!suspended) {
+        selectRow(std::clamp(shownItem, 1, count) - 1);
+        LoadCustomerRecord();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Field input and the address lookups
+
+void M_UserMasterForm::enterInBornDay()
+{
+    const bool chosen = binder()->widgetAs<QRadioButton>("SexFlg_0")->isChecked()
+        || binder()->widgetAs<QRadioButton>("SexFlg_1")->isChecked();
+    EnterOrder::focusAtEnd(binder()->widget(chosen ? "Corp1" : "SexFlg_1"));
+}
+
+void M_UserMasterForm::enterInPost1()
+{
+    // whatever the box holds, empty included; the caret then goes to 住所２
+    QString pref;
+    QString rest;
+    int result;
+    {
+        BusyPointer busy;
+        result = LookupAddressByPostcode(context(), postcode::EnterKey,
+                                         binder()->widgetAs<QLineEdit>("Post1"), pref, rest);
+    }
+    if (result == postcode::LookupTaken) {
+        binder()->widgetAs<QComboBox>("Addr11")->setEditText(pref);
+        binder()->widgetAs<QLineEdit>("Addr12")->setText(rest);
+    }
+}
+
+void M_UserMasterForm::AdrBtn_Click()
+{
+    auto* post = binder()->widgetAs<QLineEdit>("Post1");
+    if (post->text().isEmpty())
+        return;
+    QString pref;
+    QString rest;
+    int result;
+    {
+        BusyPointer busy;
+        result = LookupAddressByPostcode(context(), postcode::Button, post, pref, rest);
+    }
+    if (result == postcode::LookupTaken) {
+        binder()->widgetAs<QComboBox>("Addr11")->setEditText(pref);
+        binder()->widgetAs<QLineEdit>("Addr12")->setText(rest);
+    }
+}
+
+void M_UserMasterForm::PostBtn_Click()
+{
+    auto* pref = binder()->widgetAs<QComboBox>("Addr11");
+    if (pref->currentText().isEmpty())
+        return;
+    BusyPointer busy;
+    // 住所３ is never touched: the prefecture box and 住所２ take the choice
+    FindPostcodeByAddress(context(), postcode::Button,
+                          {binder()->widgetAs<QLineEdit>("Post1"),
+                           binder()->widgetAs<QLineEdit>("Addr12"), pref->lineEdit()});
+}
+
+void M_UserMasterForm::Tell1_LostFocus()
+{
+    auto* fax = binder()->widgetAs<QLineEdit>("Fax1");
+    if (!fax->isEnabled() || !isVisible())
+        return;
+    if (fax->text().isEmpty())
+        fax->setText(binder()->text("Tell1"));
+    EnterOrder::focusAtEnd(fax);
+    // Tab selects the whole text once the focus has arrived: the caret goes to the end.
+    QMetaObject::invokeMethod(
+        fax, [fax] {
+            if (fax->hasFocus())
+                fax->setCursorPosition(int(fax->text().size()));
+        },
+        Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -51,11 +51,21 @@ public:
     void UserListView_DblClick();
 
     // The shown customer.
+    // Shows the customer of the selected list row moved by PendingStep (Up -1, Down +1),
+    // after the save question; a right-button press or an empty list shows the notice.
     void LoadCustomerRecord();
     void ClearCustomerFields();
     void ResetCustomerEditor();
     // The save question while 適用 is enabled: Yes saves. False when the save failed.
     bool AskSaveChanges();
+    // 新規作成: a row "<新規>" filed in the shown folder, listed last and shown.
+    void NewCustomer();
+    // 適用: the shown customer's row takes the fields; the list is rebuilt where it stood
+    // and the customer shown again. False when nothing could be written (told).
+    bool SaveCustomer() { return apply(); }
+    qint64 shownCustomer() const { return ShownCustomer; }
+    int scrollTopRow() const { return ScrollTopRow; } // from 0
+    int scrollSelRow() const { return ScrollSelRow; } // from 1
 
     void FormActivate();
     void mnFolderMake_Click();
@@ -78,6 +88,13 @@ private:
     void LoadPrefectures();
     void showCustomerRows();
     void setDetailEnabled(bool on);
+    void selectRow(int row);
+    void reselectShownCustomer();
+    void enterInBornDay();
+    void enterInPost1();
+    void AdrBtn_Click();
+    void PostBtn_Click();
+    void Tell1_LostFocus();
     void tell(int code, const QString& what, const QString& cause);
 
     QMenuBar* m_menu = nullptr;
@@ -97,6 +114,14 @@ private:
     bool FirstActivation = true;
     int ReloadSuspended = 0;
     int SearchOnActivate = 0;
+    int PendingStep = 0;       // -1 / +1 while Up / Down asks for a load
+    int PressedButton = 0;     // last press on the customer list: 1 left, 2 right, 0 other
+    int LastClickedRow = 0;    // list row of the shown customer, from 1; 0: none yet
+    int ShownItemIndex = 1;
+    int ScrollTopRow = 0;      // the list as the last load left it: top row from 0,
+    int ScrollSelRow = 0;      // selected row from 1,
+    int ScrollRowCount = 0;    // number of rows
+    bool m_filling = false;    // a load is putting a customer into the fields
     // Where the window and its columns were put from OptionMaster, so that a close without
     // a move stores the same twips again.
     QPoint m_placedAt;
