@@ -17,4 +17,13 @@ TableDef list(const QString& name, const QString& column)
 const TableRegistrar userType(list("UserType", "USER_TYPE"));
 const TableRegistrar jobType(list("JobType", "JOB_TYPE"));
 
+// The site sheet's lists (zoning districts, concrete uses, structures) and the use
+// categories with their codes, which the building and floor sheets share.
+const TableRegistrar zoning(list("YoutoTiiki", "Y_NAME"));
+const TableRegistrar concreteUse(list("GutaiYouto", "G_NAME"));
+const TableRegistrar structure(list("Kouzou", "KOUZOU"));
+const TableRegistrar useCategory(TableDef{
+    "masterdata", "ShuYouto",
+    {{"ID", Kind::AutoId}, {"S_ID", Kind::Text}, {"S_Name", Kind::Text}}, true});
+
 } // namespace
