@@ -22,4 +22,13 @@ const TableRegistrar classList(list("Class", "Class"));
 const TableRegistrar capacity1(list("Capacity1", "ADR_NAME"));
 const TableRegistrar capacity2(list("Capacity2", "ADR_NAME"));
 
+// The site sheet's lists (zoning districts, concrete uses, structures) and the use
+// categories with their codes, which the building and floor sheets share.
+const TableRegistrar zoning(list("YoutoTiiki", "Y_NAME"));
+const TableRegistrar concreteUse(list("GutaiYouto", "G_NAME"));
+const TableRegistrar structure(list("Kouzou", "KOUZOU"));
+const TableRegistrar useCategory(TableDef{
+    "masterdata", "ShuYouto",
+    {{"ID", Kind::AutoId}, {"S_ID", Kind::Text}, {"S_Name", Kind::Text}}, true});
+
 } // namespace

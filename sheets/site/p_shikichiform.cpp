@@ -1,6 +1,500 @@
 #include "sheets/site/p_shikichiform.h"
 
+#include "app/errorlog.h"
+#include "forms/recordbinder.h"
+#include "platform/printer.h"
+#include "platform/prompt.h"
+#include "platform/twips.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace forms;
+
+namespace {
+
+constexpr int ClientWidthTwips = 9855;
+constexpr int ClientHeightTwips = 9060;
+constexpr int TabsWidthTwips = 9735;
+constexpr int TabsHeightTwips = 8415;
+constexpr int ButtonWidthTwips = 975;
+constexpr int ButtonHeightTwips = 375;
+constexpr int LineHeight = 19; // pixels: one line of a frame
+
+const QString Hint = QStringLiteral("（必要に応じて書き込んでください）");
+
+// A number kept as the text the user typed: right-aligned, input method off. The filters
+// and the formats on leaving of the number fields are added with their computations.
+Field amount(const QString& column)
+{
+    Field f = number(column);
+    f.filter = Filter::None;
+    return f;
+}
+
+// Free text with the Japanese input method on.
+Field text(const QString& column)
+{
+    return line(column).imeOn();
+}
+
+// A drop-down combo whose text may also be typed: every change of its text (typed, picked
+// or loaded) is handled, and a pick is a click too.
+Field shown(const QString& column)
+{
+    return combo(column).marks(on::Change | on::Click);
+}
+
+Field list(const QString& column, const QString& lookup)
+{
+    return shown(column).list(lookup);
+}
+
+Field box(const QString& column, const char* caption)
+{
+    return check(column).captioned(QString::fromUtf8(caption));
+}
+
+// The ordinal of a specified process: half-width digits only, centred.
+Field ordinal(const QString& column)
+{
+    return line(column).imeOff().digits().onPage(2);
+}
+
+FieldTable onPage(FieldTable fields, int page)
+{
+    for (Field& f : fields)
+        f.page = page;
+    return fields;
+}
+
+FieldTable makeFields()
+{
+    const QString zoning = QStringLiteral("YoutoTiiki.Y_NAME");
+    FieldTable site{
+        text("Tiban"), text("Jdisp"),
+        box("Tosi1", "都市計画区域内 （"), box("Tosi2", "市街化区域"), box("Tosi3", "市街化調整区域"),
+        box("Tosi4", "区域区分非設定　）"), box("Tosi5", "準都市計画区域"),
+        box("Tosi6", "都市計画区域及び準都市計画区域外"),
+        box("Bou1", "防火地域"), box("Bou2", "準防火地域"), box("Bou3", "指定なし"),
+        text("Sonota1"),
+    };
+    site << numbered(amount({}), QStringLiteral("Size%1"), 1, 12);
+    for (int n = 13; n <= 16; ++n)
+        site << list(QStringLiteral("Size%1").arg(n), zoning).imeOn();
+    site << numbered(amount({}), QStringLiteral("Par%1"), 1, 8);
+    site << label("Size17") << label("Size18") << amount("Par9") << amount("Par10");
+
+    FieldTable building{
+        line("Kubun").imeOff(),
+        shown("KubunDisp").imeOn(), // the use-category list
+        list("Youto", QStringLiteral("GutaiYouto.G_NAME")).imeOn(),
+        box("Shubetu1", "新築").named(QStringLiteral("shubetu1")), box("shubetu2", "増築"),
+        box("shubetu3", "改築"), box("shubetu4", "移転"), box("shubetu5", "用途変更"),
+        box("shubetu6", "大規模の修繕"), box("shubetu7", "大規模の模様替え"),
+        amount("Men1"), amount("Men2"), label("Men3").result(), label("Par11").result(),
+    };
+    for (int n = 4; n <= 16; n += 3)
+        building << amount(QStringLiteral("Men%1").arg(n)) << amount(QStringLiteral("Men%1").arg(n + 1))
+                 << label(QStringLiteral("Men%1").arg(n + 2)).result();
+    building << label("Men19").result() << label("Par12").result() << amount("Tou1")
+             << amount("Tou2") << amount("Kin1");
+
+    const QString structure = QStringLiteral("Kouzou.KOUZOU");
+    FieldTable heights{
+        amount("Taka1"), amount("Taka2"), amount("Kai1"), amount("Kai2"), amount("Kai3"),
+        amount("Kai4"), list("Zou1", structure), list("Zou2", structure),
+        box("Umu1", "有"), box("Umu2", "無"), box("Kubun10", "道路高さ制限不適用"),
+        box("Kubun11", "隣地高さ制限不適用"), box("Kubun12", "北側高さ制限不適用"),
+        text("Kyoka10"), text("Day1"), text("Day2"), text("KoujiKikan"),
+        ordinal("Dai1"), text("Day3"), text("Koutei1"),
+        ordinal("Dai2"), text("Day4"), text("Koutei2"),
+        ordinal("Dai3"), text("Day5"), text("Koutei3"),
+        text("Jikou10"),
+        text("Bikou10").enterPasses(), // the end of the Enter order
+    };
+    return onPage(site, 0) + onPage(building, 1) + onPage(heights, 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout: each frame is a list of lines, each line a row of pieces from left to right.
+
+struct Piece {
+    enum Kind { Box, Text, Button, Note, Stretch } kind;
+    const char* name = "";
+    const char* text = "";
+    int width = 0; // pixels; 0: a box takes the rest of the line, a text its own width
+};
+
+Piece b(const char* column, int width = 0)
+{
+    return {Piece::Box, column, "", width};
+}
+Piece t(const char* text, int width = 0)
+{
+    return {Piece::Text, "", text, width};
+}
+Piece button(const char* name, const char* caption, int width)
+{
+    return {Piece::Button, name, caption, width};
+}
+Piece note(const char* text)
+{
+    return {Piece::Note, "", text, 0};
+}
+Piece stretch()
+{
+    return {Piece::Stretch};
+}
+
+struct Frame {
+    const char* name;
+    const char* title;
+    int page;
+    QList<QList<Piece>> lines;
+};
+
+constexpr int ZoneCaption = 120; // the captions left of the four zone columns
+constexpr int Zone = 90;         // a zone's box
+constexpr int Unit = 20;         // "m2", "％"
+
+QList<Piece> zones(const char* caption, const char* first, const char* unit)
+{
+    // first names the zone-1 column ("Size5"); the others follow it
+    const QString name = QString::fromLatin1(first);
+    int at = 0;
+    while (at < name.size() && !name[at].isDigit())
+        ++at;
+    const QByteArray prefix = name.left(at).toLatin1();
+    const int n = name.mid(at).toInt();
+    static QList<QByteArray> names; // the pieces keep pointers to these
+    QList<Piece> pieces{t(caption, ZoneCaption)};
+    for (int i = 0; i < 4; ++i) {
+        names << prefix + QByteArray::number(n + i);
+        pieces << b(names.last().constData(), Zone);
+        pieces << t(unit, Unit);
+    }
+    pieces << stretch();
+    return pieces;
+}
+
+QList<Piece> floorArea(const char* caption, const char* applied, const char* other, const char* total)
+{
+    return {t(caption, 200), b(applied, 88), t("m2", Unit), b(other, 88), t("m2", Unit),
+            b(total, 88), t("m2", Unit), stretch()};
+}
+
+const QList<Frame>& frames()
+{
+    static const QList<Frame> all{
+        // 敷地
+        {"Frame1", "【建設地】", 0,
+         {{t("【１．地名地番】", 120), b("Tiban")}, {t("【２．住居表示】", 120), b("Jdisp")}}},
+        {"Frame2", "【３．都市計画区域及び準都市計画区域の内外の別等】", 0,
+         {{b("Tosi1"), b("Tosi2"), b("Tosi3"), b("Tosi4"), stretch()},
+          {b("Tosi5"), b("Tosi6"), stretch()}}},
+        {"Frame3", "【４．防火地域】", 0, {{b("Bou1"), b("Bou2"), b("Bou3"), stretch()}}},
+        {"Frame4", "【※５．その他の区域、地域、地区、街区】", 0,
+         {{b("Sonota1"), t("（必要に応じて書き込んでください）")}}},
+        {"Frame5", "【６．道路】", 0,
+         {{t("【イ．幅員】", 230), t("前面"), b("Size1", 72), t("ｍ"), t("側面"), b("Size2", 72),
+           t("ｍ"), t("背面"), b("Size4", 72), t("ｍ"), stretch()},
+          {t("【ロ．敷地と接している部分の長さ】", 230), b("Size3", 72), t("ｍ"), stretch()}}},
+        {"Frame6", "【７．敷地面積】", 0,
+         {{t("【イ．敷地面積】"), stretch()},
+          zones("（１）", "Size5", "m2"),
+          zones("（２）", "Size9", "m2"),
+          {t("【ロ．用途地域等】", ZoneCaption), b("Size13", Zone + Unit), b("Size14", Zone + Unit),
+           b("Size15", Zone + Unit), b("Size16", Zone + Unit), stretch()},
+          {t("【ハ．建築基準法第52条第1項及び2項の規定による建築物の容積率】"), stretch()},
+          zones("", "Par1", "％"),
+          {t("【ニ．建築基準法第53条第1項の規定による建築物の建蔽率】"), stretch()},
+          zones("", "Par5", "％"),
+          {t("【ホ．敷地面積の合計】", 200), t("（１）"), b("Size17", 100), t("m2"), t("（２）"),
+           b("Size18", 100), t("m2"), stretch()},
+          {t("【ヘ．敷地に建築可能な延べ面積を敷地面積で除した数値】"), b("Par9", Zone), t("％"), stretch()},
+          {t("【ト．敷地に建築可能な建築面積を敷地面積で除した数値】"), b("Par10", Zone), t("％"), stretch()}}},
+        // 建築物
+        {"Frame7", "【８．主要用途】", 1,
+         {{t("区分", 70), b("Kubun", 60), b("KubunDisp")}, {t("具体的用途", 70), b("Youto")}}},
+        {"Frame8", "【９．工事種別】", 1,
+         {{b("shubetu1"), b("shubetu2"), b("shubetu3"), b("shubetu4"), stretch()},
+          {b("shubetu5"), b("shubetu6"), b("shubetu7"), stretch()}}},
+        {"Frame9", "【１０．建築面積】", 1,
+         {{t("【イ．建築面積】", 110), t("申請部分"), b("Men1", 80), t("m2"), t("申請以外の部分"),
+           b("Men2", 80), t("m2"), t("合計"), b("Men3", 80), t("m2"), stretch()},
+          {t("【ロ．建ぺい率】", 110), b("Par11", 80), t("％"), stretch()},
+          {note("この設定画面の 「敷地」 パネルの 【イ．敷地面積】 の敷地面積データが先に入力されていないと"
+                "【ﾛ．建ぺい率】 は ”０”になります。　その場合は、「敷地」 パネルの【イ．敷地面積】の"
+                "データを入力してください。")}}},
+        {"Frame10", "【１１．延べ面積】", 1,
+         {{t("", 200), t("申請部分", 112), t("申請以外の部分", 112), t("合計", 112), stretch()},
+          floorArea("【イ．建築物全体】", "Men4", "Men5", "Men6"),
+          floorArea("【ロ．地階の住宅の部分】", "Men7", "Men8", "Men9"),
+          floorArea("【ハ．共同住宅の共有の廊下等の部分】", "Men10", "Men11", "Men12"),
+          floorArea("【ニ．自動車車庫等の部分】", "Men13", "Men14", "Men15"),
+          floorArea("【ホ．住宅の部分】", "Men16", "Men17", "Men18"),
+          {t("【ヘ．延べ面積】", 200), b("Men19", 88), t("m2", Unit), t("【ト．容積率】"),
+           b("Par12", 88), t("％"), stretch()}}},
+        {"Frame11", "【１２．建築物の数】", 1,
+         {{t("【イ．申請に係る建築物の数】", 230), b("Tou1", 60), t("棟"), stretch()},
+          {t("【ロ．同一敷地内の他の建築物の数】", 230), b("Tou2", 60), t("棟"), stretch()}}},
+        {"Frame12", "【工事予算額】", 1, {{b("Kin1", 120), t("万円"), stretch()}}},
+        // 高さ等
+        {"Frame13", "【１３．建築物の高さ等】", 2,
+         {{t("", 150), t("申請に係る建築物", 130), t("他の建築物", 130), stretch()},
+          {t("【イ．最高の高さ】", 150), b("Taka1", 100), t("ｍ", 26), b("Taka2", 100), t("ｍ", 26), stretch()},
+          {t("【ロ．階数】　", 100), t("地上", 46), b("Kai1", 100), t("階", 26), b("Kai2", 100),
+           t("階", 26), stretch()},
+          {t("", 100), t("地下", 46), b("Kai3", 100), t("階", 26), b("Kai4", 100), t("階", 26), stretch()},
+          {t("【ハ．構造】", 150), b("Zou1", 160), t("　一部"), b("Zou2", 160), stretch()},
+          {t("【建築基準法第56条第7項の規定による特例の適用の有無】"), b("Umu1"), b("Umu2"), stretch()},
+          {t("【適用ががあるときは、特例の区分】"), stretch()},
+          {t("", 20), b("Kubun10"), b("Kubun11"), b("Kubun12"), stretch()}}},
+        {"Frame14", "【１４．許可・認定等】", 2,
+         {{b("Kyoka10"), t("（必要に応じて書き込んでください）")}}},
+        {"Frame15", "【１５．工事着手予定年月日】", 2,
+         {{b("Day1", 160), t("（着手予定の年月日を記入してください）"), stretch()}}},
+        {"Frame16", "【１６．工事完了予定年月日】", 2,
+         {{b("Day2", 160), t("（完了予定の年月日を記入してください）"), stretch()},
+          {t("工事期間："), b("KoujiKikan", 160), button("KeisanBtn", "自動計算", 80), stretch()}}},
+        {"Frame17", "【１７．指定特定工程工事終了予定年月日】", 2,
+         {{t("", 330), t("特定工程"), stretch()},
+          {t("（第", 24), b("Dai1", 36), t("回）", 26), b("Day3", 140), t("（年月日）", 64), t("（ ", 16),
+           b("Koutei1"), t("）")},
+          {t("（第", 24), b("Dai2", 36), t("回）", 26), b("Day4", 140), t("（年月日）", 64), t("（ ", 16),
+           b("Koutei2"), t("）")},
+          {t("（第", 24), b("Dai3", 36), t("回）", 26), b("Day5", 140), t("（年月日）", 64), t("（ ", 16),
+           b("Koutei3"), t("）")}}},
+        {"Frame18", "【１８．その他必要な事項】", 2,
+         {{b("Jikou10"), t("（必要に応じて書き込んでください）")}}},
+        {"Frame19", "【１９．備考】", 2, {{b("Bikou10"), t("（必要に応じて書き込んでください）")}}},
+    };
+    return all;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+const FieldTable& P_ShikichiForm::fields()
+{
+    static const FieldTable table = makeFields();
+    return table;
+}
+
 P_ShikichiForm::P_ShikichiForm(AppContext& context, QWidget* parent)
     : SheetWindow(context, QStringLiteral("P_ShikichiForm"), QStringLiteral("建築物及びその敷地に関する事項"), parent)
 {
+    setFixedClientSize(ClientWidthTwips, ClientHeightTwips);
+    setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    buildWindow();
+    // From here until the window is first activated nothing counts as an edit; the values
+    // the opening puts in are copied into the project record all the same.
+    bindSheet(QStringLiteral("SHIKICHI"), fields(), &ProjectRecord::ShikichiRecord, true);
+    chainTabOrder();
+
+    // The opening: the lists, the row as stored, the first page.
+    LoadSiteLists();
+    loadSheet();
+    m_tabs->setCurrentIndex(0);
+}
+
+void P_ShikichiForm::buildWindow()
+{
+    if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
+        outer->setContentsMargins(3, 3, 3, 4);
+        outer->setSpacing(3);
+    }
+    auto* bodyLayout = new QVBoxLayout(body());
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(body());
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->setFixedSize(twips::toPixels(TabsWidthTwips), twips::toPixels(TabsHeightTwips));
+    bodyLayout->addWidget(m_tabs, 0, Qt::AlignLeft | Qt::AlignTop);
+    QList<QVBoxLayout*> pages;
+    for (const char* title : {"敷地", "建築物", "高さ等"}) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("Page%1").arg(pages.size()));
+        auto* v = new QVBoxLayout(page);
+        v->setContentsMargins(4, 2, 4, 2);
+        v->setSpacing(1);
+        m_tabs->addTab(page, QString::fromUtf8(title));
+        pages << v;
+    }
+
+    QPalette blueTitle = palette();
+    blueTitle.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    for (const Frame& frame : frames()) {
+        auto* group = new QGroupBox(QString::fromUtf8(frame.title));
+        group->setObjectName(QString::fromLatin1(frame.name));
+        group->setPalette(blueTitle);
+        QPalette inside = group->palette();
+        inside.setColor(QPalette::WindowText, QColor(0, 0, 0));
+        auto* lines = new QVBoxLayout(group);
+        lines->setContentsMargins(6, 1, 6, 3);
+        lines->setSpacing(1);
+        for (const QList<Piece>& line : frame.lines) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(4);
+            bool stretches = false;
+            for (const Piece& piece : line) {
+                QWidget* w = nullptr;
+                switch (piece.kind) {
+                case Piece::Box: {
+                    const Field* f = findField(fields(), QString::fromLatin1(piece.name));
+                    Q_ASSERT(f);
+                    w = RecordBinder::createWidget(*f, group);
+                    if (auto* c = qobject_cast<QComboBox*>(w)) {
+                        c->setCompleter(nullptr); // what is typed stays as typed
+                        c->view()->setMinimumWidth(220); // the long zoning names
+                    }
+                    if (f->filter == Filter::Digit)
+                        static_cast<QLineEdit*>(w)->setAlignment(Qt::AlignCenter);
+                    break;
+                }
+                case Piece::Text:
+                case Piece::Note: {
+                    auto* l = new QLabel(QString::fromUtf8(piece.text), group);
+                    if (piece.kind == Piece::Note)
+                        l->setWordWrap(true);
+                    w = l;
+                    break;
+                }
+                case Piece::Button:
+                    w = new QPushButton(QString::fromUtf8(piece.text), group);
+                    w->setObjectName(QString::fromLatin1(piece.name));
+                    break;
+                case Piece::Stretch:
+                    row->addStretch(1);
+                    stretches = true;
+                    continue;
+                }
+                if (piece.kind == Piece::Box) {
+                    QPalette own = w->palette();
+                    own.setColor(QPalette::WindowText, QColor(0, 0, 0));
+                    w->setPalette(own);
+                } else {
+                    w->setPalette(inside);
+                }
+                if (piece.kind != Piece::Note)
+                    w->setFixedHeight(LineHeight);
+                if (piece.width > 0)
+                    w->setFixedWidth(piece.width);
+                if (qobject_cast<QCheckBox*>(w)) {
+                    row->addWidget(w); // only the box and its caption take a click
+                    row->addSpacing(16);
+                } else if (piece.width > 0 || piece.kind == Piece::Text) {
+                    row->addWidget(w);
+                } else {
+                    row->addWidget(w, 1);
+                    stretches = true;
+                }
+            }
+            if (!stretches)
+                row->addStretch(1);
+            lines->addLayout(row);
+        }
+        pages[frame.page]->addWidget(group);
+    }
+    for (QVBoxLayout* page : pages)
+        page->addStretch(1);
+    // Laid out on the last page; every opening shows the first.
+    m_tabs->setCurrentIndex(2);
+
+    for (QPushButton* button : {okButton(), applyButton()})
+        button->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
+}
+
+void P_ShikichiForm::chainTabOrder()
+{
+    // The fields in table order, except that the rear road width comes before the frontage
+    // and that the heights frame takes the applied building's column first; result boxes
+    // take no focus. Then 適用, OK and the period button.
+    QStringList order;
+    for (const Field& f : fields())
+        if (f.kind != Kind::Label)
+            order << f.objectName();
+    order.move(order.indexOf("Size4"), order.indexOf("Size3"));
+    const QStringList heights{"Taka1", "Kai1", "Kai3", "Zou1", "Taka2", "Kai2", "Kai4", "Zou2"};
+    const int first = order.indexOf("Taka1");
+    for (int i = 0; i < heights.size(); ++i)
+        order.move(order.indexOf(heights[i]), first + i);
+
+    QList<QWidget*> chain;
+    for (const QString& name : order)
+        chain << binder()->widget(name);
+    chain << applyButton() << okButton() << findChild<QPushButton*>(QStringLiteral("KeisanBtn"))
+          << m_tabs->tabBar();
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void P_ShikichiForm::LoadSiteLists()
+{
+    QString failure;
+    auto attempt = [&failure](const std::function<void()>& load) {
+        try {
+            load();
+        } catch (const db::DbError& e) {
+            LogError(SiteListError, e.logText());
+            if (failure.isEmpty())
+                failure = e.message();
+        }
+    };
+
+    // The zoning, concrete-use and structure lists: each read once, in table order, into
+    // every combo that shows it.
+    QStringList lookups;
+    for (const Field& f : fields())
+        if (!f.lookup.isEmpty() && !lookups.contains(f.lookup))
+            lookups << f.lookup;
+    for (const QString& lookup : lookups) {
+        QList<QComboBox*> combos;
+        for (const Field& f : fields())
+            if (f.lookup == lookup)
+                combos << binder()->widgetAs<QComboBox>(f.objectName());
+        // emptying and filling a list changes nothing the combo shows
+        QList<std::shared_ptr<QSignalBlocker>> quiet;
+        for (QComboBox* c : combos) {
+            quiet << std::make_shared<QSignalBlocker>(c);
+            c->clear();
+        }
+        attempt([&] {
+            RecordBinder::fillLookupList(combos.first(), lookup);
+            QStringList entries;
+            for (int i = 0; i < combos.first()->count(); ++i)
+                entries << combos.first()->itemText(i);
+            for (QComboBox* c : combos.mid(1)) {
+                c->addItems(entries);
+                c->setCurrentIndex(-1);
+            }
+        });
+    }
+
+    // The use categories: names into KubunDisp, each paired with its code.
+    m_useCategories = {};
+    auto* kubunDisp = binder()->widgetAs<QComboBox>(QStringLiteral("KubunDisp"));
+    const QSignalBlocker quiet(kubunDisp);
+    kubunDisp->clear();
+    attempt([&] {
+        m_useCategories = UseCategoryList::load();
+        m_useCategories.fill(kubunDisp);
+    });
+
+    if (!failure.isEmpty())
+        Prompt::message(this, QStringLiteral("一覧を読み込めませんでした。\n%1").arg(failure),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
 }
