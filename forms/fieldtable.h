@@ -61,7 +61,10 @@ constexpr int KindDefault = -1; // text boxes and labels Change, the others Clic
 } // namespace on
 
 enum class Ime { Unchanged, On, Off };
-enum class Filter { None, Numeric, Digit };
+enum class Filter { None, Numeric, Digit, Custom };
+
+// A filter's rule: the position of the first character the box may not hold, -1 when none.
+using RejectRule = std::function<int(const QString&)>;
 
 // What Enter does in a field.
 enum class Enter {
@@ -80,6 +83,9 @@ struct Field {
     bool countsAsEdit = true;     // false: handled and mirrored, never an edit (result boxes)
     Ime ime = Ime::Unchanged;
     Filter filter = Filter::None;
+    RejectRule rejectAt;  // Filter::Custom: the rule (see forms/inputfilters.h)
+    int limit = 0;        // text boxes: characters the user can type in (0: no limit); a
+                          // longer stored text is shown whole and can be shortened
     bool filterWhileLoading = false; // the filter also cleans values that the load puts in
     QString format;     // numbers: the pattern applied when the field is left ("#,###,##0.00")
     QString lookup;     // combos: the lookup list the window fills it from
@@ -110,6 +116,8 @@ struct Field {
     Field& result() { countsAsEdit = false; return *this; }
     Field& numeric() { filter = Filter::Numeric; return *this; }
     Field& digits() { filter = Filter::Digit; return *this; }
+    Field& rejecting(RejectRule rule) { filter = Filter::Custom; rejectAt = std::move(rule); return *this; }
+    Field& limitedTo(int characters) { limit = characters; return *this; }
     Field& filtersLoad() { filterWhileLoading = true; return *this; }
     Field& formatted(const QString& pattern) { format = pattern; return *this; }
     Field& list(const QString& name) { lookup = name; return *this; }
@@ -145,8 +153,12 @@ FieldTable numbered(const Field& proto, const QString& pattern, int from, int to
 // the three buildings of a table ...).
 FieldTable repeated(int count, const std::function<FieldTable(int)>& block);
 // A control array of count rows: for row i every field of rowFields, bound to record i,
-// its control named "<column>_<i>" (the 90 items of the record book, say).
+// its control named "<column>_<i>" (the 90 items of the record book, say), or
+// "<control>_<i>" when the row field names its control.
 FieldTable controlArray(const FieldTable& rowFields, int count);
+// The same for the rows given, in the order given (a window that shows its rows in an
+// order of its own; the table order is then the Enter order).
+FieldTable controlArray(const FieldTable& rowFields, const QList<int>& rows);
 
 // The table's field of a column or control name (case-insensitive), or nullptr.
 const Field* findField(const FieldTable& table, const QString& name);

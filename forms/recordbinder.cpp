@@ -165,6 +165,17 @@ void RecordBinder::bindField(int index, QWidget* window)
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (f.alignRight)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (f.limit > 0) {
+            edit->setMaxLength(qMax(f.limit, int(edit->text().size())));
+            // A longer stored text is shown whole; what the user shortens it to is the
+            // new limit, down to the field's own.
+            const int limit = f.limit;
+            connect(edit, &QLineEdit::textEdited, edit, [edit, limit](const QString& text) {
+                const int allowed = qMax(limit, int(text.size()));
+                if (edit->maxLength() > allowed)
+                    edit->setMaxLength(allowed);
+            });
+        }
         AttachOneLineGuard(edit);
     }
     if (f.isTextBox())
@@ -359,6 +370,8 @@ void RecordBinder::putValue(int index, const QVariant& value)
     }
     const QString text = textOf(value);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (f.limit > 0) // the limit holds for typing; a stored text is never cut
+            edit->setMaxLength(qMax(f.limit, int(text.size())));
         if (edit->text() != text)
             edit->setText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
@@ -492,6 +505,8 @@ bool RecordBinder::runFilter(int index)
         return FilterNumericText(edit);
     case Filter::Digit:
         return FilterDigitText(edit);
+    case Filter::Custom:
+        return m_table[index].rejectAt && FilterTextBox(edit, m_table[index].rejectAt);
     }
     return false;
 }

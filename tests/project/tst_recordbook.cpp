@@ -198,9 +198,9 @@ void RecordBookTest::savedBookAndTitlesRoundTrip()
     bookA[35].set("F_STR02", "A-0012");
     bookA[89].set("F_STR05", QStringLiteral("報告済\n次回打合せ"));
 
-    QCOMPARE(SaveKirokuboRows(a, bookA), 90);
+    QCOMPARE(SaveKirokuboRows(a, bookA).status, db::SaveOutcome::Saved);
     // a book given another project's key writes nothing into that project
-    QCOMPARE(SaveKirokuboRows(b, bookA), 0);
+    QCOMPARE(SaveKirokuboRows(b, bookA).status, db::SaveOutcome::NoRow);
     const QList<db::Record> again = LoadKirokuboRows(a, BuiltInKirokuboTitles());
     QCOMPARE(again[0].text("F_STR01"), QStringLiteral("見積書提出（再）"));
     QCOMPARE(again[35].text("F_STR02"), QStringLiteral("A-0012"));
@@ -212,7 +212,8 @@ void RecordBookTest::savedBookAndTitlesRoundTrip()
     const QByteArray bytes = readFile(KirokuboTitlesPath());
     QCOMPARE(bytes.count("\r\n"), 90);
     QVERIFY(bytes.startsWith(cp932::encode(QStringLiteral("見積書提出（再）\r\n設計契約\r\n"))));
-    const QStringList titles = LoadKirokuboTitles();
+    QStringList titles;
+    LoadKirokuboTitles(titles);
     for (int k = 0; k < 90; ++k)
         QCOMPARE(titles[k], again[k].text("F_STR01"));
 }
