@@ -110,7 +110,7 @@ void noticeIfTableEmpty(QWidget* parent)
 
 void reportFailure(QWidget* parent, const db::DbError& e)
 {
-    LogError(errcode::DatabaseOpen, e.file() + QLatin1Char(' ') + e.message());
+    LogError(errcode::DatabaseOpen, e.logText());
     Prompt::message(parent,
                     QStringLiteral("郵便番号データ（postdb.db）を読み込めません。\n%1").arg(e.message()),
                     msg::OkOnly | msg::Critical, QStringLiteral("エラー"));

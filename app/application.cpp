@@ -10,11 +10,12 @@ MilteaApplication::MilteaApplication(int& argc, char** argv) : QApplication(argc
 {
 }
 
-void ReportEscapedFault(const QString& cause)
+void ReportEscapedFault(const QString& logged, const QString& shown)
 {
-    LogError(errcode::EscapedFault, cause);
+    LogError(errcode::EscapedFault, logged);
     Prompt::message(QApplication::activeWindow(),
-                    QStringLiteral("処理中にエラーが発生しました。　処理を中断します。\n%1").arg(cause),
+                    QStringLiteral("処理中にエラーが発生しました。　処理を中断します。\n%1")
+                        .arg(shown.isEmpty() ? logged : shown),
                     msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
 }
 
@@ -23,7 +24,7 @@ bool MilteaApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const db::DbError& e) {
-        ReportEscapedFault(e.file() + " " + e.message());
+        ReportEscapedFault(e.logText(), e.message());
     } catch (const std::exception& e) {
         ReportEscapedFault(QString::fromLocal8Bit(e.what()));
     }

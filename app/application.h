@@ -12,4 +12,6 @@ public:
 };
 
 // Logs and tells a fault that reached the event loop; exposed for tests.
-void ReportEscapedFault(const QString& cause);
+// logged: what goes to the error log (with a failing statement); shown: the short cause the
+// message box shows ("" shows the logged text).
+void ReportEscapedFault(const QString& logged, const QString& shown = {});

@@ -115,7 +115,7 @@ bool PrepareDatabases()
         try {
             database.ensureSchema();
         } catch (const db::DbError& e) {
-            LogError(errcode::DatabaseOpen, e.file() + " " + e.message());
+            LogError(errcode::DatabaseOpen, e.logText());
             Prompt::message(nullptr,
                             QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n%2")
                                 .arg(QDir::toNativeSeparators(database.path()), e.message()),
@@ -151,7 +151,7 @@ void RemoveLeftovers(const QString& appFolder)
         for (const db::Row& row : db::Database("kakunin").select("SELECT PHOTO_FLD FROM GAIYOU"))
             unused.removeAll(row.text("PHOTO_FLD"));
     } catch (const db::DbError& e) {
-        LogError(errcode::DatabaseOpen, e.file() + " " + e.message());
+        LogError(errcode::DatabaseOpen, e.logText());
         return; // which folders the projects name is unknown: nothing is removed
     }
     for (const QString& name : unused)

@@ -5,7 +5,8 @@
 //    is also the control's object name and the record's field; control arrays are named
 //    "Column_0", "Column_1", ...), the kind of control (line, number, date, memo, combo,
 //    check 0/1, option -1/0 in a group, result label), the input method, the filter, the
-//    format on leaving, the events that count as an edit (on::Change, on::Click), the page
+//    format on leaving, the events that count as an edit (on::Change, on::Click,
+//    on::Typed), the page
 //    and where Enter goes when that is not the next field of the page. numbered(),
 //    repeated() and controlArray() make the repetitive columns (Men1..Men60, the floor
 //    slots, the 90 record-book items).
@@ -57,6 +58,8 @@ constexpr int None = 0;
 constexpr int Change = 1; // text changed (typed, pasted or set by code)
 constexpr int Click = 2;  // combo: an entry picked from the list; check / option: its value
                           // changed; text box: a mouse click into it
+constexpr int Typed = 4;  // text typed or pasted by the user into a text box or a combo's
+                          // edit part (text that code puts in is not typed)
 constexpr int KindDefault = -1; // text boxes and labels Change, the others Click
 } // namespace on
 

@@ -3,11 +3,13 @@
 #include "app/appcontext.h"
 #include "manual/helpform.h"
 #include "platform/prompt.h"
+#include "platform/twips.h"
 #include "platform/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 
 namespace forms {
 
@@ -67,6 +69,27 @@ QPushButton* FieldWindow::helpButton(const QString& name)
         connect(m_help, &QPushButton::clicked, this, [this] { showHelp(); });
     }
     return m_help;
+}
+
+void FieldWindow::setFixedClientSize(int widthTwips, int heightTwips)
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twips::toPixels(widthTwips), twips::toPixels(heightTwips));
+    m_centreOnShow = true;
+}
+
+void FieldWindow::showEvent(QShowEvent* event)
+{
+    if (m_centreOnShow) {
+        m_centreOnShow = false; // once, when it opens: a window the user moved stays there
+        if (QScreen* s = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
 }
 
 void FieldWindow::setHelpPage(const QString& page)

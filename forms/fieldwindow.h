@@ -14,6 +14,7 @@
 //   closes (a failed save keeps the window open), No closes and drops the edits, Cancel
 //   keeps the window as it is (where the question has a Cancel).
 // - The help button shows the window's manual page in the manual viewer.
+// - setFixedClientSize() gives the window its documented size, fixed, centred when it opens.
 
 #include "forms/recordbinder.h"
 
@@ -51,6 +52,10 @@ public:
                           const QString& caption = QStringLiteral("OK"));
     QPushButton* helpButton(const QString& name = QStringLiteral("HelpBtn"));
 
+    // A window of fixed size (its client area in twips) without minimise and maximise
+    // boxes, centred on its screen when it is first shown.
+    void setFixedClientSize(int widthTwips, int heightTwips);
+
     void setCloseQuestion(const CloseQuestion& question) { m_question = question; }
     const CloseQuestion& closeQuestion() const { return m_question; }
     void setEscCloses(bool on) { m_escCloses = on; }
@@ -71,6 +76,7 @@ protected:
     virtual bool saveFields() = 0;
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -84,6 +90,7 @@ private:
     QString m_helpPage;
     bool m_escCloses = false;
     bool m_asking = false;
+    bool m_centreOnShow = false;
 };
 
 } // namespace forms

@@ -205,6 +205,8 @@ void RecordBinder::connectEvents(int index)
     QWidget* w = m_bound[index].widget;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         connect(edit, &QLineEdit::textChanged, this, [this, index] { handle(index, on::Change); });
+        if (m_table[index].handledEvents() & on::Typed)
+            connect(edit, &QLineEdit::textEdited, this, [this, index] { handle(index, on::Typed); });
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
         connect(text, &QPlainTextEdit::textChanged, this, [this, index] { handle(index, on::Change); });
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -213,6 +215,8 @@ void RecordBinder::connectEvents(int index)
         else
             connect(combo, &QComboBox::currentIndexChanged, this, [this, index] { handle(index, on::Change); });
         connect(combo, &QComboBox::activated, this, [this, index] { handle(index, on::Click); });
+        if (combo->lineEdit() && (m_table[index].handledEvents() & on::Typed))
+            connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, index] { handle(index, on::Typed); });
     } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
         connect(radio, &QRadioButton::toggled, this, [this, index](bool on) {
             // the option that loses the choice only follows in the mirror

@@ -9,7 +9,8 @@
 //   floor) into the same controls, counting the changes as edits or not.
 // - Each field handles the events of its table entry: Change (text changed, by the user or
 //   by code), Click (a pick from a combo's list, a check box or option that changed, a
-//   click into a text box). A handled event runs the field's filter first, then copies the
+//   click into a text box), Typed (text the user typed or pasted, in a text box or a
+//   combo's edit part). A handled event runs the field's filter first, then copies the
 //   value into the mirror record the window names, then tells the window (fieldEvent),
 //   then counts as an edit (edited) unless the binder is loading.
 // - loading() is the window's loading flag: from the start of the opening until the window

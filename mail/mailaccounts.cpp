@@ -56,7 +56,7 @@ void LoadMailAccounts(MailState& mail)
             accounts << accountFrom(r);
         mail.MailAccounts = std::move(accounts);
     } catch (const db::DbError& e) {
-        LogError(kLoadMailAccountsError, e.file() + " " + e.message());
+        LogError(kLoadMailAccountsError, e.logText());
     } catch (const std::exception& e) {
         LogError(kLoadMailAccountsError, QString::fromLocal8Bit(e.what()));
     }

@@ -474,7 +474,7 @@ void MenuCommands::guarded(const std::function<void()>& work)
     try {
         work();
     } catch (const db::DbError& e) {
-        LogError(MenuCommandError, e.file() + " " + e.message());
+        LogError(MenuCommandError, e.logText());
         Prompt::message(m_form, QStringLiteral("データベースを読み書きできませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
     } catch (const std::exception& e) {

@@ -103,13 +103,13 @@ bool MenuForm::SaveMainFields()
         });
     } catch (const db::DbError& e) {
         if (siteMissing) {
-            LogError(menuerr::FieldSave, e.message());
+            LogError(menuerr::FieldSave, e.logText());
             Prompt::message(this, QStringLiteral("物件データの一部が見つかりません。\n%1\n内容を登録できませんでした。")
                                       .arg(project::ProjectPartOf(QStringLiteral("SHIKICHI")).caption()),
                             msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
             return false;
         }
-        LogError(menuerr::FieldSave, e.message());
+        LogError(menuerr::FieldSave, e.logText());
         Prompt::message(this, QStringLiteral("物件情報を登録できませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
@@ -173,7 +173,7 @@ void MenuForm::NewProject()
         key = NewProjectRows(kakunin, created, CurrentFolder, name);
     } catch (const db::DbError& e) {
         appFolder.rmdir(name);
-        LogError(menuerr::NewProject, e.file() + " " + e.message());
+        LogError(menuerr::NewProject, e.logText());
         Prompt::message(this, QStringLiteral("新しい物件を作成できませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return;
@@ -220,7 +220,7 @@ void MenuForm::DeleteProjects()
                 DeleteProjectRows(kakunin, key);
             });
         } catch (const db::DbError& e) {
-            LogError(menuerr::ProjectDelete, e.message());
+            LogError(menuerr::ProjectDelete, e.logText());
             Prompt::message(this, QStringLiteral("物件を削除できませんでした。\n%1").arg(e.message()),
                             msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
             break;

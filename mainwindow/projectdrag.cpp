@@ -121,7 +121,7 @@ void MenuForm::DropProjectsOnFolder(qint64 folderKey)
                 kakunin.exec("UPDATE GAIYOU SET FLD = ? WHERE B_ID = ?", {folderKey, key});
         });
     } catch (const db::DbError& e) {
-        LogError(menuerr::MoveProjects, e.message());
+        LogError(menuerr::MoveProjects, e.logText());
         Prompt::message(this, QStringLiteral("物件を移動できませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return;

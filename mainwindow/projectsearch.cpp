@@ -30,7 +30,7 @@ int MenuForm::SearchProjectByPhone(const QString& typed)
             return 1;
         }
     } catch (const db::DbError& e) {
-        LogError(menuerr::PhoneSearch, e.message());
+        LogError(menuerr::PhoneSearch, e.logText());
         Prompt::message(this, QStringLiteral("電話番号で検索できませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return -1;

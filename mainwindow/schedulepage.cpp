@@ -185,10 +185,10 @@ SchedulePage::SchedulePage(AppContext& context, QWidget* parent) : QWidget(paren
 // ---------------------------------------------------------------------------------------
 // Loading and saving
 
-void SchedulePage::tellFault(int code, const QString& text, const QString& cause)
+void SchedulePage::tellFault(int code, const QString& text, const db::DbError& e)
 {
-    LogError(code, cause);
-    Prompt::message(this, text + QStringLiteral("\n") + cause, msg::OkOnly | msg::Critical,
+    LogError(code, e.logText());
+    Prompt::message(this, text + QStringLiteral("\n") + e.message(), msg::OkOnly | msg::Critical,
                     QStringLiteral("エラー"));
 }
 
@@ -200,7 +200,7 @@ void SchedulePage::loadProject(qint64 bId)
     } catch (const db::DbError& e) {
         m_store.clear();
         tellFault(schedule_err::Load, QStringLiteral("スケジュールを読み込めませんでした。"),
-                  e.message());
+                  e);
     }
     if (m_store.ScheduleEntries().isEmpty()) {
         clearFieldsForEmptyProject();
@@ -219,7 +219,7 @@ bool SchedulePage::saveSchedule()
         m_store.save();
     } catch (const db::DbError& e) {
         tellFault(schedule_err::Save, QStringLiteral("スケジュールを保存できませんでした。"),
-                  e.message());
+                  e);
         return false;
     }
     m_dirty = false;
@@ -396,7 +396,7 @@ void SchedulePage::AddScheduleLine()
     try {
         m_store.addLine(QDate::currentDate());
     } catch (const db::DbError& e) {
-        tellFault(schedule_err::Add, QStringLiteral("作業を追加できませんでした。"), e.message());
+        tellFault(schedule_err::Add, QStringLiteral("作業を追加できませんでした。"), e);
         return;
     }
     setFramesEnabled(true);

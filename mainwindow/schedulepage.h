@@ -16,6 +16,9 @@ class QCalendarWidget;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+namespace db {
+class DbError;
+}
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -72,7 +75,8 @@ private:
     void fieldClick(Field field);
     void moveTo(Field target, bool selectAll);
     QString fieldText(Field field) const;
-    void tellFault(int code, const QString& text, const QString& cause);
+    // Logs the fault with its statement and tells the user its short cause.
+    void tellFault(int code, const QString& text, const db::DbError& e);
 
     AppContext& m_ctx;
     ScheduleStore m_store;

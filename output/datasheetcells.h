@@ -19,9 +19,14 @@ ProjectRecord RecordForOutput(const ProjectRecord& shown);
 // Blanks the floor names of the floor slots beyond each building's floors.
 void ClearUnusedFloors(ProjectRecord& record);
 
+// A floor count as typed on the per-building sheet (Kai30, Kai31), as a number: full-width
+// digits count as digits; empty or not a number gives 0. Each routine rounds it its own way.
+double FloorCountAsTyped(const QString& text);
+
 void WriteOutlineCells(const ProjectRecord& record, xlsx::Sheet& DataSheet);
 void WriteSiteCells(const ProjectRecord& record, xlsx::Sheet& DataSheet);
-void WriteBuildingCells(const ProjectRecord& record, xlsx::Sheet& DataSheet);
+// BuildingCount: the project's number of buildings (1 to 3), as the main window holds it.
+void WriteBuildingCells(const ProjectRecord& record, xlsx::Sheet& DataSheet, int BuildingCount);
 void WriteFloorCells(const ProjectRecord& record, xlsx::Sheet& DataSheet);
 void WriteInspectionCells(const ProjectRecord& record, xlsx::Sheet& DataSheet);
 void WriteConstructionNoticeCells(const ProjectRecord& record, xlsx::Sheet& DataSheet);

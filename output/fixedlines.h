@@ -103,6 +103,26 @@ inline const QString StageClose = QStringLiteral("  回）");
 
 // --- WriteBuildingCells, WriteFloorCells -------------------------------------------------
 
+// A use row of a building (column C): its category code between these two, "（区分" and two
+// half-width blanks before it, three half-width blanks and "）" after it.
+inline const QString BuildingUseCodeOpen = QStringLiteral("（区分  ");
+inline const QString BuildingUseCodeClose = QStringLiteral("   ）");
+
+// The building equipment list: the names of the ticked boxes Setu1-Setu5 in this order,
+// then the other equipment, joined by "・".
+inline const QStringList BuildingEquipment{QStringLiteral("電気"), QStringLiteral("給排水衛生"),
+                                           QStringLiteral("空調換気"), QStringLiteral("排煙"),
+                                           QStringLiteral("非常用照明")};
+inline const QString BuildingEquipmentJoin = QStringLiteral("・");
+
+// The fire-resistance line: each label follows the mark of its box Taika30-Taika36. The
+// blanks are half-width (three after 耐火建築物, イ－１, イ－２, ロ－１; two after ロ－２）),
+// the brackets and "－" full-width.
+inline const QStringList BuildingFireResistance{
+    QStringLiteral("耐火建築物   "), QStringLiteral("準耐火建築物（"), QStringLiteral("イ－１   "),
+    QStringLiteral("イ－２   "),     QStringLiteral("ロ－１   "),       QStringLiteral("ロ－２）  "),
+    QStringLiteral("その他")};
+
 // --- WriteInspectionCells, WriteFirePreventionCells, WriteAttorneyCells -------------------
 
 // What the inspection is applied for, E336 (the building and its equipment) and E337 (the

@@ -153,7 +153,7 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
         const ProjectRecord record = RecordForOutput(ctx.project.record);
         WriteOutlineCells(record, DataSheet);
         WriteSiteCells(record, DataSheet);
-        WriteBuildingCells(record, DataSheet);
+        WriteBuildingCells(record, DataSheet, ctx.project.BuildingCount);
         WriteFloorCells(record, DataSheet);
         WriteInspectionCells(record, DataSheet);
         WriteConstructionNoticeCells(record, DataSheet);

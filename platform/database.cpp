@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include <QRegularExpression>
+
 #include "platform/appfolder.h"
 
 #include <QDir>
@@ -18,9 +20,31 @@
 
 namespace db {
 
-DbError::DbError(const QString& message, const QString& file)
-    : std::runtime_error((file + ": " + message).toStdString()), m_message(message), m_file(file)
+namespace {
+
+// A driver's message can run over several lines; a message box shows its first.
+QString firstLine(const QString& text)
 {
+    const QString trimmed = text.trimmed();
+    const qsizetype end = trimmed.indexOf(QLatin1Char('\n'));
+    return end < 0 ? trimmed : trimmed.left(end).trimmed();
+}
+
+} // namespace
+
+DbError::DbError(const QString& message, const QString& file, const QString& statement)
+    : std::runtime_error((file + ": " + message + (statement.isEmpty() ? QString() : " [" + statement + "]"))
+                             .toStdString()),
+      m_message(firstLine(message)), m_file(file), m_statement(statement)
+{
+}
+
+QString DbError::logText() const
+{
+    QString text = m_file + QLatin1Char(' ') + m_message;
+    if (!m_statement.isEmpty())
+        text += QStringLiteral(" [") + QString(m_statement).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")) + QLatin1Char(']');
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -446,11 +470,11 @@ QSqlQuery prepared(const QString& conn, const QString& file, const QString& sql,
     QSqlQuery q(QSqlDatabase::database(conn, false));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text() + " [" + sql + "]", file);
+        throw DbError(q.lastError().text(), file, sql);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);
     if (!q.exec())
-        throw DbError(q.lastError().text() + " [" + sql + "]", file);
+        throw DbError(q.lastError().text(), file, sql);
     return q;
 }
 
@@ -464,7 +488,7 @@ QList<Row> Database::select(const QString& sql, const QVariantList& params) cons
     while (q.next())
         rows.append(Row(q.record()));
     if (q.lastError().isValid())
-        throw DbError(q.lastError().text() + " [" + sql + "]", path());
+        throw DbError(q.lastError().text(), path(), sql);
     return rows;
 }
 

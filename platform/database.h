@@ -21,13 +21,19 @@ namespace db {
 
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString& message, const QString& file);
+    DbError(const QString& message, const QString& file, const QString& statement = {});
+    // The database's own message, one short line: what a message box shows.
     QString message() const { return m_message; }
     QString file() const { return m_file; }
+    // The statement that failed ("" when none): for the error log only.
+    QString statement() const { return m_statement; }
+    // The file, the message and the statement, for the error log.
+    QString logText() const;
 
 private:
     QString m_message;
     QString m_file;
+    QString m_statement;
 };
 
 // ---------------------------------------------------------------------------------------

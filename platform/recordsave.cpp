@@ -131,6 +131,7 @@ SaveOutcome saveRows(Database& db, const QList<SaveRequest>& requests)
         SaveOutcome failed;
         failed.status = SaveOutcome::Failed;
         failed.cause = e.message();
+        failed.logCause = e.logText();
         return failed;
     }
     return all;

@@ -45,6 +45,7 @@ struct SaveOutcome {
     QStringList written; // the columns written
     QStringList kept;    // the main window's rule: columns another user changed meanwhile
     QString cause;       // Failed: the database's own words; NoRow: the row looked for
+    QString logCause;    // Failed: the cause with the failing statement, for the error log
 
     bool ok() const { return status == Saved; }
 };

@@ -251,7 +251,7 @@ int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent)
         userText = e.userText;
         cause = QString::fromUtf8(e.what());
     } catch (const db::DbError& e) {
-        cause = e.file() + ": " + e.message();
+        cause = e.logText();
     } catch (const std::exception& e) {
         cause = QString::fromUtf8(e.what());
     }

@@ -79,7 +79,10 @@ bool SheetWindow::loadSheet()
         if (!rows.isEmpty())
             binder()->fill(rows.first());
     } catch (const db::DbError& e) {
-        LogError(SheetLoadError, e.file() + " " + e.message());
+        // The fields hold nothing of the stored row: nothing typed into them may be saved
+        // over it, so they stay closed to input.
+        m_body->setEnabled(false);
+        LogError(SheetLoadError, e.logText());
         Prompt::message(this, QStringLiteral("データを読み込めませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
@@ -108,7 +111,7 @@ bool SheetWindow::saveFields()
     db::Database kakunin(project::ProjectDatabase);
     const db::SaveOutcome outcome = db::saveRows(kakunin, requests);
     if (outcome.status == db::SaveOutcome::Failed) {
-        LogError(m_saveErrorCode, outcome.cause);
+        LogError(m_saveErrorCode, outcome.logCause.isEmpty() ? outcome.cause : outcome.logCause);
         Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(outcome.cause),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;

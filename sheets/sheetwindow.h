@@ -50,7 +50,8 @@ protected:
     QHBoxLayout* buttonRow() const { return m_buttons; }
 
     // Reads the sheet's row of its project into the fields. A missing row leaves them
-    // empty; a database fault is logged and told. False when nothing could be read.
+    // empty; a database fault is logged and told, and the fields are disabled (nothing
+    // unread is saved over the row). False when nothing could be read.
     bool loadSheet();
 
     // What 適用 writes: by default the bound fields into the project's row of the table.

@@ -1,6 +1,360 @@
 #include "sheets/outline/p_gaiyouform.h"
 
+#include "forms/recordbinder.h"
+#include "platform/printer.h"
+#include "platform/twips.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+using namespace forms;
+
+namespace {
+
+constexpr int ClientWidthTwips = 8250;
+constexpr int ClientHeightTwips = 7740;
+constexpr int TabsWidthTwips = 8175;
+constexpr int TabsHeightTwips = 7185;
+constexpr int ButtonWidthTwips = 975;
+constexpr int ButtonHeightTwips = 375;
+constexpr int LineHeight = 21; // pixels: one item of a frame
+
+// A combo of a party: a person, a class or a registrar, from its list or typed.
+Field party(const char* column)
+{
+    return combo(column).imeOn().marks(on::Click | on::Typed);
+}
+
+FieldTable makeFields()
+{
+    return {
+        // 2面（１）: the designer, then the supervisor
+        party("Name2"), party("Kyu2"), party("Tiji2"), line("Gou2").imeOff(), line("Name1"),
+        party("Kyu1"), party("Tiji1"),
+        line("Gou1").imeOff().marks(on::Change | on::Click), // a click into it counts too
+        line("Post1").imeOff(), line("Addr1").imeOn(), line("Tel1").imeOff(), line("Fax1").imeOff(),
+        party("Name3"), party("Kyu3"), party("Tiji3"), line("Gou3").imeOff(), line("Post4").imeOff(),
+        line("Addr4"), line("Name4"), line("Tel2").imeOff(), party("Kyu4"), party("Tiji4"),
+        line("Gou4").imeOff(), line("Post3").imeOff(), line("Addr3").imeOn(),
+        // 2面（2）: the agent, then the contractor
+        party("Name5").onPage(1), party("Kyu5").onPage(1), party("Tiji5").onPage(1),
+        line("Gou5").imeOff().onPage(1), line("Name6").onPage(1), party("Kyu6").onPage(1),
+        party("Tiji6").onPage(1), line("Gou6").imeOff().onPage(1), line("Post5").imeOff().onPage(1),
+        line("Addr5").imeOn().onPage(1), line("Tel3").imeOff().onPage(1), party("Name9").onPage(1),
+        line("Name10").imeOn().onPage(1), party("Kyoka1").onPage(1), party("Toku1").onPage(1),
+        line("Gou7").imeOff().onPage(1), line("Post8").imeOff().onPage(1),
+        line("Addr8").imeOn().onPage(1), line("Tel6").imeOff().onPage(1),
+        line("Name11").imeOff().onPage(1),
+        // 2面（意見を聴いた者）: the person consulted on the building equipment
+        line("Name12").imeOn().onPage(2), line("Name13").imeOn().onPage(2),
+        line("Post9").imeOff().onPage(2), line("Addr9").imeOn().onPage(2),
+        line("Tel7").imeOff().onPage(2), line("Date1").imeOn().onPage(2), // the date is free text
+        line("Iken").imeOn().onPage(2), line("Bikou").imeOn().onPage(2),
+    };
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout: each frame is a list of items, one line each: the caption at the left, then the
+// boxes, the fixed texts between them and the buttons.
+
+struct Piece {
+    enum Kind { Box, Text, Button, Stretch } kind;
+    const char* name = "";
+    const char* text = "";
+    int width = 0; // pixels; 0: the box takes the rest of the line
+};
+
+Piece box(const char* column, int width = 0)
+{
+    return {Piece::Box, column, "", width};
+}
+Piece fixed(const char* text)
+{
+    return {Piece::Text, "", text, 0};
+}
+Piece button(const char* name, const char* caption, int width)
+{
+    return {Piece::Button, name, caption, width};
+}
+Piece stretch()
+{
+    return {Piece::Stretch};
+}
+
+struct Line {
+    const char* caption;
+    QList<Piece> pieces;
+};
+
+struct Frame {
+    const char* name;
+    const char* title;
+    int page;
+    QList<Line> lines;
+};
+
+constexpr int NameWidth = 200;
+constexpr int ClassWidth = 52;
+constexpr int RegistrarWidth = 100; // "国土交通大臣"
+constexpr int PrefectureWidth = 64;
+constexpr int NumberWidth = 60;
+constexpr int PostWidth = 80;
+constexpr int TelWidth = 120;
+constexpr int LookupWidth = 40;
+
+QList<Piece> qualification(const char* kyu, const char* tiji, const char* gou)
+{
+    return {box(kyu, ClassWidth), fixed("建築士"), box(tiji, RegistrarWidth), fixed("登録　第"),
+            box(gou, NumberWidth), fixed("号")};
+}
+
+QList<Piece> officeRegistration(const char* kyu, const char* tiji, const char* gou)
+{
+    return {box(kyu, ClassWidth), fixed("建築士事務所"), box(tiji, PrefectureWidth),
+            fixed("知事登録　第"), box(gou, NumberWidth), fixed("号")};
+}
+
+QList<Piece> postcode(const char* post, const char* postButton, const char* addressButton)
+{
+    return {box(post, PostWidth), button(postButton, "住所", LookupWidth),
+            button(addressButton, "〒", LookupWidth)};
+}
+
+const QList<Frame>& frames()
+{
+    static const QList<Frame> all{
+        {"Frame1", "【設計者】", 0,
+         {{"【イ．設計者（管理建築士）名】", {box("Name2", NameWidth)}},
+          {"【ロ．設計者資格】", qualification("Kyu2", "Tiji2", "Gou2")},
+          {"【ハ．建築士事務所名】", {box("Name1")}},
+          {"【ニ．事務所登録】", officeRegistration("Kyu1", "Tiji1", "Gou1")},
+          {"【ホ．郵便番号】", postcode("Post1", "PostBtn1", "AdrBtn1")},
+          {"【ヘ．住所】", {box("Addr1")}},
+          {"【ト．電話番号】", {box("Tel1", TelWidth)}},
+          {"【チ．FAX番号】", {box("Fax1", TelWidth)}}}},
+        {"Frame2", "【工事監理者】", 0,
+         {{"【イ．監理者名】",
+           {box("Name3", NameWidth), stretch(), button("KekkeiShaCopy", "設計者のコピー", 110)}},
+          {"【ロ．監理者資格】", qualification("Kyu3", "Tiji3", "Gou3")},
+          {"【ハ．郵便番号】", postcode("Post4", "PostBtn2", "AdrBtn2")},
+          {"【ニ．所属事務所住所】", {box("Addr4")}},
+          {"【ホ．所属事務所名】", {box("Name4")}},
+          {"【へ．電話番号】", {box("Tel2", TelWidth)}},
+          {"【ト．所属事務所登録】", officeRegistration("Kyu4", "Tiji4", "Gou4")},
+          {"【チ．個人郵便番号】", postcode("Post3", "PostBtn6", "AdrBtn6")},
+          {"【リ．監理者個人住所】", {box("Addr3")}}}},
+        {"Frame3", "【代理者】", 1,
+         {{"【イ．代理者名】",
+           {box("Name5", NameWidth), stretch(), button("KekkeiShaCopy2", "設計者のコピー", 110)}},
+          {"【ロ．代理者資格】", qualification("Kyu5", "Tiji5", "Gou5")},
+          {"【ハ．所属事務所名】", {box("Name6")}},
+          {"【ニ．所属事務所・登録】", officeRegistration("Kyu6", "Tiji6", "Gou6")},
+          {"【ホ．郵便番号】", postcode("Post5", "PostBtn3", "AdrBtn3")},
+          {"【ヘ．住所】", {box("Addr5")}},
+          {"【ト．電話番号】", {box("Tel3", TelWidth)}}}},
+        {"Frame4", "【工事施工者】", 1,
+         {{"【イ．代表者名】", {box("Name9", NameWidth)}},
+          {"【ロ．営業所名】", {box("Name10")}},
+          {"【ハ．建設業の許可】",
+           {fixed("建設業の許可"), box("Kyoka1", RegistrarWidth), fixed("第"),
+            box("Toku1", PrefectureWidth), box("Gou7", NumberWidth), fixed("号")}},
+          {"【ニ．郵便番号】", postcode("Post8", "PostBtn4", "AdrBtn4")},
+          {"【ホ．住所】", {box("Addr8")}},
+          {"【ヘ．電話番号】", {box("Tel6", TelWidth)}},
+          {"【ト．現場担当者名】", {box("Name11", NameWidth)}}}},
+        {"Frame5", "【建築設備に関し意見を聴いた者】", 2,
+         {{"【イ．氏名】", {box("Name12", NameWidth)}},
+          {"【ロ．勤務先】", {box("Name13")}},
+          {"【ハ．郵便番号】", postcode("Post9", "PostBtn5", "AdrBtn5")},
+          {"【ニ．住所】", {box("Addr9")}},
+          {"【ホ．電話番号】", {box("Tel7", TelWidth)}},
+          {"【ヘ．意見を聞いた日】", {box("Date1", TelWidth)}},
+          {"【ト．意見の概要】", {box("Iken")}},
+          {"【備考】", {box("Bikou")}}}},
+    };
+    return all;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+const FieldTable& P_GaiyouForm::fields()
+{
+    static const FieldTable table = makeFields();
+    return table;
+}
+
+const QList<P_GaiyouForm::AddressPair>& P_GaiyouForm::addressPairs()
+{
+    // The buttons' numbers do not follow the boxes'; the supervisor's own postcode is
+    // looked up by its buttons only.
+    static const QList<AddressPair> pairs{
+        {"Post1", "Addr1", "PostBtn1", "AdrBtn1", true},
+        {"Post4", "Addr4", "PostBtn2", "AdrBtn2", true},
+        {"Post3", "Addr3", "PostBtn6", "AdrBtn6", false},
+        {"Post5", "Addr5", "PostBtn3", "AdrBtn3", true},
+        {"Post8", "Addr8", "PostBtn4", "AdrBtn4", true},
+        {"Post9", "Addr9", "PostBtn5", "AdrBtn5", true},
+    };
+    return pairs;
+}
+
 P_GaiyouForm::P_GaiyouForm(AppContext& context, QWidget* parent)
     : SheetWindow(context, QStringLiteral("P_GaiyouForm"), QStringLiteral("建築主等の概要"), parent)
 {
+    setFixedClientSize(ClientWidthTwips, ClientHeightTwips);
+    setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    buildWindow();
+    // From here until the window is first activated nothing counts as an edit.
+    bindSheet(QStringLiteral("GAIYOU"), fields());
+    chainTabOrder();
+    connect(m_tabs, &QTabWidget::currentChanged, this, &P_GaiyouForm::pageChosen);
+
+    // The opening: the first page (no focus moves while loading), the lists, the row.
+    m_tabs->setCurrentIndex(0);
+    LoadOutlineLists();
+    loadSheet();
+}
+
+void P_GaiyouForm::buildWindow()
+{
+    if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
+        outer->setContentsMargins(2, 2, 2, 4);
+        outer->setSpacing(4);
+    }
+    auto* bodyLayout = new QVBoxLayout(body());
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(body());
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->setFixedSize(twips::toPixels(TabsWidthTwips), twips::toPixels(TabsHeightTwips));
+    bodyLayout->addWidget(m_tabs, 0, Qt::AlignLeft | Qt::AlignTop);
+    const char* pageTitles[] = {"2面（１）", "2面（2）", "2面（意見を聴いた者）"};
+    QList<QVBoxLayout*> pages;
+    for (const char* title : pageTitles) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("Page%1").arg(pages.size()));
+        auto* v = new QVBoxLayout(page);
+        v->setContentsMargins(4, 2, 4, 2);
+        v->setSpacing(2);
+        m_tabs->addTab(page, QString::fromUtf8(title));
+        pages << v;
+    }
+
+    // Captions share one width, so that the boxes of all frames stand in one column.
+    int captionWidth = 0;
+    const QFontMetrics metrics(font());
+    for (const Frame& frame : frames())
+        for (const Line& line : frame.lines)
+            captionWidth = qMax(captionWidth, metrics.horizontalAdvance(QString::fromUtf8(line.caption)));
+
+    for (const Frame& frame : frames()) {
+        auto* group = new QGroupBox(QString::fromUtf8(frame.title));
+        group->setObjectName(QString::fromLatin1(frame.name));
+        auto* grid = new QGridLayout(group);
+        grid->setContentsMargins(6, 2, 6, 4);
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(2);
+        grid->setColumnMinimumWidth(0, captionWidth);
+        grid->setColumnStretch(1, 1);
+        int row = 0;
+        for (const Line& line : frame.lines) {
+            auto* caption = new QLabel(QString::fromUtf8(line.caption), group);
+            auto* boxes = new QHBoxLayout;
+            boxes->setSpacing(4);
+            bool stretches = false;
+            for (const Piece& piece : line.pieces) {
+                const QString name = QString::fromLatin1(piece.name);
+                QWidget* w = nullptr;
+                switch (piece.kind) {
+                case Piece::Box: {
+                    const Field* f = findField(fields(), name);
+                    Q_ASSERT(f);
+                    w = RecordBinder::createWidget(*f, group);
+                    if (auto* c = qobject_cast<QComboBox*>(w))
+                        c->setCompleter(nullptr); // what is typed stays as typed
+                    if (caption->objectName().isEmpty())
+                        caption->setObjectName(QStringLiteral("Label_") + name);
+                    break;
+                }
+                case Piece::Text:
+                    w = new QLabel(QString::fromUtf8(piece.text), group);
+                    break;
+                case Piece::Button:
+                    w = new QPushButton(QString::fromUtf8(piece.text), group);
+                    w->setObjectName(name);
+                    break;
+                case Piece::Stretch:
+                    boxes->addStretch(1);
+                    stretches = true;
+                    continue;
+                }
+                w->setFixedHeight(LineHeight);
+                if (piece.width > 0 || piece.kind == Piece::Text) {
+                    if (piece.width > 0)
+                        w->setFixedWidth(piece.width);
+                    boxes->addWidget(w);
+                } else {
+                    boxes->addWidget(w, 1);
+                    stretches = true;
+                }
+            }
+            if (!stretches)
+                boxes->addStretch(1);
+            grid->addWidget(caption, row, 0);
+            grid->addLayout(boxes, row, 1);
+            ++row;
+        }
+        pages[frame.page]->addWidget(group);
+    }
+    for (QVBoxLayout* page : pages)
+        page->addStretch(1);
+    // The window is laid out on its last page; every opening shows the first.
+    m_tabs->setCurrentIndex(2);
+
+    for (QPushButton* b : {okButton(), applyButton()})
+        b->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
+}
+
+void P_GaiyouForm::chainTabOrder()
+{
+    // The fields in table order, then OK, 適用, the copy buttons and the lookup buttons.
+    QList<QWidget*> chain = binder()->widgets();
+    chain << okButton() << applyButton();
+    for (const char* name : {"KekkeiShaCopy", "KekkeiShaCopy2"})
+        chain << findChild<QPushButton*>(QString::fromLatin1(name));
+    for (const AddressPair& pair : addressPairs())
+        chain << findChild<QPushButton*>(QString::fromLatin1(pair.postButton))
+              << findChild<QPushButton*>(QString::fromLatin1(pair.addressButton));
+    chain << m_tabs->tabBar();
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void P_GaiyouForm::LoadOutlineLists()
+{
+    // The person lists (architect master by role) and the class and registrar lists come
+    // here; until then the combos take typed text only.
+}
+
+void P_GaiyouForm::pageChosen(int page)
+{
+    if (binder()->loading())
+        return;
+    static const char* const firstFields[] = {"Name2", "Name5", "Name12"};
+    if (page < 0 || page >= int(std::size(firstFields)))
+        return;
+    if (QWidget* w = binder()->widget(QString::fromLatin1(firstFields[page])))
+        w->setFocus(Qt::OtherFocusReason);
 }

@@ -22,7 +22,7 @@ void EscapedFaultTest::databaseErrorInAClickIsToldAndTheProgramGoesOn()
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] {
         ++clicks;
-        db::Database("kakunin").exec("UPDATE NoSuchTable SET x = ?", {1});
+        db::Database("kakunin").exec("UPDATE GAIYOU\n   SET NoSuchColumn = ?\n WHERE ID = ?", {1, 1});
     });
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
@@ -30,10 +30,14 @@ void EscapedFaultTest::databaseErrorInAClickIsToldAndTheProgramGoesOn()
     QCOMPARE(clicks, 1);
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
-    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("処理中にエラーが発生しました。")));
+    // the box says what happened in one short line; the statement goes to the log only
+    const QStringList shown = Prompt::last().text.split('\n');
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0], QStringLiteral("処理中にエラーが発生しました。　処理を中断します。"));
+    QVERIFY2(shown[1].contains("NoSuchColumn") && !shown[1].contains("UPDATE"), qPrintable(shown[1]));
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY(log.contains(QStringLiteral("エラーコード：-302")));
-    QVERIFY(log.contains("NoSuchTable"));
+    QVERIFY2(log.contains("[UPDATE GAIYOU SET NoSuchColumn = ? WHERE ID = ?]"), qPrintable(log));
     // the window still works
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicks, 2);

@@ -39,13 +39,15 @@ const db::TableDef& sampleTable()
          {"Count", db::Kind::Text},
          {"Area", db::Kind::Text},
          {"Total", db::Kind::Text},
+         {"Said", db::Kind::Text},
          {"Later", db::Kind::Text}},
     };
     return def;
 }
 
 // Page 0: Name → Code (next), Code → Area (override), Pick, Kind (combos), Note (memo),
-// Flag, OptA, OptB, Count, Area (stays), Total (result box). Page 1: Later.
+// Flag, OptA, OptB, Count, Area (stays), Total (result box), Said (a combo that counts
+// picks and typing). Page 1: Later.
 FieldTable sampleFields()
 {
     return {
@@ -60,6 +62,7 @@ FieldTable sampleFields()
         line("Count").digits(),
         number("Area").formatted("#,###,##0.00").enterStays(),
         label("Total"),
+        combo("Said").marks(on::Click | on::Typed),
         line("Later").onPage(1),
     };
 }
@@ -74,6 +77,7 @@ struct Window {
         RecordBinder::buildSimpleForm(sampleFields(), &w);
         w.findChild<QComboBox*>("Pick")->addItems({"甲", "乙"});
         w.findChild<QComboBox*>("Kind")->addItems({"一", "二"});
+        w.findChild<QComboBox*>("Said")->addItems({"一", "二"});
         binder = new RecordBinder(sampleTable(), sampleFields(), &w);
         QObject::connect(binder, &RecordBinder::edited, &w, [this](const QString& c) { edits << c; });
         w.show();
@@ -190,6 +194,9 @@ void RecordBinderTest::eventsThatCount_data()
     QTest::newRow("combo text set by code") << "Pick" << int(CodeSet) << false;
     QTest::newRow("pick with the arrow key") << "Pick" << int(ArrowDown) << true;
     QTest::newRow("typing into a combo that counts changes") << "Kind" << int(Type) << true;
+    QTest::newRow("typing into a combo that counts typing") << "Said" << int(Type) << true;
+    QTest::newRow("text code puts into a combo that counts typing") << "Said" << int(CodeSet) << false;
+    QTest::newRow("pick in a combo that counts typing") << "Said" << int(ArrowDown) << true;
     QTest::newRow("memo typed") << "Note" << int(Type) << true;
     QTest::newRow("check box clicked") << "Flag" << int(Click) << true;
     QTest::newRow("check box set by code") << "Flag" << int(CodeSet) << true;

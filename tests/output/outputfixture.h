@@ -117,6 +117,10 @@ inline QMap<QString, std::optional<Expected>> mappedCells(const ProjectRecord& r
             e->type = xlsx::CellValue::Empty; // "" leaves the cell empty
         out.insert(w.cell, e);
     }
+    // The building cells empty the floor counts of the buildings the site does not have and
+    // raise I215/I216 to the greatest count: their own tests check these cells.
+    for (const char* cell : {"G993", "G994", "G1326", "G1327", "I215", "I216"})
+        out.insert(QString::fromLatin1(cell), std::nullopt);
     return out;
 }
 
