@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -247,8 +248,8 @@ void P_KirokuboForm::buildPages()
         m_tabs->addTab(w, QString::fromUtf8(page.caption));
     }
     // The controls keep their places when the window is resized.
-    m_tabs->move(0, 0);
-    m_tabs->resize(m_tabs->sizeHint().expandedTo(QSize(twips::toPixels(ClientWidth) - 8, 0)));
+    m_tabs->setGeometry(0, 0, twips::toPixels(ClientWidth) - 8,
+                        twips::toPixels(pageHeight) + m_tabs->tabBar()->sizeHint().height() + 6);
     body()->setMinimumSize(m_tabs->size());
     connect(m_tabs, &QTabWidget::currentChanged, this, &P_KirokuboForm::pageChanged);
 }
