@@ -200,6 +200,11 @@ void ResetEmptyTableNotice()
 
 } // namespace postcode
 
+const QStringList& PrefectureNames()
+{
+    return prefectureNames();
+}
+
 void SplitPrefecture(const QString& addr, QString& pref, QString& rest)
 {
     for (const QString& name : prefectureNames()) {

@@ -12,6 +12,7 @@
 // finds nothing never wipes what the user typed.
 
 #include <QString>
+#include <QStringList>
 
 class QLineEdit;
 class QWidget;
@@ -82,6 +83,9 @@ int LookupPostcodeByAddress(AppContext& ctx, int mode, QString& addr, QString& p
 // candidate writes only the postcode box.
 int FindPostcodeByAddress(AppContext& ctx, int mode, const postcode::AddressBoxes& boxes,
                           const postcode::FindOptions& options = {});
+
+// The 47 prefecture names in their code order (北海道 … 沖縄県).
+const QStringList& PrefectureNames();
 
 // pref = the prefecture name (one of the 47) the address begins with, rest = the text after
 // it; without one, pref = "" and rest = addr.

@@ -1,19 +1,25 @@
-// Project folders of saledata: one row per folder; GAIYOU.FLD holds a folder's F_ID.
-// A new installation starts with one folder so that a first project has a place.
+// Folders of saledata: one row per folder, F_ID the number that projects (GAIYOU.FLD) and
+// customers (UserMaster's folder slots) refer to. A new installation starts with one folder
+// of each kind, so that a first project and a first customer have a place.
 #include "platform/database.h"
 
 using db::Kind;
 
 namespace {
 
-const db::TableRegistrar projectFolders(db::TableDef{
-    "saledata",
-    "KentikuNusiFlder",
-    {
-        {"ID", Kind::AutoId},
-        {"F_ID", Kind::Long},
-        {"Folder", Kind::Text, {}, true},
-    },
-    true});
+db::TableDef folderTable(const QString& name)
+{
+    return db::TableDef{"saledata",
+                        name,
+                        {
+                            {"ID", Kind::AutoId},
+                            {"F_ID", Kind::Long},
+                            {"Folder", Kind::Text, {}, true},
+                        },
+                        true};
+}
+
+const db::TableRegistrar projectFolders(folderTable("KentikuNusiFlder"));
+const db::TableRegistrar customerFolders(folderTable("UserFolder"));
 
 } // namespace

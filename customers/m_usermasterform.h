@@ -1,14 +1,106 @@
 #pragma once
-// The customer master: the customer address book with its folders.
-#include <QWidget>
+// The customer master "顧客登録": the customer folders at the left, the customers of the
+// shown folder in the middle, the shown customer's fields on the page "顧客情報" at the
+// right. One instance, opened modeless by the main window (the mail address book opens it
+// with CustomerPickMode 0; the value 1 is the pick mode, where Enter, a double click and
+// 転送 hand the customer back by closing the window).
+//
+// The fields are the window's field table (fieldTable()) on the frame's binder; 適用
+// (UpDateBtn) is the unsaved-edits flag, and every way of closing asks the save question
+// while there are unsaved edits. Position and column widths live in OptionMaster
+// (customers/windowplace.h), the lists come from customers/customerlist.h.
+//
+// The listed folder is the shown folder: right after opening and after folder maintenance
+// the first folder is listed, highlighted, and new customers are filed in it.
 
-struct AppContext;
+#include "customers/customerlist.h"
+#include "forms/fieldwindow.h"
 
-class M_UserMasterForm : public QWidget {
+#include <QList>
+
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+
+class M_UserMasterForm : public forms::FieldWindow {
     Q_OBJECT
 public:
     explicit M_UserMasterForm(AppContext& context, QWidget* parent = nullptr);
 
+    // The customer's fields, one per UserMaster column the window edits.
+    static forms::FieldTable fieldTable();
+
+    // The list column widths as designed: the customer list's width / 3, / 3, / 4.
+    static constexpr int ListWidthTwips = 4575;
+
+    // Window state.
+    qint64 shownFolder() const { return ShownFolder; }
+    int selectedFolderIndex() const { return SelectedFolderIndex; } // from 1; 0: none
+    const QList<customers::FolderRow>& folderRows() const { return FolderRows; }
+    const QList<customers::CustomerListEntry>& userListRows() const { return UserListRows; }
+    const QList<int>& columnWidths() const { return ColumnWidths; } // twips
+    QTreeWidget* folderList() const { return m_folders; }
+    QTreeWidget* customerList() const { return m_customers; }
+
+    // The lists.
+    int LoadCustomerFolders();
+    void ListCustomersInFolder(qint64 folder);
+    void ListView1_Click();
+    void UserListView_DblClick();
+
+    // The shown customer.
+    void LoadCustomerRecord();
+    void ClearCustomerFields();
+    void ResetCustomerEditor();
+    // The save question while 適用 is enabled: Yes saves. False when the save failed.
+    bool AskSaveChanges();
+
+    void FormActivate();
+    void mnFolderMake_Click();
+    // Puts a customer's name and mail into CustomerSearchResult; flag 1 makes the first
+    // activation position on it.
+    void SrchDataSet(const QString& name, const QString& mail, int flag);
+
+protected:
+    bool saveFields() override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    AppContext& m_ctx;
+    void buildControls();
+    QWidget* buildCustomerPage();
+    void LoadWindowPosition();
+    void SaveWindowPosition();
+    void LoadPrefectures();
+    void showCustomerRows();
+    void setDetailEnabled(bool on);
+    void tell(int code, const QString& what, const QString& cause);
+
+    QMenuBar* m_menu = nullptr;
+    QTreeWidget* m_folders = nullptr;   // ListView1
+    QTreeWidget* m_customers = nullptr; // UserListView
+    QLineEdit* m_notice = nullptr;      // KeikokuLabel
+    QTabWidget* m_tab = nullptr;        // SSTab1
+    QPushButton* m_send = nullptr;      // SendBtn
+    QPushButton* m_delete = nullptr;    // DelBtn
+
+    QList<int> ColumnWidths{0, 0, 0};
+    QList<customers::FolderRow> FolderRows;
+    QList<customers::CustomerListEntry> UserListRows; // one per customer list row
+    qint64 ShownFolder = 0;
+    int SelectedFolderIndex = 0;
+    qint64 ShownCustomer = 0; // UserMaster ID of the customer in the fields; 0: none
+    bool FirstActivation = true;
+    int ReloadSuspended = 0;
+    int SearchOnActivate = 0;
+    // Where the window and its columns were put from OptionMaster, so that a close without
+    // a move stores the same twips again.
+    QPoint m_placedAt;
+    double m_placedTop = 0;
+    double m_placedLeft = 0;
+    bool m_placed = false;
 };

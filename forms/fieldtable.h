@@ -4,9 +4,9 @@
 // 1. Field table. Declare each field once, in one FieldTable per window: the column (which
 //    is also the control's object name and the record's field; control arrays are named
 //    "Column_0", "Column_1", ...), the kind of control (line, number, date, memo, combo,
-//    check 0/1, option -1/0 in a group, result label), the input method, the filter, the
-//    format on leaving, the events that count as an edit (on::Change, on::Click,
-//    on::Typed), the page
+//    check 0/1, option -1/0 in a group or options sharing one column that holds the chosen
+//    one's code, result label), the input method, the filter, the format on leaving, the
+//    events that count as an edit (on::Change, on::Click, on::Typed), the page
 //    and where Enter goes when that is not the next field of the page. numbered(),
 //    repeated() and controlArray() make the repetitive columns (Men1..Men60, the floor
 //    slots, the 90 record-book items).
@@ -47,7 +47,7 @@ enum class Kind {
     Date,   // text box holding a date as free text
     Memo,   // multi-line text box
     Combo,  // drop-down combo box; its value is its text, never its list position
-    Check,  // check box, stored 0 / 1
+    Check,  // check box, stored 0 / 1 (2 shows grey; any other value clear)
     Option, // option button, stored -1 (chosen) / 0; options of one group exclude each other
     Label   // result box the user cannot edit; its caption is its value
 };
@@ -94,6 +94,9 @@ struct Field {
     QString lookup;     // combos: the lookup list the window fills it from
     bool typing = true; // combos: text may be typed (else only list entries can be chosen)
     QString group;      // options: the group whose options exclude each other
+    int code = 0;       // options: the value their shared column takes when this option is
+                        // chosen (0 when no option of the group is); 0: the option's own
+                        // column, -1 / 0
     int page = 0;       // tab page
     Enter enter = Enter::Next;
     QString enterTo;    // Enter::To: the column (or control) that gets the focus
@@ -134,6 +137,11 @@ struct Field {
     Field& captioned(const QString& text) { caption = text; return *this; }
     Field& onConflict(const QString& warning) { conflictText = warning; return *this; }
     Field& tagged(int t) { tag = t; return *this; }
+    // The control's object name when it is not the column's (a member of a control array
+    // that shows one column of the same record: "NameText_0").
+    Field& named(const QString& name) { control = name; return *this; }
+    // An option of a group whose options share one column holding a code (1 女性, 2 男性).
+    Field& codes(int value) { code = value; return *this; }
 };
 
 using FieldTable = QList<Field>;

@@ -39,6 +39,21 @@ QString textOf(const QVariant& v)
     return v.toString();
 }
 
+// A stored check-box value: 1 ticked, 2 grey, anything else clear.
+Qt::CheckState checkStateOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return Qt::Unchecked;
+    switch (v.toLongLong()) {
+    case 1:
+        return Qt::Checked;
+    case 2:
+        return Qt::PartiallyChecked;
+    default:
+        return Qt::Unchecked;
+    }
+}
+
 void setComboText(QComboBox* combo, const QString& text)
 {
     const int index = combo->findText(text, Qt::MatchExactly);
@@ -217,6 +232,14 @@ void RecordBinder::connectEvents(int index)
         connect(combo, &QComboBox::activated, this, [this, index] { handle(index, on::Click); });
         if (combo->lineEdit() && (m_table[index].handledEvents() & on::Typed))
             connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, index] { handle(index, on::Typed); });
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        // The state, not the tick: a grey box that becomes ticked is a change too.
+        connect(box, &QCheckBox::stateChanged, this, [this, index, box](int state) {
+            // a grey box shown from a stored 2 clicks on between ticked and clear only
+            if (state != Qt::PartiallyChecked && box->isTristate())
+                box->setTristate(false);
+            handle(index, on::Click);
+        });
     } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
         connect(radio, &QRadioButton::toggled, this, [this, index](bool on) {
             // the option that loses the choice only follows in the mirror
@@ -328,10 +351,14 @@ QVariant RecordBinder::valueAt(int index) const
     QWidget* w = m_bound[index].widget;
     switch (m_table[index].kind) {
     case Kind::Check:
+        if (auto* box = qobject_cast<QCheckBox*>(w))
+            return qint64(box->checkState() == Qt::PartiallyChecked ? 2 : box->isChecked() ? 1 : 0);
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             return qint64(b->isChecked() ? 1 : 0);
         return qint64(0);
     case Kind::Option:
+        if (m_table[index].code != 0)
+            return codedOptionValue(index);
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             return qint64(b->isChecked() ? -1 : 0);
         return qint64(0);
@@ -349,16 +376,41 @@ QVariant RecordBinder::valueAt(int index) const
     return QString();
 }
 
+QVariant RecordBinder::codedOptionValue(int index) const
+{
+    // The code of the chosen option among those sharing the column, 0 when none is chosen.
+    const Field& f = m_table[index];
+    for (int i = 0; i < m_table.size(); ++i) {
+        const Field& o = m_table[i];
+        if (o.kind != Kind::Option || o.code == 0 || o.row != f.row
+            || o.column.compare(f.column, Qt::CaseInsensitive) != 0)
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(m_bound[i].widget); b && b->isChecked())
+            return qint64(o.code);
+    }
+    return qint64(0);
+}
+
 void RecordBinder::putValue(int index, const QVariant& value)
 {
     Count code(m_codeSets);
     QWidget* w = m_bound[index].widget;
     const Field& f = m_table[index];
+    if (f.kind == Kind::Check) {
+        if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            const Qt::CheckState state = checkStateOf(value);
+            if (box->checkState() != state)
+                box->setCheckState(state); // a grey state makes the box tristate
+            return;
+        }
+    }
     if (f.kind == Kind::Check || f.kind == Kind::Option) {
         auto* b = qobject_cast<QAbstractButton*>(w);
         if (!b)
             return;
-        const bool on = value.isValid() && !value.isNull() && value.toLongLong() != 0;
+        const bool stored = value.isValid() && !value.isNull();
+        const bool on = f.code != 0 ? stored && value.toLongLong() == f.code
+                                    : stored && value.toLongLong() != 0;
         if (b->isChecked() == on)
             return;
         QButtonGroup* group = b->group();

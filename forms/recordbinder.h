@@ -17,6 +17,8 @@
 //   is activated nothing counts as an edit (the binder is also loading during fill()).
 // - The table's focus colours, input method, alignment, formats on leaving and Enter order
 //   are applied to the controls.
+// - A check box shows a stored 1 ticked, 2 grey and any other value clear, and gives back
+//   0, 1 or 2; its event is its state change (a grey box that becomes ticked counts).
 
 #include "forms/fieldtable.h"
 #include "platform/database.h"
@@ -78,7 +80,7 @@ public:
     db::Record collect(int row = 0) const;
     QList<db::Record> collectAll() const;
 
-    // The value of a field's control: text; check box 0/1; option -1/0.
+    // The value of a field's control: text; check box 0/1 (2 grey); option -1/0.
     QVariant value(const QString& name) const;
     QString text(const QString& name) const { return value(name).toString(); }
     // Sets a control's value as the window's code does: its handlers run (a result box
@@ -126,6 +128,7 @@ private:
     bool runFilter(int index);
     void mirror(int index);
     QVariant valueAt(int index) const;
+    QVariant codedOptionValue(int index) const;
     void putValue(int index, const QVariant& value);
     int indexOf(const QString& name) const;
     int indexOfWidget(const QObject* w) const;

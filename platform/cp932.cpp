@@ -154,4 +154,24 @@ int byteWidth(const QString& text)
     return n;
 }
 
+qint16 leadCharCode(const QString& name)
+{
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); };
+    qsizetype from = 0;
+    qsizetype to = name.size();
+    while (from < to && blank(name[from]))
+        ++from;
+    while (to > from && blank(name[to - 1]))
+        --to;
+    if (from == to)
+        return 0;
+    const qsizetype length = name[from].isHighSurrogate() && from + 1 < to ? 2 : 1;
+    const QByteArray bytes = encode(name.mid(from, length));
+    if (bytes.size() == 1)
+        return qint16(quint8(bytes[0]));
+    if (bytes.size() >= 2)
+        return qint16(quint16(quint8(bytes[0]) << 8 | quint8(bytes[1])));
+    return 0;
+}
+
 } // namespace cp932

@@ -18,4 +18,10 @@ QString decode(const QByteArray& bytes, bool* ok = nullptr);
 int byteWidth(QChar c);
 int byteWidth(const QString& text);
 
+// The character code of a name's first character, as the customer table keeps it: the text
+// is trimmed of half- and full-width blanks, and its first character's CP932 code is read
+// as a signed 16-bit number (あ, 82A0, gives -32096; A gives 65; half-width ｱ gives 177).
+// 0 for a text that is empty or blank; a character CP932 cannot hold counts as "?" (63).
+qint16 leadCharCode(const QString& name);
+
 } // namespace cp932

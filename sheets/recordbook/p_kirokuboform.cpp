@@ -344,10 +344,10 @@ void P_KirokuboForm::LoadKirokuboRows()
         LogError(SheetLoadError, e.file() + " " + e.message());
         Prompt::message(this, QStringLiteral("業務記録簿を読み込めませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
-        // Nothing to show or save: the window goes once the message is answered.
+        // Nothing to show or save: the window does not open.
         m_tabs->setEnabled(false);
         m_titleCheck->setEnabled(false);
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        openNothing();
         return;
     }
     binder()->fill(book);

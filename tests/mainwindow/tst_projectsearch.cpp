@@ -185,17 +185,7 @@ void ProjectSearchTest::phoneSearchByEnter()
 
 void ProjectSearchTest::conditionalSearch()
 {
-    using db::Kind;
-    if (!db::findTable("saledata", "UserMaster"))
-        db::declareTable(db::TableDef{"saledata", "UserMaster",
-                                      {{"ID", Kind::AutoId}, {"U_No", Kind::Long, {}, true},
-                                       {"FLD2", Kind::Long, {}, true}, {"FLD3", Kind::Long, {}, true},
-                                       {"FLD4", Kind::Long, {}, true}, {"FLD5", Kind::Long, {}, true},
-                                       {"Name", Kind::Text}, {"EMAIL1", Kind::Text},
-                                       {"Tel1", Kind::Text}, {"ADR11", Kind::Text}, {"ADR21", Kind::Text}},
-                                      false});
     ShownWithFourth s;
-    db::Database("saledata").ensureSchema();
     db::Database("saledata").insert("UserMaster", {{"U_No", -1}, {"FLD2", 2}, {"Name", QStringLiteral("鈴木倉庫")},
                                                    {"EMAIL1", "suzuki@example.jp"}, {"Tel1", "045-987-6543"},
                                                    {"ADR11", QStringLiteral("神奈川県")}});

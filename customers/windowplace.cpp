@@ -1,0 +1,80 @@
+#include "customers/windowplace.h"
+
+#include "app/appcontext.h"
+#include "platform/database.h"
+
+#include <cmath>
+
+namespace windowplace {
+
+namespace {
+constexpr double minRightEdge = 2000; // twips from the screen's left edge
+}
+
+Columns userColumns()
+{
+    return {QStringLiteral("USR_TOP"), QStringLiteral("USR_LEFT"),
+            {QStringLiteral("U_C1"), QStringLiteral("U_C2"), QStringLiteral("U_C3")}};
+}
+
+void addDefaultOptionRow(AppContext& ctx)
+{
+    db::Database("optiondata")
+        .insert("OptionMaster", {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 1}, {"BLODflg", 0}});
+    OptionMasterValues& v = ctx.options.values;
+    v.STUP = 0;
+    v.TIMflg = 0;
+    v.TIMERdt = 1;
+    v.BLODflg = 0;
+    v.BOLD_CNT = 1;
+}
+
+Stored load(AppContext& ctx, const Columns& columns)
+{
+    Stored stored;
+    for (int i = 0; i < columns.widths.size(); ++i)
+        stored.widths << 0;
+    db::Database options("optiondata");
+    const auto row = options.selectOne("SELECT * FROM OptionMaster ORDER BY ID");
+    if (!row) {
+        addDefaultOptionRow(ctx);
+        return stored;
+    }
+    if (!row->isNull(columns.top))
+        stored.top = row->real(columns.top);
+    if (!row->isNull(columns.left))
+        stored.left = row->real(columns.left);
+    for (int i = 0; i < columns.widths.size(); ++i) {
+        const QString& c = columns.widths[i];
+        if (!row->isNull(c) && row->num(c) > 0)
+            stored.widths[i] = int(row->num(c));
+    }
+    return stored;
+}
+
+void save(AppContext& ctx, const Columns& columns, double top, double left,
+          const QList<int>& widths)
+{
+    db::Database options("optiondata");
+    const auto row = options.selectOne("SELECT ID FROM OptionMaster ORDER BY ID");
+    if (!row) {
+        addDefaultOptionRow(ctx);
+        return;
+    }
+    QVariantMap values{{columns.top, top}, {columns.left, left}};
+    for (int i = 0; i < columns.widths.size() && i < widths.size(); ++i)
+        values.insert(columns.widths[i], widths[i]);
+    options.update("OptionMaster", row->num("ID"), values);
+}
+
+int defaultWidth(int listTwips, int divisor)
+{
+    return int(std::nearbyint(double(listTwips) / divisor)); // the default rounding: halves to even
+}
+
+double clampedLeft(double left, double windowWidth)
+{
+    return left < minRightEdge - windowWidth ? minRightEdge - windowWidth : left;
+}
+
+} // namespace windowplace
