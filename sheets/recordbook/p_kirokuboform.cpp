@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -283,8 +284,12 @@ void P_KirokuboForm::bindItems()
     }
     RecordBinder* b = bindSheetRows(project::RecordBookDatabase, project::RecordBookTable, fields,
                                     RecordBookItems, &ProjectRecord::KirokuboRecords);
-    for (int k = 0; k < RecordBookItems; ++k)
+    for (int k = 0; k < RecordBookItems; ++k) {
         b->onEnter(arrayName("KoumokuText", k), [this, k] { titleEnter(k); });
+        // titles and contents take the focus with the caret at the end of their text
+        b->widget(arrayName("KoumokuText", k))->installEventFilter(this);
+        b->widget(arrayName("NaiyouText", k))->installEventFilter(this);
+    }
 
     // Tab order: the items page by page, then 摘要, OK and タイトル変更.
     QWidget* previous = nullptr;
@@ -366,6 +371,20 @@ bool P_KirokuboForm::event(QEvent* event)
         EnterOrder::focusAtEnd(binder()->widget(arrayName("YearText", 0)));
     }
     return handled;
+}
+
+bool P_KirokuboForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        if (auto* e = qobject_cast<QLineEdit*>(watched))
+            // after the line edit's own selection on a tab key
+            QTimer::singleShot(0, e, [e] {
+                if (e->hasFocus()) {
+                    e->deselect();
+                    e->end(false);
+                }
+            });
+    return SheetWindow::eventFilter(watched, event);
 }
 
 void P_KirokuboForm::pageChanged(int page)

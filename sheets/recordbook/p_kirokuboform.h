@@ -40,6 +40,7 @@ public:
 protected:
     bool saveFields() override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPages();

@@ -293,6 +293,22 @@ void RecordBookSheetTest::enterAndPages()
         tabsOf(sheet)->setCurrentIndex(p);
         QCOMPARE(QApplication::focusWidget(), box(sheet, "YearText", first[p]));
     }
+    // the tab key selects a date box's whole text, and leaves the caret at the end of a
+    // content's
+    QLineEdit* year = box(sheet, "YearText", 3);
+    focusBox(sheet, box(sheet, "KoumokuText", 3), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), year);
+    QTRY_COMPARE(year->selectedText(), QStringLiteral("6"));
+    QTest::keyClick(year, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QLineEdit* content = box(sheet, "NaiyouText", 3);
+    QCOMPARE(QApplication::focusWidget(), content);
+    QTest::qWait(20);
+    QVERIFY(!content->hasSelectedText());
+    QCOMPARE(content->text(), QStringLiteral("現地確認"));
+    QCOMPARE(content->cursorPosition(), 4);
     QVERIFY(!applyOf(sheet)->isEnabled()); // moving about is no edit
 }
 
