@@ -105,7 +105,11 @@ void SaveKirokuboTitles(const QList<db::Record>& items)
 {
     QString text;
     for (int k = 0; k < RecordBookItems; ++k) {
-        const QString title = k < items.size() && items[k].isValid() ? items[k].text("F_STR01") : QString();
+        QString title = k < items.size() && items[k].isValid() ? items[k].text("F_STR01") : QString();
+        // One line per item: a line break stored in a title (the boxes take none) would
+        // shift every later title by a line.
+        static const QRegularExpression lineBreaks(QStringLiteral("\r\n|\r|\n"));
+        title.replace(lineBreaks, QStringLiteral(" "));
         bool mapped = true;
         cp932::encode(title, &mapped);
         if (!mapped)

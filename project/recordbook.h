@@ -35,7 +35,7 @@ QStringList BuiltInKirokuboTitles();
 void LoadKirokuboTitles(QStringList& titles);
 
 // Rewrites the title file with exactly 90 lines (CR LF, Shift-JIS) from F_STR01 of items
-// 0..89. The file is replaced only when the new one is complete. Throws TitleFileError (the
+// 0..89 (a line break held in a title is written as a blank). The file is replaced only when the new one is complete. Throws TitleFileError (the
 // old file then stays as it was) when the file is read-only or cannot be written, or when a
 // title holds a character Shift-JIS cannot hold.
 void SaveKirokuboTitles(const QList<db::Record>& items);

@@ -231,16 +231,20 @@ void RecordBookTest::savedBookAndTitlesRoundTrip()
     QCOMPARE(SaveKirokuboRows(a, bookA).status, db::SaveOutcome::Saved);
     // a book given another project's key writes nothing into that project
     QCOMPARE(SaveKirokuboRows(b, bookA).status, db::SaveOutcome::NoRow);
-    const QList<db::Record> again = LoadKirokuboRows(a, BuiltInKirokuboTitles());
+    QList<db::Record> again = LoadKirokuboRows(a, BuiltInKirokuboTitles());
     QCOMPARE(again[0].text("F_STR01"), QStringLiteral("見積書提出（再）"));
     QCOMPARE(again[35].text("F_STR02"), QStringLiteral("A-0012"));
     QCOMPARE(again[89].text("F_STR05"), QStringLiteral("報告済\n次回打合せ"));
     QCOMPARE(LoadKirokuboRows(b, BuiltInKirokuboTitles())[0].text("F_STR01"),
              bookB[0].text("F_STR01"));
 
+    // a line break stored in a title does not shift the later titles
+    again[4].set("F_STR01", QStringLiteral("法令\r\n調査"));
     SaveKirokuboTitles(again);
+    again[4].set("F_STR01", QStringLiteral("法令 調査"));
     const QByteArray bytes = readFile(KirokuboTitlesPath());
     QCOMPARE(bytes.count("\r\n"), 90);
+    QCOMPARE(bytes.count('\n'), 90);
     QVERIFY(bytes.startsWith(cp932::encode(QStringLiteral("見積書提出（再）\r\n設計契約\r\n"))));
     QStringList titles;
     LoadKirokuboTitles(titles);
