@@ -87,8 +87,6 @@ struct Field {
     Ime ime = Ime::Unchanged;
     Filter filter = Filter::None;
     RejectRule rejectAt;  // Filter::Custom: the rule (see forms/inputfilters.h)
-    int limit = 0;        // text boxes: characters the user can type in (0: no limit); a
-                          // longer stored text is shown whole and can be shortened
     bool filterWhileLoading = false; // the filter also cleans values that the load puts in
     QString format;     // numbers: the pattern applied when the field is left ("#,###,##0.00")
     QString lookup;     // combos: the lookup list the window fills it from
@@ -106,6 +104,8 @@ struct Field {
     QString conflictText; // the main window's rule: the warning when another user changed it
     int tag = 0;        // the window's own mark for a field it treats specially
     int row = 0;        // which of the window's records the field belongs to (control arrays)
+    int maxLength = 0;  // text boxes: the most characters the user can type (0: no limit);
+                        // a longer stored value is shown whole
 
     QString objectName() const { return control.isEmpty() ? column : control; }
     int handledEvents() const;
@@ -123,7 +123,6 @@ struct Field {
     Field& numeric() { filter = Filter::Numeric; return *this; }
     Field& digits() { filter = Filter::Digit; return *this; }
     Field& rejecting(RejectRule rule) { filter = Filter::Custom; rejectAt = std::move(rule); return *this; }
-    Field& limitedTo(int characters) { limit = characters; return *this; }
     Field& filtersLoad() { filterWhileLoading = true; return *this; }
     Field& formatted(const QString& pattern) { format = pattern; return *this; }
     Field& list(const QString& name) { lookup = name; return *this; }
@@ -137,6 +136,7 @@ struct Field {
     Field& captioned(const QString& text) { caption = text; return *this; }
     Field& onConflict(const QString& warning) { conflictText = warning; return *this; }
     Field& tagged(int t) { tag = t; return *this; }
+    Field& maxLen(int n) { maxLength = n; return *this; }
     // The control's object name when it is not the column's (a member of a control array
     // that shows one column of the same record: "NameText_0").
     Field& named(const QString& name) { control = name; return *this; }

@@ -180,17 +180,8 @@ void RecordBinder::bindField(int index, QWidget* window)
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (f.alignRight)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (f.limit > 0) {
-            edit->setMaxLength(qMax(f.limit, int(edit->text().size())));
-            // A longer stored text is shown whole; what the user shortens it to is the
-            // new limit, down to the field's own.
-            const int limit = f.limit;
-            connect(edit, &QLineEdit::textEdited, edit, [edit, limit](const QString& text) {
-                const int allowed = qMax(limit, int(text.size()));
-                if (edit->maxLength() > allowed)
-                    edit->setMaxLength(allowed);
-            });
-        }
+        if (f.maxLength > 0)
+            edit->setMaxLength(f.maxLength);
         AttachOneLineGuard(edit);
     }
     if (f.isTextBox())
@@ -426,8 +417,9 @@ void RecordBinder::putValue(int index, const QVariant& value)
     }
     const QString text = textOf(value);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        if (f.limit > 0) // the limit holds for typing; a stored text is never cut
-            edit->setMaxLength(qMax(f.limit, int(text.size())));
+        // the limit is for typing: a longer stored text is shown (and kept) whole
+        if (f.maxLength > 0)
+            edit->setMaxLength(qMax<int>(f.maxLength, text.size()));
         if (edit->text() != text)
             edit->setText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
@@ -589,7 +581,7 @@ void RecordBinder::handle(int index, int event)
     mirror(index);
     const QString column = f.column;
     emit fieldEvent(column, event);
-    if (f.countsAsEdit && !loading()) {
+    if (f.countsAsEdit && !loading() && m_holdsRecord) {
         setChanged(true);
         emit edited(column);
     }

@@ -87,6 +87,11 @@ public:
     // mirrors its caption; a text box counts as edited unless loading).
     void setValue(const QString& name, const QVariant& value);
 
+    // Whether the controls show a record. While they show none (a master's detail emptied
+    // after its entry was deleted) nothing counts as an edit.
+    void setHoldsRecord(bool holds) { m_holdsRecord = holds; }
+    bool holdsRecord() const { return m_holdsRecord; }
+
     // The changed state: set by the first edit, cleared by the window after a save.
     bool isChanged() const { return m_changed; }
     void setChanged(bool changed);
@@ -149,6 +154,7 @@ private:
     int m_quiet = 0;        // fill(): nothing counts
     int m_codeSets = 0;     // the binder or the window puts the value (not the user)
     bool m_changed = false;
+    bool m_holdsRecord = true;
 };
 
 // A number text in the pattern of a format on leaving: "#,###,##0.00" gives "1,234.50"

@@ -16,6 +16,9 @@ const db::TableRegistrar optionMaster(db::TableDef{
         {"U_C1", Kind::Integer, {}, true},
         {"U_C2", Kind::Integer, {}, true},
         {"U_C3", Kind::Integer, {}, true},
+        // the partner master's position
+        {"CNCT_TOP", Kind::Single, {}, true},
+        {"CNCT_LEFT", Kind::Single, {}, true},
         // option values
         {"STUP", Kind::Integer},
         {"TIMflg", Kind::Integer},

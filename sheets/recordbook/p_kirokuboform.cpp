@@ -257,27 +257,23 @@ void P_KirokuboForm::buildPages()
 
 void P_KirokuboForm::bindItems()
 {
-    const auto named = [](Field f, const char* control) {
-        f.control = QString::fromLatin1(control);
-        return f;
-    };
-    const auto datePart = [&](const char* column, const char* control) {
-        return named(line(QString::fromLatin1(column)), control).imeOff().digits().limitedTo(2).right().selectsAll();
+    const auto datePart = [](const char* column, const char* control) {
+        return line(QString::fromLatin1(column)).named(QString::fromLatin1(control)).imeOff().digits().maxLen(2).right().selectsAll();
     };
     // A title goes into the Shift-JIS title file: a character it cannot hold is refused.
     const FieldTable item{
-        named(line("F_STR01"), "KoumokuText").imeOn().rejecting(cp932::unmappableAt).enterStays(),
+        line("F_STR01").named("KoumokuText").imeOn().rejecting(cp932::unmappableAt).enterStays(),
         datePart("F_STR02", "YearText"),
         datePart("F_STR03", "MonthText"),
         datePart("F_STR04", "DayText"),
-        named(line("F_STR05"), "NaiyouText").imeOn(),
+        line("F_STR05").named("NaiyouText").imeOn(),
     };
     FieldTable fields = controlArray(item, itemsInPageOrder());
     for (Field& f : fields) {
         f.page = pageOf(f.row);
         if (f.row == NumberItem && f.column == QLatin1String("F_STR02")) {
             // no length limit, left-aligned; Enter goes on to the next item's title
-            f.limit = 0;
+            f.maxLength = 0;
             f.alignRight = false;
             f.enterGoesTo(arrayName("KoumokuText", NumberItem + 1));
         }
