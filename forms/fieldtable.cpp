@@ -99,10 +99,18 @@ FieldTable repeated(int count, const std::function<FieldTable(int)>& block)
 
 FieldTable controlArray(const FieldTable& rowFields, int count)
 {
+    QList<int> rows;
+    for (int i = 0; i < count; ++i)
+        rows << i;
+    return controlArray(rowFields, rows);
+}
+
+FieldTable controlArray(const FieldTable& rowFields, const QList<int>& rows)
+{
     FieldTable out;
-    for (int i = 0; i < count; ++i) {
+    for (int i : rows) {
         for (Field f : rowFields) {
-            f.control = f.column + QLatin1Char('_') + QString::number(i);
+            f.control = f.objectName() + QLatin1Char('_') + QString::number(i);
             f.row = i;
             if (f.enter == Enter::To)
                 f.enterTo = f.enterTo + QLatin1Char('_') + QString::number(i);

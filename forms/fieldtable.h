@@ -68,8 +68,12 @@ enum class Filter {
     None,
     Numeric,        // digits, ".", a leading "-"
     Digit,          // digits only
-    NumericGrouped  // as Numeric, and the grouping comma ("1,234.50")
+    NumericGrouped, // as Numeric, and the grouping comma ("1,234.50")
+    Custom          // the field's own rule (rejecting())
 };
+
+// A filter's rule: the position of the first character the box may not hold, -1 when none.
+using RejectRule = std::function<int(const QString&)>;
 
 // What Enter does in a field.
 enum class Enter {
@@ -88,6 +92,7 @@ struct Field {
     bool countsAsEdit = true;     // false: handled and mirrored, never an edit (result boxes)
     Ime ime = Ime::Unchanged;
     Filter filter = Filter::None;
+    RejectRule rejectAt;  // Filter::Custom: the rule (see forms/inputfilters.h)
     bool filterWhileLoading = false; // the filter also cleans values that the load puts in
     QString format;     // numbers: the pattern applied when the field is left ("#,###,##0.00")
     QString lookup;     // combos: the lookup list the window fills it from
@@ -125,6 +130,7 @@ struct Field {
     Field& numeric() { filter = Filter::Numeric; return *this; }
     Field& digits() { filter = Filter::Digit; return *this; }
     Field& numericGrouped() { filter = Filter::NumericGrouped; return *this; }
+    Field& rejecting(RejectRule rule) { filter = Filter::Custom; rejectAt = std::move(rule); return *this; }
     Field& filtersLoad() { filterWhileLoading = true; return *this; }
     Field& formatted(const QString& pattern) { format = pattern; return *this; }
     Field& list(const QString& name) { lookup = name; return *this; }
@@ -167,8 +173,12 @@ FieldTable numbered(const Field& proto, const QString& pattern, int from, int to
 // the three buildings of a table ...).
 FieldTable repeated(int count, const std::function<FieldTable(int)>& block);
 // A control array of count rows: for row i every field of rowFields, bound to record i,
-// its control named "<column>_<i>" (the 90 items of the record book, say).
+// its control named "<column>_<i>" (the 90 items of the record book, say), or
+// "<control>_<i>" when the row field names its control.
 FieldTable controlArray(const FieldTable& rowFields, int count);
+// The same for the rows given, in the order given (a window that shows its rows in an
+// order of its own; the table order is then the Enter order).
+FieldTable controlArray(const FieldTable& rowFields, const QList<int>& rows);
 
 // The table's field of a column or control name (case-insensitive), or nullptr.
 const Field* findField(const FieldTable& table, const QString& name);

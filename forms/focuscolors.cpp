@@ -10,6 +10,7 @@ namespace {
 
 const char* const attachedProperty = "focusColorsAttached";
 const char* const focusedProperty = "focusColorsFocused";
+const char* const heldProperty = "focusColorsHeld";
 
 void paint(QWidget* w, bool focused)
 {
@@ -41,6 +42,22 @@ void FocusColors::attach(QWidget* field)
     paint(field, field->hasFocus());
 }
 
+void FocusColors::hold(QWidget* field, bool held)
+{
+    if (!field || isHeld(field) == held)
+        return;
+    field->setProperty(heldProperty, held);
+    if (held)
+        field->setProperty(focusedProperty, false);
+    else if (field->property(attachedProperty).toBool())
+        paint(field, field->hasFocus());
+}
+
+bool FocusColors::isHeld(const QWidget* field)
+{
+    return field && field->property(heldProperty).toBool();
+}
+
 bool FocusColors::showsFocused(const QWidget* field)
 {
     return field && field->property(focusedProperty).toBool();
@@ -49,7 +66,7 @@ bool FocusColors::showsFocused(const QWidget* field)
 bool FocusColors::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        if (auto* w = qobject_cast<QWidget*>(watched))
+        if (auto* w = qobject_cast<QWidget*>(watched); w && !isHeld(w))
             paint(w, event->type() == QEvent::FocusIn);
     }
     return QObject::eventFilter(watched, event);

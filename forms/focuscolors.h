@@ -11,6 +11,10 @@ public:
     // Gives the field the focus colours (white on black while focused). The field keeps
     // its own palette otherwise; installing twice does nothing more.
     static void attach(QWidget* field);
+    // While held, the field keeps the colours its window gives it (a locked box shows its
+    // own colour also with the focus); released, it shows the colours of its focus again.
+    static void hold(QWidget* field, bool held);
+    static bool isHeld(const QWidget* field);
     // True while the field shows the focused colours (for tests and for code that repaints).
     static bool showsFocused(const QWidget* field);
 

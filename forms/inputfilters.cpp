@@ -78,7 +78,10 @@ bool FilterTextBox(QLineEdit* tb, const std::function<int(const QString&)>& reje
         return false;
     // Removing the character emits textChanged again before we go on, as the original's
     // Change event did: a handler that filters is entered once more, nested.
-    tb->setText(text.left(at) + text.mid(at + 1));
+    // A character outside the basic plane goes as a whole (both halves of its pair).
+    const int width = text.at(at).isHighSurrogate() && at + 1 < text.size()
+            && text.at(at + 1).isLowSurrogate() ? 2 : 1;
+    tb->setText(text.left(at) + text.mid(at + width));
     FilterBeep();
     tb->setCursorPosition(int(tb->text().size()));
     // A box that is not shown (its window still loading) does not take the focus.

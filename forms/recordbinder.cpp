@@ -558,6 +558,8 @@ bool RecordBinder::runFilter(int index)
         return FilterDigitText(edit);
     case Filter::NumericGrouped:
         return FilterTextBox(edit, NumericGroupedRejectAt);
+    case Filter::Custom:
+        return m_table[index].rejectAt && FilterTextBox(edit, m_table[index].rejectAt);
     }
     return false;
 }

@@ -78,6 +78,26 @@ QByteArray encode(const QString& text, bool* ok)
     return out;
 }
 
+int unmappableAt(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80)
+            continue;
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        bool ok = true;
+        if (c.isSurrogate() && !pair)
+            ok = false;
+        else
+            encode(text.mid(i, pair ? 2 : 1), &ok);
+        if (!ok)
+            return int(i);
+        if (pair)
+            ++i;
+    }
+    return -1;
+}
+
 QString decode(const QByteArray& bytes, bool* ok)
 {
     if (ok)

@@ -9,6 +9,9 @@ namespace cp932 {
 
 // Encodes text; a character CP932 cannot hold becomes "?" and *ok is set false.
 QByteArray encode(const QString& text, bool* ok = nullptr);
+// Position (in UTF-16 units) of the first character that CP932 cannot hold, -1 when every
+// one can: what a box whose text goes into a Shift-JIS file refuses.
+int unmappableAt(const QString& text);
 // Decodes bytes; an invalid byte sequence becomes U+FFFD and *ok is set false.
 QString decode(const QByteArray& bytes, bool* ok = nullptr);
 // Bytes one character takes in CP932: 1 for ASCII and half-width katakana, 2 otherwise.

@@ -36,12 +36,14 @@ struct LoadFailure : std::runtime_error {
     QString userText;
 };
 
-// The titles of new record-book items. A title file that cannot be read does not keep the
-// project from loading: new books then take the built-in titles, and the fault is logged.
-QStringList recordBookTitles()
+// The titles of new record-book items, read over the titles held so far. A title file that
+// cannot be read does not keep the project from loading: new books then take the built-in
+// titles, and the fault is logged.
+QStringList recordBookTitles(QStringList titles)
 {
     try {
-        return LoadKirokuboTitles();
+        LoadKirokuboTitles(titles);
+        return titles;
     } catch (const std::exception& e) {
         LogError(ProjectLoadError, QString::fromUtf8(e.what()));
         return BuiltInKirokuboTitles();
@@ -51,7 +53,7 @@ QStringList recordBookTitles()
 // Reads every part of project bId into a fresh state, in the parts' order; throws on
 // failure. A part that the load makes gets its missing rows; any other part with fewer
 // rows than a project has is listed in MissingParts.
-ProjectState readProject(qint64 bId)
+ProjectState readProject(qint64 bId, const QStringList& heldTitles)
 {
     ProjectState state;
     ProjectRecord& record = state.record;
@@ -62,7 +64,7 @@ ProjectState readProject(qint64 bId)
         if (!isLoaded(part))
             continue; // read by its own window
         if (part.made == ProjectPart::Made::ByLoad && !titlesRead) {
-            state.KirokuboTitles = recordBookTitles();
+            state.KirokuboTitles = recordBookTitles(heldTitles);
             values.titles = state.KirokuboTitles;
             titlesRead = true;
         }
@@ -243,7 +245,7 @@ int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent)
     QString userText = QStringLiteral("物件データを読み込めませんでした。");
     QString cause;
     try {
-        ProjectState state = readProject(bId);
+        ProjectState state = readProject(bId, project.KirokuboTitles);
         project = std::move(state);
     } catch (const LoadFailure& e) {
         userText = e.userText;
@@ -276,7 +278,10 @@ int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent)
 
 void ClearProjectRecord(ProjectState& project)
 {
+    // The record-book titles are the program's, not the project's: they stay.
+    const QStringList titles = project.KirokuboTitles;
     project = ProjectState();
+    project.KirokuboTitles = titles;
 }
 
 qint64 NewProjectRows(db::Database& kakunin, ProjectRecord& record, qint64 folderId,

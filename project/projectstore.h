@@ -25,7 +25,7 @@ constexpr int ProjectLoadError = -201;
 // tells the user; it counts as loaded (0). The record-book rows are created when the
 // project has none. parent: the window the messages belong to.
 int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent = nullptr);
-// Empties every part of the in-memory project (no project loaded).
+// Empties every part of the in-memory project (no project loaded); the record-book titles stay.
 void ClearProjectRecord(ProjectState& project);
 
 // The building count of a SHIKICHI.Tou1 text: empty -> 1; a number is rounded ("2.6" -> 3);

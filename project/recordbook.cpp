@@ -2,15 +2,16 @@
 
 #include "platform/appfolder.h"
 #include "platform/cp932.h"
-#include "platform/recordsave.h"
 #include "platform/safefile.h"
 #include "project/projectstore.h"
 #include "project/projecttables.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
-#include <stdexcept>
+#include <cerrno>
 
 using project::RecordBookDatabase;
 using project::RecordBookItems;
@@ -18,15 +19,30 @@ using project::RecordBookTable;
 
 namespace {
 
-// A text bound for a NOT NULL column: a null string goes in as "".
-QString stored(const QString& text)
+QString shownPath()
 {
-    return text.isNull() ? QStringLiteral("") : text;
+    return QDir::toNativeSeparators(KirokuboTitlesPath());
 }
 
-QStringList emptyTitles()
+// The lines of a text file: CR LF, LF and CR each end a line; the line end of the last
+// line opens no further line, and an empty file has none.
+QStringList linesOf(const QString& text)
 {
-    return QStringList(RecordBookItems, QStringLiteral(""));
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(lineEnd);
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A file whose owner, group and others all lack the write permission is read-only, for
+// every user: it is not replaced (the atomic write would put a new file in its place).
+bool isReadOnlyFile(const QFileInfo& info)
+{
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isFile() && (!(info.permissions() & anyWrite) || !info.isWritable());
 }
 
 } // namespace
@@ -50,44 +66,66 @@ QStringList BuiltInKirokuboTitles()
         {77, "検査済証"},     {78, "消防検査"},    {79, "消防検査済証"}, {80, "他検査"},
         {85, "検査済証"},     {86, "消防検査済証"}, {88, "監理完了"},    {89, "監理報告書"},
     };
-    QStringList list = emptyTitles();
+    QStringList list(RecordBookItems, QStringLiteral(""));
     for (const auto& [item, title] : titles)
         list[item] = QString::fromUtf8(title);
     return list;
 }
 
-QStringList LoadKirokuboTitles()
+void LoadKirokuboTitles(QStringList& titles)
 {
     const QString path = KirokuboTitlesPath();
-    if (!QFileInfo::exists(path))
-        return BuiltInKirokuboTitles();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("kirokubo_tl.ini: " + f.errorString()).toStdString());
-    QStringList lines = cp932::decode(f.readAll()).split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the line end of the last line opens no further line
-    QStringList titles = emptyTitles();
-    for (int k = 0; k < RecordBookItems && k < lines.size(); ++k) {
-        QString line = lines[k];
-        if (line.endsWith('\r'))
-            line.chop(1);
-        titles[k] = line;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        titles = BuiltInKirokuboTitles();
+        return;
     }
-    return titles;
+    QFile f(path);
+    if (info.isDir() || !f.open(QIODevice::ReadOnly))
+        throw TitleFileError(QStringLiteral("%1 を読み込めません。\n%2")
+                                 .arg(shownPath(), info.isDir() ? SafeFile::reasonText(EISDIR)
+                                                                : f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw TitleFileError(QStringLiteral("%1 を読み込めません。\n%2").arg(shownPath(), f.errorString()));
+    bool valid = true;
+    const QStringList lines = linesOf(cp932::decode(bytes, &valid));
+    if (!valid)
+        throw TitleFileError(QStringLiteral("%1 は Shift-JIS のテキストではありません。").arg(shownPath()));
+
+    QStringList read = titles.mid(0, RecordBookItems);
+    while (read.size() < RecordBookItems)
+        read << QStringLiteral("");
+    for (int k = 0; k < RecordBookItems && k < lines.size(); ++k)
+        read[k] = lines[k];
+    titles = read;
 }
 
 void SaveKirokuboTitles(const QList<db::Record>& items)
 {
     QString text;
     for (int k = 0; k < RecordBookItems; ++k) {
-        if (k < items.size() && items[k].isValid())
-            text += items[k].text("F_STR01");
-        text += "\r\n";
+        QString title = k < items.size() && items[k].isValid() ? items[k].text("F_STR01") : QString();
+        // One line per item: a line break stored in a title (the boxes take none) would
+        // shift every later title by a line.
+        static const QRegularExpression lineBreaks(QStringLiteral("\r\n|\r|\n"));
+        title.replace(lineBreaks, QStringLiteral(" "));
+        bool mapped = true;
+        cp932::encode(title, &mapped);
+        if (!mapped)
+            throw TitleFileError(QStringLiteral("項目 %1 の題名「%2」に Shift-JIS で書けない文字があります。\n"
+                                                "%3 は書き換えませんでした。")
+                                     .arg(k + 1)
+                                     .arg(title, shownPath()));
+        text += title + QStringLiteral("\r\n");
     }
+    const QFileInfo info(KirokuboTitlesPath());
+    if (isReadOnlyFile(info))
+        throw TitleFileError(QStringLiteral("%1 に書き込めません。\n読み取り専用のファイルです。").arg(shownPath()));
     QString why;
-    if (!SafeFile::writeWhole(KirokuboTitlesPath(), cp932::encode(text), &why))
-        throw std::runtime_error(("kirokubo_tl.ini: " + why).toStdString());
+    int error = 0;
+    if (!SafeFile::writeWhole(KirokuboTitlesPath(), cp932::encode(text), &why, &error))
+        throw TitleFileError(error ? why + QStringLiteral("\n") + SafeFile::reasonText(error) : why);
 }
 
 QList<db::Record> LoadKirokuboRows(qint64 bId, const QStringList& titles, int* created)
@@ -99,29 +137,52 @@ QList<db::Record> LoadKirokuboRows(qint64 bId, const QStringList& titles, int* c
     return LoadPartRows(db::Database(part.database), part, values, nullptr, created);
 }
 
-int SaveKirokuboRows(qint64 bId, const QList<db::Record>& items)
+db::SaveOutcome SaveKirokuboRows(qint64 bId, const QList<db::Record>& items)
 {
+    // Thrown inside the transaction when a row is missing: nothing of the book is written.
+    struct MissingRows {};
     db::Database book(RecordBookDatabase);
-    int written = 0;
-    book.transaction([&] {
-        for (int k = 0; k < RecordBookItems && k < items.size(); ++k) {
-            const db::Record& item = items[k];
-            if (!item.isValid() || item.num("ID") <= 0)
-                continue;
-            // The book is written back whole. The row is matched by its ID and the
-            // project's key: a book is never written into another project's rows.
-            db::SaveRequest request;
-            request.table = RecordBookTable;
-            request.keyColumn = QStringLiteral("ID");
-            request.key = item.num("ID");
-            request.scopeColumn = QStringLiteral("F_INT01");
-            request.scopeKey = bId;
-            request.values = item;
-            request.columns = {"F_STR01", "F_STR02", "F_STR03", "F_STR04", "F_STR05"};
-            request.wholeRow = true;
-            if (db::writeRow(book, request).ok())
-                ++written;
-        }
-    });
-    return written;
+    db::SaveOutcome outcome;
+    QStringList missing;
+    try {
+        book.transaction([&] {
+            for (int k = 0; k < RecordBookItems; ++k) {
+                const db::Record item = k < items.size() ? items[k] : db::Record();
+                if (!item.isValid() || item.num("ID") <= 0) {
+                    missing << QString::number(k + 1);
+                    continue;
+                }
+                // The row is matched by its ID and the project's key: a book is never
+                // written into another project's rows.
+                db::SaveRequest request;
+                request.table = RecordBookTable;
+                request.keyColumn = QStringLiteral("ID");
+                request.key = item.num("ID");
+                request.scopeColumn = QStringLiteral("F_INT01");
+                request.scopeKey = bId;
+                request.values = item;
+                request.columns = {"F_STR01", "F_STR02", "F_STR03", "F_STR04", "F_STR05"};
+                request.wholeRow = true;
+                const db::SaveOutcome one = db::writeRow(book, request);
+                if (one.status == db::SaveOutcome::NoRow)
+                    missing << QString::number(k + 1);
+                else
+                    outcome.written << one.written;
+            }
+            if (!missing.isEmpty())
+                throw MissingRows{};
+        });
+    } catch (const MissingRows&) {
+        outcome = {};
+        outcome.status = db::SaveOutcome::NoRow;
+        outcome.cause = QStringLiteral("%1: F_INT01 = %2, items %3")
+                            .arg(RecordBookTable)
+                            .arg(bId)
+                            .arg(missing.join(QStringLiteral(", ")));
+    } catch (const db::DbError& e) {
+        outcome = {};
+        outcome.status = db::SaveOutcome::Failed;
+        outcome.cause = e.message();
+    }
+    return outcome;
 }

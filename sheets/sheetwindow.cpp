@@ -18,7 +18,7 @@ SheetWindow::SheetWindow(AppContext& context, const QString& objectName, const Q
     auto* layout = new QVBoxLayout(this);
     m_body = new QWidget(this);
     layout->addWidget(m_body, 1);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = m_buttons = new QHBoxLayout;
     buttons->addWidget(helpButton()); // shown once the sheet names its manual page
     buttons->addStretch(1);
     buttons->addWidget(okButton());
@@ -45,6 +45,26 @@ forms::RecordBinder* SheetWindow::bindSheet(const QString& table, const forms::F
                 return part.isValid() ? &part : nullptr;
             },
             mirrorWhileLoading);
+    }
+    return b;
+}
+
+forms::RecordBinder* SheetWindow::bindSheetRows(const QString& database, const QString& table,
+                                                const forms::FieldTable& fields, int rows,
+                                                QList<db::Record> ProjectRecord::*mirrorRows)
+{
+    forms::RecordBinder* b = bindFields(db::table(database, table), fields, rows);
+    if (mirrorRows) {
+        AppContext* ctx = &context();
+        const qint64 key = m_projectKey;
+        b->setMirror([ctx, key, mirrorRows](int row) -> db::Record* {
+            if (ctx->project.CurrentProjectKey.B_ID != key)
+                return nullptr;
+            QList<db::Record>& list = ctx->project.record.*mirrorRows;
+            if (row < 0 || row >= list.size() || !list[row].isValid())
+                return nullptr;
+            return &list[row];
+        });
     }
     return b;
 }

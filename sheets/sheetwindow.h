@@ -15,6 +15,8 @@
 
 #include <QList>
 
+class QHBoxLayout;
+
 // Logged when a sheet cannot save (a sheet may set a code of its own).
 constexpr int SheetSaveError = -320;
 constexpr int SheetLoadError = -321;
@@ -36,6 +38,17 @@ protected:
     forms::RecordBinder* bindSheet(const QString& table, const forms::FieldTable& fields,
                                    db::Record ProjectRecord::*mirrorPart = nullptr,
                                    bool mirrorWhileLoading = false);
+    // A sheet of several rows of one table of any database (the record book's 90 items):
+    // row r of the binder is record r, and each edit of row r is copied into element r of
+    // the project record's list (while the shown project is the sheet's). The sheet reads
+    // and writes its rows itself.
+    forms::RecordBinder* bindSheetRows(const QString& database, const QString& table,
+                                       const forms::FieldTable& fields, int rows,
+                                       QList<db::Record> ProjectRecord::*mirrorRows);
+    // The row of the buttons below the body (the help button, OK, 適用): a sheet may put
+    // a control of its own into it.
+    QHBoxLayout* buttonRow() const { return m_buttons; }
+
     // Reads the sheet's row of its project (the first by ID) into the fields. A missing row
     // leaves them empty (rowFound false); a database fault is logged and told, and the
     // fields are disabled (nothing unread is saved over the row). False when nothing could
@@ -58,6 +71,7 @@ private:
     qint64 m_projectKey = 0;
     QString m_table;
     QWidget* m_body = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
     int m_saveErrorCode = SheetSaveError;
     bool m_loadFailed = false;
 };

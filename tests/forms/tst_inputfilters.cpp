@@ -165,6 +165,8 @@ void InputFiltersTest::pasted_data()
     QTest::newRow("numeric -12.5") << int(Numeric) << "-12.5" << "-12.5" << 0;
     QTest::newRow("numeric 1,234,567.5") << int(Numeric) << "1,234,567.5" << "1234567.5" << 2;
     QTest::newRow("digit full-width") << int(Digit) << "１２３" << "" << 3;
+    // a character outside the basic plane goes whole, with one beep
+    QTest::newRow("digit 1𠮷2") << int(Digit) << QStringLiteral("1𠮷2") << "12" << 1;
 }
 
 void InputFiltersTest::pasted()

@@ -38,10 +38,12 @@ private slots:
     void firstLoadCreatesBookWithBuiltInTitles();
     void titleFile_data();
     void titleFile();
-    void unreadableTitleFileFallsBackToBuiltIn();
+    void unreadableTitleFile_data();
+    void unreadableTitleFile();
     void failedCreationLeavesNoPartialBook();
     void shortBookIsCompleted();
     void savedBookAndTitlesRoundTrip();
+    void saveIsAllOrNothing();
     void storedFormsReadBack();
     void dwellingNumber_data();
     void dwellingNumber();
@@ -92,25 +94,34 @@ void RecordBookTest::firstLoadCreatesBookWithBuiltInTitles()
 
 void RecordBookTest::titleFile_data()
 {
-    QTest::addColumn<QStringList>("lines");
-    QStringList many;
-    for (int i = 0; i < 200; ++i)
-        many << QStringLiteral("項目%1").arg(i);
-    QTest::newRow("3 lines") << QStringList{QStringLiteral("打合せ"), QString(),
-                                            QStringLiteral("髙橋様　現地確認")};
-    QTest::newRow("200 lines") << many;
-    QTest::newRow("empty file") << QStringList();
+    QTest::addColumn<QByteArray>("file"); // "-": no file
+    QTest::addColumn<int>("fromFile");    // entries the file replaces
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QStringLiteral("項目%1").arg(i);
+    const auto crlf = [&](int n) { return cp932::encode(lines.mid(0, n).join("\r\n") + "\r\n"); };
+    QTest::newRow("no file: built-in titles") << QByteArray("-") << 0;
+    QTest::newRow("empty file") << QByteArray() << 0;
+    QTest::newRow("30 lines") << crlf(30) << 30;
+    QTest::newRow("100 lines") << crlf(100) << 90;
+    QTest::newRow("LF ends, last line unended")
+        << cp932::encode(lines.mid(0, 3).join("\n")) << 3;
 }
 
+// The file's lines replace the titles held so far; the entries it has no line for keep
+// theirs; without a file the built-in titles hold. New books take what results.
 void RecordBookTest::titleFile()
 {
-    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, file);
+    QFETCH(int, fromFile);
     TestApp app;
     AppContext& ctx = app.ctx();
-    if (lines.isEmpty())
-        writeFile(KirokuboTitlesPath(), QByteArray());
-    else
-        writeTitles(KirokuboTitlesPath(), lines);
+    QStringList held;
+    for (int k = 0; k < 90; ++k)
+        held << QStringLiteral("前%1").arg(k);
+    ctx.project.KirokuboTitles = held;
+    if (file != "-")
+        writeFile(KirokuboTitlesPath(), file);
     const qint64 key = createProject(ctx);
     QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
 
@@ -118,23 +129,42 @@ void RecordBookTest::titleFile()
     QCOMPARE(rows.size(), 90);
     QCOMPARE(ctx.project.KirokuboTitles.size(), 90);
     for (int k = 0; k < 90; ++k) {
-        const QString expected = k < lines.size() ? lines[k] : QString();
+        const QString expected = file == "-" ? BuiltInKirokuboTitles()[k]
+            : k < fromFile                   ? QStringLiteral("項目%1").arg(k)
+                                             : held[k];
         QCOMPARE(ctx.project.KirokuboTitles[k], expected);
         QCOMPARE(rows[k].text("F_STR01"), expected);
     }
 }
 
-void RecordBookTest::unreadableTitleFileFallsBackToBuiltIn()
+void RecordBookTest::unreadableTitleFile_data()
 {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a folder in its place") << true;
+    QTest::newRow("no Shift-JIS text") << false;
+}
+
+// The routine leaves the titles as they were; the project load logs the fault and gives new
+// books the built-in titles.
+void RecordBookTest::unreadableTitleFile()
+{
+    QFETCH(bool, folder);
     TestApp app;
     AppContext& ctx = app.ctx();
-    // the title file's name taken by a folder: it cannot be read
-    QVERIFY(QDir().mkpath(KirokuboTitlesPath()));
+    if (folder)
+        QVERIFY(QDir().mkpath(KirokuboTitlesPath()));
+    else
+        writeFile(KirokuboTitlesPath(), QByteArray("\x8d\x80\r\n\x82\xa0\xff\r\n"));
+    QStringList titles{"a", "b"};
+    QVERIFY_THROWS_EXCEPTION(TitleFileError, LoadKirokuboTitles(titles));
+    QCOMPARE(titles, QStringList({"a", "b"}));
+
     const qint64 key = createProject(ctx);
     QCOMPARE(LoadProjectRecord(ctx.project, key), 0);
     QCOMPARE(ctx.project.KirokuboTitles, BuiltInKirokuboTitles());
     QCOMPARE(bookRows(key).size(), 90);
     QCOMPARE(bookRows(key)[0].text("F_STR01"), QStringLiteral("見積書提出"));
+    QVERIFY(Prompt::asked().isEmpty());
     QVERIFY(cp932::decode(readFile(app.path("e-mail.log"))).contains(QStringLiteral("エラーコード：-201")));
 }
 
@@ -198,23 +228,48 @@ void RecordBookTest::savedBookAndTitlesRoundTrip()
     bookA[35].set("F_STR02", "A-0012");
     bookA[89].set("F_STR05", QStringLiteral("報告済\n次回打合せ"));
 
-    QCOMPARE(SaveKirokuboRows(a, bookA), 90);
+    QCOMPARE(SaveKirokuboRows(a, bookA).status, db::SaveOutcome::Saved);
     // a book given another project's key writes nothing into that project
-    QCOMPARE(SaveKirokuboRows(b, bookA), 0);
-    const QList<db::Record> again = LoadKirokuboRows(a, BuiltInKirokuboTitles());
+    QCOMPARE(SaveKirokuboRows(b, bookA).status, db::SaveOutcome::NoRow);
+    QList<db::Record> again = LoadKirokuboRows(a, BuiltInKirokuboTitles());
     QCOMPARE(again[0].text("F_STR01"), QStringLiteral("見積書提出（再）"));
     QCOMPARE(again[35].text("F_STR02"), QStringLiteral("A-0012"));
     QCOMPARE(again[89].text("F_STR05"), QStringLiteral("報告済\n次回打合せ"));
     QCOMPARE(LoadKirokuboRows(b, BuiltInKirokuboTitles())[0].text("F_STR01"),
              bookB[0].text("F_STR01"));
 
+    // a line break stored in a title does not shift the later titles
+    again[4].set("F_STR01", QStringLiteral("法令\r\n調査"));
     SaveKirokuboTitles(again);
+    again[4].set("F_STR01", QStringLiteral("法令 調査"));
     const QByteArray bytes = readFile(KirokuboTitlesPath());
     QCOMPARE(bytes.count("\r\n"), 90);
+    QCOMPARE(bytes.count('\n'), 90);
     QVERIFY(bytes.startsWith(cp932::encode(QStringLiteral("見積書提出（再）\r\n設計契約\r\n"))));
-    const QStringList titles = LoadKirokuboTitles();
+    QStringList titles;
+    LoadKirokuboTitles(titles);
     for (int k = 0; k < 90; ++k)
         QCOMPARE(titles[k], again[k].text("F_STR01"));
+}
+
+// A book with a missing row writes no row; a title the file cannot hold writes no file.
+void RecordBookTest::saveIsAllOrNothing()
+{
+    TestApp app;
+    AppContext& ctx = app.ctx();
+    const qint64 key = createProject(ctx);
+    QList<db::Record> book = LoadKirokuboRows(key, BuiltInKirokuboTitles());
+    db::Database("anotheroption").exec("DELETE FROM StrIntTable WHERE ID = ?", {book[50].num("ID")});
+    book[0].set("F_STR05", QStringLiteral("見積済"));
+    const db::SaveOutcome outcome = SaveKirokuboRows(key, book);
+    QCOMPARE(outcome.status, db::SaveOutcome::NoRow);
+    QVERIFY2(outcome.cause.endsWith("items 51"), qPrintable(outcome.cause));
+    QCOMPARE(bookRows(key)[0].text("F_STR05"), QString());
+
+    writeFile(KirokuboTitlesPath(), "old\r\n");
+    book[7].set("F_STR01", QStringLiteral("€建て契約"));
+    QVERIFY_THROWS_EXCEPTION(TitleFileError, SaveKirokuboTitles(book));
+    QCOMPARE(readFile(KirokuboTitlesPath()), QByteArray("old\r\n"));
 }
 
 void RecordBookTest::storedFormsReadBack()
