@@ -111,11 +111,6 @@ std::optional<double> numberOf(const QVariant& v, bool* bad = nullptr)
     return d;
 }
 
-QString shown(const QVariant& v)
-{
-    return v.toString();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -455,7 +450,7 @@ void OptionSet::loadList(const QString& lookup, const QStringList& combos)
             RecordBinder::fillLookupList(m_bind[Fonts]->widgetAs<QComboBox>(name), lookup);
     } catch (const db::DbError& e) {
         // Without the lists the style groups cannot be shown as stored.
-        loadFailed(Fonts, QStringLiteral("フォントの一覧を読み込めませんでした。"), e.logText());
+        loadFailed(Fonts, QStringLiteral("フォントの一覧を読み込めませんでした。"), e);
     }
 }
 
@@ -483,12 +478,12 @@ void OptionSet::LoadOptions()
     loadFontOption();
 }
 
-void OptionSet::loadFailed(Table table, const QString& what, const QString& cause)
+void OptionSet::loadFailed(Table table, const QString& what, const db::DbError& e)
 {
-    LogError(optionerr::OptionLoad, cause);
+    LogError(optionerr::OptionLoad, e.logText());
     if (m_readable[table]) // told once per table
-        Prompt::message(this, what + QLatin1Char('\n') + cause.section(QLatin1Char('\n'), 0, 0),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        Prompt::message(this, what + QLatin1Char('\n') + e.message(), msg::OkOnly | msg::Critical,
+                        QStringLiteral("エラー"));
     closeTable(table);
 }
 
@@ -537,7 +532,7 @@ void OptionSet::loadOptionMaster()
                 show.set(column, int(*v));
             else if (v || bad)
                 LogError(optionerr::OptionLoad, QStringLiteral("OptionMaster.%1: %2 has no button")
-                                                    .arg(column, shown(row->value(column))));
+                                                    .arg(column, row->value(column).toString()));
         }
         // Minutes and seconds: a value above the bar's range is shown at its top.
         int barValue[2] = {1, 1};
@@ -549,7 +544,7 @@ void OptionSet::loadOptionMaster()
             int n = 1;
             if (bad)
                 LogError(optionerr::OptionLoad, QStringLiteral("OptionMaster.%1: %2 is no number")
-                                                    .arg(numberColumns[i], shown(row->value(numberColumns[i]))));
+                                                    .arg(numberColumns[i], row->value(numberColumns[i]).toString()));
             else if (v && *v > 0) {
                 n = int(std::nearbyint(std::min(*v, 1e6)));
                 if (n > bar.high)
@@ -570,7 +565,7 @@ void OptionSet::loadOptionMaster()
         values.BOLD_CNT = barValue[1];
         m_keepOnScreen = true;
     } catch (const db::DbError& e) {
-        loadFailed(Master, QStringLiteral("オプションを読み込めませんでした。"), e.logText());
+        loadFailed(Master, QStringLiteral("オプションを読み込めませんでした。"), e);
     }
 }
 
@@ -587,7 +582,7 @@ void OptionSet::loadCorpMaster()
                 show.set(column, row->text(column));
         b->fill(show);
     } catch (const db::DbError& e) {
-        loadFailed(Corp, QStringLiteral("自社情報を読み込めませんでした。"), e.logText());
+        loadFailed(Corp, QStringLiteral("自社情報を読み込めませんでした。"), e);
     }
 }
 
@@ -613,14 +608,14 @@ void OptionSet::loadButtonFlags()
                     show.set(column, int(*v));
                 else if (v || bad)
                     LogError(optionerr::OptionLoad, QStringLiteral("MemoTable.%1: %2 is no flag")
-                                                        .arg(column, shown(row.value(column))));
+                                                        .arg(column, row.value(column).toString()));
             }
         }
         b->fill(show);
         for (int i = 0; i < 12; ++i)
             remembered[size_t(i)] = int(b->value(memoColumn(i)).toLongLong());
     } catch (const db::DbError& e) {
-        loadFailed(Buttons, QStringLiteral("ボタン表示指定を読み込めませんでした。"), e.logText());
+        loadFailed(Buttons, QStringLiteral("ボタン表示指定を読み込めませんでした。"), e);
     }
 }
 
@@ -639,6 +634,8 @@ void OptionSet::loadFontOption()
             fallback.insert(header[i], shipped.first()[i]);
 
         const auto row = db::Database(optionData).selectOne("SELECT * FROM FontOption ORDER BY ID");
+        if (!row) // the first save writes what is shown: the shipped styles, not empty boxes
+            LogError(optionerr::OptionLoad, QStringLiteral("FontOption: no row, shown as shipped"));
         const auto stored = [&](const QString& column) -> QVariant {
             if (!row)
                 return fallback.value(column);
@@ -656,7 +653,7 @@ void OptionSet::loadFontOption()
             if (const auto d = numberOf(v, &bad))
                 return qint64(std::nearbyint(std::clamp(*d, -2147483648.0, 2147483647.0)));
             LogError(optionerr::OptionLoad,
-                     QStringLiteral("FontOption.%1: %2 is no number, shown as shipped").arg(column, shown(v)));
+                     QStringLiteral("FontOption.%1: %2 is no number, shown as shipped").arg(column, v.toString()));
             return qint64(fallback.value(column).toString().toLongLong());
         };
 
@@ -715,7 +712,7 @@ void OptionSet::loadFontOption()
         if (lineCombo->currentIndex() != lineIndex)
             lineCombo->setCurrentIndex(lineIndex); // the stored position, duplicates or not
     } catch (const db::DbError& e) {
-        loadFailed(Fonts, QStringLiteral("書式設定を読み込めませんでした。"), e.logText());
+        loadFailed(Fonts, QStringLiteral("書式設定を読み込めませんでした。"), e);
     }
 }
 

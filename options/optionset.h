@@ -19,6 +19,7 @@
 // keeps 適用 enabled.
 
 #include "forms/fieldwindow.h"
+#include "platform/database.h"
 
 #include <QColor>
 #include <QHash>
@@ -98,7 +99,7 @@ private:
     void loadCorpMaster();
     void loadButtonFlags();
     void loadFontOption();
-    void loadFailed(Table table, const QString& what, const QString& cause);
+    void loadFailed(Table table, const QString& what, const db::DbError& e);
     void closeTable(Table table);
     bool checkNumberBox(const QString& box, const QString& caption);
 

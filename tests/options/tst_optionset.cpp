@@ -154,6 +154,8 @@ private slots:
     void anEmptyNumberBoxWritesNothing();
     void aButtonFlagTableWithOneRowGetsBoth();
     void aFailedWriteKeepsTheEdits();
+    void aTableThatCannotBeReadIsLeftAlone();
+    void aSaveIntoAnEmptyOptionMasterKeepsTheShownValues();
 };
 
 void OptionSetTest::freshInstallationShowsTheShippedOptions()
@@ -430,6 +432,8 @@ void OptionSetTest::badStoredValuesGiveWay_data()
         << "UPDATE FontOption SET FontSize2 = '9'" << "SizeText2" << "15" << "FontSize2" << "15";
     QTest::newRow("size that is no number: the shipped one")
         << "UPDATE FontOption SET FontSize3 = 'abc'" << "SizeText3" << "9" << "FontSize3" << "9";
+    QTest::newRow("no style row: the shipped styles, written by the save")
+        << "DELETE FROM FontOption" << "FontStyle2" << "太字" << "FontStyle2" << "太字";
     QTest::newRow("font name of no list, as stored")
         << "UPDATE FontOption SET FontName1 = 'Noto Serif CJK JP'" << "FontName1"
         << "Noto Serif CJK JP" << "FontName1" << "Noto Serif CJK JP";
@@ -558,6 +562,44 @@ void OptionSetTest::aFailedWriteKeepsTheEdits()
     QCOMPARE(firstRow("optiondata", "OptionMaster").num("STUP"), 1);
     QCOMPARE(firstRow("optiondata", "FontOption").text("FontSize1"), QStringLiteral("11"));
     QCOMPARE(db::Database("anotheroption").select("SELECT * FROM MemoTable ORDER BY ID")[1].num("MEMO03"), 0);
+}
+
+void OptionSetTest::aTableThatCannotBeReadIsLeftAlone()
+{
+    TestApp app;
+    db::Database("optiondata").exec("DROP TABLE FontOption");
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("書式設定を読み込めませんでした。")));
+    QVERIFY(errorLog().contains(QStringLiteral("エラーコード：-142")));
+    QVERIFY(!child<QComboBox>(w, "FontName1")->isEnabled());
+    QVERIFY(!child<QScrollBar>(w, "VScroll3")->isEnabled());
+    QVERIFY(child<QLineEdit>(w, "CorpText")->isEnabled());
+
+    // The rest is stored; the style groups, which show nothing stored, are not written.
+    retype(w, "CorpText", "設計室");
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(firstRow("optiondata", "CorpMaster").text("CORP_STR"), QStringLiteral("設計室"));
+    QVERIFY(!db::Database("optiondata").tableExists("FontOption"));
+}
+
+void OptionSetTest::aSaveIntoAnEmptyOptionMasterKeepsTheShownValues()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    db::Database("optiondata").exec("DELETE FROM OptionMaster"); // gone while the window is open
+    child<QAbstractButton>(w, "Option1_1")->click();
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(dump("optiondata", "OptionMaster").size(), 1);
+    const db::Row row = firstRow("optiondata", "OptionMaster");
+    QCOMPARE(row.num("Tax"), 5);
+    QCOMPARE(row.num("TAX_CAL"), 0);
+    QCOMPARE(row.num("PROPTY_FLG"), 0);
+    QCOMPARE(row.num("STUP"), 1);
+    QCOMPARE(row.num("TIMERdt"), 1);
 }
 
 QTEST_MAIN(OptionSetTest)
