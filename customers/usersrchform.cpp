@@ -138,7 +138,7 @@ void UserSrchForm::SearchStart()
             new QTreeWidgetItem(m_list, {match.Name, match.EMAIL1, row.text("Tel1"), pref});
         }
     } catch (const db::DbError& e) {
-        LogError(searchError, e.message());
+        LogError(searchError, e.logText());
         Prompt::message(this, QStringLiteral("顧客を検索できませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
     }

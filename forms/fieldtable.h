@@ -47,7 +47,7 @@ enum class Kind {
     Date,   // text box holding a date as free text
     Memo,   // multi-line text box
     Combo,  // drop-down combo box; its value is its text, never its list position
-    Check,  // check box, stored 0 / 1
+    Check,  // check box, stored 0 / 1 (2 shows grey; any other value clear)
     Option, // option button, stored -1 (chosen) / 0; options of one group exclude each other
     Label   // result box the user cannot edit; its caption is its value
 };
@@ -101,6 +101,8 @@ struct Field {
     QString conflictText; // the main window's rule: the warning when another user changed it
     int tag = 0;        // the window's own mark for a field it treats specially
     int row = 0;        // which of the window's records the field belongs to (control arrays)
+    int maxLength = 0;  // text boxes: the most characters the user can type (0: no limit);
+                        // a longer stored value is shown whole
 
     QString objectName() const { return control.isEmpty() ? column : control; }
     int handledEvents() const;
@@ -130,6 +132,7 @@ struct Field {
     Field& captioned(const QString& text) { caption = text; return *this; }
     Field& onConflict(const QString& warning) { conflictText = warning; return *this; }
     Field& tagged(int t) { tag = t; return *this; }
+    Field& maxLen(int n) { maxLength = n; return *this; }
     // The control's object name when it is not the column's (a member of a control array
     // that shows one column of the same record: "NameText_0").
     Field& named(const QString& name) { control = name; return *this; }

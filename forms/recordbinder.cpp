@@ -39,6 +39,21 @@ QString textOf(const QVariant& v)
     return v.toString();
 }
 
+// A stored check-box value: 1 ticked, 2 grey, anything else clear.
+Qt::CheckState checkStateOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return Qt::Unchecked;
+    switch (v.toLongLong()) {
+    case 1:
+        return Qt::Checked;
+    case 2:
+        return Qt::PartiallyChecked;
+    default:
+        return Qt::Unchecked;
+    }
+}
+
 void setComboText(QComboBox* combo, const QString& text)
 {
     const int index = combo->findText(text, Qt::MatchExactly);
@@ -165,6 +180,8 @@ void RecordBinder::bindField(int index, QWidget* window)
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (f.alignRight)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (f.maxLength > 0)
+            edit->setMaxLength(f.maxLength);
         AttachOneLineGuard(edit);
     }
     if (f.isTextBox())
@@ -206,6 +223,14 @@ void RecordBinder::connectEvents(int index)
         connect(combo, &QComboBox::activated, this, [this, index] { handle(index, on::Click); });
         if (combo->lineEdit() && (m_table[index].handledEvents() & on::Typed))
             connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, index] { handle(index, on::Typed); });
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        // The state, not the tick: a grey box that becomes ticked is a change too.
+        connect(box, &QCheckBox::stateChanged, this, [this, index, box](int state) {
+            // a grey box shown from a stored 2 clicks on between ticked and clear only
+            if (state != Qt::PartiallyChecked && box->isTristate())
+                box->setTristate(false);
+            handle(index, on::Click);
+        });
     } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
         connect(radio, &QRadioButton::toggled, this, [this, index](bool on) {
             // the option that loses the choice only follows in the mirror
@@ -317,6 +342,8 @@ QVariant RecordBinder::valueAt(int index) const
     QWidget* w = m_bound[index].widget;
     switch (m_table[index].kind) {
     case Kind::Check:
+        if (auto* box = qobject_cast<QCheckBox*>(w))
+            return qint64(box->checkState() == Qt::PartiallyChecked ? 2 : box->isChecked() ? 1 : 0);
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             return qint64(b->isChecked() ? 1 : 0);
         return qint64(0);
@@ -360,6 +387,14 @@ void RecordBinder::putValue(int index, const QVariant& value)
     Count code(m_codeSets);
     QWidget* w = m_bound[index].widget;
     const Field& f = m_table[index];
+    if (f.kind == Kind::Check) {
+        if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            const Qt::CheckState state = checkStateOf(value);
+            if (box->checkState() != state)
+                box->setCheckState(state); // a grey state makes the box tristate
+            return;
+        }
+    }
     if (f.kind == Kind::Check || f.kind == Kind::Option) {
         auto* b = qobject_cast<QAbstractButton*>(w);
         if (!b)
@@ -382,6 +417,9 @@ void RecordBinder::putValue(int index, const QVariant& value)
     }
     const QString text = textOf(value);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        // the limit is for typing: a longer stored text is shown (and kept) whole
+        if (f.maxLength > 0)
+            edit->setMaxLength(qMax<int>(f.maxLength, text.size()));
         if (edit->text() != text)
             edit->setText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
@@ -541,7 +579,7 @@ void RecordBinder::handle(int index, int event)
     mirror(index);
     const QString column = f.column;
     emit fieldEvent(column, event);
-    if (f.countsAsEdit && !loading()) {
+    if (f.countsAsEdit && !loading() && m_holdsRecord) {
         setChanged(true);
         emit edited(column);
     }

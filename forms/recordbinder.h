@@ -17,6 +17,8 @@
 //   is activated nothing counts as an edit (the binder is also loading during fill()).
 // - The table's focus colours, input method, alignment, formats on leaving and Enter order
 //   are applied to the controls.
+// - A check box shows a stored 1 ticked, 2 grey and any other value clear, and gives back
+//   0, 1 or 2; its event is its state change (a grey box that becomes ticked counts).
 
 #include "forms/fieldtable.h"
 #include "platform/database.h"
@@ -78,12 +80,17 @@ public:
     db::Record collect(int row = 0) const;
     QList<db::Record> collectAll() const;
 
-    // The value of a field's control: text; check box 0/1; option -1/0.
+    // The value of a field's control: text; check box 0/1 (2 grey); option -1/0.
     QVariant value(const QString& name) const;
     QString text(const QString& name) const { return value(name).toString(); }
     // Sets a control's value as the window's code does: its handlers run (a result box
     // mirrors its caption; a text box counts as edited unless loading).
     void setValue(const QString& name, const QVariant& value);
+
+    // Whether the controls show a record. While they show none (a master's detail emptied
+    // after its entry was deleted) nothing counts as an edit.
+    void setHoldsRecord(bool holds) { m_holdsRecord = holds; }
+    bool holdsRecord() const { return m_holdsRecord; }
 
     // The changed state: set by the first edit, cleared by the window after a save.
     bool isChanged() const { return m_changed; }
@@ -147,6 +154,7 @@ private:
     int m_quiet = 0;        // fill(): nothing counts
     int m_codeSets = 0;     // the binder or the window puts the value (not the user)
     bool m_changed = false;
+    bool m_holdsRecord = true;
 };
 
 // A number text in the pattern of a format on leaving: "#,###,##0.00" gives "1,234.50"

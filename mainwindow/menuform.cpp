@@ -5,6 +5,7 @@
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "customers/windowplace.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"
@@ -139,38 +140,22 @@ void MenuForm::buildPage0(QWidget* page)
     outer->addLayout(right, 1);
 }
 
-void MenuForm::writeDefaultOptionRow()
-{
-    db::Database("optiondata")
-        .insert("OptionMaster", {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 1}, {"BLODflg", 0}});
-    OptionMasterValues& v = m_ctx.options.values;
-    v.STUP = 0;
-    v.TIMflg = 0;
-    v.TIMERdt = 1;
-    v.BOLD_CNT = 1;
-    v.BLODflg = 0;
-}
-
 void MenuForm::LoadWindowPosition()
 {
     const int third = qRound(twips::fromPixels(m_projectList->width()) / 3.0);
     ProjectColumnWidths[0] = ProjectColumnWidths[1] = twips::toPixels(third);
     try {
-        db::Database options("optiondata");
-        const auto row = options.selectOne("SELECT * FROM OptionMaster ORDER BY ID");
-        if (!row) {
-            writeDefaultOptionRow();
-            return;
-        }
-        QPoint at = pos();
-        if (!row->isNull("USR_TOP"))
-            at.setY(twips::toPixels(row->real("USR_TOP")));
-        if (!row->isNull("USR_LEFT"))
-            at.setX(twips::toPixels(row->real("USR_LEFT")));
-        const char* widthColumns[2] = {"U_C1", "U_C2"};
+        const windowplace::Stored stored = windowplace::load(m_ctx, windowplace::userColumns());
         for (int i = 0; i < 2; ++i)
-            if (!row->isNull(widthColumns[i]) && row->num(widthColumns[i]) > 0)
-                ProjectColumnWidths[i] = twips::toPixels(row->num(widthColumns[i]));
+            if (stored.widths.value(i) > 0)
+                ProjectColumnWidths[i] = twips::toPixels(stored.widths[i]);
+        if (!stored.top && !stored.left)
+            return;
+        QPoint at = pos();
+        if (stored.top)
+            at.setY(twips::toPixels(*stored.top));
+        if (stored.left)
+            at.setX(twips::toPixels(*stored.left));
 
         // Keep at least a part of the window on the screen the user has now.
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -183,7 +168,7 @@ void MenuForm::LoadWindowPosition()
         at.setY(qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() - margin / 2)));
         move(at);
     } catch (const db::DbError& e) {
-        LogError(errcode::DatabaseOpen, e.message());
+        LogError(errcode::DatabaseOpen, e.logText());
     }
 }
 
@@ -192,23 +177,10 @@ void MenuForm::SaveWindowPosition()
     try {
         const int w1 = qRound(twips::fromPixels(m_projectList->header()->sectionSize(0)));
         const int w2 = qRound(twips::fromPixels(m_projectList->header()->sectionSize(1)));
-        db::Database options("optiondata");
-        const auto row = options.selectOne("SELECT ID FROM OptionMaster ORDER BY ID");
-        qint64 id = 0;
-        if (row)
-            id = row->num("ID");
-        else {
-            writeDefaultOptionRow();
-            id = options.selectOne("SELECT ID FROM OptionMaster ORDER BY ID")->num("ID");
-        }
-        options.update("OptionMaster", id,
-                       {{"USR_TOP", twips::fromPixels(pos().y())},
-                        {"USR_LEFT", twips::fromPixels(pos().x())},
-                        {"U_C1", w1},
-                        {"U_C2", w2},
-                        {"U_C3", 0}});
+        windowplace::save(m_ctx, windowplace::userColumns(), twips::fromPixels(pos().y()),
+                          twips::fromPixels(pos().x()), {w1, w2, 0});
     } catch (const db::DbError& e) {
-        LogError(menuerr::PositionSave, e.message());
+        LogError(menuerr::PositionSave, e.logText());
     }
 }
 
@@ -233,7 +205,7 @@ void MenuForm::runGuarded(int code, const std::function<void()>& work)
     } catch (const db::DbError& e) {
         ListsBuilt = false;
         IsLoading = false;
-        LogError(code, e.file() + " " + e.message());
+        LogError(code, e.logText());
         Prompt::message(this, QStringLiteral("データベースを読み書きできませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
     }

@@ -147,7 +147,6 @@ private:
     bool closeOtherWindows();
     void runGuarded(int code, const std::function<void()>& work);
     void activateLists();
-    void writeDefaultOptionRow();
     QAction* saveAction() const;
     QAction* deleteAction() const;
 

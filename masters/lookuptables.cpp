@@ -16,5 +16,10 @@ TableDef list(const QString& name, const QString& column)
 
 const TableRegistrar userType(list("UserType", "USER_TYPE"));
 const TableRegistrar jobType(list("JobType", "JOB_TYPE"));
+// Zonemaster (the prefectures) is declared with the customer tables.
+// Classes of architects and offices; the authorities registering offices and architects.
+const TableRegistrar classList(list("Class", "Class"));
+const TableRegistrar capacity1(list("Capacity1", "ADR_NAME"));
+const TableRegistrar capacity2(list("Capacity2", "ADR_NAME"));
 
 } // namespace

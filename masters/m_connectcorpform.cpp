@@ -1,10 +1,228 @@
 #include "masters/m_connectcorpform.h"
 
 #include "app/appcontext.h"
+#include "app/errorlog.h"
+#include "customers/windowplace.h"
+#include "platform/twips.h"
 
-M_ConnectCorpForm::M_ConnectCorpForm(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace forms;
+
+namespace {
+
+Field text(const QString& column, const QString& control) { return line(column).named(control); }
+
+masters::MasterDesign partnerDesign()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName("M_ConnectCorpForm");
-    setWindowTitle(QStringLiteral("取引先登録"));
+    masters::MasterDesign d;
+    d.table = "ConnectCorp";
+    d.fields = {
+        text("Name", "CorpName").imeOn().maxLen(50),
+        text("FURI", "CorpFurigana").imeOn().maxLen(50),
+        text("POST", "POST").imeOff().maxLen(8).enterGoesTo("Addr2Text"),
+        combo("Addr1").named("Addr1Text").marks(on::Change | on::Click),
+        text("Addr2", "Addr2Text").imeOn().maxLen(50),
+        text("Addr3", "Addr3Text").imeOn().maxLen(50),
+        text("Tel", "TelText").imeOff().maxLen(13),
+        text("Fax", "FaxText").imeOff().maxLen(13),
+        text("FLACK_NAME", "TantouText").imeOn().maxLen(30),
+        text("POST_AREA", "Busho").imeOn(),
+        text("STATUS_POS", "Katagaki").imeOn(),
+        text("E_MAIL", "MailText").imeOff().maxLen(50),
+        text("URL", "UrlText").imeOff().maxLen(50),
+        memo("ANOTHER").named("Bikou").imeOn(),
+        check("E_FLG").named("GyoushaCheck_0").captioned(QStringLiteral("電気")).enterPasses(),
+        check("K_FLG").named("GyoushaCheck_1").captioned(QStringLiteral("給排")).enterPasses(),
+        check("A_FLG").named("GyoushaCheck_2").captioned(QStringLiteral("空調")).enterPasses(),
+        check("S_FLG").named("GyoushaCheck_3").captioned(QStringLiteral("その他")).enterPasses(),
+    };
+    d.listColumn = "Name";
+    d.nameBox = "CorpName";
+    d.detailFrames = {"Frame1", "Frame2", "Frame3"};
+    d.extraColumns = {"Adr_ID"};
+    d.newRow = {{"Name", QStringLiteral("<新規>")}};
+    for (const char* empty : {"FURI", "POST_AREA", "STATUS_POS", "FLACK_NAME", "POST", "Addr1", "Addr2", "Addr3",
+                              "Tel", "Fax", "E_MAIL", "URL", "ANOTHER"})
+        d.newRow.insert(empty, QString());
+    d.codes.listLoad = partnererr::ListLoad;
+    d.codes.prefectures = partnererr::Prefectures;
+    d.codes.positionLoad = partnererr::PositionLoad;
+    d.codes.positionSave = partnererr::PositionSave;
+    d.codes.create = partnererr::New;
+    d.codes.update = partnererr::Update;
+    d.codes.remove = partnererr::Delete;
+    d.helpPage = QStringLiteral("\\MANUAL\\tori_master.html");
+    return d;
+}
+
+} // namespace
+
+M_ConnectCorpForm::M_ConnectCorpForm(AppContext& context, QWidget* parent)
+    : masters::MasterWindow(context, partnerDesign(), context.masters.PartnerRows, "M_ConnectCorpForm",
+                            QStringLiteral("取引先登録"), parent)
+{
+    using masters::captionAt;
+    using masters::fieldAt;
+    using masters::frameAt;
+    using masters::placeTwips;
+    setFixedSize(twips::toPixels(10320), twips::toPixels(6450));
+    buildCommonControls();
+    const FieldTable& fields = design().fields;
+
+    placeTwips(list(), 0, 0, 3855, 5025);
+    placeTwips(keikokuLabel(), 480, 2400, 3135, 375);
+
+    QGroupBox* frame4 = frameAt(this, "Frame4", QStringLiteral("業者属性"), 120, 5100, 3735, 735);
+    const int checkLefts[4] = {120, 960, 1800, 2640};
+    for (int i = 0; i < 4; ++i)
+        fieldAt(fields, QStringLiteral("GyoushaCheck_%1").arg(i), frame4, checkLefts[i], 240, 840, 300);
+
+    QGroupBox* frame1 = frameAt(this, "Frame1", QStringLiteral("取引先設定"), 3960, 0, 6255, 2745);
+    captionAt(frame1, QStringLiteral("会社名"), 120, 240);
+    fieldAt(fields, "CorpName", frame1, 1440, 240, 4680);
+    captionAt(frame1, QStringLiteral("会社名ふりがな"), 120, 540);
+    fieldAt(fields, "CorpFurigana", frame1, 1440, 540, 4680);
+    captionAt(frame1, QStringLiteral("郵便番号"), 120, 840);
+    fieldAt(fields, "POST", frame1, 1440, 840, 1560);
+    captionAt(frame1, QStringLiteral("住所1"), 120, 1140);
+    auto* pref = static_cast<QComboBox*>(fieldAt(fields, "Addr1Text", frame1, 1440, 1140, 1620, 300));
+    pref->addItems(masters::PrefectureNames());
+    pref->setCurrentIndex(-1);
+    captionAt(frame1, QStringLiteral("住所2"), 120, 1470);
+    fieldAt(fields, "Addr2Text", frame1, 1440, 1470, 4680);
+    captionAt(frame1, QStringLiteral("住所3"), 120, 1770);
+    fieldAt(fields, "Addr3Text", frame1, 1440, 1770, 4680);
+    captionAt(frame1, QStringLiteral("電話番号"), 120, 2070);
+    fieldAt(fields, "TelText", frame1, 1440, 2070, 2160);
+    captionAt(frame1, QStringLiteral("FAX番号"), 120, 2370);
+    fieldAt(fields, "FaxText", frame1, 1440, 2370, 2160);
+
+    // the lookup buttons sit on the window, beside the postcode and the prefecture
+    auto* adrBtn = new QPushButton(QStringLiteral("住所"), this);
+    adrBtn->setObjectName("AdrBtn");
+    adrBtn->setToolTip(QStringLiteral("郵便番号から住所を検索します。"));
+    placeTwips(adrBtn, 7050, 840, 615, 300);
+    auto* postBtn = new QPushButton(QStringLiteral("〒"), this);
+    postBtn->setObjectName("PostBtn");
+    postBtn->setToolTip(QStringLiteral("住所から郵便番号を検索します。"));
+    placeTwips(postBtn, 7080, 1170, 585, 300);
+
+    QGroupBox* frame2 = frameAt(this, "Frame2", QStringLiteral("担当者設定"), 3960, 2790, 6255, 1815);
+    captionAt(frame2, QStringLiteral("担当者名"), 120, 240);
+    fieldAt(fields, "TantouText", frame2, 1440, 240, 2880);
+    captionAt(frame2, QStringLiteral("部署"), 120, 540);
+    fieldAt(fields, "Busho", frame2, 1440, 540, 2880);
+    captionAt(frame2, QStringLiteral("役職"), 120, 840);
+    fieldAt(fields, "Katagaki", frame2, 1440, 840, 2880);
+    auto* mailTo = new QPushButton(QStringLiteral("E_Mail  "), frame2);
+    mailTo->setObjectName("Mail_To");
+    mailTo->setToolTip(QStringLiteral("入力されているメールアドレスでメール作成を立ち上げます。"));
+    placeTwips(mailTo, 120, 1140, 1200, 285);
+    fieldAt(fields, "MailText", frame2, 1440, 1140, 4680);
+    auto* urlTo = new QPushButton(QStringLiteral("URL    "), frame2);
+    urlTo->setObjectName("URL_To");
+    urlTo->setToolTip(QStringLiteral("入力されたURLでインターネット接続を行います。"));
+    placeTwips(urlTo, 120, 1440, 1200, 285);
+    fieldAt(fields, "UrlText", frame2, 1440, 1440, 4680);
+
+    QGroupBox* frame3 = frameAt(this, "Frame3", QStringLiteral("備考"), 3960, 4650, 6255, 1215);
+    auto* bikou = static_cast<QPlainTextEdit*>(fieldAt(fields, "Bikou", frame3, 120, 240, 6015, 855));
+    bikou->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    placeTwips(helpButton(), 120, 5910, 460, 460);
+    placeTwips(newButton(), 1680, 5910, 1000, 420);
+    placeTwips(deleteButton(), 2760, 5910, 1000, 420);
+    placeTwips(sendButton(), 6960, 5910, 1000, 420);
+    placeTwips(okButton(), 8160, 5910, 1000, 420);
+    placeTwips(applyButton(), 9240, 5910, 1000, 420);
+
+    openMaster();
+}
+
+void M_ConnectCorpForm::loadLists()
+{
+    openingStep(partnererr::Prefectures, [this] { LoadPrefectures(); });
+}
+
+void M_ConnectCorpForm::LoadPrefectures()
+{
+    const QList<db::Row> rows =
+        db::Database("masterdata").select("SELECT ID, ADR_NAME FROM Zonemaster ORDER BY ID");
+    if (rows.isEmpty())
+        return; // the fixed list stays, with no IDs
+    auto* pref = binder()->widgetAs<QComboBox>("Addr1Text");
+    m_prefectureIds.clear();
+    QStringList names;
+    for (const db::Row& r : rows) {
+        m_prefectureIds << qMakePair(r.num("ID"), r.text("ADR_NAME"));
+        names << r.text("ADR_NAME");
+    }
+    const QSignalBlocker quiet(pref);
+    const QString shown = pref->currentText();
+    pref->clear();
+    pref->addItems(names);
+    pref->setCurrentIndex(-1);
+    pref->setEditText(shown);
+}
+
+void M_ConnectCorpForm::loadPosition()
+{
+    LoadWindowPosition();
+}
+
+namespace {
+
+windowplace::Columns partnerColumns()
+{
+    return {QStringLiteral("CNCT_TOP"), QStringLiteral("CNCT_LEFT"), {}};
+}
+
+} // namespace
+
+void M_ConnectCorpForm::LoadWindowPosition()
+{
+    try {
+        const windowplace::Stored stored = windowplace::load(context(), partnerColumns());
+        if (!stored.top && !stored.left)
+            return; // the designed place
+        const double top = stored.top.value_or(twips::fromPixels(pos().y()));
+        const double left = windowplace::clampedLeft(stored.left.value_or(twips::fromPixels(pos().x())),
+                                                     twips::fromPixels(width()));
+        move(twips::toPixels(left), twips::toPixels(top));
+    } catch (const db::DbError& e) {
+        LogError(partnererr::PositionLoad, e.logText());
+    }
+}
+
+void M_ConnectCorpForm::SaveWindowPosition()
+{
+    try {
+        windowplace::save(context(), partnerColumns(), twips::fromPixels(pos().y()), twips::fromPixels(pos().x()),
+                          {});
+    } catch (const db::DbError& e) {
+        LogError(partnererr::PositionSave, e.logText());
+    }
+}
+
+void M_ConnectCorpForm::completeRecord(db::Record& record) const
+{
+    record.set("Adr_ID", m_prefectureId);
+}
+
+void M_ConnectCorpForm::entryShown(const db::Record& entry)
+{
+    m_prefectureId = entry.num("Adr_ID");
+}
+
+void M_ConnectCorpForm::closeEvent(QCloseEvent* event)
+{
+    masters::MasterWindow::closeEvent(event);
+    if (event->isAccepted())
+        SaveWindowPosition();
 }

@@ -17,6 +17,9 @@ const db::TableRegistrar optionMaster(db::TableDef{
         {"U_C1", Kind::Integer, {}, true},
         {"U_C2", Kind::Integer, {}, true},
         {"U_C3", Kind::Integer, {}, true},
+        // the partner master's position
+        {"CNCT_TOP", Kind::Single, {}, true},
+        {"CNCT_LEFT", Kind::Single, {}, true},
         // option values of the options window
         {"STUP", Kind::Integer},     // read mail at start: 0 no, 1 yes
         {"TIMflg", Kind::Integer},   // read mail on a timer: 0 no, 1 yes

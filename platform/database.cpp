@@ -319,9 +319,10 @@ Record Record::fromRow(const TableDef& def, const Row& row)
     Record r(def);
     for (int i = 0; i < def.columns.size(); ++i) {
         const Column& c = def.columns[i];
-        if (!row.has(c.name) || row.isNull(c.name))
+        const QVariant v = row.value(c.name); // invalid when missing or Null
+        if (!v.isValid())
             continue; // keeps the empty value ("" / 0, or Null where the column keeps Null)
-        r.m_values[i] = toStored(&c, row.value(c.name));
+        r.m_values[i] = toStored(&c, v);
     }
     return r;
 }

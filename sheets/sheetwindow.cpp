@@ -49,15 +49,20 @@ forms::RecordBinder* SheetWindow::bindSheet(const QString& table, const forms::F
     return b;
 }
 
-bool SheetWindow::loadSheet()
+bool SheetWindow::loadSheet(bool* rowFound)
 {
+    if (rowFound)
+        *rowFound = false;
     if (!binder() || m_table.isEmpty())
         return true;
     try {
         const db::Database kakunin(project::ProjectDatabase);
         const QList<db::Record> rows = kakunin.records(m_table, "B_ID = ?", {m_projectKey});
-        if (!rows.isEmpty())
+        if (!rows.isEmpty()) {
+            if (rowFound)
+                *rowFound = true;
             binder()->fill(rows.first());
+        }
     } catch (const db::DbError& e) {
         // The fields hold nothing of the stored row: nothing typed into them may be saved
         // over it, so they stay closed to input.
@@ -103,4 +108,15 @@ bool SheetWindow::saveFields()
         return false;
     }
     return true;
+}
+
+void SheetWindow::setVisible(bool visible)
+{
+    if (visible && m_loadFailed) {
+        // told already; the window goes without being shown
+        if (!isVisible())
+            deleteLater();
+        return;
+    }
+    forms::FieldWindow::setVisible(visible);
 }

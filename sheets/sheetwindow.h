@@ -36,10 +36,17 @@ protected:
     forms::RecordBinder* bindSheet(const QString& table, const forms::FieldTable& fields,
                                    db::Record ProjectRecord::*mirrorPart = nullptr,
                                    bool mirrorWhileLoading = false);
-    // Reads the sheet's row of its project into the fields. A missing row leaves them
-    // empty; a database fault is logged and told, and the fields are disabled (nothing
-    // unread is saved over the row). False when nothing could be read.
-    bool loadSheet();
+    // Reads the sheet's row of its project (the first by ID) into the fields. A missing row
+    // leaves them empty (rowFound false); a database fault is logged and told, and the
+    // fields are disabled (nothing unread is saved over the row). False when nothing could
+    // be read.
+    bool loadSheet(bool* rowFound = nullptr);
+    // For a sheet that does not open at all when its row could not be read: showing the
+    // window then closes it without showing it.
+    void openNothing() { m_loadFailed = true; }
+    bool loadFailed() const { return m_loadFailed; }
+
+    void setVisible(bool visible) override;
 
     // What 適用 writes: by default the bound fields into the project's row of the table.
     virtual QList<db::SaveRequest> saveRequests() const;
@@ -52,4 +59,5 @@ private:
     QString m_table;
     QWidget* m_body = nullptr;
     int m_saveErrorCode = SheetSaveError;
+    bool m_loadFailed = false;
 };

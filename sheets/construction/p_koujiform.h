@@ -1,9 +1,78 @@
 #pragma once
-// The construction notice sheet of the current project.
+// The construction notice sheet (工事届) of the project that was current when it opened: the
+// project's KOUJI row on three tabs (the second page, the third page with the dwelling part,
+// and the removal notice).
+//
+// The load runs once, when the window is made, in a fixed order: the loading flag is set,
+// the fixed lists of Gen1, Kouz1 and Riyou2 are filled, the boxes of all three buildings
+// are disabled, the use-code lists are read from ShuYouto2, the row is put into the
+// controls (LoadConstructionNotice, in the field table's order), ApplyLoadedState rebuilds
+// the states that depend on what was loaded, tab 0 is shown and EditBtn disabled. The first
+// activation clears the loading flag.
+//
+// How the box rules hang on the controls (every rule of the sheet follows this):
+// - a rule hangs on the box's state change (QCheckBox::stateChanged, QRadioButton::toggled,
+//   the option rules acting only when their option becomes chosen), never on clicked:
+//   it runs for a change made by the user, by another rule or by the load, and not when a
+//   box is set to the state it already has;
+// - connections are direct, so a rule that sets another box runs that box's rule to its
+//   end before it takes its own next step;
+// - while SheetLoading() is true a rule still runs but marks nothing dirty (the binder
+//   already counts nothing as an edit then; a rule that enables EditBtn by itself must
+//   test SheetLoading()).
+// The rules use the control names (Betu22, Shurui10 ...); only the field table knows that
+// five of them edit a column of another name.
 #include "sheets/sheetwindow.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+// Logged when a list or the row of the sheet cannot be read.
+constexpr int KoujiUseListError = -330;
 
 class P_KoujiForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_KoujiForm(AppContext& context, QWidget* parent = nullptr);
+
+    // The sheet's field table: the 111 controls of the KOUJI row, in the order the load
+    // sets them.
+    static forms::FieldTable fieldTable();
+
+    // The loading flag: from the start of the load until the window is first activated.
+    bool SheetLoading() const;
+    // The guard of the notified building's main-use rules.
+    bool MainUseRuleActive = false;
+    // The use codes behind Youto0 and Youto72: entry i is the S_ID of list entry i; one
+    // entry more than the lists, the last one empty (empty when ShuYouto2 is empty).
+    QStringList UseCodeList;
+
+    // Enables or disables the seven use boxes and six structure boxes of building 1..3;
+    // changes no tick and marks nothing.
+    void EnableBuildingRow(int building, bool enabled);
+
+protected:
+    // Rebuilds, right after the row is loaded and while the loading flag is still set, the
+    // enabled and visible states that depend on the loaded boxes (the main use of the
+    // notified building, then the tenures).
+    void ApplyLoadedState();
+
+private:
+    void buildSecondPage(QWidget* page);
+    void buildThirdPage(QWidget* page);
+    void buildRemovalPage(QWidget* page);
+    void setKeyboardOrder();
+    void fillFixedLists();
+    void FillUseCodeLists();
+    bool LoadConstructionNotice();
+    void tabChanged(int index);
+
+    QTabWidget* m_tabs = nullptr;
+    QLabel* m_ownerCategory = nullptr;
+    QString m_loadedOwnerCategory; // Shu1 of the main window as loaded, taken at opening
 };

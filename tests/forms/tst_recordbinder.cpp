@@ -115,6 +115,8 @@ private slots:
     void eventsThatCount_data();
     void eventsThatCount();
     void mirrorReceivesEachEdit();
+    void checkBoxStates_data();
+    void checkBoxStates();
     void oneLineFieldsHoldOneLine();
     void filterCleansTypingAndFormatAppliesOnLeaving();
     void enterFollowsTheTable();
@@ -482,6 +484,38 @@ void RecordBinderTest::formatNumberText()
     QFETCH(QString, pattern);
     QFETCH(QString, formatted);
     QCOMPARE(FormatNumberText(text, pattern), formatted);
+}
+
+void RecordBinderTest::checkBoxStates_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("collected");
+    QTest::newRow("1 ticked") << 1 << int(Qt::Checked) << 1;
+    QTest::newRow("2 grey, kept as 2") << 2 << int(Qt::PartiallyChecked) << 2;
+    QTest::newRow("-1 clear") << -1 << int(Qt::Unchecked) << 0;
+}
+
+void RecordBinderTest::checkBoxStates()
+{
+    QFETCH(int, stored);
+    QFETCH(int, state);
+    QFETCH(int, collected);
+    Window win;
+    db::Record r(sampleTable());
+    r.set("Flag", stored);
+    win.binder->fill(r);
+    auto* box = win.get<QCheckBox>("Flag");
+    QCOMPARE(int(box->checkState()), state);
+    // what is shown is what a save compares: an untouched grey box stays 2
+    QCOMPARE(win.binder->collect().num("Flag"), collected);
+    QVERIFY(win.edits.isEmpty());
+    // the user's click leaves the grey state for good and counts
+    box->click();
+    QVERIFY(box->checkState() != Qt::PartiallyChecked);
+    box->click();
+    QVERIFY(box->checkState() != Qt::PartiallyChecked);
+    QCOMPARE(win.edits, (QStringList{"Flag", "Flag"}));
 }
 
 QTEST_MAIN(RecordBinderTest)

@@ -73,8 +73,9 @@ void OutputApplicationTest::fillsHidesAndSelects_data()
     QTest::newRow("2 buildings, 台帳") << 2 << 10 << "台帳";
     QTest::newRow("3 buildings, 記録") << 3 << 11 << "記録";
     QTest::newRow("2 buildings, 中間申請") << 2 << 5 << "中間申請";
-    // not a count: the rows stay as the template has them; not a kind: no sheet chosen
-    QTest::newRow("count 0, kind 12") << 0 << 12 << "データ入力１";
+    // not a count: the rows stay as the template has them; not a kind: no sheet chosen, the
+    // template's first sheet stays active
+    QTest::newRow("count 0, kind 12") << 0 << 12 << "確認申請";
 }
 
 void OutputApplicationTest::fillsHidesAndSelects()
@@ -161,7 +162,7 @@ void OutputApplicationTest::fillsHidesAndSelects()
         if (!written.contains(a1))
             QVERIFY2(rawBefore.cells.value(a1) == rawAfter.cells.value(a1), qPrintable(a1));
     // the printable sheets keep their formulas
-    QCOMPARE(book->requireSheet("確認申請").cell("C7").formula, QStringLiteral("'データ入力１'!C40&\"\""));
+    QCOMPARE(book->requireSheet("確認申請").cell("E11").formula, QStringLiteral("'データ入力１'!D44&\"\""));
 }
 
 void OutputApplicationTest::templateMissing()

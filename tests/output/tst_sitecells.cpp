@@ -288,9 +288,11 @@ void SiteCellsTest::spreadsheetReadsTheLinesAsWritten()
     QVERIFY(fixture::output(f));
 
     QTemporaryDir work;
+    // the data sheet by its place among the tabs (counted from 1)
+    const int position = int(xlsx::Workbook::open(f.ctx().excel.OutputBookPath)->sheetNames().indexOf(cellmap::DataSheetName)) + 1;
     QProcess p;
     p.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(), "--headless",
-                     "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,1",
+                     "--convert-to", QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,%1").arg(position),
                      "--outdir", work.path(), f.ctx().excel.OutputBookPath});
     QVERIFY(p.waitForFinished(180000));
     // a sheet exported alone is written as NAME-SHEET.csv

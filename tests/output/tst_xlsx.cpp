@@ -67,14 +67,14 @@ void WorkbookLayerTest::readsTheTemplate()
     QVERIFY(!book->sheet("データ入力1")); // half-width digit is another name
 
     Sheet& data = book->requireSheet("データ入力１");
-    const CellValue label = data.cell("B40");
+    const CellValue label = data.cell("A40");
     QCOMPARE(label.type, CellValue::Text); // a shared string
     QCOMPARE(label.text, QStringLiteral("建築物の名称"));
     QVERIFY(data.cell("C40").isEmpty());
     QVERIFY(data.cell("ZZ9999").isEmpty());
 
-    const CellValue formula = book->requireSheet("確認申請").cell("C7");
-    QCOMPARE(formula.formula, QStringLiteral("'データ入力１'!C40&\"\""));
+    const CellValue formula = book->requireSheet("確認申請").cell("E11");
+    QCOMPARE(formula.formula, QStringLiteral("'データ入力１'!D44&\"\""));
 
     // every printable sheet has its title and reads the data sheet
     for (const QString& name : names) {
@@ -140,28 +140,28 @@ void WorkbookLayerTest::textAndNumbersRoundTrip()
 void WorkbookLayerTest::writingKeepsStyleAndReplacesFormula()
 {
     const probe::RawSheet before = probe::readSheet(m_book, "確認申請");
-    const QString style = before.cells.value("C7").style;
+    const QString style = before.cells.value("E11").style;
     QVERIFY(!style.isEmpty());
-    QVERIFY(!before.cells.value("C7").formula.isEmpty());
+    QVERIFY(!before.cells.value("E11").formula.isEmpty());
     {
         auto book = Workbook::open(m_book);
         Sheet& s = book->requireSheet("確認申請");
-        s.setText("C7", "手で書いた名称");
-        s.setText("A5", ""); // "" empties a label
+        s.setText("E11", "手で書いた氏名");
+        s.setText("A3", ""); // "" empties a label
         book->save();
     }
     const probe::RawSheet after = probe::readSheet(m_book, "確認申請");
-    QCOMPARE(after.cells.value("C7").style, style);
-    QVERIFY(after.cells.value("C7").formula.isEmpty());
-    QCOMPARE(after.cells.value("C7").inlineText, QStringLiteral("手で書いた名称"));
-    QVERIFY(after.cells.contains("A5"));
-    QCOMPARE(after.cells.value("A5").style, before.cells.value("A5").style);
-    QVERIFY(after.cells.value("A5").value.isEmpty());
-    QVERIFY(after.cells.value("A5").type.isEmpty());
+    QCOMPARE(after.cells.value("E11").style, style);
+    QVERIFY(after.cells.value("E11").formula.isEmpty());
+    QCOMPARE(after.cells.value("E11").inlineText, QStringLiteral("手で書いた氏名"));
+    QVERIFY(after.cells.contains("A3"));
+    QCOMPARE(after.cells.value("A3").style, before.cells.value("A3").style);
+    QVERIFY(after.cells.value("A3").value.isEmpty());
+    QVERIFY(after.cells.value("A3").type.isEmpty());
     auto book = Workbook::open(m_book);
-    QVERIFY(book->requireSheet("確認申請").cell("A5").isEmpty());
+    QVERIFY(book->requireSheet("確認申請").cell("A3").isEmpty());
     // the other formulas stay
-    QVERIFY(!book->requireSheet("確認申請").cell("C8").formula.isEmpty());
+    QVERIFY(!book->requireSheet("確認申請").cell("E16").formula.isEmpty());
 }
 
 void WorkbookLayerTest::newRowsAndCellsStayInOrder()
@@ -170,7 +170,7 @@ void WorkbookLayerTest::newRowsAndCellsStayInOrder()
         auto book = Workbook::open(m_book);
         Sheet& s = book->requireSheet("データ入力１");
         s.setText("Z40", "z");
-        s.setText("A40", "a"); // before the existing label in B40
+        s.setText("B40", "b"); // between the caption in A40 and the new M40
         s.setText("M40", "m");
         s.setNumber(8, 3, 8);     // a row between existing rows
         s.setNumber(1800, 11, 1); // after the last row
@@ -195,7 +195,7 @@ void WorkbookLayerTest::newRowsAndCellsStayInOrder()
     Sheet& s = book->requireSheet("データ入力１");
     QCOMPARE(s.cell("C8").number, 8.0);
     QCOMPARE(s.cell("K1800").number, 1.0);
-    QCOMPARE(s.cell("B40").text, QStringLiteral("建築物の名称"));
+    QCOMPARE(s.cell("A40").text, QStringLiteral("建築物の名称"));
 }
 
 void WorkbookLayerTest::rowsHideAndShow()
@@ -203,7 +203,7 @@ void WorkbookLayerTest::rowsHideAndShow()
     {
         auto book = Workbook::open(m_book);
         Sheet& s = book->requireSheet("確認申請");
-        s.setRowsHidden("A360:A365", true); // 364 exists with cells, the others do not
+        s.setRowsHidden("A360:A365", true); // rows of the template
         s.setRowsHidden("A362:A363", false);
         book->save();
     }
@@ -215,7 +215,7 @@ void WorkbookLayerTest::rowsHideAndShow()
         QCOMPARE(s.isRowHidden(r), hidden);
         QCOMPARE(raw.hiddenRows.contains(r), hidden);
     }
-    QCOMPARE(s.cell("C364").formula, QStringLiteral("'データ入力１'!C40&\"\""));
+    QCOMPARE(s.cell("C365").formula, QStringLiteral("'データ入力１'!C967&\"\""));
 }
 
 void WorkbookLayerTest::activeSheetIsTheOnlySelected()
@@ -282,29 +282,30 @@ void WorkbookLayerTest::untouchedPartsKeptAndCalcChainDropped()
 
 void WorkbookLayerTest::fontAndBottomBorder()
 {
+    const int templateBorders = QString::fromUtf8(probe::part(m_book, "xl/styles.xml")).count(QStringLiteral("<border>"));
     {
         auto book = Workbook::open(m_book);
         Sheet& s = book->requireSheet("確認申請");
-        s.setFont("C5", CellFont{"ＭＳ 明朝", "太字", 9, 3});
-        s.setBottomBorder("C5", LineStyle::Dot);
-        s.setBottomBorder("C6", LineStyle::None);
+        s.setFont("C49", CellFont{"ＭＳ 明朝", "太字", 9, 3});
+        s.setBottomBorder("C49", LineStyle::Dot);
+        s.setBottomBorder("C50", LineStyle::None);
         book->save();
     }
     auto book = Workbook::open(m_book);
     Sheet& s = book->requireSheet("確認申請");
-    const CellFont f = s.font("C5");
+    const CellFont f = s.font("C49");
     QCOMPARE(f.name, QStringLiteral("ＭＳ 明朝"));
     QCOMPARE(f.style, QStringLiteral("太字"));
     QCOMPARE(f.size, 9.0);
     QCOMPARE(f.colorIndex, 3);
-    QCOMPARE(s.bottomBorder("C5"), LineStyle::Dot);
-    QCOMPARE(s.bottomBorder("C6"), LineStyle::None);
-    // C7 shared C5's style before: it keeps its font and underline
-    QCOMPARE(s.bottomBorder("C7"), LineStyle::Continuous);
-    QCOMPARE(s.font("C7").size, 11.0);
-    QCOMPARE(s.font("C7").style, QStringLiteral("標準"));
+    QCOMPARE(s.bottomBorder("C49"), LineStyle::Dot);
+    QCOMPARE(s.bottomBorder("C50"), LineStyle::None);
+    // C51 shared C49's style before: it keeps its font and underline
+    QCOMPARE(s.bottomBorder("C51"), LineStyle::Continuous);
+    QCOMPARE(s.font("C51").size, 10.0);
+    QCOMPARE(s.font("C51").style, QStringLiteral("標準"));
     // formulas stay
-    QVERIFY(!s.cell("C5").formula.isEmpty());
+    QVERIFY(!s.cell("C49").formula.isEmpty());
 
     // every border keeps its edges in the order the file format prescribes
     const QStringList order{"start", "end", "left", "right", "top", "bottom", "diagonal", "vertical", "horizontal"};
@@ -329,7 +330,7 @@ void WorkbookLayerTest::fontAndBottomBorder()
             --depth;
         }
     }
-    QCOMPARE(borders, 5); // the template's three and the two made here
+    QCOMPARE(borders, templateBorders + 2); // the template's and the two made here
 }
 
 void WorkbookLayerTest::faultsAreReported()

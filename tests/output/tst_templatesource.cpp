@@ -1,0 +1,221 @@
+// The application template against its source: the cells of the cell lists carry the
+// styles the lists give them, every input cell of a form has one statement, no formula
+// carries a cached value or shows "" in place of an empty cell, and the same source gives
+// the same bytes.
+#include "outputfixture.h"
+#include "workbookprobe.h"
+
+#include "output/templatelists.h"
+
+#include <QProcess>
+#include <QTest>
+
+using templatelists::List;
+
+namespace {
+
+QString sourceFile(const QString& relative)
+{
+    return QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath(relative);
+}
+
+// Runs the builder; its error output when it refuses the source.
+bool buildTemplate(const QString& source, const QString& output, QString* errors = nullptr)
+{
+    QProcess p;
+    p.start(probe::python(), {sourceFile("tools/template/make_template.py"), source, output});
+    if (!p.waitForFinished(60000))
+        return false;
+    if (errors)
+        *errors = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The shipped style groups 1-3 (input data, titles, item names): font, style, size, colour.
+QList<xlsx::CellFont> shippedGroups()
+{
+    QFile f(sourceFile("data/lookups/optiondata.FontOption.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList head = lines.value(0).trimmed().split('\t');
+    const QStringList row = lines.value(1).trimmed().split('\t');
+    auto value = [&](const QString& column) { return row.value(head.indexOf(column)); };
+    QList<xlsx::CellFont> groups;
+    for (int g = 1; g <= 3; ++g)
+        groups << xlsx::CellFont{value(QStringLiteral("FontName%1").arg(g)), value(QStringLiteral("FontStyle%1").arg(g)),
+                                 value(QStringLiteral("FontSize%1").arg(g)).toDouble(),
+                                 value(QStringLiteral("FontColor%1").arg(g)).toInt()};
+    return groups;
+}
+
+// The sheets of the template source that take their styles from the cell lists.
+QStringList listStyledSheets()
+{
+    QFile f(sourceFile("tools/template/application.tmpl"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    QString sheet;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (line.startsWith('[') && line.trimmed().endsWith(']'))
+            sheet = line.mid(1, line.lastIndexOf(']') - 1);
+        else if (line.trimmed() == QLatin1String("liststyles"))
+            out << sheet;
+    }
+    return out;
+}
+
+} // namespace
+
+class TemplateSourceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listedCellsCarryTheirStyles();
+    void everyInputCellHasOneStatement_data();
+    void everyInputCellHasOneStatement();
+    void formulasCarryNoValueAndNoEmptyText();
+    void dataSheetNamesItsRowsAndLeavesTheirCellsEmpty();
+    void sameSourceSameBytes();
+};
+
+void TemplateSourceTest::listedCellsCarryTheirStyles()
+{
+    TestApp app;
+    const templatelists::CellLists lists = templatelists::read(templatelists::shippedPath());
+    const QStringList styled = listStyledSheets();
+    QVERIFY(styled.contains(QStringLiteral("確認申請")) && styled.contains(QStringLiteral("概要書")));
+    const QList<xlsx::CellFont> groups = shippedGroups();
+    QCOMPARE(groups.size(), 3);
+    auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+    for (const QString& name : styled) {
+        QVERIFY2(lists.sheets.contains(name), qPrintable(name));
+        const templatelists::SheetLists& sheetLists = lists.bySheet[name];
+        xlsx::Sheet& sheet = book->requireSheet(name);
+        QSet<QString> all;
+        for (const List list : {List::Input, List::Border, List::Title, List::Item})
+            all.unite(sheetLists.cells(list));
+        for (const QString& a1 : all) {
+            const QString where = name + QLatin1Char('!') + a1;
+            // the later pass wins: input, then title, then item name
+            const xlsx::CellFont* want = sheetLists.item.contains(a1)    ? &groups[2]
+                                       : sheetLists.title.contains(a1) ? &groups[1]
+                                       : sheetLists.input.contains(a1) ? &groups[0]
+                                                                       : nullptr;
+            if (want) {
+                const xlsx::CellFont font = sheet.font(a1);
+                const double size = want == &groups[2] && sheetLists.itemSize > 0 &&
+                                            !sheetLists.itemSizeExceptions.contains(a1)
+                                        ? sheetLists.itemSize
+                                        : want->size;
+                QVERIFY2(font.name == want->name && font.style == want->style && font.size == size &&
+                             font.colorIndex == want->colorIndex,
+                         qPrintable(where + ": " + font.name + ' ' + font.style + ' ' + QString::number(font.size)));
+            }
+            const bool underlined = sheetLists.border.contains(a1);
+            QVERIFY2((sheet.bottomBorder(a1) == xlsx::LineStyle::Continuous) == underlined, qPrintable(where));
+        }
+    }
+}
+
+void TemplateSourceTest::everyInputCellHasOneStatement_data()
+{
+    // a form styled from the lists; B3 and C4 are its input cells
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("a formula and an explicit nothing")
+        << "B3 text ='データ入力１'!D44&\"\"\nC4 nosource\n" << "";
+    QTest::newRow("a constant") << "B3 number 1\nC4:C4 nosource\n" << "";
+    QTest::newRow("an input cell without a statement") << "B3 text ='データ入力１'!D44&\"\"\n"
+                                                       << "input cells without a statement (a formula, a constant or nosource): C4";
+    QTest::newRow("a cell given twice") << "B3 text ='データ入力１'!D44&\"\"\nB3:C4 nosource\n" << "cell B3 twice";
+    QTest::newRow("a value inside a merge") << "merge B3:C3\nB3 text x\nC3 text y\nC4 nosource\n"
+                                            << "C3 lies inside a merge and holds something";
+}
+
+void TemplateSourceTest::everyInputCellHasOneStatement()
+{
+    QFETCH(QString, cells);
+    QFETCH(QString, refused);
+    TestApp app;
+    writeFile(app.path("lists.txt"), "[form]\ninput B 3\ninput C 4\nborder B,C 3-4\nitem A 1-2\nitemsize 8 except A1\n");
+    writeFile(app.path("form.tmpl"), ("lists lists.txt\nfontoption " +
+                                      sourceFile("data/lookups/optiondata.FontOption.tsv") +
+                                      "\n[form]\nliststyles\n" + cells + "[データ入力１]\n")
+                                         .toUtf8());
+    QString errors;
+    const bool built = buildTemplate(app.path("form.tmpl"), app.path("form.xlsx"), &errors);
+    QCOMPARE(built, refused.isEmpty());
+    QVERIFY2(errors.contains(refused), qPrintable(errors));
+    if (built) {
+        auto book = xlsx::Workbook::open(app.path("form.xlsx"));
+        xlsx::Sheet& form = book->requireSheet("form");
+        QCOMPARE(form.bottomBorder("C4"), xlsx::LineStyle::Continuous);
+        QVERIFY(form.cell("C4").isEmpty() && form.cell("C4").formula.isEmpty());
+        // the sheet's item names at their own size, but for A1
+        QCOMPARE(form.font("A2").size, 8.0);
+        QCOMPARE(form.font("A1").size, shippedGroups().value(2).size);
+    }
+}
+
+void TemplateSourceTest::formulasCarryNoValueAndNoEmptyText()
+{
+    const QString tmpl = fixture::shippedTemplate();
+    int formulas = 0;
+    for (const probe::SheetEntry& e : probe::sheets(tmpl)) {
+        const probe::RawSheet raw = probe::readSheet(tmpl, e.name);
+        for (auto it = raw.cells.cbegin(); it != raw.cells.cend(); ++it) {
+            if (it->formula.isEmpty())
+                continue;
+            ++formulas;
+            const QString where = e.name + QLatin1Char('!') + it.key();
+            QVERIFY2(it->value.isEmpty() && it->type.isEmpty(), qPrintable(where + " has a cached value"));
+            // an empty cell is left empty: a formula showing "" stops the text to its left
+            QVERIFY2(it->formula.trimmed() != QLatin1String("\"\""), qPrintable(where));
+        }
+    }
+    QVERIFY(formulas > 0);
+}
+
+void TemplateSourceTest::dataSheetNamesItsRowsAndLeavesTheirCellsEmpty()
+{
+    TestApp app;
+    auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+    xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    // the data sheet is the last tab
+    QCOMPARE(book->sheetNames().last(), cellmap::DataSheetName);
+    QSet<int> rows;
+    for (const cellmap::CellWrite& w : cellmap::expand(cellmap::CellMap()))
+        rows << xlsx::CellRef::fromA1(w.cell).row;
+    for (const cellmap::Awaiting& a : cellmap::CellsAwaitingTheirRoutine())
+        for (const QString& cell : a.cells)
+            rows << xlsx::CellRef::fromA1(cell).row;
+    for (const int r : rows)
+        QVERIFY2(!data.cell(QStringLiteral("A%1").arg(r)).text.isEmpty(), qPrintable(QString::number(r)));
+    // what the program writes is empty in the template, but for the template's own formulas
+    for (const QString& a1 : data.usedCells()) {
+        const xlsx::CellRef ref = xlsx::CellRef::fromA1(a1);
+        if (ref.column < 3 || ref.column > 11)
+            continue;
+        const xlsx::CellValue v = data.cell(a1);
+        QVERIFY2(cellmap::CellsFilledByTemplate().contains(a1) ? !v.formula.isEmpty()
+                                                              : v.isEmpty() && v.formula.isEmpty(),
+                 qPrintable(a1));
+    }
+}
+
+void TemplateSourceTest::sameSourceSameBytes()
+{
+    TestApp app;
+    const QString source = sourceFile("tools/template/application.tmpl");
+    QVERIFY(buildTemplate(source, app.path("one.xlsx")));
+    QVERIFY(buildTemplate(source, app.path("two.xlsx")));
+    const QByteArray one = readFile(app.path("one.xlsx"));
+    QVERIFY(!one.isEmpty());
+    QCOMPARE(readFile(app.path("two.xlsx")), one);
+    // the shipped template is the source's
+    QCOMPARE(readFile(fixture::shippedTemplate()), one);
+}
+
+QTEST_MAIN(TemplateSourceTest)
+#include "tst_templatesource.moc"
