@@ -64,7 +64,12 @@ constexpr int KindDefault = -1; // text boxes and labels Change, the others Clic
 } // namespace on
 
 enum class Ime { Unchanged, On, Off };
-enum class Filter { None, Numeric, Digit };
+enum class Filter {
+    None,
+    Numeric,        // digits, ".", a leading "-"
+    Digit,          // digits only
+    NumericGrouped  // as Numeric, and the grouping comma ("1,234.50")
+};
 
 // What Enter does in a field.
 enum class Enter {
@@ -96,6 +101,7 @@ struct Field {
     Enter enter = Enter::Next;
     QString enterTo;    // Enter::To: the column (or control) that gets the focus
     bool alignRight = false;
+    bool alignCentre = false;
     bool selectOnFocus = false; // the whole text is selected when the field gets the focus
     QString caption;    // the label shown beside the field, for windows built from the table
     QString conflictText; // the main window's rule: the warning when another user changed it
@@ -119,6 +125,7 @@ struct Field {
     Field& result() { countsAsEdit = false; return *this; }
     Field& numeric() { filter = Filter::Numeric; return *this; }
     Field& digits() { filter = Filter::Digit; return *this; }
+    Field& numericGrouped() { filter = Filter::NumericGrouped; return *this; }
     Field& filtersLoad() { filterWhileLoading = true; return *this; }
     Field& formatted(const QString& pattern) { format = pattern; return *this; }
     Field& list(const QString& name) { lookup = name; return *this; }
@@ -128,6 +135,7 @@ struct Field {
     Field& enterStays() { enter = Enter::Stay; return *this; }
     Field& enterPasses() { enter = Enter::Pass; return *this; }
     Field& right() { alignRight = true; return *this; }
+    Field& centred() { alignCentre = true; return *this; }
     Field& selectsAll() { selectOnFocus = true; return *this; }
     Field& captioned(const QString& text) { caption = text; return *this; }
     Field& onConflict(const QString& warning) { conflictText = warning; return *this; }

@@ -136,6 +136,9 @@ void FieldWindow::setUnsavedEdits(bool on)
 
 bool FieldWindow::apply()
 {
+    // The field being edited is left first, as a click on the button would leave it.
+    for (RecordBinder* b : m_binders)
+        b->leaveFocused();
     if (!saveFields())
         return false;
     setUnsavedEdits(false);

@@ -41,6 +41,23 @@ int NumericRejectAt(const QString& text)
     return -1;
 }
 
+int NumericGroupedRejectAt(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u',')
+            continue;
+        if (c == u'-') {
+            if (i == 0)
+                continue;
+            return int(i);
+        }
+        if ((c >= 32 && c <= 44) || c == u'/' || c > u'9')
+            return int(i);
+    }
+    return -1;
+}
+
 int DigitRejectAt(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -24,6 +24,8 @@ class QLineEdit;
 // Accepted: "0"-"9", "." anywhere, "-" as the first character only, control characters
 // (below U+0020). Rejected: " " to ",", "/", a later "-", everything above "9".
 int NumericRejectAt(const QString& text);
+// The same as NumericRejectAt, the grouping comma accepted as well ("1,234.50").
+int NumericGroupedRejectAt(const QString& text);
 // Position (0-based) of the first character other than "0"-"9", -1 when none.
 int DigitRejectAt(const QString& text);
 

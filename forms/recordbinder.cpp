@@ -5,6 +5,7 @@
 #include "forms/inputfilters.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,6 +181,8 @@ void RecordBinder::bindField(int index, QWidget* window)
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (f.alignRight)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        else if (f.alignCentre)
+            edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         if (f.maxLength > 0)
             edit->setMaxLength(f.maxLength);
         AttachOneLineGuard(edit);
@@ -553,6 +556,8 @@ bool RecordBinder::runFilter(int index)
         return FilterNumericText(edit);
     case Filter::Digit:
         return FilterDigitText(edit);
+    case Filter::NumericGrouped:
+        return FilterTextBox(edit, NumericGroupedRejectAt);
     }
     return false;
 }
@@ -595,6 +600,13 @@ void RecordBinder::formatOnLeaving(int index)
         Count code(m_codeSets);
         edit->setText(formatted);
     }
+}
+
+void RecordBinder::leaveFocused()
+{
+    const int i = indexOfWidget(QApplication::focusWidget());
+    if (i >= 0 && !m_table[i].format.isEmpty())
+        formatOnLeaving(i);
 }
 
 bool RecordBinder::eventFilter(QObject* watched, QEvent* event)

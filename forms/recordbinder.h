@@ -107,6 +107,11 @@ public:
     void fillLookupLists();
     static void fillLookupList(QComboBox* combo, const QString& lookup);
 
+    // What leaving the focused field does (its format), for a save that starts while a
+    // field still has the focus (a shortcut, the close box): the save then stores what
+    // the field shows once left.
+    void leaveFocused();
+
     // Enter in the field first runs action, then moves as the table says.
     void onEnter(const QString& name, std::function<void()> action);
     EnterOrder* enterOrder() const { return m_enter; }
