@@ -99,8 +99,9 @@ struct Field {
     bool typing = true; // combos: text may be typed (else only list entries can be chosen)
     QString group;      // options: the group whose options exclude each other
     int code = 0;       // options: the value their shared column takes when this option is
-                        // chosen (0 when no option of the group is); 0: the option's own
-                        // column, -1 / 0
+                        // chosen (0 when no option of the group is; see codes())
+    bool coded = false; // options: the group shares one column holding a code; false: the
+                        // option's own column, -1 / 0
     int page = 0;       // tab page
     Enter enter = Enter::Next;
     QString enterTo;    // Enter::To: the column (or control) that gets the focus
@@ -149,8 +150,9 @@ struct Field {
     // The control's object name when it is not the column's (a member of a control array
     // that shows one column of the same record: "NameText_0").
     Field& named(const QString& name) { control = name; return *this; }
-    // An option of a group whose options share one column holding a code (1 女性, 2 男性).
-    Field& codes(int value) { code = value; return *this; }
+    // An option of a group whose options share one column holding a code (1 女性, 2 男性;
+    // 0 and 1 for a pair 設定しない / 設定する).
+    Field& codes(int value) { code = value; coded = true; return *this; }
 };
 
 using FieldTable = QList<Field>;

@@ -27,15 +27,18 @@ FieldWindow::FieldWindow(AppContext& context, QWidget* parent)
 
 RecordBinder* FieldWindow::bindFields(const db::TableDef& def, const FieldTable& table, int rows)
 {
-    m_binder = new RecordBinder(def, table, this, rows);
-    m_binder->setLoading(true); // until the window is activated
-    connect(m_binder, &RecordBinder::changedStateChanged, this, [this](bool changed) {
-        if (m_apply)
-            m_apply->setEnabled(changed);
-    });
+    auto* binder = new RecordBinder(def, table, this, rows);
+    binder->setLoading(true); // until the window is activated
+    m_binders << binder;
+    connect(binder, &RecordBinder::changedStateChanged, this, [this] { updateApplyButton(); });
+    updateApplyButton();
+    return binder;
+}
+
+void FieldWindow::updateApplyButton()
+{
     if (m_apply)
-        m_apply->setEnabled(m_binder->isChanged());
-    return m_binder;
+        m_apply->setEnabled(hasUnsavedEdits());
 }
 
 QPushButton* FieldWindow::applyButton(const QString& name, const QString& caption)
@@ -113,20 +116,32 @@ void FieldWindow::showHelp()
 
 bool FieldWindow::hasUnsavedEdits() const
 {
-    return m_binder && m_binder->isChanged();
+    for (const RecordBinder* b : m_binders)
+        if (b->isChanged())
+            return true;
+    return false;
+}
+
+void FieldWindow::setUnsavedEdits(bool on)
+{
+    if (on && !m_binders.isEmpty()) {
+        m_binders.first()->setChanged(true);
+        return;
+    }
+    for (RecordBinder* b : m_binders)
+        b->setChanged(false);
+    if (m_apply)
+        m_apply->setEnabled(on && m_binders.isEmpty());
 }
 
 bool FieldWindow::apply()
 {
     // The field being edited is left first, as a click on the button would leave it.
-    if (m_binder)
-        m_binder->leaveFocused();
+    for (RecordBinder* b : m_binders)
+        b->leaveFocused();
     if (!saveFields())
         return false;
-    if (m_binder)
-        m_binder->setChanged(false);
-    else if (m_apply)
-        m_apply->setEnabled(false);
+    setUnsavedEdits(false);
     return true;
 }
 
@@ -151,8 +166,7 @@ void FieldWindow::closeEvent(QCloseEvent* event)
         return;
     }
     if (answer == msg::No) {
-        if (m_binder)
-            m_binder->setChanged(false);
+        setUnsavedEdits(false);
         event->accept();
         return;
     }
@@ -170,8 +184,9 @@ void FieldWindow::keyPressEvent(QKeyEvent* event)
 
 bool FieldWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && m_binder)
-        m_binder->setLoading(false);
+    if (event->type() == QEvent::WindowActivate)
+        for (RecordBinder* b : m_binders)
+            b->setLoading(false);
     return QWidget::event(event);
 }
 

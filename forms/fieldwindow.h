@@ -4,7 +4,9 @@
 //
 // - bindFields() makes the window's RecordBinder over the controls it has laid out. From
 //   then until the window is first activated the binder is loading (the loading flag), and
-//   every activation clears the flag again.
+//   every activation clears the flag again. A window whose fields show rows of several
+//   tables calls it once per table: binder() is the first, binders() all of them, and the
+//   window's changed state is that of any of them.
 // - The apply button (EditBtn "適用" on the sheets, UpDateBtn on the masters) is enabled
 //   by the first edit and disabled after a save: it is the window's changed state.
 // - apply() saves through the window's saveFields(); a save that cannot write has told the
@@ -40,9 +42,10 @@ public:
     explicit FieldWindow(AppContext& context, QWidget* parent = nullptr);
 
     AppContext& context() const { return m_ctx; }
-    RecordBinder* binder() const { return m_binder; }
+    RecordBinder* binder() const { return m_binders.value(0); }
+    const QList<RecordBinder*>& binders() const { return m_binders; }
 
-    // Makes the binder for the controls laid out so far (see RecordBinder).
+    // Makes a binder for the controls laid out so far (see RecordBinder); one per table.
     RecordBinder* bindFields(const db::TableDef& def, const FieldTable& table, int rows = 1);
 
     // The buttons of the frame, made on first use with their object names and captions.
@@ -66,6 +69,9 @@ public:
 
     // Unsaved edits: the apply button's state.
     bool hasUnsavedEdits() const;
+    // Sets or clears the changed state (an edit made outside the fields, a load that ends
+    // with nothing to save); clearing clears every binder.
+    void setUnsavedEdits(bool on);
     // 適用: saves, and on success clears the changed state. False when the save could not
     // write (the user was told; the edits and the apply button stay).
     bool apply();
@@ -81,8 +87,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void updateApplyButton();
+
     AppContext& m_ctx;
-    RecordBinder* m_binder = nullptr;
+    QList<RecordBinder*> m_binders;
     QPushButton* m_apply = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_help = nullptr;

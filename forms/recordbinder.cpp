@@ -351,7 +351,7 @@ QVariant RecordBinder::valueAt(int index) const
             return qint64(b->isChecked() ? 1 : 0);
         return qint64(0);
     case Kind::Option:
-        if (m_table[index].code != 0)
+        if (m_table[index].coded)
             return codedOptionValue(index);
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             return qint64(b->isChecked() ? -1 : 0);
@@ -376,7 +376,7 @@ QVariant RecordBinder::codedOptionValue(int index) const
     const Field& f = m_table[index];
     for (int i = 0; i < m_table.size(); ++i) {
         const Field& o = m_table[i];
-        if (o.kind != Kind::Option || o.code == 0 || o.row != f.row
+        if (o.kind != Kind::Option || !o.coded || o.row != f.row
             || o.column.compare(f.column, Qt::CaseInsensitive) != 0)
             continue;
         if (auto* b = qobject_cast<QAbstractButton*>(m_bound[i].widget); b && b->isChecked())
@@ -403,7 +403,7 @@ void RecordBinder::putValue(int index, const QVariant& value)
         if (!b)
             return;
         const bool stored = value.isValid() && !value.isNull();
-        const bool on = f.code != 0 ? stored && value.toLongLong() == f.code
+        const bool on = f.coded ? stored && value.toLongLong() == f.code
                                     : stored && value.toLongLong() != 0;
         if (b->isChecked() == on)
             return;

@@ -1,10 +1,846 @@
 #include "options/optionset.h"
 
 #include "app/appcontext.h"
+#include "app/errorlog.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+#include "platform/recordsave.h"
+#include "platform/twips.h"
 
-OptionSet::OptionSet(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace forms;
+
+namespace {
+
+const QString optionData = QStringLiteral("optiondata");
+const QString anotherOption = QStringLiteral("anotheroption");
+
+constexpr int clientWidthTwips = 7350;
+constexpr int clientHeightTwips = 4785;
+constexpr int visibleMarginTwips = 2000; // what stays on the screen at the left
+
+// The option columns of OptionMaster that the window writes into an existing row.
+const QStringList masterColumns{"STUP", "TIMflg", "BLODflg", "SendID", "TIMERdt", "BOLD_CNT"};
+const QStringList corpColumns{"CORP_STR", "POST_STR", "ADR1_STR", "ADR2_STR",
+                              "Tel_Str",  "FAX_STR",  "E_MAIL_STR", "URL_STR"};
+
+const QStringList buttonCaptions{
+    QStringLiteral("メール作成"), QStringLiteral("送受信"),       QStringLiteral("返信"),
+    QStringLiteral("転送"),       QStringLiteral("削除"),         QStringLiteral("印刷"),
+    QStringLiteral("アカウント設定"), QStringLiteral("オプション"), QStringLiteral("サーバ情報"),
+    QStringLiteral("取引先登録"), QStringLiteral("顧客登録"),     QStringLiteral("売上入力")};
+
+const QStringList groupTitles{
+    QStringLiteral("入力データの書式設定"), QStringLiteral("タイトル名の書式設定"),
+    QStringLiteral("項目名の書式設定"), QStringLiteral("正・副名の書式設定")};
+
+QString memoColumn(int i) // BotanCheck(i) -> MEMO02 .. MEMO13
 {
-    setAttribute(Qt::WA_DeleteOnClose);
+    return QStringLiteral("MEMO%1").arg(i + 2, 2, 10, QLatin1Char('0'));
+}
+
+QRect twipRect(int left, int top, int width, int height)
+{
+    return {twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+            twips::toPixels(height)};
+}
+
+template <class W>
+W* place(W* w, int left, int top, int width, int height)
+{
+    w->setGeometry(twipRect(left, top, width, height));
+    return w;
+}
+
+QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width,
+                const char* name = nullptr)
+{
+    auto* l = new QLabel(text, parent);
+    if (name)
+        l->setObjectName(name);
+    return place(l, left, top, width, 300);
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title)
+{
+    auto* f = new QGroupBox(title, parent);
+    f->setObjectName(name);
+    return f;
+}
+
+// Makes a field's control as its table says, in parent, at a place in twips.
+QWidget* control(const FieldTable& table, const QString& name, QWidget* parent, int left,
+                 int top, int width, int height = 300)
+{
+    const Field* f = findField(table, name);
+    QWidget* w = RecordBinder::createWidget(*f, parent);
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && f->alignRight)
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return place(w, left, top, width, height);
+}
+
+// A stored number, or nothing for Null or a value that is no number.
+std::optional<double> numberOf(const QVariant& v, bool* bad = nullptr)
+{
+    if (bad)
+        *bad = false;
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d)) {
+        if (bad)
+            *bad = true;
+        return std::nullopt;
+    }
+    return d;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Field tables
+
+FieldTable OptionSet::optionMasterFields()
+{
+    return {
+        option("Option1", "STUP").named("Option1_0").codes(0).captioned(QStringLiteral("読み込まない"))
+            .enterGoesTo("Option1_1"),
+        option("Option1", "STUP").named("Option1_1").codes(1).captioned(QStringLiteral("読み込む"))
+            .enterGoesTo("Option3_0"),
+        option("Option2", "TIMflg").named("Option2_0").codes(0).captioned(QStringLiteral("設定しない"))
+            .enterGoesTo("Option2_1"),
+        option("Option2", "TIMflg").named("Option2_1").codes(1).captioned(QStringLiteral("設定する"))
+            .enterGoesTo("TimerText"),
+        line("TIMERdt").named("TimerText").imeOff().right().enterPasses(),
+        option("Option3", "BLODflg").named("Option3_0").codes(0).captioned(QStringLiteral("設定しない"))
+            .enterGoesTo("Option3_1"),
+        option("Option3", "BLODflg").named("Option3_1").codes(1).captioned(QStringLiteral("設定する"))
+            .enterGoesTo("SecText"),
+        // typing in the seconds box is no edit of its own: the bar beside it marks
+        line("BOLD_CNT").named("SecText").imeOff().right().marks(on::None).enterGoesTo("Option2_0"),
+    };
+}
+
+FieldTable OptionSet::corpFields()
+{
+    return {
+        line("CORP_STR").named("CorpText").imeOn().captioned(QStringLiteral("会社名：")),
+        line("POST_STR").named("PostText").imeOff().captioned(QStringLiteral("〒：")).enterPasses(),
+        line("ADR1_STR").named("Adr1Text").imeOn().captioned(QStringLiteral("住所１：")),
+        line("ADR2_STR").named("Adr2Text").imeOn().captioned(QStringLiteral("住所２：")),
+        line("Tel_Str").named("TelText").imeOff().captioned(QStringLiteral("TEL：")),
+        line("FAX_STR").named("FaxText").imeOff().captioned(QStringLiteral("FAX：")),
+        line("E_MAIL_STR").named("E_MailText").imeOff().captioned(QStringLiteral("E_Mail：")),
+        line("URL_STR").named("UrlText").imeOff().captioned(QStringLiteral("URL：")).enterPasses(),
+    };
+}
+
+FieldTable OptionSet::buttonFlagFields()
+{
+    FieldTable t;
+    for (int i = 0; i < 12; ++i)
+        t << check(memoColumn(i)).named(QStringLiteral("BotanCheck_%1").arg(i))
+                 .captioned(buttonCaptions[i]).enterPasses().onPage(1);
+    return t;
+}
+
+FieldTable OptionSet::fontFields()
+{
+    FieldTable t;
+    for (int n = 1; n <= 4; ++n) {
+        // a combo counts as changed by a pick from its list, never by typing
+        t << combo(QStringLiteral("FontName%1").arg(n)).list(QStringLiteral("FontName.FONT_name"))
+                 .marks(on::Click).enterPasses().onPage(1);
+        t << combo(QStringLiteral("FontStyle%1").arg(n)).list(QStringLiteral("FontStyle.FontStyle"))
+                 .marks(on::Click).enterPasses().onPage(1);
+        // the sizes change through their bars, which mark the change
+        t << line(QStringLiteral("FontSize%1").arg(n)).named(QStringLiteral("SizeText%1").arg(n))
+                 .imeOff().right().marks(on::None).enterPasses().onPage(1);
+    }
+    t << combo("LineStyle1").named("LineStyle").list(QStringLiteral("LineStyle.LineStyle"))
+             .listOnly().marks(on::Click).enterPasses().onPage(1);
+    t << option("WakuOption", "WakuFlg").named("WakuOption_0").codes(0)
+             .captioned(QStringLiteral("枠無し")).enterPasses();
+    t << option("WakuOption", "WakuFlg").named("WakuOption_1").codes(1)
+             .captioned(QStringLiteral("枠有り")).enterPasses();
+    t << line("SeiFukuText1").named("SeiFukuText_0").imeOn().enterPasses();
+    t << line("SeiFukuText2").named("SeiFukuText_1").imeOn().enterPasses();
+    return t;
+}
+
+const std::array<OptionSet::Bar, 6>& OptionSet::bars()
+{
+    // The top end of each bar is its largest value: the up arrow raises the number.
+    static const std::array<Bar, 6> table{{
+        {"VScroll1", "TimerText", 1, 100}, // minutes
+        {"VScroll2", "SecText", 1, 60},    // seconds
+        {"VScroll3", "SizeText1", 8, 12},
+        {"VScroll4", "SizeText2", 15, 18},
+        {"VScroll5", "SizeText3", 8, 10},
+        {"VScroll6", "SizeText4", 8, 20},
+    }};
+    return table;
+}
+
+// ---------------------------------------------------------------------------------------
+// The window
+
+OptionSet::OptionSet(AppContext& context, QWidget* parent) : FieldWindow(context, parent)
+{
     setObjectName("OptionSet");
     setWindowTitle(QStringLiteral("オプション設定"));
+    setFixedClientSize(clientWidthTwips, clientHeightTwips);
+    setCloseQuestion({QStringLiteral("内容が変更されていますが、登録しますか？"),
+                      QStringLiteral("登録確認"), msg::YesNo | msg::Exclamation});
+    buildControls();
+    m_bind[Master] = bindFields(db::table(optionData, "OptionMaster"), optionMasterFields());
+    m_bind[Corp] = bindFields(db::table(optionData, "CorpMaster"), corpFields());
+    m_bind[Buttons] = bindFields(db::table(anotherOption, "MemoTable"), buttonFlagFields());
+    m_bind[Fonts] = bindFields(db::table(optionData, "FontOption"), fontFields());
+    buildBars();
+    // As the window is designed: the first button of each pair chosen.
+    for (const char* first : {"Option1_0", "Option2_0", "Option3_0"})
+        m_bind[Master]->setValue(first, 0);
+    m_bind[Fonts]->setValue("WakuOption_0", 0);
+    setHelpPage(QStringLiteral("\\MANUAL\\option.html"));
+    Form_Load();
+}
+
+void OptionSet::buildControls()
+{
+    m_tab = place(new QTabWidget(this), 120, 120, 7095, 4065);
+    m_tab->setObjectName("SSTab1");
+    m_tab->addTab(buildCompanyPage(), QStringLiteral("自社情報設定"));
+    m_tab->addTab(buildFontPage(), QStringLiteral("フォント設定"));
+
+    QPushButton* help = helpButton("HelpBtn");
+    place(help, 120, 4260, 420, 420);
+    m_close = place(okButton("CloseBtn", QStringLiteral("OK")), 4920, 4290, 1095, 375);
+    m_save = place(applyButton("SaveBtn", QStringLiteral("適用")), 6120, 4290, 1095, 375);
+}
+
+QWidget* OptionSet::buildCompanyPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("SSTab1_Page1");
+    const FieldTable corp = corpFields();
+
+    QGroupBox* office = place(frame(page, "Frame7", QStringLiteral("自社情報")), 120, 60, 6780, 3360);
+    struct Line {
+        const char* box;
+        int top;
+        int left;
+        int width;
+    };
+    const Line lines[] = {{"CorpText", 300, 1200, 5400},  {"PostText", 720, 1200, 1400},
+                          {"Adr1Text", 1140, 1200, 5400}, {"Adr2Text", 1560, 1200, 5400},
+                          {"TelText", 1980, 1200, 2200},  {"FaxText", 1980, 4320, 2280},
+                          {"E_MailText", 2400, 1200, 5400}, {"UrlText", 2820, 1200, 5400}};
+    for (const Line& l : lines) {
+        const Field* f = findField(corp, l.box);
+        QLabel* label = caption(office, f->caption, l.left - 1020, l.top + 30, 960);
+        label->setObjectName(QStringLiteral("Label_") + l.box);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        control(corp, l.box, office, l.left, l.top, l.width);
+    }
+
+    // Kept but not shown on this page.
+    const FieldTable master = optionMasterFields();
+    QGroupBox* startup = place(frame(page, "Frame1", QStringLiteral("ﾒｰﾙの読み取り")), 120, 60, 3360, 960);
+    caption(startup, QStringLiteral("ｼｽﾃﾑ立ち上げ時にﾒｰﾙを読み込む"), 120, 240, 3000);
+    control(master, "Option1_0", startup, 120, 540, 1500);
+    control(master, "Option1_1", startup, 1680, 540, 1500);
+
+    QGroupBox* timer = place(frame(page, "Frame2", QStringLiteral("ﾀｲﾏｰ設定")), 120, 1080, 3360, 1140);
+    control(master, "Option2_0", timer, 120, 240, 1500);
+    control(master, "Option2_1", timer, 1680, 240, 1500);
+    caption(timer, QStringLiteral("読み込む時間設定"), 120, 660, 2160);
+    control(master, "TimerText", timer, 2280, 630, 480);
+    place(new QScrollBar(Qt::Vertical, timer), 2760, 630, 255, 300)->setObjectName("VScroll1");
+    caption(timer, QStringLiteral("分"), 3060, 660, 300);
+
+    QGroupBox* opened = place(frame(page, "Frame3", QStringLiteral("メール開封設定")), 120, 2280, 3360, 1140);
+    control(master, "Option3_0", opened, 120, 240, 1500);
+    control(master, "Option3_1", opened, 1680, 240, 1500);
+    caption(opened, QStringLiteral("メールを開封済みの設定"), 120, 660, 2160);
+    control(master, "SecText", opened, 2280, 630, 480);
+    place(new QScrollBar(Qt::Vertical, opened), 2760, 630, 255, 300)->setObjectName("VScroll2");
+    caption(opened, QStringLiteral("秒"), 3060, 660, 300);
+
+    QWidget* names = buildStyleFrame(page, 4);
+    place(names, 3540, 60, 3300, 3360);
+
+    for (const char* hidden : {"Frame1", "Frame2", "Frame3", "Frame8"})
+        page->findChild<QWidget*>(hidden)->hide();
+    return page;
+}
+
+QWidget* OptionSet::buildFontPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("SSTab1_Page2");
+    place(buildStyleFrame(page, 1), 120, 30, 6780, 1320);
+    place(buildStyleFrame(page, 2), 120, 1380, 6780, 990);
+    place(buildStyleFrame(page, 3), 120, 2400, 6780, 990);
+
+    // Kept but not shown on this page.
+    const FieldTable flags = buttonFlagFields();
+    QGroupBox* buttons = place(frame(page, "Frame21", QStringLiteral("メイン画面ボタン表示指定")),
+                               120, 30, 6780, 1500);
+    buttons->setToolTip(QStringLiteral("メイン画面上のそれぞれのボタンの表示指定を行います。"));
+    caption(buttons, QStringLiteral("メイン画面上のそれぞれのボタンの表示指定を行います。"), 120, 240,
+            6400);
+    for (int i = 0; i < 12; ++i)
+        control(flags, QStringLiteral("BotanCheck_%1").arg(i), buttons, 120 + (i % 4) * 1640,
+                600 + (i / 4) * 300, 1600);
+    buttons->hide();
+    return page;
+}
+
+QWidget* OptionSet::buildStyleFrame(QWidget* parent, int group)
+{
+    static const char* frames[] = {"Frame4", "Frame5", "Frame6", "Frame8"};
+    const FieldTable fonts = fontFields();
+    QGroupBox* f = frame(parent, frames[group - 1], groupTitles[group - 1]);
+    const QString n = QString::number(group);
+    const bool narrow = group == 4; // the hidden frame of group 4 is half as wide
+    constexpr int labelWidth = 1440;
+    constexpr int box = 1620; // where the controls start
+    const int rowB = narrow ? 960 : 600;
+
+    caption(f, QStringLiteral("フォント種類"), 120, 270, labelWidth);
+    control(fonts, "FontName" + n, f, box, 240, narrow ? 1620 : 1980);
+    caption(f, QStringLiteral("フォントスタイル"), narrow ? 120 : 3660, narrow ? 630 : 270, 1560);
+    control(fonts, "FontStyle" + n, f, narrow ? box : 5220, narrow ? 600 : 240, narrow ? 1620 : 1440);
+
+    caption(f, QStringLiteral("フォントサイズ"), 120, rowB + 30, labelWidth);
+    control(fonts, "SizeText" + n, f, box, rowB, 480);
+    place(new QScrollBar(Qt::Vertical, f), box + 480, rowB, 255, 300)
+        ->setObjectName(QStringLiteral("VScroll%1").arg(group + 2));
+    const int colourTop = narrow ? rowB + 390 : rowB;
+    caption(f, QStringLiteral("フォント色"), narrow ? 120 : 2640, colourTop + 30, 1020);
+    QLabel* sample = new QLabel(QStringLiteral("フォント色"), f);
+    sample->setObjectName(QStringLiteral("FontColor0%1").arg(group));
+    sample->setFrameShape(QFrame::Panel);
+    sample->setFrameShadow(QFrame::Sunken);
+    sample->setAlignment(Qt::AlignCenter);
+    place(sample, narrow ? box : 3660, colourTop, narrow ? 900 : 1020, 300);
+    m_samples[group - 1] = sample;
+    auto* pick = new QPushButton(QStringLiteral("色選択"), f);
+    pick->setObjectName(QStringLiteral("ColorDialgBtn%1").arg(group));
+    place(pick, narrow ? box + 960 : 4800, colourTop, narrow ? 720 : 900, 300);
+
+    if (group == 1) {
+        caption(f, QStringLiteral("アンダーライン"), 120, 990, labelWidth);
+        control(fonts, "LineStyle", f, box, 960, 1980);
+    }
+    if (group == 4) {
+        caption(f, QStringLiteral("枠の囲み指定"), 120, 1800, 1400);
+        control(fonts, "WakuOption_0", f, 120, 2100, 1400);
+        control(fonts, "WakuOption_1", f, 1620, 2100, 1400);
+        caption(f, QStringLiteral("文字指定"), 120, 2460, 1000);
+        control(fonts, "SeiFukuText_0", f, box, 2430, 780);
+        control(fonts, "SeiFukuText_1", f, box + 840, 2430, 780);
+        caption(f, QStringLiteral("必要なければ空白にしてください"), 120, 2850, 3000);
+    }
+    return f;
+}
+
+void OptionSet::buildBars()
+{
+    for (const Bar& b : bars()) {
+        auto* bar = findChild<QScrollBar*>(b.name);
+        m_bars.insert(b.name, bar);
+        RecordBinder* binder = QString(b.box).startsWith("Size") ? m_bind[Fonts] : m_bind[Master];
+        const QString box = b.box;
+        connect(bar, &QScrollBar::valueChanged, this, [this, binder, box](int value) {
+            binder->setValue(box, QString::number(-value));
+            if (!binder->loading())
+                binder->setChanged(true);
+        });
+        // The largest number is at the top, so that the up arrow raises it: the bar runs
+        // from -high to -low and the number is its value negated.
+        bar->setRange(-b.high, -b.low);
+        bar->setSingleStep(1);
+        bar->setPageStep(1);
+        bar->setValue(-b.low);
+        binder->setValue(box, QString::number(b.low));
+    }
+}
+
+QScrollBar* OptionSet::scrollBar(const QString& name) const
+{
+    return m_bars.value(name);
+}
+
+int OptionSet::barValue(const QString& name) const
+{
+    return -m_bars.value(name)->value();
+}
+
+void OptionSet::setBarValue(const QString& name, int value)
+{
+    m_bars.value(name)->setValue(-value);
+}
+
+// ---------------------------------------------------------------------------------------
+// Colours
+
+QColor OptionSet::colorOf(qint32 windowsColor)
+{
+    const quint32 v = quint32(windowsColor);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+qint32 OptionSet::windowsColorOf(const QColor& color)
+{
+    return qint32(quint32(color.red()) | (quint32(color.green()) << 8)
+                  | (quint32(color.blue()) << 16));
+}
+
+qint32 OptionSet::sampleColor(int group) const
+{
+    return m_sampleColors.at(size_t(group - 1));
+}
+
+void OptionSet::setSampleColor(int group, qint32 color)
+{
+    m_sampleColors.at(size_t(group - 1)) = color;
+    QLabel* sample = m_samples.at(size_t(group - 1));
+    QPalette p = sample->palette();
+    p.setColor(QPalette::WindowText, colorOf(color));
+    sample->setPalette(p);
+}
+
+// ---------------------------------------------------------------------------------------
+// Load
+
+void OptionSet::Form_Load()
+{
+    for (const char* name : {"VScroll1", "VScroll2"})
+        setBarValue(name, 1);
+    LoadFontNameList();
+    LoadFontStyleList();
+    LoadLineStyleList();
+    LoadOptions();
+    setUnsavedEdits(false); // what the load put in is no edit
+    m_tab->setCurrentIndex(0);
+}
+
+void OptionSet::loadList(const QString& lookup, const QStringList& combos)
+{
+    try {
+        for (const QString& name : combos)
+            RecordBinder::fillLookupList(m_bind[Fonts]->widgetAs<QComboBox>(name), lookup);
+    } catch (const db::DbError& e) {
+        // Without the lists the style groups cannot be shown as stored.
+        loadFailed(Fonts, QStringLiteral("フォントの一覧を読み込めませんでした。"), e);
+    }
+}
+
+void OptionSet::LoadFontNameList()
+{
+    loadList(QStringLiteral("FontName.FONT_name"), {"FontName1", "FontName2", "FontName3", "FontName4"});
+}
+
+void OptionSet::LoadFontStyleList()
+{
+    loadList(QStringLiteral("FontStyle.FontStyle"),
+             {"FontStyle1", "FontStyle2", "FontStyle3", "FontStyle4"});
+}
+
+void OptionSet::LoadLineStyleList()
+{
+    loadList(QStringLiteral("LineStyle.LineStyle"), {"LineStyle"});
+}
+
+void OptionSet::LoadOptions()
+{
+    loadOptionMaster();
+    loadCorpMaster();
+    loadButtonFlags();
+    loadFontOption();
+}
+
+void OptionSet::loadFailed(Table table, const QString& what, const db::DbError& e)
+{
+    LogError(optionerr::OptionLoad, e.logText());
+    if (m_readable[table]) // told once per table
+        Prompt::message(this, what + QLatin1Char('\n') + e.message(), msg::OkOnly | msg::Critical,
+                        QStringLiteral("エラー"));
+    closeTable(table);
+}
+
+void OptionSet::closeTable(Table table)
+{
+    // Fields that show nothing of the stored row take no input, and the save leaves the
+    // row as it is.
+    m_readable[table] = false;
+    for (QWidget* w : m_bind[table]->widgets())
+        w->setEnabled(false);
+    if (table == Master)
+        for (const char* name : {"VScroll1", "VScroll2"})
+            m_bars.value(name)->setEnabled(false);
+    if (table == Fonts) {
+        for (const char* name : {"VScroll3", "VScroll4", "VScroll5", "VScroll6"})
+            m_bars.value(name)->setEnabled(false);
+        for (int n = 1; n <= 4; ++n)
+            findChild<QWidget*>(QStringLiteral("ColorDialgBtn%1").arg(n))->setEnabled(false);
+    }
+}
+
+void OptionSet::loadOptionMaster()
+{
+    RecordBinder* b = m_bind[Master];
+    OptionMasterValues& values = context().options.values;
+    try {
+        db::Database options(optionData);
+        const auto row = options.selectOne("SELECT * FROM OptionMaster ORDER BY ID");
+        if (!row) {
+            // The default row; the first of each of the two groups is chosen, the rest stays.
+            options.insert("OptionMaster", {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 1}, {"BLODflg", 0}});
+            b->setValue("Option1_0", 0);
+            b->setValue("Option2_0", 0);
+            values.STUP = 0;
+            values.TIMflg = 0;
+            values.TIMERdt = 1;
+            values.BLODflg = 0;
+            return;
+        }
+        db::Record show = b->collect();
+        // A flag shows as its button; Null, or a value without a button, leaves the group.
+        for (const char* column : {"STUP", "TIMflg", "BLODflg"}) {
+            bool bad = false;
+            const auto v = numberOf(row->value(column), &bad);
+            if (v && (*v == 0 || *v == 1))
+                show.set(column, int(*v));
+            else if (v || bad)
+                LogError(optionerr::OptionLoad, QStringLiteral("OptionMaster.%1: %2 has no button")
+                                                    .arg(column, row->value(column).toString()));
+        }
+        // Minutes and seconds: a value above the bar's range is shown at its top.
+        int barValue[2] = {1, 1};
+        const char* numberColumns[2] = {"TIMERdt", "BOLD_CNT"};
+        for (int i = 0; i < 2; ++i) {
+            const Bar& bar = bars()[size_t(i)];
+            bool bad = false;
+            const auto v = numberOf(row->value(numberColumns[i]), &bad);
+            int n = 1;
+            if (bad)
+                LogError(optionerr::OptionLoad, QStringLiteral("OptionMaster.%1: %2 is no number")
+                                                    .arg(numberColumns[i], row->value(numberColumns[i]).toString()));
+            else if (v && *v > 0) {
+                n = int(std::nearbyint(std::min(*v, 1e6)));
+                if (n > bar.high)
+                    LogError(optionerr::OptionLoad,
+                             QStringLiteral("OptionMaster.%1: %2 is above %3").arg(numberColumns[i]).arg(*v).arg(bar.high));
+                n = std::clamp(n, bar.low, bar.high);
+            }
+            barValue[i] = n;
+            show.set(numberColumns[i], QString::number(n));
+        }
+        b->fill(show);
+        setBarValue("VScroll1", barValue[0]);
+        setBarValue("VScroll2", barValue[1]);
+        values.STUP = int(b->value("STUP").toLongLong());
+        values.TIMflg = int(b->value("TIMflg").toLongLong());
+        values.BLODflg = int(b->value("BLODflg").toLongLong());
+        values.TIMERdt = barValue[0];
+        values.BOLD_CNT = barValue[1];
+        m_keepOnScreen = true;
+    } catch (const db::DbError& e) {
+        loadFailed(Master, QStringLiteral("オプションを読み込めませんでした。"), e);
+    }
+}
+
+void OptionSet::loadCorpMaster()
+{
+    RecordBinder* b = m_bind[Corp];
+    try {
+        const auto row = db::Database(optionData).selectOne("SELECT * FROM CorpMaster ORDER BY ID");
+        if (!row)
+            return;
+        db::Record show = b->collect();
+        for (const QString& column : corpColumns)
+            if (row->has(column) && !row->isNull(column))
+                show.set(column, row->text(column));
+        b->fill(show);
+    } catch (const db::DbError& e) {
+        loadFailed(Corp, QStringLiteral("自社情報を読み込めませんでした。"), e);
+    }
+}
+
+void OptionSet::loadButtonFlags()
+{
+    RecordBinder* b = m_bind[Buttons];
+    std::array<int, 12>& remembered = context().options.ButtonFlags;
+    try {
+        // The boxes start as the flags were last loaded or saved in this run.
+        db::Record show = b->collect();
+        for (int i = 0; i < 12; ++i)
+            show.set(memoColumn(i), remembered[size_t(i)]);
+        const QList<db::Row> rows = db::Database(anotherOption).select("SELECT * FROM MemoTable ORDER BY ID");
+        if (rows.size() == 1)
+            LogError(optionerr::OptionLoad, QStringLiteral("MemoTable: no second row"));
+        if (rows.size() >= 2) {
+            const db::Row& row = rows[1];
+            for (int i = 0; i < 12; ++i) {
+                const QString column = memoColumn(i);
+                bool bad = false;
+                const auto v = numberOf(row.value(column), &bad);
+                if (v && (*v == 0 || *v == 1))
+                    show.set(column, int(*v));
+                else if (v || bad)
+                    LogError(optionerr::OptionLoad, QStringLiteral("MemoTable.%1: %2 is no flag")
+                                                        .arg(column, row.value(column).toString()));
+            }
+        }
+        b->fill(show);
+        for (int i = 0; i < 12; ++i)
+            remembered[size_t(i)] = int(b->value(memoColumn(i)).toLongLong());
+    } catch (const db::DbError& e) {
+        loadFailed(Buttons, QStringLiteral("ボタン表示指定を読み込めませんでした。"), e);
+    }
+}
+
+void OptionSet::loadFontOption()
+{
+    RecordBinder* b = m_bind[Fonts];
+    if (!m_readable[Fonts])
+        return; // the lists could not be read: the style groups stay closed
+    TemplateStyles& styles = context().options.TemplateStyle;
+    try {
+        // What the program ships stands in for whatever the stored row lacks.
+        QStringList header;
+        const QList<QStringList> shipped = db::readShippedRows(optionData, "FontOption", &header);
+        QVariantMap fallback;
+        for (int i = 0; i < header.size() && !shipped.isEmpty() && i < shipped.first().size(); ++i)
+            fallback.insert(header[i], shipped.first()[i]);
+
+        const auto row = db::Database(optionData).selectOne("SELECT * FROM FontOption ORDER BY ID");
+        if (!row) // the first save writes what is shown: the shipped styles, not empty boxes
+            LogError(optionerr::OptionLoad, QStringLiteral("FontOption: no row, shown as shipped"));
+        const auto stored = [&](const QString& column) -> QVariant {
+            if (!row)
+                return fallback.value(column);
+            if (!row->has(column) || row->isNull(column)) {
+                LogError(optionerr::OptionLoad,
+                         QStringLiteral("FontOption.%1: empty, shown as shipped").arg(column));
+                return fallback.value(column);
+            }
+            return row->value(column);
+        };
+        // A stored whole number; a value that is no number takes the shipped one.
+        const auto whole = [&](const QString& column) -> qint64 {
+            const QVariant v = stored(column);
+            bool bad = false;
+            if (const auto d = numberOf(v, &bad))
+                return qint64(std::nearbyint(std::clamp(*d, -2147483648.0, 2147483647.0)));
+            LogError(optionerr::OptionLoad,
+                     QStringLiteral("FontOption.%1: %2 is no number, shown as shipped").arg(column, v.toString()));
+            return qint64(fallback.value(column).toString().toLongLong());
+        };
+
+        db::Record show = b->collect();
+        int sizes[4] = {};
+        for (int n = 1; n <= 4; ++n) {
+            const QString g = QString::number(n);
+            show.set("FontName" + g, stored("FontName" + g).toString());
+            show.set("FontStyle" + g, stored("FontStyle" + g).toString());
+            // The size as the bar can show it.
+            const Bar& bar = bars()[size_t(n + 1)];
+            const qint64 size = whole("FontSize" + g);
+            sizes[n - 1] = int(std::clamp<qint64>(size, bar.low, bar.high));
+            if (sizes[n - 1] != size)
+                LogError(optionerr::OptionLoad, QStringLiteral("FontOption.FontSize%1: %2 is outside %3-%4")
+                                                    .arg(g).arg(size).arg(bar.low).arg(bar.high));
+            show.set("FontSize" + g, QString::number(sizes[n - 1]));
+        }
+        // The underline is the entry at its stored position; none when outside the list.
+        const auto* lines = b->widgetAs<QComboBox>("LineStyle");
+        const qint64 lineInt = whole("LineInt1");
+        const int lineIndex = lineInt >= 0 && lineInt < lines->count() ? int(lineInt) : -1;
+        if (lineIndex < 0)
+            LogError(optionerr::OptionLoad,
+                     QStringLiteral("FontOption.LineInt1: %1 is no entry of the list").arg(lineInt));
+        show.set("LineStyle1", lineIndex < 0 ? QString() : lines->itemText(lineIndex));
+        const qint64 waku = whole("WakuFlg");
+        if (waku == 0 || waku == 1)
+            show.set("WakuFlg", waku);
+        else
+            LogError(optionerr::OptionLoad, QStringLiteral("FontOption.WakuFlg: %1 has no button").arg(waku));
+        show.set("SeiFukuText1", stored("SeiFukuText1").toString());
+        show.set("SeiFukuText2", stored("SeiFukuText2").toString());
+
+        // Colours: each group's code and its sample.
+        qint64 codes[4];
+        qint64 samples[4];
+        for (int n = 1; n <= 4; ++n) {
+            codes[n - 1] = whole(QStringLiteral("FontColor%1").arg(n));
+            const QString sampleColumn = QStringLiteral("FontColor0%1").arg(n);
+            samples[n - 1] = whole(sampleColumn);
+            if (samples[n - 1] < 0 || samples[n - 1] > 0xFFFFFF) {
+                LogError(optionerr::OptionLoad, QStringLiteral("FontOption.%1: %2 is no colour, shown as shipped")
+                                                    .arg(sampleColumn).arg(samples[n - 1]));
+                samples[n - 1] = fallback.value(sampleColumn).toString().toLongLong();
+            }
+        }
+
+        b->fill(show);
+        for (int n = 1; n <= 4; ++n) {
+            setBarValue(QStringLiteral("VScroll%1").arg(n + 2), sizes[n - 1]);
+            styles.group(n).FontColor = qint32(codes[n - 1]);
+            setSampleColor(n, qint32(samples[n - 1]));
+        }
+        auto* lineCombo = b->widgetAs<QComboBox>("LineStyle");
+        if (lineCombo->currentIndex() != lineIndex)
+            lineCombo->setCurrentIndex(lineIndex); // the stored position, duplicates or not
+    } catch (const db::DbError& e) {
+        loadFailed(Fonts, QStringLiteral("書式設定を読み込めませんでした。"), e);
+    }
+}
+
+void OptionSet::showEvent(QShowEvent* event)
+{
+    FieldWindow::showEvent(event);
+    if (!m_keepOnScreen)
+        return;
+    m_keepOnScreen = false;
+    // At least 2000 twips of the window stay on the screen at the left.
+    const QScreen* s = screen();
+    const QRect avail = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int margin = twips::toPixels(visibleMarginTwips);
+    const QRect f = frameGeometry();
+    if (margin - f.width() > f.x() - avail.left())
+        move(avail.left() + margin - f.width() + (pos().x() - f.x()), pos().y());
+}
+
+// ---------------------------------------------------------------------------------------
+// Save
+
+bool OptionSet::SaveBtn_Click()
+{
+    return apply();
+}
+
+bool OptionSet::checkNumberBox(const QString& box, const QString& what)
+{
+    auto* edit = m_bind[Master]->widgetAs<QLineEdit>(box);
+    bool ok = false;
+    const double v = edit->text().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(v) && v >= 0)
+        return true;
+    Prompt::message(this, what + QStringLiteral("を入力してください。"),
+                    msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
+    if (QWidget* page = m_tab->widget(0); edit->isVisibleTo(page))
+        m_tab->setCurrentIndex(0);
+    edit->setFocus();
+    return false;
+}
+
+bool OptionSet::saveFields()
+{
+    // Both number boxes first: nothing is written while one of them is empty.
+    if (m_readable[Master]
+        && (!checkNumberBox("TimerText", QStringLiteral("読み込む時間設定（分）"))
+            || !checkNumberBox("SecText", QStringLiteral("メールを開封済みの設定（秒）"))))
+        return false;
+
+    db::Record master = m_bind[Master]->collect();
+    master.set("SendID", 0);
+    master.set("TIMERdt", std::floor(m_bind[Master]->text("TimerText").trimmed().toDouble()));
+    master.set("BOLD_CNT", std::floor(m_bind[Master]->text("SecText").trimmed().toDouble()));
+    const db::Record corp = m_bind[Corp]->collect();
+    const db::Record flags = m_bind[Buttons]->collect();
+    db::Record fonts = m_bind[Fonts]->collect();
+    fonts.set("LineInt1", m_bind[Fonts]->widgetAs<QComboBox>("LineStyle")->currentIndex());
+    for (int n = 1; n <= 4; ++n) {
+        fonts.set(QStringLiteral("FontColor%1").arg(n), context().options.TemplateStyle.group(n).FontColor);
+        fonts.set(QStringLiteral("FontColor0%1").arg(n), sampleColor(n));
+    }
+    QStringList fontColumns = columnsOf(fontFields());
+    fontColumns << "LineInt1" << "FontColor1" << "FontColor2" << "FontColor3" << "FontColor4"
+                << "FontColor01" << "FontColor02" << "FontColor03" << "FontColor04";
+
+    // The one row of a table: its ID, added when the table has none.
+    const auto firstRow = [](db::Database& d, const QString& table, const QVariantMap& added) {
+        if (const auto row = d.selectOne("SELECT ID FROM \"" + table + "\" ORDER BY ID"))
+            return row->num("ID");
+        return d.insert(table, added);
+    };
+    const auto write = [](db::Database& d, const QString& table, qint64 id, const db::Record& values,
+                          const QStringList& columns) {
+        db::SaveRequest r;
+        r.table = table;
+        r.keyColumn = QStringLiteral("ID");
+        r.key = id;
+        r.values = values;
+        r.columns = columns;
+        r.wholeRow = true;
+        if (db::writeRow(d, r).status != db::SaveOutcome::Saved)
+            throw db::DbError(QStringLiteral("行が見つかりません: ") + table, d.name());
+    };
+
+    try {
+        db::Database options(optionData);
+        options.transaction([&] {
+            if (m_readable[Master]) {
+                // A table without its row gets the default row first, then the shown values.
+                const qint64 id = firstRow(options, "OptionMaster",
+                                           {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 1}, {"BLODflg", 0},
+                                            {"Tax", 5}, {"TAX_CAL", 0}, {"PROPTY_FLG", 0}});
+                write(options, "OptionMaster", id, master, masterColumns);
+            }
+            if (m_readable[Corp])
+                write(options, "CorpMaster", firstRow(options, "CorpMaster", {}), corp, corpColumns);
+            if (m_readable[Fonts])
+                write(options, "FontOption", firstRow(options, "FontOption", {}), fonts, fontColumns);
+        });
+        if (m_readable[Buttons]) {
+            db::Database another(anotherOption);
+            another.transaction([&] {
+                // Both rows exist before either is written.
+                QList<db::Row> rows = another.select("SELECT ID FROM MemoTable ORDER BY ID");
+                while (rows.size() < 2) {
+                    another.insert("MemoTable", {});
+                    rows = another.select("SELECT ID FROM MemoTable ORDER BY ID");
+                }
+                db::Record first(db::table(anotherOption, "MemoTable"));
+                write(another, "MemoTable", rows[0].num("ID"), first, {"MEMO24", "MEMO25"});
+                write(another, "MemoTable", rows[1].num("ID"), flags, columnsOf(buttonFlagFields()));
+            });
+        }
+    } catch (const db::DbError& e) {
+        LogError(optionerr::OptionSave, e.logText());
+        Prompt::message(this, QStringLiteral("オプションを登録できませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
+    }
+
+    OptionMasterValues& values = context().options.values;
+    values.STUP = int(master.num("STUP"));
+    values.TIMflg = int(master.num("TIMflg"));
+    values.BLODflg = int(master.num("BLODflg"));
+    values.TIMERdt = int(master.num("TIMERdt"));
+    values.BOLD_CNT = int(master.num("BOLD_CNT"));
+    for (int i = 0; i < 12; ++i)
+        context().options.ButtonFlags[size_t(i)] = int(flags.num(memoColumn(i)));
+    m_close->setFocus();
+    return true;
 }

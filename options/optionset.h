@@ -1,14 +1,115 @@
 #pragma once
-// The options window.
-#include <QWidget>
+// The options window "オプション設定": the office's own data, the mail start-up, timer and
+// mail-opened settings, the twelve main-window button flags and the four style groups of
+// the application template. One instance, opened modeless by the main window; it loads
+// its tables at every opening and writes all of them on 適用 (SaveBtn).
+//
+// The fields are four field tables on the frame's binders, one per table: OptionMaster's
+// option columns, CorpMaster, the second row of MemoTable and FontOption. What a field
+// table cannot say lives here: the scroll bars beside the number boxes, the sample colours
+// (FontColor01-04), the colour codes (held in TemplateStyle of the application context)
+// and the underline's list position (LineInt1).
+//
+// Loading reads each stored value on its own: a value the window cannot show is logged
+// (-142) and replaced (a missing FontOption value by the shipped one, a number outside its
+// bar by the nearest end of the bar, a flag without its button by the shown choice). A
+// table that cannot be read at all is told, its fields are closed, and the save leaves it
+// as it is. The save checks the two number boxes first, then writes optiondata and
+// anotheroption, each in one transaction; a save that could not write says so (-143) and
+// keeps 適用 enabled.
 
-struct AppContext;
+#include "forms/fieldwindow.h"
+#include "platform/database.h"
 
-class OptionSet : public QWidget {
+#include <QColor>
+#include <QHash>
+
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTabWidget;
+
+namespace optionerr {
+constexpr int OptionLoad = -142; // a stored option could not be shown as stored
+constexpr int OptionSave = -143; // the options could not be written
+} // namespace optionerr
+
+class OptionSet : public forms::FieldWindow {
     Q_OBJECT
 public:
     explicit OptionSet(AppContext& context, QWidget* parent = nullptr);
 
+    // The window's fields, one table per stored table.
+    static forms::FieldTable optionMasterFields(); // OptionMaster
+    static forms::FieldTable corpFields();         // CorpMaster
+    static forms::FieldTable buttonFlagFields();   // MemoTable, second row
+    static forms::FieldTable fontFields();         // FontOption
+
+    // The range of each scroll bar (VScroll1 .. VScroll6), its box and its lowest value.
+    struct Bar {
+        const char* name;
+        const char* box;
+        int low;
+        int high;
+    };
+    static const std::array<Bar, 6>& bars();
+
+    // The load: the bars' ranges, the three lists, the stored options; then nothing counts
+    // as changed and the first page is shown. Run once, when the window is made.
+    void Form_Load();
+    void LoadFontNameList();
+    void LoadFontStyleList();
+    void LoadLineStyleList();
+    void LoadOptions();
+    // 適用: writes every option column of the four tables. False when nothing could be
+    // written (the user was told; the window keeps its edits).
+    bool SaveBtn_Click();
+
+    // The sample colour of style group n (1-4), a Windows colour value 0x00BBGGRR.
+    qint32 sampleColor(int group) const;
+    void setSampleColor(int group, qint32 color);
+
+    QTabWidget* tabs() const { return m_tab; }
+    // The bars by name (VScroll1 .. VScroll6) and the numbers they show: a bar's own value
+    // is the number negated, so that its top end is the largest number.
+    QScrollBar* scrollBar(const QString& name) const;
+    int barValue(const QString& name) const;
+    void setBarValue(const QString& name, int value);
+
+    // Windows colour values (0x00BBGGRR) and colours.
+    static QColor colorOf(qint32 windowsColor);
+    static qint32 windowsColorOf(const QColor& color);
+
+protected:
+    bool saveFields() override;
+    void showEvent(QShowEvent* event) override;
+
 private:
-    AppContext& m_ctx;
+    enum Table { Master, Corp, Buttons, Fonts, TableCount };
+
+    void buildControls();
+    QWidget* buildCompanyPage();
+    QWidget* buildFontPage();
+    QWidget* buildStyleFrame(QWidget* parent, int group);
+    void buildBars();
+    void loadList(const QString& lookup, const QStringList& combos);
+    void loadOptionMaster();
+    void loadCorpMaster();
+    void loadButtonFlags();
+    void loadFontOption();
+    void loadFailed(Table table, const QString& what, const db::DbError& e);
+    void closeTable(Table table);
+    bool checkNumberBox(const QString& box, const QString& caption);
+
+    forms::RecordBinder* m_bind[TableCount] = {};
+    bool m_readable[TableCount] = {true, true, true, true};
+    QTabWidget* m_tab = nullptr;       // SSTab1
+    QPushButton* m_close = nullptr;    // CloseBtn "OK"
+    QPushButton* m_save = nullptr;     // SaveBtn "適用"
+    std::array<QLabel*, 4> m_samples{}; // FontColor01 .. FontColor04
+    std::array<qint32, 4> m_sampleColors{};
+    QHash<QString, QScrollBar*> m_bars;
+    bool m_keepOnScreen = false; // the stored options were found: keep 2000 twips in sight
 };

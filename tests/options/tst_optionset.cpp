@@ -1,0 +1,606 @@
+// The options window keeps its data: a fresh installation, every value saved and shown
+// again, stored values the window cannot show, a save refused or failed, and a button-flag
+// table that lacks its second row.
+#include "options/optionset.h"
+
+#include "app/errorlog.h"
+#include "platform/cp932.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+#include "platform/windowregistry.h"
+#include "support/testapp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QStringList optionTables{"OptionMaster", "CorpMaster", "FontOption"};
+
+// Every row of a table, every column as text ("<null>" for Null), in ID order.
+QList<QStringList> dump(const QString& database, const QString& table)
+{
+    QList<QStringList> out;
+    for (const db::Row& row : db::Database(database).select("SELECT * FROM \"" + table + "\" ORDER BY ID")) {
+        QStringList fields;
+        for (const QString& c : row.columns())
+            fields << (row.isNull(c) ? QStringLiteral("<null>") : c + "=" + row.text(c));
+        out << fields;
+    }
+    return out;
+}
+
+QList<QList<QStringList>> dumpAll()
+{
+    QList<QList<QStringList>> out;
+    for (const QString& t : optionTables)
+        out << dump("optiondata", t);
+    out << dump("anotheroption", "MemoTable");
+    return out;
+}
+
+QPointer<OptionSet> openOptions(AppContext& ctx)
+{
+    auto* w = WindowRegistry::show<OptionSet>(ctx);
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("the options window did not become active");
+    return w;
+}
+
+template <class W>
+W* child(QWidget* w, const QString& name)
+{
+    W* c = w->findChild<W*>(name);
+    if (!c)
+        qFatal("no control %s", qPrintable(name));
+    return c;
+}
+
+QString text(QWidget* w, const QString& name)
+{
+    if (auto* e = w->findChild<QLineEdit*>(name))
+        return e->text();
+    return child<QComboBox>(w, name)->currentText();
+}
+
+void retype(QWidget* w, const QString& name, const QString& value)
+{
+    auto* edit = child<QLineEdit>(w, name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    typeText(edit, value);
+}
+
+// The arrow of a vertical scroll bar, clicked as a user does.
+void clickArrow(QScrollBar* bar, bool up, int times = 1)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = Qt::Vertical;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt,
+                                                 up ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine, bar);
+    for (int i = 0; i < times; ++i)
+        QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
+}
+
+QString errorLog()
+{
+    return cp932::decode(readFile(ErrorLogPath()));
+}
+
+db::Row firstRow(const QString& database, const QString& table)
+{
+    return *db::Database(database).selectOne("SELECT * FROM \"" + table + "\" ORDER BY ID");
+}
+
+// Tables of optiondata and anotheroption as a database of the earlier program has them:
+// no NOT NULL, so that values can be missing. The program adds what it lacks.
+void createOldTables()
+{
+    db::Database options("optiondata");
+    options.exec("CREATE TABLE OptionMaster (ID INTEGER PRIMARY KEY AUTOINCREMENT, STUP INTEGER, "
+                 "TIMflg INTEGER, TIMERdt REAL, BOLD_CNT REAL, BLODflg INTEGER, SendID INTEGER, "
+                 "Tax INTEGER, TAX_CAL INTEGER, PROPTY_FLG INTEGER)");
+    QStringList cols{"ID INTEGER PRIMARY KEY AUTOINCREMENT"};
+    for (int n = 1; n <= 4; ++n)
+        cols << QString("FontName%1 TEXT, FontStyle%1 TEXT, FontSize%1 TEXT, FontColor%1 INTEGER, "
+                        "FontColor0%1 INTEGER, LineInt%1 INTEGER").arg(n);
+    cols << "LineStyle1 TEXT" << "WakuFlg INTEGER" << "SeiFukuText1 TEXT" << "SeiFukuText2 TEXT";
+    options.exec("CREATE TABLE FontOption (" + cols.join(", ") + ")");
+    options.exec("INSERT INTO FontOption (FontName1, FontName2, FontName3, FontName4, FontStyle1, "
+                 "FontStyle2, FontStyle3, FontStyle4, FontSize1, FontSize2, FontSize3, FontSize4, "
+                 "FontColor1, FontColor2, FontColor3, FontColor4, FontColor01, FontColor02, "
+                 "FontColor03, FontColor04, LineStyle1, LineInt1, LineInt2, LineInt3, LineInt4, "
+                 "WakuFlg, SeiFukuText1, SeiFukuText2) VALUES ('ＭＳ ゴシック', 'メイリオ', "
+                 "'IPA明朝', 'ＭＳ Ｐ明朝', '斜体', NULL, '太字 斜体', '太字', '20', '17', '8', '14', "
+                 "3, 5, 16, 1, 255, 16711680, 8421504, 65280, '点線', 4, 0, 0, 0, 1, '正', '副')");
+    options.exec("INSERT INTO OptionMaster (STUP, TIMflg, TIMERdt, BOLD_CNT, BLODflg) "
+                 "VALUES (1, NULL, 150, 30, 7)");
+}
+
+} // namespace
+
+class OptionSetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void freshInstallationShowsTheShippedOptions();
+    void everyValueIsStoredAndShownAgain();
+    void storedValuesTheWindowCannotShow();
+    void badStoredValuesGiveWay_data();
+    void badStoredValuesGiveWay();
+    void minutesTypedAsZeroComeBackAsOne();
+    void anEmptyNumberBoxWritesNothing_data();
+    void anEmptyNumberBoxWritesNothing();
+    void aButtonFlagTableWithOneRowGetsBoth();
+    void aFailedWriteKeepsTheEdits();
+    void aTableThatCannotBeReadIsLeftAlone();
+    void aSaveIntoAnEmptyOptionMasterKeepsTheShownValues();
+};
+
+void OptionSetTest::freshInstallationShowsTheShippedOptions()
+{
+    TestApp app;
+    const auto before = dumpAll();
+    QVERIFY(dump("optiondata", "OptionMaster").isEmpty());
+    QPointer<OptionSet> w = openOptions(app.ctx());
+
+    QCOMPARE(w->windowTitle(), QStringLiteral("オプション設定"));
+    QCOMPARE(child<QTabWidget>(w, "SSTab1")->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>(w, "SSTab1")->tabText(0), QStringLiteral("自社情報設定"));
+    QCOMPARE(child<QTabWidget>(w, "SSTab1")->tabText(1), QStringLiteral("フォント設定"));
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(child<QPushButton>(w, "CloseBtn")->text(), QStringLiteral("OK"));
+
+    const QStringList styles{"標準", "太字", "標準", "標準"};
+    const QStringList sizes{"10", "16", "9", "10"};
+    for (int n = 1; n <= 4; ++n) {
+        const QString g = QString::number(n);
+        QCOMPARE(text(w, "FontName" + g), QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(child<QComboBox>(w, "FontName" + g)->count(), 11);
+        QCOMPARE(text(w, "FontStyle" + g), styles[n - 1]);
+        QCOMPARE(text(w, "SizeText" + g), sizes[n - 1]);
+        QCOMPARE(w->barValue(QString("VScroll%1").arg(n + 2)), sizes[n - 1].toInt());
+        QCOMPARE(app.ctx().options.TemplateStyle.group(n).FontColor, 1);
+        QCOMPARE(w->sampleColor(n), 0);
+    }
+    QCOMPARE(child<QComboBox>(w, "LineStyle")->currentIndex(), 0);
+    QCOMPARE(text(w, "LineStyle"), QStringLiteral("実線"));
+    QCOMPARE(child<QComboBox>(w, "LineStyle")->count(), 7);
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(child<QCheckBox>(w, QString("BotanCheck_%1").arg(i))->isChecked());
+    QVERIFY(child<QRadioButton>(w, "Option1_0")->isChecked());
+    QVERIFY(child<QRadioButton>(w, "Option2_0")->isChecked());
+    QVERIFY(child<QRadioButton>(w, "WakuOption_0")->isChecked());
+    QCOMPARE(text(w, "SeiFukuText_0"), QStringLiteral("正本"));
+    QCOMPARE(text(w, "SeiFukuText_1"), QStringLiteral("副本"));
+    QCOMPARE(text(w, "TimerText"), QStringLiteral("1"));
+    QCOMPARE(text(w, "SecText"), QStringLiteral("1"));
+
+    // The default row, and nothing else.
+    const db::Row row = firstRow("optiondata", "OptionMaster");
+    QCOMPARE(dump("optiondata", "OptionMaster").size(), 1);
+    QCOMPARE(row.num("STUP"), 0);
+    QCOMPARE(row.num("TIMflg"), 0);
+    QCOMPARE(row.num("TIMERdt"), 1);
+    QCOMPARE(row.num("BLODflg"), 0);
+    auto after = dumpAll();
+    after[0] = before[0];
+    QCOMPARE(after, before);
+    QVERIFY(!errorLog().contains("-142"));
+
+    // Closing asks nothing: nothing was edited.
+    w->close();
+    QVERIFY(Prompt::asked().isEmpty());
+}
+
+void OptionSetTest::everyValueIsStoredAndShownAgain()
+{
+    TestApp app;
+    db::Database("anotheroption").exec("UPDATE MemoTable SET MEMO24 = 'x', MEMO25 = 'y'");
+    db::Database("optiondata").insert("OptionMaster", {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 1},
+                                                       {"BLODflg", 0}, {"SendID", 9}, {"Tax", 8}});
+    QPointer<OptionSet> w = openOptions(app.ctx());
+
+    // What the user does, and what the window and the rows then hold.
+    struct Edit {
+        QString control;
+        QString shown;      // text of a box or combo; "on" for a chosen button
+        QString table;
+        QString column;
+        QString stored;
+    };
+    const QList<Edit> edits{
+        {"CorpText", "髙橋設計事務所", "CorpMaster", "CORP_STR", "髙橋設計事務所"},
+        {"PostText", "100-0001", "CorpMaster", "POST_STR", "100-0001"},
+        {"Adr1Text", "東京都千代田区", "CorpMaster", "ADR1_STR", "東京都千代田区"},
+        {"Adr2Text", "千代田1-1", "CorpMaster", "ADR2_STR", "千代田1-1"},
+        {"TelText", "03-1234-5678", "CorpMaster", "Tel_Str", "03-1234-5678"},
+        {"FaxText", "03-1234-5679", "CorpMaster", "FAX_STR", "03-1234-5679"},
+        {"E_MailText", "a@example.jp", "CorpMaster", "E_MAIL_STR", "a@example.jp"},
+        {"UrlText", "https://example.jp/", "CorpMaster", "URL_STR", "https://example.jp/"},
+        {"Option1_1", "on", "OptionMaster", "STUP", "1"},
+        {"Option2_1", "on", "OptionMaster", "TIMflg", "1"},
+        {"Option3_1", "on", "OptionMaster", "BLODflg", "1"},
+        {"TimerText", "25", "OptionMaster", "TIMERdt", "25"},
+        {"SecText", "4", "OptionMaster", "BOLD_CNT", "4"},
+        {"BotanCheck_0", "off", "MemoTable", "MEMO02", "0"},
+        {"BotanCheck_11", "off", "MemoTable", "MEMO13", "0"},
+        {"FontName2", "ＭＳ ゴシック", "FontOption", "FontName2", "ＭＳ ゴシック"},
+        {"FontName4", "游明朝", "FontOption", "FontName4", "游明朝"},
+        {"FontName3", "Noto Serif CJK JP", "FontOption", "FontName3", "Noto Serif CJK JP"},
+        {"FontStyle3", "斜体", "FontOption", "FontStyle3", "斜体"},
+        {"SizeText1", "12", "FontOption", "FontSize1", "12"},
+        {"SizeText2", "15", "FontOption", "FontSize2", "15"},
+        {"SizeText4", "11", "FontOption", "FontSize4", "11"},
+        {"LineStyle", "一点鎖線", "FontOption", "LineInt1", "2"},
+        {"LineStyle", "一点鎖線", "FontOption", "LineStyle1", "一点鎖線"},
+        {"WakuOption_1", "on", "FontOption", "WakuFlg", "1"},
+        {"SeiFukuText_0", "正本（控）", "FontOption", "SeiFukuText1", "正本（控）"},
+        {"SeiFukuText_1", "", "FontOption", "SeiFukuText2", ""},
+    };
+
+    for (const QString& name : {"CorpText", "PostText", "Adr1Text", "Adr2Text", "TelText", "FaxText",
+                                "E_MailText", "UrlText", "SeiFukuText_0", "SeiFukuText_1"})
+        for (const Edit& e : edits)
+            if (e.control == name)
+                retype(w, name, e.shown);
+    QVERIFY(child<QPushButton>(w, "SaveBtn")->isEnabled());
+    for (const char* name : {"Option1_1", "Option2_1", "Option3_1", "BotanCheck_0", "BotanCheck_11", "WakuOption_1"})
+        child<QAbstractButton>(w, name)->click();
+    retype(w, "TimerText", "25");
+    clickArrow(child<QScrollBar>(w, "VScroll2"), true, 3);   // 1 -> 4 seconds
+    clickArrow(child<QScrollBar>(w, "VScroll3"), true, 5);   // 10 -> 12, and no further
+    clickArrow(child<QScrollBar>(w, "VScroll4"), false, 3);  // 16 -> 15, and no lower
+    clickArrow(child<QScrollBar>(w, "VScroll6"), true);      // 10 -> 11
+    const auto pick = [&](const QString& name, const QString& entry) {
+        auto* combo = child<QComboBox>(w, name);
+        combo->setFocus();
+        while (combo->currentText() != entry && combo->currentIndex() < combo->count() - 1)
+            QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentText(), entry);
+    };
+    // a name typed, not picked, goes with the other edits
+    QLineEdit* typed = child<QComboBox>(w, "FontName3")->lineEdit();
+    typed->setFocus();
+    typed->selectAll();
+    typeText(typed, "Noto Serif CJK JP");
+    pick("FontName2", "ＭＳ ゴシック");
+    pick("FontName4", "游明朝");
+    pick("FontStyle3", "斜体");
+    pick("LineStyle", "一点鎖線");
+    // The colour codes and samples as the colour buttons leave them.
+    const qint32 codes[4] = {3, 16, 10, 1};
+    const qint32 samples[4] = {0x0000FF, 0x808080, 0x00C000, 0x123456};
+    for (int n = 1; n <= 4; ++n) {
+        app.ctx().options.TemplateStyle.group(n).FontColor = codes[n - 1];
+        w->setSampleColor(n, samples[n - 1]);
+    }
+
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(Prompt::asked().isEmpty());
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(w, "CloseBtn"));
+
+    // The rows.
+    for (const Edit& e : edits) {
+        const QString database = e.table == "MemoTable" ? "anotheroption" : "optiondata";
+        const auto rows = db::Database(database).select("SELECT * FROM \"" + e.table + "\" ORDER BY ID");
+        const db::Row& row = rows[e.table == "MemoTable" ? 1 : 0];
+        QVERIFY2(row.text(e.column) == e.stored,
+                 qPrintable(e.column + ": " + row.text(e.column) + " != " + e.stored));
+    }
+    for (int n = 1; n <= 4; ++n) {
+        const db::Row row = firstRow("optiondata", "FontOption");
+        QCOMPARE(row.num(QString("FontColor%1").arg(n)), codes[n - 1]);
+        QCOMPARE(row.num(QString("FontColor0%1").arg(n)), samples[n - 1]);
+    }
+    const db::Row master = firstRow("optiondata", "OptionMaster");
+    QCOMPARE(master.num("SendID"), 0);
+    QCOMPARE(master.num("Tax"), 8); // not the window's
+    const db::Row memo1 = db::Database("anotheroption").select("SELECT * FROM MemoTable ORDER BY ID").first();
+    QCOMPARE(memo1.text("MEMO24"), QString());
+    QCOMPARE(memo1.text("MEMO25"), QString());
+    QCOMPARE(dump("optiondata", "CorpMaster").size(), 1);
+
+    // Closed and opened again, the window shows every value.
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    for (int n = 1; n <= 4; ++n)
+        app.ctx().options.TemplateStyle.group(n).FontColor = 0;
+    w = openOptions(app.ctx());
+    for (const Edit& e : edits) {
+        if (e.shown == "on")
+            QVERIFY2(child<QRadioButton>(w, e.control)->isChecked(), qPrintable(e.control));
+        else if (e.shown == "off")
+            QVERIFY2(!child<QCheckBox>(w, e.control)->isChecked(), qPrintable(e.control));
+        else
+            QCOMPARE(text(w, e.control), e.shown);
+    }
+    QCOMPARE(w->barValue("VScroll1"), 25);
+    QCOMPARE(w->barValue("VScroll2"), 4);
+    QCOMPARE(w->barValue("VScroll3"), 12);
+    QCOMPARE(w->barValue("VScroll4"), 15);
+    QCOMPARE(w->barValue("VScroll6"), 11);
+    QVERIFY(child<QCheckBox>(w, "BotanCheck_5")->isChecked());
+    for (int n = 1; n <= 4; ++n) {
+        QCOMPARE(app.ctx().options.TemplateStyle.group(n).FontColor, codes[n - 1]);
+        QCOMPARE(w->sampleColor(n), samples[n - 1]);
+        QCOMPARE(child<QLabel>(w, QString("FontColor0%1").arg(n))->palette().color(QPalette::WindowText),
+                 OptionSet::colorOf(samples[n - 1]));
+    }
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+}
+
+void OptionSetTest::storedValuesTheWindowCannotShow()
+{
+    // A Null style, a size beyond its bar, minutes beyond theirs, a Null flag and a flag
+    // without a button: shown as the window can, logged, and stored as shown.
+    TestApp app(false);
+    createOldTables();
+    db::Database::ensureAllSchemas();
+    QPointer<OptionSet> w = openOptions(app.ctx());
+
+    QCOMPARE(text(w, "FontStyle2"), QStringLiteral("太字")); // the shipped style of group 2
+    QCOMPARE(text(w, "SizeText1"), QStringLiteral("12"));
+    QCOMPARE(w->barValue("VScroll3"), 12);
+    QCOMPARE(text(w, "TimerText"), QStringLiteral("100"));
+    QCOMPARE(w->barValue("VScroll1"), 100);
+    // every other value as stored
+    QCOMPARE(text(w, "FontName1"), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(text(w, "FontName2"), QStringLiteral("メイリオ"));
+    QCOMPARE(text(w, "FontName3"), QStringLiteral("IPA明朝"));
+    QCOMPARE(text(w, "FontName4"), QStringLiteral("ＭＳ Ｐ明朝"));
+    QCOMPARE(text(w, "FontStyle1"), QStringLiteral("斜体"));
+    QCOMPARE(text(w, "FontStyle3"), QStringLiteral("太字 斜体"));
+    QCOMPARE(text(w, "FontStyle4"), QStringLiteral("太字"));
+    QCOMPARE(text(w, "SizeText2"), QStringLiteral("17"));
+    QCOMPARE(text(w, "SizeText3"), QStringLiteral("8"));
+    QCOMPARE(text(w, "SizeText4"), QStringLiteral("14"));
+    QCOMPARE(text(w, "LineStyle"), QStringLiteral("点線"));
+    QCOMPARE(text(w, "SecText"), QStringLiteral("30"));
+    QCOMPARE(w->barValue("VScroll2"), 30);
+    QVERIFY(child<QRadioButton>(w, "Option1_1")->isChecked());
+    QVERIFY(child<QRadioButton>(w, "Option2_0")->isChecked()); // Null: the group as it was
+    QVERIFY(child<QRadioButton>(w, "Option3_0")->isChecked()); // 7 has no button
+    QVERIFY(child<QRadioButton>(w, "WakuOption_1")->isChecked());
+    QCOMPARE(text(w, "SeiFukuText_0"), QStringLiteral("正"));
+    const qint32 codes[4] = {3, 5, 16, 1};
+    const qint32 samples[4] = {255, 16711680, 8421504, 65280};
+    for (int n = 1; n <= 4; ++n) {
+        QCOMPARE(app.ctx().options.TemplateStyle.group(n).FontColor, codes[n - 1]);
+        QCOMPARE(w->sampleColor(n), samples[n - 1]);
+    }
+    const QString log = errorLog();
+    QVERIFY(log.contains(QStringLiteral("エラーコード：-142")));
+    for (const char* column : {"FontStyle2", "FontSize1", "TIMERdt", "BLODflg"})
+        QVERIFY2(log.contains(column), column);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+
+    // 適用 stores exactly what is shown.
+    retype(w, "CorpText", "設計室");
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    const db::Row fonts = firstRow("optiondata", "FontOption");
+    QCOMPARE(fonts.text("FontStyle2"), QStringLiteral("太字"));
+    QCOMPARE(fonts.text("FontSize1"), QStringLiteral("12"));
+    QCOMPARE(fonts.text("FontSize2"), QStringLiteral("17"));
+    QCOMPARE(fonts.text("FontName3"), QStringLiteral("IPA明朝"));
+    QCOMPARE(fonts.num("LineInt1"), 4);
+    QCOMPARE(fonts.num("FontColor3"), 16);
+    QCOMPARE(fonts.num("FontColor02"), 16711680);
+    QCOMPARE(fonts.num("WakuFlg"), 1);
+    const db::Row master = firstRow("optiondata", "OptionMaster");
+    QCOMPARE(master.num("TIMERdt"), 100);
+    QCOMPARE(master.num("BOLD_CNT"), 30);
+    QCOMPARE(master.num("STUP"), 1);
+    QCOMPARE(master.num("TIMflg"), 0);
+    QCOMPARE(master.num("BLODflg"), 0);
+}
+
+void OptionSetTest::badStoredValuesGiveWay_data()
+{
+    QTest::addColumn<QString>("update");     // SQL run on the shipped tables
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("shown");      // what the window shows
+    QTest::addColumn<QString>("column");     // FontOption / OptionMaster column after 適用
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("underline outside the list: none")
+        << "UPDATE FontOption SET LineInt1 = 9" << "LineStyle" << "" << "LineInt1" << "-1";
+    QTest::newRow("size below its bar")
+        << "UPDATE FontOption SET FontSize2 = '9'" << "SizeText2" << "15" << "FontSize2" << "15";
+    QTest::newRow("size that is no number: the shipped one")
+        << "UPDATE FontOption SET FontSize3 = 'abc'" << "SizeText3" << "9" << "FontSize3" << "9";
+    QTest::newRow("no style row: the shipped styles, written by the save")
+        << "DELETE FROM FontOption" << "FontStyle2" << "太字" << "FontStyle2" << "太字";
+    QTest::newRow("font name of no list, as stored")
+        << "UPDATE FontOption SET FontName1 = 'Noto Serif CJK JP'" << "FontName1"
+        << "Noto Serif CJK JP" << "FontName1" << "Noto Serif CJK JP";
+}
+
+void OptionSetTest::badStoredValuesGiveWay()
+{
+    QFETCH(QString, update);
+    QFETCH(QString, control);
+    QFETCH(QString, shown);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    TestApp app;
+    db::Database("optiondata").insert("OptionMaster", {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 5}, {"BLODflg", 0}});
+    db::Database("optiondata").exec(update);
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    QCOMPARE(text(w, control), shown);
+    retype(w, "CorpText", "x");
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    const QString table = column == "TIMERdt" ? "OptionMaster" : "FontOption";
+    QCOMPARE(firstRow("optiondata", table).text(column), stored);
+}
+
+void OptionSetTest::minutesTypedAsZeroComeBackAsOne()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    retype(w, "TimerText", "0");
+    retype(w, "SecText", "0");
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(firstRow("optiondata", "OptionMaster").num("TIMERdt"), 0);
+    QCOMPARE(firstRow("optiondata", "OptionMaster").num("BOLD_CNT"), 0);
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    w = openOptions(app.ctx());
+    QCOMPARE(text(w, "TimerText"), QStringLiteral("1"));
+    QCOMPARE(w->barValue("VScroll1"), 1);
+    QCOMPARE(text(w, "SecText"), QStringLiteral("1"));
+}
+
+void OptionSetTest::anEmptyNumberBoxWritesNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("minutes") << "TimerText" << "読み込む時間設定";
+    QTest::newRow("seconds") << "SecText" << "メールを開封済みの設定";
+}
+
+void OptionSetTest::anEmptyNumberBoxWritesNothing()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, named);
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    retype(w, "CorpText", "設計室");
+    w->setBarValue("VScroll5", 10);
+    child<QLineEdit>(w, box)->clear();
+    const auto before = dumpAll();
+
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(Prompt::last().text.contains(named));
+    QCOMPARE(dumpAll(), before);
+    QVERIFY(child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, box));
+    QVERIFY(w->isVisible());
+}
+
+void OptionSetTest::aButtonFlagTableWithOneRowGetsBoth()
+{
+    TestApp app;
+    db::Database another("anotheroption");
+    const qint64 second = another.select("SELECT ID FROM MemoTable ORDER BY ID")[1].num("ID");
+    another.exec("DELETE FROM MemoTable WHERE ID = ?", {second});
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    // no second row: the boxes stay as this run last had them (unchecked at first)
+    QVERIFY(!child<QCheckBox>(w, "BotanCheck_0")->isChecked());
+    child<QCheckBox>(w, "BotanCheck_2")->click();
+    w->setBarValue("VScroll6", 18);
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+
+    const auto rows = another.select("SELECT * FROM MemoTable ORDER BY ID");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].num("MEMO04"), 1);
+    QCOMPARE(rows[1].num("MEMO02"), 0);
+    QCOMPARE(firstRow("optiondata", "FontOption").text("FontSize4"), QStringLiteral("18"));
+}
+
+void OptionSetTest::aFailedWriteKeepsTheEdits()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    // optiondata refuses every write, as a read-only file does
+    db::Database options("optiondata");
+    for (const QString& t : optionTables)
+        for (const char* op : {"UPDATE", "INSERT"})
+            options.exec(QString("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 BEGIN "
+                                 "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END")
+                             .arg(t, op));
+    // only the last table of the file refuses: the earlier ones must not keep their writes
+    for (const QString& t : {"OptionMaster", "CorpMaster"})
+        for (const char* op : {"UPDATE", "INSERT"})
+            options.exec(QString("DROP TRIGGER refuse_%1_%2").arg(t, op));
+    const auto before = dumpAll();
+
+    retype(w, "CorpText", "設計室");
+    child<QAbstractButton>(w, "Option1_1")->click();
+    child<QAbstractButton>(w, "BotanCheck_1")->click();
+    w->setBarValue("VScroll3", 11);
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(Prompt::last().text.contains("readonly"));
+    QVERIFY(child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(dumpAll(), before);
+    QVERIFY(errorLog().contains(QStringLiteral("エラーコード：-143")));
+
+    // Writable again: 適用 stores everything.
+    for (const char* op : {"UPDATE", "INSERT"})
+        options.exec(QString("DROP TRIGGER refuse_FontOption_%1").arg(op));
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(firstRow("optiondata", "CorpMaster").text("CORP_STR"), QStringLiteral("設計室"));
+    QCOMPARE(firstRow("optiondata", "OptionMaster").num("STUP"), 1);
+    QCOMPARE(firstRow("optiondata", "FontOption").text("FontSize1"), QStringLiteral("11"));
+    QCOMPARE(db::Database("anotheroption").select("SELECT * FROM MemoTable ORDER BY ID")[1].num("MEMO03"), 0);
+}
+
+void OptionSetTest::aTableThatCannotBeReadIsLeftAlone()
+{
+    TestApp app;
+    db::Database("optiondata").exec("DROP TABLE FontOption");
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("書式設定を読み込めませんでした。")));
+    QVERIFY(errorLog().contains(QStringLiteral("エラーコード：-142")));
+    QVERIFY(!child<QComboBox>(w, "FontName1")->isEnabled());
+    QVERIFY(!child<QScrollBar>(w, "VScroll3")->isEnabled());
+    QVERIFY(child<QLineEdit>(w, "CorpText")->isEnabled());
+
+    // The rest is stored; the style groups, which show nothing stored, are not written.
+    retype(w, "CorpText", "設計室");
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(firstRow("optiondata", "CorpMaster").text("CORP_STR"), QStringLiteral("設計室"));
+    QVERIFY(!db::Database("optiondata").tableExists("FontOption"));
+}
+
+void OptionSetTest::aSaveIntoAnEmptyOptionMasterKeepsTheShownValues()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    db::Database("optiondata").exec("DELETE FROM OptionMaster"); // gone while the window is open
+    child<QAbstractButton>(w, "Option1_1")->click();
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(dump("optiondata", "OptionMaster").size(), 1);
+    const db::Row row = firstRow("optiondata", "OptionMaster");
+    QCOMPARE(row.num("Tax"), 5);
+    QCOMPARE(row.num("TAX_CAL"), 0);
+    QCOMPARE(row.num("PROPTY_FLG"), 0);
+    QCOMPARE(row.num("STUP"), 1);
+    QCOMPARE(row.num("TIMERdt"), 1);
+}
+
+QTEST_MAIN(OptionSetTest)
+#include "tst_optionset.moc"
