@@ -106,11 +106,19 @@ public:
     void onEnter(const QString& name, std::function<void()> action);
     EnterOrder* enterOrder() const { return m_enter; }
 
+    // Runs the leave step of the field that has the window's focus (fieldLeft, then its
+    // format on leaving) as if the focus left it: a save that starts without the focus
+    // moving (the close box) finds the field's text as leaving it would make it.
+    void leaveFocusedField();
+
 signals:
     void edited(const QString& column);
     void changedStateChanged(bool changed);
     // Every handled event of a field, those of a load included (check loading()).
     void fieldEvent(const QString& column, int event);
+    // A field lost the focus (or leaveFocusedField() ran for it); emitted before the
+    // field's format on leaving is applied.
+    void fieldLeft(const QString& column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +141,7 @@ private:
     int indexOf(const QString& name) const;
     int indexOfWidget(const QObject* w) const;
     void formatOnLeaving(int index);
+    void leave(int index);
 
     const db::TableDef* m_def;
     FieldTable m_table;
