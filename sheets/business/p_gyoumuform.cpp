@@ -20,7 +20,7 @@ using namespace forms;
 namespace {
 
 constexpr int InitialWidth = 780;  // pixels; the window is sizable
-constexpr int InitialHeight = 640;
+constexpr int InitialHeight = 590;
 constexpr int LineHeight = 21;
 constexpr int AmountWidth = 110;
 
@@ -201,12 +201,18 @@ void P_GyoumuForm::buildContractPage(QWidget* page)
             auto* line = new QHBoxLayout;
             line->setSpacing(4);
             line->addWidget(make(name, frame, 90));
-            line->addWidget(commandButton(QStringLiteral("PostBtn"), QStringLiteral("住所"), frame, false));
-            line->addWidget(commandButton(QStringLiteral("AdrBtn"), QStringLiteral("〒"), frame));
+            for (QPushButton* b : {commandButton(QStringLiteral("PostBtn"), QStringLiteral("住所"), frame, false),
+                                   commandButton(QStringLiteral("AdrBtn"), QStringLiteral("〒"), frame)}) {
+                b->setFixedSize(48, LineHeight + 2);
+                line->addWidget(b);
+            }
             line->addStretch(1);
             g->addLayout(line, row + k, 2);
         } else {
-            g->addWidget(make(name, frame, k == 3 ? 0 : 260), row + k, 2, Qt::AlignLeft);
+            if (k == 3) // the address: across the frame
+                g->addWidget(make(name, frame), row + k, 2);
+            else
+                g->addWidget(make(name, frame, 260), row + k, 2, Qt::AlignLeft);
         }
     }
     row += 5;
@@ -233,8 +239,10 @@ void P_GyoumuForm::buildContractPage(QWidget* page)
     g->addWidget(arrayLabel("Label1", 6, "【業務委託先】", frame), row, 0);
     for (int k = 0; k < 3; ++k) {
         g->addWidget(arrayLabel("Label3", k, OutsourcingLabels[k], frame), row + k, 1);
-        g->addWidget(make(QStringLiteral("Tori%1").arg(k + 1), frame, k == 2 ? 0 : 360), row + k, 2,
-                     Qt::AlignLeft);
+        if (k == 2) // the subcontractor's address, the widest
+            g->addWidget(make(QStringLiteral("Tori3"), frame), row + k, 2);
+        else
+            g->addWidget(make(QStringLiteral("Tori%1").arg(k + 1), frame, 360), row + k, 2, Qt::AlignLeft);
     }
     row += 3;
     // The architects in charge: design on the left, supervision on the right.

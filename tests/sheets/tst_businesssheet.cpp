@@ -120,6 +120,7 @@ private slots:
     void saveThatCannotWrite();
     void closing_data();
     void closing();
+    void noRowOpensEmpty();
     void rowThatCannotBeRead();
 };
 
@@ -639,6 +640,30 @@ void BusinessSheetTest::closing()
     QCOMPARE(box(sheet, "Tan4")->text(), stored);
     QCOMPARE(tabs(sheet)->currentIndex(), 0);
     QVERIFY(!applyButton(sheet)->isEnabled());
+}
+
+void BusinessSheetTest::noRowOpensEmpty()
+{
+    rowsheet::Office o;
+    db::Database("kakunin").exec("DELETE FROM GYOUMU WHERE B_ID = ?", {o.a});
+    o.select(o.a);
+    Prompt::reset(); // what the main window said of the project's missing part
+    QPointer<P_GyoumuForm> sheet = openSheet(o);
+    QVERIFY(Prompt::asked().isEmpty());
+    for (const QString& c : sheetColumns())
+        QCOMPARE(shown(sheet, c), isService(c) ? QString("0") : QString());
+    QCOMPARE(item(sheet, "Kou1")->count(), 4);
+    QVERIFY(!applyButton(sheet)->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), box(sheet, "Name1"));
+    typeAtEnd(sheet, "Name1", QStringLiteral("ヤマダ"));
+    QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("物件が見つかりません。")));
+    QVERIFY(applyButton(sheet)->isEnabled());
+    QCOMPARE(db::Database("kakunin").selectOne("SELECT COUNT(*) AS n FROM GYOUMU WHERE B_ID = ?", {o.a})->num("n"), 0);
+    Prompt::queueAnswer(msg::No);
+    sheet->close();
+    QVERIFY(isClosed(sheet));
 }
 
 void BusinessSheetTest::rowThatCannotBeRead()
