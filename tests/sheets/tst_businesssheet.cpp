@@ -219,6 +219,9 @@ void BusinessSheetTest::roundTripOfEveryColumn()
 
     // One edit: the save writes that column alone.
     typeAtEnd(sheet, "Tel3", "1");
+    // opened again from the main window, the open sheet comes forward with its edit
+    QCOMPARE(openSheet(o), sheet);
+    QCOMPARE(box(sheet, "Tel3")->text(), row.value("Tel3").toString() + "1");
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
     QCOMPARE(written.take(), QStringList{"Tel3"});
     QVERIFY(!applyButton(sheet)->isEnabled());
