@@ -17,8 +17,10 @@
 //    and the Enter order, fills the controls from a record without counting it as an edit
 //    (fill), shows another row in the same controls (show), tells the window of every edit
 //    (edited, changedStateChanged) and of every handled event (fieldEvent, the load's
-//    included), mirrors each edit into the record the window names (setMirror), and
-//    collects the shown values into a record (collect). fillLookupLists() fills the combos
+//    included) and of every field left (fieldLeft; leaveFocused() runs that step for
+//    the focused field before a save that starts without the focus moving), mirrors each
+//    edit into the record the window names (setMirror), and collects the shown values into
+//    a record (collect). fillLookupLists() fills the combos
 //    whose field names a list of masterdata.
 // 4. Save. db::saveRow / saveRows (platform/recordsave.h) write exactly the columns whose
 //    value differs from what is stored now, in one transaction; with the values as loaded

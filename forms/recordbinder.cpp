@@ -205,8 +205,7 @@ void RecordBinder::bindField(int index, QWidget* window)
         if (button)
             group->addButton(button);
     }
-    if (!f.format.isEmpty() || f.selectOnFocus || ((f.handledEvents() & on::Click) && f.isTextBox()))
-        w->installEventFilter(this);
+    w->installEventFilter(this); // clicks, focus in and out
 }
 
 void RecordBinder::connectEvents(int index)
@@ -604,11 +603,24 @@ void RecordBinder::formatOnLeaving(int index)
     }
 }
 
+void RecordBinder::leave(int index)
+{
+    emit fieldLeft(m_table[index].column);
+    if (!m_table[index].format.isEmpty())
+        formatOnLeaving(index);
+}
+
 void RecordBinder::leaveFocused()
 {
-    const int i = indexOfWidget(QApplication::focusWidget());
-    if (i >= 0 && !m_table[i].format.isEmpty())
-        formatOnLeaving(i);
+    auto* window = qobject_cast<QWidget*>(parent());
+    // the focused control, or the control it belongs to (a combo's edit part)
+    for (QWidget* w = window ? window->focusWidget() : nullptr; w && w != window; w = w->parentWidget()) {
+        const int i = indexOfWidget(w);
+        if (i >= 0) {
+            leave(i);
+            return;
+        }
+    }
 }
 
 bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
@@ -628,8 +640,7 @@ bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
                 QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
         break;
     case QEvent::FocusOut:
-        if (!f.format.isEmpty())
-            formatOnLeaving(i);
+        leave(i);
         break;
     default:
         break;

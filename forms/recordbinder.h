@@ -107,20 +107,24 @@ public:
     void fillLookupLists();
     static void fillLookupList(QComboBox* combo, const QString& lookup);
 
-    // What leaving the focused field does (its format), for a save that starts while a
-    // field still has the focus (a shortcut, the close box): the save then stores what
-    // the field shows once left.
-    void leaveFocused();
-
     // Enter in the field first runs action, then moves as the table says.
     void onEnter(const QString& name, std::function<void()> action);
     EnterOrder* enterOrder() const { return m_enter; }
+
+    // Runs the leave step of the field that has the window's focus (fieldLeft, then its
+    // format on leaving) as if the focus left it: a save that starts without the focus
+    // moving (a shortcut, the close box) stores what the field shows once left. The frame's
+    // apply runs it for every binder of the window before the window's save.
+    void leaveFocused();
 
 signals:
     void edited(const QString& column);
     void changedStateChanged(bool changed);
     // Every handled event of a field, those of a load included (check loading()).
     void fieldEvent(const QString& column, int event);
+    // A field lost the focus (or leaveFocused() ran for it); emitted before the
+    // field's format on leaving is applied.
+    void fieldLeft(const QString& column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,6 +147,7 @@ private:
     int indexOf(const QString& name) const;
     int indexOfWidget(const QObject* w) const;
     void formatOnLeaving(int index);
+    void leave(int index);
 
     const db::TableDef* m_def;
     FieldTable m_table;

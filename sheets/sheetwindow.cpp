@@ -81,7 +81,7 @@ bool SheetWindow::loadSheet(bool* rowFound)
         if (!rows.isEmpty()) {
             if (rowFound)
                 *rowFound = true;
-            binder()->fill(rows.first());
+            binder()->fill(shownRow(rows.first()));
         }
     } catch (const db::DbError& e) {
         // The fields hold nothing of the stored row: nothing typed into them may be saved

@@ -61,6 +61,10 @@ protected:
 
     void setVisible(bool visible) override;
 
+    // The stored row as the fields show it, for a sheet that shows some columns otherwise
+    // than stored (a fee with separators): the load fills the fields from what this returns.
+    virtual db::Record shownRow(const db::Record& stored) const { return stored; }
+
     // What 適用 writes: by default the bound fields into the project's row of the table.
     virtual QList<db::SaveRequest> saveRequests() const;
     bool saveFields() override;

@@ -1,6 +1,387 @@
 #include "sheets/business/p_gyoumuform.h"
 
+#include "forms/recordbinder.h"
+#include "platform/printer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace forms;
+
+namespace {
+
+constexpr int InitialWidth = 780;  // pixels; the window is sizable
+constexpr int InitialHeight = 590;
+constexpr int LineHeight = 21;
+constexpr int AmountWidth = 110;
+
+const char* const KinFormat = "#,###,##0";
+
+// An amount or fee: right-aligned text with the input method off, typed freely.
+Field amount(const QString& column)
+{
+    Field f = number(column);
+    f.filter = Filter::None;
+    return f;
+}
+
+FieldTable makeFields()
+{
+    FieldTable t;
+    // Page 業務内容.
+    t << line("Name1").imeOn() << line("Name2").imeOn() << line("Name3").imeOff()
+      << line("Name4").imeOn() << line("Name5").imeOff();
+    t << line("Day1").imeOn().enterGoesTo("Kin1"); // past the kinds of service
+    t << numbered(check({}).enterPasses(), "Shu%1", 1, 5);
+    t << amount("Kin1") << amount("Kin2") << line("Day2").imeOn();
+    t << numbered(line({}).imeOn(), "Tori%1", 1, 3);
+    t << numbered(line({}).imeOn(), "Sekei%1", 1, 6);
+    t << numbered(line({}).imeOn(), "Kanri%1", 1, 5) << line("Kanri6").imeOn().enterPasses();
+    // Page 工事関係: the cost table row by row, then its totals row, then the parties.
+    FieldTable costs = repeated(6, [](int r) {
+        const QString n = QString::number(r + 1);
+        FieldTable row;
+        row << combo("Kou" + n).imeOn().marks(on::Click | on::Typed) << amount("Yosan" + n)
+            << amount("Keiy" + n) << amount("Ed" + n) << label("Ttl" + n).result();
+        return row;
+    });
+    for (const char* total : {"Yosan7", "Keiy7", "Ed7", "Ttl7"})
+        costs << label(QString::fromLatin1(total)).result();
+    FieldTable parties = repeated(7, [](int r) {
+        const QString n = QString::number(r + 1);
+        FieldTable row;
+        row << line("Corp" + n).imeOn() << line("Addr" + n).imeOn() << line("Tel" + n).imeOff()
+            << line("Tan" + n).imeOn();
+        return row;
+    });
+    parties.last().enterPasses(); // Tan7
+    for (Field& f : costs + parties)
+        t << f.onPage(1);
+    return t;
+}
+
+const char* const PartyLabels[] = {"【フリガナ】", "【氏名】", "【郵便番号】", "【住所】", "【電話番号】"};
+const char* const ServiceCaptions[] = {"企画・調査", "基本設計", "実施設計", "工事監理", "その他"};
+const char* const OutsourcingLabels[] = {"【委託業務概要】", "【委託先名】", "【委託先住所】"};
+const char* const Disciplines[] = {"【総括】", "【意匠】", "【構造】", "【電気】", "【給排水】", "【空調】"};
+const char* const CostHeads[] = {"項目", "予算", "契約", "追加・変更", "計"};
+const char* const PartyHeads[] = {"会社名", "所在地", "電話番号", "担当者名"};
+const char* const Trades[] = {"【建築】", "【電気】", "【給排】", "【空調】", "【その他】", "【その他】", "【その他】"};
+
+QLabel* arrayLabel(const QString& array, int index, const char* text, QWidget* parent)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QStringLiteral("%1_%2").arg(array).arg(index));
+    return l;
+}
+
+QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent,
+                           bool pointing = true)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    if (pointing)
+        b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QGridLayout* frameGrid(QWidget* frame)
+{
+    auto* g = new QGridLayout(frame);
+    g->setContentsMargins(8, 6, 8, 6);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(3);
+    return g;
+}
+
+} // namespace
+
+const FieldTable& P_GyoumuForm::fieldTable()
+{
+    static const FieldTable table = makeFields();
+    return table;
+}
+
+const QStringList& P_GyoumuForm::costItems()
+{
+    static const QStringList items{QStringLiteral("建築主体"), QStringLiteral("電気設備"),
+                                   QStringLiteral("機械設備"), QStringLiteral("諸経費")};
+    return items;
+}
+
 P_GyoumuForm::P_GyoumuForm(AppContext& context, QWidget* parent)
     : SheetWindow(context, QStringLiteral("P_GyoumuForm"), QStringLiteral("業務内容"), parent)
 {
+    // sizable, with minimise and maximise boxes
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    resize(InitialWidth, InitialHeight);
+    if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
+        outer->setContentsMargins(6, 6, 6, 6);
+        outer->setSpacing(6);
+    }
+    applyButton()->setText(QStringLiteral("摘要"));
+    for (QPushButton* b : {okButton(), applyButton()}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+    }
+
+    auto* bodyLayout = new QVBoxLayout(body());
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(body());
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    bodyLayout->addWidget(m_tabs);
+    for (const QString& caption : {QStringLiteral("業務内容"), QStringLiteral("工事関係")})
+        m_tabs->addTab(new QWidget(m_tabs), caption);
+    buildContractPage(m_tabs->widget(0));
+    buildConstructionPage(m_tabs->widget(1));
+
+    // The load: page 0, the loading flag, the item lists, the row, 摘要 off.
+    m_tabs->setCurrentIndex(0);
+    bindSheet(QStringLiteral("GYOUMU"), fieldTable()); // loading until the first activation
+    for (int n = 1; n <= 6; ++n) {
+        auto* kou = binder()->widgetAs<QComboBox>(QStringLiteral("Kou%1").arg(n));
+        kou->clear();
+        kou->addItems(costItems());
+        kou->setCurrentIndex(-1);
+        kou->setEditText(QString());
+    }
+    setKeyboardOrder();
+    connect(m_tabs, &QTabWidget::currentChanged, this, &P_GyoumuForm::tabChanged);
+    LoadBusinessRecord();
+    binder()->setChanged(false);
+    binder()->widget(QStringLiteral("Name1"))->setFocus(Qt::OtherFocusReason);
+}
+
+bool P_GyoumuForm::SheetLoading() const
+{
+    return !binder() || binder()->loading();
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout.
+
+void P_GyoumuForm::buildContractPage(QWidget* page)
+{
+    auto make = [&](const QString& name, QWidget* parent, int width = 0) {
+        Field f = *findField(fieldTable(), name);
+        QWidget* w = RecordBinder::createWidget(f, parent);
+        if (f.isTextBox())
+            w->setFixedHeight(LineHeight);
+        if (width > 0)
+            w->setFixedWidth(width);
+        return w;
+    };
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(4, 4, 4, 4);
+    auto* frame = new QGroupBox(page);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    pageLayout->addWidget(frame);
+    auto* g = frameGrid(frame);
+    g->setColumnStretch(2, 1);
+
+    int row = 0;
+    // The contracting party.
+    g->addWidget(arrayLabel("Label1", 0, "【契約の相手方】", frame), row, 0);
+    for (int k = 0; k < 5; ++k) {
+        g->addWidget(arrayLabel("Label2", k, PartyLabels[k], frame), row + k, 1);
+        const QString name = QStringLiteral("Name%1").arg(k + 1);
+        if (k == 2) {
+            auto* line = new QHBoxLayout;
+            line->setSpacing(4);
+            line->addWidget(make(name, frame, 90));
+            for (QPushButton* b : {commandButton(QStringLiteral("PostBtn"), QStringLiteral("住所"), frame, false),
+                                   commandButton(QStringLiteral("AdrBtn"), QStringLiteral("〒"), frame)}) {
+                b->setFixedSize(48, LineHeight + 2);
+                line->addWidget(b);
+            }
+            line->addStretch(1);
+            g->addLayout(line, row + k, 2);
+        } else {
+            if (k == 3) // the address: across the frame
+                g->addWidget(make(name, frame), row + k, 2);
+            else
+                g->addWidget(make(name, frame, 260), row + k, 2, Qt::AlignLeft);
+        }
+    }
+    row += 5;
+    // The contract.
+    g->addWidget(arrayLabel("Label1", 1, "【契約年月日】", frame), row, 0);
+    g->addWidget(make(QStringLiteral("Day1"), frame, 160), row++, 1, 1, 2, Qt::AlignLeft);
+    g->addWidget(arrayLabel("Label1", 2, "【受託業務の種類】", frame), row, 0);
+    auto* services = new QHBoxLayout;
+    services->setSpacing(12);
+    for (int k = 0; k < 5; ++k) {
+        auto* box = qobject_cast<QCheckBox*>(make(QStringLiteral("Shu%1").arg(k + 1), frame));
+        box->setText(QString::fromUtf8(ServiceCaptions[k]));
+        services->addWidget(box);
+    }
+    services->addStretch(1);
+    g->addLayout(services, row++, 1, 1, 2);
+    g->addWidget(arrayLabel("Label1", 3, "【契約報酬額】", frame), row, 0);
+    g->addWidget(make(QStringLiteral("Kin1"), frame, AmountWidth + 20), row++, 1, 1, 2, Qt::AlignLeft);
+    g->addWidget(arrayLabel("Label1", 4, "【受領報酬額】", frame), row, 0);
+    g->addWidget(make(QStringLiteral("Kin2"), frame, AmountWidth + 20), row++, 1, 1, 2, Qt::AlignLeft);
+    g->addWidget(arrayLabel("Label1", 5, "【業務終了年月日】", frame), row, 0);
+    g->addWidget(make(QStringLiteral("Day2"), frame, 160), row++, 1, 1, 2, Qt::AlignLeft);
+    // The subcontracted work.
+    g->addWidget(arrayLabel("Label1", 6, "【業務委託先】", frame), row, 0);
+    for (int k = 0; k < 3; ++k) {
+        g->addWidget(arrayLabel("Label3", k, OutsourcingLabels[k], frame), row + k, 1);
+        if (k == 2) // the subcontractor's address, the widest
+            g->addWidget(make(QStringLiteral("Tori3"), frame), row + k, 2);
+        else
+            g->addWidget(make(QStringLiteral("Tori%1").arg(k + 1), frame, 360), row + k, 2, Qt::AlignLeft);
+    }
+    row += 3;
+    // The architects in charge: design on the left, supervision on the right.
+    auto* architects = new QGridLayout;
+    architects->setHorizontalSpacing(6);
+    architects->setVerticalSpacing(3);
+    architects->addWidget(arrayLabel("Label1", 7, "【設計業務担当建築士】", frame), 0, 0, 1, 2);
+    architects->addWidget(arrayLabel("Label1", 8, "【監理業務担当建築士】", frame), 0, 3, 1, 2);
+    for (int k = 0; k < 6; ++k) {
+        architects->addWidget(arrayLabel("Label4", k, Disciplines[k], frame), k + 1, 0);
+        architects->addWidget(make(QStringLiteral("Sekei%1").arg(k + 1), frame), k + 1, 1);
+        architects->addWidget(arrayLabel("Label4", k + 6, Disciplines[k], frame), k + 1, 3);
+        architects->addWidget(make(QStringLiteral("Kanri%1").arg(k + 1), frame), k + 1, 4);
+    }
+    architects->setColumnMinimumWidth(2, 16);
+    architects->setColumnStretch(1, 1);
+    architects->setColumnStretch(4, 1);
+    g->addItem(new QSpacerItem(0, 6), row++, 0);
+    g->addLayout(architects, row++, 0, 1, 3);
+    g->setRowStretch(row, 1);
+}
+
+void P_GyoumuForm::buildConstructionPage(QWidget* page)
+{
+    auto make = [&](const QString& name, QWidget* parent) {
+        Field f = *findField(fieldTable(), name);
+        QWidget* w = RecordBinder::createWidget(f, parent);
+        w->setFixedHeight(LineHeight);
+        return w;
+    };
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(4, 4, 4, 4);
+    pageLayout->setSpacing(6);
+
+    // The cost table.
+    auto* costs = new QGroupBox(QStringLiteral("【工事費】"), page);
+    costs->setObjectName(QStringLiteral("Frame2"));
+    pageLayout->addWidget(costs);
+    auto* g = frameGrid(costs);
+    for (int c = 0; c < 5; ++c)
+        g->addWidget(arrayLabel("Label5", c, CostHeads[c], costs), 0, c, Qt::AlignHCenter);
+    for (int r = 1; r <= 7; ++r) {
+        const QString n = QString::number(r);
+        if (r <= 6) {
+            QWidget* kou = make("Kou" + n, costs);
+            kou->setMinimumWidth(130);
+            g->addWidget(kou, r, 0);
+        }
+        int c = 1;
+        for (const QString& column : {"Yosan" + n, "Keiy" + n, "Ed" + n, "Ttl" + n}) {
+            QWidget* w = make(column, costs);
+            w->setFixedWidth(AmountWidth + 20);
+            g->addWidget(w, r, c++);
+        }
+    }
+    g->setColumnStretch(5, 1);
+
+    // The construction parties.
+    auto* parties = new QGroupBox(QStringLiteral("【工事関係者】"), page);
+    parties->setObjectName(QStringLiteral("Frame3"));
+    pageLayout->addWidget(parties);
+    auto* p = frameGrid(parties);
+    for (int c = 0; c < 4; ++c)
+        p->addWidget(arrayLabel("Label6", c, PartyHeads[c], parties), 0, c + 1, Qt::AlignHCenter);
+    for (int r = 1; r <= 7; ++r) {
+        const QString n = QString::number(r);
+        QPushButton* trade = commandButton(QStringLiteral("CorpPop_%1").arg(r - 1),
+                                           QString::fromUtf8(Trades[r - 1]), parties);
+        trade->setFixedHeight(LineHeight + 2);
+        p->addWidget(trade, r, 0);
+        int c = 1;
+        for (const QString& column : {"Corp" + n, "Addr" + n, "Tel" + n, "Tan" + n})
+            p->addWidget(make(column, parties), r, c++);
+    }
+    p->setColumnStretch(1, 3);
+    p->setColumnStretch(2, 4);
+    p->setColumnStretch(3, 2);
+    p->setColumnStretch(4, 2);
+    pageLayout->addStretch(1);
+}
+
+void P_GyoumuForm::setKeyboardOrder()
+{
+    // The fields in table order but the cost table's labels, then the tab strip, the
+    // buttons below the tabs, the lookup buttons and the trade buttons.
+    QList<QWidget*> chain;
+    for (const Field& f : fieldTable())
+        if (f.kind != Kind::Label)
+            chain << binder()->widget(f.objectName());
+    chain << m_tabs->findChild<QTabBar*>() << okButton() << applyButton()
+          << findChild<QPushButton*>(QStringLiteral("PostBtn"));
+    for (int r = 0; r < 7; ++r)
+        chain << findChild<QPushButton*>(QStringLiteral("CorpPop_%1").arg(r));
+    chain << findChild<QPushButton*>(QStringLiteral("AdrBtn"));
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading and saving.
+
+void P_GyoumuForm::LoadBusinessRecord()
+{
+    // A missing row leaves the fields empty without a word; a row that cannot be read has
+    // been told and the fields stay closed.
+    loadSheet();
+}
+
+db::Record P_GyoumuForm::shownRow(const db::Record& stored) const
+{
+    db::Record shown = stored;
+    // The fees with separators; a text that is no number as stored.
+    for (const QString column : {QStringLiteral("Kin1"), QStringLiteral("Kin2")})
+        if (shown.contains(column) && !shown.get(column).isNull())
+            shown.set(column, FormatNumberText(shown.text(column), QString::fromLatin1(KinFormat)));
+    // A kind of service is ticked by any value but 0 (and saved as 1 from then on).
+    for (int n = 1; n <= 5; ++n) {
+        const QString column = QStringLiteral("Shu%1").arg(n);
+        const QVariant v = shown.contains(column) ? shown.get(column) : QVariant();
+        if (!v.isNull() && v.isValid())
+            shown.set(column, qint64(v.toLongLong() != 0 ? 1 : 0));
+    }
+    return shown;
+}
+
+bool P_GyoumuForm::saveFields()
+{
+    // The field being edited is left first (the frame's apply has done so already; a save
+    // started elsewhere does it here), so that what leaving it does is saved too.
+    binder()->leaveFocused();
+    return SheetWindow::saveFields();
+}
+
+void P_GyoumuForm::tabChanged(int index)
+{
+    if (SheetLoading())
+        return;
+    if (index == 0)
+        binder()->widget(QStringLiteral("Name1"))->setFocus(Qt::TabFocusReason);
+    else if (index == 1)
+        binder()->widget(QStringLiteral("Kou1"))->setFocus(Qt::TabFocusReason);
 }
