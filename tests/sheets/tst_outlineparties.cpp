@@ -211,6 +211,7 @@ private slots:
     void pickOfAPersonGoneCopiesNothing_data();
     void pickOfAPersonGoneCopiesNothing();
     void typedNameCopiesNothing();
+    void nullsReadAsEmptyTexts();
     void designerCopy_data();
     void designerCopy();
     void unreadableListsAreToldOnce_data();
@@ -374,6 +375,31 @@ void OutlinePartiesTest::typedNameCopiesNothing()
     for (const QString& field : partyColumns)
         QCOMPARE(textOf(sheet, field), field == "Name3" ? QStringLiteral("監理五郎") : storedText(field));
     QCOMPARE(name3->count(), 4); // nothing typed was added to the list
+}
+
+void OutlinePartiesTest::nullsReadAsEmptyTexts()
+{
+    Office o;
+    // A master written by an older program keeps Nulls in its text columns.
+    db::Database master("masterdata");
+    master.exec("DROP TABLE Architect");
+    master.exec("CREATE TABLE Architect (ID INTEGER PRIMARY KEY AUTOINCREMENT, A_FLG INTEGER, S_FLG INTEGER, "
+                "K_FLG INTEGER, D_FLG INTEGER, M_FLG INTEGER, U_NAME TEXT, U_POST1 TEXT, U_ADDR1 TEXT, "
+                "U_ADDR2 TEXT, U_ADDR3 TEXT, U_CLASS1 TEXT, U_CLASS2 TEXT, U_CLASS3 TEXT, U_TEL TEXT, "
+                "U_FAX TEXT, U_E_MAIL TEXT, U_URL TEXT, C_NAME TEXT, C_POST1 TEXT, C_ADDR1 TEXT, "
+                "C_ADDR2 TEXT, C_ADDR3 TEXT, C_CLASS1 TEXT, C_CLASS2 TEXT, C_CLASS3 TEXT, C_TEL TEXT, "
+                "C_FAX TEXT, C_E_MAIL TEXT, C_URL TEXT)");
+    master.exec("INSERT INTO Architect (K_FLG, C_ADDR1, C_ADDR3, U_ADDR2) VALUES (1, ?, ?, ?)",
+                {QStringLiteral("京都府"), QStringLiteral("道場町"), QStringLiteral("中京区")});
+    QPointer<P_GaiyouForm> sheet = openSheet(o.app.ctx());
+    auto* name3 = sheet->findChild<QComboBox*>("Name3");
+    QCOMPARE(entriesOf(name3), QStringList{QString()}); // an empty entry, still picked
+    pick(sheet, "Name3", 0, false);
+    const QMap<QString, QString> copied{{"Addr4", "京都府道場町"}, {"Addr3", "中京区"}};
+    for (const char* field : {"Name3", "Kyu3", "Tiji3", "Gou3", "Name4", "Kyu4", "Tiji4", "Gou4",
+                              "Post4", "Addr4", "Tel2", "Post3", "Addr3"})
+        QCOMPARE(textOf(sheet, field), copied.value(field));
+    QVERIFY(applyEnabled(sheet));
 }
 
 void OutlinePartiesTest::designerCopy_data()
