@@ -21,6 +21,11 @@ const TableRegistrar jobType(list("JobType", "JOB_TYPE"));
 const TableRegistrar classList(list("Class", "Class"));
 const TableRegistrar capacity1(list("Capacity1", "ADR_NAME"));
 const TableRegistrar capacity2(list("Capacity2", "ADR_NAME"));
+// The same classes and registrars as the outline sheet's party combos offer them.
+const TableRegistrar kyu1(list("Kyu1", "Kyu1"));
+const TableRegistrar kyu2(list("Kyu2", "Kyu2"));
+const TableRegistrar tiki1(list("Tiki1", "TIKI1"));
+const TableRegistrar tiki2(list("Tiki2", "TIKI2"));
 
 // The site sheet's lists (zoning districts, concrete uses, structures) and the use
 // categories with their codes, which the building and floor sheets share.

@@ -1,6 +1,11 @@
 #include "sheets/outline/p_gaiyouform.h"
 
+#include "address/postcode.h"
+#include "app/common.h"
+#include "app/errorlog.h"
 #include "forms/recordbinder.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
 #include "platform/printer.h"
 #include "platform/twips.h"
 
@@ -29,6 +34,8 @@ constexpr int TabsHeightTwips = 7185;
 constexpr int ButtonWidthTwips = 975;
 constexpr int ButtonHeightTwips = 375;
 constexpr int LineHeight = 21; // pixels: one item of a frame
+constexpr int ListsLoadError = -322; // the party lists of masterdata could not be read
+constexpr int PickLoadError = -323;  // a picked person's row could not be read
 
 // A combo of a party: a person, a class or a registrar, from its list or typed.
 Field party(const char* column)
@@ -211,6 +218,33 @@ const QList<P_GaiyouForm::AddressPair>& P_GaiyouForm::addressPairs()
     return pairs;
 }
 
+const QList<P_GaiyouForm::PersonList>& P_GaiyouForm::personLists()
+{
+    const QStringList office{"C_ADDR1", "C_ADDR2", "C_ADDR3"};
+    const QStringList own{"U_ADDR1", "U_ADDR2", "U_ADDR3"};
+    static const QList<PersonList> lists{
+        {"Name2", "A_FLG = 1 OR S_FLG = 1",
+         {{{"U_CLASS1"}, "Kyu2"}, {{"U_CLASS2"}, "Tiji2"}, {{"U_CLASS3"}, "Gou2"},
+          {{"C_NAME"}, "Name1"}, {{"C_CLASS1"}, "Kyu1"}, {{"C_CLASS2"}, "Tiji1"},
+          {{"C_CLASS3"}, "Gou1"}, {{"C_POST1"}, "Post1"}, {office, "Addr1"}, {{"C_TEL"}, "Tel1"},
+          {{"C_FAX"}, "Fax1"}}},
+        {"Name3", "K_FLG = 1",
+         {{{"U_CLASS1"}, "Kyu3"}, {{"U_CLASS2"}, "Tiji3"}, {{"U_CLASS3"}, "Gou3"},
+          {{"C_NAME"}, "Name4"}, {{"C_CLASS1"}, "Kyu4"}, {{"C_CLASS2"}, "Tiji4"},
+          {{"C_CLASS3"}, "Gou4"}, {{"C_POST1"}, "Post4"}, {office, "Addr4"}, {{"C_TEL"}, "Tel2"},
+          {{"U_POST1"}, "Post3"}, {own, "Addr3"}}},
+        {"Name5", "D_FLG = 1",
+         {{{"U_CLASS1"}, "Kyu5"}, {{"U_CLASS2"}, "Tiji5"}, {{"U_CLASS3"}, "Gou5"},
+          {{"C_NAME"}, "Name6"}, {{"C_CLASS1"}, "Kyu6"}, {{"C_CLASS2"}, "Tiji6"},
+          {{"C_CLASS3"}, "Gou6"}, {{"C_POST1"}, "Post5"}, {office, "Addr5"}, {{"C_TEL"}, "Tel3"}}},
+        // The contractor: the person's own columns, but the business office's name.
+        {"Name9", "M_FLG = 1",
+         {{{"U_CLASS1"}, "Kyoka1"}, {{"U_CLASS2"}, "Toku1"}, {{"U_CLASS3"}, "Gou7"},
+          {{"C_NAME"}, "Name10"}, {{"U_POST1"}, "Post8"}, {own, "Addr8"}, {{"U_TEL"}, "Tel6"}}},
+    };
+    return lists;
+}
+
 P_GaiyouForm::P_GaiyouForm(AppContext& context, QWidget* parent)
     : SheetWindow(context, QStringLiteral("P_GaiyouForm"), QStringLiteral("建築主等の概要"), parent)
 {
@@ -220,6 +254,7 @@ P_GaiyouForm::P_GaiyouForm(AppContext& context, QWidget* parent)
     // From here until the window is first activated nothing counts as an edit.
     bindSheet(QStringLiteral("GAIYOU"), fields());
     chainTabOrder();
+    connectLookups();
     connect(m_tabs, &QTabWidget::currentChanged, this, &P_GaiyouForm::pageChosen);
 
     // The opening: the first page (no focus moves while loading), the lists, the row.
@@ -344,8 +379,168 @@ void P_GaiyouForm::chainTabOrder()
 
 void P_GaiyouForm::LoadOutlineLists()
 {
-    // The person lists (architect master by role) and the class and registrar lists come
-    // here; until then the combos take typed text only.
+    // Read once per opening; what changes in the masters later is seen at the next opening.
+    try {
+        const db::Database master(QStringLiteral("masterdata"));
+        loadClassLists(master);
+        for (const PersonList& list : personLists())
+            loadPersonList(master, list);
+    } catch (const db::DbError& e) {
+        // The sheet still opens: its stored texts show and every combo takes typed text.
+        LogError(ListsLoadError, e.logText());
+        Prompt::message(this,
+                        QStringLiteral("設計者・資格の一覧（masterdata.db）を読み込めませんでした。\n%1")
+                            .arg(e.message()),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("建築主等の概要"));
+    }
+}
+
+void P_GaiyouForm::loadClassLists(const db::Database& master)
+{
+    // Mind the names: the table of the person's class fills Kyu2, the office's fills Kyu1.
+    struct ClassList {
+        const char* table;
+        const char* column;
+        QList<const char*> combos;
+    };
+    static const QList<ClassList> lists{
+        {"Kyu1", "Kyu1", {"Kyu2", "Kyu3", "Kyu5", "Kyoka1"}},
+        {"Kyu2", "Kyu2", {"Kyu1", "Kyu4", "Kyu6"}},
+        {"Tiki1", "TIKI1", {"Tiji2", "Tiji3", "Tiji5", "Toku1"}},
+        {"Tiki2", "TIKI2", {"Tiji1", "Tiji4", "Tiji6"}},
+    };
+    for (const ClassList& list : lists) {
+        const QString column = QString::fromLatin1(list.column);
+        const QList<db::Row> rows = master.select(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(column, QString::fromLatin1(list.table)));
+        QStringList entries;
+        for (const db::Row& row : rows)
+            entries << row.text(column); // Null: an empty entry
+        for (const char* name : list.combos) {
+            auto* combo = binder()->widgetAs<QComboBox>(QString::fromLatin1(name));
+            combo->clear();
+            combo->addItems(entries);
+            combo->setCurrentIndex(-1);
+        }
+    }
+}
+
+void P_GaiyouForm::loadPersonList(const db::Database& master, const PersonList& list)
+{
+    const QString name = QString::fromLatin1(list.combo);
+    auto* combo = binder()->widgetAs<QComboBox>(name);
+    QList<qint32>& ids = m_personIds[name];
+    ids.clear();
+    combo->clear();
+    const QList<db::Row> rows = master.select(
+        QStringLiteral("SELECT ID, U_NAME FROM Architect WHERE %1 ORDER BY ID")
+            .arg(QString::fromLatin1(list.condition)));
+    for (const db::Row& row : rows) {
+        combo->addItem(row.text(QStringLiteral("U_NAME"))); // the same name twice: two entries
+        ids << qint32(row.num(QStringLiteral("ID")));
+    }
+    combo->setCurrentIndex(-1);
+}
+
+void P_GaiyouForm::pickPerson(const PersonList& list, int index)
+{
+    const QList<qint32> ids = m_personIds.value(QString::fromLatin1(list.combo));
+    if (index >= 0 && index < ids.size()) {
+        try {
+            // The row must still meet the list's condition: a person whose role was cleared
+            // since the list was read copies nothing.
+            const std::optional<db::Row> row = db::Database(QStringLiteral("masterdata")).selectOne(
+                QStringLiteral("SELECT * FROM Architect WHERE ID = ? AND (%1)")
+                    .arg(QString::fromLatin1(list.condition)),
+                {ids.at(index)});
+            if (row) {
+                for (const PartyCopy& copy : list.copies) {
+                    QString text;
+                    for (const QString& column : copy.columns)
+                        text += row->text(column); // Null: empty
+                    binder()->setValue(QString::fromLatin1(copy.field), text);
+                }
+            }
+        } catch (const db::DbError& e) {
+            LogError(PickLoadError, e.logText());
+            Prompt::message(this,
+                            QStringLiteral("選んだ方のデータ（masterdata.db）を読み込めませんでした。\n%1")
+                                .arg(e.message()),
+                            msg::OkOnly | msg::Exclamation, QStringLiteral("建築主等の概要"));
+        }
+    }
+    // The picked name is the party's own text: it has changed, copied or not.
+    if (!binder()->loading())
+        binder()->setChanged(true);
+}
+
+void P_GaiyouForm::copyDesigner(bool toAgent)
+{
+    struct Pair {
+        const char* from;
+        const char* supervisor;
+        const char* agent;
+    };
+    // Fax1 has no counterpart; the supervisor's own Post3 and Addr3 stay as they are.
+    static const Pair pairs[] = {
+        {"Name2", "Name3", "Name5"}, {"Kyu2", "Kyu3", "Kyu5"},   {"Tiji2", "Tiji3", "Tiji5"},
+        {"Gou2", "Gou3", "Gou5"},    {"Post1", "Post4", "Post5"}, {"Name1", "Name4", "Name6"},
+        {"Addr1", "Addr4", "Addr5"}, {"Tel1", "Tel2", "Tel3"},    {"Kyu1", "Kyu4", "Kyu6"},
+        {"Tiji1", "Tiji4", "Tiji6"}, {"Gou1", "Gou4", "Gou6"},
+    };
+    for (const Pair& p : pairs)
+        binder()->setValue(QString::fromLatin1(toAgent ? p.agent : p.supervisor),
+                           binder()->text(QString::fromLatin1(p.from)));
+}
+
+void P_GaiyouForm::connectLookups()
+{
+    for (const PersonList& list : personLists()) {
+        auto* combo = binder()->widgetAs<QComboBox>(QString::fromLatin1(list.combo));
+        // A name typed into the edit part is no pick, even when it equals an entry: the
+        // combo must not turn the end of typing (Enter, leaving it) into a choice.
+        QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
+        connect(combo, &QComboBox::activated, this, [this, &list](int index) { pickPerson(list, index); });
+    }
+    connect(findChild<QPushButton*>(QStringLiteral("KekkeiShaCopy")), &QPushButton::clicked, this,
+            [this] { copyDesigner(false); });
+    connect(findChild<QPushButton*>(QStringLiteral("KekkeiShaCopy2")), &QPushButton::clicked, this,
+            [this] { copyDesigner(true); });
+
+    for (const AddressPair& pair : addressPairs()) {
+        connect(findChild<QPushButton*>(QString::fromLatin1(pair.postButton)), &QPushButton::clicked,
+                this, [this, &pair] {
+                    BusyPointer busy;
+                    lookupAddress(pair, postcode::Button);
+                });
+        connect(findChild<QPushButton*>(QString::fromLatin1(pair.addressButton)), &QPushButton::clicked,
+                this, [this, &pair] { lookupPostcode(pair); });
+        // Enter moves on to the address box afterwards, the caret at its end, also after a
+        // cancelled picker.
+        if (pair.lookupOnEnter)
+            binder()->onEnter(QString::fromLatin1(pair.post),
+                              [this, &pair] { lookupAddress(pair, postcode::EnterKey); });
+    }
+}
+
+void P_GaiyouForm::lookupAddress(const AddressPair& pair, int mode)
+{
+    auto* postBox = binder()->widgetAs<QLineEdit>(QString::fromLatin1(pair.post));
+    QString pref;
+    QString rest;
+    // Nothing found leaves the address box as typed.
+    if (LookupAddressByPostcode(context(), mode, postBox, pref, rest) == postcode::LookupTaken)
+        binder()->setValue(QString::fromLatin1(pair.addr), pref + rest);
+}
+
+void P_GaiyouForm::lookupPostcode(const AddressPair& pair)
+{
+    BusyPointer busy;
+    postcode::AddressBoxes boxes;
+    boxes.postBox = binder()->widgetAs<QLineEdit>(QString::fromLatin1(pair.post));
+    boxes.addressBox = binder()->widgetAs<QLineEdit>(QString::fromLatin1(pair.addr));
+    // One box: the prefecture is the one of the 47 names the address begins with.
+    FindPostcodeByAddress(context(), postcode::Button, boxes);
 }
 
 void P_GaiyouForm::pageChosen(int page)

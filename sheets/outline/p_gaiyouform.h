@@ -10,7 +10,13 @@
 // Enter walks through the fields of a page in table order and stops at the page's last.
 #include "sheets/sheetwindow.h"
 
+#include <QHash>
+#include <QStringList>
+
 class QTabWidget;
+namespace db {
+class Database;
+}
 
 class P_GaiyouForm : public SheetWindow {
     Q_OBJECT
@@ -30,14 +36,40 @@ public:
     };
     static const QList<AddressPair>& addressPairs();
 
+    // A person combo: the Architect rows it lists (their role condition) and the fields a
+    // pick fills from the picked row. Several columns run together into one field.
+    struct PartyCopy {
+        QStringList columns;
+        const char* field;
+    };
+    struct PersonList {
+        const char* combo;
+        const char* condition; // SQL condition on Architect, fixed text
+        QList<PartyCopy> copies;
+    };
+    static const QList<PersonList>& personLists();
+
+    // The Architect IDs of a person combo's entries, entry by entry.
+    QList<qint32> idsOf(const QString& combo) const { return m_personIds.value(combo); }
+
 private:
     void buildWindow();
     void chainTabOrder();
     // The drop-down lists of the party combos (persons of the architect master, classes and
     // registrars): filled before the row is loaded.
     void LoadOutlineLists();
+    void loadClassLists(const db::Database& master);
+    void loadPersonList(const db::Database& master, const PersonList& list);
+    // An entry chosen from a person combo's list: the person's row copied into the party.
+    void pickPerson(const PersonList& list, int index);
+    // "設計者のコピー": the designer's fields into the supervisor's (or the agent's).
+    void copyDesigner(bool toAgent);
+    void connectLookups();
+    void lookupAddress(const AddressPair& pair, int mode);
+    void lookupPostcode(const AddressPair& pair);
     // A page chosen by the user: the focus goes to the first field of the page.
     void pageChosen(int page);
 
     QTabWidget* m_tabs = nullptr;
+    QHash<QString, QList<qint32>> m_personIds; // Name2Ids, Name3Ids, Name5Ids, Name9Ids
 };

@@ -504,7 +504,7 @@ void OutlineSheetTest::editsThatMarkTheSheet()
     tabsOf(sheet)->setCurrentIndex(forms::findField(P_GaiyouForm::fields(), field)->page);
     QWidget* w = sheet->findChild<QWidget*>(field);
     auto* combo = qobject_cast<QComboBox*>(w);
-    if (combo) // the lists come from the masters; two entries stand in for them here
+    if (combo && combo->count() < 2) // the person lists are empty without architects
         combo->addItems({QStringLiteral("一級"), QStringLiteral("二級")});
     QVERIFY(!applyOf(sheet)->isEnabled());
     switch (action) {
@@ -527,7 +527,7 @@ void OutlineSheetTest::editsThatMarkTheSheet()
         combo->showPopup();
         QTest::keyClick(combo->view(), Qt::Key_Down);
         QTest::keyClick(combo->view(), Qt::Key_Return);
-        QCOMPARE(combo->currentText(), QStringLiteral("二級"));
+        QCOMPARE(combo->currentText(), combo->itemText(1));
         break;
     case CodeSet:
         sheet->binder()->setValue(field, QStringLiteral("他の窓から"));
