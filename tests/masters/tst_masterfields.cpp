@@ -147,6 +147,7 @@ private slots:
     void addressToPostcodePartner_data();
     void addressToPostcodePartner();
     void addressToPostcodeArchitect();
+    void unreadablePostcodeTableKeepsTheFields();
 
     void phoneToFax_data();
     void phoneToFax();
@@ -343,6 +344,9 @@ void MasterFieldsTest::postcodeToAddress()
     QCOMPARE(focused(w), focusAfter);
     if (focusAfter == group[2])
         QCOMPARE(edit(w, group[2])->cursorPosition(), after[2].size());
+    // lookups leave the partner's prefecture ID to the pick from the list
+    if (master == Master::Partner)
+        QCOMPARE(static_cast<M_ConnectCorpForm*>(w.data())->prefectureId(), 13);
     // the buttons hold the reload that the picker's closing would run; Enter does not
     QCOMPARE(w->reloadHeld(), byButton && !typed.isEmpty());
     QVERIFY(Prompt::asked().isEmpty());
@@ -407,6 +411,7 @@ void MasterFieldsTest::addressToPostcodePartner()
     QCOMPARE(edit(w, "Addr2Text")->text(), after[2].isEmpty() ? line2 : after[2]);
     QCOMPARE(edit(w, "Addr3Text")->text(), QStringLiteral("３階"));
     QCOMPARE(w->reloadHeld(), !pref.isEmpty());
+    QCOMPARE(static_cast<M_ConnectCorpForm*>(w.data())->prefectureId(), 13);
     QVERIFY(Prompt::asked().isEmpty());
 }
 
@@ -439,6 +444,24 @@ void MasterFieldsTest::addressToPostcodeArchitect()
     QTest::mouseClick(button(w, "PostBtn"), Qt::LeftButton);
     QCOMPARE(picker.shown, 2);
     QCOMPARE(edit(w, "Post1")->text(), QStringLiteral("111"));
+}
+
+void MasterFieldsTest::unreadablePostcodeTableKeepsTheFields()
+{
+    Office o;
+    Picker picker;
+    db::Database("postdb").exec("DROP TABLE POST_DB");
+    QPointer<masters::MasterWindow> w = open(o.app.ctx(), Master::Partner);
+    typeInto(w, "POST", "1830023");
+    typeInto(w, "Addr2Text", QStringLiteral("八王子市本町"));
+    QTest::keyClick(edit(w, "POST"), Qt::Key_Return);
+    QTest::mouseClick(button(w, "AdrBtn"), Qt::LeftButton);
+    QTest::mouseClick(button(w, "PostBtn"), Qt::LeftButton);
+    QCOMPARE(picker.shown, 0);
+    QCOMPARE(Prompt::asked().size(), 3); // the address service tells each time
+    QCOMPARE(edit(w, "POST")->text(), QStringLiteral("1830023"));
+    QCOMPARE(combo(w, "Addr1Text")->currentText(), QStringLiteral("東京都"));
+    QCOMPARE(edit(w, "Addr2Text")->text(), QStringLiteral("八王子市本町"));
 }
 
 // ---------------------------------------------------------------------------------------
