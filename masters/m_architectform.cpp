@@ -1,5 +1,6 @@
 #include "masters/m_architectform.h"
 
+#include "address/postcode.h"
 #include "app/appcontext.h"
 #include "platform/twips.h"
 
@@ -192,6 +193,48 @@ M_ArchitectForm::M_ArchitectForm(AppContext& context, QWidget* parent)
 
     setReloadsOnActivation(true);
     openMaster();
+
+    wireAddressGroup({"Post1", "Addr1Text", "Addr2Text"}, "AdrBtn", "PostBtn", false);
+    wireAddressGroup({"Post2", "Addr1Text2", "Addr2Text2"}, "AdrBtn2", "PostBtn2", false);
+    wirePhoneToFax("TelText", "FaxText");
+    wirePhoneToFax("TelText2", "FaxText2");
+    wireMailButton("Mail_To", "MailText");
+    wireMailButton("Mail_To2", "MailText2");
+    wireWebButton("URL_To", "UrlText");
+    wireWebButton("URL_To2", "UrlText2");
+    // the last field leads to 適用, while there is something to apply
+    binder()->onEnter("UrlText2", [this] {
+        if (applyButton()->isEnabled())
+            applyButton()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool M_ArchitectForm::pickCondition(QString& where) const
+{
+    where = QStringLiteral("A_FLG = 1 OR S_FLG = 1");
+    return true;
+}
+
+void M_ArchitectForm::handOver(PickedContactRecord& picked, int position) const
+{
+    Q_UNUSED(position);
+    // the office and the architect's name
+    picked.Company = fieldText("OficceText");
+    picked.PostCode = fieldText("Post2");
+    picked.Pref = fieldText("Addr1Text2");
+    picked.Address2 = fieldText("Addr2Text2");
+    picked.Address3 = fieldText("Addr3Text2");
+    picked.TelNo = fieldText("TelText2");
+    picked.ContactName = fieldText("ArchName");
+}
+
+void M_ArchitectForm::lookupPostcode(const AddressGroup& group)
+{
+    QString address = fieldText(group.pref) + fieldText(group.line2);
+    QString found;
+    // only the postcode box is written; prefecture and lines stay as typed
+    if (LookupPostcodeByAddress(context(), postcode::Button, address, found, this) == postcode::LookupTaken)
+        setFieldText(group.post, found);
 }
 
 void M_ArchitectForm::loadLists()

@@ -23,4 +23,7 @@ public:
 
 protected:
     void loadLists() override;
+    bool pickCondition(QString& where) const override;
+    void handOver(PickedContactRecord& picked, int position) const override;
+    void lookupPostcode(const AddressGroup& group) override;
 };

@@ -1,5 +1,6 @@
 #include "masters/m_connectcorpform.h"
 
+#include "address/postcode.h"
 #include "app/appcontext.h"
 #include "app/errorlog.h"
 #include "customers/windowplace.h"
@@ -8,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -36,7 +38,7 @@ masters::MasterDesign partnerDesign()
         text("STATUS_POS", "Katagaki").imeOn(),
         text("E_MAIL", "MailText").imeOff().maxLen(50),
         text("URL", "UrlText").imeOff().maxLen(50),
-        memo("ANOTHER").named("Bikou").imeOn(),
+        memo("ANOTHER").named("Bikou").imeOn().enterPasses(),
         check("E_FLG").named("GyoushaCheck_0").captioned(QStringLiteral("電気")).enterPasses(),
         check("K_FLG").named("GyoushaCheck_1").captioned(QStringLiteral("給排")).enterPasses(),
         check("A_FLG").named("GyoushaCheck_2").captioned(QStringLiteral("空調")).enterPasses(),
@@ -143,6 +145,51 @@ M_ConnectCorpForm::M_ConnectCorpForm(AppContext& context, QWidget* parent)
     placeTwips(applyButton(), 9240, 5910, 1000, 420);
 
     openMaster();
+
+    // a pick from the list (not typing, not a lookup) sets the prefecture ID
+    connect(pref, &QComboBox::activated, this, [this, pref] {
+        for (const auto& [id, name] : m_prefectureIds)
+            if (name == pref->currentText())
+                m_prefectureId = id;
+    });
+    wireAddressGroup({"POST", "Addr1Text", "Addr2Text"}, "AdrBtn", "PostBtn", true);
+    wirePhoneToFax("TelText", "FaxText");
+    wireMailButton("Mail_To", "MailText");
+    wireWebButton("URL_To", "UrlText");
+}
+
+bool M_ConnectCorpForm::pickCondition(QString& where) const
+{
+    static const char* const trades[] = {"E_FLG", "K_FLG", "A_FLG", "S_FLG", "S_FLG", "S_FLG"};
+    if (PickCategory < 1 || PickCategory > 6)
+        return false;
+    where = QString::fromLatin1(trades[PickCategory - 1]) + " = 1";
+    return true;
+}
+
+void M_ConnectCorpForm::handOver(PickedContactRecord& picked, int position) const
+{
+    picked.MailAddress.clear();
+    picked.ID = qint32(context().masters.PartnerRows.value(position - 1).num("ID"));
+    picked.ContactName = fieldText("TantouText");
+    picked.Company = fieldText("CorpName");
+    picked.ContactName2 = fieldText("CorpFurigana");
+    picked.PostCode = fieldText("POST");
+    picked.Pref = fieldText("Addr1Text");
+    picked.Address2 = fieldText("Addr2Text");
+    picked.Address3 = fieldText("Addr3Text");
+    picked.TelNo = fieldText("TelText");
+    picked.FaxNo = fieldText("FaxText");
+    picked.MailAddress = fieldText("MailText");
+}
+
+void M_ConnectCorpForm::lookupPostcode(const AddressGroup& group)
+{
+    postcode::AddressBoxes boxes;
+    boxes.postBox = binder()->widgetAs<QLineEdit>(group.post);
+    boxes.addressBox = binder()->widgetAs<QLineEdit>(group.line2);
+    boxes.prefBox = binder()->widgetAs<QComboBox>(group.pref)->lineEdit();
+    FindPostcodeByAddress(context(), postcode::Button, boxes);
 }
 
 void M_ConnectCorpForm::loadLists()

@@ -27,6 +27,9 @@ public:
     // The Zonemaster rows in the order of Addr1Text's items (empty when the table is).
     const QList<QPair<qint64, QString>>& prefectureIds() const { return m_prefectureIds; }
 
+    // The construction-party row 1 to 6 being picked for (see PickMode).
+    int PickCategory = 0;
+
     void LoadPrefectures();
     void LoadWindowPosition();
     void SaveWindowPosition();
@@ -35,6 +38,9 @@ protected:
     void loadLists() override;
     void loadPosition() override;
     void completeRecord(db::Record& record) const override;
+    bool pickCondition(QString& where) const override;
+    void handOver(PickedContactRecord& picked, int position) const override;
+    void lookupPostcode(const AddressGroup& group) override;
     void entryShown(const db::Record& entry) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -3,7 +3,12 @@
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "address/postcode.h"
 #include "forms/listhelpers.h"
+#include "manual/helpform.h"
+#include "mail/composepool.h"
+#include "platform/browser.h"
+#include "platform/windowregistry.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"
 #include "platform/twips.h"
@@ -20,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace masters {
@@ -120,6 +126,11 @@ void MasterWindow::buildCommonControls()
             ConnectListView_Click();
     });
 
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) {
+        if (m_list->topLevelItemCount() > 0 && m_sendBtn->isVisible() && !m_rightMark)
+            SendBtn_Click();
+    });
+
     m_keikoku = new QLineEdit(QStringLiteral("新規ボタンを押してください。"), this);
     m_keikoku->setObjectName("KeikokuLabel");
     m_keikoku->setReadOnly(true);
@@ -143,12 +154,23 @@ void MasterWindow::buildCommonControls()
     m_sendBtn->setObjectName("SendBtn");
     m_sendBtn->setToolTip(QStringLiteral("表示されている顧客名を転送します。"));
     m_sendBtn->hide();
+    connect(m_sendBtn, &QPushButton::clicked, this, [this] { SendBtn_Click(); });
     QPushButton* ok = okButton(QStringLiteral("CancelCommand"), QStringLiteral("OK"));
     ok->setToolTip(QStringLiteral("取引先登録を終了します。"));
     QPushButton* apply = applyButton(QStringLiteral("UpDateBtn"), QStringLiteral("適用"));
     apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
-    helpButton(QStringLiteral("HelpBtn"));
+    QPushButton* help = helpButton(QStringLiteral("HelpBtn"));
     setHelpPage(m_design.helpPage);
+    connect(help, &QPushButton::clicked, this, [] {
+        // over a master shown modally to pick, the manual must be usable too
+        HelpForm* viewer = WindowRegistry::find<HelpForm>();
+        if (!viewer || !QApplication::activeModalWidget() || viewer->isModal())
+            return;
+        viewer->hide();
+        viewer->setWindowModality(Qt::ApplicationModal);
+        viewer->show();
+        WindowRegistry::bringToFront(viewer);
+    });
 
     m_menu = new QMenu(QStringLiteral("ポップアップメニュー"), this);
     m_menu->setObjectName("pMenu");
@@ -217,8 +239,15 @@ bool MasterWindow::loadList(Show show, int position)
     const bool wasLoaded = m_loaded;
     const bool hadLines = m_list->topLevelItemCount() > 0;
     QList<db::Record> rows;
+    const bool picking = PickMode;
+    PickMode = false; // only the first load of a pick lists the entries that suit it
+    QString where;
+    const bool known = !picking || pickCondition(where);
+    if (!known)
+        LogError(m_design.codes.listLoad, QStringLiteral("no pick list for this row")); // listed empty
     try {
-        rows = db::Database(MasterDatabase).records(m_design.table);
+        if (known)
+            rows = db::Database(MasterDatabase).records(m_design.table, where);
     } catch (const db::DbError& e) {
         LogError(m_design.codes.listLoad, e.logText());
         if (m_opening && !m_openingFaults.contains(e.message()))
@@ -473,10 +502,153 @@ void MasterWindow::DelBtn_Click()
 }
 
 // ---------------------------------------------------------------------------------------
+// Pick mode
+
+void MasterWindow::showSendButton()
+{
+    m_sendBtn->show();
+}
+
+void MasterWindow::SendBtn_Click()
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty() || !m_loaded)
+        return; // nothing to hand over: an earlier hand-over must not be taken for this one
+    const int position = m_list->indexOfTopLevelItem(selected.last()) + 1;
+    if (position < 1 || position > m_cache.size())
+        return;
+    handOver(m_appCtx.masters.PickedContact, position);
+    m_appCtx.masters.PickedContactSet = true;
+    // edits not applied go over as shown and are not stored: nothing is asked
+    binder()->setChanged(false);
+    close();
+}
+
+// ---------------------------------------------------------------------------------------
+// Field behaviour: lookups, phone to fax, mail and web
+
+QString MasterWindow::fieldText(const QString& name) const
+{
+    QWidget* w = binder()->widget(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->currentText();
+    return {};
+}
+
+void MasterWindow::setFieldText(const QString& name, const QString& text)
+{
+    QWidget* w = binder()->widget(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+        combo->setEditText(text);
+}
+
+void MasterWindow::lookupAddressByButton(const AddressGroup& group, bool focusLine2)
+{
+    auto* post = binder()->widgetAs<QLineEdit>(group.post);
+    if (post->text().isEmpty())
+        return;
+    holdReloadUntilNextSelection(); // the picker's closing must not reload over the edits
+    {
+        BusyPointer busy;
+        QString pref, rest;
+        if (LookupAddressByPostcode(m_appCtx, postcode::Button, post, pref, rest) == postcode::LookupTaken) {
+            setFieldText(group.pref, pref);
+            setFieldText(group.line2, rest);
+        }
+    }
+    if (focusLine2) {
+        auto* line2 = binder()->widgetAs<QLineEdit>(group.line2);
+        line2->setCursorPosition(line2->text().size());
+        line2->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MasterWindow::lookupAddressByEnter(const AddressGroup& group)
+{
+    auto* post = binder()->widgetAs<QLineEdit>(group.post);
+    BusyPointer busy;
+    QString pref, rest;
+    if (LookupAddressByPostcode(m_appCtx, postcode::EnterKey, post, pref, rest) == postcode::LookupTaken) {
+        setFieldText(group.pref, pref);
+        setFieldText(group.line2, rest);
+    }
+}
+
+void MasterWindow::wireAddressGroup(const AddressGroup& group, const QString& adrBtn, const QString& postBtn,
+                                    bool focusLine2)
+{
+    connect(findChild<QPushButton*>(adrBtn), &QPushButton::clicked, this,
+            [this, group, focusLine2] { lookupAddressByButton(group, focusLine2); });
+    connect(findChild<QPushButton*>(postBtn), &QPushButton::clicked, this, [this, group] {
+        if (fieldText(group.pref).isEmpty())
+            return;
+        holdReloadUntilNextSelection();
+        BusyPointer busy;
+        lookupPostcode(group);
+    });
+    // the Enter order then moves on to line 2, with the caret at its end
+    binder()->onEnter(group.post, [this, group] { lookupAddressByEnter(group); });
+}
+
+void MasterWindow::wirePhoneToFax(const QString& phone, const QString& fax)
+{
+    QWidget* w = binder()->widget(phone);
+    m_phoneToFax.insert(w, fax);
+    w->installEventFilter(this);
+}
+
+void MasterWindow::wireMailButton(const QString& button, const QString& field)
+{
+    connect(findChild<QPushButton*>(button), &QPushButton::clicked, this, [this, field] {
+        const QString address = fieldText(field);
+        if (address.isEmpty())
+            return;
+        m_appCtx.mail.ComposeAddress = address;
+        m_appCtx.mail.ComposeMode = 0;
+        m_appCtx.mail.ComposeMailText.clear();
+        m_appCtx.mail.ComposeFromAddress.clear();
+        m_appCtx.mail.AttachmentCount = 0;
+        // modal itself while the master is modal to pick, so that it can be used
+        OpenComposeWindow(m_appCtx, QStringLiteral("メッセージ作成"), QString(), QString());
+    });
+}
+
+void MasterWindow::wireWebButton(const QString& button, const QString& field)
+{
+    connect(findChild<QPushButton*>(button), &QPushButton::clicked, this, [this, field] {
+        const QString address = fieldText(field);
+        if (address.isEmpty())
+            return;
+        OpenWebPageInBrowser(address, this);
+    });
+}
+
+// ---------------------------------------------------------------------------------------
 // Keyboard and mouse on the list
 
 bool MasterWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && m_phoneToFax.contains(watched)) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // not when the window closes or another window takes the focus
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible()) {
+            const QString phone = qobject_cast<QLineEdit*>(watched)->text();
+            auto* fax = binder()->widgetAs<QLineEdit>(m_phoneToFax.value(watched));
+            // after the focus has settled where the user sent it
+            QTimer::singleShot(0, fax, [this, fax, phone] {
+                if (!isVisible())
+                    return;
+                if (fax->text().isEmpty())
+                    fax->setText(phone);
+                fax->setCursorPosition(fax->text().size());
+                fax->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    }
     if (watched == m_list->viewport()) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
             auto* mouse = static_cast<QMouseEvent*>(event);

@@ -26,6 +26,9 @@
 
 #include "forms/fieldwindow.h"
 
+#include "masters/masterstate.h"
+
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -86,6 +89,18 @@ public:
     const MasterDesign& design() const { return m_design; }
     QTreeWidget* list() const { return m_list; }
 
+    // Pick mode: set by the opener before it shows the window modally. The next list load
+    // lists only the entries that suit the pick and sets it back to false.
+    bool PickMode = false;
+    // The opener shows 転送; it stays shown until the window closes.
+    void showSendButton();
+    // The opener, once PickMode is set: loads the list again, for the pick.
+    void loadPickList() { loadList(); }
+    // 転送 (and a double click while 転送 is shown): hands the selected entry over in
+    // PickedContact, sets PickedContactSet and closes without asking. With no selected
+    // entry nothing happens and the window stays open.
+    void SendBtn_Click();
+
     // The commands (buttons and popup entries run the same).
     void NewMakeBtn_Click();
     bool UpDateBtn_Click();
@@ -109,6 +124,36 @@ protected:
     // Opening: the lists, the list settings, the position, the list load. A database that
     // cannot be read is told once; the window opens with what could be read.
     void openMaster();
+
+    // Pick mode: the condition of the pick list ("K_FLG = 1"); false when the pick asks for
+    // no list the master knows (logged as a list load fault, the list stays empty).
+    virtual bool pickCondition(QString& where) const { Q_UNUSED(where); return false; }
+    // The transfer: the detail's values into the hand-over record; position is the
+    // selected list line (1-based).
+    virtual void handOver(PickedContactRecord& picked, int position) const = 0;
+
+    // One address of the detail: postcode box, prefecture combo, line 2.
+    struct AddressGroup {
+        QString post, pref, line2;
+    };
+    // "住所": postcode to address with the picker; a taken row writes prefecture and line 2.
+    // focusLine2: the caret goes to the end of line 2 afterwards (also after a cancel).
+    void lookupAddressByButton(const AddressGroup& group, bool focusLine2);
+    // Enter in a postcode box: the same lookup, a single row taken without the picker; the
+    // Enter order then moves to line 2.
+    void lookupAddressByEnter(const AddressGroup& group);
+    // The "〒" buttons: the master's own address-to-postcode lookup.
+    virtual void lookupPostcode(const AddressGroup& group) = 0;
+    // Wires the lookups of a group to its "住所" and "〒" buttons and to Enter in its postcode box.
+    void wireAddressGroup(const AddressGroup& group, const QString& adrBtn, const QString& postBtn,
+                          bool focusLine2);
+    // Leaving the phone copies it into an empty fax, and the fax takes the focus.
+    void wirePhoneToFax(const QString& phone, const QString& fax);
+    // "E_Mail  ": a compose window to the address typed; "URL    ": the page in the browser.
+    void wireMailButton(const QString& button, const QString& field);
+    void wireWebButton(const QString& button, const QString& field);
+    QString fieldText(const QString& name) const;
+    void setFieldText(const QString& name, const QString& text);
 
     // The master's combo lists (prefectures, qualifications). Throwing is allowed: the fault
     // is logged with code and told once at the end of the opening.
@@ -182,6 +227,7 @@ private:
     bool m_reloadsOnActivation = false;
     bool m_activatedBefore = false;
     QStringList m_openingFaults;
+    QHash<QObject*, QString> m_phoneToFax; // phone box -> its fax box
 };
 
 } // namespace masters

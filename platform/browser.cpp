@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -106,4 +107,19 @@ bool OpenUrlInBrowser(const QString& url, QWidget* parent)
         return false;
     }
     return openWithDesktop(parsed, parent);
+}
+
+bool OpenWebPageInBrowser(const QString& typed, QWidget* parent)
+{
+    QString address = typed.trimmed();
+    // "name:" followed by anything but a port number is a scheme
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
+    if (!scheme.match(address).hasMatch())
+        address.prepend(QStringLiteral("http://"));
+    const QString kind = QUrl(address).scheme().toLower();
+    if (kind != QLatin1String("http") && kind != QLatin1String("https")) {
+        tellNoBrowser(parent);
+        return false;
+    }
+    return OpenUrlInBrowser(address, parent);
 }

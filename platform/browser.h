@@ -17,6 +17,11 @@ bool OpenFileInBrowser(const QString& path, QWidget* parent = nullptr);
 // desktop cannot open, is refused with the same message. True when the desktop took it.
 bool OpenUrlInBrowser(const QString& url, QWidget* parent = nullptr);
 
+// Opens a web page typed by the user: http and https only; an address typed without a
+// scheme ("www.example.jp") opens as http. Anything else is refused with the message of
+// OpenUrlInBrowser. True when the desktop took it.
+bool OpenWebPageInBrowser(const QString& typed, QWidget* parent = nullptr);
+
 // Opens a workbook with a spreadsheet program: the desktop's handler for the file first,
 // then a spreadsheet program found on the PATH (LibreOffice's "soffice --calc", "localc"),
 // started on its own with the file as one argument. False, with a cause naming what was
