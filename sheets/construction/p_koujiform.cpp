@@ -179,6 +179,7 @@ P_KoujiForm::P_KoujiForm(AppContext& context, QWidget* parent)
     });
     connect(m_tabs, &QTabWidget::currentChanged, this, &P_KoujiForm::tabChanged);
     setKeyboardOrder();
+    connectDwellingRules(); // before the load: the rules run as the row is put in
 
     // The load.
     fillFixedLists();
@@ -571,7 +572,149 @@ bool P_KoujiForm::LoadConstructionNotice()
 
 void P_KoujiForm::ApplyLoadedState()
 {
-    // The main use of the notified building and the tenures are rebuilt here by their rules.
+    // The main use of the notified building is rebuilt here by its rules; then the tenures.
+    ApplyTenureState();
+}
+
+bool P_KoujiForm::SaveConstructionNotice()
+{
+    return apply();
+}
+
+// ---------------------------------------------------------------------------------------
+// The dwelling part: funding and method are single choices; new/other and the kind of
+// dwelling are each one choice over parents and their children; tenures enable their
+// count and area. A box counts as ticked only in state 1; the tests on a parent or its
+// children compare with 0, so a grey box counts as set there.
+
+QCheckBox* P_KoujiForm::box(const QString& name) const
+{
+    return binder()->widgetAs<QCheckBox>(name);
+}
+
+void P_KoujiForm::untick(const QString& name)
+{
+    QCheckBox* b = box(name);
+    if (b->checkState() != Qt::Unchecked)
+        b->setCheckState(Qt::Unchecked); // its own rule runs to its end here
+}
+
+void P_KoujiForm::markEdited()
+{
+    if (!SheetLoading())
+        setUnsavedEdits(true);
+}
+
+void P_KoujiForm::singleChoiceRule(const QStringList& group, const QString& name, int state)
+{
+    if (state == Qt::Checked)
+        for (const QString& other : group)
+            if (other != name)
+                untick(other);
+    markEdited();
+}
+
+namespace {
+
+// Unticks every parent of the group but `keep`, each followed by its children.
+template <class Untick>
+void untickOtherParents(const QList<QPair<QString, QStringList>>& group, int keep, Untick untick)
+{
+    for (int p = 0; p < group.size(); ++p) {
+        if (p == keep)
+            continue;
+        untick(group[p].first);
+        for (const QString& child : group[p].second)
+            untick(child);
+    }
+}
+
+} // namespace
+
+void P_KoujiForm::parentRule(const QList<QPair<QString, QStringList>>& group, int parent, int state)
+{
+    const QStringList& children = group[parent].second;
+    auto off = [this](const QString& n) { untick(n); };
+    if (state == Qt::Checked) {
+        bool anySet = false;
+        for (const QString& child : children)
+            anySet = anySet || box(child)->checkState() != Qt::Unchecked;
+        if (!anySet) {
+            box(children.first())->setCheckState(Qt::Checked);
+            for (int c = 1; c < children.size(); ++c)
+                untick(children[c]);
+            untickOtherParents(group, parent, off);
+        }
+    } else if (state == Qt::Unchecked) {
+        for (const QString& child : children)
+            untick(child);
+    }
+    markEdited();
+}
+
+void P_KoujiForm::childRule(const QList<QPair<QString, QStringList>>& group, int parent, int child, int state)
+{
+    if (state == Qt::Checked) {
+        QCheckBox* p = box(group[parent].first);
+        if (p->checkState() == Qt::Unchecked)
+            p->setCheckState(Qt::Checked); // finds this child ticked and changes nothing
+        const QStringList& siblings = group[parent].second;
+        for (int c = 0; c < siblings.size(); ++c)
+            if (c != child)
+                untick(siblings[c]);
+        untickOtherParents(group, parent, [this](const QString& n) { untick(n); });
+    }
+    markEdited();
+}
+
+void P_KoujiForm::connectDwellingRules()
+{
+    auto onState = [this](const QString& name, auto rule) {
+        connect(box(name), &QCheckBox::stateChanged, this, rule, Qt::DirectConnection);
+    };
+
+    const QStringList funds{"Kin1", "Kin2", "Kin3", "Kin4", "Kin5"};
+    const QStringList methods{"Kouhou1", "Kouhou2", "Kouhou3"};
+    for (const QStringList& group : {funds, methods})
+        for (const QString& name : group)
+            onState(name, [this, group, name](int state) { singleChoiceRule(group, name, state); });
+
+    using Group = QList<QPair<QString, QStringList>>;
+    const Group newOrOther{{"Betu10", {"Betu11", "Betu12", "Betu13"}}, {"Betu20", {"Betu22", "Betu23"}}};
+    Group kinds;
+    for (int p = 1; p <= 3; ++p)
+        kinds.append({QStringLiteral("Shurui%1").arg(p * 10),
+                      {QStringLiteral("Shurui%1").arg(p * 10 + 1), QStringLiteral("Shurui%1").arg(p * 10 + 2),
+                       QStringLiteral("Shurui%1").arg(p * 10 + 3)}});
+    for (const Group& group : {newOrOther, kinds}) {
+        for (int p = 0; p < group.size(); ++p) {
+            onState(group[p].first, [this, group, p](int state) { parentRule(group, p, state); });
+            for (int c = 0; c < group[p].second.size(); ++c)
+                onState(group[p].second[c],
+                        [this, group, p, c](int state) { childRule(group, p, c, state); });
+        }
+    }
+
+    for (int t = 1; t <= 4; ++t)
+        onState(QStringLiteral("RiyouKan%1").arg(t), [this] {
+            if (SheetLoading())
+                return;
+            setUnsavedEdits(true);
+            ApplyTenureState();
+        });
+}
+
+void P_KoujiForm::ApplyTenureState()
+{
+    for (int t = 1; t <= 4; ++t) {
+        const bool ticked = box(QStringLiteral("RiyouKan%1").arg(t))->checkState() == Qt::Checked;
+        for (const QString& name : {QStringLiteral("Ko%1").arg(t), QStringLiteral("Gou%1").arg(t)}) {
+            auto* field = binder()->widgetAs<QLineEdit>(name);
+            if (!ticked)
+                field->clear(); // its change marks the sheet where it held text
+            field->setEnabled(ticked);
+        }
+    }
 }
 
 void P_KoujiForm::tabChanged(int index)

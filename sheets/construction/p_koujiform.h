@@ -56,6 +56,15 @@ public:
     // changes no tick and marks nothing.
     void EnableBuildingRow(int building, bool enabled);
 
+    // For tenure 1..4: a ticked tenure enables its count Ko<i> and area Gou<i> with their
+    // texts, an unticked one empties and disables them.
+    void ApplyTenureState();
+
+    // 適用: writes the columns whose controls differ from the stored row into the KOUJI
+    // row of the project the sheet loaded, in one transaction. False when nothing could be
+    // written (the user was told; the edits and EditBtn stay).
+    bool SaveConstructionNotice();
+
 protected:
     // Rebuilds, right after the row is loaded and while the loading flag is still set, the
     // enabled and visible states that depend on the loaded boxes (the main use of the
@@ -71,6 +80,15 @@ private:
     void FillUseCodeLists();
     bool LoadConstructionNotice();
     void tabChanged(int index);
+
+    // The dwelling part's choices: single-choice rows, parent/child rows, tenures.
+    void connectDwellingRules();
+    QCheckBox* box(const QString& name) const;
+    void untick(const QString& name);
+    void markEdited();
+    void singleChoiceRule(const QStringList& group, const QString& name, int state);
+    void parentRule(const QList<QPair<QString, QStringList>>& group, int parent, int state);
+    void childRule(const QList<QPair<QString, QStringList>>& group, int parent, int child, int state);
 
     QTabWidget* m_tabs = nullptr;
     QLabel* m_ownerCategory = nullptr;

@@ -8,6 +8,7 @@
 #include "mainwindow/menucommands.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "project/projectstore.h"
 #include "sheets/construction/p_koujiform.h"
 
 #include <QCheckBox>
@@ -134,6 +135,56 @@ bool closed(const QPointer<P_KoujiForm>& sheet)
 // Tenures ticked, so that their count and area fields take typing.
 const QVariantMap tenuresTicked{{"RiyouKan1", 1}, {"RiyouKan2", 1}, {"RiyouKan3", 1}, {"RiyouKan4", 1}};
 
+db::Record koujiRow(qint64 key)
+{
+    return db::Database("kakunin").records("KOUJI", "B_ID = ?", {key}).value(0);
+}
+
+void showTab(QWidget* sheet, int index)
+{
+    get<QTabWidget>(sheet, "SSTab1")->setCurrentIndex(index);
+}
+
+void clickApply(QWidget* sheet)
+{
+    QTest::mouseClick(editBtn(sheet), Qt::LeftButton);
+}
+
+// The boxes of the dwelling part that are ticked (state 1) or grey ("name?").
+QStringList dwellingTicks(QWidget* sheet)
+{
+    QStringList names{"Betu10", "Betu11", "Betu12", "Betu13", "Betu20", "Betu22", "Betu23"};
+    for (int k = 1; k <= 5; ++k)
+        names << QStringLiteral("Kin%1").arg(k);
+    for (int k = 1; k <= 3; ++k)
+        names << QStringLiteral("Kouhou%1").arg(k);
+    for (int p = 1; p <= 3; ++p)
+        for (int k = 0; k <= 3; ++k)
+            names << QStringLiteral("Shurui%1").arg(p * 10 + k);
+    for (int t = 1; t <= 4; ++t)
+        names << QStringLiteral("RiyouKan%1").arg(t);
+    QStringList out;
+    for (const QString& n : names) {
+        const Qt::CheckState state = get<QCheckBox>(sheet, n)->checkState();
+        if (state == Qt::Checked)
+            out << n;
+        else if (state == Qt::PartiallyChecked)
+            out << n + "?";
+    }
+    return out;
+}
+
+// The tenure fields (Ko1..Ko4, Gou1..Gou4) that take input.
+QStringList enabledTenureFields(QWidget* sheet)
+{
+    QStringList out;
+    for (int t = 1; t <= 4; ++t)
+        for (const QString& n : {QStringLiteral("Ko%1").arg(t), QStringLiteral("Gou%1").arg(t)})
+            if (get<QWidget>(sheet, n)->isEnabled())
+                out << n;
+    return out;
+}
+
 } // namespace
 
 class KoujiFormTest : public QObject {
@@ -158,6 +209,14 @@ private slots:
     void okAsksOnlyWithEdits();
     void unreadableDatabases_data();
     void unreadableDatabases();
+    void applyWritesOnlyWhatChanged();
+    void applyStoresTextsAsShown();
+    void applyThatCannotWrite_data();
+    void applyThatCannotWrite();
+    void applySavesTheProjectItLoaded();
+    void dwellingChoices_data();
+    void dwellingChoices();
+    void untickedTenureLoadsEmptyAndKeepsTheRow();
 };
 
 void KoujiFormTest::opensEmptyForANewProject_data()
@@ -583,6 +642,268 @@ void KoujiFormTest::unreadableDatabases()
     QVERIFY(sheet->UseCodeList.isEmpty());
     QCOMPARE(shown(sheet, "Seko1").toString(), QStringLiteral("山田解体"));
     QVERIFY(!editBtn(sheet)->isEnabled());
+}
+
+void KoujiFormTest::applyWritesOnlyWhatChanged()
+{
+    Office o;
+    const db::Record before = koujiRow(o.key);
+    P_KoujiForm* sheet = o.open();
+    QVERIFY(sheet);
+    showTab(sheet, 1);
+    clickBox(get<QCheckBox>(sheet, "Betu22")); // ticks its parent Betu20 too
+    clickBox(get<QCheckBox>(sheet, "Shurui33"));
+    clickBox(get<QCheckBox>(sheet, "Kin2")); // ticked and cleared again: nothing to write
+    clickBox(get<QCheckBox>(sheet, "Kin2"));
+    showTab(sheet, 2);
+    auto* removal = get<QRadioButton>(sheet, "JokyoChk2");
+    QTest::mouseClick(removal, Qt::LeftButton, {}, QPoint(6, removal->height() / 2));
+    QVERIFY(removal->isChecked());
+    QVERIFY(editBtn(sheet)->isEnabled());
+
+    clickApply(sheet);
+    QCOMPARE(Prompt::asked().size(), 0);
+    QVERIFY(!editBtn(sheet)->isEnabled());
+    const db::Record after = koujiRow(o.key);
+    QStringList written = after.differingColumns(before);
+    written.sort();
+    QCOMPARE(written, (QStringList{"Betu20", "Betu21", "JokyoChk2", "Shurui31", "Shurui34"}));
+    for (const char* column : {"Betu20", "Betu21", "Shurui31", "Shurui34"})
+        QCOMPARE(after.num(column), 1);
+    QCOMPARE(after.num("JokyoChk2"), -1);
+    // the sheet shows what it showed
+    QCOMPARE(dwellingTicks(sheet), (QStringList{"Betu20", "Betu22", "Shurui30", "Shurui33"}));
+    QVERIFY(removal->isChecked());
+
+    // a second apply after a new edit writes only that edit; OK answered Yes saves and closes
+    showTab(sheet, 1);
+    clickBox(get<QCheckBox>(sheet, "Shurui33"));
+    QPointer<P_KoujiForm> guard(sheet);
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(get<QPushButton>(sheet, "OKBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(closed(guard));
+    written = koujiRow(o.key).differingColumns(after);
+    QCOMPARE(written, QStringList{"Shurui34"});
+    QCOMPARE(koujiRow(o.key).num("Shurui31"), 1); // the parent stays ticked without a child
+}
+
+void KoujiFormTest::applyStoresTextsAsShown()
+{
+    QVariantMap stored = tenuresTicked;
+    for (const char* hidden : {"shubetu1", "Youto01", "Youto02", "Youto82", "Youto92"})
+        stored.insert(hidden, QStringLiteral("そのまま"));
+    Office o(stored);
+    P_KoujiForm* sheet = o.open();
+    QVERIFY(sheet);
+    showTab(sheet, 1);
+    typeInto(sheet, "Gou1", "1234.5");
+    typeInto(sheet, "Ko2", "12");
+    showTab(sheet, 2); // the area field is left
+    QCOMPARE(shown(sheet, "Gou1").toString(), QStringLiteral("1234.50"));
+    const QString fullWidth = QStringLiteral("府中市１２３ ");
+    typeInto(sheet, "Seko3", fullWidth);
+    typeInto(sheet, "Day1", QStringLiteral("r8 "));
+    clickApply(sheet);
+    QCOMPARE(Prompt::asked().size(), 0);
+    const db::Record row = koujiRow(o.key);
+    QCOMPARE(row.text("Gou1"), QStringLiteral("1234.50"));
+    QCOMPARE(row.text("Ko2"), QStringLiteral("12"));
+    QCOMPARE(row.text("Seko3"), fullWidth);
+    QCOMPARE(row.text("Day1"), QStringLiteral("r8 "));
+    // the columns without a control keep what they hold
+    for (const char* hidden : {"shubetu1", "Youto01", "Youto02", "Youto82", "Youto92"})
+        QCOMPARE(row.text(hidden), QStringLiteral("そのまま"));
+
+    // a text that differs only by case or width is written too
+    auto* day = get<QLineEdit>(sheet, "Day1");
+    day->setFocus();
+    QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+    typeText(day, QStringLiteral("R8 "));
+    clickApply(sheet);
+    QCOMPARE(koujiRow(o.key).text("Day1"), QStringLiteral("R8 "));
+}
+
+void KoujiFormTest::applyThatCannotWrite_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("row deleted behind the sheet") << "no row";
+    QTest::newRow("kakunin read-only") << "read-only";
+    QTest::newRow("a value refused") << "refused";
+}
+
+void KoujiFormTest::applyThatCannotWrite()
+{
+    QFETCH(QString, cause);
+    Office o({{"Seko1", QStringLiteral("山田解体")}});
+    P_KoujiForm* sheet = o.open();
+    QVERIFY(sheet);
+    showTab(sheet, 1);
+    clickBox(get<QCheckBox>(sheet, "Kin1"));
+    showTab(sheet, 2);
+    typeInto(sheet, "Seko1", QStringLiteral("店"));
+    db::Database kakunin("kakunin");
+    if (cause == "no row")
+        kakunin.exec("DELETE FROM KOUJI WHERE B_ID = ?", {o.key});
+    else if (cause == "read-only")
+        kakunin.exec("PRAGMA query_only = 1");
+    else
+        kakunin.exec("CREATE TRIGGER refuse BEFORE UPDATE ON KOUJI BEGIN "
+                     "SELECT RAISE(ABORT, 'value refused by KOUJI'); END");
+    clickApply(sheet);
+    QCOMPARE(Prompt::asked().size(), 1);
+    if (cause == "no row") {
+        QCOMPARE(Prompt::last().text, QStringLiteral("物件が見つかりません。　内容を登録できませんでした。"));
+        QCOMPARE(fixture::rowsOf("KOUJI", o.key), 0); // no row is made
+    } else {
+        QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("登録できませんでした。\n")),
+                 qPrintable(Prompt::last().text));
+        if (cause == "refused")
+            QVERIFY(Prompt::last().text.contains("value refused by KOUJI"));
+        const db::Record row = koujiRow(o.key); // nothing half-written
+        QCOMPARE(row.text("Seko1"), QStringLiteral("山田解体"));
+        QCOMPARE(row.num("Kin1"), 0);
+    }
+    QVERIFY(editBtn(sheet)->isEnabled());
+    QCOMPARE(shown(sheet, "Seko1").toString(), QStringLiteral("山田解体店"));
+    QCOMPARE(shown(sheet, "Kin1").toInt(), int(Qt::Checked));
+
+    if (cause == "read-only") { // once the database takes writes, the same apply saves
+        kakunin.exec("PRAGMA query_only = 0");
+        clickApply(sheet);
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(koujiRow(o.key).text("Seko1"), QStringLiteral("山田解体店"));
+        QCOMPARE(koujiRow(o.key).num("Kin1"), 1);
+        QVERIFY(!editBtn(sheet)->isEnabled());
+    }
+}
+
+void KoujiFormTest::applySavesTheProjectItLoaded()
+{
+    Office o;
+    const qint64 other = fixture::addProject(1, QStringLiteral("佐藤ビル改修"));
+    const db::Record otherBefore = koujiRow(other);
+    P_KoujiForm* sheet = o.open();
+    QVERIFY(sheet);
+    QCOMPARE(LoadProjectRecord(o.app.ctx().project, other), 0); // the main window moves on
+    showTab(sheet, 1);
+    clickBox(get<QCheckBox>(sheet, "Kouhou3"));
+    clickApply(sheet);
+    QCOMPARE(Prompt::asked().size(), 0);
+    QCOMPARE(koujiRow(o.key).num("Kouhou3"), 1);
+    QVERIFY(koujiRow(other).differingColumns(otherBefore).isEmpty());
+}
+
+void KoujiFormTest::dwellingChoices_data()
+{
+    QTest::addColumn<QVariantMap>("stored"); // columns of the KOUJI row
+    QTest::addColumn<QStringList>("clicks"); // boxes the user clicks, in turn
+    QTest::addColumn<QStringList>("ticked"); // dwelling boxes ticked afterwards ("?" grey)
+    QTest::addColumn<QStringList>("enabled"); // tenure fields that take input
+    QTest::addColumn<bool>("edited");
+
+    const QVariantMap none;
+    const QStringList noFields;
+    QTest::newRow("new: first child by default")
+        << none << QStringList{"Betu10"} << QStringList{"Betu10", "Betu11"} << noFields << true;
+    QTest::newRow("child of the other parent")
+        << QVariantMap{{"Betu10", 1}, {"Betu12", 1}} << QStringList{"Betu23"}
+        << QStringList{"Betu20", "Betu23"} << noFields << true;
+    QTest::newRow("sibling child")
+        << QVariantMap{{"Betu10", 1}, {"Betu11", 1}} << QStringList{"Betu13"}
+        << QStringList{"Betu10", "Betu13"} << noFields << true;
+    QTest::newRow("child unticked, parent stays, retick gives first child")
+        << QVariantMap{{"Betu10", 1}, {"Betu12", 1}} << QStringList{"Betu12"} << QStringList{"Betu10"}
+        << noFields << true;
+    QTest::newRow("parent unticked and ticked again")
+        << QVariantMap{{"Betu10", 1}, {"Betu12", 1}} << QStringList{"Betu12", "Betu10", "Betu10"}
+        << QStringList{"Betu10", "Betu11"} << noFields << true;
+    QTest::newRow("other: first child is Betu22")
+        << QVariantMap{{"Betu10", 1}, {"Betu13", 1}} << QStringList{"Betu20"}
+        << QStringList{"Betu20", "Betu22"} << noFields << true;
+    QTest::newRow("grey child: parent ticks nothing more")
+        << QVariantMap{{"Betu12", 2}} << QStringList{"Betu10"} << QStringList{"Betu10", "Betu12?"}
+        << noFields << true;
+    QTest::newRow("kind parent unticked clears only its children")
+        << QVariantMap{{"Shurui21", 1}, {"Shurui23", 1}} << QStringList{"Shurui20"} << QStringList{}
+        << noFields << true;
+    QTest::newRow("kind child of another parent")
+        << QVariantMap{{"Shurui11", 1}, {"Shurui12", 1}} << QStringList{"Shurui33"}
+        << QStringList{"Shurui30", "Shurui33"} << noFields << true;
+    QTest::newRow("kind parent with no child")
+        << QVariantMap{{"Shurui21", 1}, {"Shurui24", 1}} << QStringList{"Shurui30"}
+        << QStringList{"Shurui30", "Shurui31"} << noFields << true;
+    QTest::newRow("funding is one choice")
+        << QVariantMap{{"Kin1", 1}} << QStringList{"Kin4"} << QStringList{"Kin4"} << noFields << true;
+    QTest::newRow("funding unticked leaves none")
+        << QVariantMap{{"Kin1", 1}} << QStringList{"Kin4", "Kin4"} << QStringList{} << noFields << true;
+    QTest::newRow("method is one choice")
+        << QVariantMap{{"Kouhou1", 1}} << QStringList{"Kouhou2", "Kouhou3"} << QStringList{"Kouhou3"}
+        << noFields << true;
+    QTest::newRow("tenures are independent")
+        << none << QStringList{"RiyouKan2", "RiyouKan4"} << QStringList{"RiyouKan2", "RiyouKan4"}
+        << QStringList{"Ko2", "Gou2", "Ko4", "Gou4"} << true;
+    QTest::newRow("unticked tenure with a count")
+        << QVariantMap{{"RiyouKan2", 1}, {"Ko2", "3"}, {"Gou2", "80.00"}} << QStringList{"RiyouKan2"}
+        << QStringList{} << noFields << true;
+    // loads of rows that break the rules: the box set last wins, a child ticks its parent
+    QTest::newRow("load: two fundings")
+        << QVariantMap{{"Kin1", 1}, {"Kin3", 1}} << QStringList{} << QStringList{"Kin3"} << noFields
+        << false;
+    QTest::newRow("load: child without its parent")
+        << QVariantMap{{"Shurui13", 1}} << QStringList{} << QStringList{"Shurui10", "Shurui12"} << noFields
+        << false;
+    QTest::newRow("load: children of two parents")
+        << QVariantMap{{"Betu11", 1}, {"Betu21", 1}} << QStringList{} << QStringList{"Betu20", "Betu22"}
+        << noFields << false;
+    QTest::newRow("load: a rule-keeping row as stored")
+        << QVariantMap{{"Betu10", 1}, {"Betu13", 1}, {"Shurui21", 1}, {"Shurui24", 1}, {"RiyouKan3", 1}}
+        << QStringList{} << QStringList{"Betu10", "Betu13", "Shurui20", "Shurui23", "RiyouKan3"}
+        << QStringList{"Ko3", "Gou3"} << false;
+}
+
+void KoujiFormTest::dwellingChoices()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, ticked);
+    QFETCH(QStringList, enabled);
+    QFETCH(bool, edited);
+    Office o(stored);
+    P_KoujiForm* sheet = o.open();
+    QVERIFY(sheet);
+    showTab(sheet, 1);
+    for (const QString& name : clicks)
+        clickBox(get<QCheckBox>(sheet, name));
+    QCOMPARE(dwellingTicks(sheet), ticked);
+    QCOMPARE(enabledTenureFields(sheet), enabled);
+    for (int t = 1; t <= 4; ++t)
+        for (const QString& n : {QStringLiteral("Ko%1").arg(t), QStringLiteral("Gou%1").arg(t)})
+            if (!enabled.contains(n))
+                QVERIFY2(shown(sheet, n).toString().isEmpty(), qPrintable(n));
+    QCOMPARE(editBtn(sheet)->isEnabled(), edited);
+    QCOMPARE(Prompt::asked().size(), 0);
+}
+
+void KoujiFormTest::untickedTenureLoadsEmptyAndKeepsTheRow()
+{
+    Office o({{"RiyouKan3", 0}, {"Ko3", "5"}, {"Gou3", "120.00"}, {"RiyouKan1", 1}, {"Ko1", "2"}});
+    P_KoujiForm* sheet = o.open();
+    QVERIFY(sheet);
+    QCOMPARE(shown(sheet, "Ko3").toString(), QString());
+    QVERIFY(!get<QWidget>(sheet, "Ko3")->isEnabled());
+    QCOMPARE(shown(sheet, "Ko1").toString(), QStringLiteral("2"));
+    QVERIFY(!editBtn(sheet)->isEnabled());
+    QCOMPARE(koujiRow(o.key).text("Ko3"), QStringLiteral("5")); // the stored count stays
+
+    // the next save writes what the sheet shows
+    showTab(sheet, 1);
+    clickBox(get<QCheckBox>(sheet, "Kin2"));
+    clickApply(sheet);
+    const db::Record row = koujiRow(o.key);
+    QCOMPARE(row.text("Ko3"), QString());
+    QCOMPARE(row.text("Gou3"), QString());
+    QCOMPARE(row.text("Ko1"), QStringLiteral("2"));
 }
 
 QTEST_MAIN(KoujiFormTest)
