@@ -277,8 +277,9 @@ void P_TatemonoBetuForm::buildWindow()
     m_selector = new QSpinBox(body());
     m_selector->setObjectName(QStringLiteral("UpDown1"));
     m_selector->setWrapping(false);
-    m_selector->setReadOnly(false);
-    m_selector->setKeyboardTracking(false);
+    // Only the arrows and the arrow keys move it; the number shows in NumText.
+    if (auto* edit = m_selector->findChild<QLineEdit*>())
+        edit->setReadOnly(true);
     m_selector->setFixedSize(18, LineHeight + 4);
     m_selector->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     connect(m_selector, &QSpinBox::valueChanged, this, &P_TatemonoBetuForm::UpDown1_Change);
@@ -317,6 +318,8 @@ void P_TatemonoBetuForm::buildWindow()
                         combo->setCompleter(nullptr); // what is typed stays as typed
                     if (field->kind == Kind::Label)
                         w->setMinimumWidth(80);
+                    if (field->column.startsWith(QLatin1String("Kubun")))
+                        w->setFixedWidth(60); // a use code
                 } else {
                     const QString caption = QString::fromUtf8(cell.text);
                     auto* l = new QLabel(caption, group);

@@ -164,6 +164,8 @@ private slots:
         QCOMPARE(textOf(sheet, "NumText"), QStringLiteral("2"));
         QCOMPARE(sheet->currentBuilding(), 1);
         QVERIFY(child<QLineEdit>(sheet, "NumText")->isReadOnly());
+        QTest::keyClicks(selector, "1");
+        QCOMPARE(selector->value(), 2);
     }
 
     void opensAtTheBuildingTheMainWindowNames()
@@ -211,6 +213,38 @@ private slots:
         QCOMPARE(textOf(sheet, "Bikou40"), QStringLiteral("note 1"));
         QVERIFY(applyEnabled(sheet));
         QVERIFY(child<QCheckBox>(sheet, "Setu2")->isChecked());
+
+        // 適用 writes each building into its own row
+        selectBuilding(sheet, 2);
+        typeInto(child<QLineEdit>(sheet, "Bikou41"), QStringLiteral("two"));
+        QTest::mouseClick(child<QPushButton>(sheet, "EditBtn"), Qt::LeftButton);
+        QVERIFY(!applyEnabled(sheet));
+        const QList<qint64> ids = office.ids(office.a);
+        auto stored = [](qint64 id, const char* column) {
+            return db::Database("kakunin")
+                .selectOne(QStringLiteral("SELECT * FROM TATEMONOBETU WHERE ID = ?"), {id})
+                ->text(column);
+        };
+        QCOMPARE(stored(ids[0], "Bikou40"), QStringLiteral("note 1"));
+        QCOMPARE(stored(ids[0], "Bikou41"), QString());
+        QCOMPARE(stored(ids[1], "Bikou41"), QStringLiteral("two"));
+        QCOMPARE(stored(ids[1], "Bikou40"), QString());
+    }
+
+    void aRefusedFinishIsToldAndKept()
+    {
+        Office office;
+        auto sheet = openSheet(office.app.ctx());
+        db::Database("masterdata").exec("DROP TABLE NokiuraData");
+        auto* ura = child<QComboBox>(sheet, "Ura40");
+        ura->setFocus();
+        ura->clearEditText();
+        QTest::keyClicks(ura, QStringLiteral("board"));
+        QTest::keyClick(ura, Qt::Key_Return);
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(ura->currentText(), QStringLiteral("board"));
+        QCOMPARE(office.buildings()[0].text("Ura40"), QStringLiteral("board"));
+        QCOMPARE(QApplication::focusWidget(), sheet->findChild<QWidget*>("Yuka40"));
     }
 
     void switchingMarksOnlyWhenAValueDiffers_data()
