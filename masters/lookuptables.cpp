@@ -32,6 +32,10 @@ const TableRegistrar tiki2(list("Tiki2", "TIKI2"));
 const TableRegistrar zoning(list("YoutoTiiki", "Y_NAME"));
 const TableRegistrar concreteUse(list("GutaiYouto", "G_NAME"));
 const TableRegistrar structure(list("Kouzou", "KOUZOU"));
+// The roof, exterior-wall and soffit finishes; they grow with the entries users add.
+const TableRegistrar roof(list("YaneData", "YANE"));
+const TableRegistrar wall(list("GaihekiData", "GAIHEKI"));
+const TableRegistrar soffit(list("NokiuraData", "NOKIURA"));
 const TableRegistrar useCategory(TableDef{
     "masterdata", "ShuYouto",
     {{"ID", Kind::AutoId}, {"S_ID", Kind::Text}, {"S_Name", Kind::Text}}, true});

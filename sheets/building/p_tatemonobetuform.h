@@ -1,14 +1,68 @@
 #pragma once
 // The per-building sheet: the outline and floor-area table of each building of the current
-// project.
+// project, one TATEMONOBETU row per building, up to BuildingCount buildings.
+//
+// One set of controls shows the building the selector names (UpDown1, NumText). The sheet
+// keeps the buildings it read when it opened; every edit goes into the shown building's
+// record there and, while the main window still shows the sheet's project, into the same
+// building of TatemonoBetuRecords (the per-floor sheet reads the floor counts there).
+// Showing another building after the opening counts every value that differs from what a
+// control held as an edit. 適用 writes every building.
+#include "forms/usecategories.h"
 #include "sheets/sheetwindow.h"
+
+class QLineEdit;
+class QLabel;
+class QSpinBox;
+class QTabWidget;
+
+// Logged when a lookup list of the sheet cannot be read.
+constexpr int BuildingListError = -323;
 
 class P_TatemonoBetuForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_TatemonoBetuForm(AppContext& context, QWidget* parent = nullptr);
 
+    // The 86 data columns in record order (the order in which a building is shown).
+    static const forms::FieldTable& fields();
+
     // The building (from 1) to show at every activation, with the focus in its floor count;
     // 0 leaves the sheet where it is. Set by the opener before each show.
     int KaisuChkFlg = 0;
+
+    // What the window does each time it becomes the active window: the building of
+    // KaisuChkFlg (if any) is shown with the focus in Kai30, then the opening is over.
+    void activateSheet();
+
+    // 0-based index of the building shown.
+    int currentBuilding() const { return m_current; }
+    // The buildings as the sheet holds them (edits included).
+    const QList<db::Record>& buildings() const { return m_buildings; }
+    const forms::UseCategoryList& useCategories() const { return m_useCategories; }
+
+protected:
+    bool event(QEvent* event) override;
+    QList<db::SaveRequest> saveRequests() const override;
+
+private:
+    void buildWindow();
+    void FillBuildingSheetLists();
+    void LoadBuildingSheets();
+    void ShowBuildingRecord();
+    void UpDown1_Change(int value);
+    void onFieldEvent(const QString& column, int event);
+    void addFinish(const QString& column, const QString& table, const QString& textColumn,
+                   const QString& next);
+    void reloadFinishList(const QString& column, const QString& table, const QString& textColumn);
+
+    QTabWidget* m_tabs = nullptr;
+    QSpinBox* m_selector = nullptr;
+    QLineEdit* m_numText = nullptr;
+    QLabel* m_chijou = nullptr;
+    QLabel* m_chika = nullptr;
+    QList<db::Record> m_buildings;
+    int m_found = 0; // stored rows read
+    int m_current = 0;
+    forms::UseCategoryList m_useCategories;
 };
