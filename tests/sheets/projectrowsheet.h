@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // An office of two projects for the tests of the sheets that edit one row of a project
 // table: the sheet opened as the main window opens it, the columns a save writes, and a
 // kakunin.db that refuses to be written.
@@ -122,6 +123,8 @@ struct ReadOnlyKakunin {
     QString path;
     QString table;
     bool immutable = false;
+    ReadOnlyKakunin(const ReadOnlyKakunin&) = delete;
+    ReadOnlyKakunin& operator=(const ReadOnlyKakunin&) = delete;
     ReadOnlyKakunin(const TestApp& app, const QString& t) : path(app.path("kakunin.db")), table(t)
     {
         db::Database::closeAll();
@@ -140,5 +143,38 @@ struct ReadOnlyKakunin {
             db::Database("kakunin").exec("DROP TRIGGER readonly");
     }
 };
+
+// What happens between an edit and 適用 in the save tests of the one-row sheets: another
+// project is selected in the main window (the save still goes to the sheet's own project),
+// the row is deleted, or kakunin.db turns read-only. The rows of a data table: the event
+// and the start of what the user is told ("" for none).
+enum Meanwhile { OtherProjectSelected, RowDeleted, ReadOnly };
+
+inline void addMeanwhileRows()
+{
+    QTest::addColumn<int>("meanwhile");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("another project selected") << int(OtherProjectSelected) << QString();
+    QTest::newRow("the row deleted") << int(RowDeleted) << QStringLiteral("物件が見つかりません。");
+    QTest::newRow("kakunin.db read-only") << int(ReadOnly) << QStringLiteral("登録できませんでした。\n");
+}
+
+// Brings the event about for project a's row of table; a read-only database stays so while
+// readOnly holds it.
+inline void bringAbout(Office& o, int meanwhile, const QString& table,
+                       std::optional<ReadOnlyKakunin>& readOnly)
+{
+    switch (meanwhile) {
+    case OtherProjectSelected:
+        o.select(o.b);
+        break;
+    case RowDeleted:
+        db::Database("kakunin").exec(QStringLiteral("DELETE FROM %1 WHERE B_ID = ?").arg(table), {o.a});
+        break;
+    case ReadOnly:
+        readOnly.emplace(o.app, table);
+        break;
+    }
+}
 
 } // namespace rowsheet

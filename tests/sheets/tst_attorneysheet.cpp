@@ -202,15 +202,9 @@ void AttorneySheetTest::closing()
     QCOMPARE(chosen(sheet), after.at(1) ? QStringLiteral("Inin2") : QStringLiteral("Inin1"));
 }
 
-enum Meanwhile { OtherProjectSelected, RowDeleted, ReadOnly };
-
 void AttorneySheetTest::saveThatCannotWrite_data()
 {
-    QTest::addColumn<int>("meanwhile");
-    QTest::addColumn<QString>("told");
-    QTest::newRow("another project selected") << int(OtherProjectSelected) << QString();
-    QTest::newRow("the row deleted") << int(RowDeleted) << QStringLiteral("物件が見つかりません。");
-    QTest::newRow("kakunin.db read-only") << int(ReadOnly) << QStringLiteral("登録できませんでした。\n");
+    rowsheet::addMeanwhileRows();
 }
 
 void AttorneySheetTest::saveThatCannotWrite()
@@ -221,17 +215,7 @@ void AttorneySheetTest::saveThatCannotWrite()
     QPointer<P_IninForm> sheet = openSheet(o);
     choose(sheet, "Inin3");
     std::optional<rowsheet::ReadOnlyKakunin> readOnly;
-    switch (meanwhile) {
-    case OtherProjectSelected:
-        o.select(o.b);
-        break;
-    case RowDeleted:
-        db::Database("kakunin").exec("DELETE FROM ININ WHERE B_ID = ?", {o.a});
-        break;
-    case ReadOnly:
-        readOnly.emplace(o.app, "ININ");
-        break;
-    }
+    rowsheet::bringAbout(o, meanwhile, "ININ", readOnly);
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
     if (told.isEmpty()) {
         QVERIFY(Prompt::asked().isEmpty());
@@ -246,7 +230,7 @@ void AttorneySheetTest::saveThatCannotWrite()
     QCOMPARE(chosen(sheet), QStringLiteral("Inin3"));
     QVERIFY(o.log().contains(QStringLiteral("エラーコード：%1").arg(SheetSaveError)));
     readOnly.reset();
-    if (meanwhile == ReadOnly)
+    if (meanwhile == rowsheet::ReadOnly)
         QCOMPARE(stored(o, o.a), (Values{0, 0, 0}));
     Prompt::queueAnswer(msg::No);
     sheet->close();

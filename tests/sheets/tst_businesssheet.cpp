@@ -519,15 +519,9 @@ void BusinessSheetTest::focusedFieldIsLeftBeforeTheSave()
     QCOMPARE(o.row("GYOUMU", o.a).text("Ttl2"), QStringLiteral("2,000"));
 }
 
-enum Meanwhile { OtherProjectSelected, RowDeleted, ReadOnly };
-
 void BusinessSheetTest::saveThatCannotWrite_data()
 {
-    QTest::addColumn<int>("meanwhile");
-    QTest::addColumn<QString>("told");
-    QTest::newRow("another project selected") << int(OtherProjectSelected) << QString();
-    QTest::newRow("the row deleted") << int(RowDeleted) << QStringLiteral("物件が見つかりません。");
-    QTest::newRow("kakunin.db read-only") << int(ReadOnly) << QStringLiteral("登録できませんでした。\n");
+    rowsheet::addMeanwhileRows();
 }
 
 void BusinessSheetTest::saveThatCannotWrite()
@@ -539,17 +533,7 @@ void BusinessSheetTest::saveThatCannotWrite()
     QPointer<P_GyoumuForm> sheet = openSheet(o);
     typeAtEnd(sheet, "Name2", QStringLiteral("様"));
     std::optional<rowsheet::ReadOnlyKakunin> readOnly;
-    switch (meanwhile) {
-    case OtherProjectSelected:
-        o.select(o.b);
-        break;
-    case RowDeleted:
-        db::Database("kakunin").exec("DELETE FROM GYOUMU WHERE B_ID = ?", {o.a});
-        break;
-    case ReadOnly:
-        readOnly.emplace(o.app, "GYOUMU");
-        break;
-    }
+    rowsheet::bringAbout(o, meanwhile, "GYOUMU", readOnly);
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
     if (told.isEmpty()) {
         QVERIFY(Prompt::asked().isEmpty());
@@ -560,7 +544,7 @@ void BusinessSheetTest::saveThatCannotWrite()
     }
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.startsWith(told), qPrintable(Prompt::last().text));
-    if (meanwhile == ReadOnly)
+    if (meanwhile == rowsheet::ReadOnly)
         QVERIFY2(Prompt::last().text.contains("readonly"), qPrintable(Prompt::last().text));
     QVERIFY(applyButton(sheet)->isEnabled());
     QCOMPARE(box(sheet, "Name2")->text(), QStringLiteral("山田太郎様"));
@@ -572,7 +556,7 @@ void BusinessSheetTest::saveThatCannotWrite()
     QCOMPARE(Prompt::asked().size(), 3);
     QVERIFY(applyButton(sheet)->isEnabled());
     readOnly.reset();
-    if (meanwhile == ReadOnly) {
+    if (meanwhile == rowsheet::ReadOnly) {
         QCOMPARE(o.row("GYOUMU", o.a).text("Name2"), QStringLiteral("山田太郎"));
         // the edits are still there, and are saved once the database takes them
         QTest::mouseClick(applyButton(sheet), Qt::LeftButton);

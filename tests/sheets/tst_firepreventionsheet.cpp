@@ -318,15 +318,9 @@ void FirePreventionSheetTest::closing()
     QVERIFY(!applyButton(sheet)->isEnabled());
 }
 
-enum Meanwhile { OtherProjectSelected, RowDeleted, ReadOnly };
-
 void FirePreventionSheetTest::saveThatCannotWrite_data()
 {
-    QTest::addColumn<int>("meanwhile");
-    QTest::addColumn<QString>("told");
-    QTest::newRow("another project selected") << int(OtherProjectSelected) << QString();
-    QTest::newRow("the row deleted") << int(RowDeleted) << QStringLiteral("物件が見つかりません。");
-    QTest::newRow("kakunin.db read-only") << int(ReadOnly) << QStringLiteral("登録できませんでした。\n");
+    rowsheet::addMeanwhileRows();
 }
 
 void FirePreventionSheetTest::saveThatCannotWrite()
@@ -338,17 +332,7 @@ void FirePreventionSheetTest::saveThatCannotWrite()
     QPointer<P_BoukaForm> sheet = openSheet(o);
     typeAtEnd(sheet, "Tel1", "9");
     std::optional<rowsheet::ReadOnlyKakunin> readOnly;
-    switch (meanwhile) {
-    case OtherProjectSelected:
-        o.select(o.b);
-        break;
-    case RowDeleted:
-        db::Database("kakunin").exec("DELETE FROM BOUKA WHERE B_ID = ?", {o.a});
-        break;
-    case ReadOnly:
-        readOnly.emplace(o.app, "BOUKA");
-        break;
-    }
+    rowsheet::bringAbout(o, meanwhile, "BOUKA", readOnly);
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
     if (told.isEmpty()) {
         // saved into the project the sheet was opened for; the other keeps its row
@@ -360,13 +344,13 @@ void FirePreventionSheetTest::saveThatCannotWrite()
     }
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.startsWith(told), qPrintable(Prompt::last().text));
-    if (meanwhile == ReadOnly) // the database's own words follow
+    if (meanwhile == rowsheet::ReadOnly) // the database's own words follow
         QVERIFY2(Prompt::last().text.contains("readonly"), qPrintable(Prompt::last().text));
     QVERIFY(applyButton(sheet)->isEnabled());
     QCOMPARE(box(sheet, "Tel1")->text(), QStringLiteral("042-123-45679"));
     QVERIFY(o.log().contains(QStringLiteral("エラーコード：%1").arg(SheetSaveError)));
     readOnly.reset();
-    if (meanwhile == ReadOnly)
+    if (meanwhile == rowsheet::ReadOnly)
         QCOMPARE(o.row("BOUKA", o.a).text("Tel1"), QStringLiteral("042-123-4567"));
     // the edits are still there to be saved once the database takes them
     Prompt::queueAnswer(msg::No);

@@ -338,14 +338,13 @@ void InspectionSheetTest::savesIntoTheProjectItWasOpenedFor()
     QCOMPARE(o.row("KANRYOU", o.b).num("Shin2"), 1);
 }
 
-enum Meanwhile { RowDeleted, ReadOnly };
-
+// (the save after another project was selected has a test of its own above)
 void InspectionSheetTest::saveThatCannotWrite_data()
 {
     QTest::addColumn<int>("meanwhile");
     QTest::addColumn<QString>("told");
-    QTest::newRow("the row deleted") << int(RowDeleted) << QStringLiteral("物件が見つかりません。");
-    QTest::newRow("kakunin.db read-only") << int(ReadOnly) << QStringLiteral("登録できませんでした。\n");
+    QTest::newRow("the row deleted") << int(rowsheet::RowDeleted) << QStringLiteral("物件が見つかりません。");
+    QTest::newRow("kakunin.db read-only") << int(rowsheet::ReadOnly) << QStringLiteral("登録できませんでした。\n");
 }
 
 void InspectionSheetTest::saveThatCannotWrite()
@@ -357,20 +356,17 @@ void InspectionSheetTest::saveThatCannotWrite()
     QPointer<P_KanryouForm> sheet = openSheet(o);
     typeAtEnd(sheet, "Kou1", QStringLiteral("配筋"));
     std::optional<rowsheet::ReadOnlyKakunin> readOnly;
-    if (meanwhile == RowDeleted)
-        db::Database("kakunin").exec("DELETE FROM KANRYOU WHERE B_ID = ?", {o.a});
-    else
-        readOnly.emplace(o.app, "KANRYOU");
+    rowsheet::bringAbout(o, meanwhile, "KANRYOU", readOnly);
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.startsWith(told), qPrintable(Prompt::last().text));
-    if (meanwhile == ReadOnly)
+    if (meanwhile == rowsheet::ReadOnly)
         QVERIFY2(Prompt::last().text.contains("readonly"), qPrintable(Prompt::last().text));
     QVERIFY(applyButton(sheet)->isEnabled());
     QCOMPARE(box(sheet, "Kou1")->text(), QStringLiteral("2階床配筋"));
     QVERIFY(o.log().contains(QStringLiteral("エラーコード：%1").arg(SheetSaveError)));
     readOnly.reset();
-    if (meanwhile == ReadOnly) {
+    if (meanwhile == rowsheet::ReadOnly) {
         QCOMPARE(o.row("KANRYOU", o.a).text("Kou1"), QStringLiteral("2階床"));
         QCOMPARE(o.row("KANRYOU", o.a).num("Shin1"), 0);
         // once the database takes it, the same edits are saved
