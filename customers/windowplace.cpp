@@ -1,6 +1,7 @@
 #include "customers/windowplace.h"
 
 #include "app/appcontext.h"
+#include "options/optionmaster.h"
 #include "platform/database.h"
 
 #include <cmath>
@@ -19,14 +20,9 @@ Columns userColumns()
 
 void addDefaultOptionRow(AppContext& ctx)
 {
-    db::Database("optiondata")
-        .insert("OptionMaster", {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 1}, {"BLODflg", 0}});
-    OptionMasterValues& v = ctx.options.values;
-    v.STUP = 0;
-    v.TIMflg = 0;
-    v.TIMERdt = 1;
-    v.BLODflg = 0;
-    v.BOLD_CNT = 1;
+    db::Database options("optiondata");
+    AddDefaultOptionRow(options, ctx.options.values);
+    ctx.options.values.BOLD_CNT = 1;
 }
 
 Stored load(AppContext& ctx, const Columns& columns)

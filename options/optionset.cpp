@@ -1,5 +1,7 @@
 #include "options/optionset.h"
 
+#include "options/optionmaster.h"
+
 #include "app/appcontext.h"
 #include "app/errorlog.h"
 #include "platform/database.h"
@@ -514,13 +516,9 @@ void OptionSet::loadOptionMaster()
         const auto row = options.selectOne("SELECT * FROM OptionMaster ORDER BY ID");
         if (!row) {
             // The default row; the first of each of the two groups is chosen, the rest stays.
-            options.insert("OptionMaster", {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 1}, {"BLODflg", 0}});
+            AddDefaultOptionRow(options, values);
             b->setValue("Option1_0", 0);
             b->setValue("Option2_0", 0);
-            values.STUP = 0;
-            values.TIMflg = 0;
-            values.TIMERdt = 1;
-            values.BLODflg = 0;
             return;
         }
         db::Record show = b->collect();
@@ -802,9 +800,11 @@ bool OptionSet::saveFields()
         options.transaction([&] {
             if (m_readable[Master]) {
                 // A table without its row gets the default row first, then the shown values.
-                const qint64 id = firstRow(options, "OptionMaster",
-                                           {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 1}, {"BLODflg", 0},
-                                            {"Tax", 5}, {"TAX_CAL", 0}, {"PROPTY_FLG", 0}});
+                QVariantMap initial = DefaultOptionRow();
+                initial.insert("Tax", 5);
+                initial.insert("TAX_CAL", 0);
+                initial.insert("PROPTY_FLG", 0);
+                const qint64 id = firstRow(options, "OptionMaster", initial);
                 write(options, "OptionMaster", id, master, masterColumns);
             }
             if (m_readable[Corp])
