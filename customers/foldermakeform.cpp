@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -104,6 +103,9 @@ FolderMakeForm::FolderMakeForm(AppContext& context, QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(m_help, &QPushButton::clicked, this, [this] {
         ShowManualPage(m_ctx, QStringLiteral("\\MANUAL\\file01.html"), this);
+        // Back from the manual: list the folders again, as on opening. Our own message
+        // boxes do not count as leaving the window.
+        activate();
     });
 }
 
@@ -116,8 +118,12 @@ QString FolderMakeForm::folderTable() const
 bool FolderMakeForm::event(QEvent* event)
 {
     const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::WindowActivate)
+    // The folders are listed when the window first becomes active; the message boxes of the
+    // window do not list them again when they close.
+    if (event->type() == QEvent::WindowActivate && !m_opened) {
+        m_opened = true;
         activate();
+    }
     return handled;
 }
 

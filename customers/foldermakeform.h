@@ -52,4 +52,5 @@ private:
     QString m_remembered;      // the shown folder's name, put back after a refused rename
     bool m_rowShown = false;   // a folder has been shown: rename and delete may act
     bool m_edited = false;     // the name box changed since a folder was shown
+    bool m_opened = false;     // the folders were listed on the first activation
 };
