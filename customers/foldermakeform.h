@@ -1,9 +1,14 @@
 #pragma once
 // The folder window: creates, renames and deletes the project folders or the customer
 // folders, as FolderTableMode (customers/customerstate.h) says. Shown modally; the opener
-// sets its caption.
+// sets its caption and lists its folders again once the window has closed.
 #include <QDialog>
+#include <QList>
+#include <QString>
 
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
 struct AppContext;
 
 class FolderMakeForm : public QDialog {
@@ -11,6 +16,41 @@ class FolderMakeForm : public QDialog {
 public:
     explicit FolderMakeForm(AppContext& context, QWidget* parent = nullptr);
 
+    // The table of the current mode: "UserFolder" (0) or "KentikuNusiFlder" (1).
+    QString folderTable() const;
+
+    void ReloadFolderRows();
+    void ShowSelectedFolder();
+    void NewFolder();
+    void RenameFolder();
+    void DeleteFolder();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct FolderRow {
+        qint64 id = 0;
+        qint64 fid = 0;
+        QString name;
+    };
+    void activate();
+    void fail(int code, const QString& what, const QString& cause);
+    int selectedRow() const;
+
     AppContext& m_ctx;
+    QTreeWidget* m_list = nullptr;
+    QLineEdit* m_name = nullptr;
+    QPushButton* m_new = nullptr;
+    QPushButton* m_del = nullptr;
+    QPushButton* m_apply = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_help = nullptr;
+
+    QList<FolderRow> m_rows;   // the rows of the latest load, in list order
+    QString m_remembered;      // the shown folder's name, put back after a refused rename
+    bool m_rowShown = false;   // a folder has been shown: rename and delete may act
+    bool m_edited = false;     // the name box changed since a folder was shown
+    bool m_opened = false;     // the folders were listed on the first activation
 };

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QEvent>
 
 namespace {
 
@@ -63,8 +64,8 @@ UserSrchForm::UserSrchForm(AppContext& context, QWidget* parent) : QDialog(paren
     m_list->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("メールアドレス"),
                              QStringLiteral("電話番号"), QStringLiteral("都道府県")});
     m_list->setMinimumWidth(480);
-    for (int i = 0; i < 4; ++i)
-        m_list->header()->resizeSection(i, 120);
+    m_list->header()->setStretchLastSection(false);
+    m_list->installEventFilter(this);
 
     m_send = new QPushButton(QStringLiteral("転送"));
     m_send->setObjectName("SendBtn");
@@ -91,10 +92,25 @@ UserSrchForm::UserSrchForm(AppContext& context, QWidget* parent) : QDialog(paren
             [this] { m_send->setEnabled(m_list->topLevelItemCount() > 0); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { Transfer(); });
     connect(m_send, &QPushButton::clicked, this, [this] { Transfer(); });
-    connect(close, &QPushButton::clicked, this, [this] {
-        m_ctx.customers.CustomerSearchResult.found = 0;
-        reject();
-    });
+    connect(close, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void UserSrchForm::reject()
+{
+    // "閉じる", Esc and the close box all leave without a customer.
+    m_ctx.customers.CustomerSearchResult.found = 0;
+    QDialog::reject();
+}
+
+bool UserSrchForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        // Each column takes a quarter of the list's width.
+        const int quarter = m_list->width() / 4;
+        for (int i = 0; i < 4; ++i)
+            m_list->header()->resizeSection(i, quarter);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void UserSrchForm::SearchStart()

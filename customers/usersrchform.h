@@ -21,6 +21,11 @@ public:
     void SearchStart();
     void Transfer();
 
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     AppContext& m_ctx;
     QLineEdit* m_name = nullptr;
