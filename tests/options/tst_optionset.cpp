@@ -84,6 +84,13 @@ void retype(QWidget* w, const QString& name, const QString& value)
     typeText(edit, value);
 }
 
+// "設定する" in the timer and mail-opened pairs: their number boxes take input.
+void openNumberBoxes(QWidget* w)
+{
+    QTest::mouseClick(child<QRadioButton>(w, "Option2_1"), Qt::LeftButton);
+    QTest::mouseClick(child<QRadioButton>(w, "Option3_1"), Qt::LeftButton);
+}
+
 // The arrow of a vertical scroll bar, clicked as a user does.
 void clickArrow(QScrollBar* bar, bool up, int times = 1)
 {
@@ -462,6 +469,7 @@ void OptionSetTest::minutesTypedAsZeroComeBackAsOne()
 {
     TestApp app;
     QPointer<OptionSet> w = openOptions(app.ctx());
+    openNumberBoxes(w);
     retype(w, "TimerText", "0");
     retype(w, "SecText", "0");
     QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
@@ -490,6 +498,7 @@ void OptionSetTest::anEmptyNumberBoxWritesNothing()
     QFETCH(QString, named);
     TestApp app;
     QPointer<OptionSet> w = openOptions(app.ctx());
+    openNumberBoxes(w);
     retype(w, "CorpText", "設計室");
     w->setBarValue("VScroll5", 10);
     child<QLineEdit>(w, box)->clear();
