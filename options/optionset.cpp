@@ -1,6 +1,9 @@
 #include "options/optionset.h"
 
+#include "options/colorsplash.h"
 #include "options/optionmaster.h"
+
+#include "address/postcode.h"
 
 #include "app/appcontext.h"
 #include "app/errorlog.h"
@@ -19,6 +22,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -216,6 +220,7 @@ OptionSet::OptionSet(AppContext& context, QWidget* parent) : FieldWindow(context
     m_bind[Buttons] = bindFields(db::table(anotherOption, "MemoTable"), buttonFlagFields());
     m_bind[Fonts] = bindFields(db::table(optionData, "FontOption"), fontFields());
     buildBars();
+    wireHandlers();
     // As the window is designed: the first button of each pair chosen.
     for (const char* first : {"Option1_0", "Option2_0", "Option3_0"})
         m_bind[Master]->setValue(first, 0);
@@ -298,8 +303,14 @@ QWidget* OptionSet::buildFontPage()
     auto* page = new QWidget;
     page->setObjectName("SSTab1_Page2");
     place(buildStyleFrame(page, 1), 120, 30, 6780, 1320);
-    place(buildStyleFrame(page, 2), 120, 1380, 6780, 990);
-    place(buildStyleFrame(page, 3), 120, 2400, 6780, 990);
+    place(buildStyleFrame(page, 2), 120, 1370, 6780, 930);
+    place(buildStyleFrame(page, 3), 120, 2320, 6780, 930);
+
+    // The formatting button and its note, within the page.
+    auto* format = place(new QPushButton(QStringLiteral("書式設定"), page), 120, 3300, 1200, 330);
+    format->setObjectName("ShoshikiBtn");
+    connect(format, &QPushButton::clicked, this, &OptionSet::ShoshikiBtn_Click);
+    caption(page, QStringLiteral("書式設定を行います。少し時間を要します。"), 1440, 3315, 5400, "Label20");
 
     // Kept but not shown on this page.
     const FieldTable flags = buttonFlagFields();
@@ -346,6 +357,7 @@ QWidget* OptionSet::buildStyleFrame(QWidget* parent, int group)
     m_samples[group - 1] = sample;
     auto* pick = new QPushButton(QStringLiteral("色選択"), f);
     pick->setObjectName(QStringLiteral("ColorDialgBtn%1").arg(group));
+    connect(pick, &QPushButton::clicked, this, [this, group] { ColorDialgBtn_Click(group); });
     place(pick, narrow ? box + 960 : 4800, colourTop, narrow ? 720 : 900, 300);
 
     if (group == 1) {
@@ -843,4 +855,163 @@ bool OptionSet::saveFields()
         context().options.ButtonFlags[size_t(i)] = int(flags.num(memoColumn(i)));
     m_close->setFocus();
     return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Handlers
+
+namespace {
+OptionSet::TemplateFormatter& templateFormatter()
+{
+    static OptionSet::TemplateFormatter run;
+    return run;
+}
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+} // namespace
+
+void OptionSet::setTemplateFormatter(TemplateFormatter run)
+{
+    templateFormatter() = std::move(run);
+}
+
+void OptionSet::wireHandlers()
+{
+    // The sizes change through their bars only.
+    for (int n = 1; n <= 4; ++n)
+        m_bind[Fonts]->widgetAs<QLineEdit>(QStringLiteral("SizeText%1").arg(n))->setReadOnly(true);
+    for (const char* name : {"TimerText", "SecText"})
+        m_bind[Master]->widget(name)->installEventFilter(this);
+    for (const char* name : {"PostText", "UrlText"})
+        m_bind[Corp]->widget(name)->installEventFilter(this);
+    m_save->installEventFilter(this);
+    m_close->installEventFilter(this);
+
+    // "設定しない" closes the number and its bar; the value stays and is saved.
+    const auto pair = [this](const char* on, const char* box, const char* bar) {
+        auto* button = qobject_cast<QAbstractButton*>(m_bind[Master]->widget(on));
+        const auto follow = [this, button, box, bar] {
+            const bool enabled = button->isChecked() && m_readable[Master];
+            m_bind[Master]->widget(box)->setEnabled(enabled);
+            m_bars.value(bar)->setEnabled(enabled);
+        };
+        connect(button, &QAbstractButton::toggled, this, follow);
+        follow();
+    };
+    pair("Option2_1", "TimerText", "VScroll1");
+    pair("Option3_1", "SecText", "VScroll2");
+}
+
+bool OptionSet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return FieldWindow::eventFilter(watched, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    const QString name = watched->objectName();
+    const bool plain = !(k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+
+    if (name == QLatin1String("TimerText") || name == QLatin1String("SecText")) {
+        if (isEnter(k)) {
+            if (name == QLatin1String("TimerText")) {
+                setUnsavedEdits(true);
+                m_save->setFocus();
+            } else {
+                m_bind[Master]->widget("Option2_0")->setFocus();
+            }
+            return true;
+        }
+        if (k->key() == Qt::Key_Backspace)
+            return false;
+        const QString t = k->text();
+        if (t.isEmpty() || !plain)
+            return false; // arrows, Delete, shortcuts: not typed characters
+        auto* edit = static_cast<QLineEdit*>(watched);
+        const bool digit = t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
+        // at most two typed characters; a longer value set by the bar is not cut
+        const bool room = edit->text().size() - edit->selectedText().size() < 2;
+        return !(digit && room);
+    }
+    if (!isEnter(k))  {
+        if (watched == m_close && k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+            close(); // asks about unsaved edits, as every close does
+            return true;
+        }
+        return FieldWindow::eventFilter(watched, event);
+    }
+    if (name == QLatin1String("PostText")) {
+        lookupPostcode();
+        return true;
+    }
+    if (name == QLatin1String("UrlText")) {
+        // 適用 takes no focus while there is nothing to save: then OK does
+        (m_save->isEnabled() ? m_save : m_close)->setFocus();
+        return true;
+    }
+    if (watched == m_save) {
+        m_close->setFocus();
+        return true;
+    }
+    return FieldWindow::eventFilter(watched, event);
+}
+
+void OptionSet::lookupPostcode()
+{
+    auto* post = m_bind[Corp]->widgetAs<QLineEdit>("PostText");
+    auto* adr1 = m_bind[Corp]->widgetAs<QLineEdit>("Adr1Text");
+    QString pref, rest;
+    // A postcode that matches nothing leaves the typed address as it is.
+    if (LookupAddressByPostcode(context(), 0, post, pref, rest) == 0 && !(pref + rest).isEmpty())
+        adr1->setText(pref + rest);
+    adr1->setFocus();
+    adr1->end(false);
+}
+
+void OptionSet::ColorDialgBtn_Click(int group)
+{
+    const qint32 before = sampleColor(group);
+    if (group == 4) {
+        const std::optional<QColor> c = Prompt::color(this, m_dialogColor);
+        if (!c)
+            return; // cancelled: the group keeps its colour
+        m_dialogColor = *c;
+        PickedColor = windowsColorOf(*c);
+        setSampleColor(4, PickedColor);
+        if (PickedColor != before)
+            setUnsavedEdits(true);
+        return;
+    }
+    ColorSplash palette(this);
+    palette.exec();
+    if (palette.pickedColorCode() == -1) {
+        PickedColorCode = -1;
+        return;
+    }
+    PickedColor = windowsColorOf(palette.pickedColor());
+    PickedColorCode = palette.pickedColorCode();
+    setSampleColor(group, PickedColor);
+    context().options.TemplateStyle.group(group).FontColor = PickedColorCode;
+    if (PickedColor != before)
+        setUnsavedEdits(true);
+}
+
+void OptionSet::ShoshikiBtn_Click()
+{
+    if (Prompt::message(this, QStringLiteral("書式設定を行います。　よろしいですか？"), msg::YesNo,
+                        QStringLiteral("設定確認"))
+        != msg::Yes)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = true;
+    if (hasUnsavedEdits())
+        ok = SaveBtn_Click(); // the formatting reads the edited styles back from the table
+    bool done = false;
+    if (ok && templateFormatter())
+        done = templateFormatter()(this);
+    QGuiApplication::restoreOverrideCursor();
+    if (done)
+        Prompt::message(this, QStringLiteral("書式設定が終了しました。"), msg::OkOnly,
+                        QStringLiteral("終了報告"));
 }

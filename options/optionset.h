@@ -25,6 +25,7 @@
 #include <QHash>
 
 #include <array>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -78,12 +79,28 @@ public:
     int barValue(const QString& name) const;
     void setBarValue(const QString& name, int value);
 
+    // The palette's answer (ColorSplash): a Windows colour value and its code, -1 when
+    // cancelled. Both keep their values from one opening to the next.
+    qint32 PickedColor = 0;
+    int PickedColorCode = 0;
+
+    // 色選択 of style group n: groups 1-3 through the palette, group 4 through the colour
+    // dialog.
+    void ColorDialgBtn_Click(int group);
+    // 書式設定: asks, saves unsaved edits, runs the template formatting and reports.
+    void ShoshikiBtn_Click();
+    // The template formatting run by 書式設定; true when it ran to the end (it tells the
+    // user itself what went wrong otherwise).
+    using TemplateFormatter = std::function<bool(QWidget* parent)>;
+    static void setTemplateFormatter(TemplateFormatter run);
+
     // Windows colour values (0x00BBGGRR) and colours.
     static QColor colorOf(qint32 windowsColor);
     static qint32 windowsColorOf(const QColor& color);
 
 protected:
     bool saveFields() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -94,6 +111,8 @@ private:
     QWidget* buildFontPage();
     QWidget* buildStyleFrame(QWidget* parent, int group);
     void buildBars();
+    void wireHandlers();
+    void lookupPostcode();
     void loadList(const QString& lookup, const QStringList& combos);
     void loadOptionMaster();
     void loadCorpMaster();
@@ -111,5 +130,6 @@ private:
     std::array<QLabel*, 4> m_samples{}; // FontColor01 .. FontColor04
     std::array<qint32, 4> m_sampleColors{};
     QHash<QString, QScrollBar*> m_bars;
+    QColor m_dialogColor = Qt::black; // the colour dialog starts on its own last colour
     bool m_keepOnScreen = false; // the stored options were found: keep 2000 twips in sight
 };

@@ -10,7 +10,11 @@
 #include "platform/windowregistry.h"
 #include "support/testapp.h"
 
+#include "options/colorsplash.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -82,6 +86,13 @@ void retype(QWidget* w, const QString& name, const QString& value)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     typeText(edit, value);
+}
+
+// "設定する" in the timer and mail-opened pairs: their number boxes take input.
+void openNumberBoxes(QWidget* w)
+{
+    QTest::mouseClick(child<QRadioButton>(w, "Option2_1"), Qt::LeftButton);
+    QTest::mouseClick(child<QRadioButton>(w, "Option3_1"), Qt::LeftButton);
 }
 
 // The arrow of a vertical scroll bar, clicked as a user does.
@@ -156,6 +167,17 @@ private slots:
     void aFailedWriteKeepsTheEdits();
     void aTableThatCannotBeReadIsLeftAlone();
     void aSaveIntoAnEmptyOptionMasterKeepsTheShownValues();
+    void typedKeys_data();
+    void typedKeys();
+    void enterOrder();
+    void timerPairClosesTheMinutes();
+    void aTypedFontNameIsNoEdit();
+    void escOnOkAndTheCloseBoxAsk();
+    void postcodeFillsTheAddress();
+    void paletteHandsBackTheLastClick();
+    void paletteCancelledOrEmptyChangesNothing();
+    void colourDialogStartsOnItsOwnColour();
+    void formattingButton();
 };
 
 void OptionSetTest::freshInstallationShowsTheShippedOptions()
@@ -462,6 +484,7 @@ void OptionSetTest::minutesTypedAsZeroComeBackAsOne()
 {
     TestApp app;
     QPointer<OptionSet> w = openOptions(app.ctx());
+    openNumberBoxes(w);
     retype(w, "TimerText", "0");
     retype(w, "SecText", "0");
     QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
@@ -490,6 +513,7 @@ void OptionSetTest::anEmptyNumberBoxWritesNothing()
     QFETCH(QString, named);
     TestApp app;
     QPointer<OptionSet> w = openOptions(app.ctx());
+    openNumberBoxes(w);
     retype(w, "CorpText", "設計室");
     w->setBarValue("VScroll5", 10);
     child<QLineEdit>(w, box)->clear();
@@ -600,6 +624,363 @@ void OptionSetTest::aSaveIntoAnEmptyOptionMasterKeepsTheShownValues()
     QCOMPARE(row.num("PROPTY_FLG"), 0);
     QCOMPARE(row.num("STUP"), 1);
     QCOMPARE(row.num("TIMERdt"), 1);
+}
+
+void OptionSetTest::typedKeys_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("minutes: letters dropped") << "TimerText" << "4a5" << "45";
+    QTest::newRow("seconds: letters dropped") << "SecText" << "4b5" << "45";
+    QTest::newRow("seconds: a third digit refused") << "SecText" << "123" << "12";
+    QTest::newRow("minutes: a third digit refused") << "TimerText" << "999" << "99";
+    QTest::newRow("size: every key dropped") << "SizeText1" << "9x" << "10";
+}
+
+void OptionSetTest::typedKeys()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    openNumberBoxes(w);
+    auto* edit = child<QLineEdit>(w, box);
+    edit->setFocus();
+    if (!box.startsWith("Size")) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+    }
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), shown);
+
+    // a value from the bar is not cut to two characters
+    if (box == "TimerText") {
+        w->setBarValue("VScroll1", 100);
+        QCOMPARE(edit->text(), QStringLiteral("100"));
+    }
+}
+
+void OptionSetTest::enterOrder()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    auto* save = child<QPushButton>(w, "SaveBtn");
+    auto* ok = child<QPushButton>(w, "CloseBtn");
+    const auto enterIn = [&](const char* name) {
+        QWidget* c = child<QWidget>(w, name);
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Return);
+        return QApplication::focusWidget();
+    };
+    // nothing to save: 適用 takes no focus, OK does
+    QCOMPARE(enterIn("UrlText"), ok);
+    QVERIFY(Prompt::asked().isEmpty());
+    QCOMPARE(enterIn("CorpText"), child<QWidget>(w, "PostText"));
+    QCOMPARE(enterIn("E_MailText"), child<QWidget>(w, "UrlText"));
+
+    openNumberBoxes(w);
+    QCOMPARE(enterIn("SecText"), child<QWidget>(w, "Option2_0"));
+    QCOMPARE(enterIn("Option2_1"), child<QWidget>(w, "TimerText"));
+    QCOMPARE(enterIn("Option3_1"), child<QWidget>(w, "SecText"));
+    w->setUnsavedEdits(false);
+    QCOMPARE(enterIn("TimerText"), save); // Enter in the minutes marks the window changed
+    QVERIFY(save->isEnabled());
+    QCOMPARE(enterIn("UrlText"), save);
+    QCOMPARE(enterIn("SaveBtn"), ok);
+    QVERIFY(save->isEnabled()); // Enter on 適用 moves on, it does not save
+}
+
+void OptionSetTest::timerPairClosesTheMinutes()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    QVERIFY(!child<QWidget>(w, "TimerText")->isEnabled());
+    QVERIFY(!child<QWidget>(w, "SecText")->isEnabled());
+    openNumberBoxes(w);
+    QVERIFY(child<QWidget>(w, "VScroll1")->isEnabled());
+    QVERIFY(child<QWidget>(w, "VScroll2")->isEnabled());
+    retype(w, "TimerText", "25");
+    clickArrow(child<QScrollBar>(w, "VScroll2"), true, 3);
+    QCOMPARE(text(w, "SecText"), QStringLiteral("4"));
+
+    QTest::mouseClick(child<QRadioButton>(w, "Option2_0"), Qt::LeftButton);
+    QVERIFY(!child<QWidget>(w, "TimerText")->isEnabled());
+    QVERIFY(!child<QWidget>(w, "VScroll1")->isEnabled());
+    QVERIFY(child<QWidget>(w, "SecText")->isEnabled());
+    QCOMPARE(text(w, "TimerText"), QStringLiteral("25"));
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QCOMPARE(firstRow("optiondata", "OptionMaster").num("TIMERdt"), 25);
+    QCOMPARE(firstRow("optiondata", "OptionMaster").num("TIMflg"), 0);
+    QCOMPARE(firstRow("optiondata", "OptionMaster").num("BOLD_CNT"), 4);
+
+    // the size bars stop at their ends, the box following
+    auto* bar = child<QScrollBar>(w, "VScroll3");
+    clickArrow(bar, true, 5);
+    QCOMPARE(text(w, "SizeText1"), QStringLiteral("12"));
+    clickArrow(bar, false, 6);
+    QCOMPARE(text(w, "SizeText1"), QStringLiteral("8"));
+}
+
+void OptionSetTest::aTypedFontNameIsNoEdit()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(1);
+    auto* font = child<QComboBox>(w, "FontName1");
+    QVERIFY(font->isEditable());
+    font->setFocus();
+    font->lineEdit()->selectAll();
+    QTest::keyClicks(font, "Courier");
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(Prompt::asked().isEmpty());
+
+    w = openOptions(app.ctx());
+    font = child<QComboBox>(w, "FontName1");
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(1);
+    font->setFocus();
+    QTest::keyClick(font, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(font->view()->isVisible());
+    QTest::keyClick(font->view(), Qt::Key_Down);
+    QTest::keyClick(font->view(), Qt::Key_Return);
+    QVERIFY(child<QPushButton>(w, "SaveBtn")->isEnabled());
+}
+
+void OptionSetTest::escOnOkAndTheCloseBoxAsk()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    auto* ok = child<QPushButton>(w, "CloseBtn");
+
+    // Esc elsewhere does not close; Esc on OK with nothing to save closes without a word
+    child<QWidget>(w, "CorpText")->setFocus();
+    QTest::keyClick(child<QWidget>(w, "CorpText"), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Escape);
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(Prompt::asked().isEmpty());
+
+    // with an edit: Esc on OK asks; No drops the edit
+    w = openOptions(app.ctx());
+    retype(w, "CorpText", "設計室");
+    Prompt::queueAnswer(msg::No);
+    ok = child<QPushButton>(w, "CloseBtn");
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Escape);
+    QTRY_VERIFY(w.isNull());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("内容が変更されていますが、登録しますか？"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("登録確認"));
+    QVERIFY(dump("optiondata", "CorpMaster").isEmpty()); // nothing written
+
+    // the close box asks the same; Yes saves
+    w = openOptions(app.ctx());
+    retype(w, "CorpText", "設計室");
+    Prompt::queueAnswer(msg::Yes);
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(firstRow("optiondata", "CorpMaster").text("CORP_STR"), QStringLiteral("設計室"));
+}
+
+void OptionSetTest::postcodeFillsTheAddress()
+{
+    TestApp app;
+    db::Database("postdb").insert("POST_DB", {{"O_PST", "183"}, {"P_PST", "1830023"}, {"P_ADR1", "東京都"},
+                                              {"P_ADR2", "府中市"}, {"P_ADR3", "宮町"},
+                                              {"A_ADR", "東京都府中市宮町"}});
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    auto* adr1 = child<QLineEdit>(w, "Adr1Text");
+
+    retype(w, "Adr1Text", "手入力の住所");
+    retype(w, "PostText", "9999999"); // no such postcode: the typed address stays
+    QTest::keyClick(child<QWidget>(w, "PostText"), Qt::Key_Return);
+    QCOMPARE(adr1->text(), QStringLiteral("手入力の住所"));
+    QCOMPARE(QApplication::focusWidget(), adr1);
+    QCOMPARE(adr1->cursorPosition(), adr1->text().size());
+
+    retype(w, "PostText", "1830023");
+    QTest::keyClick(child<QWidget>(w, "PostText"), Qt::Key_Return);
+    QCOMPARE(adr1->text(), QStringLiteral("東京都府中市宮町"));
+    QCOMPARE(QApplication::focusWidget(), adr1);
+    QCOMPARE(adr1->cursorPosition(), adr1->text().size());
+}
+
+namespace {
+// Runs the palette of a colour button: what to do in it once it is shown.
+void withPalette(const std::function<void(ColorSplash*)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* p = qobject_cast<ColorSplash*>(QApplication::activeModalWidget());
+        if (!p) {
+            qWarning("no palette");
+            return;
+        }
+        act(p);
+    });
+}
+
+void clickColour(ColorSplash* p, int index)
+{
+    QTest::mouseClick(child<QLabel>(p, QString("ColorPalet_%1").arg(index)), Qt::LeftButton);
+}
+} // namespace
+
+void OptionSetTest::paletteHandsBackTheLastClick()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    auto* save = child<QPushButton>(w, "SaveBtn");
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(1);
+
+    withPalette([](ColorSplash* p) {
+        QCOMPARE(p->size(), QSize(312, 256));
+        QVERIFY(p->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(child<QLabel>(p, "Label1")->text(), QStringLiteral("ミルテア"));
+        clickColour(p, 0);
+        clickColour(p, 1);
+        QCOMPARE(child<QLabel>(p, "Label1")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QTest::mouseClick(child<QPushButton>(p, "OKBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(w, "ColorDialgBtn2"), Qt::LeftButton);
+    QCOMPARE(OptionSet::colorOf(w->sampleColor(2)), QColor(255, 0, 0));
+    QCOMPARE(w->PickedColorCode, 3);
+    QCOMPARE(app.ctx().options.TemplateStyle.group(2).FontColor, 3);
+    QVERIFY(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(firstRow("optiondata", "FontOption").num("FontColor2"), 3);
+    QCOMPARE(firstRow("optiondata", "FontOption").num("FontColor02"), 255);
+
+    // the colour the group already shows: the code is stored again, nothing counts as changed
+    app.ctx().options.TemplateStyle.group(2).FontColor = 5;
+    withPalette([](ColorSplash* p) {
+        clickColour(p, 1);
+        QTest::mouseClick(child<QPushButton>(p, "OKBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(w, "ColorDialgBtn2"), Qt::LeftButton);
+    QCOMPARE(app.ctx().options.TemplateStyle.group(2).FontColor, 3);
+    QVERIFY(!save->isEnabled());
+
+    // index 7: brown in the sample, code 9
+    withPalette([](ColorSplash* p) {
+        clickColour(p, 7);
+        QTest::mouseClick(child<QPushButton>(p, "OKBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(w, "ColorDialgBtn1"), Qt::LeftButton);
+    QCOMPARE(OptionSet::colorOf(w->sampleColor(1)), QColor(128, 64, 0));
+    QCOMPARE(app.ctx().options.TemplateStyle.group(1).FontColor, 9);
+    QCOMPARE(ColorSplash::lastCode(), 9);
+}
+
+void OptionSetTest::paletteCancelledOrEmptyChangesNothing()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    auto* save = child<QPushButton>(w, "SaveBtn");
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(1);
+    const qint32 sample = w->sampleColor(3);
+    const int code = app.ctx().options.TemplateStyle.group(3).FontColor;
+
+    using Act = std::function<void(ColorSplash*)>;
+    const QList<QPair<const char*, Act>> ways{
+        {"ｷｬﾝｾﾙ after a click", [](ColorSplash* p) {
+             clickColour(p, 4);
+             QTest::mouseClick(child<QPushButton>(p, "CloseBtn"), Qt::LeftButton);
+         }},
+        {"a key after a click", [](ColorSplash* p) {
+             clickColour(p, 5);
+             QTest::keyClick(p, Qt::Key_A);
+         }},
+        {"OK before any click", [](ColorSplash* p) {
+             QVERIFY(!child<QPushButton>(p, "OKBtn")->isEnabled());
+             QTest::mouseClick(child<QPushButton>(p, "OKBtn"), Qt::LeftButton);
+             QVERIFY(p->isVisible());
+             QTest::keyClick(child<QPushButton>(p, "CloseBtn"), Qt::Key_Escape);
+         }},
+    };
+    for (const auto& [what, act] : ways) {
+        withPalette(act);
+        QTest::mouseClick(child<QPushButton>(w, "ColorDialgBtn3"), Qt::LeftButton);
+        QVERIFY2(!QApplication::activeModalWidget(), what);
+        QCOMPARE(w->PickedColorCode, -1);
+        QCOMPARE(w->sampleColor(3), sample);
+        QCOMPARE(app.ctx().options.TemplateStyle.group(3).FontColor, code);
+        QVERIFY2(!save->isEnabled(), what);
+    }
+}
+
+void OptionSetTest::colourDialogStartsOnItsOwnColour()
+{
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    auto* save = child<QPushButton>(w, "SaveBtn");
+    const int code = app.ctx().options.TemplateStyle.group(4).FontColor;
+    w->setSampleColor(4, OptionSet::windowsColorOf(QColor(0, 0, 200)));
+
+    Prompt::queueColor(std::nullopt); // cancelled
+    w->ColorDialgBtn_Click(4);
+    QCOMPARE(OptionSet::colorOf(w->sampleColor(4)), QColor(0, 0, 200));
+    QVERIFY(!save->isEnabled());
+
+    Prompt::queueColor(QColor(10, 20, 30));
+    w->ColorDialgBtn_Click(4);
+    QCOMPARE(OptionSet::colorOf(w->sampleColor(4)), QColor(10, 20, 30));
+    QCOMPARE(app.ctx().options.TemplateStyle.group(4).FontColor, code); // a colour, no code
+    QVERIFY(save->isEnabled());
+}
+
+void OptionSetTest::formattingButton()
+{
+    TestApp app;
+    int runs = 0;
+    bool succeeds = true;
+    OptionSet::setTemplateFormatter([&](QWidget*) {
+        ++runs;
+        // the edited styles are stored before the formatting reads them
+        if (firstRow("optiondata", "FontOption").num("FontSize1") != 12)
+            qWarning("the formatting ran before the save");
+        return succeeds;
+    });
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(1);
+    auto* format = child<QPushButton>(w, "ShoshikiBtn");
+    QVERIFY(format->isVisible());
+    QVERIFY(child<QLabel>(w, "Label20")->isVisible());
+    QWidget* page = child<QWidget>(w, "SSTab1_Page2");
+    QVERIFY(page->rect().contains(format->geometry()));
+    QVERIFY(page->rect().contains(child<QLabel>(w, "Label20")->geometry()));
+
+    w->setBarValue("VScroll3", 12);
+    Prompt::queueAnswer(msg::No);
+    QTest::mouseClick(format, Qt::LeftButton);
+    QCOMPARE(runs, 0);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("書式設定を行います。　よろしいですか？"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("設定確認"));
+    QVERIFY(child<QPushButton>(w, "SaveBtn")->isEnabled());
+
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(format, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QCOMPARE(firstRow("optiondata", "FontOption").num("FontSize1"), 12);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(Prompt::asked().size(), 3);
+    QCOMPARE(Prompt::last().text, QStringLiteral("書式設定が終了しました。"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("終了報告"));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    succeeds = false; // a failed run has told its own warning: no report of success
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(format, Qt::LeftButton);
+    QCOMPARE(runs, 2);
+    QCOMPARE(Prompt::asked().size(), 4);
+    OptionSet::setTemplateFormatter({});
 }
 
 QTEST_MAIN(OptionSetTest)
