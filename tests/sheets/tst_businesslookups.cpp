@@ -296,6 +296,7 @@ void BusinessLookupsTest::totalsStayAsStoredUntilAnAmountIsLeft()
     box(sheet, "Keiy2")->setFocus();
     QCOMPARE(label(sheet, "Yosan7"), QStringLiteral("100"));
     QCOMPARE(label(sheet, "Ttl7"), QStringLiteral("100"));
+    QVERIFY(!rowsheet::applyButton(sheet)->isEnabled()); // new totals alone mark nothing
 }
 
 void BusinessLookupsTest::totalsReachOnlyTheSheetsProject()
