@@ -1,9 +1,14 @@
 #include "sheets/business/p_gyoumuform.h"
 
+#include "address/postcode.h"
+#include "app/common.h"
+#include "app/appcontext.h"
 #include "forms/recordbinder.h"
+#include "masters/contactpick.h"
 #include "platform/printer.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -31,7 +37,14 @@ Field amount(const QString& column)
 {
     Field f = number(column);
     f.filter = Filter::None;
+    f.formatted(QString::fromLatin1(KinFormat));
     return f;
+}
+
+bool isCostAmount(const QString& column)
+{
+    static const QRegularExpression amounts(QStringLiteral("^(Yosan|Keiy|Ed)[1-6]$"));
+    return amounts.match(column).hasMatch();
 }
 
 FieldTable makeFields()
@@ -158,6 +171,11 @@ P_GyoumuForm::P_GyoumuForm(AppContext& context, QWidget* parent)
         kou->setEditText(QString());
     }
     setKeyboardOrder();
+    connectLookups();
+    connect(binder(), &RecordBinder::fieldLeft, this, [this](const QString& column) {
+        if (isCostAmount(column))
+            ComputeCostTotals();
+    });
     connect(m_tabs, &QTabWidget::currentChanged, this, &P_GyoumuForm::tabChanged);
     LoadBusinessRecord();
     binder()->setChanged(false);
@@ -384,4 +402,153 @@ void P_GyoumuForm::tabChanged(int index)
         binder()->widget(QStringLiteral("Name1"))->setFocus(Qt::TabFocusReason);
     else if (index == 1)
         binder()->widget(QStringLiteral("Kou1"))->setFocus(Qt::TabFocusReason);
+}
+
+// ---------------------------------------------------------------------------------------
+// The cost totals.
+
+double P_GyoumuForm::AmountValue(const QString& text)
+{
+    // A number as the fee boxes accept it (separators, blanks, a decimal point) counts
+    // with two decimals; any other text by its leading number: 12abc counts 12, abc 0.
+    // A number out of range (1e999, hundreds of digits) counts 0.
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char(','));
+    bool ok = false;
+    double value = digits.isEmpty() ? 0 : digits.toDouble(&ok);
+    if (std::isinf(value))
+        return 0;
+    if (ok)
+        return std::fabs(value) < 1e15 ? std::round(value * 100) / 100 : value;
+    int i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    const int start = i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    bool dot = false;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('.') && !dot)
+            dot = true;
+        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        ++i;
+    }
+    value = text.mid(start, i - start).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+QString P_GyoumuForm::TotalText(double total)
+{
+    // Only a positive total shows; one beyond the range shows nothing.
+    if (!(total > 0) || !std::isfinite(total))
+        return QString();
+    return FormatNumberText(QString::number(total, 'g', 17), QString::fromLatin1(KinFormat));
+}
+
+void P_GyoumuForm::ComputeCostTotals()
+{
+    auto value = [this](const QString& column, int n) {
+        return AmountValue(binder()->text(column + QString::number(n)));
+    };
+    double budget = 0, contract = 0, changes = 0;
+    double rows[6] = {};
+    for (int n = 1; n <= 6; ++n) {
+        const double y = value(QStringLiteral("Yosan"), n);
+        const double k = value(QStringLiteral("Keiy"), n);
+        const double e = value(QStringLiteral("Ed"), n);
+        budget += y;
+        contract += k;
+        changes += e;
+        rows[n - 1] = y + k + e;
+    }
+    QList<QPair<QString, double>> totals{{QStringLiteral("Yosan7"), budget},
+                                         {QStringLiteral("Keiy7"), contract},
+                                         {QStringLiteral("Ed7"), changes}};
+    for (int n = 1; n <= 6; ++n)
+        totals.append({QStringLiteral("Ttl%1").arg(n), rows[n - 1]});
+    totals.append({QStringLiteral("Ttl7"), budget + contract + changes});
+
+    // The project record gets the shown texts only while the sheet's project is current.
+    AppContext& ctx = context();
+    db::Record* shared = ctx.project.CurrentProjectKey.B_ID == projectKey()
+                             && ctx.project.record.GyoumuRecord.isValid()
+                         ? &ctx.project.record.GyoumuRecord
+                         : nullptr;
+    for (const auto& [column, total] : totals) {
+        const QString text = TotalText(total);
+        binder()->setValue(column, text);
+        if (shared)
+            shared->set(column, text);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Lookups and picks.
+
+void P_GyoumuForm::connectLookups()
+{
+    auto edit = [this](const char* name) {
+        return binder()->widgetAs<QLineEdit>(QString::fromLatin1(name));
+    };
+    auto caretAtEnd = [](QLineEdit* e) {
+        e->setSelection(int(e->text().size()), 0);
+        e->setCursorPosition(int(e->text().size()));
+    };
+    // Enter in the postcode: a single match is taken without asking; the focus goes on to
+    // the address whatever the lookup did.
+    binder()->onEnter(QStringLiteral("Name3"), [this, edit, caretAtEnd] {
+        if (!edit("Name3")->text().isEmpty())
+            LookupAddress(postcode::EnterKey);
+        caretAtEnd(edit("Name4"));
+    });
+    binder()->onEnter(QStringLiteral("Name4"), [edit, caretAtEnd] { caretAtEnd(edit("Name5")); });
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("PostBtn")))
+        connect(b, &QPushButton::clicked, this, [this] { LookupAddress(postcode::Button); });
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("AdrBtn")))
+        connect(b, &QPushButton::clicked, this, &P_GyoumuForm::LookupPostcode);
+    for (int k = 0; k < 7; ++k)
+        if (auto* b = findChild<QPushButton*>(QStringLiteral("CorpPop_%1").arg(k)))
+            connect(b, &QPushButton::clicked, this, [this, k] { PickParty(k); });
+}
+
+void P_GyoumuForm::LookupAddress(int mode)
+{
+    auto* post = binder()->widgetAs<QLineEdit>(QStringLiteral("Name3"));
+    QString pref, rest;
+    int result;
+    {
+        BusyPointer busy;
+        result = LookupAddressByPostcode(context(), mode, post, pref, rest);
+    }
+    // nothing found leaves the typed address
+    if (result == postcode::LookupTaken)
+        binder()->widgetAs<QLineEdit>(QStringLiteral("Name4"))->setText(pref + rest);
+}
+
+void P_GyoumuForm::LookupPostcode()
+{
+    auto* address = binder()->widgetAs<QLineEdit>(QStringLiteral("Name4"));
+    if (address->text().isEmpty())
+        return;
+    BusyPointer busy;
+    postcode::AddressBoxes boxes;
+    boxes.postBox = binder()->widgetAs<QLineEdit>(QStringLiteral("Name3"));
+    boxes.addressBox = address;
+    postcode::FindOptions options;
+    options.leavePickIndexAtZero = true;
+    FindPostcodeByAddress(context(), postcode::Button, boxes, options);
+}
+
+void P_GyoumuForm::PickParty(int k)
+{
+    const std::optional<masters::PartyRow> row = masters::PickConstructionParty(context(), k, this);
+    if (!row)
+        return;
+    const QString n = QString::number(k + 1);
+    binder()->widgetAs<QLineEdit>("Corp" + n)->setText(row->company);
+    binder()->widgetAs<QLineEdit>("Addr" + n)->setText(row->address);
+    binder()->widgetAs<QLineEdit>("Tel" + n)->setText(row->phone);
+    binder()->widgetAs<QLineEdit>("Tan" + n)->setText(row->person);
 }

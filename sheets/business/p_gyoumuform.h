@@ -14,12 +14,14 @@
 // its tick, a Kou box when an item is picked or text is typed into it; the load, a tab
 // change, the focus moving and Enter mark nothing. Enter walks each page's chain (Day1 goes
 // on to Kin1 past the check boxes; Kanri6 and Tan7 end the chains and leave Enter alone).
-// Choosing a tab puts the focus into Name1 or Kou1. The totals are shown as stored: the
-// sheet never recomputes them by itself.
+// Choosing a tab puts the focus into Name1 or Kou1. The totals are shown as stored until
+// an amount box is left: leaving one recomputes all ten and reformats the box.
 //
-// Where the cost totals and the lookups hang on: the binder's fieldLeft (an amount box
-// left; it runs also for the focused field right before a save), onEnter("Name3") for the
-// postcode lookup, and the buttons PostBtn, AdrBtn and CorpPop_0..CorpPop_6, found by name.
+// Leaving an amount box (the binder's fieldLeft, which runs also for the focused field
+// right before a save) recomputes the totals from the texts as typed and copies them into
+// the project record while the sheet's project is current; the box is then reformatted.
+// Enter in Name3 and the button 住所 look the address up by the postcode, 〒 the postcode
+// by the address; CorpPop_0..CorpPop_6 fill their row from the architect or partner master.
 #include "sheets/sheetwindow.h"
 
 #include <QStringList>
@@ -39,6 +41,13 @@ public:
     // The loading flag: from the start of the load until the window is first activated.
     bool SheetLoading() const;
 
+    // What an amount box's text counts in the totals: the text read as a number with two
+    // decimals (separators and blanks allowed), else its leading number, else 0; a number
+    // out of range counts 0.
+    static double AmountValue(const QString& text);
+    // How a total shows: above 0 a whole number with separators, otherwise nothing.
+    static QString TotalText(double total);
+
 protected:
     db::Record shownRow(const db::Record& stored) const override;
     bool saveFields() override;
@@ -49,6 +58,12 @@ private:
     void setKeyboardOrder();
     void LoadBusinessRecord();
     void tabChanged(int index);
+    // The ten total labels from the amounts as typed, copied into the project record.
+    void ComputeCostTotals();
+    void connectLookups();
+    void LookupAddress(int mode); // postcode to address
+    void LookupPostcode();        // address to postcode
+    void PickParty(int k);        // row k + 1 from its master
 
     QTabWidget* m_tabs = nullptr;
 };

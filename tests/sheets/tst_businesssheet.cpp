@@ -301,7 +301,7 @@ void BusinessSheetTest::loadShows()
         QCOMPARE(row.text(column), savedAgain ? shows : stored.toString());
 }
 
-enum Action { TypeText, TickService, UntickService, PickItem, TypeItem, ChooseTab, PressEnter, ClickButton };
+enum Action { TypeText, TickService, UntickService, PickItem, TypeItem, ChooseTab, PressEnter };
 
 void BusinessSheetTest::whatMarksTheSheet_data()
 {
@@ -314,7 +314,6 @@ void BusinessSheetTest::whatMarksTheSheet_data()
     QTest::newRow("item typed") << int(TypeItem) << true;
     QTest::newRow("tab chosen") << int(ChooseTab) << false;
     QTest::newRow("Enter pressed") << int(PressEnter) << false;
-    QTest::newRow("lookup and trade buttons pressed") << int(ClickButton) << false;
 }
 
 void BusinessSheetTest::whatMarksTheSheet()
@@ -357,12 +356,6 @@ void BusinessSheetTest::whatMarksTheSheet()
         for (int i = 0; i < 8; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), box(sheet, "Day2"));
-        break;
-    case ClickButton:
-        QTest::mouseClick(sheet->findChild<QPushButton*>("PostBtn"), Qt::LeftButton);
-        QTest::mouseClick(sheet->findChild<QPushButton*>("AdrBtn"), Qt::LeftButton);
-        tabs(sheet)->setCurrentIndex(1);
-        QTest::mouseClick(sheet->findChild<QPushButton*>("CorpPop_0"), Qt::LeftButton);
         break;
     }
     QCOMPARE(applyButton(sheet)->isEnabled(), marks);
@@ -475,7 +468,9 @@ void BusinessSheetTest::nullAmountEditedIsSaved()
     rowsheet::WrittenColumns written("GYOUMU", sheetColumns());
     typeAtEnd(sheet, "Yosan1", "1,500");
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
-    QCOMPARE(written.take(), QStringList{"Yosan1"});
+    // (leaving the amount for the save recomputes the totals of its row and column)
+    const QStringList withTotals{"Ttl1", "Ttl7", "Yosan1", "Yosan7"};
+    QCOMPARE(written.take(), withTotals);
     QCOMPARE(o.row("GYOUMU", o.a).text("Yosan1"), QStringLiteral("1,500"));
     QVERIFY(o.row("GYOUMU", o.a).isNull("Yosan2")); // not written: still Null
     // A second save without an edit writes nothing.
@@ -489,7 +484,7 @@ void BusinessSheetTest::nullAmountEditedIsSaved()
     box(sheet, "Yosan1")->selectAll();
     QTest::keyClick(box(sheet, "Yosan1"), Qt::Key_Delete);
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
-    QCOMPARE(written.take(), QStringList{"Yosan1"});
+    QCOMPARE(written.take(), withTotals);
     QCOMPARE(o.row("GYOUMU", o.a).text("Yosan1"), QString());
     QVERIFY(!o.row("GYOUMU", o.a).isNull("Yosan1"));
 }
