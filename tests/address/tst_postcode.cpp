@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
 #include "support/testapp.h"
+#include "support/postcodefixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,18 +43,7 @@ const QList<QStringList> fixtureRows = {
 
 void loadFixture()
 {
-    db::Database postdb("postdb");
-    postdb.transaction([&] {
-        for (const QStringList& r : fixtureRows) {
-            const QString town = r[4].contains(PlaceholderMark) ? QString() : r[4];
-            postdb.insert("POST_DB", {{"O_PST", r[0]},
-                                      {"P_PST", r[1]},
-                                      {"P_ADR1", r[2]},
-                                      {"P_ADR2", r[3]},
-                                      {"P_ADR3", r[4]},
-                                      {"A_ADR", r[2] + r[3] + town}});
-        }
-    });
+    postfixture::insertRows(fixtureRows);
 }
 
 qint64 postDbCount()

@@ -1,6 +1,7 @@
 // The business record sheet's cost totals, its postcode and address lookups, and the
 // construction parties picked from the masters.
 #include "sheets/projectrowsheet.h"
+#include "support/postcodefixture.h"
 
 #include "address/postcode.h"
 #include "forms/recordbinder.h"
@@ -63,34 +64,7 @@ void typeAndLeave(QWidget* sheet, const QString& name, const QString& text, cons
 const QStringList totalLabels{"Yosan7", "Keiy7", "Ed7", "Ttl1", "Ttl2", "Ttl3",
                               "Ttl4",   "Ttl5",  "Ttl6", "Ttl7"};
 
-// The picker "住所選択" as the user answers it: choose line `row`, or cancel (row -1).
-struct Picker {
-    int row = 0;
-    int shown = 0;
-    QStringList lines;
-    QString title;
-    Picker()
-    {
-        WindowRegistry::setModalHook([this](QDialog* d) {
-            ++shown;
-            title = d->windowTitle();
-            auto* list = d->findChild<QListWidget*>("List1");
-            lines.clear();
-            for (int i = 0; i < list->count(); ++i)
-                lines << list->item(i)->text();
-            if (row >= 0 && row < list->count()) {
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualItemRect(list->item(row)).center());
-                QTest::mouseClick(d->findChild<QPushButton*>("ChoiceBtn"), Qt::LeftButton);
-            } else {
-                QTest::mouseClick(d->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
-            }
-            if (d->isVisible())
-                d->reject();
-        });
-    }
-    ~Picker() { WindowRegistry::setModalHook({}); }
-};
+using postfixture::Picker;
 
 // Rows: O_PST, P_PST, P_ADR1, P_ADR2, P_ADR3.
 void loadPostcodes()
@@ -101,12 +75,7 @@ void loadPostcodes()
         {"604", "6040001", "京都府", "京都市中京区", "道場町"},
         {"604", "6048001", "京都府", "京都市中京区", "上大阪町"},
     };
-    db::Database postdb("postdb");
-    for (const QStringList& r : rows) {
-        const QString town = r[4].contains(postcode::PlaceholderMark) ? QString() : r[4];
-        postdb.insert("POST_DB", {{"O_PST", r[0]}, {"P_PST", r[1]}, {"P_ADR1", r[2]},
-                                  {"P_ADR2", r[3]}, {"P_ADR3", r[4]}, {"A_ADR", r[2] + r[3] + town}});
-    }
+    postfixture::insertRows(rows);
 }
 
 // The master of row k, once shown modally to pick.

@@ -2,6 +2,7 @@
 // a pick copying the person's data, the designer copied to the supervisor and the agent,
 // and the postcode and address lookups of the six address pairs.
 #include "mainwindow/mainwindowfixture.h"
+#include "support/postcodefixture.h"
 
 #include "address/postcode.h"
 #include "forms/recordbinder.h"
@@ -141,34 +142,7 @@ void pick(QWidget* sheet, const QString& comboName, int index, bool byArrow)
     QTest::keyClick(combo->view(), Qt::Key_Return);
 }
 
-// The picker "住所選択" as the user answers it: choose line `row`, or cancel (row -1).
-struct Picker {
-    int row = 0;
-    int shown = 0;
-    QStringList lines;
-    QString title;
-    Picker()
-    {
-        WindowRegistry::setModalHook([this](QDialog* d) {
-            ++shown;
-            title = d->windowTitle();
-            auto* list = d->findChild<QListWidget*>("List1");
-            lines.clear();
-            for (int i = 0; i < list->count(); ++i)
-                lines << list->item(i)->text();
-            if (row >= 0 && row < list->count()) {
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualItemRect(list->item(row)).center());
-                QTest::mouseClick(d->findChild<QPushButton*>("ChoiceBtn"), Qt::LeftButton);
-            } else {
-                QTest::mouseClick(d->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
-            }
-            if (d->isVisible())
-                d->reject();
-        });
-    }
-    ~Picker() { WindowRegistry::setModalHook({}); }
-};
+using postfixture::Picker;
 
 // Rows in table order: O_PST, P_PST, P_ADR1, P_ADR2, P_ADR3.
 void loadPostcodes()
@@ -181,12 +155,7 @@ void loadPostcodes()
         {"534", "5340021", "大阪府", "大阪市都島区", "都島本通"},
         {"534", "5340000", "大阪府", "大阪市都島区", "以下に掲載がない場合"},
     };
-    db::Database postdb("postdb");
-    for (const QStringList& r : rows) {
-        const QString town = r[4].contains(postcode::PlaceholderMark) ? QString() : r[4];
-        postdb.insert("POST_DB", {{"O_PST", r[0]}, {"P_PST", r[1]}, {"P_ADR1", r[2]},
-                                  {"P_ADR2", r[3]}, {"P_ADR3", r[4]}, {"A_ADR", r[2] + r[3] + town}});
-    }
+    postfixture::insertRows(rows);
 }
 
 void setBox(QWidget* sheet, const QString& name, const QString& text)
