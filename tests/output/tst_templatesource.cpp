@@ -198,7 +198,8 @@ void TemplateSourceTest::dataSheetNamesItsRowsAndLeavesTheirCellsEmpty()
         if (ref.column < 3 || ref.column > 11)
             continue;
         const xlsx::CellValue v = data.cell(a1);
-        QVERIFY2(cellmap::CellsFilledByTemplate().contains(a1) ? !v.formula.isEmpty()
+        // (the template's own cells: formulas, and the caption of the cost table's totals)
+        QVERIFY2(cellmap::CellsFilledByTemplate().contains(a1) ? !v.formula.isEmpty() || !v.text.isEmpty()
                                                               : v.isEmpty() && v.formula.isEmpty(),
                  qPrintable(a1));
     }
