@@ -56,7 +56,7 @@ The source is a plain text file (UTF-8), one statement a line:
     protect                           the sheet is protected (no password)
     choices C5:C34 a,b,c              cells offer a list of texts to pick from
 
-Styles: plain, title, subtitle, label, small, data, head, input, number (a number, right),
+Styles: plain, title, subtitle, label, small, data, head, caption (a column heading), input, number (a number, right),
 text (a value, left), right (a value, right), shrink (a value, shrunk to fit its cell),
 item (an item name or unit), center (an item name, centred), nosource.
 
@@ -104,6 +104,7 @@ STYLES = {
     "small":    ((MINCHO, 9, False, None), 0, (), None, False),
     "data":     ((MINCHO, 11, False, None), 0, ("bottom",), None, False),
     "head":     (("ＭＳ Ｐゴシック", 11, True, None), 2, (), None, False),
+    "caption":  (("ＭＳ Ｐゴシック", 9, False, None), 2, (), "center", False),
     "input":    (DEFAULT_FONT, 3, ALL_EDGES, None, False),
     "number":   (DEFAULT_FONT, 0, (), "right", False),
     "text":     ((MINCHO, 10, False, None), 0, (), "left", False),
