@@ -56,9 +56,10 @@ The source is a plain text file (UTF-8), one statement a line:
     protect                           the sheet is protected (no password)
     choices C5:C34 a,b,c              cells offer a list of texts to pick from
 
-Styles: plain, title, subtitle, label, small, data, head, caption (a column heading), input, number (a number, right),
-text (a value, left), right (a value, right), shrink (a value, shrunk to fit its cell),
-item (an item name or unit), center (an item name, centred), nosource.
+Styles: plain, title, subtitle, label, small, data, head, caption (a column heading, centred),
+input, number (a number, right), text (a value, left), right (a value, right), shrink (a
+value, shrunk to fit its cell), item (an item name or unit), center (an item name, centred),
+nosource.
 
 A line of the cell lists file:  LIST  COLUMNS  ROWS, where LIST is input, border, title or
 item, COLUMNS one letter or several separated by commas (D,F,H) and ROWS rows and runs
