@@ -436,6 +436,12 @@ void SickHouseTest::newWorkbookReadsInASpreadsheetProgram()
         rooms.setText("K6", QStringLiteral("0.5 以上 0.7 未満"));
         rooms.setNumber("L6", 5);
         rooms.setNumber("M6", 10);
+        // its fan, summed into its designed ventilation
+        xlsx::Sheet& fans = typed->requireSheet(QStringLiteral("換気設備"));
+        fans.setText("B5", QStringLiteral("天井扇"));
+        fans.setText("C5", QStringLiteral("居間"));
+        fans.setNumber("D5", 15);
+        fans.setNumber("E5", 2);
         typed->save();
     }
 
@@ -455,9 +461,9 @@ void SickHouseTest::newWorkbookReadsInASpreadsheetProgram()
                                     gaiyouText(s.ctx(), "Name2")})
         QVERIFY2(printed.contains(expected), qPrintable(expected + " not in:\n" + printed));
 
-    // the room's row as printed: its figures and the finish check passed (14 + 5 = 19 ≦ 20);
-    // without a designed ventilation the ventilation check says nothing; the next row,
-    // left empty, shows its number alone
+    // the room's row as printed: its figures, the ventilation check passed (2 × 15 ≧ 24) and
+    // the finish check passed (14 + 5 = 19 ≦ 20); the next row, left empty, shows its number
+    // alone
     QProcess layout;
     layout.start(pdftotext, {"-layout", pdf, "-"});
     QVERIFY(layout.waitForFinished(60000));
@@ -469,7 +475,7 @@ void SickHouseTest::newWorkbookReadsInASpreadsheetProgram()
         else if (words.value(0) == QStringLiteral("2") && empty.isEmpty())
             empty = words;
     }
-    QCOMPARE(room, (QStringList{"1", "居間", "住宅等の居室", "20", "2.4", "48", "0.5", "24", "0.5", "以上", "0.7",
+    QCOMPARE(room, (QStringList{"1", "居間", "住宅等の居室", "20", "2.4", "48", "0.5", "24", "30", "適", "0.5", "以上", "0.7",
                                 "未満", "5", "10", "2.8", "0.5", "19", "適"}));
     QCOMPARE(empty, QStringList{"2"});
 }
