@@ -47,7 +47,12 @@ QPushButton* FieldWindow::applyButton(const QString& name, const QString& captio
         m_apply = new QPushButton(caption, this);
         m_apply->setObjectName(name);
         m_apply->setEnabled(hasUnsavedEdits());
-        connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
+        connect(m_apply, &QPushButton::clicked, this, [this] {
+            if (m_applyAction)
+                m_applyAction();
+            else
+                apply();
+        });
     }
     return m_apply;
 }

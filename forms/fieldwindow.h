@@ -23,6 +23,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 struct AppContext;
 
@@ -60,6 +62,9 @@ public:
     void setFixedClientSize(int widthTwips, int heightTwips);
 
     void setCloseQuestion(const CloseQuestion& question) { m_question = question; }
+    // What the apply button runs instead of apply() (a window that asks before it saves);
+    // the closing question's Yes still saves through apply().
+    void setApplyAction(std::function<void()> action) { m_applyAction = std::move(action); }
     const CloseQuestion& closeQuestion() const { return m_question; }
     void setEscCloses(bool on) { m_escCloses = on; }
     // The manual page the help button shows ("\MANUAL\main.html"); the button is shown
@@ -95,6 +100,7 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_help = nullptr;
     CloseQuestion m_question;
+    std::function<void()> m_applyAction;
     QString m_helpPage;
     bool m_escCloses = false;
     bool m_asking = false;
