@@ -168,6 +168,8 @@ void TestLabelPages::openedWithoutRecipients()
     QCOMPARE(item(w, "Addr2", 29)->text(), QStringLiteral("住所2"));
     // 指定位置 from label 3 marks labels 3 to 11 only.
     click(w, "PosBtn");
+    QCOMPARE(child<QPushButton>(w, "PosBtn")->palette().color(QPalette::Button), QColor(255, 255, 192));
+    QVERIFY(child<QPushButton>(w, "TopBtn")->palette().color(QPalette::Button) != QColor(255, 255, 192));
     clickLabel(w, 3);
     for (int s = 0; s < 12; ++s) {
         QCOMPARE(isYellow(child<QFrame>(w, QStringLiteral("DMLabel_%1").arg(s))), s >= 3);
