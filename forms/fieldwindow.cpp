@@ -116,7 +116,10 @@ void FieldWindow::showHelp()
     HelpForm* help = WindowRegistry::instance<HelpForm>(m_ctx);
     if (!open)
         help->SetHtml(m_helpPage);
-    WindowRegistry::bringToFront(help);
+    if (m_helpModal && !open)
+        WindowRegistry::runModal(help);
+    else
+        WindowRegistry::bringToFront(help);
 }
 
 bool FieldWindow::hasUnsavedEdits() const

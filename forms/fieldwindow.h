@@ -70,6 +70,8 @@ public:
     // The manual page the help button shows ("\MANUAL\main.html"); the button is shown
     // while there is one.
     void setHelpPage(const QString& page);
+    // The manual viewer shown modal over the window (the window waits until it is closed).
+    void setHelpModal(bool on) { m_helpModal = on; }
     void showHelp();
 
     // Unsaved edits: the apply button's state.
@@ -103,6 +105,7 @@ private:
     std::function<void()> m_applyAction;
     QString m_helpPage;
     bool m_escCloses = false;
+    bool m_helpModal = false;
     bool m_asking = false;
     bool m_centreOnShow = false;
 };

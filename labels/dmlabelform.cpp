@@ -151,6 +151,7 @@ DMLabelForm::DMLabelForm(AppContext& context, QWidget* parent) : FieldWindow(con
     wireHandlers();
     setApplyAction([this] { SaveBtn_Click(); });
     setHelpPage(QStringLiteral("\\MANUAL\\dm_label.html"));
+    setHelpModal(true);
     resize(px(13800), px(10860));
     Form_Load();
 }

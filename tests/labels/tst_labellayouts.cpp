@@ -2,6 +2,10 @@
 // new, renaming, saving, deleting, closing, and a store without a layout in use.
 #include "labelfixture.h"
 
+#include "manual/helpform.h"
+
+#include <QFile>
+
 using namespace labeltest;
 
 class TestLabelLayouts : public QObject {
@@ -21,6 +25,7 @@ private slots:
     void closingAsksWhileChangedAndForgetsRecipients();
     void withoutLayoutInUseNothingIsWritten();
     void nullColumnsReadAsTheDesignLayout();
+    void helpShowsTheManualPageModal();
 };
 
 void TestLabelLayouts::freshInstallationOpensOnTheFirstLayout()
@@ -293,6 +298,26 @@ void TestLabelLayouts::nullColumnsReadAsTheDesignLayout()
     QCOMPARE(w->model().fonts[labels::Name].size, 9.75);
     QCOMPARE(w->model().fonts[labels::Name].name, QStringLiteral("ＭＳ Ｐゴシック"));
     QCOMPARE(w->model().items[labels::Corp][0].top, (5 - 1) * 239.7);
+}
+
+void TestLabelLayouts::helpShowsTheManualPageModal()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    QString page;
+    bool modal = false;
+    WindowRegistry::setModalHook([&](QDialog* d) {
+        if (auto* help = qobject_cast<HelpForm*>(d)) {
+            page = help->pageFile();
+            modal = help->isModal();
+        }
+        d->close();
+    });
+    click(w, "HelpBtn");
+    WindowRegistry::setModalHook({});
+    QVERIFY(modal);
+    QVERIFY2(page.endsWith("MANUAL/dm_label.html"), qPrintable(page));
+    QVERIFY(QFile::exists(QString(qgetenv("MILTEA_BIN_DIR")) + "/MANUAL/dm_label.html"));
 }
 
 QTEST_MAIN(TestLabelLayouts)
