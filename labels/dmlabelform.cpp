@@ -289,7 +289,6 @@ void DMLabelForm::buildControls()
             item->setProperty("labelKind", k);
             item->installEventFilter(this);
             item->setFont(JapaneseFont(designFontName(), DesignFontSize));
-            setBackground(item, white);
             m_items[k][s] = item;
         }
     }
@@ -419,6 +418,8 @@ void DMLabelForm::LoadActiveLabelLayout()
             DMCombo->setCurrentIndex(DMCombo->findText(active.text("DM_NAME"), Qt::MatchExactly));
             DMCombo->setEditText(active.text("DM_NAME"));
         }
+        DMnameText->setCursorPosition(0);
+        DMCombo->lineEdit()->setCursorPosition(0);
         LoadLabelLayout(active.num("DM_ID"));
     } catch (const db::DbError& e) {
         tellStoreFault(e.message());
@@ -822,8 +823,13 @@ void DMLabelForm::setSlotColour(int slot, bool selected)
 {
     const QColor& c = selected ? chosenYellow : white;
     setBackground(DMLabel[slot], c);
-    for (int k = 0; k < ItemKinds; ++k)
-        setBackground(m_items[k][slot], c);
+    // The items carry the colour too but let the label's own show through, so that an item
+    // reaching the label's edge does not cover its frame.
+    for (int k = 0; k < ItemKinds; ++k) {
+        QPalette p = m_items[k][slot]->palette();
+        p.setColor(QPalette::Window, c);
+        m_items[k][slot]->setPalette(p);
+    }
 }
 
 void DMLabelForm::MarkSlotsFromStart()

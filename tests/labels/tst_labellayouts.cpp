@@ -26,6 +26,7 @@ private slots:
     void withoutLayoutInUseNothingIsWritten();
     void nullColumnsReadAsTheDesignLayout();
     void helpShowsTheManualPageModal();
+    void storeFaultIsToldAndWritesNothing();
 };
 
 void TestLabelLayouts::freshInstallationOpensOnTheFirstLayout()
@@ -318,6 +319,24 @@ void TestLabelLayouts::helpShowsTheManualPageModal()
     QVERIFY(modal);
     QVERIFY2(page.endsWith("MANUAL/dm_label.html"), qPrintable(page));
     QVERIFY(QFile::exists(QString(qgetenv("MILTEA_BIN_DIR")) + "/MANUAL/dm_label.html"));
+}
+
+void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    db::Database("anotheroption").exec("CREATE TRIGGER locked BEFORE UPDATE ON DMlabel"
+                                       " BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    emit combo->activated(1); // loads layout 2; its store fails
+    QVERIFY(Prompt::last().text.contains("locked"));
+    QCOMPARE(activeRow().num("DM_ID"), 1); // ACT_DM not written either
+    child<UpDown>(w, "LBUpDown_0")->stepUp();
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QVERIFY(Prompt::last().text.contains("locked"));
+    QVERIFY(saveEnabled(w));
+    QCOMPARE(activeRow().num("DM_ID"), 1);
 }
 
 QTEST_MAIN(TestLabelLayouts)
