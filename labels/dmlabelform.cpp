@@ -624,22 +624,25 @@ void DMLabelForm::DeleteLabelLayout(qint64& id)
                             msg::CancelTryContinue | msg::Exclamation, QStringLiteral("削除確認"));
             return;
         }
+        qint64 first = id;
+        QString name;
         db.transaction([&] {
             db.exec(QStringLiteral("DELETE FROM DMlabel WHERE ID = ?"), {id});
             const QList<db::Row> rest =
                 db.select(QStringLiteral("SELECT ID, Name FROM DMlabel ORDER BY SORT_NUM, ID"));
-            QString name;
             if (!rest.isEmpty()) {
-                id = rest.first().num("ID");
+                first = rest.first().num("ID");
                 name = rest.first().text("Name");
             }
             const QList<db::Row> act = db.select(QStringLiteral("SELECT ID FROM ACT_DM ORDER BY ID"));
             if (!act.isEmpty())
                 db.exec(QStringLiteral("UPDATE ACT_DM SET DM_ID = ?, DM_NAME = ? WHERE ID = ?"),
-                        {id, name, act.first().num("ID")});
-            IDText->setText(QString::number(id));
-            DMnameText->setText(name);
+                        {first, name, act.first().num("ID")});
         });
+        // The first layout by the list order is now the one in use.
+        id = first;
+        IDText->setText(QString::number(id));
+        DMnameText->setText(name);
     } catch (const db::DbError& e) {
         tellStoreFault(e.message());
     }
