@@ -5,6 +5,7 @@
 
 #include "address/addressstate.h"
 #include "customers/customerstate.h"
+#include "labels/labelstate.h"
 #include "mail/mailstate.h"
 #include "masters/masterstate.h"
 #include "options/optionstate.h"
@@ -24,4 +25,5 @@ struct AppContext {
     OptionState options;
     MasterState masters;
     AddressPick address;
+    LabelState labels;
 };

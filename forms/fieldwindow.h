@@ -23,6 +23,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 struct AppContext;
 
@@ -60,11 +62,16 @@ public:
     void setFixedClientSize(int widthTwips, int heightTwips);
 
     void setCloseQuestion(const CloseQuestion& question) { m_question = question; }
+    // What the apply button runs instead of apply() (a window that asks before it saves);
+    // the closing question's Yes still saves through apply().
+    void setApplyAction(std::function<void()> action) { m_applyAction = std::move(action); }
     const CloseQuestion& closeQuestion() const { return m_question; }
     void setEscCloses(bool on) { m_escCloses = on; }
     // The manual page the help button shows ("\MANUAL\main.html"); the button is shown
     // while there is one.
     void setHelpPage(const QString& page);
+    // The manual viewer shown modal over the window (the window waits until it is closed).
+    void setHelpModal(bool on) { m_helpModal = on; }
     void showHelp();
 
     // Unsaved edits: the apply button's state.
@@ -95,8 +102,10 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_help = nullptr;
     CloseQuestion m_question;
+    std::function<void()> m_applyAction;
     QString m_helpPage;
     bool m_escCloses = false;
+    bool m_helpModal = false;
     bool m_asking = false;
     bool m_centreOnShow = false;
 };
