@@ -11,6 +11,7 @@
 #include "output/excelsession.h"
 #include "project/projectstate.h"
 #include "platform/appfolder.h"
+#include "sheets/construction/noticestate.h"
 
 #include <QString>
 
@@ -24,4 +25,5 @@ struct AppContext {
     OptionState options;
     MasterState masters;
     AddressPick address;
+    NoticeState notice;
 };
