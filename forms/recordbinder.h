@@ -167,9 +167,4 @@ private:
     bool m_holdsRecord = true;
 };
 
-// A number text in the pattern of a format on leaving: "#,###,##0.00" gives "1,234.50"
-// for "1234.5"; "#0.00" gives "1234.50". Separators in the text are accepted; an empty text
-// or one that is no number stays as it is.
-QString FormatNumberText(const QString& text, const QString& pattern);
-
 } // namespace forms
