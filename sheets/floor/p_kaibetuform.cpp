@@ -365,13 +365,6 @@ void P_KaibetuForm::UpDown1_Change(int value)
     ShowFloorRecord();
 }
 
-bool P_KaibetuForm::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate && binder())
-        binder()->setLoading(false);
-    return SheetWindow::event(e);
-}
-
 bool P_KaibetuForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == applyButton() && e->type() == QEvent::KeyPress) {

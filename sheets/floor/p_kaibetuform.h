@@ -44,7 +44,6 @@ public:
     const forms::UseCategoryList& UseCategoryTable() const { return m_categories; }
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QList<db::SaveRequest> saveRequests() const override;
     bool saveFields() override;

@@ -157,6 +157,7 @@ private slots:
     void namesWrittenMeanwhileStay();
     void savesTheProjectItLoaded();
     void saveThatCannotWrite();
+    void unreadableFloors();
 };
 
 void FloorSheetTest::opens()
@@ -502,6 +503,22 @@ void FloorSheetTest::saveThatCannotWrite()
     QCOMPARE(o.floorRow(0).text("F1Bikou60"), QStringLiteral("一階"));
     QCOMPARE(o.floorRow(1).text("F1Bikou60"), QStringLiteral("二階"));
     QVERIFY(!applyBtn(sheet)->isEnabled());
+}
+
+void FloorSheetTest::unreadableFloors()
+{
+    Floors o(Counts{{"2", ""}});
+    db::Database("kakunin").exec("ALTER TABLE KAIBETU RENAME TO KAIBETU_GONE");
+    QPointer<P_KaibetuForm> sheet = rowsheet::open<P_KaibetuForm>(o.app.ctx());
+    QVERIFY(sheet);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("データを読み込めませんでした。\n")));
+    // nothing read, nothing to edit or to save over the rows
+    QVERIFY(listed(sheet).isEmpty());
+    QVERIFY(!get<QWidget>(sheet, "F1Kai60")->isEnabled());
+    QVERIFY(!applyBtn(sheet)->isEnabled());
+    QTest::mouseClick(get<QPushButton>(sheet, "Command1"), Qt::LeftButton);
+    QVERIFY(rowsheet::isClosed(sheet));
 }
 
 QTEST_MAIN(FloorSheetTest)

@@ -87,6 +87,7 @@ private slots:
     void searchButtonAnswers();
     void listIsReadAtEveryOpening();
     void layoutFollowsTheSize();
+    void unreadableKindList();
     void postcodeToAddress_data();
     void postcodeToAddress();
     void addressToPostcode_data();
@@ -231,6 +232,23 @@ void KoujiPickerTest::layoutFollowsTheSize()
     picker.showMinimized();
     picker.showNormal();
     checkLayout();
+}
+
+void KoujiPickerTest::unreadableKindList()
+{
+    Office o({{"Youto3", "99"}});
+    P_KoujiForm* sheet = o.open();
+    QVERIFY(sheet);
+    db::Database("masterdata").exec("DROP TABLE KenchikuButu");
+    KindPicker picker;
+    picker.answer = [](QDialog* d, QTreeWidget*) { click(d, "OKBtn"); };
+    QTest::mouseClick(get<QPushButton>(sheet, "SrchBtn_1"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1); // told with the cause; the picker opens empty
+    QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
+    QVERIFY(Prompt::last().text.contains('\n'));
+    QCOMPARE(picker.shown, 1);
+    QVERIFY(picker.rows.isEmpty());
+    QCOMPARE(shown(sheet, "Youto3").toString(), QString()); // 閉じる still empties the field
 }
 
 void KoujiPickerTest::postcodeToAddress_data()
