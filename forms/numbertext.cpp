@@ -1,5 +1,6 @@
 #include "forms/numbertext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -175,21 +176,19 @@ QString FormatNumberText(const QString& text, const QString& pattern)
 
 QString PlainNumberText(double value)
 {
-    if (!std::isfinite(value) || value == 0.0)
+    if (!std::isfinite(value))
         return QStringLiteral("0");
-    QString s = QString::number(value, 'g', 15);
-    if (s.contains(QLatin1Char('e'))) {
-        // plain notation where 15 significant digits can show it
-        const double mag = std::fabs(value);
-        if (mag >= 1e-5 && mag < 1e15) {
-            s = QString::number(QString::number(value, 'g', 15).toDouble(), 'f', 20);
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
-        } else {
-            s = s.toUpper();
-        }
+    // 15 significant digits, then written out in plain digits whatever the magnitude
+    const double v = QString::number(value, 'g', 15).toDouble();
+    if (v == 0.0)
+        return QStringLiteral("0");
+    const int magnitude = int(std::floor(std::log10(std::fabs(v))));
+    QString s = QString::number(v, 'f', std::clamp(14 - magnitude, 0, 340));
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
     }
     return s;
 }

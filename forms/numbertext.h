@@ -30,7 +30,7 @@ QString FormatWholeAmount(double value);
 QString FormatNumberText(const QString& text, const QString& pattern);
 
 // A computed sum as plain text: up to 15 significant digits, no separators, no trailing
-// zeros ("0.3", "100", "0").
+// zeros ("0.3", "100", "0"), never in exponent form.
 QString PlainNumberText(double value);
 
 // A count: the leading decimal number, rounded half to even, held within -32768..32767

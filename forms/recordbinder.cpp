@@ -564,6 +564,11 @@ bool RecordBinder::runFilter(int index)
     return false;
 }
 
+db::Record* RecordBinder::mirrorTarget(int row) const
+{
+    return m_mirror ? m_mirror(row) : nullptr;
+}
+
 void RecordBinder::mirror(int index)
 {
     if (!m_mirror || (loading() && !m_mirrorWhileLoading))
@@ -639,6 +644,9 @@ bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
         if (f.selectOnFocus)
             if (auto* edit = qobject_cast<QLineEdit*>(watched))
                 QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        if (f.caretOnFocus)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                QTimer::singleShot(0, edit, [edit] { edit->deselect(); });
         break;
     case QEvent::FocusOut:
         leave(i);

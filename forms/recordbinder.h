@@ -100,6 +100,9 @@ public:
     // (nullptr: nowhere), also while loading when whileLoading.
     using MirrorTarget = std::function<db::Record*(int row)>;
     void setMirror(MirrorTarget target, bool whileLoading = false);
+    // The record edits of row are copied into now (nullptr: none), for a window that keeps
+    // a value there other than what the control shows.
+    db::Record* mirrorTarget(int row = 0) const;
 
     // Fills every combo whose field names a lookup list with the list's entries, in table
     // order; no entry is shown afterwards. A list is "Table.Column" of masterdata, declared

@@ -83,6 +83,8 @@ void NumberTextTest::plainSum_data()
     QTest::newRow("decimals") << 1234.5 << "1234.5";
     QTest::newRow("negative") << -0.75 << "-0.75";
     QTest::newRow("large") << 123456789012.34 << "123456789012.34";
+    QTest::newRow("beyond 15 digits: plain digits") << 1.5e20 << "150000000000000000000";
+    QTest::newRow("small") << 0.000012 << "0.000012";
 }
 
 void NumberTextTest::plainSum()
