@@ -12,6 +12,7 @@
 #include "output/excelsession.h"
 #include "project/projectstate.h"
 #include "platform/appfolder.h"
+#include "sheets/construction/noticestate.h"
 
 #include <QString>
 
@@ -26,4 +27,5 @@ struct AppContext {
     MasterState masters;
     AddressPick address;
     LabelState labels;
+    NoticeState notice;
 };
