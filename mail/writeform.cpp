@@ -172,7 +172,7 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
     setMinimumSize(twips::toPixels(7500), twips::toPixels(4000));
     ActivationTracker::instance();
 
-    const QFont gothic(QStringLiteral("ＭＳ Ｐゴシック"));
+    const QFont gothic = JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 0);
 
     buildToolbar();
 

@@ -106,7 +106,8 @@ void WriteFormTest::controlsAsDesigned()
     }
     QCOMPARE(tool(w, "ReSendBtn")->toolTip(), QStringLiteral("\">\" 返信記号を追加します。"));
     QCOMPARE(tool(w, "CancelBtn")->toolTip(), QStringLiteral("送信を中止します。"));
-    QCOMPARE(box(w, "SubjectText")->font().family(), body(w)->font().family());
+    for (QWidget* field : {static_cast<QWidget*>(box(w, "SubjectText")), static_cast<QWidget*>(body(w))})
+        QCOMPARE(field->font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
     // the window springs back to its least size
     w->resize(100, 100);
     QVERIFY(w->width() >= 500 && w->height() >= 266);
