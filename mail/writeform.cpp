@@ -32,6 +32,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 // The compose window's fields: Enter order, input methods, what counts as a change of
@@ -123,6 +125,17 @@ bool isInputEvent(QEvent::Type type)
     default:
         return false;
     }
+}
+
+// Whether the password source gave nothing (the user declined to give a password): a
+// source may answer with a text, or with nothing at all.
+[[maybe_unused]] bool declined(const QString&)
+{
+    return false;
+}
+[[maybe_unused]] bool declined(const std::optional<QString>& password)
+{
+    return !password.has_value();
 }
 
 QIcon toolIcon(QWidget* w, const char* theme, QStyle::StandardPixmap fallback)
@@ -625,6 +638,8 @@ void WriteForm::SendComposedMail()
     SmtpAccount account = SmtpAccountOf(m_account);
     if (!account.user.trimmed().isEmpty() && account.password) {
         const auto password = account.password();
+        if (declined(password))
+            return; // nothing was sent: nothing to record
         account.password = [password] { return password; };
     }
     const QString server = m_account.SMPT;

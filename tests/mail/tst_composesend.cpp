@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 
 using namespace composetest;
@@ -49,6 +50,7 @@ private slots:
     void checksBeforeSending_data();
     void checksBeforeSending();
     void recordThatCannotBeWritten();
+    void passwordIsAskedOnTheUserInterfaceThread();
     void recordDate_data();
     void recordDate();
 };
@@ -308,6 +310,34 @@ void ComposeSendTest::recordThatCannotBeWritten()
         QStringLiteral("メールは送信しましたが、送信記録を保存できませんでした。(")));
     QTRY_VERIFY(w.isNull());
     QVERIFY(cp932::decode(readFile(ErrorLogPath())).contains(QStringLiteral("エラーコード：-210")));
+}
+
+void ComposeSendTest::passwordIsAskedOnTheUserInterfaceThread()
+{
+    TestApp app;
+    SmtpTestServer server;
+    QVERIFY(server.start());
+    db::Database("masterdata").insert("MailAcountMaster", {{"Name", "A"}, {"MailADDR", "a@example.jp"},
+                                                           {"Acount", "taro"}, {"SMPT", "127.0.0.1"},
+                                                           {"SMTP_PORT", server.portText()}});
+    QList<QThread*> askedOn;
+    SetMailPasswordSource([&](const MailAccount& a) {
+        askedOn << QThread::currentThread();
+        return a.Acount == "taro" ? QStringLiteral("pw-秘密") : QString();
+    });
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    // a login goes only over TLS, which this server does not offer: refused, but asked once
+    QVERIFY(sendAndWait(w));
+    SetMailPasswordSource({});
+    QCOMPARE(askedOn, QList<QThread*>{QCoreApplication::instance()->thread()});
+    QCOMPARE(Prompt::last().title, QStringLiteral("メール送信エラー"));
+    QVERIFY(!Prompt::last().text.contains(QStringLiteral("pw-秘密")));
+    const QList<db::Record> rows = sentRows();
+    QCOMPARE(rows.size(), 1);
+    for (const QString& column : rows.first().def()->columnNames())
+        QVERIFY(!rows.first().text(column).contains(QStringLiteral("pw-秘密")));
+    closeComposeWindows(app.ctx());
 }
 
 void ComposeSendTest::recordDate_data()
