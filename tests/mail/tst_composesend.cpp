@@ -46,6 +46,8 @@ private slots:
     void scheduleMailArrivesAndIsRecorded();
     void eachWindowSendsThroughItsOwnAccount();
     void refusedSendKeepsTheMailForAnotherTry();
+    void refusedRecipientOrMissingAttachment_data();
+    void refusedRecipientOrMissingAttachment();
     void slowServerLeavesTheProgramAlive();
     void checksBeforeSending_data();
     void checksBeforeSending();
@@ -223,6 +225,43 @@ void ComposeSendTest::refusedSendKeepsTheMailForAnotherTry()
     QCOMPARE(again.waitFor("message", 1).size(), 1);
     QCOMPARE(sentRows().size(), 2);
     QTRY_VERIFY(w.isNull());
+}
+
+void ComposeSendTest::refusedRecipientOrMissingAttachment_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("fileGone");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("recipient refused") << "bad@example.jp" << false << "BAD Server or TO field";
+    QTest::newRow("attachment deleted after it was chosen") << "ok@example.jp" << true << "Attachment not found";
+}
+
+void ComposeSendTest::refusedRecipientOrMissingAttachment()
+{
+    QFETCH(QString, to);
+    QFETCH(bool, fileGone);
+    QFETCH(QString, cause);
+    TestApp app;
+    SmtpTestServer server;
+    QVERIFY(server.start({"--refuse", "bad@example.jp"}));
+    addAccount("A", "a@example.jp", "127.0.0.1", server.portText());
+    const QString file = app.path(QStringLiteral("図面.pdf"));
+    writeFile(file, "%PDF");
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), to);
+    QVERIFY(active(w));
+    w->setAttachments({file});
+    typeText(body(w), QStringLiteral("本文"));
+    if (fileGone)
+        QVERIFY(QFile::remove(file));
+    QVERIFY(sendAndWait(w));
+    QCOMPARE(Prompt::last().title, QStringLiteral("メール送信エラー"));
+    QVERIFY2(Prompt::last().text.contains(cause), qPrintable(Prompt::last().text));
+    QVERIFY(server.records("message").isEmpty());
+    QCOMPARE(sentRows().size(), 1);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(body(w)->toPlainText(), QStringLiteral("本文"));
+    QCOMPARE(w->attachments(), QStringList{file});
+    closeComposeWindows(app.ctx());
 }
 
 void ComposeSendTest::slowServerLeavesTheProgramAlive()
