@@ -118,6 +118,7 @@ struct Field {
     int row = 0;        // which of the window's records the field belongs to (control arrays)
     int maxLength = 0;  // text boxes: the most characters the user can type (0: no limit);
                         // a longer stored value is shown whole
+    bool focusColours = true; // text boxes: white on black while focused
 
     QString objectName() const { return control.isEmpty() ? column : control; }
     int handledEvents() const;
@@ -152,6 +153,8 @@ struct Field {
     Field& onConflict(const QString& warning) { conflictText = warning; return *this; }
     Field& tagged(int t) { tag = t; return *this; }
     Field& maxLen(int n) { maxLength = n; return *this; }
+    // A text box that keeps its usual colours with the focus (a mail being written).
+    Field& plainColours() { focusColours = false; return *this; }
     // The control's object name when it is not the column's (a member of a control array
     // that shows one column of the same record: "NameText_0").
     Field& named(const QString& name) { control = name; return *this; }

@@ -166,6 +166,15 @@ void FieldWindow::closeEvent(QCloseEvent* event)
     m_asking = true;
     const int answer = Prompt::message(this, m_question.text, m_question.style, m_question.title);
     m_asking = false;
+    if (m_question.discards) {
+        if (answer == msg::Yes) {
+            setUnsavedEdits(false);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
     if (answer == msg::Yes) {
         if (apply())
             event->accept();

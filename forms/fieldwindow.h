@@ -14,7 +14,8 @@
 // - Every way of closing (the OK button, the close box, Esc where Esc closes, closing all
 //   windows) asks the window's question while there are unsaved edits: Yes saves and then
 //   closes (a failed save keeps the window open), No closes and drops the edits, Cancel
-//   keeps the window as it is (where the question has a Cancel).
+//   keeps the window as it is (where the question has a Cancel). A window that keeps
+//   nothing asks whether to give the edits up instead (CloseQuestion::discards).
 // - The help button shows the window's manual page in the manual viewer.
 // - setFixedClientSize() gives the window its documented size, fixed, centred when it opens.
 
@@ -37,6 +38,9 @@ public:
         QString text;
         QString title;
         int style = 0; // buttons + icon + default of the prompt service
+        // A question whether to give the edits up (a window that keeps nothing): Yes closes
+        // and drops them, any other answer keeps the window as it is.
+        bool discards = false;
     };
     // The sheets' question.
     static CloseQuestion sheetQuestion();

@@ -188,7 +188,7 @@ void RecordBinder::bindField(int index, QWidget* window)
             edit->setMaxLength(f.maxLength);
         AttachOneLineGuard(edit);
     }
-    if (f.isTextBox())
+    if (f.isTextBox() && f.focusColours)
         FocusColors::attach(w);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->isEditable() != f.typing)

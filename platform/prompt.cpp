@@ -14,6 +14,7 @@ struct State {
     bool testMode = false;
     QQueue<int> answers;
     QQueue<QString> fileNames;
+    QQueue<QStringList> fileLists;
     QQueue<std::optional<QColor>> colors;
     QQueue<std::optional<QFont>> fonts;
     QList<PromptRecord> asked;
@@ -162,6 +163,16 @@ QString Prompt::openFileName(QWidget* parent, const QString& caption, const QStr
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QStringList Prompt::openFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter)
+{
+    State& s = state();
+    s.dialogs << caption;
+    if (s.testMode)
+        return s.fileLists.isEmpty() ? QStringList() : s.fileLists.dequeue();
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+
 QString Prompt::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                              const QString& filter)
 {
@@ -217,6 +228,11 @@ void Prompt::queueFileName(const QString& path)
     state().fileNames.enqueue(path);
 }
 
+void Prompt::queueFileNames(const QStringList& paths)
+{
+    state().fileLists.enqueue(paths);
+}
+
 void Prompt::queueColor(std::optional<QColor> color)
 {
     state().colors.enqueue(color);
@@ -252,6 +268,7 @@ void Prompt::reset()
     State& s = state();
     s.answers.clear();
     s.fileNames.clear();
+    s.fileLists.clear();
     s.colors.clear();
     s.fonts.clear();
     s.asked.clear();
