@@ -339,15 +339,22 @@ void TemplatePassesTest::printedTextsStayTheSame()
         QProcess text;
         text.start(pdftotext, {"-layout", app.path("pdf/" + name + ".pdf"), "-"});
         text.waitForFinished(60000);
-        // the words, whatever the spacing a font of another width gives them
-        return QString::fromUtf8(text.readAllStandardOutput()).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        // the texts page by page, whatever the spacing a font of another width gives them
+        QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+        for (QString& page : pages)
+            page.remove(QRegularExpression("\\s+"));
+        return pages;
     };
     const QStringList before = printed("before");
-    QVERIFY(before.size() > 100);
+    QVERIFY(before.join(QString()).size() > 1000);
     setGroups(app.ctx());
     QVERIFY(FormatApplicationTemplate(app.ctx(), nullptr));
     const QStringList after = printed("after");
-    QCOMPARE(after, before);
+    int at = 0;
+    while (at < before.size() && at < after.size() && before[at] == after[at])
+        ++at;
+    QVERIFY2(after == before, qPrintable(QStringLiteral("page %1: %2 | %3").arg(at + 1)
+                                             .arg(before.value(at).left(80), after.value(at).left(80))));
 }
 
 QTEST_MAIN(TemplatePassesTest)
