@@ -87,6 +87,7 @@ DMUserForm::DMUserForm(AppContext& context, const dmchooser::Lists& lists, QWidg
     setWindowTitle(QStringLiteral("DM印刷用顧客選択"));
     setModal(true);
     setFixedSize(twips::toPixels(10170), twips::toPixels(6720));
+    setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9)); // the form's font, which its places are measured for
 
     const QStringList columns{QStringLiteral("姓名"), QStringLiteral("都道府県"), QStringLiteral("メールアドレス")};
     m_sourceList = place(reportList(this, "ListView1", {QStringLiteral("フォルダ")}, false), 0, 0, 2055, 6135);

@@ -3,6 +3,7 @@
 // user does: the real window over a real saledata/masterdata in a temporary folder.
 #include "support/testapp.h"
 
+#include "app/errorlog.h"
 #include "labels/recipientchooser.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
@@ -136,6 +137,7 @@ private slots:
     void telephoneSearch();
     void searchWindowFindsACustomer();
     void withoutCustomerFolders();
+    void faultsAreLoggedAndTheListsStayAligned();
     void closingHandsBackWhatWasAdded();
 };
 
@@ -374,6 +376,22 @@ void RecipientChooserTest::withoutCustomerFolders()
     QCOMPARE(texts(candidates), QStringList({"北工務店"}));
     clickRow(sources, 1);
     QCOMPARE(candidates->topLevelItemCount(), 5);
+}
+
+void RecipientChooserTest::faultsAreLoggedAndTheListsStayAligned()
+{
+    Fixture f;
+    db::Database("saledata").exec("DROP TABLE UserFolder");
+    db::Database("masterdata").exec("DROP TABLE Architect");
+    auto w = open(f.ctx());
+    QCOMPARE(texts(list(w.get(), "ListView1")), QStringList({"全表示", "業者", "取引先"}));
+    QTreeWidget* candidates = list(w.get(), "UserListView");
+    QCOMPARE(texts(candidates), QStringList({"青木 一郎", "井上 花子", "上田 三郎", "北工務店"}));
+    QCOMPARE(w->lists().DmCandidates.size(), 4);
+    QCOMPARE(w->lists().DmCandidates[3].Name1, QStringLiteral("北工務店"));
+    const QByteArray log = readFile(ErrorLogPath());
+    QVERIFY2(log.contains("-203") && log.contains("-204"), log.constData());
+    QVERIFY(Prompt::asked().isEmpty());
 }
 
 void RecipientChooserTest::closingHandsBackWhatWasAdded()
