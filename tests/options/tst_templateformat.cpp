@@ -77,6 +77,7 @@ private slots:
     void stopsAndLeavesTheTemplate_data();
     void stopsAndLeavesTheTemplate();
     void groupFourAndColourZeroChangeNothing();
+    void valuesTheTableLacksReadAsShipped();
     void missingTemplate();
     void libreOfficeReadsTheFormatting();
 
@@ -392,6 +393,30 @@ void TemplateFormatTest::groupFourAndColourZeroChangeNothing()
     QCOMPARE(f.size, 12.0);
     QCOMPARE(f.colorIndex, 1); // the template's colour
     QCOMPARE(app.ctx().options.TemplateStyle.group(4).FontSize, QStringLiteral("abc"));
+}
+
+void TemplateFormatTest::valuesTheTableLacksReadAsShipped()
+{
+    TestApp app;
+    // a table of an older program: most columns missing, a size left Null
+    db::Database options("optiondata");
+    options.exec("DROP TABLE FontOption");
+    options.exec("CREATE TABLE FontOption (ID INTEGER PRIMARY KEY, FontName2 TEXT, FontSize2 TEXT, LineInt1 INTEGER)");
+    options.exec("INSERT INTO FontOption (FontName2, FontSize2, LineInt1) VALUES (?, NULL, 5)", {QStringLiteral("IPA明朝")});
+    QString problem;
+    QVERIFY2(LoadTemplateStyles(app.ctx(), &problem), qPrintable(problem));
+    const TemplateStyles& styles = app.ctx().options.TemplateStyle;
+    QCOMPARE(styles.group(2).FontName, QStringLiteral("IPA明朝"));
+    QCOMPARE(styles.group(2).FontSize, QStringLiteral("16"));
+    QCOMPARE(styles.group(2).FontStyle, QStringLiteral("太字"));
+    QCOMPARE(styles.group(1).LineInt, 5);
+    QCOMPARE(styles.group(3).FontSize, QStringLiteral("9"));
+    QCOMPARE(styles.group(3).FontColor, 1);
+    // no row at all: the shipped styles
+    options.exec("DELETE FROM FontOption");
+    QVERIFY(LoadTemplateStyles(app.ctx(), &problem));
+    QCOMPARE(app.ctx().options.TemplateStyle.group(2).FontName, QStringLiteral("ＭＳ 明朝"));
+    QCOMPARE(app.ctx().options.TemplateStyle.group(1).LineInt, 0);
 }
 
 void TemplateFormatTest::missingTemplate()
