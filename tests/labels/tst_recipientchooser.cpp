@@ -135,6 +135,7 @@ private slots:
     void removes();
     void telephoneSearch_data();
     void telephoneSearch();
+    void foundRowBecomesTheFirstVisible();
     void searchWindowFindsACustomer();
     void withoutCustomerFolders();
     void faultsAreLoggedAndTheListsStayAligned();
@@ -334,6 +335,34 @@ void RecipientChooserTest::telephoneSearch()
     QCOMPARE(selectedRows(candidates), QList<int>{rowOf(candidates, found)});
     QCOMPARE(candidates->currentItem()->text(0), found);
     QVERIFY(Prompt::asked().isEmpty());
+}
+
+void RecipientChooserTest::foundRowBecomesTheFirstVisible()
+{
+    Fixture f;
+    for (int i = 0; i < 40; ++i)
+        customer({{"Name", QStringLiteral("顧客%1").arg(i, 2, 10, QLatin1Char('0'))}, {"U_No", -1},
+                  {"Tel1", QStringLiteral("077-%1").arg(1000 + i)}});
+    auto w = open(f.ctx());
+    QTreeWidget* candidates = list(w.get(), "UserListView");
+    auto* tel = w->findChild<QLineEdit*>("TelText");
+    const auto firstVisible = [&] { return candidates->itemAt(QPoint(1, 1))->text(0); };
+    for (const auto& [typed, name] : QList<QPair<QString, QString>>{{"0771010", "顧客10"}, {"0771002", "顧客02"}}) {
+        tel->clear();
+        typeText(tel, typed);
+        QTest::keyClick(tel, Qt::Key_Return);
+        QCOMPARE(candidates->currentItem()->text(0), name);
+        QCOMPARE(firstVisible(), name);
+    }
+    // the second row: the list at its top
+    tel->clear();
+    typeText(tel, "(099)");
+    candidates->scrollToBottom();
+    db::Database("saledata").exec("UPDATE UserMaster SET Tel1 = '0990' WHERE Name = ?", {QStringLiteral("井上 花子")});
+    db::Database("saledata").exec("UPDATE UserMaster SET U_No = -1 WHERE Name = ?", {QStringLiteral("井上 花子")});
+    QTest::keyClick(tel, Qt::Key_Return);
+    QCOMPARE(candidates->currentItem()->text(0), QStringLiteral("井上 花子"));
+    QCOMPARE(firstVisible(), QStringLiteral("青木 一郎"));
 }
 
 void RecipientChooserTest::searchWindowFindsACustomer()
