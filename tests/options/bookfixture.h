@@ -1,7 +1,6 @@
 #pragma once
-// Workbooks for the formatting tests, written without the program's workbook layer (by
-// Python's zipfile): a small workbook that holds what a formatting must keep, and a text
-// box added by name to a sheet of an existing workbook.
+// A workbook for the formatting tests, written without the program's workbook layer (by
+// Python's zipfile): a small workbook that holds what a formatting must keep.
 
 #include "support/testapp.h"
 
@@ -57,52 +56,6 @@ inline QByteArray textBoxDrawing(const QString& name, const QString& text)
                "</xdr:sp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>")
         .arg(QString::fromLatin1(drawingNamespaces()), name, text)
         .toUtf8();
-}
-
-// Adds a text box to a sheet of an existing workbook (its own drawing part, relationship
-// and content type); false when that fails.
-inline bool addTextBox(const QString& xlsx, const QString& sheet, const QString& name, const QString& text)
-{
-    QTemporaryDir dir;
-    writeFile(dir.filePath("drawing.xml"), textBoxDrawing(name, text));
-    QProcess p;
-    p.start(probe::python(), {"-c",
-                              "import sys,re,zipfile,posixpath\n"
-                              "path,sheet,drawing=sys.argv[1],sys.argv[2],open(sys.argv[3],'rb').read()\n"
-                              "z=zipfile.ZipFile(path); parts={n:z.read(n) for n in z.namelist()}; z.close()\n"
-                              "wb=parts['xl/workbook.xml'].decode()\n"
-                              "rid=None\n"
-                              "for m in re.finditer(r'<sheet [^>]*>',wb):\n"
-                              "    if re.search(r'name=\"'+re.escape(sheet)+'\"',m.group(0)): rid=re.search(r'r:id=\"([^\"]+)\"',m.group(0)).group(1)\n"
-                              "rels=parts['xl/_rels/workbook.xml.rels'].decode()\n"
-                              "target=re.search(r'<Relationship [^>]*Id=\"'+rid+r'\"[^>]*>',rels).group(0)\n"
-                              "target=re.search(r'Target=\"([^\"]+)\"',target).group(1)\n"
-                              "sp=target[1:] if target.startswith('/') else posixpath.normpath('xl/'+target)\n"
-                              "n=1\n"
-                              "while 'xl/drawings/drawing%d.xml'%n in parts: n+=1\n"
-                              "dp='xl/drawings/drawing%d.xml'%n\n"
-                              "parts[dp]=drawing\n"
-                              "rp=posixpath.dirname(sp)+'/_rels/'+posixpath.basename(sp)+'.rels'\n"
-                              "rel='<Relationship Id=\"rIdFixtureDrawing\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing\" Target=\"../drawings/drawing%d.xml\"/>'%n\n"
-                              "if rp in parts: parts[rp]=parts[rp].decode().replace('</Relationships>',rel+'</Relationships>').encode()\n"
-                              "else: parts[rp]=('<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">'+rel+'</Relationships>').encode()\n"
-                              "s=parts[sp].decode()\n"
-                              "if 'xmlns:r=' not in s[:s.index('>',s.index('<worksheet'))]:\n"
-                              "    s=s.replace('<worksheet ','<worksheet xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" ',1)\n"
-                              "tag='<drawing r:id=\"rIdFixtureDrawing\"/>'\n"
-                              "m=re.search(r'<(legacyDrawing|legacyDrawingHF|picture|oleObjects|controls|webPublishItems|tableParts|extLst)[ />]',s)\n"
-                              "s=s[:m.start()]+tag+s[m.start():] if m else s.replace('</worksheet>',tag+'</worksheet>')\n"
-                              "parts[sp]=s.encode()\n"
-                              "ct=parts['[Content_Types].xml'].decode()\n"
-                              "ct=ct.replace('</Types>','<Override PartName=\"/'+dp+'\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/></Types>')\n"
-                              "parts['[Content_Types].xml']=ct.encode()\n"
-                              "with zipfile.ZipFile(path,'w',zipfile.ZIP_DEFLATED) as z:\n"
-                              "    for k,v in parts.items(): z.writestr(k,v)\n",
-                              xlsx, sheet, dir.filePath("drawing.xml")});
-    const bool ok = p.waitForFinished(30000) && p.exitCode() == 0;
-    if (!ok)
-        qWarning("%s", p.readAllStandardError().constData());
-    return ok;
 }
 
 // A small workbook of two sheets, "様式" and "データ", that holds what a formatting must

@@ -282,9 +282,6 @@ void TemplateFormatTest::runFromTheOptionsWindow()
     const QString tmpl = ApplicationTemplatePath();
     QVERIFY(QFile::copy(shippedTemplate(), tmpl));
     QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
-    // until the template's build makes the text box, the test adds it
-    if (!xlsx::Workbook::open(tmpl)->requireSheet("計画変更").objectNames().contains("Gou1"))
-        QVERIFY(bookfixture::addTextBox(tmpl, "計画変更", "Gou1", "号"));
     app.ctx().excel.OutputBookPath = app.path("確認申請書.xlsx");
     // an output workbook open in the spreadsheet program stays as it is
     writeFile(app.path("確認申請書.xlsx"), "the user's workbook");
@@ -318,42 +315,47 @@ void TemplateFormatTest::runFromTheOptionsWindow()
 void TemplateFormatTest::stopsAndLeavesTheTemplate_data()
 {
     QTest::addColumn<QVariantMap>("options");
-    QTest::addColumn<QString>("rename");  // a sheet of the template renamed to ...
+    QTest::addColumn<QStringList>("edit"); // in the template's parts named so: text -> text
     QTest::addColumn<bool>("locked");
-    QTest::addColumn<QString>("named");   // what the warning names
+    QTest::addColumn<QString>("named");    // what the warning names
     QTest::newRow("a sheet name without its trailing blank")
-        << QVariantMap{} << QStringLiteral("中間申請四面") << false << QStringLiteral("中間申請四面 ");
-    QTest::newRow("empty size of group 1") << QVariantMap{{"FontSize1", ""}} << QString() << false
+        << QVariantMap{} << QStringList{"xl/workbook.xml", "name=\"中間申請四面 \"", "name=\"中間申請四面\""} << false
+        << QStringLiteral("中間申請四面 ");
+    QTest::newRow("no text box Gou1") << QVariantMap{} << QStringList{"xl/drawings/", "name=\"Gou1\"", "name=\"Gou\""}
+                                      << false << QStringLiteral("Gou1");
+    QTest::newRow("empty size of group 1") << QVariantMap{{"FontSize1", ""}} << QStringList{} << false
                                            << QStringLiteral("入力データの書式設定");
-    QTest::newRow("a size that is no number") << QVariantMap{{"FontSize3", "abc"}} << QString() << false
+    QTest::newRow("a size that is no number") << QVariantMap{{"FontSize3", "abc"}} << QStringList{} << false
                                               << QStringLiteral("項目名の書式設定");
-    QTest::newRow("a size with a fraction") << QVariantMap{{"FontSize2", "15.5"}} << QString() << false
+    QTest::newRow("a size with a fraction") << QVariantMap{{"FontSize2", "15.5"}} << QStringList{} << false
                                             << QStringLiteral("タイトル名の書式設定");
-    QTest::newRow("the template open in another program") << QVariantMap{} << QString() << true
+    QTest::newRow("the template open in another program") << QVariantMap{} << QStringList{} << true
                                                           << QStringLiteral("確認申請.xlsx");
 }
 
 void TemplateFormatTest::stopsAndLeavesTheTemplate()
 {
     QFETCH(QVariantMap, options);
-    QFETCH(QString, rename);
+    QFETCH(QStringList, edit);
     QFETCH(bool, locked);
     QFETCH(QString, named);
     TestApp app;
     const QString tmpl = ApplicationTemplatePath();
     QVERIFY(QFile::copy(shippedTemplate(), tmpl));
     QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
-    if (!xlsx::Workbook::open(tmpl)->requireSheet("計画変更").objectNames().contains("Gou1"))
-        QVERIFY(bookfixture::addTextBox(tmpl, "計画変更", "Gou1", "号"));
-    if (!rename.isEmpty()) {
+    if (!edit.isEmpty()) {
         QProcess p;
         p.start(probe::python(), {"-c",
                                   "import sys,zipfile\n"
                                   "z=zipfile.ZipFile(sys.argv[1]); parts={n:z.read(n) for n in z.namelist()}; z.close()\n"
-                                  "parts['xl/workbook.xml']=parts['xl/workbook.xml'].decode().replace('name=\"中間申請四面 \"','name=\"'+sys.argv[2]+'\"').encode()\n"
+                                  "hit=0\n"
+                                  "for n in parts:\n"
+                                  "    if n.startswith(sys.argv[2]) and sys.argv[3].encode() in parts[n]:\n"
+                                  "        parts[n]=parts[n].replace(sys.argv[3].encode(),sys.argv[4].encode()); hit+=1\n"
                                   "with zipfile.ZipFile(sys.argv[1],'w') as z:\n"
-                                  "    [z.writestr(k,v) for k,v in parts.items()]\n",
-                                  tmpl, rename});
+                                  "    [z.writestr(k,v) for k,v in parts.items()]\n"
+                                  "sys.exit(0 if hit else 1)\n",
+                                  tmpl, edit[0], edit[1], edit[2]});
         QVERIFY(p.waitForFinished() && p.exitCode() == 0);
     }
     if (locked)
@@ -378,8 +380,6 @@ void TemplateFormatTest::groupFourAndColourZeroChangeNothing()
     const QString tmpl = ApplicationTemplatePath();
     QVERIFY(QFile::copy(shippedTemplate(), tmpl));
     QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
-    if (!xlsx::Workbook::open(tmpl)->requireSheet("計画変更").objectNames().contains("Gou1"))
-        QVERIFY(bookfixture::addTextBox(tmpl, "計画変更", "Gou1", "号"));
     // group 4 is read by no pass: not even a size that is no number stops the run; a
     // colour code 0 keeps the cells' colours; a font this machine lacks is written as
     // chosen; a size above the window's range is brought to its end (12 for group 1)

@@ -50,8 +50,6 @@ void TemplateFormatBenchmark::wholeRun()
     const QString tmpl = ApplicationTemplatePath();
     QVERIFY(QFile::copy(QDir(ProgramFolder()).filePath(QStringLiteral("確認申請.xlsx")), tmpl));
     QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
-    if (!xlsx::Workbook::open(tmpl)->requireSheet("計画変更").objectNames().contains("Gou1"))
-        QVERIFY(bookfixture::addTextBox(tmpl, "計画変更", "Gou1", "号"));
     bool done = false;
     QBENCHMARK {
         done = templateformat::FormatApplicationTemplate(app.ctx(), nullptr);

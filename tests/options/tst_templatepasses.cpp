@@ -43,17 +43,13 @@ QStringList listStyledSheets()
     return out;
 }
 
-// The shipped template in the application folder, with the text box "Gou1" on 計画変更
-// added where the template's build does not make it yet.
-QString templateIn(TestApp& app)
+// The shipped template in the application folder.
+QString templateIn(TestApp&)
 {
     const QString tmpl = ApplicationTemplatePath();
     if (!QFile::exists(tmpl) && !QFile::copy(fixture::shippedTemplate(), tmpl))
         return {};
     QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
-    if (!xlsx::Workbook::open(tmpl)->requireSheet("計画変更").objectNames().contains("Gou1"))
-        bookfixture::addTextBox(tmpl, "計画変更", "Gou1", "号");
-    (void)app;
     return tmpl;
 }
 
@@ -196,9 +192,10 @@ void TemplatePassesTest::listsAndTemplateAgree()
     for (const QString& sheet : passSheets)
         QVERIFY2(book->sheet(sheet), qPrintable(sheet));
     QCOMPARE(QSet<QString>(lists.sheets.cbegin(), lists.sheets.cend()), passSheets);
-    // the object, where the template's build has laid out its sheet
-    if (listStyledSheets().contains(QStringLiteral("計画変更")))
-        QVERIFY(book->requireSheet("計画変更").objectNames().contains("Gou1"));
+    // the object, and every sheet of the passes styled from the lists by the build
+    QVERIFY(book->requireSheet("計画変更").objectNames().contains("Gou1"));
+    for (const QString& sheet : passSheets)
+        QVERIFY2(listStyledSheets().contains(sheet), qPrintable(sheet));
     // a list that no pass takes is refused
     templatelists::CellLists extra = lists;
     extra.bySheet[QStringLiteral("中間申請四面 ")].input.insert(QStringLiteral("C5"));
@@ -215,7 +212,7 @@ void TemplatePassesTest::shippedStylesChangeNothing()
     const QString tmpl = templateIn(app);
     QVERIFY(!tmpl.isEmpty());
     const QStringList styled = listStyledSheets();
-    QVERIFY(styled.contains(QStringLiteral("確認申請")) && styled.contains(QStringLiteral("概要書")));
+    QCOMPARE(styled.size(), 14);
     const QMap<QString, QSet<QString>> named = passCells(ShippedPasses());
     QMap<QString, QMap<QString, QString>> before;
     {
