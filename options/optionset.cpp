@@ -2,6 +2,7 @@
 
 #include "options/colorsplash.h"
 #include "options/optionmaster.h"
+#include "options/templateformat.h"
 
 #include "address/postcode.h"
 
@@ -1008,8 +1009,9 @@ void OptionSet::ShoshikiBtn_Click()
     if (hasUnsavedEdits())
         ok = SaveBtn_Click(); // the formatting reads the edited styles back from the table
     bool done = false;
-    if (ok && templateFormatter())
-        done = templateFormatter()(this);
+    if (ok)
+        done = templateFormatter() ? templateFormatter()(this)
+                                   : templateformat::FormatApplicationTemplate(context(), this);
     QGuiApplication::restoreOverrideCursor();
     if (done)
         Prompt::message(this, QStringLiteral("書式設定が終了しました。"), msg::OkOnly,

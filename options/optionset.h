@@ -89,8 +89,9 @@ public:
     void ColorDialgBtn_Click(int group);
     // 書式設定: asks, saves unsaved edits, runs the template formatting and reports.
     void ShoshikiBtn_Click();
-    // The template formatting run by 書式設定; true when it ran to the end (it tells the
-    // user itself what went wrong otherwise).
+    // The template formatting run by 書式設定 (FormatApplicationTemplate unless a test sets
+    // another); true when it ran to the end (it tells the user itself what went wrong
+    // otherwise).
     using TemplateFormatter = std::function<bool(QWidget* parent)>;
     static void setTemplateFormatter(TemplateFormatter run);
 

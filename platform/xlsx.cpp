@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QColor>
 #include <QFileInfo>
 
 #include <pugixml.hpp>
@@ -255,6 +256,14 @@ struct Workbook::Impl {
     QString stylesPart;
     // style index + change -> new style index, so that equal changes share one style
     QHash<QString, int> derivedStyles;
+    // The styles part's fonts, borders and cell formats by position, and the first
+    // position of each distinct record, so that an equal record is found, not added.
+    struct StyleTables {
+        bool built = false;
+        pugi::xml_node fontList, borderList, xfList;
+        std::vector<pugi::xml_node> fonts, borders, xfs;
+        QHash<QByteArray, int> fontAt, borderAt, xfAt;
+    } styles;
 
     Part* part(const QString& name) const { return byName.value(name, nullptr); }
 
@@ -399,6 +408,19 @@ static pugi::xml_node rowNode(Workbook::Impl& d, Sheet::Data* s, int row, bool c
     return node;
 }
 
+// The style of a cell the sheet does not hold: its row's, when the row has one, else its
+// column's, else the default.
+static int impliedStyle(Sheet::Data* s, const pugi::xml_node& row, int column)
+{
+    if (row && row.attribute("customFormat").as_bool() && row.attribute("s"))
+        return attrInt(row, "s");
+    if (pugi::xml_node cols = s->worksheet.child("cols"))
+        for (pugi::xml_node cdef : cols.children("col"))
+            if (column >= attrInt(cdef, "min") && column <= attrInt(cdef, "max"))
+                return attrInt(cdef, "style");
+    return 0;
+}
+
 static pugi::xml_node cellNode(Workbook::Impl& d, Sheet::Data* s, int row, int column, bool create)
 {
     pugi::xml_node r = rowNode(d, s, row, create);
@@ -422,16 +444,8 @@ static pugi::xml_node cellNode(Workbook::Impl& d, Sheet::Data* s, int row, int c
     pugi::xml_node c = before ? r.insert_child_before("c", before) : r.append_child("c");
     c.append_attribute("r").set_value(u8(CellRef{row, column}.toA1()).constData());
     // A style given to the whole row or column applies to a new cell in it.
-    if (r.attribute("customFormat").as_bool() && r.attribute("s"))
-        c.append_attribute("s").set_value(r.attribute("s").value());
-    else if (pugi::xml_node cols = s->worksheet.child("cols")) {
-        for (pugi::xml_node cdef : cols.children("col"))
-            if (column >= attrInt(cdef, "min") && column <= attrInt(cdef, "max") && cdef.attribute("style")) {
-                if (attrInt(cdef, "style") != 0)
-                    c.append_attribute("s").set_value(cdef.attribute("style").value());
-                break;
-            }
-    }
+    if (const int implied = impliedStyle(s, r, column))
+        c.append_attribute("s").set_value(implied);
     if (r.attribute("spans"))
         r.remove_attribute("spans"); // an optional hint that a new cell may contradict
     return c;
@@ -667,29 +681,147 @@ LineStyle lineStyleOf(const QString& name)
     return LineStyle::Continuous;
 }
 
-pugi::xml_node nth(pugi::xml_node parent, const char* name, int index)
+struct ByteWriter : pugi::xml_writer {
+    QByteArray out;
+    void write(const void* data, size_t size) override
+    {
+        out.append(static_cast<const char*>(data), qsizetype(size));
+    }
+};
+
+// A record's form for comparing: two records are equal when they are written the same.
+QByteArray canonical(const pugi::xml_node& n)
 {
-    int i = 0;
-    for (pugi::xml_node n : parent.children(name))
-        if (i++ == index)
-            return n;
+    ByteWriter w;
+    n.print(w, "", pugi::format_raw);
+    return w.out;
+}
+
+// The name without its namespace prefix ("xdr:sp" -> "sp").
+const char* localName(const pugi::xml_node& n)
+{
+    const char* name = n.name();
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool isLocal(const pugi::xml_node& n, const char* name)
+{
+    return std::strcmp(localName(n), name) == 0;
+}
+
+// The first child of that name without regard to its prefix.
+pugi::xml_node localChild(const pugi::xml_node& parent, const char* name)
+{
+    for (pugi::xml_node c : parent.children())
+        if (c.type() == pugi::node_element && isLocal(c, name))
+            return c;
     return {};
 }
 
-int countOf(pugi::xml_node parent, const char* name)
+// Inserts a child where its kind belongs among the children that `order` ranks; children
+// of other kinds are passed over.
+pugi::xml_node insertOrdered(pugi::xml_node parent, const char* qualified, const char* local,
+                             const std::vector<const char*>& order)
 {
-    int n = 0;
-    for (pugi::xml_node c : parent.children(name))
-        (void)c, ++n;
-    return n;
+    auto rank = [&](const char* n) {
+        for (size_t i = 0; i < order.size(); ++i)
+            if (std::strcmp(order[i], n) == 0)
+                return int(i);
+        return -1;
+    };
+    const int mine = rank(local);
+    for (pugi::xml_node c : parent.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const int theirs = rank(localName(c));
+        if (theirs > mine)
+            return parent.insert_child_before(qualified, c);
+    }
+    return parent.append_child(qualified);
 }
 
-int appendCopy(pugi::xml_node list, const char* name, pugi::xml_node model, pugi::xml_node& made)
+// The children of a font in the order the file format writes them.
+const std::vector<const char*>& fontOrder()
 {
-    made = model ? list.append_copy(model) : list.append_child(name);
-    const int n = countOf(list, name);
-    setAttr(list, "count", QString::number(n));
-    return n - 1;
+    static const std::vector<const char*> order{"b", "i", "strike", "condense", "extend", "outline", "shadow",
+                                                "u", "vertAlign", "sz", "color", "name", "family", "charset",
+                                                "scheme"};
+    return order;
+}
+
+// Changes a font record to the name, style, size and colour of `font`; whatever else it
+// holds (underline, strike, family, character set) stays. A part that already says what
+// is asked is left as written.
+void changeFont(pugi::xml_node f, const CellFont& font)
+{
+    const auto flag = [&](const char* name, bool on) {
+        pugi::xml_node n = f.child(name);
+        const bool is = n && n.attribute("val").as_bool(true);
+        if (is == on)
+            return;
+        if (!on)
+            f.remove_child(n);
+        else if (n)
+            n.remove_attribute("val");
+        else
+            insertOrdered(f, name, name, fontOrder());
+    };
+    flag("b", font.style.contains(QStringLiteral("太字")) || font.style.contains(QLatin1String("Bold")));
+    flag("i", font.style.contains(QStringLiteral("斜体")) || font.style.contains(QLatin1String("Italic")));
+
+    pugi::xml_node sz = f.child("sz");
+    if (!sz)
+        sz = insertOrdered(f, "sz", "sz", fontOrder());
+    if (!sz.attribute("val") || sz.attribute("val").as_double() != font.size)
+        setAttr(sz, "val", numberText(font.size));
+
+    if (font.colorIndex >= 1 && font.colorIndex <= 56) {
+        const int indexed = font.colorIndex + 7;
+        pugi::xml_node c = f.child("color");
+        const bool same = c && attrInt(c, "indexed", -1) == indexed && !c.attribute("rgb") &&
+                          !c.attribute("theme") && !c.attribute("tint") && !c.attribute("auto");
+        if (!same) {
+            if (c)
+                f.remove_child(c);
+            insertOrdered(f, "color", "color", fontOrder()).append_attribute("indexed").set_value(indexed);
+        }
+    }
+
+    pugi::xml_node name = f.child("name");
+    if (!name)
+        name = insertOrdered(f, "name", "name", fontOrder());
+    if (qs(name.attribute("val").value()) != font.name)
+        setAttr(name, "val", font.name);
+    // A theme font would show the theme's typeface in place of the name.
+    if (pugi::xml_node scheme = f.child("scheme"))
+        f.remove_child(scheme);
+}
+
+// Changes a border record's bottom edge; the other edges stay.
+void changeBottom(pugi::xml_node b, LineStyle style)
+{
+    static const std::vector<const char*> order{"start", "end", "left", "right", "top", "bottom", "diagonal",
+                                                "vertical", "horizontal"};
+    pugi::xml_node bottom = b.child("bottom");
+    if (bottom && lineStyleOf(qs(bottom.attribute("style").value())) == style &&
+        (style == LineStyle::None || qs(bottom.attribute("style").value()) == qs(borderStyleName(style))))
+        return;
+    pugi::xml_node color = bottom.child("color");
+    pugi::xml_node fresh = insertOrdered(b, "bottom", "bottom", order);
+    if (style != LineStyle::None) {
+        fresh.append_attribute("style").set_value(borderStyleName(style));
+        if (color)
+            fresh.append_copy(color);
+        else
+            fresh.append_child("color").append_attribute("indexed").set_value(64);
+    }
+    if (bottom)
+        b.remove_child(bottom);
+    // the edges a reader expects in every border
+    for (const char* edge : {"left", "right", "top", "diagonal"})
+        if (!b.child(edge))
+            insertOrdered(b, edge, edge, order);
 }
 
 } // namespace
@@ -708,65 +840,134 @@ static Styles stylesOf(Workbook::Impl& d)
     return s;
 }
 
-static int cellStyleIndex(Workbook::Impl& d, Sheet::Data* s, const CellRef& ref)
+static Workbook::Impl::StyleTables& styleTables(Workbook::Impl& d)
 {
-    pugi::xml_node c = cellNode(d, s, ref.row, ref.column, false);
-    return c ? attrInt(c, "s") : 0;
+    Workbook::Impl::StyleTables& t = d.styles;
+    if (t.built)
+        return t;
+    const Styles st = stylesOf(d);
+    t.fontList = st.fonts;
+    t.borderList = st.borders;
+    t.xfList = st.cellXfs;
+    const auto load = [](pugi::xml_node list, const char* name, std::vector<pugi::xml_node>& nodes,
+                         QHash<QByteArray, int>& at) {
+        for (pugi::xml_node n : list.children(name)) {
+            const QByteArray key = canonical(n);
+            if (!at.contains(key))
+                at.insert(key, int(nodes.size()));
+            nodes.push_back(n);
+        }
+    };
+    load(st.fonts, "font", t.fonts, t.fontAt);
+    load(st.borders, "border", t.borders, t.borderAt);
+    load(st.cellXfs, "xf", t.xfs, t.xfAt);
+    t.built = true;
+    return t;
 }
 
-// A new cell style made from style `from` by `change`, shared by every cell that gets the
-// same change from the same style.
+// The position of a record equal to `record` in its list, added at the end when the list
+// has none.
+static int intern(Workbook::Impl& d, pugi::xml_node list, std::vector<pugi::xml_node>& nodes,
+                  QHash<QByteArray, int>& at, const pugi::xml_node& record)
+{
+    const QByteArray key = canonical(record);
+    const auto found = at.constFind(key);
+    if (found != at.constEnd())
+        return *found;
+    const int index = int(nodes.size());
+    nodes.push_back(list.append_copy(record));
+    at.insert(key, index);
+    setAttr(list, "count", QString::number(nodes.size()));
+    d.part(d.stylesPart)->dirty = true;
+    return index;
+}
+
+static pugi::xml_node recordAt(const std::vector<pugi::xml_node>& nodes, int index, const char* what)
+{
+    if (index < 0 || size_t(index) >= nodes.size())
+        throw Error(QStringLiteral("書式の部品に%1 %2 がありません").arg(qs(what)).arg(index));
+    return nodes[size_t(index)];
+}
+
+// The style a cell shows: its own, or the one its row or column gives it.
+static int cellStyleIndex(Workbook::Impl& d, Sheet::Data* s, const CellRef& ref)
+{
+    pugi::xml_node r = rowNode(d, s, ref.row, false);
+    pugi::xml_node c = r ? findCell(r, ref.column) : pugi::xml_node();
+    return c ? attrInt(c, "s") : impliedStyle(s, r, ref.column);
+}
+
+// The cell style that differs from style `from` only in what `change` does to one of its
+// records (the font or the border): an equal style already there is used; none is added
+// when the change changes nothing.
 template <typename F>
-static int deriveStyle(Workbook::Impl& d, int from, const QString& key, F change)
+static int deriveStyle(Workbook::Impl& d, int from, const QString& key, const char* attribute, F change)
 {
     const QString cacheKey = QString::number(from) + u'|' + key;
-    if (d.derivedStyles.contains(cacheKey))
-        return d.derivedStyles.value(cacheKey);
-    Styles st = stylesOf(d);
-    pugi::xml_node xf;
-    const int index = appendCopy(st.cellXfs, "xf", nth(st.cellXfs, "xf", from), xf);
-    change(st, xf);
-    d.part(d.stylesPart)->dirty = true;
-    d.derivedStyles.insert(cacheKey, index);
-    return index;
+    const auto cached = d.derivedStyles.constFind(cacheKey);
+    if (cached != d.derivedStyles.constEnd())
+        return *cached;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, from, "セルの書式");
+    const bool font = std::strcmp(attribute, "fontId") == 0;
+    const int had = attrInt(xf, attribute);
+    pugi::xml_document scratch;
+    const pugi::xml_node model = recordAt(font ? t.fonts : t.borders, had, font ? "フォント" : "罫線");
+    pugi::xml_node record = scratch.append_copy(model);
+    change(record);
+    int to = from;
+    if (canonical(record) != canonical(model)) {
+        const int made = font ? intern(d, t.fontList, t.fonts, t.fontAt, record)
+                              : intern(d, t.borderList, t.borders, t.borderAt, record);
+        pugi::xml_node cellXf = scratch.append_copy(xf);
+        setAttr(cellXf, attribute, QString::number(made));
+        setAttr(cellXf, font ? "applyFont" : "applyBorder", QStringLiteral("1"));
+        to = intern(d, t.xfList, t.xfs, t.xfAt, cellXf);
+    }
+    d.derivedStyles.insert(cacheKey, to);
+    return to;
+}
+
+static void setCellStyle(Workbook::Impl& d, Sheet::Data* s, const CellRef& ref, int from, int to)
+{
+    if (to == from)
+        return;
+    pugi::xml_node c = cellNode(d, s, ref.row, ref.column, true);
+    setAttr(c, "s", QString::number(to));
+    d.touch(s);
 }
 
 void Sheet::setFont(const QString& a1, const CellFont& font)
 {
-    Workbook::Impl& d = *m_book->d;
     const CellRef ref = requireRef(a1);
+    setFont(ref.row, ref.column, font);
+}
+
+void Sheet::setFont(int row, int column, const CellFont& font)
+{
+    const CellRef ref{row, column};
+    if (!ref.isValid())
+        throw Error(QStringLiteral("セル番地 %1, %2 は正しくありません").arg(row).arg(column));
+    if (!(font.size >= 1 && font.size <= 409))
+        throw Error(QStringLiteral("セル %1 の文字サイズ %2 は使えません").arg(ref.toA1(), numberText(font.size)));
+    if (font.name.isEmpty())
+        throw Error(QStringLiteral("セル %1 のフォント名が空です").arg(ref.toA1()));
+    Workbook::Impl& d = *m_book->d;
+    d.index(m_d);
     const int from = cellStyleIndex(d, m_d, ref);
     const QString key = QStringLiteral("font|%1|%2|%3|%4")
                             .arg(font.name, font.style, numberText(font.size))
                             .arg(font.colorIndex);
-    const int style = deriveStyle(d, from, key, [&](Styles& st, pugi::xml_node xf) {
-        pugi::xml_node f = st.fonts.append_child("font");
-        if (font.style.contains(QStringLiteral("太字")) || font.style.contains(QLatin1String("Bold")))
-            f.append_child("b");
-        if (font.style.contains(QStringLiteral("斜体")) || font.style.contains(QLatin1String("Italic")))
-            f.append_child("i");
-        f.append_child("sz").append_attribute("val").set_value(u8(numberText(font.size)).constData());
-        // The program's colour index n is the palette's entry n + 7 (1 black, 2 white, ...).
-        if (font.colorIndex >= 1 && font.colorIndex <= 56)
-            f.append_child("color").append_attribute("indexed").set_value(font.colorIndex + 7);
-        f.append_child("name").append_attribute("val").set_value(u8(font.name).constData());
-        f.append_child("charset").append_attribute("val").set_value(128);
-        const int fontId = countOf(st.fonts, "font") - 1;
-        setAttr(st.fonts, "count", QString::number(fontId + 1));
-        setAttr(xf, "fontId", QString::number(fontId));
-        setAttr(xf, "applyFont", QStringLiteral("1"));
-    });
-    pugi::xml_node c = cellNode(d, m_d, ref.row, ref.column, true);
-    setAttr(c, "s", QString::number(style));
-    d.touch(m_d);
+    const int to = deriveStyle(d, from, key, "fontId", [&](pugi::xml_node f) { changeFont(f, font); });
+    setCellStyle(d, m_d, ref, from, to);
 }
 
 CellFont Sheet::font(const QString& a1) const
 {
     Workbook::Impl& d = *m_book->d;
-    Styles st = stylesOf(d);
-    pugi::xml_node xf = nth(st.cellXfs, "xf", cellStyleIndex(d, m_d, requireRef(a1)));
-    pugi::xml_node f = nth(st.fonts, "font", attrInt(xf, "fontId"));
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    const pugi::xml_node f = recordAt(t.fonts, attrInt(xf, "fontId"), "フォント");
     CellFont out;
     out.name = qs(f.child("name").attribute("val").value());
     const bool b = f.child("b") && f.child("b").attribute("val").as_bool(true);
@@ -775,55 +976,236 @@ CellFont Sheet::font(const QString& a1) const
                        : i ? QStringLiteral("斜体") : QStringLiteral("標準");
     out.size = f.child("sz").attribute("val").as_double(11);
     const pugi::xml_attribute indexed = f.child("color").attribute("indexed");
-    out.colorIndex = indexed ? indexed.as_int() - 7 : 1;
+    const int n = indexed ? indexed.as_int() - 7 : 0;
+    out.colorIndex = n >= 1 && n <= 56 ? n : 0;
     return out;
+}
+
+QString Sheet::fontRecord(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    return qs(canonical(recordAt(t.fonts, attrInt(xf, "fontId"), "フォント")).constData());
+}
+
+QString Sheet::formatRecord(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    return qs(canonical(recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式")).constData());
+}
+
+QString Sheet::borderRecord(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    return qs(canonical(recordAt(t.borders, attrInt(xf, "borderId"), "罫線")).constData());
+}
+
+int Sheet::styleIndex(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    return cellStyleIndex(d, m_d, requireRef(a1));
 }
 
 void Sheet::setBottomBorder(const QString& a1, LineStyle style)
 {
-    Workbook::Impl& d = *m_book->d;
     const CellRef ref = requireRef(a1);
+    setBottomBorder(ref.row, ref.column, style);
+}
+
+void Sheet::setBottomBorder(int row, int column, LineStyle style)
+{
+    const CellRef ref{row, column};
+    if (!ref.isValid())
+        throw Error(QStringLiteral("セル番地 %1, %2 は正しくありません").arg(row).arg(column));
+    Workbook::Impl& d = *m_book->d;
+    d.index(m_d);
     const int from = cellStyleIndex(d, m_d, ref);
     const QString key = QStringLiteral("bottom|") + qs(borderStyleName(style));
-    const int index = deriveStyle(d, from, key, [&](Styles& st, pugi::xml_node xf) {
-        const pugi::xml_node model = nth(st.borders, "border", attrInt(xf, "borderId"));
-        pugi::xml_node b = st.borders.append_child("border");
-        for (pugi::xml_attribute a : model.attributes())
-            b.append_attribute(a.name()).set_value(a.value());
-        // the edges in their schema order, the bottom one replaced
-        for (const char* edge : {"start", "end", "left", "right", "top", "bottom", "diagonal",
-                                 "vertical", "horizontal"}) {
-            const pugi::xml_node had = model.child(edge);
-            const bool required = std::strcmp(edge, "left") == 0 || std::strcmp(edge, "right") == 0 ||
-                                  std::strcmp(edge, "top") == 0 || std::strcmp(edge, "diagonal") == 0;
-            if (std::strcmp(edge, "bottom") == 0) {
-                pugi::xml_node bottom = b.append_child("bottom");
-                if (style != LineStyle::None) {
-                    bottom.append_attribute("style").set_value(borderStyleName(style));
-                    bottom.append_child("color").append_attribute("indexed").set_value(64);
-                }
-            } else if (had) {
-                b.append_copy(had);
-            } else if (required) {
-                b.append_child(edge);
-            }
-        }
-        setAttr(st.borders, "count", QString::number(countOf(st.borders, "border")));
-        setAttr(xf, "borderId", QString::number(countOf(st.borders, "border") - 1));
-        setAttr(xf, "applyBorder", QStringLiteral("1"));
-    });
-    pugi::xml_node c = cellNode(d, m_d, ref.row, ref.column, true);
-    setAttr(c, "s", QString::number(index));
-    d.touch(m_d);
+    const int to = deriveStyle(d, from, key, "borderId", [&](pugi::xml_node b) { changeBottom(b, style); });
+    setCellStyle(d, m_d, ref, from, to);
 }
 
 LineStyle Sheet::bottomBorder(const QString& a1) const
 {
     Workbook::Impl& d = *m_book->d;
-    Styles st = stylesOf(d);
-    pugi::xml_node xf = nth(st.cellXfs, "xf", cellStyleIndex(d, m_d, requireRef(a1)));
-    pugi::xml_node b = nth(st.borders, "border", attrInt(xf, "borderId"));
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    const pugi::xml_node b = recordAt(t.borders, attrInt(xf, "borderId"), "罫線");
     return lineStyleOf(qs(b.child("bottom").attribute("style").value()));
+}
+
+// --- drawing objects ------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kRelDrawing =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
+
+struct FoundObject {
+    Part* part = nullptr;
+    pugi::xml_node shape;
+};
+
+void collectNamed(const pugi::xml_node& n, QList<pugi::xml_node>& out)
+{
+    for (pugi::xml_node c : n.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (isLocal(c, "cNvPr"))
+            out << c;
+        else
+            collectNamed(c, out);
+    }
+}
+
+// The prefix a qualified name carries ("a:" for "a:bodyPr"), "" when none.
+QByteArray prefixOf(const pugi::xml_node& n)
+{
+    const char* name = n.name();
+    const char* colon = std::strrchr(name, ':');
+    return colon ? QByteArray(name, int(colon - name + 1)) : QByteArray();
+}
+
+// The run properties of every run and paragraph end of a shape's text.
+QList<pugi::xml_node> textProperties(pugi::xml_node body, const QByteArray& prefix, bool create)
+{
+    QList<pugi::xml_node> out;
+    for (pugi::xml_node p : body.children()) {
+        if (!isLocal(p, "p"))
+            continue;
+        for (pugi::xml_node r : p.children()) {
+            if (isLocal(r, "r") || isLocal(r, "fld")) {
+                pugi::xml_node props = localChild(r, "rPr");
+                if (!props && create)
+                    props = r.prepend_child((prefix + "rPr").constData());
+                if (props)
+                    out << props;
+            } else if (isLocal(r, "endParaRPr")) {
+                out << r;
+            }
+        }
+    }
+    return out;
+}
+
+const std::vector<const char*>& runPropertyOrder()
+{
+    static const std::vector<const char*> order{"ln", "noFill", "solidFill", "gradFill", "blipFill", "pattFill",
+                                                "grpFill", "effectLst", "effectDag", "highlight", "uLnTx", "uLn",
+                                                "uFillTx", "uFill", "latin", "ea", "cs", "sym", "hlinkClick",
+                                                "hlinkMouseOver", "rtl", "extLst"};
+    return order;
+}
+
+} // namespace
+
+static QList<FoundObject> sheetObjects(Workbook::Impl& d, Sheet::Data* s, const QString& name)
+{
+    d.index(s);
+    QList<FoundObject> out;
+    QHash<QString, QString> targets;
+    for (const Workbook::Impl::Rel& r : d.rels(s->partName))
+        if (r.type == QLatin1String(kRelDrawing))
+            targets.insert(r.id, r.target);
+    for (pugi::xml_node drawing : s->worksheet.children()) {
+        if (!isLocal(drawing, "drawing"))
+            continue;
+        QString id;
+        for (pugi::xml_attribute a : drawing.attributes())
+            if (qs(a.name()).endsWith(QLatin1String(":id")))
+                id = qs(a.value());
+        Part* p = d.part(targets.value(id));
+        if (!p)
+            continue;
+        QList<pugi::xml_node> named;
+        collectNamed(d.xml(p).document_element(), named);
+        for (const pugi::xml_node& c : named) {
+            const QString objectName = qs(c.attribute("name").value());
+            // cNvPr stands in the shape's non-visual part: the shape is two levels up
+            if (name.isNull() || objectName == name)
+                out << FoundObject{p, c.parent().parent()};
+        }
+    }
+    return out;
+}
+
+static FoundObject requireObject(Workbook::Impl& d, Sheet::Data* s, const QString& name)
+{
+    const QList<FoundObject> found = sheetObjects(d, s, name);
+    if (found.isEmpty())
+        throw Error(QStringLiteral("シート「%1」にオブジェクト「%2」がありません").arg(s->name, name));
+    return found.first();
+}
+
+QStringList Sheet::objectNames() const
+{
+    QStringList out;
+    for (const FoundObject& o : sheetObjects(*m_book->d, m_d, QString()))
+        for (pugi::xml_node c : o.shape.children())
+            if (pugi::xml_node pr = localChild(c, "cNvPr"))
+                out << qs(pr.attribute("name").value());
+    return out;
+}
+
+void Sheet::setObjectFont(const QString& object, const ObjectFont& font)
+{
+    if (font.name.isEmpty())
+        throw Error(QStringLiteral("オブジェクト「%1」のフォント名が空です").arg(object));
+    if (!(font.size >= 1 && font.size <= 400))
+        throw Error(QStringLiteral("オブジェクト「%1」の文字サイズ %2 は使えません").arg(object, numberText(font.size)));
+    Workbook::Impl& d = *m_book->d;
+    const FoundObject o = requireObject(d, m_d, object);
+    const pugi::xml_node body = localChild(o.shape, "txBody");
+    if (!body || !localChild(body, "bodyPr"))
+        throw Error(QStringLiteral("シート「%1」のオブジェクト「%2」は文字を持ちません").arg(m_d->name, object));
+    const QByteArray a = prefixOf(localChild(body, "bodyPr"));
+    const QList<pugi::xml_node> props = textProperties(body, a, true);
+    if (props.isEmpty())
+        throw Error(QStringLiteral("シート「%1」のオブジェクト「%2」は文字を持ちません").arg(m_d->name, object));
+    for (pugi::xml_node rPr : props) {
+        setAttr(rPr, "sz", QString::number(qRound(font.size * 100)));
+        setAttr(rPr, "i", font.italic ? QStringLiteral("1") : QStringLiteral("0"));
+        if (font.color) {
+            for (const char* fill : {"noFill", "solidFill", "gradFill", "blipFill", "pattFill", "grpFill"})
+                while (pugi::xml_node old = localChild(rPr, fill))
+                    rPr.remove_child(old);
+            pugi::xml_node solid = insertOrdered(rPr, (a + "solidFill").constData(), "solidFill", runPropertyOrder());
+            solid.append_child((a + "srgbClr").constData())
+                .append_attribute("val")
+                .set_value(font.color->name(QColor::HexRgb).mid(1).toUpper().toLatin1().constData());
+        }
+        for (const char* face : {"latin", "ea"}) {
+            pugi::xml_node n = localChild(rPr, face);
+            if (!n)
+                n = insertOrdered(rPr, (a + face).constData(), face, runPropertyOrder());
+            setAttr(n, "typeface", font.name);
+        }
+    }
+    o.part->dirty = true;
+}
+
+ObjectFont Sheet::objectFont(const QString& object) const
+{
+    Workbook::Impl& d = *m_book->d;
+    const FoundObject o = requireObject(d, m_d, object);
+    const pugi::xml_node body = localChild(o.shape, "txBody");
+    const QList<pugi::xml_node> props = textProperties(body, QByteArray(), false);
+    ObjectFont out;
+    if (props.isEmpty())
+        return out;
+    const pugi::xml_node rPr = props.first();
+    out.name = qs(localChild(rPr, "latin").attribute("typeface").value());
+    out.eastAsianName = qs(localChild(rPr, "ea").attribute("typeface").value());
+    out.italic = rPr.attribute("i").as_bool(false);
+    out.size = rPr.attribute("sz") ? rPr.attribute("sz").as_double() / 100 : 0;
+    const pugi::xml_attribute rgb = localChild(localChild(rPr, "solidFill"), "srgbClr").attribute("val");
+    if (rgb)
+        out.color = QColor(QLatin1Char('#') + qs(rgb.value()));
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------

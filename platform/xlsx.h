@@ -13,6 +13,7 @@
 // Errors (a file that is no workbook, a missing part, an address that is no address, a
 // file that cannot be written) throw xlsx::Error with a readable cause.
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -20,6 +21,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace xlsx {
@@ -65,12 +67,24 @@ struct CellValue {
 };
 
 // The font of a cell, as the template formatting sets it. colorIndex follows the
-// spreadsheet's indexed palette (1 black, 2 white, 3 red ...).
+// spreadsheet's indexed palette (1 black, 2 white, 3 red ... 56; written as the file's
+// palette entry n + 7); 0 (or any number outside 1-56) leaves the cell's colour as it is,
+// and reads back when the font names no palette colour.
 struct CellFont {
     QString name;        // "ＭＳ 明朝"
     QString style;       // "標準", "太字", "斜体", "太字 斜体"
-    double size = 11;
+    double size = 11;    // points, 1 to 409
     int colorIndex = 1;
+};
+
+// The font of the text of a drawing object (a text box or shape). The name is set as
+// both the latin and the East Asian typeface; no colour leaves the text's colour as is.
+struct ObjectFont {
+    QString name;
+    QString eastAsianName; // read back only
+    bool italic = false;
+    double size = 11;
+    std::optional<QColor> color;
 };
 
 // Bottom-edge line styles of a cell.
@@ -99,12 +113,30 @@ public:
     void setRowsHidden(int firstRow, int lastRow, bool hidden);
     bool isRowHidden(int row) const;
 
-    // Cell formatting (the template formatting): the cell gets a style of its own that
-    // differs from the one it had only in the font, or only in the bottom edge.
+    // Cell formatting (the template formatting): the cell takes the style that differs
+    // from the one it had only in the font's name, bold/italic, size and colour (underline,
+    // strike, character set, fill, alignment, number format, borders, value and formula
+    // stay), or only in the bottom edge. An equal style already in the workbook is used:
+    // formatting the same cells the same way twice adds nothing. Empty cells too.
+    // A size outside 1-409 or an empty font name throws Error.
     void setFont(const QString& a1, const CellFont& font);
+    void setFont(int row, int column, const CellFont& font);
     CellFont font(const QString& a1) const;
     void setBottomBorder(const QString& a1, LineStyle style);
+    void setBottomBorder(int row, int column, LineStyle style);
     LineStyle bottomBorder(const QString& a1) const;
+    // The cell's style position and its records as written (for comparing two states).
+    int styleIndex(const QString& a1) const;
+    QString formatRecord(const QString& a1) const;
+    QString fontRecord(const QString& a1) const;
+    QString borderRecord(const QString& a1) const;
+
+    // Drawing objects of the sheet, by the names they carry.
+    QStringList objectNames() const;
+    // Sets the font of every run of the object's text; throws Error naming the object when
+    // the sheet has no object of that name, or when it holds no text.
+    void setObjectFont(const QString& object, const ObjectFont& font);
+    ObjectFont objectFont(const QString& object) const; // the first run's
 
     struct Data; // implementation detail
 

@@ -334,7 +334,9 @@ void WorkbookLayerTest::fontAndBottomBorder()
             --depth;
         }
     }
-    QCOMPARE(borders, templateBorders + 2); // the template's and the two made here
+    // the template's and the dotted one made here; C50's edges are those of a border the
+    // template already has, which is used rather than added again
+    QCOMPARE(borders, templateBorders + 1);
 }
 
 void WorkbookLayerTest::faultsAreReported()
