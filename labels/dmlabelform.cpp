@@ -1,5 +1,7 @@
 #include "labels/dmlabelform.h"
 
+#include "labels/recipientchooser.h"
+
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
@@ -41,7 +43,7 @@ const QColor chosenYellow(255, 255, 192); // &HC0FFFF
 
 DMLabelForm::RecipientChooser& chooserHook()
 {
-    static DMLabelForm::RecipientChooser chooser;
+    static DMLabelForm::RecipientChooser chooser = DMLabelForm::programRecipientChooser();
     return chooser;
 }
 
@@ -159,6 +161,16 @@ DMLabelForm::DMLabelForm(AppContext& context, QWidget* parent) : FieldWindow(con
 DMLabelForm::~DMLabelForm() = default;
 
 void DMLabelForm::setRecipientChooser(RecipientChooser chooser) { chooserHook() = std::move(chooser); }
+
+DMLabelForm::RecipientChooser DMLabelForm::programRecipientChooser()
+{
+    // 顧客選択 opens the recipient chooser with the program's lists and takes them back.
+    return [](DMLabelForm& form) {
+        LabelState& lists = form.context().labels;
+        dmchooser::ChooseDmRecipients(form.context(), &form, lists,
+                                      [&lists](const dmchooser::Lists& chosen) { lists = chosen; });
+    };
+}
 
 QList<DmRecipient>& DMLabelForm::chosen() { return context().labels.DmChosen; }
 const QList<DmRecipient>& DMLabelForm::chosen() const { return context().labels.DmChosen; }

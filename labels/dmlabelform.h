@@ -54,6 +54,8 @@ public:
     // the second half.
     using RecipientChooser = std::function<void(DMLabelForm& window)>;
     static void setRecipientChooser(RecipientChooser chooser);
+    // The chooser the program uses: DMUserForm over the program's lists.
+    static RecipientChooser programRecipientChooser();
     // The chooser has closed: with recipients the window formats their postcodes, lists
     // them in postcode order in the grid and shows the first sheet, keeping the start mode
     // and the choice of labels; with none it is set up again as at opening.

@@ -10,9 +10,9 @@
 struct DmRecipient {
     enum class Source { Customer, Office, Partner };
     Source source = Source::Customer; // which table the record came from (with ID, its identity)
-    qint32 Key = 0;
-    qint32 FolderNo = 0;
-    qint32 ID = 0;
+    qint64 Key = 0;      // the recipient's ID within its table
+    qint64 FolderNo = 0; // customers: the folder of the listing (-1 all entries); others 0
+    qint64 ID = 0;
     QString Post;
     QString Addr1;
     QString Addr2;
@@ -21,6 +21,9 @@ struct DmRecipient {
     QString Name1;
     QString Name2;
     QString EMail;
+
+    // The same recipient: the same table, the same ID.
+    bool sameAs(const DmRecipient& other) const { return source == other.source && ID == other.ID; }
 };
 
 struct LabelState {

@@ -14,6 +14,8 @@
 // the same customer, office or partner is chosen once, however often and from whichever
 // listing it is added.
 
+#include "labels/labelstate.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -31,32 +33,11 @@ namespace dmchooser {
 constexpr int SourceFault = -203;  // the source list could not be read
 constexpr int ListingFault = -204; // a listing or the telephone search failed
 
-// One recipient or candidate.
-struct Recipient {
-    enum class Source { Customer, Office, Partner };
-    Source source = Source::Customer; // the table it came from (UserMaster, Architect, ConnectCorp)
-    qint64 Key = 0;      // the recipient's ID within its table
-    qint64 FolderNo = 0; // customers: the folder of the listing (-1 all entries); others 0
-    qint64 ID = 0;
-    QString Post;
-    QString Addr1;
-    QString Addr2;
-    QString Addr3;
-    QString Corp;
-    QString Name1;
-    QString Name2;
-    QString EMail;
-
-    bool sameAs(const Recipient& other) const { return source == other.source && ID == other.ID; }
-};
-
-// What the chooser hands back: the candidates last listed (row r of the candidate list is
-// DmCandidates[r - 1]) and the chosen recipients in the order they were added.
-struct Lists {
-    QList<Recipient> DmCandidates;
-    QList<Recipient> DmChosen;
-    int DmChosenCount() const { return int(DmChosen.size()); }
-};
+// One recipient or candidate, and the lists the chooser starts from and hands back: the
+// candidates last listed (row r of the candidate list is DmCandidates[r - 1]) and the chosen
+// recipients in the order they were added. They are the label window's own types.
+using Recipient = DmRecipient;
+using Lists = LabelState;
 
 using Done = std::function<void(const Lists& lists)>;
 

@@ -5,6 +5,8 @@
 #include "platform/printer.h"
 
 #include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
 
 using namespace labeltest;
 
@@ -71,6 +73,7 @@ private slots:
     void addressSplits();
     void longAddressOnTheLabel();
     void gridListsTheRecipientsInLabelOrder();
+    void theChooserOpensWithTheRecipientsAndHandsThemBack();
     void chooserReturningNobodySetsTheWindowUpAgain();
     void honorific();
 };
@@ -261,6 +264,27 @@ void TestLabelPages::gridListsTheRecipientsInLabelOrder()
     }
     QCOMPARE(grid->item(3, 7)->text(), QStringLiteral("a@example.jp"));
     QCOMPARE(app.ctx().labels.DmChosen.at(2).Corp, QStringLiteral("株式会社甲"));
+}
+
+void TestLabelPages::theChooserOpensWithTheRecipientsAndHandsThemBack()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    DMLabelForm::setRecipientChooser(DMLabelForm::programRecipientChooser());
+    app.ctx().labels.DmChosen = labeltest::recipients(3);
+    QString shownChosen;
+    QTimer::singleShot(0, [&] {
+        QWidget* chooser = QApplication::activeModalWidget();
+        if (!chooser || chooser->objectName() != QLatin1String("DMUserForm"))
+            return;
+        if (auto* chosenList = chooser->findChild<QTreeWidget*>("ListView2"))
+            shownChosen = QString::number(chosenList->topLevelItemCount());
+        chooser->close();
+    });
+    click(w, "UserPop");
+    QCOMPARE(shownChosen, QStringLiteral("3"));
+    QCOMPARE(text(w, "ChoiceNum"), QStringLiteral("3"));
+    QCOMPARE(child<QTableWidget>(w, "MSFlexGrid1")->rowCount(), 4);
 }
 
 void TestLabelPages::chooserReturningNobodySetsTheWindowUpAgain()
