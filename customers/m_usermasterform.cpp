@@ -4,9 +4,12 @@
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "customers/customermove.h"
 #include "customers/foldermakeform.h"
 #include "customers/windowplace.h"
 #include "forms/enterorder.h"
+#include "forms/listdrag.h"
+#include "platform/appfolder.h"
 #include "platform/cp932.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"
@@ -50,6 +53,8 @@ constexpr int Customers = -224;    // the customers of a folder could not be rea
 constexpr int CustomerLoad = -225; // the shown customer could not be read
 constexpr int CustomerSave = -226; // the shown customer could not be written
 constexpr int CustomerNew = -227;  // a new customer could not be added
+constexpr int MoveCopy = -228;     // customers could not be moved or copied to a folder
+constexpr int Delete = -229;       // customers could not be deleted
 } // namespace usererr
 
 const QString userMaster = QStringLiteral("UserMaster");
@@ -153,6 +158,8 @@ M_UserMasterForm::M_UserMasterForm(AppContext& context, QWidget* parent)
             [this] { AdrBtn_Click(); });
     connect(findChild<QPushButton*>("PostBtn"), &QPushButton::clicked, this,
             [this] { PostBtn_Click(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
+    setUpDrag();
 
     LoadWindowPosition();
     for (int i = 0; i < 3; ++i)
@@ -543,9 +550,12 @@ bool M_UserMasterForm::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress) {
             const auto button = static_cast<QMouseEvent*>(event)->button();
             PressedButton = button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 0;
-        } else if (event->type() == QEvent::MouseButtonRelease
-                   && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
-                   && PressedButton == 2) {
+        }
+        if (m_drag->filter(event))
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
+            && PressedButton == 2) {
             // a right-button click shows the notice in place of the customer
             LoadCustomerRecord();
         }
@@ -593,8 +603,12 @@ void M_UserMasterForm::setDetailEnabled(bool on)
 
 void M_UserMasterForm::selectRow(int row)
 {
-    if (QTreeWidgetItem* item = m_customers->topLevelItem(row))
-        m_customers->setCurrentItem(item); // the only selected row
+    if (QTreeWidgetItem* item = m_customers->topLevelItem(row)) {
+        // the only selected row, whatever modifier keys are held
+        m_customers->clearSelection();
+        m_customers->setCurrentItem(item);
+        item->setSelected(true);
+    }
 }
 
 void M_UserMasterForm::reselectShownCustomer()
@@ -935,4 +949,137 @@ void M_UserMasterForm::tell(int code, const QString& what, const QString& cause)
     LogError(code, cause);
     Prompt::message(this, what + QLatin1Char('\n') + cause, msg::OkOnly | msg::Critical,
                     QStringLiteral("エラー"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Dragging customers onto folders, and deleting them
+
+M_UserMasterForm::~M_UserMasterForm() = default;
+
+void M_UserMasterForm::setUpDrag()
+{
+    forms::ListDrag::Options options;
+    options.buttons = Qt::LeftButton | Qt::RightButton;
+    options.startDistance = 0; // any movement with a button held starts the drag
+    options.dragCursorFile = AppPath(QStringLiteral("gpo08.cur"));
+    options.targetCursorFile = AppPath(QStringLiteral("DRAG3PG.ICO"));
+    options.dropCursorFile = AppPath(QStringLiteral("SECRECL.ICO"));
+    m_drag = std::make_unique<forms::ListDrag>(m_customers, m_folders, options);
+    m_drag->onDrop = [this](int row, Qt::MouseButton button) {
+        if (row >= 0 && row < FolderRows.size())
+            DropCustomersOnFolder(FolderRows[row].F_ID, button);
+    };
+    m_drag->onEnd = [this] { highlightShownFolder(); };
+    m_drag->onClick = [this](int row) {
+        selectRow(row);
+        LoadCustomerRecord();
+    };
+}
+
+void M_UserMasterForm::highlightShownFolder()
+{
+    const QSignalBlocker quiet(m_folders);
+    if (QTreeWidgetItem* shown = m_folders->topLevelItem(SelectedFolderIndex - 1))
+        m_folders->setCurrentItem(shown);
+    else
+        m_folders->clearSelection();
+}
+
+QList<qint64> M_UserMasterForm::selectedCustomerIds() const
+{
+    QList<qint64> ids;
+    for (int i = 0; i < m_customers->topLevelItemCount() && i < UserListRows.size(); ++i)
+        if (m_customers->topLevelItem(i)->isSelected())
+            ids << UserListRows[i].ID;
+    return ids;
+}
+
+void M_UserMasterForm::saveListPosition()
+{
+    QTreeWidgetItem* current = m_customers->currentItem();
+    ScrollSelRow = current ? m_customers->indexOfTopLevelItem(current) + 1 : 0;
+    const QModelIndex top = m_customers->indexAt(QPoint(1, 1));
+    ScrollTopRow = top.isValid() ? top.row() : 0;
+    ScrollRowCount = m_customers->topLevelItemCount();
+}
+
+void M_UserMasterForm::DropCustomersOnFolder(qint64 folder, Qt::MouseButton button)
+{
+    const QList<qint64> ids = selectedCustomerIds();
+    if (ids.isEmpty())
+        return;
+    saveListPosition();
+    const int topRow = ScrollTopRow;
+    const int selRow = ScrollSelRow;
+    // The folder is listed afresh: unsaved edits of the shown customer are asked about first.
+    if (!AskSaveChanges())
+        return;
+    const customers::DragKind kind = button == Qt::LeftButton ? customers::DragKind::Move
+        : button == Qt::RightButton                           ? customers::DragKind::Copy
+                                                              : customers::DragKind::None;
+    customers::MoveOutcome outcome;
+    try {
+        BusyPointer busy;
+        outcome = customers::MoveCopyCustomers(ids, kind, ShownFolder, folder);
+    } catch (const db::DbError& e) {
+        LogError(usererr::MoveCopy, e.logText());
+        Prompt::message(this, QStringLiteral("顧客を移動できませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        highlightShownFolder();
+        return;
+    }
+    for (int i = 0; i < outcome.fullCustomers; ++i)
+        ShowNotice(QStringLiteral("これ以上コピー移動できません(MAX5件まで)"),
+                   QStringLiteral("確認"), this);
+    ShortPause();
+    RelistCustomersAfterDrop(topRow, selRow);
+}
+
+void M_UserMasterForm::RelistCustomersAfterDrop(int topRow, int selIndex)
+{
+    PressedButton = 0;
+    ListCustomersInFolder(ShownFolder);
+    const int count = m_customers->topLevelItemCount();
+    if (count > 0) {
+        const int row = std::clamp(selIndex, 1, count) - 1;
+        {
+            const QSignalBlocker quiet(m_customers);
+            selectRow(row);
+        }
+        m_customers->verticalScrollBar()->setValue(topRow);
+        // the fields show the customer of the selected row
+        LoadCustomerRecord();
+    }
+    highlightShownFolder();
+    m_customers->setFocus(Qt::OtherFocusReason);
+}
+
+void M_UserMasterForm::DelBtn_Click()
+{
+    const QList<qint64> ids = selectedCustomerIds();
+    if (ids.isEmpty())
+        return;
+    const bool yes = AskYesNo(
+        QString::number(ids.size()) + QStringLiteral("件の顧客名を削除します。　よろしいですか？"),
+        this) == 0;
+    // Unsaved edits of a customer that stays are asked about before the list is rebuilt;
+    // those of a customer being deleted go with it.
+    if (!(yes && ids.contains(ShownCustomer)) && !AskSaveChanges())
+        return;
+    if (yes) {
+        try {
+            BusyPointer busy;
+            customers::DeleteCustomers(ids);
+        } catch (const db::DbError& e) {
+            LogError(usererr::Delete, e.logText());
+            Prompt::message(this,
+                            QStringLiteral("顧客を削除できませんでした。\n%1").arg(e.message()),
+                            msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+            return;
+        }
+    }
+    ResetCustomerEditor();
+    saveListPosition();
+    ShortPause();
+    RelistCustomersAfterDrop(ScrollTopRow, ScrollSelRow);
 }

@@ -18,11 +18,16 @@
 
 #include <QList>
 
+#include <memory>
+
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+namespace forms {
+class ListDrag;
+}
 
 class M_UserMasterForm : public forms::FieldWindow {
     Q_OBJECT
@@ -73,6 +78,16 @@ public:
     // activation position on it.
     void SrchDataSet(const QString& name, const QString& mail, int flag);
 
+    // Dragging the selected customers onto a folder row: the left button moves them out of
+    // the shown folder, the right button copies them into the target as well.
+    void DropCustomersOnFolder(qint64 folder, Qt::MouseButton button);
+    // The shown folder listed again, at the top row (from 0) and the selected row (from 1,
+    // clamped) it had; that row's customer is shown and the list has the focus.
+    void RelistCustomersAfterDrop(int topRow, int selIndex);
+    // 削除: the selected customers and their family rows, after the question.
+    void DelBtn_Click();
+    ~M_UserMasterForm() override;
+
 protected:
     bool saveFields() override;
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +111,10 @@ private:
     void PostBtn_Click();
     void Tell1_LostFocus();
     void tell(int code, const QString& what, const QString& cause);
+    void setUpDrag();
+    QList<qint64> selectedCustomerIds() const;
+    void saveListPosition();
+    void highlightShownFolder();
 
     QMenuBar* m_menu = nullptr;
     QTreeWidget* m_folders = nullptr;   // ListView1
@@ -104,6 +123,7 @@ private:
     QTabWidget* m_tab = nullptr;        // SSTab1
     QPushButton* m_send = nullptr;      // SendBtn
     QPushButton* m_delete = nullptr;    // DelBtn
+    std::unique_ptr<forms::ListDrag> m_drag; // customers dragged onto the folder list
 
     QList<int> ColumnWidths{0, 0, 0};
     QList<customers::FolderRow> FolderRows;
