@@ -4,11 +4,17 @@
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "app/textroutines.h"
+#include "customers/customercard.h"
 #include "customers/customermove.h"
+#include "customers/usersrchform.h"
 #include "customers/foldermakeform.h"
 #include "customers/windowplace.h"
 #include "forms/enterorder.h"
 #include "forms/listdrag.h"
+#include "mail/composepool.h"
+#include "platform/browser.h"
+#include "platform/printer.h"
 #include "platform/appfolder.h"
 #include "platform/cp932.h"
 #include "platform/prompt.h"
@@ -55,6 +61,7 @@ constexpr int CustomerSave = -226; // the shown customer could not be written
 constexpr int CustomerNew = -227;  // a new customer could not be added
 constexpr int MoveCopy = -228;     // customers could not be moved or copied to a folder
 constexpr int Delete = -229;       // customers could not be deleted
+constexpr int PhoneSearch = -230;  // the phone search could not read the customers
 } // namespace usererr
 
 const QString userMaster = QStringLiteral("UserMaster");
@@ -159,6 +166,18 @@ M_UserMasterForm::M_UserMasterForm(AppContext& context, QWidget* parent)
     connect(findChild<QPushButton*>("PostBtn"), &QPushButton::clicked, this,
             [this] { PostBtn_Click(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
+    const auto onClick = [this](const char* name, void (M_UserMasterForm::*handler)()) {
+        connect(findChild<QPushButton*>(name), &QPushButton::clicked, this,
+                [this, handler] { (this->*handler)(); });
+    };
+    onClick("SrchBtn", &M_UserMasterForm::SrchBtn_Click);
+    onClick("SrchBtn2", &M_UserMasterForm::SrchBtn2_Click);
+    onClick("SendBtn", &M_UserMasterForm::SendBtn_Click);
+    onClick("Mail_To", &M_UserMasterForm::Mail_To_Click);
+    onClick("URL_To", &M_UserMasterForm::URL_To_Click);
+    onClick("PrnBtn", &M_UserMasterForm::PrnBtn_Click);
+    connect(findChild<QLineEdit*>("TelText"), &QLineEdit::returnPressed, this,
+            [this] { SrchBtn2_Click(); });
     setUpDrag();
 
     LoadWindowPosition();
@@ -459,7 +478,8 @@ void M_UserMasterForm::FormActivate()
         LoadCustomerRecord();
     }
     if (SearchOnActivate == 1) {
-        // the positioning on CustomerSearchResult belongs here
+        SearchOnActivate = 0;
+        SelectSearchedCustomer();
     }
 }
 
@@ -1082,4 +1102,153 @@ void M_UserMasterForm::DelBtn_Click()
     saveListPosition();
     ShortPause();
     RelistCustomersAfterDrop(ScrollTopRow, ScrollSelRow);
+}
+
+// ---------------------------------------------------------------------------------------
+// Finding a customer, the pick, mail, web page and the customer card
+
+void M_UserMasterForm::SrchBtn_Click()
+{
+    {
+        UserSrchForm search(context(), this);
+        WindowRegistry::runModal(&search);
+    }
+    if (context().customers.CustomerSearchResult.found != 0)
+        SelectSearchedCustomer();
+}
+
+void M_UserMasterForm::SrchBtn2_Click()
+{
+    const QString typed = findChild<QLineEdit*>("TelText")->text();
+    if (typed.isEmpty())
+        return;
+    if (SearchCustomersByPhone(typed) == 1)
+        SelectSearchedCustomer();
+}
+
+int M_UserMasterForm::SearchCustomersByPhone(const QString& text)
+{
+    const QString typed = DigitsOnly(text);
+    try {
+        const QList<db::Row> rows = db::Database("saledata").select(
+            "SELECT ID, U_No, Name, Tel1, EMAIL1 FROM UserMaster ORDER BY ID");
+        for (const db::Row& row : rows) {
+            const QString digits = DigitsOnly(row.text("Tel1"));
+            if (digits.isEmpty() || !digits.startsWith(typed))
+                continue;
+            CustomerSearchResultType& result = context().customers.CustomerSearchResult;
+            result.ID = row.num("ID");
+            result.folder = row.isNull("U_No") ? -1 : row.num("U_No");
+            result.Name = row.text("Name");
+            result.EMAIL1 = row.text("EMAIL1");
+            return 1;
+        }
+    } catch (const db::DbError& e) {
+        tell(usererr::PhoneSearch, QStringLiteral("顧客を検索できませんでした。"), e.message());
+    }
+    return 0;
+}
+
+void M_UserMasterForm::SelectSearchedCustomer()
+{
+    CustomerSearchResultType& result = context().customers.CustomerSearchResult;
+    const qint64 folder = result.folder;
+    if (folder != ShownFolder) {
+        // the folder is listed afresh: unsaved edits are asked about first
+        if (!AskSaveChanges())
+            return;
+        ShortPause();
+        ShownFolder = folder;
+        SelectedFolderIndex = 0;
+        for (int i = 0; i < FolderRows.size(); ++i)
+            if (FolderRows[i].F_ID == folder) {
+                SelectedFolderIndex = i + 1;
+                break;
+            }
+        PressedButton = 0;
+        ListCustomersInFolder(ShownFolder);
+        if (folder < 0)
+            result.folder = 0;
+        highlightShownFolder();
+        ShortPause();
+    }
+    int found = -1;
+    for (int i = 0; i < m_customers->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_customers->topLevelItem(i);
+        if (item->text(0) == result.Name && item->text(2) == result.EMAIL1) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0)
+        return;
+    m_customers->scrollToItem(m_customers->topLevelItem(found));
+    {
+        const QSignalBlocker quiet(m_customers);
+        selectRow(found);
+    }
+    PressedButton = 0;
+    LoadCustomerRecord();
+}
+
+void M_UserMasterForm::SendBtn_Click()
+{
+    // The pick hands over the shown customer as it is stored: the window closes at once.
+    setUnsavedEdits(false);
+    close();
+}
+
+void M_UserMasterForm::Mail_To_Click()
+{
+    const QString address = binder()->text("E_Mail1");
+    if (address.isEmpty())
+        return;
+    MailState& mail = context().mail;
+    mail.ComposeAddress = address;
+    mail.ComposeMode = 0;
+    mail.ComposeMailText.clear();
+    mail.ComposeFromAddress.clear();
+    mail.AttachmentCount = 0;
+    OpenComposeWindow(context(), QStringLiteral("メッセージ作成"), QString(), QString());
+}
+
+void M_UserMasterForm::URL_To_Click()
+{
+    const QString address = binder()->text("URL1");
+    if (address.trimmed().isEmpty())
+        return;
+    OpenWebPageInBrowser(address, this);
+}
+
+void M_UserMasterForm::PrnBtn_Click()
+{
+    if (m_customers->topLevelItemCount() == 0)
+        return;
+    if (Prompt::message(this, QStringLiteral("印刷を行います。よろしいですか？"),
+                        msg::YesNo | msg::Exclamation, QStringLiteral("印刷確認"))
+            != msg::Yes
+        || m_customers->topLevelItemCount() == 0)
+        return;
+    BusyPointer busy;
+    customers::CustomerCard card;
+    card.surname = binder()->text("NameText_0");
+    card.givenName = binder()->text("NameText_1");
+    card.furiSurname = binder()->text("FuriText_0");
+    card.furiGivenName = binder()->text("FuriText_1");
+    card.sex = binder()->widgetAs<QRadioButton>("SexFlg_0")->isChecked()   ? 1
+               : binder()->widgetAs<QRadioButton>("SexFlg_1")->isChecked() ? 2
+                                                                           : 0;
+    card.birthday = binder()->text("BornDay");
+    card.company = binder()->text("Corp1");
+    card.department = binder()->text("Position");
+    card.postcode = binder()->text("Post1");
+    card.prefecture = binder()->widgetAs<QComboBox>("Addr11")->currentText();
+    card.address2 = binder()->text("Addr12");
+    card.address3 = binder()->text("Addr13");
+    card.phone = binder()->text("Tell1");
+    card.fax = binder()->text("Fax1");
+    card.mobile = binder()->text("HandyPhon1");
+    card.mail = binder()->text("E_Mail1");
+    card.url = binder()->text("URL1");
+    PrintText(customers::CustomerCardText(card), CustomerCardPointSize);
 }

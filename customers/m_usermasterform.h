@@ -86,6 +86,25 @@ public:
     void RelistCustomersAfterDrop(int topRow, int selIndex);
     // 削除: the selected customers and their family rows, after the question.
     void DelBtn_Click();
+
+    // Finding a customer: 条件検索 (the search window, modal), the phone search (実行 and
+    // Enter in TelText), and the positioning on CustomerSearchResult that both end with.
+    void SrchBtn_Click();
+    void SrchBtn2_Click();
+    // The first customer in table order whose phone digits begin with the typed digits
+    // (ASCII digits only; typed text without digits matches any phone holding a digit)
+    // goes into CustomerSearchResult: 1 when one was found, 0 when none.
+    int SearchCustomersByPhone(const QString& text);
+    // Lists the result's folder when it is not the shown one (-1: every customer), then
+    // shows the row with the result's name and mail, after the save question.
+    void SelectSearchedCustomer();
+    // 転送 (pick mode): closes at once.
+    void SendBtn_Click();
+    // E_Mail: a compose window to the shown address; URL: the shown web page.
+    void Mail_To_Click();
+    void URL_To_Click();
+    // 印刷: the customer card of the fields as they stand, after the question.
+    void PrnBtn_Click();
     ~M_UserMasterForm() override;
 
 protected:
