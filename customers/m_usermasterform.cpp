@@ -6,7 +6,9 @@
 #include "app/errorlog.h"
 #include "app/textroutines.h"
 #include "customers/customercard.h"
+#include "customers/customercsv.h"
 #include "customers/customermove.h"
+#include "customers/userinportform.h"
 #include "customers/usersrchform.h"
 #include "customers/foldermakeform.h"
 #include "customers/windowplace.h"
@@ -23,6 +25,7 @@
 #include "platform/windowregistry.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,6 +65,7 @@ constexpr int CustomerNew = -227;  // a new customer could not be added
 constexpr int MoveCopy = -228;     // customers could not be moved or copied to a folder
 constexpr int Delete = -229;       // customers could not be deleted
 constexpr int PhoneSearch = -230;  // the phone search could not read the customers
+constexpr int CsvExport = -232;    // the customer CSV file could not be written
 } // namespace usererr
 
 const QString userMaster = QStringLiteral("UserMaster");
@@ -202,6 +206,8 @@ void M_UserMasterForm::buildControls()
     read->setObjectName("mnCSVRead");
     QAction* write = file->addAction(QStringLiteral("CSVファイル保存(&W)"));
     write->setObjectName("mnCSVWrite");
+    connect(read, &QAction::triggered, this, [this] { mnCSVRead_Click(); });
+    connect(write, &QAction::triggered, this, [this] { mnCSVWrite_Click(); });
     file->addSeparator();
     QAction* folders = file->addAction(QStringLiteral("フォルダ作成(&M)"));
     folders->setObjectName("mnFolderMake");
@@ -1251,4 +1257,71 @@ void M_UserMasterForm::PrnBtn_Click()
     card.mail = binder()->text("E_Mail1");
     card.url = binder()->text("URL1");
     PrintText(customers::CustomerCardText(card), CustomerCardPointSize);
+}
+
+// ---------------------------------------------------------------------------------------
+// The customer CSV file
+
+void M_UserMasterForm::mnCSVWrite_Click()
+{
+    const QString path = Prompt::saveFileName(
+        this, QStringLiteral("CSVファイルの選択"), AppPath(QStringLiteral("顧客マスター")),
+        QStringLiteral("(*.csv)"), false);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path)
+        && Prompt::message(this, QStringLiteral("同じファイルが存在します。　上書きしてもよろしいですか？"),
+                           msg::YesNo | msg::Exclamation, QStringLiteral("上書き確認"))
+               != msg::Yes)
+        return;
+    customers::ExportOutcome outcome;
+    QString failure;
+    try {
+        BusyPointer busy;
+        outcome = customers::ExportCustomersCsv(path);
+    } catch (const customers::CsvError& e) {
+        failure = e.cause();
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty()) {
+        tell(usererr::CsvExport, QStringLiteral("CSVファイルに書き込めませんでした。"), failure);
+        return;
+    }
+    Prompt::message(this,
+                    outcome.written ? QStringLiteral("書き込みが終了しました。")
+                                    : QStringLiteral("書き込みがデータがありませんでした。"),
+                    msg::OkOnly, QStringLiteral("書込み報告"));
+    if (outcome.unmappable > 0)
+        Prompt::message(this,
+                        QStringLiteral("Shift-JISで書けない文字を含む %1 件の値は、その文字を「?」として書き込みました。"
+                                       "（データベースの値はそのままです。）")
+                            .arg(outcome.unmappable),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("書込み報告"));
+}
+
+void M_UserMasterForm::mnCSVRead_Click()
+{
+    const QString path = Prompt::openFileName(this, QStringLiteral("CSVファイルの選択"), AppFolder(),
+                                              QStringLiteral("(*.csv)"));
+    if (path.isEmpty())
+        return;
+    context().customers.ImportCsvPath = path;
+    {
+        UserInportForm import(context(), ShownFolder, this);
+        if (import.loaded())
+            WindowRegistry::runModal(&import);
+    }
+    const int count = context().customers.ImportedCount;
+    if (count < 0)
+        return;
+    Prompt::message(this,
+                    count > 0 ? QStringLiteral("読込みが終了しました。")
+                              : QStringLiteral("読込みがデータがありませんでした。"),
+                    msg::OkOnly, QStringLiteral("読込み報告"));
+    // the imported customers are filed in the shown folder: list it again
+    if (count > 0 && AskSaveChanges()) {
+        saveListPosition();
+        RelistCustomersAfterDrop(ScrollTopRow, ScrollSelRow);
+    }
 }

@@ -105,6 +105,11 @@ public:
     void URL_To_Click();
     // 印刷: the customer card of the fields as they stand, after the question.
     void PrnBtn_Click();
+
+    // The customer CSV file: every customer exported to a Shift-JIS file; customers imported
+    // from a CSV file through the import window, filed in the shown folder.
+    void mnCSVWrite_Click();
+    void mnCSVRead_Click();
     ~M_UserMasterForm() override;
 
 protected:

@@ -73,8 +73,10 @@ public:
     // Standard dialogs. An empty result means cancelled.
     static QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                 const QString& filter);
+    // confirmOverwrite false: the dialog does not ask about an existing file (the caller
+    // asks its own question).
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                const QString& filter);
+                                const QString& filter, bool confirmOverwrite = true);
     static std::optional<QColor> color(QWidget* parent, const QColor& initial);
     static std::optional<QFont> font(QWidget* parent, const QFont& initial);
 
