@@ -352,7 +352,9 @@ void CustomerCsvTest::roundTrip()
         QCOMPARE(after[i].num("FLD5"), 1); // filed in the folder shown
     }
     // the shown folder is listed again with them
-    QCOMPARE(w->customerList()->topLevelItemCount(), 3);
+    QCOMPARE(w->userListRows().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(w->userListRows()[i].ID, after[i].num("ID"));
     w->close();
 }
 
