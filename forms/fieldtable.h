@@ -110,6 +110,8 @@ struct Field {
     bool alignRight = false;
     bool alignCentre = false;
     bool selectOnFocus = false; // the whole text is selected when the field gets the focus
+    bool caretOnFocus = false;  // nothing is selected when the field gets the focus, not even
+                                // by Tab (the caret goes to the end of the text)
     QString caption;    // the label shown beside the field, for windows built from the table
     QString conflictText; // the main window's rule: the warning when another user changed it
     int tag = 0;        // the window's own mark for a field it treats specially
@@ -145,6 +147,7 @@ struct Field {
     Field& right() { alignRight = true; return *this; }
     Field& centred() { alignCentre = true; return *this; }
     Field& selectsAll() { selectOnFocus = true; return *this; }
+    Field& keepsCaret() { caretOnFocus = true; return *this; }
     Field& captioned(const QString& text) { caption = text; return *this; }
     Field& onConflict(const QString& warning) { conflictText = warning; return *this; }
     Field& tagged(int t) { tag = t; return *this; }
