@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -132,6 +133,7 @@ private slots:
     void dragMovesAndCopies();
     void releaseOffTheFoldersChangesNothing();
     void copyIntoFullSlotsIsRefusedPerCustomer();
+    void pointerImages();
     void dropPutsTheListBack();
     void deleteAsksAndDeletes();
     void customerListedTwice();
@@ -295,6 +297,43 @@ void CustomerMoveTest::copyIntoFullSlotsIsRefusedPerCustomer()
     QCOMPARE(slotsOf(a), (QList<qint64>{3, 1, 2, 4, 6}));
     QCOMPARE(slotsOf(b), (QList<qint64>{3, 1, 2, 4, 6}));
     QCOMPARE(slotsOf(o.ids[0]), (QList<qint64>{3, 7, -1, -1, -1}));
+    w->close();
+}
+
+void CustomerMoveTest::pointerImages()
+{
+    Office o;
+    // the image over a folder row where one can be read; the platform's pointers otherwise
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(o.app.path("DRAG3PG.ICO"), "PNG"));
+    QPointer<M_UserMasterForm> w = o.open();
+    QTreeWidget* list = w->customerList();
+    QWidget* vp = list->viewport();
+    const QPoint from = rowCentre(list, 0);
+    const auto moveTo = [&](const QPoint& global, Qt::MouseButton button) {
+        QMouseEvent move(QEvent::MouseMove, vp->mapFromGlobal(global), global, Qt::NoButton,
+                         button, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    };
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, vp->mapToGlobal(from), button, button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(vp, &press);
+        moveTo(vp->mapToGlobal(from + QPoint(0, 1)), button);
+        // gpo08.cur is missing: the platform's drag pointer
+        QCOMPARE(vp->cursor().shape(),
+                 button == Qt::LeftButton ? Qt::DragMoveCursor : Qt::DragCopyCursor);
+        moveTo(folderRow(w, 1), button);
+        QCOMPARE(vp->cursor().shape(), Qt::BitmapCursor);
+        const QPoint back = vp->mapToGlobal(from);
+        moveTo(back, button);
+        QMouseEvent release(QEvent::MouseButtonRelease, vp->mapFromGlobal(back), back, button,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &release);
+        QVERIFY(!vp->testAttribute(Qt::WA_SetCursor));
+    }
+    QCOMPARE(slotsOf(o.ids[0]), (QList<qint64>{3, -1, -1, -1, -1}));
     w->close();
 }
 
