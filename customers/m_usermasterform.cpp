@@ -995,7 +995,16 @@ void M_UserMasterForm::setUpDrag()
         if (row >= 0 && row < FolderRows.size())
             DropCustomersOnFolder(FolderRows[row].F_ID, button);
     };
-    m_drag->onEnd = [this] { highlightShownFolder(); };
+    m_drag->onEnd = [this](bool dropped) {
+        highlightShownFolder();
+        // A left press that moved and came up without a drop is still the click that chose
+        // its row: the fields follow the row the list now shows as chosen.
+        QTreeWidgetItem* current = m_customers->currentItem();
+        const int row = current ? m_customers->indexOfTopLevelItem(current) : -1;
+        if (!dropped && PressedButton == 1 && row >= 0 && row < UserListRows.size()
+            && UserListRows[row].ID != ShownCustomer)
+            LoadCustomerRecord();
+    };
     m_drag->onClick = [this](int row) {
         selectRow(row);
         LoadCustomerRecord();

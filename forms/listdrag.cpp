@@ -57,7 +57,7 @@ void ListDrag::hover(const QPoint& globalPos)
     }
 }
 
-void ListDrag::finish()
+void ListDrag::finish(bool dropped)
 {
     m_state = 0;
     m_hoverRow = -1;
@@ -65,7 +65,7 @@ void ListDrag::finish()
     m_source->viewport()->unsetCursor();
     m_target->viewport()->unsetCursor();
     if (onEnd)
-        onEnd();
+        onEnd(dropped);
 }
 
 bool ListDrag::filter(QEvent* event)
@@ -93,7 +93,7 @@ bool ListDrag::filter(QEvent* event)
         auto* e = static_cast<QMouseEvent*>(event);
         if (m_state == 0 || !(e->buttons() & m_button)) {
             if (m_state == 2)
-                finish();
+                finish(false);
             m_state = 0;
             return false;
         }
@@ -116,14 +116,15 @@ bool ListDrag::filter(QEvent* event)
         if (m_state == 2 && e->button() == m_button) {
             const int row = targetRowAt(e->globalPosition().toPoint());
             const Qt::MouseButton button = m_button;
-            if (row >= 0 && onDrop) {
+            const bool dropped = row >= 0 && onDrop;
+            if (dropped) {
                 const QCursor busy = cursorFor(m_options.dropCursorFile, Qt::WaitCursor);
                 m_source->viewport()->setCursor(busy);
                 m_target->viewport()->setCursor(busy);
                 m_state = 0;
                 onDrop(row, button);
             }
-            finish();
+            finish(dropped);
             return true;
         }
         m_state = 0;

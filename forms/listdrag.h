@@ -42,7 +42,7 @@ public:
     std::function<void(int row, Qt::MouseButton button)> onDrop;
     // Told after every drag that started, dropped or not (after onDrop), so that the target
     // list can highlight what it shows again.
-    std::function<void()> onEnd;
+    std::function<void(bool dropped)> onEnd;
     // Told when a press held back on one of several chosen lines comes up without a drag:
     // a plain click on line `row` (from 0).
     std::function<void(int row)> onClick;
@@ -60,7 +60,7 @@ public:
 private:
     QCursor cursorFor(const QString& file, Qt::CursorShape fallback) const;
     void hover(const QPoint& globalPos);
-    void finish();
+    void finish(bool dropped);
 
     QTreeWidget* m_source;
     QTreeWidget* m_target;

@@ -23,7 +23,7 @@ void MenuForm::setUpProjectDrag()
         if (button == Qt::LeftButton && row < FolderEntries.size())
             DropProjectsOnFolder(FolderEntries[row].F_ID);
     };
-    m_drag->onEnd = [this] { selectFolderLine(CurrentFolder); };
+    m_drag->onEnd = [this](bool) { selectFolderLine(CurrentFolder); };
     m_drag->onClick = [this](int row) {
         selectProjectLine(row);
         runGuarded(menuerr::ProjectLoad, [this] { UserListView_Click(); });

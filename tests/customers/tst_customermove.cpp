@@ -274,6 +274,12 @@ void CustomerMoveTest::releaseOffTheFoldersChangesNothing()
     QApplication::sendEvent(vp, &release);
     QCOMPARE(folders->currentItem(), folders->topLevelItem(0));
     QCOMPARE(slotsOf(o.ids[0]), (QList<qint64>{3, -1, -1, -1, -1}));
+
+    // a click that moved a little on another row: that row's customer is shown
+    QCOMPARE(w->shownCustomer(), o.ids[0]);
+    drag(list, 2, list->viewport()->mapToGlobal(rowCentre(list, 2) + QPoint(2, 1)), Qt::LeftButton);
+    QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(2)});
+    QCOMPARE(w->shownCustomer(), o.ids[2]);
     w->close();
 }
 
