@@ -15,4 +15,8 @@ struct CustomerSearchResultType {
 struct CustomerState {
     int FolderTableMode = 0; // 1: the folder window works on project folders, 0: customer folders
     CustomerSearchResultType CustomerSearchResult;
+    // The customer CSV import: the file chosen, and the import window's result (the number
+    // of customers imported; -1 when the window was left without importing).
+    QString ImportCsvPath;
+    int ImportedCount = -1;
 };

@@ -4,9 +4,20 @@
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "app/textroutines.h"
+#include "customers/customercard.h"
+#include "customers/customercsv.h"
+#include "customers/customermove.h"
+#include "customers/userinportform.h"
+#include "customers/usersrchform.h"
 #include "customers/foldermakeform.h"
 #include "customers/windowplace.h"
 #include "forms/enterorder.h"
+#include "forms/listdrag.h"
+#include "mail/composepool.h"
+#include "platform/browser.h"
+#include "platform/printer.h"
+#include "platform/appfolder.h"
 #include "platform/cp932.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"
@@ -14,6 +25,7 @@
 #include "platform/windowregistry.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,6 +62,10 @@ constexpr int Customers = -224;    // the customers of a folder could not be rea
 constexpr int CustomerLoad = -225; // the shown customer could not be read
 constexpr int CustomerSave = -226; // the shown customer could not be written
 constexpr int CustomerNew = -227;  // a new customer could not be added
+constexpr int MoveCopy = -228;     // customers could not be moved or copied to a folder
+constexpr int Delete = -229;       // customers could not be deleted
+constexpr int PhoneSearch = -230;  // the phone search could not read the customers
+constexpr int CsvExport = -232;    // the customer CSV file could not be written
 } // namespace usererr
 
 const QString userMaster = QStringLiteral("UserMaster");
@@ -153,6 +169,20 @@ M_UserMasterForm::M_UserMasterForm(AppContext& context, QWidget* parent)
             [this] { AdrBtn_Click(); });
     connect(findChild<QPushButton*>("PostBtn"), &QPushButton::clicked, this,
             [this] { PostBtn_Click(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
+    const auto onClick = [this](const char* name, void (M_UserMasterForm::*handler)()) {
+        connect(findChild<QPushButton*>(name), &QPushButton::clicked, this,
+                [this, handler] { (this->*handler)(); });
+    };
+    onClick("SrchBtn", &M_UserMasterForm::SrchBtn_Click);
+    onClick("SrchBtn2", &M_UserMasterForm::SrchBtn2_Click);
+    onClick("SendBtn", &M_UserMasterForm::SendBtn_Click);
+    onClick("Mail_To", &M_UserMasterForm::Mail_To_Click);
+    onClick("URL_To", &M_UserMasterForm::URL_To_Click);
+    onClick("PrnBtn", &M_UserMasterForm::PrnBtn_Click);
+    connect(findChild<QLineEdit*>("TelText"), &QLineEdit::returnPressed, this,
+            [this] { SrchBtn2_Click(); });
+    setUpDrag();
 
     LoadWindowPosition();
     for (int i = 0; i < 3; ++i)
@@ -176,6 +206,8 @@ void M_UserMasterForm::buildControls()
     read->setObjectName("mnCSVRead");
     QAction* write = file->addAction(QStringLiteral("CSVファイル保存(&W)"));
     write->setObjectName("mnCSVWrite");
+    connect(read, &QAction::triggered, this, [this] { mnCSVRead_Click(); });
+    connect(write, &QAction::triggered, this, [this] { mnCSVWrite_Click(); });
     file->addSeparator();
     QAction* folders = file->addAction(QStringLiteral("フォルダ作成(&M)"));
     folders->setObjectName("mnFolderMake");
@@ -452,7 +484,8 @@ void M_UserMasterForm::FormActivate()
         LoadCustomerRecord();
     }
     if (SearchOnActivate == 1) {
-        // the positioning on CustomerSearchResult belongs here
+        SearchOnActivate = 0;
+        SelectSearchedCustomer();
     }
 }
 
@@ -543,9 +576,12 @@ bool M_UserMasterForm::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress) {
             const auto button = static_cast<QMouseEvent*>(event)->button();
             PressedButton = button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 0;
-        } else if (event->type() == QEvent::MouseButtonRelease
-                   && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
-                   && PressedButton == 2) {
+        }
+        if (m_drag->filter(event))
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
+            && PressedButton == 2) {
             // a right-button click shows the notice in place of the customer
             LoadCustomerRecord();
         }
@@ -593,8 +629,12 @@ void M_UserMasterForm::setDetailEnabled(bool on)
 
 void M_UserMasterForm::selectRow(int row)
 {
-    if (QTreeWidgetItem* item = m_customers->topLevelItem(row))
-        m_customers->setCurrentItem(item); // the only selected row
+    if (QTreeWidgetItem* item = m_customers->topLevelItem(row)) {
+        // the only selected row, whatever modifier keys are held
+        m_customers->clearSelection();
+        m_customers->setCurrentItem(item);
+        item->setSelected(true);
+    }
 }
 
 void M_UserMasterForm::reselectShownCustomer()
@@ -935,4 +975,362 @@ void M_UserMasterForm::tell(int code, const QString& what, const QString& cause)
     LogError(code, cause);
     Prompt::message(this, what + QLatin1Char('\n') + cause, msg::OkOnly | msg::Critical,
                     QStringLiteral("エラー"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Dragging customers onto folders, and deleting them
+
+M_UserMasterForm::~M_UserMasterForm() = default;
+
+void M_UserMasterForm::setUpDrag()
+{
+    forms::ListDrag::Options options;
+    options.buttons = Qt::LeftButton | Qt::RightButton;
+    options.startDistance = 0; // any movement with a button held starts the drag
+    options.dragCursorFile = AppPath(QStringLiteral("gpo08.cur"));
+    options.targetCursorFile = AppPath(QStringLiteral("DRAG3PG.ICO"));
+    options.dropCursorFile = AppPath(QStringLiteral("SECRECL.ICO"));
+    m_drag = std::make_unique<forms::ListDrag>(m_customers, m_folders, options);
+    m_drag->onDrop = [this](int row, Qt::MouseButton button) {
+        if (row >= 0 && row < FolderRows.size())
+            DropCustomersOnFolder(FolderRows[row].F_ID, button);
+    };
+    m_drag->onEnd = [this](bool dropped) {
+        highlightShownFolder();
+        // A left press that moved and came up without a drop is still the click that chose
+        // its row: the fields follow the row the list now shows as chosen.
+        QTreeWidgetItem* current = m_customers->currentItem();
+        const int row = current ? m_customers->indexOfTopLevelItem(current) : -1;
+        if (!dropped && PressedButton == 1 && row >= 0 && row < UserListRows.size()
+            && UserListRows[row].ID != ShownCustomer)
+            LoadCustomerRecord();
+    };
+    m_drag->onClick = [this](int row) {
+        selectRow(row);
+        LoadCustomerRecord();
+    };
+}
+
+void M_UserMasterForm::highlightShownFolder()
+{
+    const QSignalBlocker quiet(m_folders);
+    if (QTreeWidgetItem* shown = m_folders->topLevelItem(SelectedFolderIndex - 1))
+        m_folders->setCurrentItem(shown);
+    else
+        m_folders->clearSelection();
+}
+
+QList<qint64> M_UserMasterForm::selectedCustomerIds() const
+{
+    QList<qint64> ids;
+    for (int i = 0; i < m_customers->topLevelItemCount() && i < UserListRows.size(); ++i)
+        if (m_customers->topLevelItem(i)->isSelected())
+            ids << UserListRows[i].ID;
+    return ids;
+}
+
+void M_UserMasterForm::saveListPosition()
+{
+    QTreeWidgetItem* current = m_customers->currentItem();
+    ScrollSelRow = current ? m_customers->indexOfTopLevelItem(current) + 1 : 0;
+    const QModelIndex top = m_customers->indexAt(QPoint(1, 1));
+    ScrollTopRow = top.isValid() ? top.row() : 0;
+    ScrollRowCount = m_customers->topLevelItemCount();
+}
+
+void M_UserMasterForm::DropCustomersOnFolder(qint64 folder, Qt::MouseButton button)
+{
+    const QList<qint64> ids = selectedCustomerIds();
+    if (ids.isEmpty())
+        return;
+    saveListPosition();
+    const int topRow = ScrollTopRow;
+    const int selRow = ScrollSelRow;
+    // The folder is listed afresh: unsaved edits of the shown customer are asked about first.
+    if (!AskSaveChanges())
+        return;
+    const customers::DragKind kind = button == Qt::LeftButton ? customers::DragKind::Move
+        : button == Qt::RightButton                           ? customers::DragKind::Copy
+                                                              : customers::DragKind::None;
+    customers::MoveOutcome outcome;
+    try {
+        BusyPointer busy;
+        outcome = customers::MoveCopyCustomers(ids, kind, ShownFolder, folder);
+    } catch (const db::DbError& e) {
+        LogError(usererr::MoveCopy, e.logText());
+        Prompt::message(this, QStringLiteral("顧客を移動できませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        highlightShownFolder();
+        return;
+    }
+    for (int i = 0; i < outcome.fullCustomers; ++i)
+        ShowNotice(QStringLiteral("これ以上コピー移動できません(MAX5件まで)"),
+                   QStringLiteral("確認"), this);
+    ShortPause();
+    RelistCustomersAfterDrop(topRow, selRow);
+}
+
+void M_UserMasterForm::RelistCustomersAfterDrop(int topRow, int selIndex)
+{
+    PressedButton = 0;
+    ListCustomersInFolder(ShownFolder);
+    const int count = m_customers->topLevelItemCount();
+    if (count > 0) {
+        const int row = std::clamp(selIndex, 1, count) - 1;
+        {
+            const QSignalBlocker quiet(m_customers);
+            selectRow(row);
+        }
+        m_customers->verticalScrollBar()->setValue(topRow);
+        // the fields show the customer of the selected row
+        LoadCustomerRecord();
+    }
+    highlightShownFolder();
+    m_customers->setFocus(Qt::OtherFocusReason);
+}
+
+void M_UserMasterForm::DelBtn_Click()
+{
+    const QList<qint64> ids = selectedCustomerIds();
+    if (ids.isEmpty())
+        return;
+    const bool yes = AskYesNo(
+        QString::number(ids.size()) + QStringLiteral("件の顧客名を削除します。　よろしいですか？"),
+        this) == 0;
+    // Unsaved edits of a customer that stays are asked about before the list is rebuilt;
+    // those of a customer being deleted go with it.
+    if (!(yes && ids.contains(ShownCustomer)) && !AskSaveChanges())
+        return;
+    if (yes) {
+        try {
+            BusyPointer busy;
+            customers::DeleteCustomers(ids);
+        } catch (const db::DbError& e) {
+            LogError(usererr::Delete, e.logText());
+            Prompt::message(this,
+                            QStringLiteral("顧客を削除できませんでした。\n%1").arg(e.message()),
+                            msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+            return;
+        }
+    }
+    ResetCustomerEditor();
+    saveListPosition();
+    ShortPause();
+    RelistCustomersAfterDrop(ScrollTopRow, ScrollSelRow);
+}
+
+// ---------------------------------------------------------------------------------------
+// Finding a customer, the pick, mail, web page and the customer card
+
+void M_UserMasterForm::SrchBtn_Click()
+{
+    {
+        UserSrchForm search(context(), this);
+        WindowRegistry::runModal(&search);
+    }
+    if (context().customers.CustomerSearchResult.found != 0)
+        SelectSearchedCustomer();
+}
+
+void M_UserMasterForm::SrchBtn2_Click()
+{
+    const QString typed = findChild<QLineEdit*>("TelText")->text();
+    if (typed.isEmpty())
+        return;
+    if (SearchCustomersByPhone(typed) == 1)
+        SelectSearchedCustomer();
+}
+
+int M_UserMasterForm::SearchCustomersByPhone(const QString& text)
+{
+    const QString typed = DigitsOnly(text);
+    try {
+        const QList<db::Row> rows = db::Database("saledata").select(
+            "SELECT ID, U_No, Name, Tel1, EMAIL1 FROM UserMaster ORDER BY ID");
+        for (const db::Row& row : rows) {
+            const QString digits = DigitsOnly(row.text("Tel1"));
+            if (digits.isEmpty() || !digits.startsWith(typed))
+                continue;
+            CustomerSearchResultType& result = context().customers.CustomerSearchResult;
+            result.ID = row.num("ID");
+            result.folder = row.isNull("U_No") ? -1 : row.num("U_No");
+            result.Name = row.text("Name");
+            result.EMAIL1 = row.text("EMAIL1");
+            return 1;
+        }
+    } catch (const db::DbError& e) {
+        tell(usererr::PhoneSearch, QStringLiteral("顧客を検索できませんでした。"), e.message());
+    }
+    return 0;
+}
+
+void M_UserMasterForm::SelectSearchedCustomer()
+{
+    CustomerSearchResultType& result = context().customers.CustomerSearchResult;
+    const qint64 folder = result.folder;
+    if (folder != ShownFolder) {
+        // the folder is listed afresh: unsaved edits are asked about first
+        if (!AskSaveChanges())
+            return;
+        ShortPause();
+        ShownFolder = folder;
+        SelectedFolderIndex = 0;
+        for (int i = 0; i < FolderRows.size(); ++i)
+            if (FolderRows[i].F_ID == folder) {
+                SelectedFolderIndex = i + 1;
+                break;
+            }
+        PressedButton = 0;
+        ListCustomersInFolder(ShownFolder);
+        if (folder < 0)
+            result.folder = 0;
+        highlightShownFolder();
+        ShortPause();
+    }
+    int found = -1;
+    for (int i = 0; i < m_customers->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_customers->topLevelItem(i);
+        if (item->text(0) == result.Name && item->text(2) == result.EMAIL1) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0)
+        return;
+    m_customers->scrollToItem(m_customers->topLevelItem(found));
+    {
+        const QSignalBlocker quiet(m_customers);
+        selectRow(found);
+    }
+    PressedButton = 0;
+    LoadCustomerRecord();
+}
+
+void M_UserMasterForm::SendBtn_Click()
+{
+    // The pick hands over the shown customer as it is stored: the window closes at once.
+    setUnsavedEdits(false);
+    close();
+}
+
+void M_UserMasterForm::Mail_To_Click()
+{
+    const QString address = binder()->text("E_Mail1");
+    if (address.isEmpty())
+        return;
+    MailState& mail = context().mail;
+    mail.ComposeAddress = address;
+    mail.ComposeMode = 0;
+    mail.ComposeMailText.clear();
+    mail.ComposeFromAddress.clear();
+    mail.AttachmentCount = 0;
+    OpenComposeWindow(context(), QStringLiteral("メッセージ作成"), QString(), QString());
+}
+
+void M_UserMasterForm::URL_To_Click()
+{
+    const QString address = binder()->text("URL1");
+    if (address.trimmed().isEmpty())
+        return;
+    OpenWebPageInBrowser(address, this);
+}
+
+void M_UserMasterForm::PrnBtn_Click()
+{
+    if (m_customers->topLevelItemCount() == 0)
+        return;
+    if (Prompt::message(this, QStringLiteral("印刷を行います。よろしいですか？"),
+                        msg::YesNo | msg::Exclamation, QStringLiteral("印刷確認"))
+            != msg::Yes
+        || m_customers->topLevelItemCount() == 0)
+        return;
+    BusyPointer busy;
+    customers::CustomerCard card;
+    card.surname = binder()->text("NameText_0");
+    card.givenName = binder()->text("NameText_1");
+    card.furiSurname = binder()->text("FuriText_0");
+    card.furiGivenName = binder()->text("FuriText_1");
+    card.sex = binder()->widgetAs<QRadioButton>("SexFlg_0")->isChecked()   ? 1
+               : binder()->widgetAs<QRadioButton>("SexFlg_1")->isChecked() ? 2
+                                                                           : 0;
+    card.birthday = binder()->text("BornDay");
+    card.company = binder()->text("Corp1");
+    card.department = binder()->text("Position");
+    card.postcode = binder()->text("Post1");
+    card.prefecture = binder()->widgetAs<QComboBox>("Addr11")->currentText();
+    card.address2 = binder()->text("Addr12");
+    card.address3 = binder()->text("Addr13");
+    card.phone = binder()->text("Tell1");
+    card.fax = binder()->text("Fax1");
+    card.mobile = binder()->text("HandyPhon1");
+    card.mail = binder()->text("E_Mail1");
+    card.url = binder()->text("URL1");
+    PrintText(customers::CustomerCardText(card), CustomerCardPointSize);
+}
+
+// ---------------------------------------------------------------------------------------
+// The customer CSV file
+
+void M_UserMasterForm::mnCSVWrite_Click()
+{
+    const QString path = Prompt::saveFileName(
+        this, QStringLiteral("CSVファイルの選択"), AppPath(QStringLiteral("顧客マスター")),
+        QStringLiteral("(*.csv)"), false);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path)
+        && Prompt::message(this, QStringLiteral("同じファイルが存在します。　上書きしてもよろしいですか？"),
+                           msg::YesNo | msg::Exclamation, QStringLiteral("上書き確認"))
+               != msg::Yes)
+        return;
+    customers::ExportOutcome outcome;
+    QString failure;
+    try {
+        BusyPointer busy;
+        outcome = customers::ExportCustomersCsv(path);
+    } catch (const customers::CsvError& e) {
+        failure = e.cause();
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty()) {
+        tell(usererr::CsvExport, QStringLiteral("CSVファイルに書き込めませんでした。"), failure);
+        return;
+    }
+    Prompt::message(this,
+                    outcome.written ? QStringLiteral("書き込みが終了しました。")
+                                    : QStringLiteral("書き込みがデータがありませんでした。"),
+                    msg::OkOnly, QStringLiteral("書込み報告"));
+    if (outcome.unmappable > 0)
+        Prompt::message(this,
+                        QStringLiteral("Shift-JISで書けない文字を含む %1 件の値は、その文字を「?」として書き込みました。"
+                                       "（データベースの値はそのままです。）")
+                            .arg(outcome.unmappable),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("書込み報告"));
+}
+
+void M_UserMasterForm::mnCSVRead_Click()
+{
+    const QString path = Prompt::openFileName(this, QStringLiteral("CSVファイルの選択"), AppFolder(),
+                                              QStringLiteral("(*.csv)"));
+    if (path.isEmpty())
+        return;
+    context().customers.ImportCsvPath = path;
+    {
+        UserInportForm import(context(), ShownFolder, this);
+        if (import.loaded())
+            WindowRegistry::runModal(&import);
+    }
+    const int count = context().customers.ImportedCount;
+    if (count < 0)
+        return;
+    Prompt::message(this,
+                    count > 0 ? QStringLiteral("読込みが終了しました。")
+                              : QStringLiteral("読込みがデータがありませんでした。"),
+                    msg::OkOnly, QStringLiteral("読込み報告"));
+    // the imported customers are filed in the shown folder: list it again
+    if (count > 0 && AskSaveChanges()) {
+        saveListPosition();
+        RelistCustomersAfterDrop(ScrollTopRow, ScrollSelRow);
+    }
 }

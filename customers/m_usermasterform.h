@@ -18,11 +18,16 @@
 
 #include <QList>
 
+#include <memory>
+
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+namespace forms {
+class ListDrag;
+}
 
 class M_UserMasterForm : public forms::FieldWindow {
     Q_OBJECT
@@ -73,6 +78,40 @@ public:
     // activation position on it.
     void SrchDataSet(const QString& name, const QString& mail, int flag);
 
+    // Dragging the selected customers onto a folder row: the left button moves them out of
+    // the shown folder, the right button copies them into the target as well.
+    void DropCustomersOnFolder(qint64 folder, Qt::MouseButton button);
+    // The shown folder listed again, at the top row (from 0) and the selected row (from 1,
+    // clamped) it had; that row's customer is shown and the list has the focus.
+    void RelistCustomersAfterDrop(int topRow, int selIndex);
+    // 削除: the selected customers and their family rows, after the question.
+    void DelBtn_Click();
+
+    // Finding a customer: 条件検索 (the search window, modal), the phone search (実行 and
+    // Enter in TelText), and the positioning on CustomerSearchResult that both end with.
+    void SrchBtn_Click();
+    void SrchBtn2_Click();
+    // The first customer in table order whose phone digits begin with the typed digits
+    // (ASCII digits only; typed text without digits matches any phone holding a digit)
+    // goes into CustomerSearchResult: 1 when one was found, 0 when none.
+    int SearchCustomersByPhone(const QString& text);
+    // Lists the result's folder when it is not the shown one (-1: every customer), then
+    // shows the row with the result's name and mail, after the save question.
+    void SelectSearchedCustomer();
+    // 転送 (pick mode): closes at once.
+    void SendBtn_Click();
+    // E_Mail: a compose window to the shown address; URL: the shown web page.
+    void Mail_To_Click();
+    void URL_To_Click();
+    // 印刷: the customer card of the fields as they stand, after the question.
+    void PrnBtn_Click();
+
+    // The customer CSV file: every customer exported to a Shift-JIS file; customers imported
+    // from a CSV file through the import window, filed in the shown folder.
+    void mnCSVWrite_Click();
+    void mnCSVRead_Click();
+    ~M_UserMasterForm() override;
+
 protected:
     bool saveFields() override;
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +135,10 @@ private:
     void PostBtn_Click();
     void Tell1_LostFocus();
     void tell(int code, const QString& what, const QString& cause);
+    void setUpDrag();
+    QList<qint64> selectedCustomerIds() const;
+    void saveListPosition();
+    void highlightShownFolder();
 
     QMenuBar* m_menu = nullptr;
     QTreeWidget* m_folders = nullptr;   // ListView1
@@ -104,6 +147,7 @@ private:
     QTabWidget* m_tab = nullptr;        // SSTab1
     QPushButton* m_send = nullptr;      // SendBtn
     QPushButton* m_delete = nullptr;    // DelBtn
+    std::unique_ptr<forms::ListDrag> m_drag; // customers dragged onto the folder list
 
     QList<int> ColumnWidths{0, 0, 0};
     QList<customers::FolderRow> FolderRows;

@@ -58,6 +58,7 @@ void MenuForm::buildLists()
             [this] { runGuarded(menuerr::ProjectLoad, [this] { UserListView_Click(); }); });
     connect(m_projectList, &QTreeWidget::itemDoubleClicked, this,
             [this] { UserListView_DblClick(); });
+    setUpProjectDrag();
 }
 
 int MenuForm::LoadFolderList()

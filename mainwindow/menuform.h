@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -24,6 +25,7 @@ class QTreeWidget;
 class QGroupBox;
 namespace forms {
 class RecordBinder;
+class ListDrag;
 }
 class MenuCommands;
 class SchedulePage;
@@ -175,9 +177,8 @@ private:
     void PostBtn_Click();
     void AddrBtn_Click();
     // drag and drop (projectdrag.cpp)
+    void setUpProjectDrag();
     bool projectListMouse(QEvent* event);
-    int folderRowUnder(const QPoint& globalPos) const;
-    void endDrag();
 
     AppContext& m_ctx;
     MenuCommands* m_commands = nullptr;
@@ -218,9 +219,6 @@ private:
     int LoadedIndex = 0;         // project-list line (from 1) of the loaded project
     qint64 m_loadedKey = 0;      // key of the loaded project (what a save writes to)
     Qt::MouseButton DragButton = Qt::NoButton;
-    int DragState = 0;             // 0 none, 1 a button is down on the project list, 2 dragging
-    QPoint PressPos;
-    bool m_pressHeld = false;      // a press on a chosen line, held back in case a drag follows
-    int HighlightedFolderRow = 0;  // folder line (from 1) under the pointer during a drag
+    std::shared_ptr<forms::ListDrag> m_drag; // projects dragged onto the folder list
     bool SearchPending = false;
 };

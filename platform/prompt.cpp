@@ -174,13 +174,15 @@ QStringList Prompt::openFileNames(QWidget* parent, const QString& caption, const
 }
 
 QString Prompt::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                             const QString& filter)
+                             const QString& filter, bool confirmOverwrite)
 {
     State& s = state();
     s.dialogs << caption;
     if (s.testMode)
         return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(
+        parent, caption, dir, filter, nullptr,
+        confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
 }
 
 std::optional<QColor> Prompt::color(QWidget* parent, const QColor& initial)

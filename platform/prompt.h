@@ -76,8 +76,10 @@ public:
     // Several existing files chosen at once, full paths in the dialog's order.
     static QStringList openFileNames(QWidget* parent, const QString& caption,
                                      const QString& dir, const QString& filter);
+    // confirmOverwrite false: the dialog does not ask about an existing file (the caller
+    // asks its own question).
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                const QString& filter);
+                                const QString& filter, bool confirmOverwrite = true);
     static std::optional<QColor> color(QWidget* parent, const QColor& initial);
     static std::optional<QFont> font(QWidget* parent, const QFont& initial);
 

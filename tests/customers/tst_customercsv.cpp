@@ -1,0 +1,487 @@
+// The customer CSV file: the export to Shift-JIS (bytes, the empty table, overwriting and
+// failures), the import window's header mapping, and imports of our own and other files.
+#include "customers/customercsv.h"
+#include "customers/m_usermasterform.h"
+#include "customers/userinportform.h"
+#include "platform/cp932.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+#include "platform/safefile.h"
+#include "platform/windowregistry.h"
+#include "support/testapp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+const QStringList fieldColumns = {"Furi1", "Furi2", "Name1", "Name2", "BTHDAY", "Corp1",
+                                  "POSITION1", "Post1", "ADR11", "ADR12", "ADR13", "Tel1",
+                                  "Fax1", "HDYTEL1", "EMAIL1", "URL1"};
+
+// A table as an older database file may hold it: text columns that keep Null.
+void letColumnsHoldNull()
+{
+    db::Database sale("saledata");
+    QString ddl =
+        sale.selectOne("SELECT sql FROM sqlite_master WHERE name = 'UserMaster'")->text("sql");
+    ddl.replace(" NOT NULL", "");
+    sale.exec("DROP TABLE UserMaster");
+    sale.exec(ddl);
+}
+
+qint64 customerCount()
+{
+    return db::Database("saledata").selectOne("SELECT COUNT(*) AS N FROM UserMaster")->num("N");
+}
+
+QPointer<M_UserMasterForm> openMaster(AppContext& ctx)
+{
+    auto* w = WindowRegistry::show<M_UserMasterForm>(ctx);
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("the customer master did not become active");
+    return w;
+}
+
+void trigger(QWidget* w, const char* action)
+{
+    QAction* a = w->findChild<QAction*>(action);
+    if (!a)
+        qFatal("no action %s", action);
+    a->trigger();
+}
+
+// Three customers: sexes 2, 1 and -1, a Null company and a Null birthday, a comma in an
+// address and a quote in a name, blanks kept.
+void addFixture()
+{
+    letColumnsHoldNull();
+    db::Database sale("saledata");
+    sale.exec("INSERT INTO UserMaster (U_No, Furi1, Furi2, Name, Name1, Name2, SEX, BTHDAY, Corp1,"
+              " POSITION1, Post1, ADR11, ADR12, ADR13, Tel1, Fax1, HDYTEL1, EMAIL1, URL1) VALUES "
+              "(1, 'やまだ', 'たろう', '山田 太郎', '山田', '太郎', 2, '1970/01/02', NULL, '設計部',"
+              " '100-0001', '東京都', '千代田区千代田1-1, 2F', '', '03-1111-2222', '03-1111-2223',"
+              " '090-1234-5678', 'yamada@example.jp', 'www.example.jp')");
+    sale.exec("INSERT INTO UserMaster (U_No, Name1, Name2, SEX, BTHDAY, Corp1, ADR13) VALUES "
+              "(1, '鈴\"木', '', 1, NULL, ' 空白 ', '\"引用\",\"二つ\"')");
+    sale.exec("INSERT INTO UserMaster (U_No, Name1, SEX) VALUES (1, '<新規>', -1)");
+}
+
+const QByteArray crlf("\r\n");
+
+QByteArray sjis(const char* utf8)
+{
+    return cp932::encode(QString::fromUtf8(utf8));
+}
+
+} // namespace
+
+class CustomerCsvTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        WindowRegistry::setModalHook({});
+        SafeFile::setFaultForTests(SafeFile::Fault::None);
+    }
+    void exportWritesTheFileByteForByte();
+    void emptyTableAndOverwriteQuestion();
+    void exportFailuresKeepTheOldFile();
+    void headerMapping_data();
+    void headerMapping();
+    void manualMapping();
+    void roundTrip();
+    void cancelStoresNothing();
+    void files_data();
+    void files();
+    void failingInsertStoresNothing();
+};
+
+void CustomerCsvTest::exportWritesTheFileByteForByte()
+{
+    TestApp app;
+    addFixture();
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    const QString path = app.path("顧客マスター");
+    Prompt::queueFileName(path);
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::askedDialogs().last(), QStringLiteral("CSVファイルの選択"));
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("書き込みが終了しました。"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("書込み報告"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    const QByteArray expected =
+        sjis("\"姓ふりがな\",\"名ふりがな\",\"姓\",\"名\",\"性別\",\"生年月日\",\"会社名\",\"部署\","
+             "\"郵便番号\",\"住所1\",\"住所2\",\"住所3\",\"電話番号\",\"FAX番号\",\"携帯電話番号\","
+             "\"E_Mail\",\"URL\"") + crlf
+        + sjis("\"やまだ\",\"たろう\",\"山田\",\"太郎\",\"男性\",\"1970/01/02\",#NULL#,\"設計部\","
+               "\"100-0001\",\"東京都\",\"千代田区千代田1-1, 2F\",\"\",\"03-1111-2222\","
+               "\"03-1111-2223\",\"090-1234-5678\",\"yamada@example.jp\",\"www.example.jp\"") + crlf
+        + sjis("\"\",\"\",\"鈴\"\"木\",\"\",\"女性\",\"\",\" 空白 \",\"\",\"\",\"\",\"\","
+               "\"\"\"引用\"\",\"\"二つ\"\"\",\"\",\"\",\"\",\"\",\"\"") + crlf
+        + sjis("\"\",\"\",\"<新規>\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+               "\"\",\"\"") + crlf;
+    const QByteArray written = readFile(path);
+    QCOMPARE(written, expected);
+    QVERIFY(written.contains(QByteArray("\x8E\x52\x93\x63", 4))); // 山田 in Shift-JIS
+    w->close();
+}
+
+void CustomerCsvTest::emptyTableAndOverwriteQuestion()
+{
+    TestApp app;
+    db::Database("saledata").exec("DELETE FROM UserMaster");
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    const QString path = app.path("old.csv");
+
+    // an empty table: no file, the report says so
+    Prompt::queueFileName(path);
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::last().text, QStringLiteral("書き込みがデータがありませんでした。"));
+    QVERIFY(!QFile::exists(path));
+
+    // over an existing file: the question; Yes with an empty table leaves it as it was
+    writeFile(path, "old contents\r\n");
+    Prompt::reset();
+    Prompt::queueFileName(path);
+    Prompt::queueAnswer(msg::Yes);
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::asked().size(), 2);
+    const PromptRecord question = Prompt::asked().first();
+    QCOMPARE(question.text, QStringLiteral("同じファイルが存在します。　上書きしてもよろしいですか？"));
+    QCOMPARE(question.title, QStringLiteral("上書き確認"));
+    QCOMPARE(question.style, msg::YesNo | msg::Exclamation);
+    QCOMPARE(readFile(path), QByteArray("old contents\r\n"));
+
+    // No leaves the file byte for byte, without a further message
+    addFixture();
+    Prompt::reset();
+    Prompt::queueFileName(path);
+    Prompt::queueAnswer(msg::No);
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(readFile(path), QByteArray("old contents\r\n"));
+
+    // a cancelled dialog does nothing
+    Prompt::reset();
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::asked().size(), 0);
+
+    // characters Shift-JIS cannot hold: written as "?", the user told how many values
+    db::Database("saledata").exec("UPDATE UserMaster SET ADR13 = '髙橋🏠', Fax1 = '☎' WHERE SEX = 2");
+    Prompt::reset();
+    Prompt::queueFileName(path);
+    Prompt::queueAnswer(msg::Yes);
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::asked().size(), 3);
+    QCOMPARE(Prompt::asked()[1].text, QStringLiteral("書き込みが終了しました。"));
+    QVERIFY2(Prompt::last().text.contains(" 2 "), qPrintable(Prompt::last().text));
+    QVERIFY(readFile(path).contains(sjis("\"髙橋?\"")));
+    w->close();
+}
+
+void CustomerCsvTest::exportFailuresKeepTheOldFile()
+{
+    TestApp app;
+    addFixture();
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+
+    // a folder that cannot be written into (it does not exist)
+    Prompt::queueFileName(app.path("no such folder/顧客.csv"));
+    trigger(w, "mnCSVWrite");
+    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n")),
+             qPrintable(Prompt::last().text));
+    QVERIFY(Prompt::last().text.section('\n', 1).size() > 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    // over an existing file, the disk full part-way: the old file stays whole
+    const QString path = app.path("old.csv");
+    writeFile(path, "old contents\r\n");
+    SafeFile::setFaultForTests(SafeFile::Fault::Write);
+    Prompt::reset();
+    Prompt::queueFileName(path);
+    Prompt::queueAnswer(msg::Yes);
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::asked().size(), 2);
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n")));
+    QCOMPARE(readFile(path), QByteArray("old contents\r\n"));
+    QCOMPARE(QDir(app.folder()).entryList({"old.csv.*"}, QDir::Files), QStringList());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(readFile(app.path("e-mail.log")).contains("-232"));
+    w->close();
+}
+
+void CustomerCsvTest::headerMapping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field"); // "" : not assigned
+    const QList<std::pair<const char*, const char*>> cases = {
+        {"姓ふりがな", "姓ふりがな"}, {"名ふりがな", "名ふりがな"}, {"姓", "姓"}, {"名", "名"},
+        {"氏名", ""}, {"生年月日", "生年月日"}, {"誕生日", "生年月日"}, {"会社名", "会社名"},
+        {"会社名カナ", ""}, {"部署", "部署"}, {"郵便番号", "郵便番号"}, {"〒", "郵便番号"},
+        {"住所1", "住所1(都道府県)"}, {"住所１", "住所1(都道府県)"}, {"都道府県", "住所1(都道府県)"},
+        {"住所2", "住所2(市区町村)"}, {"市区町村", "住所2(市区町村)"}, {"住所３", "住所3(番地)"},
+        {"電話番号", "電話番号"}, {"携帯電話番号", "電話番号"}, {"携帯電話", "携帯電話番号"},
+        {"Hotel", "電話番号"}, {"TeL", ""}, {"ｔｅｌ", "電話番号"}, {"FAX番号", "FAX番号"},
+        {"ﾌｧｯｸｽ", "FAX番号"}, {"E_Mail", "E_Mail"}, {"ﾒｰﾙ", "E_Mail"}, {"URL", "URL"},
+        {"ホームページ", "URL"}, {"性別", ""}, {"handy", "携帯電話番号"},
+    };
+    for (const auto& [text, field] : cases)
+        QTest::newRow(text) << QString::fromUtf8(text) << QString::fromUtf8(field);
+}
+
+void CustomerCsvTest::headerMapping()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    TestApp app;
+    const QString path = app.path("header.csv");
+    writeFile(path, cp932::encode("\"" + text + "\",\"その他\"\r\n\"値\",\"値2\"\r\n"));
+    app.ctx().customers.ImportCsvPath = path;
+    UserInportForm form(app.ctx(), 1);
+    auto* list = form.findChild<QTreeWidget*>("ListView1");
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(0), text);
+    QCOMPARE(list->topLevelItem(0)->text(1), field);
+    QCOMPARE(list->topLevelItem(0)->checkState(0), field.isEmpty() ? Qt::Unchecked : Qt::Checked);
+    QCOMPARE(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    // the first line is skipped exactly when something matched
+    QCOMPARE(form.headerMatched(), !field.isEmpty());
+    QVERIFY(form.findChild<QComboBox*>("Combo1")->isHidden());
+}
+
+void CustomerCsvTest::manualMapping()
+{
+    TestApp app;
+    db::Database("saledata").exec("DELETE FROM UserMaster");
+    const QString path = app.path("plain.csv");
+    writeFile(path, "a,b,c\r\nx1,y1,z1\r\n");
+    app.ctx().customers.ImportCsvPath = path;
+    UserInportForm form(app.ctx(), 7);
+    form.show();
+    auto* list = form.findChild<QTreeWidget*>("ListView1");
+    auto* combo = form.findChild<QComboBox*>("Combo1");
+    QVERIFY(!form.headerMatched());
+    QCOMPARE(combo->isVisible(), false);
+    const auto pick = [&](int row, const QString& field) {
+        list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+        QVERIFY(combo->isVisible());
+        QCOMPARE(list->currentItem(), list->topLevelItem(row));
+        const int index = combo->findText(field);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    pick(0, "姓");
+    pick(2, "電話番号");
+    pick(1, "名");
+    QCOMPARE(form.csvColumnMap(), (QList<int>{3, 4, 12}));
+    QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("電話番号"));
+    // clearing a tick hides the list and forgets the field
+    list->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    QVERIFY(!combo->isVisible());
+    QCOMPARE(list->topLevelItem(1)->text(1), QString());
+    QCOMPARE(form.csvColumnMap(), (QList<int>{3, 0, 12}));
+    // a click on an unticked row keeps the list hidden; a ticked one shows it again
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(2)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(1)).center());
+    QVERIFY(!combo->isVisible());
+
+    QTest::mouseClick(form.findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+    QCOMPARE(app.ctx().customers.ImportedCount, 2); // nothing matched: the first line is data
+    const QList<db::Row> rows =
+        db::Database("saledata").select("SELECT Name, Name1, Name2, Tel1, FLD5 FROM UserMaster ORDER BY ID");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].text("Name"), QStringLiteral("a"));
+    QCOMPARE(rows[0].text("Tel1"), QStringLiteral("c"));
+    QCOMPARE(rows[1].text("Name1"), QStringLiteral("x1"));
+    QCOMPARE(rows[1].text("Name2"), QString());
+    QCOMPARE(rows[1].num("FLD5"), 7);
+}
+
+void CustomerCsvTest::roundTrip()
+{
+    TestApp app;
+    addFixture();
+    db::Database sale("saledata");
+    sale.exec("UPDATE UserMaster SET ADR12 = '改行\r\nを含む', HDYTEL1 = '080-0000-0000' WHERE SEX = 1");
+    const QList<db::Row> before = sale.select("SELECT * FROM UserMaster ORDER BY ID");
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    const QString path = app.path("round.csv");
+    Prompt::queueFileName(path);
+    trigger(w, "mnCSVWrite");
+    sale.exec("DELETE FROM UserMaster");
+
+    Prompt::reset();
+    Prompt::queueFileName(path);
+    WindowRegistry::setModalHook([&](QDialog* d) {
+        const auto closeAnyway = qScopeGuard([d] { if (d->isVisible()) d->reject(); });
+        auto* list = d->findChild<QTreeWidget*>("ListView1");
+        auto* combo = d->findChild<QComboBox*>("Combo1");
+        QCOMPARE(list->topLevelItem(14)->text(0), QStringLiteral("携帯電話番号"));
+        QCOMPARE(list->topLevelItem(14)->text(1), QStringLiteral("電話番号"));
+        // 携帯電話番号 mapped by hand to its own field
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(14)).center());
+        const int index = combo->findText(QStringLiteral("携帯電話番号"));
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+    });
+    trigger(w, "mnCSVRead");
+    QCOMPARE(Prompt::last().text, QStringLiteral("読込みが終了しました。"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("読込み報告"));
+    const QList<db::Row> after = sale.select("SELECT * FROM UserMaster ORDER BY ID");
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        for (const QString& column : fieldColumns)
+            QCOMPARE(after[i].text(column), before[i].text(column));
+        QCOMPARE(after[i].text("Name"), before[i].text("Name1") + before[i].text("Name2"));
+        QCOMPARE(after[i].num("FLD5"), 1); // filed in the folder shown
+    }
+    // the shown folder is listed again with them
+    QCOMPARE(w->userListRows().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(w->userListRows()[i].ID, after[i].num("ID"));
+    w->close();
+}
+
+void CustomerCsvTest::cancelStoresNothing()
+{
+    TestApp app;
+    const qint64 stored = customerCount();
+    const QString path = app.path("some.csv");
+    writeFile(path, "姓,名\r\n山田,太郎\r\n");
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    for (const char* how : {"CanselBtn", "close box"}) {
+        Prompt::reset();
+        Prompt::queueFileName(path);
+        WindowRegistry::setModalHook([how](QDialog* d) {
+            if (QPushButton* b = d->findChild<QPushButton*>(how))
+                QTest::mouseClick(b, Qt::LeftButton);
+            else
+                d->close();
+        });
+        trigger(w, "mnCSVRead");
+        QCOMPARE(app.ctx().customers.ImportedCount, -1);
+        QCOMPARE(Prompt::asked().size(), 0);
+        QCOMPARE(customerCount(), stored);
+    }
+    w->close();
+}
+
+void CustomerCsvTest::files_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("stored");    // -1: refused
+    QTest::addColumn<QString>("told");  // what the last message holds
+    QTest::addColumn<QString>("name1"); // Name1 of the first customer stored
+    const QByteArray body = "姓,名,電話番号\r\n山田,\"太郎\",03-1\r\n";
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + body << 1 << "読込みが終了しました。" << "山田";
+    QTest::newRow("UTF-8 without") << body << 1 << "読込みが終了しました。" << "山田";
+    QTest::newRow("CP932") << sjis("姓,名\r\n髙橋,一郎\r\n") << 1 << "読込みが終了しました。" << "髙橋";
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QTest::newRow("UTF-16") << QByteArray(utf16(QString::fromUtf8(body))) << -1 << "1行目" << "";
+    QTest::newRow("bad bytes in line 3")
+        << sjis("姓,名\r\n山田,太郎\r\n") + QByteArray("\x81\x31,x\r\n") << -1 << "3行目" << "";
+    QTest::newRow("unclosed quote")
+        << QByteArray("姓,名\r\n山田,太郎\r\n\"鈴木,花子\r\n佐藤,次郎\r\n") << -1
+        << "3行目で始まる引用符" << "";
+    QTest::newRow("short and long lines")
+        << QByteArray("姓,名,電話番号\r\n山田\r\n鈴木,花子,03,余分,余分\r\n") << 2
+        << "読込みが終了しました。" << "山田";
+    QTest::newRow("blank lines skipped")
+        << QByteArray("姓,名\r\n\r\n  \r\n山田,太郎\n\r\n") << 1 << "読込みが終了しました。" << "山田";
+    QTest::newRow("quotes, commas and line breaks")
+        << QByteArray("姓,名\r\n\"山,\"\"田\"\"\" , #NULL# \r\n\"改\r\n行\",\"#NULL#\"\r\n") << 2
+        << "読込みが終了しました。" << "山,\"田\"";
+    QTest::newRow("0 bytes") << QByteArray() << 0 << "読込みがデータがありませんでした。" << "";
+    QTest::newRow("only a header") << QByteArray("姓,名\r\n") << 0
+                                   << "読込みがデータがありませんでした。" << "";
+    QTest::newRow("unreadable") << QByteArray("-") << -1 << "ファイルを開けません" << "";
+}
+
+void CustomerCsvTest::files()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, stored);
+    QFETCH(QString, told);
+    QFETCH(QString, name1);
+    TestApp app;
+    db::Database sale("saledata");
+    sale.exec("DELETE FROM UserMaster");
+    sale.insert("UserMaster", {{"Name1", "既存"}, {"U_No", 1}});
+    QString path = app.path("input.csv");
+    if (bytes == "-")
+        path = app.path("gone.csv"); // chosen, then removed before it was read
+    else
+        writeFile(path, bytes);
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    Prompt::queueFileName(path);
+    WindowRegistry::setModalHook([](QDialog* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+    });
+    trigger(w, "mnCSVRead");
+    QVERIFY2(Prompt::last().text.contains(told), qPrintable(Prompt::last().text));
+    const QList<db::Row> rows = sale.select("SELECT * FROM UserMaster ORDER BY ID");
+    QCOMPARE(rows.size(), 1 + std::max(stored, 0));
+    if (stored < 0) {
+        QVERIFY(Prompt::last().text.startsWith(QStringLiteral("CSVファイルを読み込めませんでした。\n")));
+        QCOMPARE(app.ctx().customers.ImportedCount, -1);
+    }
+    if (stored > 0)
+        QCOMPARE(rows[1].text("Name1"), name1);
+    if (QByteArray(QTest::currentDataTag()) == "short and long lines") {
+        QCOMPARE(rows[1].text("Tel1"), QString());
+        QCOMPARE(rows[2].text("Tel1"), QStringLiteral("03"));
+    }
+    if (QByteArray(QTest::currentDataTag()) == "quotes, commas and line breaks") {
+        QCOMPARE(rows[1].text("Name2"), QString()); // an unquoted #NULL# is empty
+        QCOMPARE(rows[2].text("Name1"), QStringLiteral("改\r\n行"));
+        QCOMPARE(rows[2].text("Name2"), QStringLiteral("#NULL#")); // quoted: a text
+    }
+    w->close();
+}
+
+void CustomerCsvTest::failingInsertStoresNothing()
+{
+    TestApp app;
+    db::Database sale("saledata");
+    const qint64 stored = customerCount();
+    QByteArray bytes = "姓,名\r\n";
+    for (int i = 1; i <= 10000; ++i)
+        bytes += "顧客" + QByteArray::number(i) + ",名\r\n";
+    const QString path = app.path("many.csv");
+    writeFile(path, bytes);
+    sale.exec("CREATE TRIGGER refuse BEFORE INSERT ON UserMaster WHEN NEW.Name1 = '顧客5000' "
+              "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    Prompt::queueFileName(path);
+    WindowRegistry::setModalHook([](QDialog* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+    });
+    trigger(w, "mnCSVRead");
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY2(Prompt::last().text.contains("refused by the test")
+                 && Prompt::last().text.contains(QStringLiteral("5001行目")),
+             qPrintable(Prompt::last().text));
+    QCOMPARE(customerCount(), stored);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    w->close();
+}
+
+QTEST_MAIN(CustomerCsvTest)
+#include "tst_customercsv.moc"

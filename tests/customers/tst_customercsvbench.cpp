@@ -1,0 +1,90 @@
+// How long the customer CSV export and import take for 10,000 customers (QBENCHMARK; nothing
+// is timed against a limit; the figure to reach is well under 2 s each), and that a
+// 100,000-line import completes.
+#include "customers/customercsv.h"
+#include "platform/database.h"
+#include "support/testapp.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+
+void addCustomers(int n)
+{
+    db::Database sale("saledata");
+    sale.exec("DELETE FROM UserMaster");
+    sale.transaction([&] {
+        for (int i = 0; i < n; ++i)
+            sale.insert("UserMaster",
+                        {{"U_No", 1}, {"Name1", QStringLiteral("顧客%1").arg(i)}, {"Name2", "太郎"},
+                         {"Furi1", "こきゃく"}, {"ADR11", "東京都"}, {"ADR12", "千代田区千代田1-1, 2F"},
+                         {"Tel1", "03-1234-5678"}, {"EMAIL1", QStringLiteral("c%1@example.jp").arg(i)}});
+    });
+}
+
+QList<int> exportMap()
+{
+    QList<int> map;
+    for (const QString& text : customers::CustomerCsvHeader())
+        map << customers::MatchCsvHeader(text);
+    return map;
+}
+
+qint64 customerCount()
+{
+    return db::Database("saledata").selectOne("SELECT COUNT(*) AS N FROM UserMaster")->num("N");
+}
+
+} // namespace
+
+class CustomerCsvBench : public QObject {
+    Q_OBJECT
+private slots:
+    void exportTenThousand();
+    void importTenThousand();
+    void importHundredThousandCompletes();
+};
+
+void CustomerCsvBench::exportTenThousand()
+{
+    TestApp app;
+    addCustomers(10000);
+    const QString path = app.path("export.csv");
+    QBENCHMARK {
+        QVERIFY(customers::ExportCustomersCsv(path).written);
+    }
+}
+
+void CustomerCsvBench::importTenThousand()
+{
+    TestApp app;
+    addCustomers(10000);
+    const QString path = app.path("export.csv");
+    QVERIFY(customers::ExportCustomersCsv(path).written);
+    QBENCHMARK {
+        db::Database("saledata").exec("DELETE FROM UserMaster");
+        QCOMPARE(customers::ImportCustomersCsv(path, exportMap(), true, 1), 10000);
+    }
+}
+
+void CustomerCsvBench::importHundredThousandCompletes()
+{
+    TestApp app;
+    const QString path = app.path("large.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\"姓\",\"名\",\"電話番号\"\r\n");
+    for (int i = 0; i < 100000; ++i)
+        file.write(QStringLiteral("\"顧客%1\",\"名\",\"03-%1\"\r\n").arg(i).toUtf8());
+    file.close();
+    db::Database("saledata").exec("DELETE FROM UserMaster");
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(customers::ImportCustomersCsv(path, {3, 4, 12}, true, 1), 100000);
+    qInfo("100,000 lines imported in %lld ms", timer.elapsed());
+    QCOMPARE(customerCount(), 100000);
+}
+
+QTEST_MAIN(CustomerCsvBench)
+#include "tst_customercsvbench.moc"
