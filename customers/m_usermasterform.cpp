@@ -1218,13 +1218,7 @@ void M_UserMasterForm::Mail_To_Click()
     const QString address = binder()->text("E_Mail1");
     if (address.isEmpty())
         return;
-    MailState& mail = context().mail;
-    mail.ComposeAddress = address;
-    mail.ComposeMode = 0;
-    mail.ComposeMailText.clear();
-    mail.ComposeFromAddress.clear();
-    mail.AttachmentCount = 0;
-    OpenComposeWindow(context(), QStringLiteral("メッセージ作成"), QString(), QString());
+    ComposeMailTo(context(), address);
 }
 
 void M_UserMasterForm::URL_To_Click()
