@@ -377,16 +377,14 @@ void MailAddSet::passwordEdited(const QString& text)
     // a deletion in it empties the box.
     m_passMasked = false;
     const QString mask = passwordMask();
-    QString typed;
-    if (text.size() > mask.size()) {
-        int head = 0;
-        while (head < mask.size() && text[head] == mask[head])
-            ++head;
-        int tail = 0;
-        while (tail < mask.size() - head && text[text.size() - 1 - tail] == mask[mask.size() - 1 - tail])
-            ++tail;
-        typed = text.mid(head, text.size() - head - tail);
-    }
+    int head = 0;
+    while (head < mask.size() && head < text.size() && text[head] == mask[head])
+        ++head;
+    int tail = 0;
+    const int room = int(qMin(text.size(), mask.size())) - head;
+    while (tail < room && text[text.size() - 1 - tail] == mask[mask.size() - 1 - tail])
+        ++tail;
+    const QString typed = text.mid(head, text.size() - head - tail);
     m_pass->setText(typed);
 }
 
@@ -582,9 +580,11 @@ bool MailAddSet::event(QEvent* event)
         });
     } else if (event->type() == QEvent::WindowActivate && m_leftForOtherWindow) {
         m_leftForOtherWindow = false;
-        // unsaved edits are never dropped by coming back
-        if (!m_reloadSuspended && !hasUnsavedEdits())
-            Reload();
+        // once the activation is done; unsaved edits are never dropped by coming back
+        QTimer::singleShot(0, this, [this] {
+            if (!m_reloadSuspended && !hasUnsavedEdits())
+                Reload();
+        });
     }
     return handled;
 }
