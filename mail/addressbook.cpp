@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -59,9 +61,28 @@ QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& colu
     return list;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
+// A button whose caption wraps onto several lines, as the square buttons of the window need.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(rect().adjusted(3, 3, -3, -3), Qt::AlignCenter | Qt::TextWordWrap, text().trimmed());
+    }
+};
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& tip,
+                        bool wrapping = false)
 {
-    auto* b = new QPushButton(text, parent);
+    QPushButton* b = wrapping ? new WrappingButton(text, parent) : new QPushButton(text, parent);
     b->setObjectName(name);
     b->setToolTip(tip);
     b->setAutoDefault(false);
@@ -97,6 +118,7 @@ MailAddPopForm::MailAddPopForm(AppContext& context, int pickMode, QWidget* paren
     setObjectName("MailAddPopForm");
     setWindowTitle(QStringLiteral("メールアドレス帳"));
     setFixedSize(twips::toPixels(9555), twips::toPixels(4755));
+    setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     // the customer master reads the mode while the book is open
     m_modeBefore = m_ctx.mail.CustomerPickMode;
     m_ctx.mail.CustomerPickMode = pickMode;
@@ -123,7 +145,11 @@ void MailAddPopForm::buildControls()
         place(l, left, top, width, 255);
         return l;
     };
-    label(QStringLiteral("フォルダ指定："), 120, 60, 1095)->setObjectName("Label4");
+    QLabel* folderLabel = label(QStringLiteral("フォルダ指定："), 120, 60, 1095);
+    folderLabel->setObjectName("Label4");
+    QFont narrow = folderLabel->font(); // the longest caption fits its place
+    narrow.setPointSizeF(narrow.pointSizeF() * 0.88);
+    folderLabel->setFont(narrow);
     m_folderCombo = new QComboBox(this);
     m_folderCombo->setObjectName("FolderCombo");
     m_folderCombo->setEditable(false);
@@ -149,11 +175,11 @@ void MailAddPopForm::buildControls()
         box->installEventFilter(this);
 
     m_search = makeButton(this, "SrchBtn", QStringLiteral("検索開始"),
-                          QStringLiteral("入力された、名前・電子メール・電話番号で検索します。"));
+                          QStringLiteral("入力された、名前・電子メール・電話番号で検索します。"), true);
     place(m_search, 4650, 330, 615, 615);
     connect(m_search, &QPushButton::clicked, this, [this] { SrchBtn_Click(); });
     m_customerMaster = makeButton(this, "Command1", QStringLiteral(" アドレス帳    (顧客登録)"),
-                                  QStringLiteral("顧客マスター登録画面を表示させます。"));
+                                  QStringLiteral("顧客マスター登録画面を表示させます。"), true);
     place(m_customerMaster, 8280, 360, 1215, 615);
     connect(m_customerMaster, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
