@@ -164,12 +164,12 @@ void MailAddPopForm::buildControls()
     label(QStringLiteral("電子メール："), 120, 660, 1095)->setObjectName("Label2");
     m_mail = new QLineEdit(this);
     m_mail->setObjectName("MailText");
-    m_mail->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    m_mail->setAttribute(Qt::WA_InputMethodEnabled, false);
     place(m_mail, 1200, 630, 3375, 270);
     label(QStringLiteral("電話番号："), 120, 960, 975)->setObjectName("Label3");
     m_tel = new QLineEdit(this);
     m_tel->setObjectName("TelText");
-    m_tel->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    m_tel->setAttribute(Qt::WA_InputMethodEnabled, false);
     place(m_tel, 1200, 930, 3375, 270);
     for (QLineEdit* box : {m_name, m_mail, m_tel})
         box->installEventFilter(this);

@@ -13,6 +13,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <atomic>
+
 namespace keyring {
 
 namespace {
@@ -42,9 +44,11 @@ class DesktopKeyring : public Backend {
 public:
     ReadResult read(const QString& key) override
     {
+        if (m_absent)
+            return {Status::Unavailable, {}};
         QKeychain::ReadPasswordJob job(ServiceName());
         job.setKey(key);
-        if (!runJob(job))
+        if (!finished(job))
             return {Status::Unavailable, {}};
         if (job.error() == QKeychain::NoError)
             return {Status::Ok, job.textData()};
@@ -69,9 +73,24 @@ public:
     }
 
 private:
-    static Status outcome(QKeychain::Job& job, QString* error)
+    // Runs the job; a machine without any keyring (none installed, or none answering) is
+    // not asked again in this run, so that each account shown does not wait for it.
+    bool finished(QKeychain::Job& job)
     {
-        if (!runJob(job)) {
+        const bool answered = runJob(job);
+        if (!answered || job.error() == QKeychain::NoBackendAvailable)
+            m_absent = true;
+        return answered;
+    }
+
+    Status outcome(QKeychain::Job& job, QString* error)
+    {
+        if (m_absent) {
+            if (error)
+                *error = QStringLiteral("no keyring on this machine");
+            return Status::Unavailable;
+        }
+        if (!finished(job)) {
             if (error)
                 *error = QStringLiteral("the keyring did not answer");
             return Status::Unavailable;
@@ -84,6 +103,8 @@ private:
             *error = job.errorString();
         return Status::Unavailable;
     }
+
+    std::atomic<bool> m_absent = false;
 };
 
 struct State {

@@ -203,7 +203,7 @@ void MailAddSet::buildControls()
     disconnect(help, &QPushButton::clicked, nullptr, nullptr);
     connect(help, &QPushButton::clicked, this, [this] { ShowManualPage(context(), QStringLiteral("\\MANUAL\\mail_set.html"), this); });
     place(help, 120, buttonsTop, 460, 375);
-    m_del = button(this, "DelBtn", QStringLiteral("削除"), QStringLiteral("表示されているメールアドレスを削除します。"));
+    m_del = button(this, "DelBtn", QStringLiteral("削除"), QStringLiteral("表示されているメールアドレスをｐ削除します。"));
     place(m_del, 4860, buttonsTop, 975, 375);
     connect(m_del, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
     m_new = button(this, "NewMakeBtn", QStringLiteral("新規作成"), QStringLiteral("メールアドレスを新規作成します。"));
@@ -417,9 +417,9 @@ bool MailAddSet::AskSaveChanges()
 // ---------------------------------------------------------------------------------------
 // Commands
 
-void MailAddSet::tellWriteFailed(int errorCode, const QString& cause)
+void MailAddSet::tellWriteFailed(int errorCode, const QString& cause, const QString& logCause)
 {
-    LogError(errorCode, cause);
+    LogError(errorCode, logCause.isEmpty() ? cause : logCause);
     Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(cause), msg::OkOnly | msg::Critical,
                     QStringLiteral("エラー"));
 }
@@ -444,7 +444,7 @@ bool MailAddSet::saveFields()
     db::Database masterdata(MasterData);
     const db::SaveOutcome outcome = db::saveRow(masterdata, request);
     if (outcome.status == db::SaveOutcome::Failed) {
-        tellWriteFailed(code::Update, outcome.logCause.isEmpty() ? outcome.cause : outcome.logCause);
+        tellWriteFailed(code::Update, outcome.cause, outcome.logCause);
         return false;
     }
     if (outcome.status == db::SaveOutcome::NoRow) {
@@ -495,7 +495,7 @@ void MailAddSet::NewMakeBtn_Click()
                                                                {"POP3_PORT", QStringLiteral("110")},
                                                            });
     } catch (const db::DbError& e) {
-        tellWriteFailed(code::Create, e.logText());
+        tellWriteFailed(code::Create, e.message(), e.logText());
         return;
     }
     // a stale entry of a deleted account's key never belongs to the new one
@@ -529,7 +529,7 @@ void MailAddSet::DelBtn_Click()
     try {
         db::Database(MasterData).exec("DELETE FROM MailAcountMaster WHERE ID = ?", {id});
     } catch (const db::DbError& e) {
-        tellWriteFailed(code::Remove, e.logText());
+        tellWriteFailed(code::Remove, e.message(), e.logText());
         return;
     }
     keyring::ForgetSessionPassword(id);

@@ -267,9 +267,9 @@ bool SignForm::AskSaveChanges()
 // ---------------------------------------------------------------------------------------
 // Commands
 
-void SignForm::tellWriteFailed(int errorCode, const QString& cause)
+void SignForm::tellWriteFailed(int errorCode, const QString& cause, const QString& logCause)
 {
-    LogError(errorCode, cause);
+    LogError(errorCode, logCause.isEmpty() ? cause : logCause);
     Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(cause), msg::OkOnly | msg::Critical,
                     QStringLiteral("エラー"));
 }
@@ -291,7 +291,7 @@ bool SignForm::saveFields()
     db::Database masterdata(MasterData);
     const db::SaveOutcome outcome = db::saveRow(masterdata, request);
     if (outcome.status == db::SaveOutcome::Failed) {
-        tellWriteFailed(code::Update, outcome.logCause.isEmpty() ? outcome.cause : outcome.logCause);
+        tellWriteFailed(code::Update, outcome.cause, outcome.logCause);
         return false;
     }
     if (outcome.status == db::SaveOutcome::NoRow) {
@@ -308,7 +308,7 @@ void SignForm::NewMakeBtn_Click()
     try {
         db::Database(MasterData).insert(SignTable, {{"Name", QStringLiteral("#署名")}, {"body", QString()}});
     } catch (const db::DbError& e) {
-        tellWriteFailed(code::Create, e.logText());
+        tellWriteFailed(code::Create, e.message(), e.logText());
         return;
     }
     LoadSignatureList();
@@ -328,7 +328,7 @@ void SignForm::DelBtn_Click()
             // the highlighted text, by its ID: another text of the same title stays
             db::Database(MasterData).exec("DELETE FROM SignMaster WHERE ID = ?", {m_ids[row - 1]});
         } catch (const db::DbError& e) {
-            tellWriteFailed(code::Remove, e.logText());
+            tellWriteFailed(code::Remove, e.message(), e.logText());
             return;
         }
     }

@@ -5,6 +5,7 @@
 // customer master button.
 #include "support/testapp.h"
 
+#include "app/errorlog.h"
 #include "customers/m_usermasterform.h"
 #include "mail/addressbook.h"
 #include "platform/database.h"
@@ -136,6 +137,7 @@ private slots:
     void folderChoices_data();
     void folderChoices();
     void withoutFoldersOfficesAndPartnersAreOffered();
+    void failedSourceIsLoggedAndTheOthersListed();
     void search_data();
     void search();
     void searchOnEmptyTableLeavesTheList();
@@ -208,6 +210,19 @@ void AddressBookTest::withoutFoldersOfficesAndPartnersAreOffered()
     QCOMPARE(book->userList()->topLevelItemCount(), 7);
     choose(book.get(), QStringLiteral("業者"));
     QCOMPARE(names(book->userList()), QStringList({"設計A", "設計B"}));
+}
+
+void AddressBookTest::failedSourceIsLoggedAndTheOthersListed()
+{
+    Office o;
+    db::Database("masterdata").exec("DROP TABLE Architect");
+    auto book = openBook(o.app.ctx(), 1);
+    QCOMPARE(names(book->userList()),
+             QStringList({"佐藤 一", "山田 太郎", "山本 花子", "工務店", "<新規>"}));
+    QCOMPARE(book->listedRows().size(), 5);
+    QVERIFY(QString::fromLocal8Bit(readFile(ErrorLogPath())).contains("-204"));
+    QVERIFY(readFile(ErrorLogPath()).contains("Architect"));
+    QCOMPARE(Prompt::asked().size(), 0);
 }
 
 void AddressBookTest::search_data()

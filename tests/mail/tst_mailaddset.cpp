@@ -111,6 +111,7 @@ private slots:
     void emptyTableAndNewAccount();
     void rowClickAsksBeforeLeavingEdits();
     void comingBackKeepsUnsavedEdits();
+    void enterOrder();
     void portBoxesTakeThreeDigits_data();
     void portBoxesTakeThreeDigits();
     void failedWriteSaysSoAndKeepsApply();
@@ -365,6 +366,27 @@ void MailAddSetTest::comingBackKeepsUnsavedEdits()
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().text, kQuestion);
     QVERIFY(closed(w));
+}
+
+void MailAddSetTest::enterOrder()
+{
+    TestApp app;
+    addAccount(QStringLiteral("一"), "one@x.jp");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    const QStringList order{"NameText", "MailText", "IdText", "PassText", "SmtpText", "Pop3Text",
+                            "ApopCheck", "CopyCheck", "ReadFlg", "UpDateBtn"};
+    typeInto(w, "NameText", "x"); // 適用 takes the focus at the end only when it can be pressed
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget* from = w->findChild<QWidget*>(order[i]);
+        QCOMPARE(QApplication::focusWidget(), from);
+        QTest::keyClick(from, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order[i + 1]);
+    }
+    // the port boxes take Enter as any key: the focus stays
+    edit(w, "SmptPort")->setFocus();
+    QTest::keyClick(edit(w, "SmptPort"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("SmptPort"));
+    QVERIFY(!closed(w));
 }
 
 void MailAddSetTest::portBoxesTakeThreeDigits_data()
