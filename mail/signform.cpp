@@ -106,6 +106,14 @@ void SignForm::buildControls()
             SignListView_Click();
     });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { SignListView_DblClick(); });
+    // A title edited in place is an edit of the text shown, kept by 適用 like its body.
+    connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        if (m_selecting || m_shownId == 0)
+            return;
+        const int row = m_list->indexOfTopLevelItem(item);
+        if (row >= 0 && row < m_ids.size() && m_ids[row] == m_shownId && item->text(0) != m_shownTitle)
+            setUnsavedEdits(true);
+    });
 
     m_body = new QPlainTextEdit(this);
     m_body->setObjectName("BodyText");
@@ -242,6 +250,7 @@ void SignForm::SignListView_Click()
         return;
     }
     m_shownId = id;
+    m_shownTitle = found ? found->text("Name") : QString();
     forms::RecordBinder* b = binder();
     db::Record shown(b->tableDef());
     if (found) {
@@ -259,8 +268,16 @@ bool SignForm::AskSaveChanges()
     if (!hasUnsavedEdits())
         return true;
     const CloseQuestion& q = closeQuestion();
-    if (Prompt::message(this, q.text, q.style, q.title) != msg::Yes)
+    if (Prompt::message(this, q.text, q.style, q.title) != msg::Yes) {
+        // the title goes back to the stored one, as the body does when another text is shown
+        const int row = m_ids.indexOf(m_shownId);
+        if (QTreeWidgetItem* item = m_list->topLevelItem(row)) {
+            m_selecting = true;
+            item->setText(0, m_shownTitle);
+            m_selecting = false;
+        }
         return true;
+    }
     return apply();
 }
 
@@ -300,6 +317,7 @@ bool SignForm::saveFields()
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
     }
+    m_shownTitle = title;
     return true;
 }
 

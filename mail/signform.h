@@ -69,6 +69,7 @@ private:
     bool m_pickMode = false;
     QList<qint64> m_ids;  // the ID of each list row
     qint64 m_shownId = 0; // the text in BodyText; 0 until a row was shown
+    QString m_shownTitle; // its title as stored
     bool m_selecting = false;
 };
 

@@ -175,11 +175,10 @@ void SignFormTest::editsAreAskedAboutAndStoredUnchanged()
     addText(QStringLiteral("一"), QStringLiteral("本文"));
     addText(QStringLiteral("二"), QStringLiteral("二の本文"));
     QPointer<SignForm> w = openFromMainWindow(app.ctx());
-    // the title edited in place does not count by itself; the body does
+    // the title edited in place counts, as the body does
     w->list()->topLevelItem(0)->setText(0, QStringLiteral("it's \"一\""));
-    QVERIFY(!button(w, "UpDateBtn")->isEnabled());
-    typeIntoBody(w, "\n'quoted' \"x\"");
     QVERIFY(button(w, "UpDateBtn")->isEnabled());
+    typeIntoBody(w, "\n'quoted' \"x\"");
 
     Prompt::queueAnswer(msg::No);
     clickRow(w, 2);
@@ -187,8 +186,10 @@ void SignFormTest::editsAreAskedAboutAndStoredUnchanged()
     QCOMPARE(Prompt::last().title, QStringLiteral("登録確認"));
     QCOMPARE(body(w)->toPlainText(), QStringLiteral("二の本文"));
     QCOMPARE(stored().value(0), QStringLiteral("一|本文"));
+    QCOMPARE(titles(w), QStringList({"一", "二"})); // No: the title is the stored one again
 
     clickRow(w, 1);
+    w->list()->topLevelItem(0)->setText(0, QStringLiteral("it's \"一\""));
     typeIntoBody(w, "\n'quoted' \"x\"");
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
     QCOMPARE(stored().value(0), QStringLiteral("it's \"一\"|本文\n'quoted' \"x\""));
