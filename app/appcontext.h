@@ -5,12 +5,14 @@
 
 #include "address/addressstate.h"
 #include "customers/customerstate.h"
+#include "labels/labelstate.h"
 #include "mail/mailstate.h"
 #include "masters/masterstate.h"
 #include "options/optionstate.h"
 #include "output/excelsession.h"
 #include "project/projectstate.h"
 #include "platform/appfolder.h"
+#include "sheets/construction/noticestate.h"
 
 #include <QString>
 
@@ -24,4 +26,6 @@ struct AppContext {
     OptionState options;
     MasterState masters;
     AddressPick address;
+    LabelState labels;
+    NoticeState notice;
 };

@@ -110,12 +110,15 @@ struct Field {
     bool alignRight = false;
     bool alignCentre = false;
     bool selectOnFocus = false; // the whole text is selected when the field gets the focus
+    bool caretOnFocus = false;  // nothing is selected when the field gets the focus, not even
+                                // by Tab (the caret goes to the end of the text)
     QString caption;    // the label shown beside the field, for windows built from the table
     QString conflictText; // the main window's rule: the warning when another user changed it
     int tag = 0;        // the window's own mark for a field it treats specially
     int row = 0;        // which of the window's records the field belongs to (control arrays)
     int maxLength = 0;  // text boxes: the most characters the user can type (0: no limit);
                         // a longer stored value is shown whole
+    bool focusColours = true; // text boxes: white on black while focused
 
     QString objectName() const { return control.isEmpty() ? column : control; }
     int handledEvents() const;
@@ -145,10 +148,13 @@ struct Field {
     Field& right() { alignRight = true; return *this; }
     Field& centred() { alignCentre = true; return *this; }
     Field& selectsAll() { selectOnFocus = true; return *this; }
+    Field& keepsCaret() { caretOnFocus = true; return *this; }
     Field& captioned(const QString& text) { caption = text; return *this; }
     Field& onConflict(const QString& warning) { conflictText = warning; return *this; }
     Field& tagged(int t) { tag = t; return *this; }
     Field& maxLen(int n) { maxLength = n; return *this; }
+    // A text box that keeps its usual colours with the focus (a mail being written).
+    Field& plainColours() { focusColours = false; return *this; }
     // The control's object name when it is not the column's (a member of a control array
     // that shows one column of the same record: "NameText_0").
     Field& named(const QString& name) { control = name; return *this; }

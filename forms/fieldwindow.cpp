@@ -47,7 +47,12 @@ QPushButton* FieldWindow::applyButton(const QString& name, const QString& captio
         m_apply = new QPushButton(caption, this);
         m_apply->setObjectName(name);
         m_apply->setEnabled(hasUnsavedEdits());
-        connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
+        connect(m_apply, &QPushButton::clicked, this, [this] {
+            if (m_applyAction)
+                m_applyAction();
+            else
+                apply();
+        });
     }
     return m_apply;
 }
@@ -111,7 +116,10 @@ void FieldWindow::showHelp()
     HelpForm* help = WindowRegistry::instance<HelpForm>(m_ctx);
     if (!open)
         help->SetHtml(m_helpPage);
-    WindowRegistry::bringToFront(help);
+    if (m_helpModal && !open)
+        WindowRegistry::runModal(help);
+    else
+        WindowRegistry::bringToFront(help);
 }
 
 bool FieldWindow::hasUnsavedEdits() const
@@ -158,6 +166,15 @@ void FieldWindow::closeEvent(QCloseEvent* event)
     m_asking = true;
     const int answer = Prompt::message(this, m_question.text, m_question.style, m_question.title);
     m_asking = false;
+    if (m_question.discards) {
+        if (answer == msg::Yes) {
+            setUnsavedEdits(false);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
     if (answer == msg::Yes) {
         if (apply())
             event->accept();

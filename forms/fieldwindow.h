@@ -14,7 +14,8 @@
 // - Every way of closing (the OK button, the close box, Esc where Esc closes, closing all
 //   windows) asks the window's question while there are unsaved edits: Yes saves and then
 //   closes (a failed save keeps the window open), No closes and drops the edits, Cancel
-//   keeps the window as it is (where the question has a Cancel).
+//   keeps the window as it is (where the question has a Cancel). A window that keeps
+//   nothing asks whether to give the edits up instead (CloseQuestion::discards).
 // - The help button shows the window's manual page in the manual viewer.
 // - setFixedClientSize() gives the window its documented size, fixed, centred when it opens.
 
@@ -22,6 +23,8 @@
 
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QPushButton;
 struct AppContext;
@@ -35,6 +38,9 @@ public:
         QString text;
         QString title;
         int style = 0; // buttons + icon + default of the prompt service
+        // A question whether to give the edits up (a window that keeps nothing): Yes closes
+        // and drops them, any other answer keeps the window as it is.
+        bool discards = false;
     };
     // The sheets' question.
     static CloseQuestion sheetQuestion();
@@ -60,11 +66,16 @@ public:
     void setFixedClientSize(int widthTwips, int heightTwips);
 
     void setCloseQuestion(const CloseQuestion& question) { m_question = question; }
+    // What the apply button runs instead of apply() (a window that asks before it saves);
+    // the closing question's Yes still saves through apply().
+    void setApplyAction(std::function<void()> action) { m_applyAction = std::move(action); }
     const CloseQuestion& closeQuestion() const { return m_question; }
     void setEscCloses(bool on) { m_escCloses = on; }
     // The manual page the help button shows ("\MANUAL\main.html"); the button is shown
     // while there is one.
     void setHelpPage(const QString& page);
+    // The manual viewer shown modal over the window (the window waits until it is closed).
+    void setHelpModal(bool on) { m_helpModal = on; }
     void showHelp();
 
     // Unsaved edits: the apply button's state.
@@ -95,8 +106,10 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_help = nullptr;
     CloseQuestion m_question;
+    std::function<void()> m_applyAction;
     QString m_helpPage;
     bool m_escCloses = false;
+    bool m_helpModal = false;
     bool m_asking = false;
     bool m_centreOnShow = false;
 };

@@ -3,6 +3,7 @@
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
 #include "forms/inputfilters.h"
+#include "forms/numbertext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -187,7 +188,7 @@ void RecordBinder::bindField(int index, QWidget* window)
             edit->setMaxLength(f.maxLength);
         AttachOneLineGuard(edit);
     }
-    if (f.isTextBox())
+    if (f.isTextBox() && f.focusColours)
         FocusColors::attach(w);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->isEditable() != f.typing)
@@ -563,6 +564,11 @@ bool RecordBinder::runFilter(int index)
     return false;
 }
 
+db::Record* RecordBinder::mirrorTarget(int row) const
+{
+    return m_mirror ? m_mirror(row) : nullptr;
+}
+
 void RecordBinder::mirror(int index)
 {
     if (!m_mirror || (loading() && !m_mirrorWhileLoading))
@@ -638,6 +644,9 @@ bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
         if (f.selectOnFocus)
             if (auto* edit = qobject_cast<QLineEdit*>(watched))
                 QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        if (f.caretOnFocus)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                QTimer::singleShot(0, edit, [edit] { edit->deselect(); });
         break;
     case QEvent::FocusOut:
         leave(i);
@@ -646,45 +655,6 @@ bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QObject::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------------------------------
-
-QString FormatNumberText(const QString& text, const QString& pattern)
-{
-    QString digits = text.trimmed();
-    digits.remove(QLatin1Char(','));
-    if (digits.isEmpty())
-        return text;
-    bool ok = false;
-    const double value = digits.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return text;
-    const int dot = pattern.indexOf(QLatin1Char('.'));
-    const int decimals = dot < 0 ? 0 : int(pattern.size() - dot - 1);
-    const QString intPattern = dot < 0 ? pattern : pattern.left(dot);
-    const bool grouped = intPattern.contains(QLatin1Char(','));
-    const int minIntDigits = int(intPattern.count(QLatin1Char('0')));
-
-    // rounded half away from zero at the pattern's decimals
-    const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(std::fabs(value) * scale + 1e-9) / scale;
-    QString s = QString::number(rounded, 'f', decimals);
-    QString intPart = dot < 0 ? s : s.section(QLatin1Char('.'), 0, 0);
-    const QString fraction = decimals > 0 ? s.section(QLatin1Char('.'), 1, 1) : QString();
-    if (intPart == QLatin1String("0") && minIntDigits == 0)
-        intPart.clear();
-    while (intPart.size() < minIntDigits)
-        intPart.prepend(QLatin1Char('0'));
-    if (grouped)
-        for (int at = int(intPart.size()) - 3; at > 0; at -= 3)
-            intPart.insert(at, QLatin1Char(','));
-    QString out = intPart;
-    if (decimals > 0)
-        out += QLatin1Char('.') + fraction;
-    if (value < 0 && rounded != 0)
-        out.prepend(QLatin1Char('-'));
-    return out;
 }
 
 } // namespace forms

@@ -100,6 +100,9 @@ public:
     // (nullptr: nowhere), also while loading when whileLoading.
     using MirrorTarget = std::function<db::Record*(int row)>;
     void setMirror(MirrorTarget target, bool whileLoading = false);
+    // The record edits of row are copied into now (nullptr: none), for a window that keeps
+    // a value there other than what the control shows.
+    db::Record* mirrorTarget(int row = 0) const;
 
     // Fills every combo whose field names a lookup list with the list's entries, in table
     // order; no entry is shown afterwards. A list is "Table.Column" of masterdata, declared
@@ -166,10 +169,5 @@ private:
     bool m_changed = false;
     bool m_holdsRecord = true;
 };
-
-// A number text in the pattern of a format on leaving: "#,###,##0.00" gives "1,234.50"
-// for "1234.5"; "#0.00" gives "1234.50". Separators in the text are accepted; an empty text
-// or one that is no number stays as it is.
-QString FormatNumberText(const QString& text, const QString& pattern);
 
 } // namespace forms

@@ -1,10 +1,1256 @@
 #include "labels/dmlabelform.h"
 
 #include "app/appcontext.h"
+#include "app/common.h"
+#include "app/errorlog.h"
+#include "app/textroutines.h"
+#include "forms/recordbinder.h"
+#include "labels/updown.h"
+#include "platform/database.h"
+#include "platform/printer.h"
+#include "platform/prompt.h"
+#include "platform/recordsave.h"
+#include "platform/twips.h"
 
-DMLabelForm::DMLabelForm(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPageSize>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace forms;
+using namespace labels;
+
+namespace {
+
+const QString store = QStringLiteral("anotheroption");
+const QColor white(255, 255, 255);
+const QColor chosenYellow(255, 255, 192); // &HC0FFFF
+
+DMLabelForm::RecipientChooser& chooserHook()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
+    static DMLabelForm::RecipientChooser chooser;
+    return chooser;
+}
+
+int px(double twipsValue) { return int(nearest(twipsValue / twips::perPixel)); }
+
+template <class W>
+W* place(W* w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), px(width), px(height));
+    return w;
+}
+
+QLabel* caption(QWidget* parent, const QString& name, const QString& text, int left, int top,
+                int width)
+{
+    auto* l = place(new QLabel(text, parent), left, top, width, 255);
+    l->setObjectName(name);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text,
+                    const QString& tip, int left, int top, int width, int height = 330)
+{
+    auto* b = place(new QPushButton(text, parent), left, top, width, height);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    return b;
+}
+
+void setBackground(QWidget* w, const QColor& colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QString trimHalfWidthSpaces(const QString& s)
+{
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && s[from] == u' ')
+        ++from;
+    while (to > from && s[to - 1] == u' ')
+        --to;
+    return s.mid(from, to - from);
+}
+
+// A stored layout row, a column without a value read as the design layout's.
+std::optional<db::Record> readLayoutRow(const db::Database& db, qint64 id)
+{
+    const db::TableDef& def = db::table(store, "DMlabel");
+    const std::optional<db::Row> row = db.selectOne("SELECT * FROM DMlabel WHERE ID = ?", {id});
+    if (!row)
+        return std::nullopt;
+    db::Record r(def);
+    for (const db::Column& c : def.columns) {
+        if (!row->has(c.name))
+            continue;
+        if (row->isNull(c.name))
+            r.set(c.name, c.defaultValue.isValid() ? c.defaultValue : c.emptyValue());
+        else
+            r.set(c.name, row->value(c.name));
+    }
+    return r;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Fields
+
+FieldTable DMLabelForm::layoutFields()
+{
+    // Typing in a box is no edit: the sheet follows on Enter, and only spin steps, drags,
+    // fonts and the renaming mark the layout changed. The combo's text (the row's Name) is
+    // the window's own: it is also the list of layouts and is not filled by a load.
+    FieldTable t;
+    t << line("SIDE").named("RetuText").imeOff().marks(on::None).enterStays();
+    t << line("LENG").named("GyouText").imeOff().marks(on::None).enterStays();
+    for (int i = 0; i < 8; ++i)
+        t << line(geometryColumn(i)).named(QStringLiteral("SpaceText_%1").arg(i)).imeOff()
+                 .marks(on::None).enterStays();
+    return t;
+}
+
+FieldTable DMLabelForm::activeFields()
+{
+    FieldTable t;
+    t << line("DM_ID").named("IDText").marks(on::None).enterPasses();
+    t << line("DM_NAME").named("DMnameText").marks(on::None).enterPasses();
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------
+// The window
+
+DMLabelForm::DMLabelForm(AppContext& context, QWidget* parent) : FieldWindow(context, parent)
+{
     setObjectName("DMLabelForm");
     setWindowTitle(QStringLiteral("DMラベル印刷"));
+    setCloseQuestion({QStringLiteral("データが編集されています。　保存しますか？"),
+                      QStringLiteral("保存確認"), msg::YesNo | msg::Exclamation});
+    buildControls();
+    m_layout = bindFields(db::table(store, "DMlabel"), layoutFields());
+    m_active = bindFields(db::table(store, "ACT_DM"), activeFields());
+    wireHandlers();
+    setApplyAction([this] { SaveBtn_Click(); });
+    setHelpPage(QStringLiteral("\\MANUAL\\dm_label.html"));
+    setHelpModal(true);
+    resize(px(13800), px(10860));
+    Form_Load();
+}
+
+DMLabelForm::~DMLabelForm() = default;
+
+void DMLabelForm::setRecipientChooser(RecipientChooser chooser) { chooserHook() = std::move(chooser); }
+
+QList<DmRecipient>& DMLabelForm::chosen() { return context().labels.DmChosen; }
+const QList<DmRecipient>& DMLabelForm::chosen() const { return context().labels.DmChosen; }
+
+void DMLabelForm::buildControls()
+{
+    // Sheet settings.
+    Frame1 = place(new QGroupBox(QStringLiteral("ラベル位置"), this), 0, 0, 2055, 3255);
+    Frame1->setObjectName("Frame1");
+    caption(Frame1, "Label7", QStringLiteral("列"), 240, 240, 300);
+    RetuText = place(new QLineEdit(Frame1), 240, 480, 375, 270);
+    RetuText->setObjectName("RetuText");
+    RetuUpDown = place(new UpDown(Frame1), 600, 480, 255, 255);
+    RetuUpDown->setObjectName("RetuUpDown");
+    caption(Frame1, "Label9", QStringLiteral("×"), 840, 525, 200);
+    caption(Frame1, "Label8", QStringLiteral("行"), 1080, 240, 300);
+    GyouText = place(new QLineEdit(Frame1), 1080, 480, 375, 270);
+    GyouText->setObjectName("GyouText");
+    GyouUpDown = place(new UpDown(Frame1), 1440, 480, 255, 255);
+    GyouUpDown->setObjectName("GyouUpDown");
+    const char* labelNames[] = {"Label1", "Label2", "Label3", "Label4", "Label10", "Label11", "Label5", "Label6"};
+    const QString captions[] = {QStringLiteral("上余白"), QStringLiteral("下余白"), QStringLiteral("左余白"),
+                                QStringLiteral("右余白"), QStringLiteral("縦間隔"), QStringLiteral("横間隔"),
+                                QStringLiteral("ﾗﾍﾞﾙ幅"), QStringLiteral("ﾗﾍﾞﾙ高")};
+    for (int i = 0; i < 8; ++i) {
+        caption(Frame1, QString::fromLatin1(labelNames[i]), captions[i], 240, 870 + 280 * i, 615);
+        SpaceText[i] = place(new QLineEdit(Frame1), 840, 840 + 280 * i, 615, 270);
+        SpaceText[i]->setObjectName(QStringLiteral("SpaceText_%1").arg(i));
+        LBUpDown[i] = place(new UpDown(Frame1), 1440, 840 + 280 * i, 255, 255);
+        LBUpDown[i]->setObjectName(QStringLiteral("LBUpDown_%1").arg(i));
+    }
+
+    // Layout, recipients and printing.
+    Frame3 = place(new QGroupBox(QStringLiteral("データ選択"), this), 0, 3300, 2055, 4980);
+    Frame3->setObjectName("Frame3");
+    caption(Frame3, "Label12", QStringLiteral("登録DM名"), 120, 270, 1000);
+    IDText = place(new QLineEdit(Frame3), 1320, 240, 615, 270);
+    IDText->setObjectName("IDText");
+    IDText->setEnabled(false);
+    DMnameText = place(new QLineEdit(Frame3), 120, 540, 1815, 270);
+    DMnameText->setObjectName("DMnameText");
+    DMCombo = place(new QComboBox(Frame3), 120, 870, 1815, 300);
+    DMCombo->setObjectName("DMCombo");
+    DMCombo->setEditable(true);
+    DMCombo->setInsertPolicy(QComboBox::NoInsert);
+    DMCombo->setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    SaveBtn = place(applyButton("SaveBtn", QStringLiteral("設定保存")), 120, 1230, 915, 330);
+    SaveBtn->setParent(Frame3);
+    SaveBtn->setGeometry(px(120), px(1230), px(915), px(330));
+    SaveBtn->setToolTip(QStringLiteral("現在編集した情報を上書き保存します。"));
+    Command1 = button(Frame3, "Command1", QStringLiteral("新規"), QStringLiteral("ラベル名を新規追加します。"),
+                      1035, 1230, 450);
+    DelBtn = button(Frame3, "DelBtn", QStringLiteral("削除"),
+                    QStringLiteral("現在表示されているラベル名を削除します。"), 1485, 1230, 450);
+    TopBtn = button(Frame3, "TopBtn", QStringLiteral("TOP位置"), QStringLiteral("先頭ラベルから印刷します。"),
+                    120, 1650, 605);
+    PosBtn = button(Frame3, "PosBtn", QStringLiteral("指定位置"), QStringLiteral("指定した場所から印刷します。"),
+                    725, 1650, 605);
+    RndmBtn = button(Frame3, "RndmBtn", QStringLiteral("ランダム"),
+                     QStringLiteral("ランダムに選択した場所から印刷します。"), 1330, 1650, 605);
+    for (QPushButton* b : {TopBtn, PosBtn, RndmBtn}) {
+        b->setAutoFillBackground(true);
+        QFont small = b->font();
+        small.setPointSizeF(7.5);
+        b->setFont(small);
+    }
+    caption(Frame3, "Label14", QStringLiteral("選択数："), 120, 2100, 900);
+    ChoiceNum = caption(Frame3, "ChoiceNum", QStringLiteral("0"), 1080, 2100, 855);
+    caption(Frame3, "Label13", QStringLiteral("表示ページ："), 120, 2430, 960);
+    PageText = place(new QLineEdit(Frame3), 1080, 2400, 420, 270);
+    PageText->setObjectName("PageText");
+    PageText->setReadOnly(true);
+    PageLabel = caption(Frame3, "PageLabel", QStringLiteral("/"), 1530, 2430, 405);
+    BackBtn = button(Frame3, "BackBtn", QStringLiteral("<<"), QStringLiteral("前頁を表示します。"), 120, 2760, 905);
+    NextBtn = button(Frame3, "NextBtn", QStringLiteral(">>"), QStringLiteral("次ページを表示します。"), 1030, 2760, 905);
+    caption(Frame3, "Label15", QStringLiteral("敬称"), 120, 3210, 540);
+    HonoCombo = place(new QComboBox(Frame3), 720, 3180, 1215, 300);
+    HonoCombo->setObjectName("HonoCombo");
+    HonoCombo->setEditable(true);
+    HonoCombo->setInsertPolicy(QComboBox::NoInsert);
+    HonoCombo->addItems({QStringLiteral("様"), QStringLiteral("御中")});
+    HonoCombo->setEditText(QStringLiteral("様"));
+    HonoCombo->setToolTip(QStringLiteral("付加する敬称を選択または入力してください。"));
+    UserPop = button(Frame3, "UserPop", QStringLiteral("顧客選択"), QStringLiteral("印刷する顧客名を選択します。"),
+                     120, 3600, 1815, 375);
+    PrnBtn = button(Frame3, "PrnBtn", QStringLiteral("印  刷"), QStringLiteral("選択された顧客データを印刷します。"),
+                    120, 4050, 1815, 375);
+    QPushButton* help = helpButton("HelpBtn");
+    help->setParent(Frame3);
+    help->setGeometry(px(120), px(4500), px(420), px(375));
+    CloseBtn = okButton("CloseBtn", QStringLiteral("閉じる"));
+    CloseBtn->setParent(Frame3);
+    CloseBtn->setGeometry(px(840), px(4500), px(1095), px(375));
+    CloseBtn->setToolTip(QStringLiteral("DMラベル印刷を終了します。"));
+
+    // The chosen recipients.
+    MSFlexGrid1 = place(new QTableWidget(this), 0, 8340, 2055, 2160);
+    MSFlexGrid1->setObjectName("MSFlexGrid1");
+    MSFlexGrid1->horizontalHeader()->hide();
+    MSFlexGrid1->verticalHeader()->hide();
+    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFlexGrid1->setSelectionMode(QAbstractItemView::NoSelection);
+    MSFlexGrid1->setColumnCount(8);
+    MSFlexGrid1->setRowCount(2);
+
+    // The preview: the sheet at full size inside a viewport.
+    PicPreview = new QWidget(this);
+    PicPreview->setObjectName("PicPreview");
+    setBackground(PicPreview, QColor(128, 128, 128));
+    PicDoc = new QWidget(PicPreview);
+    PicDoc->setObjectName("PicDoc");
+    setBackground(PicDoc, white);
+    PicDoc->resize(px(A4WidthTwips), px(A4HeightTwips));
+    for (int s = 0; s < SlotCount; ++s) {
+        auto* slot = new QFrame(PicDoc);
+        slot->setObjectName(QStringLiteral("DMLabel_%1").arg(s));
+        slot->setFrameShape(QFrame::Box);
+        slot->setProperty("labelSlot", s);
+        slot->installEventFilter(this);
+        setBackground(slot, white);
+        slot->hide();
+        DMLabel[s] = slot;
+        for (int k = 0; k < ItemKinds; ++k) {
+            auto* item = new QLabel(itemPlaceholder(k), slot);
+            item->setObjectName(QStringLiteral("%1_%2").arg(itemControl(k)).arg(s));
+            item->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            item->setProperty("labelSlot", s);
+            item->setProperty("labelKind", k);
+            item->installEventFilter(this);
+            item->setFont(JapaneseFont(designFontName(), DesignFontSize));
+            m_items[k][s] = item;
+        }
+    }
+    HScroll = new QScrollBar(Qt::Horizontal, this);
+    HScroll->setObjectName("HScroll");
+    VScroll = new QScrollBar(Qt::Vertical, this);
+    VScroll->setObjectName("VScroll");
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    for (int k = 0; k < ItemKinds; ++k)
+        showItems(k);
+    // The design layout, shown until a layout is read.
+    RetuText->setText(QString::number(DesignColumns));
+    GyouText->setText(QString::number(DesignRows));
+    for (int i = 0; i < 8; ++i)
+        SpaceText[i]->setText(numberText(DesignMillimetres[i]));
+}
+
+void DMLabelForm::wireHandlers()
+{
+    // Layouts.
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(DelBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
+    connect(DMCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { DMCombo_Change(); });
+    connect(DMCombo, &QComboBox::activated, this, [this](int index) { DMCombo_Click(index); });
+    DMCombo->lineEdit()->installEventFilter(this);
+
+    // Geometry.
+    connect(RetuUpDown, &UpDown::changed, this, [this] { spinCount(RetuUpDown, RetuText); });
+    connect(GyouUpDown, &UpDown::changed, this, [this] { spinCount(GyouUpDown, GyouText); });
+    for (int i = 0; i < 8; ++i)
+        connect(LBUpDown[i], &UpDown::changed, this, [this, i] { LBUpDown_Change(i); });
+    m_layout->onEnter("RetuText", [this] { ApplySheetGeometry(); });
+    m_layout->onEnter("GyouText", [this] { ApplySheetGeometry(); });
+    for (int i = 0; i < 8; ++i)
+        m_layout->onEnter(QStringLiteral("SpaceText_%1").arg(i), [this] { PlaceLabelSlots(); });
+    const auto follow = [this] {
+        PicDoc->move(-px(HScroll->value()), -px(VScroll->value()));
+    };
+    connect(HScroll, &QScrollBar::valueChanged, this, follow);
+    connect(HScroll, &QScrollBar::sliderMoved, this, follow);
+    connect(VScroll, &QScrollBar::valueChanged, this, follow);
+    connect(VScroll, &QScrollBar::sliderMoved, this, follow);
+
+    // Slots, pages and printing.
+    connect(TopBtn, &QPushButton::clicked, this, [this] { TopBtn_Click(); });
+    connect(PosBtn, &QPushButton::clicked, this, [this] { PosBtn_Click(); });
+    connect(RndmBtn, &QPushButton::clicked, this, [this] { RndmBtn_Click(); });
+    connect(NextBtn, &QPushButton::clicked, this, [this] { NextBtn_Click(); });
+    connect(BackBtn, &QPushButton::clicked, this, [this] { BackBtn_Click(); });
+    connect(HonoCombo, &QComboBox::activated, this, [this] { HonoCombo_Click(); });
+    connect(UserPop, &QPushButton::clicked, this, [this] { UserPop_Click(); });
+    connect(PrnBtn, &QPushButton::clicked, this, [this] { PrnBtn_Click(); });
+}
+
+// ---------------------------------------------------------------------------------------
+// Layouts
+
+void DMLabelForm::Form_Load()
+{
+    WindowLoading = 1;
+    FormatChosenPostcodes();
+    PrepareRecipientGrid();
+    ListLabelLayouts();
+    LoadActiveLabelLayout();
+    DelBtn->setEnabled(layoutLoaded());
+    SyncSpinButtons();
+    ApplySheetGeometry();
+    WindowLoading = 0;
+    ClearLayoutChanged();
+    ShowItemPlaceholders();
+    TopBtn_Click();
+    ShowPageStatus();
+    resize(px(13800), height());
+    FillPageLabels();
+    ShowPageStatus();
+}
+
+bool DMLabelForm::layoutLoaded() const { return !IDText->text().trimmed().isEmpty(); }
+
+qint64 DMLabelForm::shownId() const { return qint64(leadingNumber(IDText->text())); }
+
+void DMLabelForm::tellStoreFault(const QString& cause)
+{
+    LogError(-1, QStringLiteral("DMラベル: %1").arg(cause));
+    Prompt::message(this, QStringLiteral("ラベル位置を読み書きできませんでした。\n%1").arg(cause),
+                    msg::OkOnly | msg::Critical, QStringLiteral("DMラベル印刷"));
+}
+
+void DMLabelForm::ListLabelLayouts()
+{
+    QList<db::Row> rows;
+    try {
+        rows = db::Database(store).select(
+            QStringLiteral("SELECT ID, Name FROM DMlabel ORDER BY SORT_NUM, ID"));
+    } catch (const db::DbError& e) {
+        tellStoreFault(e.message());
+        return;
+    }
+    const QString text = DMCombo->currentText();
+    const QSignalBlocker quiet(DMCombo);
+    DMCombo->clear();
+    if (!rows.isEmpty()) {
+        LabelLayoutList.clear();
+        for (const db::Row& r : rows) {
+            DMCombo->addItem(r.text("Name"));
+            LabelLayoutList.append({r.num("ID"), r.text("Name")});
+        }
+    }
+    // The shown name stays: the next store takes the row's name from it.
+    DMCombo->setCurrentIndex(DMCombo->findText(text, Qt::MatchExactly));
+    DMCombo->setEditText(text);
+}
+
+void DMLabelForm::LoadActiveLabelLayout()
+{
+    try {
+        const db::Database db(store);
+        const QList<db::Row> rows = db.select(QStringLiteral("SELECT * FROM ACT_DM ORDER BY ID"));
+        if (rows.isEmpty())
+            return;
+        const db::Record active = db::Record::fromRow(db::table(store, "ACT_DM"), rows.first());
+        m_active->fill(active);
+        {
+            const QSignalBlocker quiet(DMCombo);
+            DMCombo->setCurrentIndex(DMCombo->findText(active.text("DM_NAME"), Qt::MatchExactly));
+            DMCombo->setEditText(active.text("DM_NAME"));
+        }
+        DMnameText->setCursorPosition(0);
+        DMCombo->lineEdit()->setCursorPosition(0);
+        LoadLabelLayout(active.num("DM_ID"));
+    } catch (const db::DbError& e) {
+        tellStoreFault(e.message());
+    }
+}
+
+bool DMLabelForm::LoadLabelLayout(qint64 id)
+{
+    std::optional<db::Record> row;
+    try {
+        row = readLayoutRow(db::Database(store), id);
+    } catch (const db::DbError& e) {
+        tellStoreFault(e.message());
+        return false;
+    }
+    if (!row)
+        return false; // the window keeps what it shows
+    m_layout->fill(*row);
+    for (int k = 0; k < ItemKinds; ++k) {
+        const ItemColumns c = itemColumns(k);
+        m_model.cellX[k][0] = qint16(row->num(c.x));
+        m_model.cellY[k][0] = qint16(row->num(c.y));
+        m_model.fonts[k] = {row->real(c.size), row->text(c.name)};
+    }
+    PlaceLabelItems();
+    return true;
+}
+
+void DMLabelForm::PlaceLabelItems()
+{
+    m_model.setCounts(RetuText->text(), GyouText->text());
+    m_model.placeItems();
+    for (int k = 0; k < ItemKinds; ++k)
+        showItems(k);
+}
+
+bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
+{
+    if (!layoutLoaded())
+        return true; // no layout in the window: nothing to store
+    db::Database db(store);
+    QList<db::SaveRequest> requests;
+    try {
+        const QList<db::Row> act = db.select(QStringLiteral("SELECT ID FROM ACT_DM ORDER BY ID"));
+        if (!act.isEmpty()) {
+            db::SaveRequest r;
+            r.table = "ACT_DM";
+            r.keyColumn = "ID";
+            r.key = act.first().num("ID");
+            r.values = db::Record(db::table(store, "ACT_DM"));
+            r.values.set("DM_ID", id);
+            r.values.set("DM_NAME", name);
+            r.columns = {"DM_ID", "DM_NAME"};
+            r.wholeRow = true;
+            requests << r;
+        }
+    } catch (const db::DbError& e) {
+        tellStoreFault(e.message());
+        return false;
+    }
+    db::SaveRequest row;
+    row.table = "DMlabel";
+    row.keyColumn = "ID";
+    row.key = id;
+    row.values = db::Record(db::table(store, "DMlabel"));
+    row.values.set("SIDE", countValue(RetuText->text(), 1, MaxColumns, m_model.columns));
+    row.values.set("LENG", countValue(GyouText->text(), 1, MaxRows, m_model.rows));
+    row.values.set("Name", DMCombo->currentText());
+    row.columns = QStringList{"SIDE", "LENG", "Name"};
+    for (int i = 0; i < 8; ++i) {
+        row.values.set(geometryColumn(i), leadingNumber(SpaceText[i]->text()));
+        row.columns << geometryColumn(i);
+    }
+    for (int k = 0; k < ItemKinds; ++k) {
+        const ItemColumns c = itemColumns(k);
+        row.values.set(c.x, m_model.cellX[k][0]);
+        row.values.set(c.y, m_model.cellY[k][0]);
+        row.values.set(c.size, m_model.fonts[k].size);
+        row.values.set(c.name, m_model.fonts[k].name);
+        row.columns << c.x << c.y << c.size << c.name;
+    }
+    row.wholeRow = true;
+    requests << row;
+    const db::SaveOutcome out = db::saveRows(db, requests);
+    if (out.status == db::SaveOutcome::Failed) {
+        LogError(-1, out.logCause);
+        Prompt::message(this, QStringLiteral("ラベル位置を保存できませんでした。\n%1").arg(out.cause),
+                        msg::OkOnly | msg::Critical, QStringLiteral("保存確認"));
+        return false;
+    }
+    return true; // a row that no longer exists is skipped
+}
+
+bool DMLabelForm::saveFields() { return SaveLabelLayout(shownId(), DMnameText->text()); }
+
+void DMLabelForm::MarkLayoutChanged() { setUnsavedEdits(true); }
+
+void DMLabelForm::ClearLayoutChanged() { setUnsavedEdits(false); }
+
+void DMLabelForm::SaveBtn_Click()
+{
+    const int answer = Prompt::message(this, QStringLiteral("現在の位置情報を保存します。　よろしいですか？"),
+                                       msg::YesNo | msg::Exclamation, QStringLiteral("保存確認"));
+    if (answer == msg::Yes) {
+        if (!SaveLabelLayout(shownId(), DMnameText->text()))
+            return; // told; the edits stay unsaved
+        ClearLayoutChanged();
+        ListLabelLayouts();
+        return;
+    }
+    LoadLabelLayout(shownId());
+    ApplySheetGeometry();
+    ClearLayoutChanged();
+}
+
+void DMLabelForm::Command1_Click()
+{
+    qint64 id = 0;
+    try {
+        id = db::Database(store).insert("DMlabel", {{"Name", QStringLiteral("<新規>")}});
+    } catch (const db::DbError& e) {
+        tellStoreFault(e.message());
+        return;
+    }
+    IDText->setText(QString::number(id));
+    DelBtn->setEnabled(true);
+    ListLabelLayouts();
+    {
+        const QSignalBlocker quiet(DMCombo);
+        DMCombo->setEditText(QStringLiteral("<新規>"));
+    }
+    DMCombo_Change(); // the new row starts as a copy of the layout shown
+    DMCombo->setFocus();
+    DMCombo->lineEdit()->setSelection(1, int(DMCombo->currentText().size()));
+}
+
+void DMLabelForm::DMCombo_Change()
+{
+    DMnameText->setText(DMCombo->currentText());
+    if (layoutLoaded())
+        SaveLabelLayout(shownId(), DMnameText->text());
+    MarkLayoutChanged();
+}
+
+void DMLabelForm::DMCombo_Enter()
+{
+    if (layoutLoaded())
+        SaveLabelLayout(shownId(), DMnameText->text());
+    ClearLayoutChanged();
+    ListLabelLayouts();
+    {
+        const QSignalBlocker quiet(DMCombo);
+        DMCombo->setEditText(DMnameText->text());
+    }
+    DMCombo_Change();
+}
+
+void DMLabelForm::DMCombo_Click(int index)
+{
+    if (index < 0 || index >= LabelLayoutList.size())
+        return;
+    m_model.currentPage = m_model.pageCount > 0 ? 1 : 0;
+    m_model.printStartMode = 0;
+    const LayoutEntry entry = LabelLayoutList.at(index);
+    DMnameText->setText(entry.Name);
+    IDText->setText(QString::number(entry.ID));
+    DelBtn->setEnabled(true);
+    LoadLabelLayout(entry.ID);
+    ApplySheetGeometry();
+    ShowPageStatus();
+    MarkSlotsFromStart();
+    FillPageLabels();
+    if (layoutLoaded())
+        SaveLabelLayout(shownId(), DMnameText->text());
+}
+
+void DMLabelForm::DelBtn_Click()
+{
+    const int answer = Prompt::message(this, QStringLiteral("現在の位置情報を削除します。　よろしいですか？"),
+                                       msg::YesNo | msg::Exclamation, QStringLiteral("削除確認"));
+    if (answer != msg::Yes || !layoutLoaded())
+        return;
+    qint64 id = shownId();
+    DeleteLabelLayout(id);
+    ListLabelLayouts();
+    LoadActiveLabelLayout();
+    SyncSpinButtons();
+    ApplySheetGeometry();
+    ClearLayoutChanged();
+    ShowItemPlaceholders();
+    TopBtn_Click();
+    ShowPageStatus();
+}
+
+void DMLabelForm::DeleteLabelLayout(qint64& id)
+{
+    db::Database db(store);
+    try {
+        const QList<db::Row> all = db.select(QStringLiteral("SELECT ID FROM DMlabel"));
+        if (all.size() == 1) {
+            Prompt::message(this, QStringLiteral("これ以上削除は出来ません。"),
+                            msg::CancelTryContinue | msg::Exclamation, QStringLiteral("削除確認"));
+            return;
+        }
+        qint64 first = id;
+        QString name;
+        db.transaction([&] {
+            db.exec(QStringLiteral("DELETE FROM DMlabel WHERE ID = ?"), {id});
+            const QList<db::Row> rest =
+                db.select(QStringLiteral("SELECT ID, Name FROM DMlabel ORDER BY SORT_NUM, ID"));
+            if (!rest.isEmpty()) {
+                first = rest.first().num("ID");
+                name = rest.first().text("Name");
+            }
+            const QList<db::Row> act = db.select(QStringLiteral("SELECT ID FROM ACT_DM ORDER BY ID"));
+            if (!act.isEmpty())
+                db.exec(QStringLiteral("UPDATE ACT_DM SET DM_ID = ?, DM_NAME = ? WHERE ID = ?"),
+                        {first, name, act.first().num("ID")});
+        });
+        // The first layout by the list order is now the one in use.
+        id = first;
+        IDText->setText(QString::number(id));
+        DMnameText->setText(name);
+    } catch (const db::DbError& e) {
+        tellStoreFault(e.message());
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry and preview
+
+std::array<QString, 8> DMLabelForm::millimetreTexts() const
+{
+    std::array<QString, 8> texts;
+    for (int i = 0; i < 8; ++i)
+        texts[i] = SpaceText[i]->text();
+    return texts;
+}
+
+void DMLabelForm::SyncSpinButtons()
+{
+    RetuUpDown->setRange(1, MaxColumns);
+    RetuUpDown->setValue(countValue(RetuText->text(), 1, MaxColumns, m_model.columns));
+    GyouUpDown->setRange(1, MaxRows);
+    GyouUpDown->setValue(countValue(GyouText->text(), 1, MaxRows, m_model.rows));
+    for (int i = 0; i < 8; ++i) {
+        if (i < 4)
+            LBUpDown[i]->setRange(0, 40);
+        else if (i < 6)
+            LBUpDown[i]->setRange(0, 10);
+        else
+            LBUpDown[i]->setRange(20, 200);
+        LBUpDown[i]->setValue(int(nearest(leadingNumber(SpaceText[i]->text()))));
+    }
+}
+
+void DMLabelForm::ApplySheetGeometry()
+{
+    for (int i = 0; i < 8; ++i)
+        m_model.millimetres[i] = leadingNumber(SpaceText[i]->text());
+    m_model.setCounts(RetuText->text(), GyouText->text());
+    ShowSheetGeometry();
+    ShowLabelSlots();
+    PlaceLabelSlots();
+    ApplyItemFonts();
+}
+
+void DMLabelForm::ShowSheetGeometry()
+{
+    RetuText->setText(QString::number(m_model.columns));
+    GyouText->setText(QString::number(m_model.rows));
+    for (int i = 0; i < 8; ++i)
+        SpaceText[i]->setText(numberText(m_model.millimetres[i]));
+}
+
+void DMLabelForm::ShowLabelSlots()
+{
+    for (QFrame* slot : DMLabel)
+        slot->hide();
+    for (int s = 0; s < m_model.count(); ++s)
+        DMLabel[s]->show();
+}
+
+void DMLabelForm::PlaceLabelSlots()
+{
+    m_model.placeSlots(millimetreTexts());
+    showSlots();
+}
+
+void DMLabelForm::showSlots()
+{
+    for (int s = 0; s < SlotCount; ++s) {
+        const Box& b = m_model.boxes[s];
+        DMLabel[s]->setGeometry(px(b.left), px(b.top), px(b.width), px(b.height));
+    }
+}
+
+void DMLabelForm::spinCount(UpDown* button, QLineEdit* box)
+{
+    if (WindowLoading == 1)
+        return;
+    box->setText(QString::number(button->value()));
+    ApplySheetGeometry();
+    MarkLayoutChanged();
+}
+
+void DMLabelForm::LBUpDown_Change(int index)
+{
+    if (WindowLoading == 1)
+        return;
+    const double shown = leadingNumber(SpaceText[index]->text());
+    SpaceText[index]->setText(numberText(shown - nearest(shown) + LBUpDown[index]->value()));
+    ApplySheetGeometry();
+    MarkLayoutChanged();
+}
+
+void DMLabelForm::setScrollRange(QScrollBar* bar, double maximum, bool steps)
+{
+    const int m = int(std::clamp(nearest(maximum), -32768.0, 32767.0));
+    bar->setRange(0, std::max(0, m));
+    bar->setEnabled(m > 0);
+    if (steps && m > 0) {
+        bar->setPageStep(std::max(1, int(nearest(m / 20.0))));
+        bar->setSingleStep(std::max(1, int(nearest(m / 10.0))));
+    }
+}
+
+void DMLabelForm::Form_Activate()
+{
+    m_page = QSizeF(A4WidthTwips, A4HeightTwips);
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (CurrentPrintTarget().systemPrinter && !printer.isNull()) {
+        const QSizeF points = printer.defaultPageSize().size(QPageSize::Point);
+        if (points.width() > 0 && points.height() > 0)
+            m_page = points * 20;
+    }
+    PicDoc->resize(px(m_page.width()), px(m_page.height()));
+    const double viewW = twips::fromPixels(PicPreview->width());
+    const double viewH = twips::fromPixels(PicPreview->height());
+    setScrollRange(VScroll, m_page.height() - viewH, true);
+    VScroll->setValue(0);
+    setScrollRange(HScroll, m_page.width() - viewW, true);
+    HScroll->setValue(0);
+    PicDoc->move(-px(HScroll->value()), -px(VScroll->value()));
+}
+
+void DMLabelForm::Form_Resize()
+{
+    const int x0 = int(nearest(Frame1->x() * 15.0 + Frame1->width() * 15.0 + 50));
+    const int innerW = width() * twips::perPixel;
+    const int innerH = height() * twips::perPixel;
+    const int barW = 255;
+    if (innerW - barW < 0)
+        return;
+    VScroll->setGeometry(px(innerW - barW), 0, px(barW), VScroll->height());
+    if (innerW - barW - x0 > 0)
+        PicPreview->setGeometry(px(x0), 0, px(innerW - barW - x0), PicPreview->height());
+    const int statusH = StatusBar1->sizeHint().height() * twips::perPixel;
+    const int hTop = innerH - barW - statusH;
+    if (hTop > 0) {
+        HScroll->setGeometry(PicPreview->x(), px(hTop), PicPreview->width(), px(barW));
+        PicPreview->resize(PicPreview->width(), px(hTop));
+        VScroll->resize(VScroll->width(), px(hTop));
+    }
+    StatusBar1->setGeometry(0, height() - StatusBar1->sizeHint().height(), width(),
+                            StatusBar1->sizeHint().height());
+    setScrollRange(VScroll, m_page.height() - twips::fromPixels(PicPreview->height()), false);
+    setScrollRange(HScroll, m_page.width() - twips::fromPixels(PicPreview->width()), false);
+}
+
+void DMLabelForm::resizeEvent(QResizeEvent* event)
+{
+    FieldWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+bool DMLabelForm::event(QEvent* event)
+{
+    const bool handled = FieldWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return handled;
+}
+
+// ---------------------------------------------------------------------------------------
+// Items
+
+void DMLabelForm::showItems(int kind)
+{
+    for (int s = 0; s < SlotCount; ++s) {
+        const Box& b = m_model.items[kind][s];
+        m_items[kind][s]->setGeometry(px(b.left), px(b.top), px(b.width), px(b.height));
+    }
+}
+
+void DMLabelForm::ShowItemPlaceholders()
+{
+    for (int s = 0; s < SlotCount; ++s)
+        for (int k = 0; k < ItemKinds; ++k)
+            m_items[k][s]->setText(itemPlaceholder(k));
+}
+
+void DMLabelForm::setSlotColour(int slot, bool selected)
+{
+    const QColor& c = selected ? chosenYellow : white;
+    setBackground(DMLabel[slot], c);
+    // The items carry the colour too but let the label's own show through, so that an item
+    // reaching the label's edge does not cover its frame.
+    for (int k = 0; k < ItemKinds; ++k) {
+        QPalette p = m_items[k][slot]->palette();
+        p.setColor(QPalette::Window, c);
+        m_items[k][slot]->setPalette(p);
+    }
+}
+
+void DMLabelForm::MarkSlotsFromStart()
+{
+    m_model.markSlotsFromStart();
+    for (int s = 0; s < m_model.count(); ++s)
+        setSlotColour(s, m_model.slotSelected[s]);
+}
+
+void DMLabelForm::ClearSlotMarks()
+{
+    m_model.clearSlotMarks();
+    for (int s = 0; s < m_model.count(); ++s)
+        setSlotColour(s, false);
+}
+
+void DMLabelForm::ApplyItemFonts()
+{
+    m_model.applyItemFonts();
+    for (int k = 0; k < ItemKinds; ++k) {
+        const QFont font = JapaneseFont(m_model.fonts[k].name, m_model.fonts[k].size);
+        for (int s = 0; s < m_model.count(); ++s)
+            m_items[k][s]->setFont(font);
+        showItems(k);
+    }
+}
+
+void DMLabelForm::chooseFont(int kind)
+{
+    ItemFont& f = m_model.fonts[kind];
+    const double size = f.size > 0 ? f.size : DesignFontSize;
+    QFont initial = JapaneseFont(f.name, size);
+    const std::optional<QFont> picked = Prompt::font(this, initial);
+    if (!picked)
+        return; // cancelled: nothing changes
+    const double points = picked->pointSizeF() > 0 ? picked->pointSizeF() : size;
+    f = {points, picked->family()};
+    MarkLayoutChanged();
+    const QFont font = JapaneseFont(f.name, f.size);
+    for (int s = 0; s < m_model.count(); ++s) {
+        m_model.items[kind][s].height = 24 * f.size;
+        m_items[kind][s]->setFont(font);
+    }
+    showItems(kind);
+    if (kind == Addr1)
+        FillPageLabels();
+}
+
+bool DMLabelForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DMCombo->lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            DMCombo_Enter();
+            return true;
+        }
+        return false;
+    }
+    const QVariant slotProperty = watched->property("labelSlot");
+    if (!slotProperty.isValid())
+        return FieldWindow::eventFilter(watched, event);
+    const int slot = slotProperty.toInt();
+    const QVariant kindProperty = watched->property("labelKind");
+    if (!kindProperty.isValid()) {
+        // A click on the label outside its items.
+        if (event->type() == QEvent::MouseButtonRelease) {
+            DMLabel_Click(slot);
+            return true;
+        }
+        return false;
+    }
+    const int kind = kindProperty.toInt();
+    const auto twipsAt = [](QEvent* e) {
+        return static_cast<QMouseEvent*>(e)->position() * twips::perPixel;
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const QPointF at = twipsAt(event);
+        m_model.pressItem(kind, slot, at.x(), at.y());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_model.dragging[kind][slot])
+            return true;
+        const QPointF at = twipsAt(event);
+        m_model.moveItem(kind, slot, at.x(), at.y());
+        const Box& b = m_model.items[kind][slot];
+        m_items[kind][slot]->move(px(b.left), px(b.top));
+        MarkLayoutChanged();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        m_model.releaseItem(kind, slot);
+        showItems(kind);
+        if (kind == Addr1) {
+            const int r = m_model.recipientInSlot(slot, context().labels.DmChosenCount());
+            if (r >= 0)
+                ShowLabelAddress(slot, r);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        chooseFont(kind);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Slots and pages
+
+void DMLabelForm::setStartButtons(int active)
+{
+    QPushButton* buttons[] = {TopBtn, PosBtn, RndmBtn};
+    for (int i = 0; i < 3; ++i) {
+        QPalette p = buttons[i]->palette();
+        p.setColor(QPalette::Button, i == active ? chosenYellow : palette().color(QPalette::Button));
+        buttons[i]->setPalette(p);
+    }
+}
+
+void DMLabelForm::enableStartButtons(bool on)
+{
+    for (QPushButton* b : {TopBtn, PosBtn, RndmBtn})
+        b->setEnabled(on);
+}
+
+void DMLabelForm::TopBtn_Click()
+{
+    setStartButtons(0);
+    m_model.printStartMode = 0;
+    m_model.startSlot = 0;
+    MarkSlotsFromStart();
+    FillPageLabels();
+    ShowPageStatus();
+}
+
+void DMLabelForm::PosBtn_Click()
+{
+    TopBtn_Click();
+    setStartButtons(1);
+    m_model.printStartMode = 1;
+}
+
+void DMLabelForm::RndmBtn_Click()
+{
+    setStartButtons(2);
+    m_model.printStartMode = 2;
+    ShowItemPlaceholders();
+    ClearSlotMarks();
+}
+
+void DMLabelForm::DMLabel_Click(int slot)
+{
+    if (m_model.currentPage >= 2 || slot >= m_model.count())
+        return;
+    switch (m_model.printStartMode) {
+    case 1:
+        m_model.startSlot = slot;
+        MarkSlotsFromStart();
+        ShowPageStatus();
+        FillPageLabels();
+        break;
+    case 2:
+        m_model.slotSelected[slot] = !m_model.slotSelected[slot];
+        setSlotColour(slot, m_model.slotSelected[slot]);
+        m_model.startSlot = m_model.count() - m_model.chosenSlots();
+        ShowPageStatus();
+        FillPageLabels();
+        break;
+    default:
+        break;
+    }
+}
+
+void DMLabelForm::NextBtn_Click()
+{
+    if (m_model.pageCount <= m_model.currentPage) {
+        NextBtn->setEnabled(false);
+    } else {
+        ++m_model.currentPage;
+        BackBtn->setEnabled(true);
+        if (m_model.currentPage >= m_model.pageCount)
+            NextBtn->setEnabled(false);
+        enableStartButtons(false);
+        FillPageLabels();
+    }
+    PageText->setText(QString::number(m_model.currentPage));
+}
+
+void DMLabelForm::BackBtn_Click()
+{
+    if (m_model.currentPage < 2) {
+        BackBtn->setEnabled(false);
+        enableStartButtons(true);
+    } else {
+        --m_model.currentPage;
+        if (m_model.pageCount > 1)
+            NextBtn->setEnabled(true);
+        if (m_model.currentPage == 1) {
+            BackBtn->setEnabled(false);
+            enableStartButtons(true);
+        }
+        FillPageLabels();
+    }
+    PageText->setText(QString::number(m_model.currentPage));
+}
+
+void DMLabelForm::HonoCombo_Click()
+{
+    m_model.currentPage = 1;
+    FillPageLabels();
+    ShowPageStatus();
+}
+
+void DMLabelForm::ShowPageStatus()
+{
+    const int n = context().labels.DmChosenCount();
+    m_model.updatePages(n);
+    PageLabel->setText(QStringLiteral("/") + QString::number(m_model.pageCount));
+    BackBtn->setEnabled(false);
+    NextBtn->setEnabled(m_model.pageCount > 1);
+    PageText->setText(QString::number(m_model.currentPage));
+    ChoiceNum->setText(QString::number(n));
+}
+
+QString DMLabelForm::nameLine(const DmRecipient& r) const
+{
+    return r.Name1 + r.Name2 + QLatin1Char(' ') + HonoCombo->currentText();
+}
+
+void DMLabelForm::FillPageLabels()
+{
+    const QList<DmRecipient>& list = chosen();
+    const int n = int(list.size());
+    if (n == 0)
+        return;
+    for (int s = 0; s < m_model.count(); ++s) {
+        const int r = m_model.recipientInSlot(s, n);
+        if (r == -2)
+            continue;
+        if (r < 0) {
+            for (int k = 0; k < ItemKinds; ++k)
+                m_items[k][s]->clear();
+            setSlotColour(s, false);
+            continue;
+        }
+        const DmRecipient& who = list.at(r);
+        m_items[Post][s]->setText(who.Post);
+        ShowLabelAddress(s, r);
+        m_items[Corp][s]->setText(who.Corp);
+        m_items[Name][s]->setText(nameLine(who));
+        setSlotColour(s, true);
+    }
+}
+
+AddressLines DMLabelForm::addressLinesFor(int slot, const DmRecipient& r) const
+{
+    const long limit = addressByteLimit(m_model.items[Addr1][slot].width, m_model.fonts[Addr1].size);
+    return splitLabelAddress(r.Addr1 + r.Addr2, limit);
+}
+
+void DMLabelForm::ShowLabelAddress(int slot, int k)
+{
+    if (chosen().isEmpty() || k >= chosen().size())
+        return;
+    const DmRecipient& r = chosen().at(k);
+    const AddressLines lines = addressLinesFor(slot, r);
+    m_items[Addr1][slot]->setText(lines.first);
+    m_items[Addr2][slot]->setText(lines.rest + r.Addr3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Recipients
+
+void DMLabelForm::UserPop_Click()
+{
+    if (chooserHook())
+        chooserHook()(*this);
+    takeChosenRecipients();
+}
+
+void DMLabelForm::takeChosenRecipients(const QList<DmRecipient>& recipients)
+{
+    chosen() = recipients;
+    takeChosenRecipients();
+}
+
+void DMLabelForm::takeChosenRecipients()
+{
+    if (!chosen().isEmpty()) {
+        m_model.currentPage = 1;
+        FormatChosenPostcodes();
+        PrepareRecipientGrid();
+        FillPageLabels();
+        ShowPageStatus();
+        return;
+    }
+    Form_Load();
+    clearRecipientGrid();
+}
+
+void DMLabelForm::FormatChosenPostcodes()
+{
+    for (DmRecipient& r : chosen())
+        r.Post = FormatPostcodeForLabel(std::as_const(r.Post));
+}
+
+void DMLabelForm::clearRecipientGrid()
+{
+    MSFlexGrid1->clearContents();
+    MSFlexGrid1->setRowCount(2);
+}
+
+void DMLabelForm::PrepareRecipientGrid()
+{
+    QList<DmRecipient>& list = chosen();
+    if (list.isEmpty())
+        return;
+    // Headings.
+    MSFlexGrid1->clearContents();
+    MSFlexGrid1->setColumnCount(8);
+    MSFlexGrid1->setRowCount(int(list.size()) + 1);
+    for (int c = 0; c < 8; ++c)
+        MSFlexGrid1->setColumnWidth(c, px(500));
+    MSFlexGrid1->setRowHeight(0, px(350));
+    const QString headings[] = {QStringLiteral("郵便番号"), QStringLiteral("お客様名1"),
+                                QStringLiteral("お客様名2"), QStringLiteral("住所1"),
+                                QStringLiteral("住所2"), QStringLiteral("住所3"),
+                                QStringLiteral("メールアドレス")};
+    const QColor fixed = palette().color(QPalette::Button);
+    for (int c = 0; c < 7; ++c) {
+        auto* item = new QTableWidgetItem(headings[c]);
+        item->setTextAlignment(c == 3 ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter));
+        item->setBackground(fixed);
+        MSFlexGrid1->setItem(0, c + 1, item);
+    }
+    // By postcode as text, case ignored; equal postcodes keep their order.
+    std::stable_sort(list.begin(), list.end(), [](const DmRecipient& a, const DmRecipient& b) {
+        return a.Post.compare(b.Post, Qt::CaseInsensitive) < 0;
+    });
+    for (int i = 0; i < list.size(); ++i) {
+        const DmRecipient& r = list.at(i);
+        auto* first = new QTableWidgetItem;
+        first->setBackground(fixed);
+        MSFlexGrid1->setItem(i + 1, 0, first);
+        const QString cells[] = {r.Post, r.Name1, r.Name2, r.Addr1, r.Addr2, r.Addr3, r.EMail};
+        for (int c = 0; c < 7; ++c)
+            MSFlexGrid1->setItem(i + 1, c + 1, new QTableWidgetItem(cells[c]));
+    }
+    auto* corner = new QTableWidgetItem;
+    corner->setBackground(fixed);
+    MSFlexGrid1->setItem(0, 0, corner);
+    FormatChosenPostcodes();
+}
+
+void DMLabelForm::closeEvent(QCloseEvent* event)
+{
+    FieldWindow::closeEvent(event);
+    if (event->isAccepted())
+        context().labels.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Printing
+
+void DMLabelForm::PrnBtn_Click()
+{
+    const int answer = Prompt::message(this, QStringLiteral("印刷を行います。　よろしいですか？"),
+                                       msg::YesNo | msg::Exclamation, QStringLiteral("印刷確認"));
+    if (answer != msg::Yes)
+        return;
+    // Nothing to print also when no label of the first sheet is chosen yet (ランダム before
+    // its first click), where the page count has not been recomputed.
+    if (m_model.currentPage == 0 || m_model.chosenSlots() == 0) {
+        Prompt::message(this, QStringLiteral("印刷データが選択されていません"),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
+        return;
+    }
+    PrintLabels();
+}
+
+void DMLabelForm::PrintLabels()
+{
+    if (!PrinterAvailable()) {
+        Prompt::message(this, QStringLiteral("プリンタが接続されていません。"), msg::OkOnly,
+                        QStringLiteral("印刷警告"));
+        return;
+    }
+    const BusyPointer busy;
+    const QList<DmRecipient>& list = chosen();
+    const int n = int(list.size());
+    int k = 0;
+    BeginPrintRun();
+    bool failed = false;
+    for (int sheet = 0; sheet < m_model.pageCount && !failed; ++sheet) {
+        for (int i = 0; i < m_model.count() && k < n && !failed; ++i) {
+            if (sheet == 0 && !m_model.slotSelected[i])
+                continue; // an empty label of the first sheet
+            const DmRecipient& r = list.at(k);
+            const AddressLines lines = addressLinesFor(i, r);
+            const QString texts[] = {r.Post, trimHalfWidthSpaces(lines.first),
+                                     trimHalfWidthSpaces(lines.rest) + r.Addr3, r.Corp, nameLine(r)};
+            const Box& label = m_model.boxes[i];
+            for (int kind = 0; kind < ItemKinds && !failed; ++kind) {
+                const Box& item = m_model.items[kind][i];
+                const ItemFont& font = m_model.fonts[kind];
+                const double size = font.size > 0 ? font.size : DesignFontSize;
+                failed = PrintAtTwips(label.left + item.left, label.top + item.top, texts[kind], size,
+                                      font.name) != 0;
+            }
+            if (!failed)
+                ++k;
+        }
+        if (!failed)
+            failed = PrintEndDoc() != 0; // one job per sheet
+    }
+    // A failure has told the user once and ended the open job; the run stops there.
+    EndPrintRun();
 }

@@ -1,14 +1,195 @@
 #pragma once
-// The direct-mail label window.
-#include <QWidget>
+// The direct-mail label window "DMラベル印刷": the stored label layouts (DMlabel, the layout
+// in use in ACT_DM), the sheet's geometry with its spin buttons, the full-size preview of
+// one sheet with the five items of every label (dragged onto a grid of character cells,
+// fonts chosen per item kind), the choice of labels on the first sheet and the paging, the
+// recipient grid, and printing one job per sheet.
+//
+// What the window shows is held in one model (labels/labelmodel.h); the preview's widgets
+// stand at the model's places at 15 twips a pixel, and printing reads the model, never the
+// widgets. The geometry boxes and the layout's name are fields of the frame (one binder
+// over DMlabel, one over ACT_DM); the unsaved state is SaveBtn's, set only by spin steps,
+// item drags, font choices and the renaming in the combo, never by typing in a box.
+//
+// The recipients come from the recipient chooser, which fills DmChosen of the application
+// context's LabelState and then hands them to takeChosenRecipients().
 
-struct AppContext;
+#include "forms/fieldwindow.h"
+#include "labels/labelmodel.h"
+#include "labels/labelstate.h"
 
-class DMLabelForm : public QWidget {
+#include <QList>
+#include <QSizeF>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+class QTableWidget;
+class UpDown;
+
+class DMLabelForm : public forms::FieldWindow {
     Q_OBJECT
 public:
     explicit DMLabelForm(AppContext& context, QWidget* parent = nullptr);
+    ~DMLabelForm() override;
+
+    static forms::FieldTable layoutFields(); // DMlabel: the ten geometry boxes and the name
+    static forms::FieldTable activeFields(); // ACT_DM: IDText and DMnameText
+
+    const labels::LabelModel& model() const { return m_model; }
+    // The page the preview shows, twips (the printer's paper, A4 portrait without one).
+    QSizeF pageSize() const { return m_page; }
+
+    // The recipient chooser: shown modal by 顧客選択 (UserPop). It fills
+    // context().labels.DmChosen (the same list every time it opens) and returns when it
+    // closes; the window then takes what it holds. Without a chooser the button does only
+    // the second half.
+    using RecipientChooser = std::function<void(DMLabelForm& window)>;
+    static void setRecipientChooser(RecipientChooser chooser);
+    // The chooser has closed: with recipients the window formats their postcodes, lists
+    // them in postcode order in the grid and shows the first sheet, keeping the start mode
+    // and the choice of labels; with none it is set up again as at opening.
+    void takeChosenRecipients();
+    // The same with these recipients in place of DmChosen's.
+    void takeChosenRecipients(const QList<DmRecipient>& recipients);
+
+    // The address split of an address item: line 1 and the remainder at the byte limit of
+    // Addr1 of the slot (its width and font size).
+    labels::AddressLines addressLinesFor(int slot, const DmRecipient& r) const;
+
+protected:
+    bool saveFields() override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    AppContext& m_ctx;
+    struct LayoutEntry {
+        qint64 ID = 0;
+        QString Name;
+    };
+
+    void buildControls();
+    void wireHandlers();
+
+    // Layouts
+    void Form_Load();
+    void ListLabelLayouts();
+    void LoadActiveLabelLayout();
+    bool LoadLabelLayout(qint64 id);
+    void PlaceLabelItems();
+    bool SaveLabelLayout(qint64 id, const QString& name);
+    void DeleteLabelLayout(qint64& id);
+    void MarkLayoutChanged();
+    void ClearLayoutChanged();
+    void SaveBtn_Click();
+    void Command1_Click();
+    void DelBtn_Click();
+    void DMCombo_Change();
+    void DMCombo_Click(int index);
+    void DMCombo_Enter();
+    bool layoutLoaded() const;
+    qint64 shownId() const;
+    void tellStoreFault(const QString& cause);
+
+    // Geometry and preview
+    void SyncSpinButtons();
+    void ApplySheetGeometry();
+    void ShowSheetGeometry();
+    void ShowLabelSlots();
+    void PlaceLabelSlots();
+    void spinCount(UpDown* button, QLineEdit* box);
+    void LBUpDown_Change(int index);
+    void Form_Activate();
+    void Form_Resize();
+    void setScrollRange(QScrollBar* bar, double maximum, bool steps);
+    std::array<QString, 8> millimetreTexts() const;
+
+    // Items
+    void ShowItemPlaceholders();
+    void MarkSlotsFromStart();
+    void ClearSlotMarks();
+    void ApplyItemFonts();
+    void showSlots();             // the slot widgets at the model's places
+    void showItems(int kind);     // one item kind's widgets at the model's places
+    void setSlotColour(int slot, bool selected);
+    void chooseFont(int kind);
+
+    // Slots and pages
+    void TopBtn_Click();
+    void PosBtn_Click();
+    void RndmBtn_Click();
+    void DMLabel_Click(int slot);
+    void NextBtn_Click();
+    void BackBtn_Click();
+    void HonoCombo_Click();
+    void ShowPageStatus();
+    void FillPageLabels();
+    void ShowLabelAddress(int slot, int k);
+    void setStartButtons(int active);
+    void enableStartButtons(bool on);
+
+    // Recipients and printing
+    void UserPop_Click();
+    void FormatChosenPostcodes();
+    void PrepareRecipientGrid();
+    void clearRecipientGrid();
+    void PrnBtn_Click();
+    void PrintLabels();
+    QString nameLine(const DmRecipient& r) const;
+
+    QList<DmRecipient>& chosen();
+    const QList<DmRecipient>& chosen() const;
+
+    labels::LabelModel m_model;
+    forms::RecordBinder* m_layout = nullptr;
+    forms::RecordBinder* m_active = nullptr;
+    QList<LayoutEntry> LabelLayoutList;
+    int WindowLoading = 0;
+    bool m_settingCombo = false;
+    QSizeF m_page{labels::A4WidthTwips, labels::A4HeightTwips};
+
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QLineEdit* RetuText = nullptr;
+    QLineEdit* GyouText = nullptr;
+    std::array<QLineEdit*, 8> SpaceText{};
+    UpDown* RetuUpDown = nullptr;
+    UpDown* GyouUpDown = nullptr;
+    std::array<UpDown*, 8> LBUpDown{};
+    QLineEdit* IDText = nullptr;
+    QLineEdit* DMnameText = nullptr;
+    QComboBox* DMCombo = nullptr;
+    QPushButton* SaveBtn = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* DelBtn = nullptr;
+    QPushButton* UserPop = nullptr;
+    QPushButton* PrnBtn = nullptr;
+    QPushButton* TopBtn = nullptr;
+    QPushButton* PosBtn = nullptr;
+    QPushButton* RndmBtn = nullptr;
+    QLabel* ChoiceNum = nullptr;
+    QLineEdit* PageText = nullptr;
+    QLabel* PageLabel = nullptr;
+    QPushButton* BackBtn = nullptr;
+    QPushButton* NextBtn = nullptr;
+    QComboBox* HonoCombo = nullptr;
+    QPushButton* CloseBtn = nullptr;
+    QWidget* PicPreview = nullptr;
+    QWidget* PicDoc = nullptr;
+    QScrollBar* HScroll = nullptr;
+    QScrollBar* VScroll = nullptr;
+    std::array<QFrame*, labels::SlotCount> DMLabel{};
+    std::array<std::array<QLabel*, labels::SlotCount>, labels::ItemKinds> m_items{};
+    QTableWidget* MSFlexGrid1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
 };

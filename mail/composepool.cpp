@@ -34,3 +34,13 @@ WriteForm* OpenComposeWindow(AppContext& ctx, const QString& caption, const QStr
     w->activateWindow();
     return w;
 }
+
+WriteForm* ComposeMailTo(AppContext& ctx, const QString& address)
+{
+    MailState& mail = ctx.mail;
+    mail.ComposeAddress = address;
+    mail.ComposeMode = 0;
+    mail.ComposeMailText.clear();
+    mail.ComposeFromAddress.clear();
+    return OpenComposeWindow(ctx, QStringLiteral("メッセージ作成"), QString(), QString());
+}

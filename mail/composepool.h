@@ -16,3 +16,8 @@ int FreeComposeSlot(AppContext& ctx);
 // Returns the window (owned by itself: it is deleted when closed).
 WriteForm* OpenComposeWindow(AppContext& ctx, const QString& caption, const QString& subject,
                              const QString& body);
+
+// A mail to one address (the mail buttons of the masters and the customer master): a new
+// window each time, captioned "メッセージ作成", with the address in To, the first account
+// in From, an empty subject and body, and no attachments.
+WriteForm* ComposeMailTo(AppContext& ctx, const QString& address);

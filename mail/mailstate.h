@@ -18,11 +18,10 @@ struct MailState {
     QString ComposeCaption;     // its caption (set by OpenComposeWindow right before the load)
     QString ComposeMailText;    // text of its extra box MailText; empty hides the box
     QString ComposeAddress;     // recipient for its To field; empty leaves the field empty
+                                // (the window takes it and empties it when it loads)
     QString ComposeFromAddress; // sender to preselect (read only when ComposeMode is not 0)
     int ComposeMode = 0;        // 0: a new message with the handed subject and body
-    // Attachments of the mail being composed: the first AttachmentCount paths count.
-    int AttachmentCount = 0;
-    QStringList AttachmentPaths;
+    // Each compose window keeps its own From account and its own attachments.
 
     // The compose windows opened through OpenComposeWindow, one element per window;
     // element 0 is never used and elements of closed windows are not reused.

@@ -426,7 +426,6 @@ WriteForm* SchedulePage::ComposeScheduleMail()
     mail.ComposeMailText.clear();
     mail.ComposeAddress.clear();
     mail.ComposeFromAddress.clear();
-    mail.AttachmentCount = 0;
     mail.ComposeMode = 0;
     const QString caption = QStringLiteral("メッセージ作成");
     const QString body =

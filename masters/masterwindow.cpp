@@ -607,13 +607,8 @@ void MasterWindow::wireMailButton(const QString& button, const QString& field)
         const QString address = fieldText(field);
         if (address.isEmpty())
             return;
-        m_appCtx.mail.ComposeAddress = address;
-        m_appCtx.mail.ComposeMode = 0;
-        m_appCtx.mail.ComposeMailText.clear();
-        m_appCtx.mail.ComposeFromAddress.clear();
-        m_appCtx.mail.AttachmentCount = 0;
         // modal itself while the master is modal to pick, so that it can be used
-        OpenComposeWindow(m_appCtx, QStringLiteral("メッセージ作成"), QString(), QString());
+        ComposeMailTo(m_appCtx, address);
     });
 }
 

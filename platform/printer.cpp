@@ -34,13 +34,22 @@ struct PrintSession {
     QPainter painter;
     double currentX = 0; // device units
     double currentY = 0;
+    bool run = false;              // inside BeginPrintRun / EndPrintRun
+    bool pageBreakPending = false; // a document of the run ended: the next output turns a page
 
     bool open() const { return painter.isActive(); }
+    bool intoPdf() const { return printer && printer->outputFormat() == QPrinter::PdfFormat; }
 
     bool begin()
     {
-        if (open())
+        if (open()) {
+            if (pageBreakPending) {
+                pageBreakPending = false;
+                return newPage();
+            }
             return true;
+        }
+        pageBreakPending = false;
         const PrintTarget t = CurrentPrintTarget();
         const QPrinterInfo info = t.systemPrinter ? QPrinterInfo::defaultPrinter() : QPrinterInfo();
         if (!info.isNull()) {
@@ -174,6 +183,53 @@ int PrintAt(int x, int y, const QString& text, const QVariant& fontSize, const Q
     return 0;
 }
 
+int PrintAtTwips(double x, double y, const QString& text, const QVariant& fontSize,
+                 const QString& fontName)
+{
+    bool numeric = false;
+    const double points = fontSize.toDouble(&numeric);
+    PrintSession& s = session();
+    if (!numeric || points <= 0 || !s.begin()) {
+        tellNoPrinter();
+        return -1;
+    }
+    const QFont font = JapaneseFont(fontName, points);
+    s.painter.setFont(font);
+    // The painter's origin is the printable area's corner; the paper's lies above and left.
+    const QRectF printable = s.printer->pageRect(QPrinter::DevicePixel);
+    const QFontMetricsF metrics(font, s.printer.get());
+    const QPointF at(x * s.perTwip() - printable.left(),
+                     y * s.perTwip() - printable.top() + metrics.ascent());
+    s.painter.drawText(at, text);
+    return 0;
+}
+
+bool PrinterAvailable()
+{
+    const PrintTarget t = CurrentPrintTarget();
+    return (t.systemPrinter && !QPrinterInfo::defaultPrinter().isNull()) || !t.pdfFile.isEmpty();
+}
+
+void BeginPrintRun()
+{
+    session().run = true;
+    session().pageBreakPending = false;
+}
+
+int EndPrintRun()
+{
+    PrintSession& s = session();
+    s.run = false;
+    s.pageBreakPending = false;
+    if (!s.open())
+        return 0;
+    if (!s.end()) {
+        tellNoPrinter();
+        return -1;
+    }
+    return 0;
+}
+
 int PrintNewPage()
 {
     PrintSession& s = session();
@@ -189,6 +245,10 @@ int PrintEndDoc()
     PrintSession& s = session();
     if (!s.open())
         return 0; // nothing printed: nothing to send
+    if (s.run && s.intoPdf()) {
+        s.pageBreakPending = true; // the next document of the run is the file's next page
+        return 0;
+    }
     if (!s.end()) {
         tellNoPrinter();
         return -1;

@@ -21,6 +21,19 @@ PrintTarget CurrentPrintTarget();
 // Prints text at character cell (x, y) of the printable area in the given font; the text
 // may hold line breaks. 0, or -1 when printing failed (the user has been told).
 int PrintAt(int x, int y, const QString& text, const QVariant& fontSize, const QString& fontName);
+// Prints text with its top-left corner at (x, y) twips from the paper's top-left corner in
+// the given font, whatever unprintable margin the printer has (the labels). 0, or -1 when
+// printing failed (the user has been told; the open document is ended).
+int PrintAtTwips(double x, double y, const QString& text, const QVariant& fontSize,
+                 const QString& fontName);
+// Whether output can go anywhere now: the system's default printer, or else a PDF file.
+bool PrinterAvailable();
+// One print run of several documents. On a printer each document ended by PrintEndDoc is a
+// job of its own; into a PDF file the documents of the run become the pages of one file,
+// in order, instead of each overwriting the last. EndPrintRun ends the run's last
+// document: 0, or -1 when that failed (the user has been told).
+void BeginPrintRun();
+int EndPrintRun();
 // Ends the page of the open document and starts the next one. 0, or -1 when it failed.
 int PrintNewPage();
 // Ends the open document so that the job goes out at once. 0, or -1 when it failed.

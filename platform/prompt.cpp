@@ -16,6 +16,7 @@ struct State {
     bool testMode = false;
     QQueue<int> answers;
     QQueue<QString> fileNames;
+    QQueue<QStringList> fileLists;
     QQueue<std::optional<QColor>> colors;
     QQueue<std::optional<QFont>> fonts;
     QQueue<std::optional<QString>> secrets;
@@ -165,6 +166,16 @@ QString Prompt::openFileName(QWidget* parent, const QString& caption, const QStr
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QStringList Prompt::openFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter)
+{
+    State& s = state();
+    s.dialogs << caption;
+    if (s.testMode)
+        return s.fileLists.isEmpty() ? QStringList() : s.fileLists.dequeue();
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+
 QString Prompt::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                              const QString& filter)
 {
@@ -245,6 +256,11 @@ void Prompt::queueFileName(const QString& path)
     state().fileNames.enqueue(path);
 }
 
+void Prompt::queueFileNames(const QStringList& paths)
+{
+    state().fileLists.enqueue(paths);
+}
+
 void Prompt::queueColor(std::optional<QColor> color)
 {
     state().colors.enqueue(color);
@@ -285,6 +301,7 @@ void Prompt::reset()
     State& s = state();
     s.answers.clear();
     s.fileNames.clear();
+    s.fileLists.clear();
     s.colors.clear();
     s.fonts.clear();
     s.secrets.clear();

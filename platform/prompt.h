@@ -73,6 +73,9 @@ public:
     // Standard dialogs. An empty result means cancelled.
     static QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                 const QString& filter);
+    // Several existing files chosen at once, full paths in the dialog's order.
+    static QStringList openFileNames(QWidget* parent, const QString& caption,
+                                     const QString& dir, const QString& filter);
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                 const QString& filter);
     static std::optional<QColor> color(QWidget* parent, const QColor& initial);
@@ -87,6 +90,7 @@ public:
     static bool testMode();
     static void queueAnswer(int answer);
     static void queueFileName(const QString& path); // "" answers cancel
+    static void queueFileNames(const QStringList& paths); // none answers cancel
     static void queueColor(std::optional<QColor> color);
     static void queueFont(std::optional<QFont> font);
     static void queueSecretText(std::optional<QString> answer); // nothing answers Cancel

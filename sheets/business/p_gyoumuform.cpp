@@ -3,6 +3,7 @@
 #include "address/postcode.h"
 #include "app/common.h"
 #include "app/appcontext.h"
+#include "forms/numbertext.h"
 #include "forms/recordbinder.h"
 #include "masters/contactpick.h"
 #include "platform/printer.h"

@@ -1,11 +1,15 @@
 #include "sheets/construction/p_koujiform.h"
 
+#include "address/postcode.h"
 #include "app/appcontext.h"
+#include "app/common.h"
 #include "app/errorlog.h"
 #include "forms/recordbinder.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/windowregistry.h"
 #include "project/projecttables.h"
+#include "sheets/construction/shuyoutoform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,6 +184,8 @@ P_KoujiForm::P_KoujiForm(AppContext& context, QWidget* parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, &P_KoujiForm::tabChanged);
     setKeyboardOrder();
     connectDwellingRules(); // before the load: the rules run as the row is put in
+    connectMainUseRules();
+    connectLookups();
 
     // The load.
     fillFixedLists();
@@ -572,13 +578,245 @@ bool P_KoujiForm::LoadConstructionNotice()
 
 void P_KoujiForm::ApplyLoadedState()
 {
-    // The main use of the notified building is rebuilt here by its rules; then the tenures.
+    // The kind rules of the notified building do nothing while the row is put in: its main
+    // use is rebuilt here; then the tenures.
+    ApplyMainUseState();
     ApplyTenureState();
 }
 
 bool P_KoujiForm::SaveConstructionNotice()
 {
     return apply();
+}
+
+// ---------------------------------------------------------------------------------------
+// Main use and building rows. The notified building's three kinds are check boxes made
+// exclusive by their rules (guarded by MainUseRuleActive, silent while loading); the
+// removed building's are options whose rule runs when one becomes chosen. Each kind
+// enables its own code field and empties and disables the others'; kinds 2 and 3 take
+// their code from the picker behind their search button.
+
+namespace {
+
+// The code field of each kind: the notified building's, the removed building's.
+QString notifiedCode(int kind)
+{
+    return QStringLiteral("Youto%1").arg(kind);
+}
+
+QString removedCode(int kind)
+{
+    return QStringLiteral("Youto%1").arg(6 + kind);
+}
+
+// The twenty fields of the removal block, in the order they are switched.
+const QStringList removalFields{"Gen1",        "Kouz1",       "Ksu1",        "Jsu1",   "Riyou2",
+                                "Men1",        "HyoukaGaku",  "Seko1",       "Seko2",  "Seko3",
+                                "Seko4",       "Basho1",      "Day1",        "ShuyouCHK11",
+                                "ShuyouCHK12", "ShuyouCHK13", "Youto7",      "Youto72", "Youto8",
+                                "Youto9"};
+
+} // namespace
+
+QPushButton* P_KoujiForm::searchButton(int index) const
+{
+    return findChild<QPushButton*>(QStringLiteral("SrchBtn_%1").arg(index));
+}
+
+void P_KoujiForm::emptyCodeField(const QString& name)
+{
+    binder()->widgetAs<QLineEdit>(name)->clear(); // its change marks the sheet where it held text
+}
+
+void P_KoujiForm::emptyListText(const QString& name)
+{
+    auto* list = binder()->widgetAs<QComboBox>(name);
+    list->setCurrentIndex(-1);
+    list->setEditText(QString());
+}
+
+void P_KoujiForm::connectMainUseRules()
+{
+    for (int kind = 1; kind <= 3; ++kind) {
+        connect(box(QStringLiteral("ShuyouCHK%1").arg(kind)), &QCheckBox::stateChanged, this,
+                [this, kind] { mainUseKindRule(kind); }, Qt::DirectConnection);
+        auto* option = binder()->widgetAs<QRadioButton>(QStringLiteral("ShuyouCHK1%1").arg(kind));
+        connect(option, &QRadioButton::toggled, this, [this, kind](bool chosen) {
+            if (chosen)
+                removedUseKindRule(kind);
+        }, Qt::DirectConnection);
+    }
+
+    // The use-code lists: only a pick from the list writes its code.
+    connect(binder()->widgetAs<QComboBox>(QStringLiteral("Youto0")), &QComboBox::activated, this,
+            [this](int index) {
+                binder()->widgetAs<QLineEdit>(QStringLiteral("Youto1"))->setText(UseCodeList.value(index));
+                markEdited();
+            });
+    connect(binder()->widgetAs<QComboBox>(QStringLiteral("Youto72")), &QComboBox::activated, this,
+            [this](int index) {
+                setUnsavedEdits(true);
+                binder()->widgetAs<QLineEdit>(QStringLiteral("Youto7"))->setText(UseCodeList.value(index));
+            });
+
+    // At most one structure per building; the use boxes exclude nothing.
+    for (int building = 1; building <= 3; ++building)
+        for (int k = 1; k <= 6; ++k)
+            connect(box(QStringLiteral("KouzoCHK%1%2").arg(building - 1).arg(k)), &QCheckBox::stateChanged,
+                    this, [this, building, k](int state) { structureRule(building, k, state); },
+                    Qt::DirectConnection);
+
+    // Removal data none / present.
+    connect(binder()->widgetAs<QRadioButton>(QStringLiteral("JokyoChk1")), &QRadioButton::toggled, this,
+            [this](bool chosen) {
+                if (chosen)
+                    EnableRemovalFields(false);
+            }, Qt::DirectConnection);
+    connect(binder()->widgetAs<QRadioButton>(QStringLiteral("JokyoChk2")), &QRadioButton::toggled, this,
+            [this](bool chosen) {
+                if (chosen)
+                    EnableRemovalFields(true);
+            }, Qt::DirectConnection);
+}
+
+void P_KoujiForm::mainUseKindRule(int kind)
+{
+    if (SheetLoading() || MainUseRuleActive)
+        return;
+    MainUseRuleActive = true;
+    applyMainUseKind(kind, box(QStringLiteral("ShuyouCHK%1").arg(kind))->checkState() == Qt::Checked);
+    MainUseRuleActive = false;
+}
+
+void P_KoujiForm::applyMainUseKind(int kind, bool ticked)
+{
+    // Kind 2 searches with button 0, kind 3 with button 1; kind 1 picks from Youto0.
+    for (int other = 2; other <= 3; ++other)
+        if (QPushButton* b = searchButton(other - 2))
+            b->setVisible(other == kind && ticked);
+    for (int other = 1; other <= 3; ++other)
+        if (other != kind)
+            untick(QStringLiteral("ShuyouCHK%1").arg(other)); // its rule returns at once
+    for (int other = 1; other <= 3; ++other) {
+        if (other == kind)
+            continue;
+        emptyCodeField(notifiedCode(other));
+        binder()->widget(notifiedCode(other))->setEnabled(false);
+        if (other == 1) {
+            emptyListText(QStringLiteral("Youto0"));
+            binder()->widget(QStringLiteral("Youto0"))->setEnabled(false);
+        }
+    }
+    binder()->widget(notifiedCode(kind))->setEnabled(true);
+    if (kind == 1)
+        binder()->widget(QStringLiteral("Youto0"))->setEnabled(true);
+}
+
+void P_KoujiForm::ApplyMainUseState()
+{
+    // A lower kind unticks the higher ones before they are tested: the lowest ticked wins.
+    for (int kind = 1; kind <= 3; ++kind) {
+        if (box(QStringLiteral("ShuyouCHK%1").arg(kind))->checkState() != Qt::Checked)
+            continue;
+        MainUseRuleActive = true;
+        applyMainUseKind(kind, true);
+        MainUseRuleActive = false;
+    }
+}
+
+void P_KoujiForm::removedUseKindRule(int kind)
+{
+    for (int other = 1; other <= 3; ++other) {
+        if (other == kind)
+            continue;
+        emptyCodeField(removedCode(other));
+        binder()->widget(removedCode(other))->setEnabled(false);
+        if (other == 1) {
+            emptyListText(QStringLiteral("Youto72"));
+            binder()->widget(QStringLiteral("Youto72"))->setEnabled(false);
+        }
+    }
+    binder()->widget(removedCode(kind))->setEnabled(true);
+    if (kind == 1)
+        binder()->widget(QStringLiteral("Youto72"))->setEnabled(true);
+    // Kind 2 searches with button 2, kind 3 with button 3.
+    for (int other = 2; other <= 3; ++other)
+        if (QPushButton* b = searchButton(other))
+            b->setVisible(other == kind);
+    markEdited();
+}
+
+void P_KoujiForm::structureRule(int building, int k, int state)
+{
+    if (state == Qt::Checked)
+        for (int other = 1; other <= 6; ++other)
+            if (other != k)
+                untick(QStringLiteral("KouzoCHK%1%2").arg(building - 1).arg(other));
+    // the box itself counts as an edit through the binder
+}
+
+void P_KoujiForm::EnableRemovalFields(bool enabled)
+{
+    for (const QString& name : removalFields)
+        binder()->widget(name)->setEnabled(enabled);
+}
+
+// ---------------------------------------------------------------------------------------
+// The main-use picker behind the search buttons, and the contractor's address lookups.
+
+void P_KoujiForm::connectLookups()
+{
+    for (int index = 0; index <= 3; ++index)
+        connect(searchButton(index), &QPushButton::clicked, this, [this, index] { SrchBtn_Click(index); });
+    connect(findChild<QPushButton*>(QStringLiteral("PostBtn")), &QPushButton::clicked, this,
+            [this] { lookupAddress(postcode::Button); });
+    connect(findChild<QPushButton*>(QStringLiteral("AdrBtn")), &QPushButton::clicked, this,
+            &P_KoujiForm::FindPostcodeByAddress);
+    // Enter in the postcode: a single match is taken without asking; the caret goes to the
+    // end of the address whatever the lookup did.
+    binder()->onEnter(QStringLiteral("Seko2"), [this] {
+        if (!binder()->text(QStringLiteral("Seko2")).isEmpty())
+            lookupAddress(postcode::EnterKey);
+        auto* address = binder()->widgetAs<QLineEdit>(QStringLiteral("Seko3"));
+        address->setCursorPosition(int(address->text().size()));
+    });
+}
+
+void P_KoujiForm::SrchBtn_Click(int index)
+{
+    static const char* const fields[] = {"Youto2", "Youto3", "Youto8", "Youto9"};
+    if (index < 0 || index > 3)
+        return;
+    ShuYoutoForm picker(context(), this);
+    if (WindowRegistry::runModal(&picker) != QDialog::Accepted)
+        return; // closed by its close box: the field stays as it is
+    // the field's change marks the sheet and, for the removed building, filters the code
+    binder()->widgetAs<QLineEdit>(QString::fromLatin1(fields[index]))->setText(context().notice.PickedUseCode);
+}
+
+void P_KoujiForm::lookupAddress(int mode)
+{
+    auto* post = binder()->widgetAs<QLineEdit>(QStringLiteral("Seko2"));
+    QString pref, rest;
+    int result;
+    {
+        BusyPointer busy;
+        result = LookupAddressByPostcode(context(), mode, post, pref, rest);
+    }
+    // nothing found, a cancel or an unreadable table leave the address as typed
+    if (result == postcode::LookupTaken)
+        binder()->widgetAs<QLineEdit>(QStringLiteral("Seko3"))->setText(pref + rest);
+}
+
+void P_KoujiForm::FindPostcodeByAddress()
+{
+    BusyPointer busy;
+    postcode::AddressBoxes boxes;
+    boxes.postBox = binder()->widgetAs<QLineEdit>(QStringLiteral("Seko2"));
+    boxes.addressBox = binder()->widgetAs<QLineEdit>(QStringLiteral("Seko3"));
+    postcode::FindOptions options;
+    options.leavePickIndexAtZero = true;
+    ::FindPostcodeByAddress(context(), postcode::Button, boxes, options);
 }
 
 // ---------------------------------------------------------------------------------------

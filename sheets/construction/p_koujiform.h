@@ -56,6 +56,14 @@ public:
     // changes no tick and marks nothing.
     void EnableBuildingRow(int building, bool enabled);
 
+    // The notified building's main use, rebuilt from its three kind boxes: the lowest ticked
+    // kind takes effect as if it had just been ticked; with none ticked nothing changes.
+    void ApplyMainUseState();
+
+    // Enables or disables the twenty fields of the removal block (contents kept; the
+    // search, postcode and address buttons are not touched).
+    void EnableRemovalFields(bool enabled);
+
     // For tenure 1..4: a ticked tenure enables its count Ko<i> and area Gou<i> with their
     // texts, an unticked one empties and disables them.
     void ApplyTenureState();
@@ -64,6 +72,10 @@ public:
     // row of the project the sheet loaded, in one transaction. False when nothing could be
     // written (the user was told; the edits and EditBtn stay).
     bool SaveConstructionNotice();
+
+    // A search button (0-3): the main-use picker, its answer written into Youto2, Youto3,
+    // Youto8 or Youto9; closing the picker by its close box writes nothing.
+    void SrchBtn_Click(int index);
 
 protected:
     // Rebuilds, right after the row is loaded and while the loading flag is still set, the
@@ -80,6 +92,20 @@ private:
     void FillUseCodeLists();
     bool LoadConstructionNotice();
     void tabChanged(int index);
+
+    // The main use of the notified and of the removed building, the use-code picks and the
+    // building rows; the removal block's none / present.
+    void connectMainUseRules();
+    void connectLookups();
+    void lookupAddress(int mode);
+    void FindPostcodeByAddress();
+    void mainUseKindRule(int kind);
+    void applyMainUseKind(int kind, bool ticked);
+    void removedUseKindRule(int kind);
+    void structureRule(int building, int box, int state);
+    QPushButton* searchButton(int index) const;
+    void emptyCodeField(const QString& name);
+    void emptyListText(const QString& name);
 
     // The dwelling part's choices: single-choice rows, parent/child rows, tenures.
     void connectDwellingRules();

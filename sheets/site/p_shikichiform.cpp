@@ -1,10 +1,13 @@
 #include "sheets/site/p_shikichiform.h"
 
 #include "app/errorlog.h"
+#include "app/textroutines.h"
+#include "forms/numbertext.h"
 #include "forms/recordbinder.h"
 #include "platform/printer.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
+#include "sheets/site/constructionperiod.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -35,19 +39,34 @@ constexpr int LineHeight = 19; // pixels: one line of a frame
 
 const QString Hint = QStringLiteral("（必要に応じて書き込んでください）");
 
-// A number kept as the text the user typed: right-aligned, input method off. The filters
-// and the formats on leaving of the number fields are added with their computations.
-Field amount(const QString& column)
+int findIndex(const FieldTable& table, const char* column)
 {
-    Field f = number(column);
-    f.filter = Filter::None;
-    return f;
+    for (int i = 0; i < table.size(); ++i)
+        if (table[i].column == QLatin1String(column))
+            return i;
+    Q_ASSERT(false);
+    return -1;
 }
 
-// Free text with the Japanese input method on.
+const QString AmountPattern = QStringLiteral("#,###,##0.00");
+
+// A number: the numeric filter on typing, the whole text selected on entry, written as
+// "#,###,##0.00" when left.
+Field amount(const QString& column)
+{
+    return number(column).formatted(AmountPattern).selectsAll();
+}
+
+// A count of floors: digits only, the whole text selected on entry.
+Field count(const QString& column)
+{
+    return number(column).digits().selectsAll();
+}
+
+// Free text with the Japanese input method on; entry selects nothing.
 Field text(const QString& column)
 {
-    return line(column).imeOn();
+    return line(column).imeOn().keepsCaret();
 }
 
 // A drop-down combo whose text may also be typed: every change of its text (typed, picked
@@ -62,15 +81,16 @@ Field list(const QString& column, const QString& lookup)
     return shown(column).list(lookup);
 }
 
+// A check box: outside the Enter chains.
 Field box(const QString& column, const char* caption)
 {
-    return check(column).captioned(QString::fromUtf8(caption));
+    return check(column).captioned(QString::fromUtf8(caption)).enterPasses();
 }
 
 // The ordinal of a specified process: half-width digits only, centred.
 Field ordinal(const QString& column)
 {
-    return line(column).imeOff().digits().onPage(2);
+    return line(column).imeOff().digits().keepsCaret().onPage(2);
 }
 
 FieldTable onPage(FieldTable fields, int page)
@@ -84,7 +104,7 @@ FieldTable makeFields()
 {
     const QString zoning = QStringLiteral("YoutoTiiki.Y_NAME");
     FieldTable site{
-        text("Tiban"), text("Jdisp"),
+        text("Tiban"), text("Jdisp").enterGoesTo(QStringLiteral("Sonota1")),
         box("Tosi1", "都市計画区域内 （"), box("Tosi2", "市街化区域"), box("Tosi3", "市街化調整区域"),
         box("Tosi4", "区域区分非設定　）"), box("Tosi5", "準都市計画区域"),
         box("Tosi6", "都市計画区域及び準都市計画区域外"),
@@ -92,15 +112,25 @@ FieldTable makeFields()
         text("Sonota1"),
     };
     site << numbered(amount({}), QStringLiteral("Size%1"), 1, 12);
+    // the road widths front, side, back, then the frontage
+    site[findIndex(site, "Size2")].enterGoesTo(QStringLiteral("Size4"));
+    site[findIndex(site, "Size4")].enterGoesTo(QStringLiteral("Size3"));
+    site[findIndex(site, "Size3")].enterGoesTo(QStringLiteral("Size5"));
     for (int n = 13; n <= 16; ++n)
         site << list(QStringLiteral("Size%1").arg(n), zoning).imeOn();
     site << numbered(amount({}), QStringLiteral("Par%1"), 1, 8);
-    site << label("Size17") << label("Size18") << amount("Par9") << amount("Par10");
+    // the site totals: a change of either marks the sheet like an input
+    const auto total = [](const QString& column) {
+        Field f = label(column);
+        f.countsAsEdit = true;
+        return f;
+    };
+    site << total("Size17") << total("Size18") << amount("Par9") << amount("Par10").enterPasses();
 
     FieldTable building{
-        line("Kubun").imeOff(),
+        line("Kubun").imeOff().keepsCaret(),
         shown("KubunDisp").imeOn(), // the use-category list
-        list("Youto", QStringLiteral("GutaiYouto.G_NAME")).imeOn(),
+        list("Youto", QStringLiteral("GutaiYouto.G_NAME")).imeOn().enterGoesTo(QStringLiteral("Men1")),
         box("Shubetu1", "新築").named(QStringLiteral("shubetu1")), box("shubetu2", "増築"),
         box("shubetu3", "改築"), box("shubetu4", "移転"), box("shubetu5", "用途変更"),
         box("shubetu6", "大規模の修繕"), box("shubetu7", "大規模の模様替え"),
@@ -109,13 +139,24 @@ FieldTable makeFields()
     for (int n = 4; n <= 16; n += 3)
         building << amount(QStringLiteral("Men%1").arg(n)) << amount(QStringLiteral("Men%1").arg(n + 1))
                  << label(QStringLiteral("Men%1").arg(n + 2)).result();
-    building << label("Men19").result() << label("Par12").result() << amount("Tou1")
-             << amount("Tou2") << amount("Kin1");
+    // the building counts take any text
+    const auto freeCount = [](const QString& column) {
+        Field f = number(column).keepsCaret();
+        f.filter = Filter::None;
+        return f;
+    };
+    building << label("Men19").result() << label("Par12").result() << freeCount("Tou1")
+             << freeCount("Tou2") << line("Kin1").imeOff().right().selectsAll().enterPasses();
 
+    // the Enter order runs down the applied building's column first
     const QString structure = QStringLiteral("Kouzou.KOUZOU");
     FieldTable heights{
-        amount("Taka1"), amount("Taka2"), amount("Kai1"), amount("Kai2"), amount("Kai3"),
-        amount("Kai4"), list("Zou1", structure), list("Zou2", structure),
+        amount("Taka1").enterGoesTo(QStringLiteral("Kai1")),
+        amount("Taka2").enterGoesTo(QStringLiteral("Kai2")),
+        count("Kai1").enterGoesTo(QStringLiteral("Kai3")), count("Kai2").enterGoesTo(QStringLiteral("Kai4")),
+        count("Kai3").enterGoesTo(QStringLiteral("Zou1")), count("Kai4").enterGoesTo(QStringLiteral("Zou2")),
+        list("Zou1", structure).enterGoesTo(QStringLiteral("Taka2")),
+        list("Zou2", structure).enterGoesTo(QStringLiteral("Kyoka10")),
         box("Umu1", "有"), box("Umu2", "無"), box("Kubun10", "道路高さ制限不適用"),
         box("Kubun11", "隣地高さ制限不適用"), box("Kubun12", "北側高さ制限不適用"),
         text("Kyoka10"), text("Day1"), text("Day2"), text("KoujiKikan"),
@@ -305,11 +346,17 @@ P_ShikichiForm::P_ShikichiForm(AppContext& context, QWidget* parent)
     // the opening puts in are copied into the project record all the same.
     bindSheet(QStringLiteral("SHIKICHI"), fields(), &ProjectRecord::ShikichiRecord, true);
     chainTabOrder();
+    connect(binder(), &RecordBinder::fieldEvent, this, &P_ShikichiForm::onFieldEvent);
+    connect(binder(), &RecordBinder::fieldLeft, this, &P_ShikichiForm::onFieldLeft);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &P_ShikichiForm::tabChanged);
+    connect(findChild<QPushButton*>(QStringLiteral("KeisanBtn")), &QPushButton::clicked, this,
+            &P_ShikichiForm::KeisanBtn_Click);
 
     // The opening: the lists, the row as stored, the first page.
     LoadSiteLists();
     loadSheet();
     m_tabs->setCurrentIndex(0);
+    m_built = true;
 }
 
 void P_ShikichiForm::buildWindow()
@@ -497,4 +544,236 @@ void P_ShikichiForm::LoadSiteLists()
     if (!failure.isEmpty())
         Prompt::message(this, QStringLiteral("一覧を読み込めませんでした。\n%1").arg(failure),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Rules of the check boxes and the use category.
+
+void P_ShikichiForm::onFieldEvent(const QString& column, int event)
+{
+    if (event != on::Click)
+        return;
+    auto isTicked = [this](const QString& name) { return binder()->value(name).toInt() == 1; };
+    if (column.startsWith(QLatin1String("Tosi")))
+        PlanningAreaRule(column.mid(4).toInt(), isTicked(column));
+    else if (column == QLatin1String("Umu1") || column == QLatin1String("Umu2"))
+        ExemptionRule(column.mid(3).toInt(), isTicked(column));
+    else if (column == QLatin1String("Shubetu1"))
+        WorkTypeRule(isTicked(column));
+    else if (column == QLatin1String("KubunDisp")) {
+        // a name picked from the list puts its code into Kubun (a typed code selects nothing)
+        const int picked = binder()->widgetAs<QComboBox>(column)->currentIndex();
+        if (picked >= 0)
+            binder()->setValue(QStringLiteral("Kubun"), m_useCategories.code(picked));
+    }
+}
+
+void P_ShikichiForm::tick(const QString& column, bool on)
+{
+    binder()->setValue(column, on ? 1 : 0); // the box's own handler and rule run at once
+}
+
+void P_ShikichiForm::PlanningAreaRule(int box, bool ticked)
+{
+    auto tosi = [](int n) { return QStringLiteral("Tosi%1").arg(n); };
+    auto isTicked = [&](int n) { return binder()->value(tosi(n)).toInt() == 1; };
+    auto clear = [&](std::initializer_list<int> boxes) {
+        for (int n : boxes)
+            tick(tosi(n), false);
+    };
+    switch (box) {
+    case 1:
+        if (ticked) {
+            if (!isTicked(2) && !isTicked(3) && !isTicked(4)) {
+                tick(tosi(2), true);
+                clear({3, 4, 5, 6});
+            }
+        } else {
+            clear({2, 3, 4});
+        }
+        break;
+    case 2:
+    case 3:
+    case 4:
+        if (ticked) {
+            if (!isTicked(1))
+                tick(tosi(1), true);
+            for (int n = 2; n <= 6; ++n)
+                if (n != box)
+                    tick(tosi(n), false);
+        }
+        break;
+    case 5:
+    case 6:
+        if (ticked)
+            for (int n = 1; n <= 6; ++n)
+                if (n != box)
+                    tick(tosi(n), false);
+        break;
+    default:
+        break;
+    }
+}
+
+void P_ShikichiForm::ExemptionRule(int box, bool ticked)
+{
+    if (!ticked)
+        return;
+    const QStringList exemptions{QStringLiteral("Kubun10"), QStringLiteral("Kubun11"), QStringLiteral("Kubun12")};
+    if (box == 1) {
+        tick(QStringLiteral("Umu2"), false);
+        for (const QString& k : exemptions)
+            binder()->widget(k)->setEnabled(true);
+    } else {
+        tick(QStringLiteral("Umu1"), false);
+        for (const QString& k : exemptions)
+            tick(k, false);
+        for (const QString& k : exemptions)
+            binder()->widget(k)->setEnabled(false);
+    }
+}
+
+void P_ShikichiForm::WorkTypeRule(bool ticked)
+{
+    QStringList others;
+    for (int n = 2; n <= 7; ++n)
+        others << QStringLiteral("shubetu%1").arg(n);
+    if (ticked) {
+        for (const QString& k : others)
+            tick(k, false);
+        for (const QString& k : others)
+            binder()->widget(k)->setEnabled(false);
+    } else {
+        for (const QString& k : others)
+            binder()->widget(k)->setEnabled(true);
+    }
+}
+
+void P_ShikichiForm::tabChanged(int index)
+{
+    if (binder()->loading() || !m_built)
+        return;
+    static const char* const first[] = {"Tiban", "Kubun", "Taka1"};
+    if (index >= 0 && index < 3)
+        binder()->widget(QString::fromLatin1(first[index]))->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------------------------------
+// Totals and ratios.
+
+void P_ShikichiForm::onFieldLeft(const QString& column)
+{
+    static const QRegularExpression size(QStringLiteral("^Size([0-9]+)$"));
+    static const QRegularExpression men(QStringLiteral("^Men([0-9]+)$"));
+    if (const auto m = size.match(column); m.hasMatch()) {
+        const int n = m.captured(1).toInt();
+        if (n >= 5 && n <= 8)
+            SumSiteArea(1);
+        else if (n >= 9 && n <= 12)
+            SumSiteArea(2);
+    } else if (const auto m2 = men.match(column); m2.hasMatch()) {
+        const int n = m2.captured(1).toInt();
+        if (n == 1 || n == 2)
+            ComputeCoverageRatio();
+        else if (n == 4 || n == 5)
+            ComputeFloorAreaRatio();
+        else if (n >= 7 && n <= 17 && (n - 7) % 3 != 2)
+            SumFloorAreaRow(n - (n - 7) % 3);
+    }
+}
+
+void P_ShikichiForm::showResult(const QString& column, const QString& caption, const QString& kept)
+{
+    binder()->setValue(column, caption); // the label's own handler copies a changed caption
+    if (db::Record* record = binder()->mirrorTarget())
+        record->set(column, kept);
+}
+
+void P_ShikichiForm::SumSiteArea(int row)
+{
+    const int first = row == 1 ? 5 : 9;
+    double sum = 0;
+    for (int n = first; n < first + 4; ++n)
+        sum += NumberValue(binder()->text(QStringLiteral("Size%1").arg(n)));
+    const QString total = row == 1 ? QStringLiteral("Size17") : QStringLiteral("Size18");
+    const QString caption = PlainNumberText(sum);
+    showResult(total, caption, FormatNumberText(caption, AmountPattern));
+}
+
+void P_ShikichiForm::SumFloorAreaRow(int first)
+{
+    const double sum = NumberValue(binder()->text(QStringLiteral("Men%1").arg(first)))
+        + NumberValue(binder()->text(QStringLiteral("Men%1").arg(first + 1)));
+    const QString caption = PlainNumberText(sum);
+    showResult(QStringLiteral("Men%1").arg(first + 2), caption, FormatNumberText(caption, AmountPattern));
+}
+
+void P_ShikichiForm::ComputeCoverageRatio()
+{
+    const double area = NumberValue(binder()->text(QStringLiteral("Men1")))
+        + NumberValue(binder()->text(QStringLiteral("Men2")));
+    const QString caption = PlainNumberText(area);
+    showResult(QStringLiteral("Men3"), caption, FormatNumberText(caption, AmountPattern));
+    const double site = NumberValue(binder()->text(QStringLiteral("Size17")));
+    const QString ratio = FormatAmount(site > 0 ? area / site * 100 : 0);
+    showResult(QStringLiteral("Par11"), ratio, ratio);
+}
+
+void P_ShikichiForm::ComputeFloorAreaRatio()
+{
+    const double total = NumberValue(binder()->text(QStringLiteral("Men4")))
+        + NumberValue(binder()->text(QStringLiteral("Men5")));
+    const QString plain = PlainNumberText(total);
+    showResult(QStringLiteral("Men6"), plain, plain);
+    const QString formatted = FormatAmount(total);
+    showResult(QStringLiteral("Men19"), formatted, FormatNumberText(formatted, AmountPattern));
+    const double site = NumberValue(binder()->text(QStringLiteral("Size17")));
+    const QString ratio = FormatAmount(site > 0 ? total / site * 100 : 0);
+    showResult(QStringLiteral("Par12"), ratio, ratio);
+}
+
+// ---------------------------------------------------------------------------------------
+// The construction period.
+
+void P_ShikichiForm::KeisanBtn_Click()
+{
+    // The dates typed stay as typed; only KoujiKikan receives the period.
+    enum Blame { Nobody, Start, End };
+    QDate start, end;
+    bool success = false;
+    Blame blame = Nobody;
+    const QString day1 = binder()->text(QStringLiteral("Day1"));
+    const QString day2 = binder()->text(QStringLiteral("Day2"));
+    if (!day1.isEmpty()) {
+        if (IsDateText(day1)) {
+            success = true;
+            start = ParseDateText(day1);
+        } else {
+            blame = Start;
+        }
+    }
+    if (!day2.isEmpty()) {
+        if (IsDateText(day2)) {
+            success = true;
+            end = ParseDateText(day2);
+        } else {
+            blame = End;
+        }
+    }
+    // a start later than the end, or a start with no end, is the start's fault; the two
+    // are compared as dates
+    if (start.isValid() && (!end.isValid() || start > end)) {
+        success = false;
+        blame = Start;
+    }
+    if (success && start.isValid() && end.isValid()) {
+        binder()->setValue(QStringLiteral("KoujiKikan"), ConstructionPeriodText(start, end));
+        return;
+    }
+    Prompt::message(this, QStringLiteral("日付が正確に入力されてません。　確認してください。"), msg::OkOnly,
+                    QStringLiteral("警告"));
+    if (blame != Nobody) {
+        QWidget* field = binder()->widget(blame == Start ? QStringLiteral("Day1") : QStringLiteral("Day2"));
+        field->setFocus(Qt::OtherFocusReason);
+    }
 }

@@ -29,6 +29,28 @@ public:
     const forms::UseCategoryList& useCategories() const { return m_useCategories; }
 
 private:
+    void onFieldEvent(const QString& column, int event);
+    void onFieldLeft(const QString& column);
+    void tabChanged(int index);
+
+    // The totals and ratios, each run when one of its inputs is left. They read the texts
+    // as the user left them; nothing is computed at opening or while typing.
+    void SumSiteArea(int row);          // row 1: Size5-Size8 into Size17; row 2: Size9-Size12 into Size18
+    void SumFloorAreaRow(int first);    // Men<first> + Men<first+1> into Men<first+2>
+    void ComputeCoverageRatio();        // Men1 + Men2 into Men3, over Size17 into Par11
+    void ComputeFloorAreaRatio();       // Men4 + Men5 into Men6 and Men19, over Size17 into Par12
+    // A computed caption, and the text the project record keeps for it.
+    void showResult(const QString& column, const QString& caption, const QString& kept);
+
+    // The rules among the check boxes; they run on the load's values too.
+    void PlanningAreaRule(int box, bool ticked);  // Tosi1-Tosi6
+    void ExemptionRule(int box, bool ticked);     // Umu1 有, Umu2 無
+    void WorkTypeRule(bool ticked);               // Shubetu1 新築
+    void tick(const QString& column, bool on);
+
+    // 自動計算: the construction period from Day1 and Day2 into KoujiKikan.
+    void KeisanBtn_Click();
+
     void buildWindow();
     void chainTabOrder();
     // The zoning, use-category, concrete-use and structure lists. A list that cannot be
@@ -36,5 +58,6 @@ private:
     void LoadSiteLists();
 
     QTabWidget* m_tabs = nullptr;
+    bool m_built = false;
     forms::UseCategoryList m_useCategories;
 };

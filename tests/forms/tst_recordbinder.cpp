@@ -5,6 +5,7 @@
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
 #include "forms/inputfilters.h"
+#include "forms/numbertext.h"
 #include "forms/recordbinder.h"
 
 #include <QApplication>

@@ -13,7 +13,8 @@ Options: --starttls CERT KEY offers STARTTLS with that certificate; --tls CERT K
 TLS from the start (with --port, e.g. 465; "PORT 0" is printed when that port cannot be
 bound); --refuse ADDR answers
 550 to that recipient; --silent accepts connections and never answers; --login USER:PASS
-accepts that login (any other is refused; without --login every AUTH is refused).
+accepts that login (any other is refused; without --login every AUTH is refused); --delay S
+answers the end of a message only after S seconds.
 """
 import argparse
 import asyncio
@@ -69,6 +70,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.args.delay:
+            await asyncio.sleep(self.args.delay)
         record = {"kind": "message", "mail_from": envelope.mail_from,
                   "rcpt_tos": envelope.rcpt_tos,
                   "tls": server.transport.get_extra_info("ssl_object") is not None,
@@ -146,6 +149,7 @@ async def main():
     p.add_argument("--refuse")
     p.add_argument("--silent", action="store_true")
     p.add_argument("--login")
+    p.add_argument("--delay", type=float, default=0)
     args = p.parse_args()
 
     loop = asyncio.get_running_loop()

@@ -692,7 +692,6 @@ void SchedulePageTest::mailFromALine()
     Page p(app.ctx());
     p.page.loadProject(kProject);
     app.ctx().mail.ComposeAddress = "someone@example.jp";
-    app.ctx().mail.AttachmentCount = 2;
     clickLine(p.list(), 2);
     QTest::mouseClick(p.get<QPushButton>("MailBtn"), Qt::LeftButton);
     clickLine(p.list(), 1);
@@ -712,7 +711,6 @@ void SchedulePageTest::mailFromALine()
     QVERIFY(w->findChild<QWidget*>("MailText")->isHidden());
     QVERIFY(w->findChild<QWidget*>("List1")->isHidden());
     QCOMPARE(pool[2]->findChild<QLineEdit*>("SubjectText")->text(), QStringLiteral("一"));
-    QCOMPARE(app.ctx().mail.AttachmentCount, 0);
     QVERIFY(!p.page.hasUnsavedChanges());
     closeComposeWindows(app.ctx());
 }

@@ -1,11 +1,14 @@
 // The produced workbook opens in a real spreadsheet program: LibreOffice converts it to
 // PDF, recalculating the printable sheets from the data sheet. 確認申請 prints its three
 // general pages and four pages per building (the pages of the buildings the project lacks
-// are hidden), 概要書 its three; the values land on the pages of their form.
+// are hidden), every other form its own number of pages in its orientation; the values
+// land on the pages of their form, the removal's only for a project with a removal, and a
+// project never filled in prints no 0 and no error value.
 #include "outputfixture.h"
 
 #include "platform/prompt.h"
 
+#include <QPointF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -19,12 +22,33 @@ namespace {
 // The produced workbook as printed: its pages' text and the data sheet's values.
 struct Printed {
     QStringList pages;
+    QStringList layoutPages;     // the same, each line as printed (pdftotext -layout)
+    QString recordBookWords;     // 記録's words with their boxes (pdftotext -bbox)
+    QList<bool> landscape;       // per page
     QMap<QString, QString> data; // data-sheet cell -> the text it holds
-    int applicationFirst = -1;   // index of 確認申請's first page
-    int applicationPages = 0;
-    int outlineFirst = -1;       // 概要書
-    int outlinePages = 0;
+    QMap<QString, int> first;    // sheet -> index of its first page
+    QMap<QString, int> count;    // sheet -> its number of pages
 };
+
+// The printable sheets in tab order, each with a text of its first page: the page after
+// the last form is the data sheet's first.
+const QList<QPair<QString, QString>>& sheetTitles()
+{
+    static const QList<QPair<QString, QString>> titles{
+        {"確認申請", "確認申請書（建築物）"},  {"概要書", "建築計画概要書"},
+        {"工事届", "建築工事届"},             {"委任状", "委任状"},
+        {"計画変更", "計画変更確認申請書"},   {"中間申請", "中間検査申請書"},
+        {"中間申請四面 ", "工事監理の状況"},  {"完了申請", "完了検査申請書"},
+        {"完了申請四面", "工事監理の状況"},   {"除去届", "建築物除却届"},
+        {"防火対象物", "防火対象物使用開始届出書"}, {"監理報告", "工事監理報告書"},
+        {"台帳", "業務台帳"},                 {"記録", "業務記録簿"},
+        {"データ入力１", "データ入力１（プログラムが書き込みます）"}};
+    return titles;
+}
+
+// The fixture projects: filled with the given buildings, the same saved again by
+// LibreOffice, or a project of one building whose sheets were never filled.
+enum class Project { Filled, Resaved, NeverFilled };
 
 // Text as the probes compare it: pdftotext sets blanks between runs as it measures them.
 QString squeezed(QString text)
@@ -49,13 +73,16 @@ private slots:
     void formsPrintTheirPages();
     void valuesLandOnTheirPages_data();
     void valuesLandOnTheirPages();
+    void recordBookHalvesSideBySide();
+    void neverFilledPrintsNoZeroAndNoError();
 
 private:
     bool convert(const QTemporaryDir& work, const QString& file, const QString& format,
                  const QString& outDir);
-    const Printed& printed(int buildings, bool resaved);
+    const Printed& printed(int buildings, Project project = Project::Filled);
     QString m_office;
     QString m_pdftotext;
+    QString m_pdfinfo;
     QMap<QString, Printed> m_printed;
 };
 
@@ -67,7 +94,8 @@ void OutputLibreOfficeTest::initTestCase()
     if (m_office.isEmpty())
         QSKIP("LibreOffice is not installed here (the set-up installs libreoffice-calc-nogui)");
     m_pdftotext = QStandardPaths::findExecutable("pdftotext");
-    if (m_pdftotext.isEmpty())
+    m_pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    if (m_pdftotext.isEmpty() || m_pdfinfo.isEmpty())
         QSKIP("pdftotext is not installed here (the set-up installs poppler-utils)");
 }
 
@@ -90,9 +118,10 @@ bool OutputLibreOfficeTest::convert(const QTemporaryDir& work, const QString& fi
 // Outputs the fixture project with the given number of buildings (building 2 with two
 // storeys) and prints the workbook, once per case. Data-sheet cells that no routine of
 // the output writes yet are set here directly, as their routines will write them.
-const Printed& OutputLibreOfficeTest::printed(int buildings, bool resaved)
+const Printed& OutputLibreOfficeTest::printed(int buildings, Project project)
 {
-    const QString key = QStringLiteral("%1/%2").arg(buildings).arg(resaved);
+    const bool resaved = project == Project::Resaved;
+    const QString key = QStringLiteral("%1/%2").arg(buildings).arg(int(project));
     if (m_printed.contains(key))
         return m_printed[key];
     Printed& out = m_printed[key];
@@ -110,6 +139,17 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, bool resaved)
     ProjectRecord& record = f.ctx().project.record;
     record.TatemonoBetuRecords[1].set("Kai30", QStringLiteral("2"));
     record.TatemonoBetuRecords[1].set("Kai31", QStringLiteral(""));
+    if (buildings == 3) {
+        // a removal, and two amounts of the cost table's budget column
+        record.KoujiRecord.set("JokyoChk2", 1);
+        record.GyoumuRecord.set("Yosan1", QStringLiteral("1,200,000"));
+        record.GyoumuRecord.set("Yosan2", QStringLiteral("2200000"));
+    }
+    if (project == Project::NeverFilled)
+        for (const auto& [one, n] : fixture::allRecords(record))
+            for (const db::Column& c : one->def()->columns)
+                if (c.isText())
+                    one->set(c.name, QString());
     OutputApplication(f.ctx(), 0);
     if (!Prompt::asked().isEmpty()) {
         qWarning("%s", qPrintable(Prompt::last().text));
@@ -138,7 +178,7 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, bool resaved)
         auto workbook = xlsx::Workbook::open(book);
         xlsx::Sheet& data = workbook->requireSheet(cellmap::DataSheetName);
         for (auto it = direct.cbegin(); it != direct.cend(); ++it) {
-            if (written.contains(it.key()))
+            if (written.contains(it.key()) || project == Project::NeverFilled)
                 continue;
             if (it.value().typeId() == QMetaType::Double)
                 data.setNumber(it.key(), it.value().toDouble());
@@ -152,98 +192,213 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, bool resaved)
 
     if (!convert(work, book, "pdf", work.path()))
         return out;
-    QProcess text;
-    text.start(m_pdftotext, {work.filePath(QFileInfo(book).completeBaseName() + ".pdf"), "-"});
-    text.waitForFinished(60000);
-    out.pages = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
-
-    // Each sheet's first page is found by its title; the sheets print in tab order.
-    for (int i = 0; i < out.pages.size(); ++i) {
-        const QString& page = out.pages[i];
-        if (out.applicationFirst < 0 && page.contains(QStringLiteral("確認申請書（建築物）")) &&
-            !page.contains(QStringLiteral("計画変更")))
-            out.applicationFirst = i;
-        if (out.outlineFirst < 0 && page.contains(QStringLiteral("建築計画概要書")))
-            out.outlineFirst = i;
+    const QString pdf = work.filePath(QFileInfo(book).completeBaseName() + ".pdf");
+    auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    out.pages = run(m_pdftotext, {pdf, "-"}).split(u'\f');
+    out.layoutPages = run(m_pdftotext, {"-layout", pdf, "-"}).split(u'\f');
+    static const QRegularExpression size(QStringLiteral("^Page\\s+\\d+\\s+size:\\s+([0-9.]+) x ([0-9.]+)"),
+                                         QRegularExpression::MultilineOption);
+    for (auto it = size.globalMatch(run(m_pdfinfo, {"-f", "1", "-l", "100000", pdf})); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.landscape << (m.captured(1).toDouble() > m.captured(2).toDouble());
     }
-    if (out.applicationFirst >= 0 && out.outlineFirst > out.applicationFirst)
-        out.applicationPages = out.outlineFirst - out.applicationFirst;
-    if (out.outlineFirst >= 0)
-        while (out.outlineFirst + out.outlinePages < out.pages.size() &&
-               out.pages[out.outlineFirst + out.outlinePages].contains(QStringLiteral("建築計画概要書")))
-            ++out.outlinePages;
+
+    // Each sheet's first page is found by its title, the sheets printing in tab order.
+    int from = 0;
+    QString previous;
+    for (const auto& [sheet, title] : sheetTitles()) {
+        int at = from;
+        while (at < out.pages.size() &&
+               !(squeezed(out.pages[at]).contains(squeezed(title)) &&
+                 (sheet != QStringLiteral("確認申請") || !out.pages[at].contains(QStringLiteral("計画変更")))))
+            ++at;
+        if (at >= out.pages.size())
+            break;
+        out.first.insert(sheet, at);
+        if (!previous.isEmpty())
+            out.count.insert(previous, at - out.first[previous]);
+        previous = sheet;
+        from = at + 1;
+    }
+    if (out.first.contains(QStringLiteral("記録"))) {
+        const QString page = QString::number(out.first[QStringLiteral("記録")] + 1);
+        out.recordBookWords = run(m_pdftotext, {"-bbox", "-f", page, "-l", page, pdf, "-"});
+    }
     return out;
 }
 
 void OutputLibreOfficeTest::formsPrintTheirPages_data()
 {
     QTest::addColumn<int>("buildings");
-    QTest::addColumn<bool>("resaved");
-    QTest::newRow("1 building") << 1 << false;
-    QTest::newRow("2 buildings") << 2 << false;
-    QTest::newRow("3 buildings") << 3 << false;
-    QTest::newRow("template saved by LibreOffice") << 2 << true;
+    QTest::addColumn<int>("project");
+    QTest::newRow("1 building") << 1 << int(Project::Filled);
+    QTest::newRow("2 buildings") << 2 << int(Project::Filled);
+    QTest::newRow("3 buildings") << 3 << int(Project::Filled);
+    QTest::newRow("template saved by LibreOffice") << 2 << int(Project::Resaved);
+    QTest::newRow("never filled") << 1 << int(Project::NeverFilled);
 }
 
 void OutputLibreOfficeTest::formsPrintTheirPages()
 {
     QFETCH(int, buildings);
-    QFETCH(bool, resaved);
-    const Printed& p = printed(buildings, resaved);
+    QFETCH(int, project);
+    const Printed& p = printed(buildings, Project(project));
     QVERIFY2(!p.pages.isEmpty(), "the workbook was output and printed");
-    // 確認申請 is the first tab and 概要書 the second
-    QCOMPARE(p.applicationFirst, 0);
-    // blank 第五面 pages of floors beyond a building's count are printed too
-    QCOMPARE(p.applicationPages, 3 + 4 * buildings);
-    QCOMPARE(p.outlinePages, 3);
-    for (int i = 0; i < p.applicationPages; ++i)
+    // 確認申請 is the first tab; blank 第五面 pages of floors beyond a building's count are
+    // printed too
+    QCOMPARE(p.first.value(QStringLiteral("確認申請"), -1), 0);
+    QCOMPARE(p.count.value(QStringLiteral("確認申請")), 3 + 4 * buildings);
+    for (int i = 0; i < p.count.value(QStringLiteral("確認申請")); ++i)
         QVERIFY2(!p.pages[i].contains(QStringLiteral("建築計画概要書")), qPrintable(QString::number(i + 1)));
+    // (sheet, pages, landscape)
+    const QList<std::tuple<QString, int, bool>> forms{
+        {"概要書", 3, false},   {"工事届", 4, false},       {"委任状", 1, false},   {"計画変更", 1, false},
+        {"中間申請", 3, false}, {"中間申請四面 ", 2, false}, {"完了申請", 3, false}, {"完了申請四面", 2, false},
+        {"除去届", 2, false},   {"防火対象物", 1, true},    {"監理報告", 2, false}, {"台帳", 2, false},
+        {"記録", 1, true}};
+    for (const auto& [sheet, pages, landscape] : forms) {
+        QVERIFY2(p.first.contains(sheet), qPrintable(sheet + " printed"));
+        QCOMPARE(p.count.value(sheet), pages);
+        for (int i = p.first[sheet]; i < p.first[sheet] + pages; ++i)
+            QVERIFY2(p.landscape.value(i) == landscape, qPrintable(sheet + " orientation"));
+    }
 }
 
 void OutputLibreOfficeTest::valuesLandOnTheirPages_data()
 {
-    // (sheet, page, printed, not printed): "=C113" stands for the text of that data-sheet
-    // cell; three buildings, building 1 with three floors, building 2 with two
+    // (project, sheet, page, printed, not printed): "{C113}" stands for the text of that
+    // data-sheet cell; the filled project has three buildings, building 1 with three
+    // floors, building 2 with two, and a removal; the project of one building has none.
+    // The removal's values are the fixture's texts of KOUJI ("KOUJI・Seko1・1").
+    QTest::addColumn<int>("buildings");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("notShown");
-    QTest::newRow("owner on 第二面") << "確認申請" << 2 << QStringList{"=D44"} << QStringList{};
-    QTest::newRow("owner on 概要書 第一面") << "概要書" << 1 << QStringList{"=D44"} << QStringList{};
-    QTest::newRow("工事種別 line on 第三面") << "確認申請" << 3 << QStringList{"=C113"} << QStringList{};
+    QTest::newRow("owner on 第二面") << 3 << "確認申請" << 2 << QStringList{"{D44}"} << QStringList{};
+    QTest::newRow("owner on 概要書 第一面") << 3 << "概要書" << 1 << QStringList{"{D44}"} << QStringList{};
+    QTest::newRow("工事種別 line on 第三面") << 3 << "確認申請" << 3 << QStringList{"{C113}"} << QStringList{};
     QTest::newRow("延べ面積 is the site's, not the inspected area")
-        << "確認申請" << 3 << QStringList{"=F128"} << QStringList{"=G128"};
-    QTest::newRow("延べ面積 on 概要書") << "概要書" << 2 << QStringList{"=F128"} << QStringList{"=G128"};
+        << 3 << "確認申請" << 3 << QStringList{"{F128}"} << QStringList{"{G128}"};
+    QTest::newRow("延べ面積 on 概要書") << 3 << "概要書" << 2 << QStringList{"{F128}"} << QStringList{"{G128}"};
     QTest::newRow("building 2's structure on its 第四面")
-        << "確認申請" << 8 << QStringList{"=C982", "【4.構造】"} << QStringList{};
+        << 3 << "確認申請" << 8 << QStringList{"{C982}", "【4.構造】"} << QStringList{};
     QTest::newRow("floor 3 of building 1")
-        << "確認申請" << 6 << QStringList{"=C819", "【1.番号】", "（第五面）"} << QStringList{};
+        << 3 << "確認申請" << 6 << QStringList{"{C819}", "【1.番号】", "（第五面）"} << QStringList{};
     QTest::newRow("floor 2 of building 2")
-        << "確認申請" << 9 << QStringList{"=C1115", "【2.階】"} << QStringList{};
+        << 3 << "確認申請" << 9 << QStringList{"{C1115}", "【2.階】"} << QStringList{};
     // floors 3 and 4 of a building with two storeys: a blank page, no label, no 0
     QTest::newRow("no floor 3 in building 2")
-        << "確認申請" << 10 << QStringList{} << QStringList{"【", "階別概要", "0"};
+        << 3 << "確認申請" << 10 << QStringList{} << QStringList{"【", "階別概要", "0"};
+
+    QTest::newRow("工事届: the contractor and the removal's contractor")
+        << 3 << "工事届" << 1 << QStringList{"{D58}", "{D59}", "{D506}", "{D509}"} << QStringList{"{D9}"};
+    QTest::newRow("工事届: the owner's kind and the main uses")
+        << 3 << "工事届" << 2 << QStringList{"{G416}", "{G420}", "{E424}", "{E430}"} << QStringList{};
+    QTest::newRow("工事届: the dwellings' centred counts") << 3 << "工事届" << 3 << QStringList{"{E478}", "{G476}"}
+                                                       << QStringList{};
+    QTest::newRow("工事届: the removal") << 3 << "工事届" << 4 << QStringList{"{D484}", "{E503}千円", "{G516}"}
+                                        << QStringList{};
+    QTest::newRow("委任状: the agent and the scope")
+        << 3 << "委任状" << 1 << QStringList{"{D26}", "{D24}", "委任の範囲{D520}", "{D44}"} << QStringList{};
+    QTest::newRow("計画変更: 第 certificate 号") << 3 << "計画変更" << 1 << QStringList{"第{E344}号", "{D380}"}
+                                                << QStringList{};
+    QTest::newRow("中間申請: the area and the inspections")
+        << 3 << "中間申請" << 3 << QStringList{"{G128}", "{G359}", "{G365}"} << QStringList{};
+    QTest::newRow("完了申請: the area and the inspections")
+        << 3 << "完了申請" << 3 << QStringList{"{G128}", "{G359}", "（第{G358}回）"} << QStringList{};
+    QTest::newRow("除去届: the removal's contractor") << 3 << "除去届" << 1 << QStringList{"{D506}", "{D507}"}
+                                                     << QStringList{};
+    QTest::newRow("除去届: the removal") << 3 << "除去届" << 2 << QStringList{"{D511}", "{D484}", "{E503}"}
+                                        << QStringList{};
+    QTest::newRow("台帳: the contracting party") << 3 << "台帳" << 1 << QStringList{"{E557}", "{D565}"}
+                                                << QStringList{};
+    QTest::newRow("台帳: the grand total and a column total")
+        << 3 << "台帳" << 2 << QStringList{"{K601}", "3,400,000"} << QStringList{};
+    QTest::newRow("記録: items 1 and 46") << 3 << "記録" << 1 << QStringList{"{C1630}", "{C1675}", "{G1719}"}
+                                        << QStringList{};
+    // without a removal its places stay blank
+    QTest::newRow("no removal: 工事届 第一面") << 1 << "工事届" << 1 << QStringList{"{D58}"} << QStringList{"KOUJI・Seko"};
+    QTest::newRow("no removal: 工事届 第四面") << 1 << "工事届" << 4 << QStringList{"【ト.建築物の評価額】"}
+                                              << QStringList{"KOUJI・"};
+    QTest::newRow("no removal: 除去届") << 1 << "除去届" << 1 << QStringList{"除却工事施工者"}
+                                       << QStringList{"KOUJI・"};
+    QTest::newRow("no removal: 除去届 第二面") << 1 << "除去届" << 2 << QStringList{"【1.除却場所】"}
+                                              << QStringList{"KOUJI・"};
 }
 
 void OutputLibreOfficeTest::valuesLandOnTheirPages()
 {
+    QFETCH(int, buildings);
     QFETCH(QString, sheet);
     QFETCH(int, page);
     QFETCH(QStringList, shown);
     QFETCH(QStringList, notShown);
-    const Printed& p = printed(3, false);
-    const int first = sheet == QStringLiteral("確認申請") ? p.applicationFirst : p.outlineFirst;
-    QVERIFY2(first >= 0 && first + page - 1 < p.pages.size(), "the sheet was printed");
+    const Printed& p = printed(buildings);
+    const int first = p.first.value(sheet, -1);
+    QVERIFY2(first >= 0 && page <= p.count.value(sheet), "the sheet was printed");
+    // the text in reading order, and line by line as printed (a text box's text comes last
+    // in reading order)
     const QString text = squeezed(p.pages[first + page - 1]);
-    auto expected = [&](const QString& probe) {
-        return squeezed(probe.startsWith('=') ? p.data.value(probe.mid(1)) : probe);
+    const QString lines = squeezed(p.layoutPages.value(first + page - 1));
+    static const QRegularExpression ref(QStringLiteral("\\{([A-Z]+[0-9]+)\\}"));
+    auto expected = [&](QString probe) {
+        for (QRegularExpressionMatch m = ref.match(probe); m.hasMatch(); m = ref.match(probe)) {
+            const QString value = p.data.value(m.captured(1));
+            if (value.trimmed().isEmpty())
+                return QString(); // a probe of an empty cell proves nothing
+            probe.replace(m.capturedStart(), m.capturedLength(), value);
+        }
+        return squeezed(probe);
     };
     for (const QString& probe : shown) {
         QVERIFY2(!expected(probe).isEmpty(), qPrintable(probe + " holds a value"));
-        QVERIFY2(text.contains(expected(probe)), qPrintable(probe + " not on the page:\n" + text));
+        QVERIFY2(text.contains(expected(probe)) || lines.contains(expected(probe)),
+                 qPrintable(probe + " not on the page:\n" + text));
     }
-    for (const QString& probe : notShown)
-        QVERIFY2(!text.contains(expected(probe)), qPrintable(probe + " on the page:\n" + text));
+    for (const QString& probe : notShown) {
+        QVERIFY2(!expected(probe).isEmpty(), qPrintable(probe + " holds a value"));
+        QVERIFY2(!text.contains(expected(probe)) && !lines.contains(expected(probe)),
+                 qPrintable(probe + " on the page:\n" + text));
+    }
+}
+
+void OutputLibreOfficeTest::recordBookHalvesSideBySide()
+{
+    // items 1 and 46 at one height, 46 to the right; likewise 45 and 90
+    const Printed& p = printed(3);
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QMap<QString, QPointF> at; // a word -> where it starts
+    for (auto it = word.globalMatch(p.recordBookWords); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        at.insert(m.captured(3), QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    for (const auto& [left, right] : {std::pair{"C1630", "C1675"}, std::pair{"C1674", "C1719"}}) {
+        const QString a = p.data.value(left), b = p.data.value(right);
+        QVERIFY2(!a.isEmpty() && !a.contains(u' ') && at.contains(a) && at.contains(b), qPrintable(a + ' ' + b));
+        QVERIFY2(qAbs(at[a].y() - at[b].y()) < 1 && at[b].x() > at[a].x() + 100, qPrintable(QStringLiteral("%1 and %2").arg(left, right)));
+    }
+}
+
+void OutputLibreOfficeTest::neverFilledPrintsNoZeroAndNoError()
+{
+    const Printed& p = printed(1, Project::NeverFilled);
+    QVERIFY(p.first.contains(QStringLiteral("データ入力１")));
+    const int forms = p.first[QStringLiteral("データ入力１")];
+    for (int i = 0; i < forms; ++i)
+        for (const char* error : {"#VALUE!", "#REF!", "#N/A", "#NAME?", "#DIV/0!", "Err:"})
+            QVERIFY2(!p.pages[i].contains(QLatin1String(error)), qPrintable(QStringLiteral("page %1: %2").arg(i + 1).arg(error)));
+    // the totals of 台帳 and the number of 工事届's dwellings are empty, not 0
+    for (const auto& [sheet, page] : {std::pair{"台帳", 2}, std::pair{"工事届", 3}, std::pair{"計画変更", 1}}) {
+        const QString text = p.pages.value(p.first.value(sheet, -1000) + page - 1);
+        QVERIFY2(!text.isEmpty() && !text.contains(u'0'), qPrintable(QString::fromUtf8(sheet) + ":\n" + text));
+    }
 }
 
 QTEST_MAIN(OutputLibreOfficeTest)

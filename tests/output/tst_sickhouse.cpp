@@ -15,6 +15,7 @@
 #include "platform/windowregistry.h"
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QPushButton>
@@ -413,7 +414,8 @@ void SickHouseTest::templateShippedWithItsSheet()
 
 void SickHouseTest::newWorkbookReadsInASpreadsheetProgram()
 {
-    // LibreOffice prints the new workbook's sheet with the values the program filled in
+    // LibreOffice prints the new workbook's sheet with the values the program filled in, and
+    // the check of a room typed in: V = A × h, Vr = n × A × h and N2·S2 + N3·S3 against A
     QString office = QStandardPaths::findExecutable("libreoffice");
     if (office.isEmpty())
         office = QStandardPaths::findExecutable("soffice");
@@ -424,6 +426,24 @@ void SickHouseTest::newWorkbookReadsInASpreadsheetProgram()
     OpenSickHouseWorkbook(s.ctx(), QString());
     const QString book = s.shic("シックハウス基準001.xlsx");
     QVERIFY(QFile::exists(book));
+    {
+        auto typed = xlsx::Workbook::open(book);
+        xlsx::Sheet& rooms = typed->requireSheet(QStringLiteral("居室別チェック"));
+        rooms.setText("B6", QStringLiteral("居間"));
+        rooms.setText("C6", QStringLiteral("住宅等の居室"));
+        rooms.setNumber("D6", 20);
+        rooms.setNumber("E6", 2.4);
+        rooms.setText("K6", QStringLiteral("0.5 以上 0.7 未満"));
+        rooms.setNumber("L6", 5);
+        rooms.setNumber("M6", 10);
+        // its fan, summed into its designed ventilation
+        xlsx::Sheet& fans = typed->requireSheet(QStringLiteral("換気設備"));
+        fans.setText("B5", QStringLiteral("天井扇"));
+        fans.setText("C5", QStringLiteral("居間"));
+        fans.setNumber("D5", 15);
+        fans.setNumber("E5", 2);
+        typed->save();
+    }
 
     QTemporaryDir work;
     QProcess convert;
@@ -440,6 +460,24 @@ void SickHouseTest::newWorkbookReadsInASpreadsheetProgram()
                                     s.ctx().project.LoadedPaneValues.text("Buken"), gaiyouText(s.ctx(), "Name1"),
                                     gaiyouText(s.ctx(), "Name2")})
         QVERIFY2(printed.contains(expected), qPrintable(expected + " not in:\n" + printed));
+
+    // the room's row as printed: its figures, the ventilation check passed (2 × 15 ≧ 24) and
+    // the finish check passed (14 + 5 = 19 ≦ 20); the next row, left empty, shows its number
+    // alone
+    QProcess layout;
+    layout.start(pdftotext, {"-layout", pdf, "-"});
+    QVERIFY(layout.waitForFinished(60000));
+    QStringList room, empty;
+    for (const QString& line : QString::fromUtf8(layout.readAllStandardOutput()).split(u'\n')) {
+        const QStringList words = line.split(QRegularExpression(QStringLiteral("[\\s\\x{3000}]+")), Qt::SkipEmptyParts);
+        if (words.value(1) == QStringLiteral("居間"))
+            room = words;
+        else if (words.value(0) == QStringLiteral("2") && empty.isEmpty())
+            empty = words;
+    }
+    QCOMPARE(room, (QStringList{"1", "居間", "住宅等の居室", "20", "2.4", "48", "0.5", "24", "30", "適", "0.5", "以上", "0.7",
+                                "未満", "5", "10", "2.8", "0.5", "19", "適"}));
+    QCOMPARE(empty, QStringList{"2"});
 }
 
 QTEST_MAIN(SickHouseTest)

@@ -1,13 +1,17 @@
 // The application template against its source: the cells of the cell lists carry the
-// styles the lists give them, every input cell of a form has one statement, no formula
-// carries a cached value or shows "" in place of an empty cell, and the same source gives
-// the same bytes.
+// styles the lists give them on every form, every input cell of a form has one statement,
+// no formula carries a cached value or shows "" in place of an empty cell, the sheets
+// stand in their tab order under their exact names, an output keeps the text box of
+// 計画変更 and the array formulas of the data sheet, and the same source gives the same
+// bytes.
 #include "outputfixture.h"
+#include "outputrun.h"
 #include "workbookprobe.h"
 
 #include "output/templatelists.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 using templatelists::List;
@@ -76,6 +80,8 @@ private slots:
     void everyInputCellHasOneStatement();
     void formulasCarryNoValueAndNoEmptyText();
     void dataSheetNamesItsRowsAndLeavesTheirCellsEmpty();
+    void sheetsStandInTabOrderUnderTheirNames();
+    void outputKeepsTheTextBoxAndTheArrayFormulas();
     void sameSourceSameBytes();
 };
 
@@ -84,7 +90,9 @@ void TemplateSourceTest::listedCellsCarryTheirStyles()
     TestApp app;
     const templatelists::CellLists lists = templatelists::read(templatelists::shippedPath());
     const QStringList styled = listStyledSheets();
-    QVERIFY(styled.contains(QStringLiteral("確認申請")) && styled.contains(QStringLiteral("概要書")));
+    // every form of the cell lists is styled from them
+    QCOMPARE(QSet<QString>(styled.begin(), styled.end()), QSet<QString>(lists.sheets.begin(), lists.sheets.end()));
+    QCOMPARE(lists.sheets.size(), 14);
     const QList<xlsx::CellFont> groups = shippedGroups();
     QCOMPARE(groups.size(), 3);
     auto book = xlsx::Workbook::open(fixture::shippedTemplate());
@@ -198,10 +206,56 @@ void TemplateSourceTest::dataSheetNamesItsRowsAndLeavesTheirCellsEmpty()
         if (ref.column < 3 || ref.column > 11)
             continue;
         const xlsx::CellValue v = data.cell(a1);
-        QVERIFY2(cellmap::CellsFilledByTemplate().contains(a1) ? !v.formula.isEmpty()
+        // (the template's own cells: formulas, and the caption of the cost table's totals)
+        QVERIFY2(cellmap::CellsFilledByTemplate().contains(a1) ? !v.formula.isEmpty() || !v.text.isEmpty()
                                                               : v.isEmpty() && v.formula.isEmpty(),
                  qPrintable(a1));
     }
+}
+
+void TemplateSourceTest::sheetsStandInTabOrderUnderTheirNames()
+{
+    // "中間申請四面 " ends with one blank: without it, or with two, it would be another sheet
+    const QStringList names{"確認申請", "概要書",   "工事届", "委任状",     "計画変更", "中間申請",
+                            "中間申請四面 ", "完了申請", "完了申請四面", "除去届", "防火対象物", "監理報告",
+                            "台帳",     "記録",     "データ入力１"};
+    QStringList found;
+    for (const probe::SheetEntry& e : probe::sheets(fixture::shippedTemplate()))
+        found << e.name;
+    QCOMPARE(found, names);
+}
+
+// The drawing part of a sheet, through the sheet's relationships; empty when it has none.
+static QByteArray drawingOf(const QString& book, const QString& sheet)
+{
+    const QString part = probe::sheetPart(book, sheet);
+    const int slash = part.lastIndexOf('/');
+    const QByteArray rels = probe::part(book, part.left(slash) + "/_rels/" + part.mid(slash + 1) + ".rels");
+    static const QRegularExpression target(QStringLiteral("Target=\"\\.\\./drawings/([^\"]+)\""));
+    const QRegularExpressionMatch m = target.match(QString::fromUtf8(rels));
+    return m.hasMatch() ? probe::part(book, "xl/drawings/" + m.captured(1)) : QByteArray();
+}
+
+void TemplateSourceTest::outputKeepsTheTextBoxAndTheArrayFormulas()
+{
+    fixture::OutputFixture f(1);
+    QVERIFY(fixture::output(f, 4)); // 計画変更
+    const QString book = f.ctx().excel.OutputBookPath;
+    // the text box Gou1 closing the certificate number, which the template formatting
+    // restyles by its name
+    const QString drawing = QString::fromUtf8(drawingOf(book, QStringLiteral("計画変更")));
+    QVERIFY2(drawing.contains(QStringLiteral("name=\"Gou1\"")) && drawing.contains(QStringLiteral("txBox=\"1\"")),
+             qPrintable(drawing.left(400)));
+    QVERIFY(drawing.contains(QStringLiteral("<a:t>号</a:t>")));
+    bool named = false;
+    for (const probe::SheetEntry& e : probe::sheets(book))
+        named |= e.name == QStringLiteral("中間申請四面 ");
+    QVERIFY(named);
+    // the column totals of the cost table stay array formulas beside the grand total the
+    // output wrote into the same row
+    const QString data = QString::fromUtf8(probe::part(book, probe::sheetPart(book, cellmap::DataSheetName)));
+    for (const char* cell : {"E601", "G601", "I601"})
+        QVERIFY2(data.contains(QStringLiteral("<f t=\"array\" ref=\"%1\">").arg(QLatin1String(cell))), cell);
 }
 
 void TemplateSourceTest::sameSourceSameBytes()

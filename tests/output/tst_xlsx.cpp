@@ -81,11 +81,15 @@ void WorkbookLayerTest::readsTheTemplate()
         if (name == QStringLiteral("データ入力１"))
             continue;
         Sheet& s = book->requireSheet(name);
-        QVERIFY2(s.cell("A1").type == CellValue::Text && !s.cell("A1").text.isEmpty(), qPrintable(name));
+        // the title stands in the first rows (a letter of attorney has room above it)
+        const bool titled = !s.cell("A1").text.isEmpty() || !s.cell("A2").text.isEmpty() ||
+                            !s.cell("A3").text.isEmpty();
+        QVERIFY2(titled, qPrintable(name));
         bool reads = false;
         for (const QString& a1 : s.usedCells())
             reads |= s.cell(a1).formula.startsWith(QStringLiteral("'データ入力１'!"));
-        QVERIFY2(reads, qPrintable(name));
+        // but for the fourth faces of the inspections, which are filled in by hand
+        QVERIFY2(reads != name.contains(QStringLiteral("四面")), qPrintable(name));
     }
 }
 

@@ -4,10 +4,12 @@
 #include "mainwindow/mainwindowfixture.h"
 
 #include "forms/inputfilters.h"
+#include "forms/numbertext.h"
 #include "forms/recordbinder.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
 #include "project/projectstore.h"
+#include "sheets/site/constructionperiod.h"
 #include "sheets/site/p_shikichiform.h"
 
 #include <QCheckBox>
@@ -32,11 +34,15 @@ bool isCheck(const forms::Field& f)
     return f.kind == Kind::Check;
 }
 
-// A distinct stored value per column: texts name their column, check boxes alternate.
+// A distinct stored value per column: texts name their column, check boxes alternate where
+// no rule binds them (the planning area: in a city-planning area, 市街化調整区域; 有).
 QVariant storedValue(const forms::Field& f, int index)
 {
+    static const QHash<QString, int> ruled{{"Tosi1", 1}, {"Tosi2", 0}, {"Tosi3", 1}, {"Tosi4", 0},
+                                           {"Tosi5", 0}, {"Tosi6", 0}, {"Umu1", 1}, {"Umu2", 0},
+                                           {"Shubetu1", 0}};
     if (isCheck(f))
-        return index % 2;
+        return ruled.value(f.column, index % 2);
     static const QHash<QString, QString> special{
         {"Men1", "1234.5"},          // a number as typed, not formatted
         {"Size17", "1,234.50"},      // a stored total
@@ -87,6 +93,13 @@ struct Office {
         return *db::Database("kakunin").selectOne("SELECT * FROM SHIKICHI WHERE B_ID = ?", {key});
     }
     db::Record& record() { return app.ctx().project.record.ShikichiRecord; }
+    // Stores values in a project's row and loads the project again, as the main window does.
+    void setRow(qint64 key, const QVariantMap& values)
+    {
+        db::Database k("kakunin");
+        k.update("SHIKICHI", k.selectOne("SELECT ID FROM SHIKICHI WHERE B_ID = ?", {key})->num("ID"), values);
+        LoadProjectRecord(app.ctx().project, a);
+    }
 };
 
 QPointer<P_ShikichiForm> openSheet(AppContext& ctx)
@@ -205,6 +218,23 @@ private slots:
     void saveThatCannotWrite_data();
     void saveThatCannotWrite();
     void closingWithUnsavedEdits();
+    void numberFieldsFilterAndFormat_data();
+    void numberFieldsFilterAndFormat();
+    void totalsAndRatiosOnLeaving_data();
+    void totalsAndRatiosOnLeaving();
+    void ratioWaitsForItsOwnInputs();
+    void useCategoryPickSetsTheCode();
+    void checkBoxRules_data();
+    void checkBoxRules();
+    void rulesRunOnTheStoredRow();
+    void combosMirrorAndMark();
+    void enterChains_data();
+    void enterChains();
+    void pageSwitchFocusesTheFirstField();
+    void constructionPeriodText_data();
+    void constructionPeriodText();
+    void periodButton_data();
+    void periodButton();
 };
 
 void SiteSheetTest::windowAsDocumented()
@@ -334,36 +364,36 @@ void SiteSheetTest::everyEditReachesTheRecordAndItsColumn()
 {
     Office o;
     QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
-    QHash<QString, QVariant> edited;
     for (int i = 0; i < fields().size(); ++i) {
         const forms::Field& f = fields()[i];
         QVariant value;
         if (isCheck(f)) {
             showPageOf(sheet, f.column);
-            QTest::mouseClick(sheet->findChild<QCheckBox*>(f.objectName()), Qt::LeftButton);
-            value = 1 - storedValue(f, i).toInt();
+            auto* box = sheet->findChild<QCheckBox*>(f.objectName());
+            if (!box->isEnabled()) // greyed by a rule the clicks before set off
+                continue;
+            value = box->isChecked() ? 0 : 1;
+            QTest::mouseClick(box, Qt::LeftButton);
         } else if (f.kind == Kind::Label) {
             value = QStringLiteral("%1").arg(1000.25 + i, 0, 'f', 2); // as a computation shows it
             sheet->binder()->setValue(f.column, value);
         } else {
-            value = f.column == "Dai1" || f.column == "Dai2" || f.column == "Dai3"
-                ? QString::number(i) : f.column + QStringLiteral("を変更");
+            value = f.filter != forms::Filter::None ? QString::number(i)
+                                                     : f.column + QStringLiteral("を変更");
             retype(sheet, f.objectName(), value.toString());
         }
         QVERIFY2(shown(sheet, f) == value, qPrintable(f.column));
         // at once in the project record, and the sheet is marked
         QCOMPARE(o.record().get(f.column).toString(), value.toString());
         QVERIFY2(applyOf(sheet)->isEnabled(), qPrintable(f.column));
-        edited.insert(f.column, value);
     }
-    QCOMPARE(o.record().text("Kubun12"), edited.value("Kubun12").toString()); // "0" or "1"
-
     QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
     QVERIFY(Prompt::asked().isEmpty());
     QVERIFY(!applyOf(sheet)->isEnabled());
+    // what the sheet shows at the end (formatted, recomputed, changed by the rules) is saved
     const db::Row row = o.row(o.a);
     for (const forms::Field& f : fields())
-        QCOMPARE(row.value(f.column).toString(), edited.value(f.column).toString());
+        QCOMPARE(row.value(f.column).toString(), shown(sheet, f).toString());
     QCOMPARE(o.row(o.b).text("Tiban"), QString()); // the other project is untouched
 }
 
@@ -379,7 +409,7 @@ void SiteSheetTest::savesWhatDiffersFromTheStoredRow_data()
     QTest::newRow("ticked") << "Kubun12" << QVariant(0) << "click" << QVariant(1) << true;
     QTest::newRow("trailing blank") << "Tiban" << QVariant(QStringLiteral("一丁目1番")) << QStringLiteral("type 一丁目1番 ")
                                     << QVariant(QStringLiteral("一丁目1番 ")) << true;
-    QTest::newRow("full-width against half-width") << "Size1" << QVariant("12") << QStringLiteral("type １２")
+    QTest::newRow("full-width against half-width") << "Tou2" << QVariant("12") << QStringLiteral("type １２")
                                                    << QVariant(QStringLiteral("１２")) << true;
     QTest::newRow("typed back as stored") << "Day1" << QVariant("2026/1/5") << "type 2026/1/5"
                                           << QVariant("2026/1/5") << false;
@@ -643,6 +673,392 @@ void SiteSheetTest::closingWithUnsavedEdits()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(sheet.isNull() || !sheet->isVisible());
     QCOMPARE(o.row(o.a).num("Bou3"), 1 - storedOf("Bou3").toInt());
+}
+
+// Gives a field the focus as a click does, then clicks into another one: the first is left.
+void leaveBy(QWidget* sheet, const QString& name, const QString& to)
+{
+    showPageOf(sheet, name);
+    auto* w = sheet->findChild<QWidget*>(name);
+    w->setFocus(Qt::MouseFocusReason);
+    auto* next = sheet->findChild<QWidget*>(to);
+    QTest::mouseClick(next, Qt::LeftButton);
+}
+
+void SiteSheetTest::numberFieldsFilterAndFormat_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");   // after typing
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<QString>("left");   // after leaving: shown and in the record
+    QTest::newRow("letter removed") << "Men1" << "12a" << "12" << 1 << "12.00";
+    QTest::newRow("grouped on leaving") << "Men1" << "1234" << "1234" << 0 << "1,234.00";
+    QTest::newRow("percentage") << "Par1" << "15" << "15" << 0 << "15.00";
+    QTest::newRow("below one") << "Par10" << ".5" << ".5" << 0 << "0.50";
+    QTest::newRow("empty stays empty") << "Taka1" << "" << "" << 0 << "";
+    QTest::newRow("minus first only") << "Size1" << "-5-" << "-5" << 1 << "-5.00";
+    QTest::newRow("blank, comma, slash, full-width") << "Size2" << "1 2,3/４" << "123" << 4 << "123.00";
+    QTest::newRow("no number stays as typed") << "Size3" << "1.2.3" << "1.2.3" << 0 << "1.2.3";
+    QTest::newRow("lone minus") << "Size4" << "-" << "-" << 0 << "-";
+    QTest::newRow("count: no point") << "Kai1" << "1.5" << "15" << 1 << "15";
+    QTest::newRow("count not formatted") << "Kai4" << "2" << "2" << 0 << "2";
+    QTest::newRow("building count: any text") << "Tou1" << "abc" << "abc" << 0 << "abc";
+    QTest::newRow("budget: text, not formatted") << "Kin1" << "1234" << "1234" << 0 << "1234";
+}
+
+void SiteSheetTest::numberFieldsFilterAndFormat()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(int, beeps);
+    QFETCH(QString, left);
+    Office o;
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    retype(sheet, field, typed);
+    auto* box = sheet->findChild<QLineEdit*>(field);
+    QCOMPARE(box->text(), kept);
+    QCOMPARE(o.beeps, beeps);
+    QCOMPARE(o.record().text(field), kept);
+    QVERIFY(applyOf(sheet)->isEnabled());
+    // leaving by a click into another field of the page: the focus goes there, no beep
+    auto* other = sheet->findChild<QLineEdit*>(forms::findField(fields(), field)->page == 0 ? "Jdisp"
+                                               : forms::findField(fields(), field)->page == 1 ? "Kubun" : "Bikou10");
+    QTest::mouseClick(other, Qt::LeftButton);
+    QCOMPARE(nameOfFocus(), other->objectName());
+    QCOMPARE(box->text(), left);
+    QCOMPARE(o.record().text(field), left);
+    QCOMPARE(o.beeps, beeps);
+
+    // editing a formatted text removes its separators, one beep each; leaving formats again
+    if (left.contains(',')) {
+        box->setFocus();
+        box->end(false);
+        typeText(box, "5");
+        QCOMPARE(box->text(), QString(left).remove(',') + "5");
+        QCOMPARE(o.beeps, beeps + int(left.count(',')));
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCOMPARE(box->text(), forms::FormatNumberText(QString(left).remove(',') + "5", "#,###,##0.00"));
+    }
+}
+
+void SiteSheetTest::totalsAndRatiosOnLeaving_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QStringList>("shownAndKept"); // label=caption=record field
+    QVariantMap sizes{{"Size5", "100"}, {"Size6", "50.5"}, {"Size7", ""}, {"Size8", ""}};
+    QTest::newRow("site row 1") << sizes << "Size6" << QStringList{"Size17=150.5=150.50"};
+    QTest::newRow("site row 2 empty") << QVariantMap{} << "Size11" << QStringList{"Size18=0=0.00"};
+    QTest::newRow("separators count") << QVariantMap{{"Size9", "1,234.56"}, {"Size12", "0.44"}} << "Size9"
+                                      << QStringList{"Size18=1235=1,235.00"};
+    QTest::newRow("no site area: ratio 0") << QVariantMap{{"Size17", ""}, {"Men1", "60"}} << "Men1"
+                                           << QStringList{"Men3=60=60.00", "Par11=0.00=0.00"};
+    QTest::newRow("coverage") << QVariantMap{{"Size17", "200"}, {"Men1", "60"}} << "Men2"
+                              << QStringList{"Men3=60=60.00", "Par11=30.00=30.00"};
+    QTest::newRow("floor area") << QVariantMap{{"Size17", "1000"}, {"Men4", "1234.5"}, {"Men5", "765.5"}}
+                                << "Men5"
+                                << QStringList{"Men6=2000=2000", "Men19=2,000.00=2,000.00", "Par12=200.00=200.00"};
+    QTest::newRow("negative site") << QVariantMap{{"Size17", "-100"}, {"Men4", "50"}} << "Men4"
+                                   << QStringList{"Par12=0.00=0.00"};
+    QTest::newRow("site below half a hundredth") << QVariantMap{{"Size17", "0.004"}, {"Men1", "5"}} << "Men1"
+                                                 << QStringList{"Par11=0.00=0.00"};
+    QTest::newRow("a row of floor areas") << QVariantMap{{"Men7", "0.1"}, {"Men8", "0.2"}} << "Men8"
+                                          << QStringList{"Men9=0.3=0.30"};
+    QTest::newRow("halves round away") << QVariantMap{{"Men1", "0.125"}} << "Men1"
+                                       << QStringList{"Men3=0.13=0.13"};
+    QTest::newRow("leading number") << QVariantMap{{"Men16", "1.2.3"}, {"Men17", "-"}} << "Men17"
+                                    << QStringList{"Men18=1.2=1.20"};
+}
+
+void SiteSheetTest::totalsAndRatiosOnLeaving()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(QString, left);
+    QFETCH(QStringList, shownAndKept);
+    Office o;
+    QVariantMap values{{"Size17", ""}, {"Size18", ""}};
+    for (int n = 1; n <= 19; ++n)
+        values.insert(QStringLiteral("Men%1").arg(n), "");
+    for (int n = 5; n <= 12; ++n)
+        values.insert(QStringLiteral("Size%1").arg(n), "");
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        values.insert(it.key(), it.value());
+    o.setRow(o.a, values);
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    // opening computes nothing
+    QCOMPARE(sheet->findChild<QLabel*>("Size17")->text(), values.value("Size17").toString());
+    const QString page1 = forms::findField(fields(), left)->page == 0 ? "Jdisp" : "Kubun";
+    leaveBy(sheet, left, page1);
+    for (const QString& expected : shownAndKept) {
+        const QStringList parts = expected.split('=');
+        QCOMPARE(sheet->findChild<QLabel*>(parts[0])->text(), parts[1]);
+        QCOMPARE(o.record().text(parts[0]), parts[2]);
+    }
+    QCOMPARE(o.beeps, 0);
+    if (left.startsWith("Size"))
+        QVERIFY(applyOf(sheet)->isEnabled()); // a site total marks the sheet
+    retype(sheet, page1, QStringLiteral("変更"));
+    QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
+    const QStringList first = shownAndKept.first().split('=');
+    QCOMPARE(o.row(o.a).text(first[0]), first[1]); // the save writes the captions
+}
+
+void SiteSheetTest::ratioWaitsForItsOwnInputs()
+{
+    Office o;
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    retype(sheet, "Size5", "200");
+    retype(sheet, "Men1", "60"); // leaves Size5: Size17 200
+    retype(sheet, "Men2", "");   // leaves Men1: Par11 30.00
+    auto* par11 = sheet->findChild<QLabel*>("Par11");
+    QCOMPARE(par11->text(), QStringLiteral("30.00"));
+    retype(sheet, "Size5", "400");
+    retype(sheet, "Size6", "");
+    QCOMPARE(sheet->findChild<QLabel*>("Size17")->text(), QStringLiteral("400"));
+    QCOMPARE(par11->text(), QStringLiteral("30.00")); // as it was
+    retype(sheet, "Men1", "60");
+    retype(sheet, "Kubun", "");
+    QCOMPARE(par11->text(), QStringLiteral("15.00"));
+}
+
+void SiteSheetTest::useCategoryPickSetsTheCode()
+{
+    Office o;
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    retype(sheet, "Kubun", "12345");
+    auto* disp = sheet->findChild<QComboBox*>("KubunDisp");
+    const QString before = disp->currentText();
+    QCOMPARE(disp->currentText(), before); // a typed code selects nothing
+    disp->setFocus();
+    QTest::keyClick(disp, Qt::Key_Down);
+    const int picked = disp->currentIndex();
+    QVERIFY(picked >= 0);
+    const QString code = sheet->useCategories().code(picked);
+    QVERIFY(!code.isEmpty());
+    QCOMPARE(sheet->findChild<QLineEdit*>("Kubun")->text(), code);
+    QCOMPARE(o.record().text("Kubun"), code);
+    QCOMPARE(o.record().text("KubunDisp"), sheet->useCategories().name(picked));
+    QVERIFY(applyOf(sheet)->isEnabled());
+}
+
+void SiteSheetTest::checkBoxRules_data()
+{
+    QTest::addColumn<QStringList>("ticked");  // before the click
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QStringList>("after");   // ticked afterwards, of the boxes of the rule
+    QTest::addColumn<QStringList>("greyed");
+    const QStringList none;
+    QTest::newRow("Tosi1 alone ticks Tosi2") << none << "Tosi1" << QStringList{"Tosi1", "Tosi2"} << none;
+    QTest::newRow("another sub-box") << QStringList{"Tosi1", "Tosi2"} << "Tosi4"
+                                     << QStringList{"Tosi1", "Tosi4"} << none;
+    QTest::newRow("Tosi5 clears the rest") << QStringList{"Tosi1", "Tosi2"} << "Tosi5" << QStringList{"Tosi5"} << none;
+    QTest::newRow("Tosi3 after Tosi5") << QStringList{"Tosi5"} << "Tosi3" << QStringList{"Tosi1", "Tosi3"} << none;
+    QTest::newRow("Tosi1 unticked") << QStringList{"Tosi1", "Tosi3"} << "Tosi1" << none << none;
+    QTest::newRow("the only sub-box unticked") << QStringList{"Tosi1", "Tosi2"} << "Tosi2"
+                                               << QStringList{"Tosi1"} << none;
+    QTest::newRow("Tosi6 clears the rest") << QStringList{"Tosi1", "Tosi4"} << "Tosi6" << QStringList{"Tosi6"} << none;
+    const QStringList three{"Kubun10", "Kubun11", "Kubun12"};
+    QTest::newRow("無 clears and greys") << QStringList{"Umu1", "Kubun11"} << "Umu2" << QStringList{"Umu2"} << three;
+    QTest::newRow("有 enables") << QStringList{"Umu2"} << "Umu1" << QStringList{"Umu1"} << none;
+    QTest::newRow("無 unticked: still grey") << QStringList{"Umu2"} << "Umu2" << none << three;
+    const QStringList works{"shubetu2", "shubetu3", "shubetu4", "shubetu5", "shubetu6", "shubetu7"};
+    QTest::newRow("新築 clears and greys") << QStringList{"shubetu2", "shubetu7"} << "shubetu1"
+                                          << QStringList{"Shubetu1"} << works;
+    QTest::newRow("新築 unticked enables") << QStringList{"Shubetu1"} << "shubetu1" << none << none;
+}
+
+void SiteSheetTest::checkBoxRules()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(QString, clicked);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, greyed);
+    Office o;
+    QVariantMap values;
+    QStringList boxes;
+    for (const forms::Field& f : fields())
+        if (isCheck(f) && f.column != "Bou1" && f.column != "Bou2" && f.column != "Bou3") {
+            boxes << f.column;
+            values.insert(f.column, ticked.contains(f.column) ? 1 : 0);
+        }
+    values.insert("Kubun12", ticked.contains("Kubun12") ? "1" : "0");
+    o.setRow(o.a, values);
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    showPageOf(sheet, clicked == "shubetu1" ? "Shubetu1" : clicked);
+    QTest::mouseClick(sheet->findChild<QCheckBox*>(clicked), Qt::LeftButton);
+    QStringList nowTicked, nowGrey;
+    for (const QString& b : boxes) {
+        auto* box = sheet->findChild<QCheckBox*>(b == "Shubetu1" ? "shubetu1" : b);
+        if (box->isChecked())
+            nowTicked << b;
+        if (!box->isEnabled())
+            nowGrey << b;
+        // every box a rule changed reached the record
+        QCOMPARE(o.record().get(b).toInt(), box->isChecked() ? 1 : 0);
+    }
+    QCOMPARE(nowTicked, after);
+    QCOMPARE(nowGrey, greyed);
+    QVERIFY(applyOf(sheet)->isEnabled());
+}
+
+void SiteSheetTest::rulesRunOnTheStoredRow()
+{
+    Office o;
+    o.setRow(o.a, {{"Tosi1", 1}, {"Tosi6", 1}, {"Tosi2", 0}, {"Tosi3", 0}, {"Tosi4", 0}, {"Tosi5", 0},
+                   {"Umu1", 0}, {"Umu2", 1}, {"Kubun10", 1}, {"Shubetu1", 1}, {"shubetu3", 1}});
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    auto box = [&](const char* name) { return sheet->findChild<QCheckBox*>(name); };
+    QVERIFY(!box("Tosi1")->isChecked());
+    QVERIFY(box("Tosi6")->isChecked());
+    // 無 stored: the three exemptions greyed, each with its stored value
+    QVERIFY(!box("Kubun10")->isEnabled());
+    QVERIFY(box("Kubun10")->isChecked());
+    // 新築 stored: the other work types greyed as soon as the sheet opens
+    QVERIFY(!box("shubetu2")->isEnabled());
+    QVERIFY(!box("shubetu7")->isEnabled());
+    QVERIFY(!applyOf(sheet)->isEnabled());
+}
+
+void SiteSheetTest::combosMirrorAndMark()
+{
+    Office o;
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    retype(sheet, "Size14", QStringLiteral("第一種住居地域"));
+    QCOMPARE(o.record().text("Size14"), QStringLiteral("第一種住居地域"));
+    QVERIFY(applyOf(sheet)->isEnabled());
+    QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
+    QVERIFY(!applyOf(sheet)->isEnabled());
+    auto* size16 = sheet->findChild<QComboBox*>("Size16");
+    size16->setFocus();
+    QTest::keyClick(size16, Qt::Key_Down);
+    QVERIFY(!size16->currentText().isEmpty());
+    QCOMPARE(o.record().text("Size16"), size16->currentText());
+    QVERIFY(applyOf(sheet)->isEnabled());
+    QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
+    QCOMPARE(o.row(o.a).text("Size14"), QStringLiteral("第一種住居地域"));
+    QCOMPARE(o.row(o.a).text("Size16"), size16->currentText());
+}
+
+void SiteSheetTest::enterChains_data()
+{
+    QTest::addColumn<QStringList>("chain");
+    QTest::newRow("敷地") << QStringList{"Tiban", "Jdisp", "Sonota1", "Size1", "Size2", "Size4", "Size3", "Size5",
+                                        "Size6", "Size7", "Size8", "Size9", "Size10", "Size11", "Size12", "Size13",
+                                        "Size14", "Size15", "Size16", "Par1", "Par2", "Par3", "Par4", "Par5",
+                                        "Par6", "Par7", "Par8", "Par9", "Par10", "Par10"};
+    QTest::newRow("建築物") << QStringList{"Kubun", "KubunDisp", "Youto", "Men1", "Men2", "Men4", "Men5", "Men7",
+                                          "Men8", "Men10", "Men11", "Men13", "Men14", "Men16", "Men17", "Tou1",
+                                          "Tou2", "Kin1", "Kin1"};
+    QTest::newRow("高さ等") << QStringList{"Taka1", "Kai1", "Kai3", "Zou1", "Taka2", "Kai2", "Kai4", "Zou2",
+                                          "Kyoka10", "Day1"};
+}
+
+void SiteSheetTest::enterChains()
+{
+    QFETCH(QStringList, chain);
+    Office o;
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    showPageOf(sheet, chain.first());
+    sheet->findChild<QWidget*>(chain.first())->setFocus();
+    QStringList visited{nameOfFocus()};
+    for (int i = 1; i < chain.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        visited << nameOfFocus();
+    }
+    QCOMPARE(visited, chain);
+}
+
+void SiteSheetTest::pageSwitchFocusesTheFirstField()
+{
+    Office o;
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    const QString atOpening = nameOfFocus();
+    QVERIFY(atOpening != "Kubun" && atOpening != "Taka1");
+    const QStringList first{"Tiban", "Kubun", "Taka1"};
+    for (int page : {2, 1, 0}) {
+        tabsOf(sheet)->tabBar()->setCurrentIndex(page);
+        QCOMPARE(nameOfFocus(), first[page]);
+    }
+    QVERIFY(!applyOf(sheet)->isEnabled());
+}
+
+void SiteSheetTest::constructionPeriodText_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QString>("period");
+    const auto d = [](int y, int m, int day) { return QDate(y, m, day); };
+    QTest::newRow("months and days") << d(2005, 4, 1) << d(2005, 6, 27) << "2ヶ月26日";
+    QTest::newRow("days") << d(2005, 10, 6) << d(2005, 10, 20) << "14日";
+    QTest::newRow("same day") << d(2005, 10, 6) << d(2005, 10, 6) << "";
+    QTest::newRow("borrow February") << d(2005, 1, 15) << d(2006, 3, 10) << "1年1ヶ月23日";
+    QTest::newRow("borrow March") << d(2005, 3, 31) << d(2005, 4, 30) << "30日";
+    QTest::newRow("borrow December") << d(2005, 12, 25) << d(2006, 1, 10) << "16日";
+    QTest::newRow("leap day") << d(2004, 2, 29) << d(2005, 2, 28) << "11ヶ月30日";
+    QTest::newRow("a year") << d(2005, 1, 1) << d(2006, 1, 1) << "1年";
+    QTest::newRow("years") << d(2005, 6, 10) << d(2007, 8, 9) << "2年1ヶ月30日";
+    QTest::newRow("day part 0") << d(2005, 1, 29) << d(2005, 3, 1) << "1ヶ月";
+    QTest::newRow("day part negative") << d(2005, 1, 31) << d(2005, 3, 1) << "1ヶ月";
+}
+
+void SiteSheetTest::constructionPeriodText()
+{
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    QFETCH(QString, period);
+    QCOMPARE(ConstructionPeriodText(start, end), period);
+}
+
+void SiteSheetTest::periodButton_data()
+{
+    QTest::addColumn<QString>("day1");
+    QTest::addColumn<QString>("day2");
+    QTest::addColumn<QString>("period"); // "" with a warning
+    QTest::addColumn<QString>("focus");  // after the warning; "" unchanged
+    QTest::newRow("empty, empty") << "" << "" << "" << "";
+    QTest::newRow("empty, date") << "" << "2005/06/27" << "" << "";
+    QTest::newRow("empty, other") << "" << "来年" << "" << "Day2";
+    QTest::newRow("date, empty") << "2005/04/01" << "" << "" << "Day1";
+    QTest::newRow("start later") << "2005/07/01" << "2005/06/27" << "" << "Day1";
+    QTest::newRow("date, date") << "2005/04/01" << "2005/06/27" << "2ヶ月26日" << "";
+    QTest::newRow("date, other") << "2005/04/01" << "2005/02/30" << "" << "Day1";
+    QTest::newRow("other, empty") << "四月" << "" << "" << "Day1";
+    QTest::newRow("other, date") << "2005" << "2005/06/27" << "" << "Day1";
+    QTest::newRow("other, other") << "四月" << "六月" << "" << "Day2";
+    QTest::newRow("not zero-padded: compared as dates") << "2005/9/1" << "2005/10/1" << "1ヶ月" << "";
+    QTest::newRow("full-width") << "２００５／０４／０１" << "2005/06/27" << "2ヶ月26日" << "";
+}
+
+void SiteSheetTest::periodButton()
+{
+    QFETCH(QString, day1);
+    QFETCH(QString, day2);
+    QFETCH(QString, period);
+    QFETCH(QString, focus);
+    Office o;
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    retype(sheet, "Day1", day1);
+    retype(sheet, "Day2", day2);
+    retype(sheet, "KoujiKikan", QStringLiteral("前の期間"));
+    const int asked = Prompt::asked().size();
+    QTest::mouseClick(sheet->findChild<QPushButton*>("KeisanBtn"), Qt::LeftButton);
+    auto* kikan = sheet->findChild<QLineEdit*>("KoujiKikan");
+    if (!period.isEmpty()) {
+        QCOMPARE(Prompt::asked().size(), asked);
+        QCOMPARE(kikan->text(), period);
+        QCOMPARE(o.record().text("KoujiKikan"), period);
+    } else {
+        QCOMPARE(Prompt::asked().size(), asked + 1);
+        QCOMPARE(Prompt::last().text, QStringLiteral("日付が正確に入力されてません。　確認してください。"));
+        QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
+        QCOMPARE(Prompt::last().style, msg::OkOnly);
+        QCOMPARE(kikan->text(), QStringLiteral("前の期間"));
+        QCOMPARE(nameOfFocus(), focus.isEmpty() ? QStringLiteral("KeisanBtn") : focus);
+    }
+    // the dates stay as typed
+    QCOMPARE(sheet->findChild<QLineEdit*>("Day1")->text(), day1);
 }
 
 QTEST_MAIN(SiteSheetTest)

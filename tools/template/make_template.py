@@ -30,6 +30,11 @@ The source is a plain text file (UTF-8), one statement a line:
                                       fitted to one page across
     break 46 91                       a page break above each row given
     box A139:H156                     a thin line around the range
+    grid B3:V55 B E H                 a table: a thin line above each row of the range and
+                                      below its last, a line left of each column named
+                                      and right of the range (the rules under the rows
+                                      are drawn as the top lines of the rows below)
+    frame B3:V7 B E H                 the same without the lines between the rows
     liststyles                        the fonts and underlines of this sheet come from the
                                       cell lists: an input cell takes the input-data group,
                                       a title cell the title group, an item cell the item
@@ -44,10 +49,17 @@ The source is a plain text file (UTF-8), one statement a line:
     C30:C33 nosource                  cells that show nothing: no value, no formula (long
                                       texts to their left run over them); they count as
                                       the statement an input cell needs
+    E601 plain {=SUM(E595:E600)}      "{=" ... "}": an array formula over the one cell
+    textbox Gou1 F19 号               a text box shape named Gou1 over the cell F19,
+                                      holding the text (the item group's font, 10 pt);
+                                      "textbox Gou1 F19:G19 号" spans cells
+    protect                           the sheet is protected (no password)
+    choices C5:C34 a,b,c              cells offer a list of texts to pick from
 
-Styles: plain, title, subtitle, label, small, data, head, input, number (a number, right),
-text (a value, left), right (a value, right), shrink (a value, shrunk to fit its cell),
-item (an item name or unit), center (an item name, centred), nosource.
+Styles: plain, title, subtitle, label, small, data, head, caption (a column heading, centred),
+input, number (a number, right), text (a value, left), right (a value, right), shrink (a
+value, shrunk to fit its cell), item (an item name or unit), center (an item name, centred),
+nosource.
 
 A line of the cell lists file:  LIST  COLUMNS  ROWS, where LIST is input, border, title or
 item, COLUMNS one letter or several separated by commas (D,F,H) and ROWS rows and runs
@@ -56,6 +68,9 @@ separated by commas (88-89, 96-97, 118). "[sheet]" starts a sheet's lists; "bloc
 block and again for the rows that many rows further down; "itemsize 8 except A1, B2"
 gives the sheet's item names that size instead of the item group's, but for the cells
 named.
+
+A sheet with text boxes gets a drawing part of its own; a spreadsheet program keeps it,
+and finds each shape by its name.
 
 Formulas are written without a cached result and the workbook asks the reader to
 recalculate on open, so the printable sheets show the data sheet's values. No text wraps
@@ -90,6 +105,7 @@ STYLES = {
     "small":    ((MINCHO, 9, False, None), 0, (), None, False),
     "data":     ((MINCHO, 11, False, None), 0, ("bottom",), None, False),
     "head":     (("ＭＳ Ｐゴシック", 11, True, None), 2, (), None, False),
+    "caption":  (("ＭＳ Ｐゴシック", 9, False, None), 2, (), "center", False),
     "input":    (DEFAULT_FONT, 3, ALL_EDGES, None, False),
     "number":   (DEFAULT_FONT, 0, (), "right", False),
     "text":     ((MINCHO, 10, False, None), 0, (), "left", False),
@@ -182,6 +198,7 @@ class Sheet:
         self.heights = {}     # row -> points
         self.merges = []
         self.boxes = []
+        self.grids = []       # ((r1, c1, r2, c2), [columns with a line on their left], rules)
         self.print_area = None
         self.landscape = False
         self.margins = (15, 12, 18, 10)
@@ -189,6 +206,9 @@ class Sheet:
         self.fit = None
         self.breaks = []
         self.liststyles = False
+        self.textboxes = []   # (name, (r1, c1, r2, c2), text)
+        self.protect = False
+        self.choices = []     # ((r1, c1, r2, c2), [texts])
 
 
 class Source:
@@ -302,6 +322,13 @@ def read_source(path):
                 current.merges.append(parse_range(words[1], where))
             elif key == "box":
                 current.boxes.append(parse_range(words[1], where))
+            elif key in ("grid", "frame"):
+                cols = stripped.split()[2:]
+                for c in cols:
+                    if not COL_RE.match(c):
+                        raise SourceError(f"{where}: not a column: {c!r}")
+                current.grids.append((parse_range(words[1], where), [col_number(c) for c in cols],
+                                      key == "grid"))
             elif key == "print":
                 current.print_area = parse_range(words[1], where)
             elif key == "landscape":
@@ -321,6 +348,17 @@ def read_source(path):
                 current.breaks.extend(int(w) for w in stripped.split()[1:])
             elif key == "liststyles":
                 current.liststyles = True
+            elif key == "protect":
+                current.protect = True
+            elif key == "textbox":
+                parts = stripped.split(None, 3)
+                if len(parts) != 4:
+                    raise SourceError(f"{where}: expected textbox NAME CELLS TEXT")
+                current.textboxes.append((parts[1], parse_range(parts[2], where), parts[3]))
+            elif key == "choices":
+                if len(words) != 3:
+                    raise SourceError(f"{where}: expected choices CELLS TEXT,TEXT")
+                current.choices.append((parse_range(words[1], where), words[2].split(",")))
             else:
                 r1, c1, r2, c2 = parse_range(key, where)
                 if len(words) < 2 or words[1] not in STYLES:
@@ -334,6 +372,9 @@ def read_source(path):
                     if value:
                         raise SourceError(f"{where}: a nosource cell has no value")
                     kind = "empty"
+                elif value.startswith("{=") and value.endswith("}"):
+                    kind = "array"
+                    value = value[2:-1]
                 elif value.startswith("="):
                     kind = "formula"
                     value = value[1:]
@@ -458,6 +499,13 @@ def cell_formats(sheet, src):
                 if c == c2: e.add("right")
                 if e:
                     edges_of.setdefault((r, c), set()).update(e)
+    for (r1, c1, r2, c2), cols, inner in sheet.grids:
+        for r in range(r1, r2 + 2):
+            for c in range(c1, c2 + 1):
+                e = {"top"} if inner or r in (r1, r2 + 1) else set()
+                if r <= r2 and c in cols: e.add("left")
+                if r <= r2 and c == c2: e.add("right")
+                edges_of.setdefault((r, c), set()).update(e)
     where |= set(edges_of)
     out = {}
     for rc in where:
@@ -513,6 +561,8 @@ def sheet_xml(sheet, src, styles, strings, selected):
             s_attr = f' s="{s}"' if s else ""
             if kind == "formula":
                 out.append(f'<c r="{ref}"{s_attr}><f>{xml_text(value)}</f></c>')
+            elif kind == "array":
+                out.append(f'<c r="{ref}"{s_attr}><f t="array" ref="{ref}">{xml_text(value)}</f></c>')
             elif kind == "number":
                 out.append(f'<c r="{ref}"{s_attr}><v>{value}</v></c>')
             elif kind == "text" and value:
@@ -523,11 +573,20 @@ def sheet_xml(sheet, src, styles, strings, selected):
                 out.append(f'<c r="{ref}"{s_attr}/>')
         out.append("</row>")
     out.append("</sheetData>")
+    if sheet.protect:
+        out.append('<sheetProtection sheet="1" objects="1" scenarios="1"/>')
     if sheet.merges:
         out.append(f'<mergeCells count="{len(sheet.merges)}">')
         for r1, c1, r2, c2 in sheet.merges:
             out.append(f'<mergeCell ref="{col_name(c1)}{r1}:{col_name(c2)}{r2}"/>')
         out.append("</mergeCells>")
+    if sheet.choices:
+        out.append(f'<dataValidations count="{len(sheet.choices)}">')
+        for (r1, c1, r2, c2), texts in sheet.choices:
+            out.append('<dataValidation type="list" allowBlank="1" showErrorMessage="1" '
+                       f'sqref="{col_name(c1)}{r1}:{col_name(c2)}{r2}">'
+                       f'<formula1>{xml_text(chr(34) + ",".join(texts) + chr(34))}</formula1></dataValidation>')
+        out.append("</dataValidations>")
     top, bottom, left, right = sheet.margins
     out.append(f'<pageMargins left="{mm_inches(left)}" right="{mm_inches(right)}" top="{mm_inches(top)}" '
                f'bottom="{mm_inches(bottom)}" header="0" footer="0"/>')
@@ -540,7 +599,39 @@ def sheet_xml(sheet, src, styles, strings, selected):
         for b in breaks:
             out.append(f'<brk id="{b - 1}" max="16383" man="1"/>')
         out.append("</rowBreaks>")
+    if sheet.textboxes:
+        out.append('<drawing r:id="rId1"/>')
     out.append("</worksheet>")
+    return "".join(out)
+
+
+XDR_NS = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"
+A_NS = "http://schemas.openxmlformats.org/drawingml/2006/main"
+
+
+def drawing_xml(sheet, src):
+    """The drawing part of a sheet's text boxes: each a borderless, unfilled rectangle over
+    its cells, its text in the item group's font at 10 pt, centred."""
+    font = src.groups.get(3, (MINCHO,))[0] if src.groups else MINCHO
+    out = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n',
+           f'<xdr:wsDr xmlns:xdr="{XDR_NS}" xmlns:a="{A_NS}">']
+    for i, (name, (r1, c1, r2, c2), text) in enumerate(sheet.textboxes):
+        out.append('<xdr:twoCellAnchor editAs="oneCell">'
+                   f'<xdr:from><xdr:col>{c1 - 1}</xdr:col><xdr:colOff>0</xdr:colOff>'
+                   f'<xdr:row>{r1 - 1}</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>'
+                   f'<xdr:to><xdr:col>{c2}</xdr:col><xdr:colOff>0</xdr:colOff>'
+                   f'<xdr:row>{r2}</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>'
+                   '<xdr:sp macro="" textlink="">'
+                   f'<xdr:nvSpPr><xdr:cNvPr id="{i + 2}" name="{attr(name)}"/><xdr:cNvSpPr txBox="1"/></xdr:nvSpPr>'
+                   '<xdr:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="0" cy="0"/></a:xfrm>'
+                   '<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln></xdr:spPr>'
+                   '<xdr:txBody><a:bodyPr vertOverflow="clip" wrap="none" lIns="0" tIns="0" rIns="0" bIns="0" '
+                   'anchor="b"/><a:lstStyle/><a:p><a:pPr algn="l"/><a:r>'
+                   f'<a:rPr lang="ja-JP" altLang="en-US" sz="1000"><a:solidFill><a:srgbClr val="000000"/></a:solidFill>'
+                   f'<a:latin typeface="{attr(font)}"/><a:ea typeface="{attr(font)}"/></a:rPr>'
+                   f'<a:t>{xml_text(text)}</a:t></a:r></a:p></xdr:txBody></xdr:sp>'
+                   '<xdr:clientData/></xdr:twoCellAnchor>')
+    out.append("</xdr:wsDr>")
     return "".join(out)
 
 
@@ -593,6 +684,9 @@ def build(src, output):
              f'<Override PartName="/xl/workbook.xml" ContentType="{ct}sheet.main+xml"/>'
              + "".join(f'<Override PartName="/xl/worksheets/sheet{i + 1}.xml" ContentType="{ct}worksheet+xml"/>'
                        for i in range(n))
+             + "".join(f'<Override PartName="/xl/drawings/drawing{i + 1}.xml" '
+                       'ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/>'
+                       for i in range(sum(1 for s in sheets if s.textboxes)))
              + f'<Override PartName="/xl/styles.xml" ContentType="{ct}styles+xml"/>'
              f'<Override PartName="/xl/sharedStrings.xml" ContentType="{ct}sharedStrings+xml"/>'
              '</Types>')
@@ -601,6 +695,17 @@ def build(src, output):
              ("xl/workbook.xml", workbook), ("xl/_rels/workbook.xml.rels", wb_rels),
              ("xl/styles.xml", styles.xml()), ("xl/sharedStrings.xml", "".join(sst))]
     parts += [(f"xl/worksheets/sheet{i + 1}.xml", x) for i, x in enumerate(sheet_parts)]
+    drawings = 0
+    for i, s in enumerate(sheets):
+        if not s.textboxes:
+            continue
+        drawings += 1
+        parts.append((f"xl/worksheets/_rels/sheet{i + 1}.xml.rels",
+                      '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                      f'<Relationships xmlns="{PKG_REL_NS}">'
+                      f'<Relationship Id="rId1" Type="{REL_TYPE}drawing" Target="../drawings/drawing{drawings}.xml"/>'
+                      '</Relationships>'))
+        parts.append((f"xl/drawings/drawing{drawings}.xml", drawing_xml(s, src)))
 
     tmp = output + ".tmp"
     with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as z:

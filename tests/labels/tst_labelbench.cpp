@@ -1,0 +1,72 @@
+// How long the label window takes with many recipients (QBENCHMARK; nothing is timed
+// against a limit): the return from the chooser with 1,000 recipients on a 3 x 8 sheet,
+// a page turn, and printing the 42 sheets into a PDF file.
+#include "labelfixture.h"
+
+#include "platform/printer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace labeltest;
+
+class TestLabelBench : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_app = std::make_unique<TestApp>();
+        m_window = openLabels(m_app->ctx());
+        emit child<QComboBox>(m_window, "DMCombo")->activated(2);
+        // A chooser's order: postcodes out of order, many equal.
+        for (int i = 0; i < 1000; ++i)
+            m_list << recipient(QStringLiteral("R%1").arg(i), QString::number(1000000 + (i * 7919) % 500),
+                                QStringLiteral("東京都千代田区千代田"), QStringLiteral("%1-1").arg(i));
+    }
+    void cleanupTestCase()
+    {
+        WindowRegistry::closeAll();
+        m_app.reset();
+    }
+
+    void returnFromTheChooser()
+    {
+        QBENCHMARK {
+            m_window->takeChosenRecipients(m_list);
+        }
+        QCOMPARE(m_window->model().pageCount, 42);
+    }
+
+    void pageTurn()
+    {
+        QBENCHMARK {
+            click(m_window, "NextBtn");
+            click(m_window, "BackBtn");
+        }
+        QCOMPARE(m_window->model().currentPage, 1);
+    }
+
+    void printIntoPdf()
+    {
+        const QString pdf = m_app->path("bench.pdf");
+        SetPrintTarget({false, pdf});
+        QBENCHMARK_ONCE {
+            Prompt::queueAnswer(msg::Yes);
+            click(m_window, "PrnBtn");
+        }
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        info.waitForFinished(30000);
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+42\\n")));
+        SetPrintTarget(PrintTarget{});
+    }
+
+private:
+    std::unique_ptr<TestApp> m_app;
+    QPointer<DMLabelForm> m_window;
+    QList<DmRecipient> m_list;
+};
+
+QTEST_MAIN(TestLabelBench)
+#include "tst_labelbench.moc"

@@ -1,0 +1,343 @@
+// The label window and its stored layouts: the opening on a fresh installation, picking,
+// new, renaming, saving, deleting, closing, and a store without a layout in use.
+#include "labelfixture.h"
+
+#include "manual/helpform.h"
+
+#include <QFile>
+
+using namespace labeltest;
+
+class TestLabelLayouts : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Prompt::reset(); }
+    void cleanup() { WindowRegistry::closeAll(); }
+
+    void freshInstallationOpensOnTheFirstLayout();
+    void pickMakesTheLayoutTheOneInUse();
+    void newLayoutCopiesTheShownOneAndTypingRenamesIt();
+    void saveStoresEveryBoxAndNoReloads();
+    void saveStoresCountsAndMillimetresByTheirRules_data();
+    void saveStoresCountsAndMillimetresByTheirRules();
+    void deleteLeavesTheFirstLayoutInUse();
+    void deleteOfTheLastLayoutIsRefused();
+    void closingAsksWhileChangedAndForgetsRecipients();
+    void withoutLayoutInUseNothingIsWritten();
+    void nullColumnsReadAsTheDesignLayout();
+    void helpShowsTheManualPageModal();
+    void storeFaultIsToldAndWritesNothing();
+};
+
+void TestLabelLayouts::freshInstallationOpensOnTheFirstLayout()
+{
+    TestApp app;
+    const auto before = db::Database("anotheroption").select("SELECT * FROM DMlabel ORDER BY ID");
+    auto w = openLabels(app.ctx());
+    QCOMPARE(w->windowTitle(), QStringLiteral("DMラベル印刷"));
+    QCOMPARE(text(w, "IDText"), QStringLiteral("1"));
+    QCOMPARE(text(w, "DMnameText"), QStringLiteral("A4 12面（86.4×42.3mm）"));
+    QCOMPARE(text(w, "DMCombo"), QStringLiteral("A4 12面（86.4×42.3mm）"));
+    QCOMPARE(geometryTexts(w), (QStringList{"2", "6", "21.2", "22", "18.6", "18.6", "0", "0", "86.4", "42.3"}));
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    QCOMPARE(combo->count(), 9);
+    QCOMPARE(combo->itemText(2), QStringLiteral("A4 24面（70×33.9mm）"));
+    QVERIFY(!saveEnabled(w));
+    QCOMPARE(w->width(), 920); // 13800 twips
+    QCOMPARE(child<QPushButton>(w, "SaveBtn")->toolTip(), QStringLiteral("現在編集した情報を上書き保存します。"));
+    QCOMPARE(child<QPushButton>(w, "PrnBtn")->text(), QStringLiteral("印  刷"));
+    QVERIFY(w->findChild<QFrame*>("DMLabel_29"));
+    QVERIFY(w->findChild<QLabel*>("NAMElb_29"));
+    // The opening wrote nothing.
+    QCOMPARE(db::Database("anotheroption").select("SELECT * FROM DMlabel ORDER BY ID").size(), before.size());
+    QCOMPARE(activeRow().num("DM_ID"), 1);
+    QVERIFY(Prompt::asked().isEmpty());
+}
+
+void TestLabelLayouts::pickMakesTheLayoutTheOneInUse()
+{
+    TestApp app;
+    // The list follows SORT_NUM, not the ID.
+    db::Database("anotheroption").exec("UPDATE DMlabel SET SORT_NUM = 0 WHERE ID = 9");
+    auto w = openLabels(app.ctx());
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    QCOMPARE(combo->itemText(0), QStringLiteral("A4 6面（105×99mm）"));
+    combo->setCurrentIndex(3);
+    emit combo->activated(3);
+    QCOMPARE(text(w, "IDText"), QStringLiteral("3"));
+    QCOMPARE(geometryTexts(w), (QStringList{"3", "8", "12.7", "13.1", "0", "0", "0", "0", "70", "33.9"}));
+    QCOMPARE(activeRow().num("DM_ID"), 3);
+    QCOMPARE(activeRow().text("DM_NAME"), QStringLiteral("A4 24面（70×33.9mm）"));
+    QVERIFY(!saveEnabled(w));
+    w->close();
+    QTRY_VERIFY(!w);
+    w = openLabels(app.ctx());
+    QCOMPARE(text(w, "IDText"), QStringLiteral("3"));
+    QCOMPARE(text(w, "GyouText"), QStringLiteral("8"));
+}
+
+void TestLabelLayouts::newLayoutCopiesTheShownOneAndTypingRenamesIt()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    child<UpDown>(w, "LBUpDown_0")->stepUp(); // 21.2 -> 22.2: an unsaved edit
+    click(w, "Command1");
+    const qint64 id = text(w, "IDText").toLongLong();
+    QVERIFY(id > 9);
+    const db::Row row = layoutRow(id);
+    QCOMPARE(row.text("Name"), QStringLiteral("<新規>"));
+    QCOMPARE(row.real("MUp"), 22.2);
+    QCOMPARE(row.num("SIDE"), 2);
+    QCOMPARE(row.real("HLABEL"), 42.3);
+    QCOMPARE(row.num("UNAMEY"), 7);
+    QCOMPARE(row.text("U_FNAME"), QStringLiteral("ＭＳ 明朝"));
+    QCOMPARE(row.real("U_FSIZE"), 12.0);
+    QCOMPARE(activeRow().num("DM_ID"), id);
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    QCOMPARE(combo->currentText(), QStringLiteral("<新規>"));
+    QCOMPARE(combo->lineEdit()->selectedText(), QStringLiteral("新規>"));
+    QVERIFY(saveEnabled(w));
+    QCOMPARE(combo->count(), 10);
+
+    typeText(combo->lineEdit(), "B");
+    QCOMPARE(layoutRow(id).text("Name"), QStringLiteral("<B"));
+    QCOMPARE(activeRow().text("DM_NAME"), QStringLiteral("<B"));
+    QCOMPARE(text(w, "DMnameText"), QStringLiteral("<B"));
+
+    // Enter stores again, lists the new name and leaves the window marked.
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QCOMPARE(combo->findText("<B"), 9);
+    QCOMPARE(combo->currentText(), QStringLiteral("<B"));
+    QVERIFY(saveEnabled(w));
+}
+
+void TestLabelLayouts::saveStoresEveryBoxAndNoReloads()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    setGeometry(w, {"3", "8", "10", "11", "5", "6", "5", "3", "60", "30"});
+    child<UpDown>(w, "GyouUpDown")->stepDown(); // the button stood at 6: 5 rows, marked
+    QVERIFY(saveEnabled(w));
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QCOMPARE(Prompt::last().text, QStringLiteral("現在の位置情報を保存します。　よろしいですか？"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("保存確認"));
+    QCOMPARE(Prompt::last().style, msg::YesNo | msg::Exclamation);
+    QVERIFY(!saveEnabled(w));
+    const db::Row row = layoutRow(1);
+    QCOMPARE(row.num("SIDE"), 3);
+    QCOMPARE(row.num("LENG"), 5);
+    QCOMPARE(row.real("HBet"), 5.0);
+    QCOMPARE(row.real("WBet"), 3.0);
+    QCOMPARE(row.real("WLABEL"), 60.0);
+    w->close();
+    QTRY_VERIFY(!w);
+    w = openLabels(app.ctx());
+    QCOMPARE(geometryTexts(w), (QStringList{"3", "5", "10", "11", "5", "6", "5", "3", "60", "30"}));
+
+    // No puts the stored values back.
+    child<UpDown>(w, "LBUpDown_6")->stepUp();
+    QCOMPARE(text(w, "SpaceText_6"), QStringLiteral("61"));
+    Prompt::queueAnswer(msg::No);
+    click(w, "SaveBtn");
+    QCOMPARE(text(w, "SpaceText_6"), QStringLiteral("60"));
+    QVERIFY(!saveEnabled(w));
+    QCOMPARE(layoutRow(1).real("WLABEL"), 60.0);
+}
+
+void TestLabelLayouts::saveStoresCountsAndMillimetresByTheirRules_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("margin");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<double>("mup");
+    QTest::newRow("fraction of a count") << "2.7" << "3.5mm" << 2 << 3.5;
+    QTest::newRow("letters") << "2" << "abc" << 2 << 0.0;
+    QTest::newRow("count above the sheet") << "7" << "12.50" << 3 << 12.5;
+}
+
+void TestLabelLayouts::saveStoresCountsAndMillimetresByTheirRules()
+{
+    QFETCH(QString, columns);
+    QFETCH(QString, margin);
+    QFETCH(int, side);
+    QFETCH(double, mup);
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    box(w, "RetuText")->setText(columns); // typed, not applied
+    box(w, "SpaceText_0")->setText(margin);
+    Prompt::queueAnswer(msg::Yes);
+    child<QPushButton>(w, "SaveBtn")->setEnabled(true);
+    click(w, "SaveBtn");
+    QCOMPARE(layoutRow(1).num("SIDE"), side);
+    QCOMPARE(layoutRow(1).real("MUp"), mup);
+}
+
+void TestLabelLayouts::deleteLeavesTheFirstLayoutInUse()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    emit combo->activated(1); // layout 2 in use
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "DelBtn");
+    QCOMPARE(Prompt::last().title, QStringLiteral("削除確認"));
+    QVERIFY(!db::Database("anotheroption").selectOne("SELECT ID FROM DMlabel WHERE ID = 2"));
+    QCOMPARE(activeRow().num("DM_ID"), 1);
+    QCOMPARE(text(w, "IDText"), QStringLiteral("1"));
+    QCOMPARE(text(w, "DMCombo"), QStringLiteral("A4 12面（86.4×42.3mm）"));
+    QCOMPARE(text(w, "RetuText"), QStringLiteral("2"));
+    QVERIFY(!saveEnabled(w));
+    // Deleting the first makes the next by SORT_NUM the one in use.
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "DelBtn");
+    QCOMPARE(activeRow().num("DM_ID"), 3);
+    QCOMPARE(text(w, "IDText"), QStringLiteral("3"));
+    QCOMPARE(combo->count(), 7);
+    // No deletes nothing.
+    Prompt::queueAnswer(msg::No);
+    click(w, "DelBtn");
+    QCOMPARE(combo->count(), 7);
+}
+
+void TestLabelLayouts::deleteOfTheLastLayoutIsRefused()
+{
+    TestApp app;
+    db::Database("anotheroption").exec("DELETE FROM DMlabel WHERE ID <> 1");
+    auto w = openLabels(app.ctx());
+    child<UpDown>(w, "LBUpDown_7")->stepUp();
+    Prompt::queueAnswer(msg::Yes);
+    Prompt::queueAnswer(msg::Continue);
+    click(w, "DelBtn");
+    const PromptRecord refusal = Prompt::asked().at(1);
+    QCOMPARE(refusal.text, QStringLiteral("これ以上削除は出来ません。"));
+    QCOMPARE(refusal.title, QStringLiteral("削除確認"));
+    QCOMPARE(refusal.style, msg::CancelTryContinue | msg::Exclamation);
+    QVERIFY(db::Database("anotheroption").selectOne("SELECT ID FROM DMlabel WHERE ID = 1"));
+    QCOMPARE(text(w, "SpaceText_7"), QStringLiteral("42.3")); // shown as stored again
+    QVERIFY(!saveEnabled(w));
+}
+
+void TestLabelLayouts::closingAsksWhileChangedAndForgetsRecipients()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    w->takeChosenRecipients(recipients(3));
+    // Unchanged: no question.
+    click(w, "CloseBtn");
+    QTRY_VERIFY(!w);
+    QVERIFY(Prompt::asked().isEmpty());
+    QCOMPARE(app.ctx().labels.DmChosenCount(), 0);
+
+    // Changed: the close box asks as the close button does; Yes stores.
+    w = openLabels(app.ctx());
+    child<UpDown>(w, "LBUpDown_2")->stepUp();
+    Prompt::queueAnswer(msg::Yes);
+    w->close();
+    QTRY_VERIFY(!w);
+    QCOMPARE(Prompt::last().text, QStringLiteral("データが編集されています。　保存しますか？"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("保存確認"));
+    QCOMPARE(layoutRow(1).real("MLeft"), 19.6);
+
+    // No drops the edit.
+    w = openLabels(app.ctx());
+    child<UpDown>(w, "LBUpDown_2")->stepUp();
+    Prompt::queueAnswer(msg::No);
+    click(w, "CloseBtn");
+    QTRY_VERIFY(!w);
+    QCOMPARE(layoutRow(1).real("MLeft"), 19.6);
+}
+
+void TestLabelLayouts::withoutLayoutInUseNothingIsWritten()
+{
+    TestApp app;
+    db::Database("anotheroption").exec("DELETE FROM ACT_DM");
+    auto w = openLabels(app.ctx());
+    QCOMPARE(text(w, "IDText"), QString());
+    QCOMPARE(geometryTexts(w), (QStringList{"2", "6", "21.2", "22", "18.6", "18.6", "0", "0", "86.4", "42.3"}));
+    QVERIFY(!child<QPushButton>(w, "DelBtn")->isEnabled());
+    const auto before = db::Database("anotheroption").select("SELECT * FROM DMlabel ORDER BY ID");
+    child<UpDown>(w, "LBUpDown_0")->stepUp();
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    const auto after = db::Database("anotheroption").select("SELECT * FROM DMlabel ORDER BY ID");
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i)
+        QCOMPARE(after[i].text("Name"), before[i].text("Name"));
+    QCOMPARE(layoutRow(1).real("MUp"), 21.2);
+    QVERIFY(db::Database("anotheroption").select("SELECT * FROM ACT_DM").isEmpty());
+
+    // A pick loads the layout; later stores write its row.
+    emit combo->activated(1);
+    QCOMPARE(text(w, "IDText"), QStringLiteral("2"));
+    child<UpDown>(w, "LBUpDown_0")->stepUp(); // the button goes on from its own 22
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QCOMPARE(layoutRow(2).real("MUp"), 23.2);
+}
+
+void TestLabelLayouts::nullColumnsReadAsTheDesignLayout()
+{
+    TestApp app;
+    // An older file: a row whose item columns hold nothing.
+    db::Database another("anotheroption");
+    another.exec("CREATE TABLE old_copy AS SELECT * FROM DMlabel");
+    another.exec("DROP TABLE DMlabel");
+    another.exec("CREATE TABLE DMlabel (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, SORT_NUM INTEGER,"
+                 " SIDE INTEGER, LENG INTEGER, NUM INTEGER, MUp REAL, MDown REAL, MLeft REAL, MRight REAL,"
+                 " HBet REAL, WBet REAL, WLABEL REAL, HLABEL REAL, POSTX INTEGER, POSTY INTEGER, P_FSIZE REAL,"
+                 " P_FNAME TEXT, ADR1X INTEGER, ADR1Y INTEGER, A1_FSIZE REAL, A1_FNAME TEXT, ADR2X INTEGER,"
+                 " ADR2Y INTEGER, A2_FSIZE REAL, A2_FNAME TEXT, CORPX INTEGER, CORPY INTEGER, C_FSIZE REAL,"
+                 " C_FNAME TEXT, UNAMEX INTEGER, UNAMEY INTEGER, U_FSIZE REAL, U_FNAME TEXT)");
+    another.exec("INSERT INTO DMlabel (ID, Name, SORT_NUM, SIDE, LENG, MUp, WLABEL, HLABEL)"
+                 " VALUES (1, 'old', 1, 2, 3, 10, 80, 40)");
+    auto w = openLabels(app.ctx());
+    QCOMPARE(text(w, "RetuText"), QStringLiteral("2"));
+    QCOMPARE(text(w, "SpaceText_1"), QStringLiteral("22")); // the design bottom margin
+    QCOMPARE(w->model().fonts[labels::Name].size, 9.75);
+    QCOMPARE(w->model().fonts[labels::Name].name, QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(w->model().items[labels::Corp][0].top, (5 - 1) * 239.7);
+}
+
+void TestLabelLayouts::helpShowsTheManualPageModal()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    QString page;
+    bool modal = false;
+    WindowRegistry::setModalHook([&](QDialog* d) {
+        if (auto* help = qobject_cast<HelpForm*>(d)) {
+            page = help->pageFile();
+            modal = help->isModal();
+        }
+        d->close();
+    });
+    click(w, "HelpBtn");
+    WindowRegistry::setModalHook({});
+    QVERIFY(modal);
+    QVERIFY2(page.endsWith("MANUAL/dm_label.html"), qPrintable(page));
+    QVERIFY(QFile::exists(QString(qgetenv("MILTEA_BIN_DIR")) + "/MANUAL/dm_label.html"));
+}
+
+void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    db::Database("anotheroption").exec("CREATE TRIGGER locked BEFORE UPDATE ON DMlabel"
+                                       " BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    emit combo->activated(1); // loads layout 2; its store fails
+    QVERIFY(Prompt::last().text.contains("locked"));
+    QCOMPARE(activeRow().num("DM_ID"), 1); // ACT_DM not written either
+    child<UpDown>(w, "LBUpDown_0")->stepUp();
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QVERIFY(Prompt::last().text.contains("locked"));
+    QVERIFY(saveEnabled(w));
+    QCOMPARE(activeRow().num("DM_ID"), 1);
+}
+
+QTEST_MAIN(TestLabelLayouts)
+#include "tst_labellayouts.moc"

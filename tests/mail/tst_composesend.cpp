@@ -1,0 +1,404 @@
+// Sending from the compose window to a real local SMTP server: the texts handed to the
+// server, the sent-mail record, each window's own account, a refused send that keeps the
+// mail, a slow server that keeps the program alive, and a record that cannot be written.
+#include "composefixture.h"
+#include "smtptestserver.h"
+
+#include "app/errorlog.h"
+#include "mail/sentmail.h"
+#include "mail/smtp.h"
+#include "platform/cp932.h"
+#include "platform/prompt.h"
+
+#include <QJsonArray>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+
+using namespace composetest;
+
+namespace {
+
+QStringList strings(const QJsonValue& v)
+{
+    QStringList out;
+    for (const QJsonValue& x : v.toArray())
+        out << x.toString();
+    return out;
+}
+
+QStringList named(const QJsonValue& v)
+{
+    QStringList out;
+    for (const QJsonValue& pair : v.toArray())
+        out << pair.toArray().at(0).toString() + '|' + pair.toArray().at(1).toString();
+    return out;
+}
+
+} // namespace
+
+class ComposeSendTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { SetSmtpOptions(SmtpOptions{QString(), 5000, 10000}); }
+    void recipientText_data();
+    void recipientText();
+    void scheduleMailArrivesAndIsRecorded();
+    void eachWindowSendsThroughItsOwnAccount();
+    void refusedSendKeepsTheMailForAnotherTry();
+    void refusedRecipientOrMissingAttachment_data();
+    void refusedRecipientOrMissingAttachment();
+    void slowServerLeavesTheProgramAlive();
+    void checksBeforeSending_data();
+    void checksBeforeSending();
+    void recordThatCannotBeWritten();
+    void passwordIsAskedOnTheUserInterfaceThread();
+    void recordDate_data();
+    void recordDate();
+};
+
+void ComposeSendTest::recipientText_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("cc");
+    QTest::addColumn<QString>("bcc");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two plain addresses") << "a1@x.jp, a2@x.jp" << "" << "" << "<a1@x.jp\ta2@x.jp>";
+    QTest::newRow("two address-book entries")
+        << QStringLiteral("山田<a@x.jp>,佐藤<b@x.jp>") << "" << ""
+        << QStringLiteral("山田<a@x.jp>\t佐藤<b@x.jp>");
+    QTest::newRow("only cc, plain") << "" << "c@x.jp" << "" << "<cc\tc@x.jp>";
+    QTest::newRow("only cc, an entry") << "" << QStringLiteral("鈴木<c@x.jp>") << ""
+                                       << QStringLiteral("cc\t鈴木<c@x.jp>");
+    QTest::newRow("to and bcc") << "a@x.jp,b@x.jp" << "" << "d@x.jp" << "<a@x.jp\tb@x.jp\tbcc\td@x.jp>";
+    QTest::newRow("leading comma, empty field inside")
+        << ",a@x.jp,,b@x.jp" << "" << "" << "<a@x.jp\t\tb@x.jp>";
+    QTest::newRow("quotes and blanks") << " \"a@x.jp\" ,  b@x.jp ," << "" << "" << "<a@x.jp\tb@x.jp>";
+}
+
+void ComposeSendTest::recipientText()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, cc);
+    QFETCH(QString, bcc);
+    QFETCH(QString, expected);
+    QCOMPARE(ComposeRecipientText(to, cc, bcc), expected);
+}
+
+void ComposeSendTest::scheduleMailArrivesAndIsRecorded()
+{
+    TestApp app;
+    SmtpTestServer server;
+    QVERIFY(server.start());
+    addAccount(QStringLiteral("設計室 一郎"), "office@example.jp", "127.0.0.1", server.portText());
+    const QString plan = app.path(QStringLiteral("配置図.pdf"));
+    const QString memo = app.path(QStringLiteral("打合せ/メモ.txt"));
+    writeFile(plan, "%PDF-1.4 plan");
+    writeFile(memo, QStringLiteral("議事録").toUtf8());
+
+    QPointer<WriteForm> w = OpenComposeWindow(app.ctx(), QStringLiteral("メッセージ作成"),
+                                              QStringLiteral("現場確認"),
+                                              QStringLiteral("2005/10/12 10:30\r\n\r\n基礎配筋検査"));
+    QVERIFY(active(w));
+    typeText(box(w, "ToText"), QStringLiteral("山田<taro@example.jp>, hanako@example.jp"));
+    typeText(box(w, "CCText"), "jiro@example.jp");
+    typeText(box(w, "BCCText"), "boss@example.jp");
+    w->setAttachments({plan, memo});
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QVERIFY(sendAndWait(w));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    QTRY_VERIFY(w.isNull() || !w->isVisible());
+    QVERIFY(Prompt::asked().isEmpty());
+
+    const QList<QJsonObject> messages = server.waitFor("message", 1);
+    QCOMPARE(messages.size(), 1);
+    const QJsonObject m = messages.first();
+    QCOMPARE(m.value("subject").toString(), QStringLiteral("現場確認"));
+    QCOMPARE(named(m.value("from")), QStringList{QStringLiteral("設計室 一郎|office@example.jp")});
+    QCOMPARE(named(m.value("to")), QStringList({QStringLiteral("山田|taro@example.jp"), "|hanako@example.jp"}));
+    QCOMPARE(named(m.value("cc")), QStringList{"|jiro@example.jp"});
+    QVERIFY(strings(m.value("rcpt_tos")).contains("boss@example.jp"));
+    QCOMPARE(m.value("body").toString().replace("\r\n", "\n"), QStringLiteral("2005/10/12 10:30\n\n基礎配筋検査"));
+    const QJsonArray att = m.value("attachments").toArray();
+    QCOMPARE(att.size(), 2);
+    QCOMPARE(att.at(0).toObject().value("filename").toString(), QStringLiteral("配置図.pdf"));
+    QCOMPARE(att.at(1).toObject().value("filename").toString(), QStringLiteral("メモ.txt"));
+
+    const QList<db::Record> rows = sentRows();
+    QCOMPARE(rows.size(), 1);
+    const db::Record& r = rows.first();
+    QCOMPARE(r.num("D_ID"), r.num("ID"));
+    QCOMPARE(r.text("header"),
+             QStringLiteral("To:山田<taro@example.jp>, hanako@example.jp\rFrom:office@example.jp\r"));
+    QCOMPARE(r.text("subject_dt"), QStringLiteral("現場確認"));
+    const QDateTime stamp = QDateTime::fromString(r.text("dateStr"), "yyyy/MM/dd HH:mm:ss");
+    QVERIFY2(stamp.isValid() && stamp >= before && stamp <= after, qPrintable(r.text("dateStr")));
+    QCOMPARE(r.text("from_dt"), QStringLiteral("設計室 一郎<office@example.jp>"));
+    QCOMPARE(r.text("to_dt"), QStringLiteral("山田<taro@example.jp>\thanako@example.jp\tcc\tjiro@example.jp\tbcc\tboss@example.jp"));
+    QCOMPARE(r.text("cc_dt"), "jiro@example.jp");
+    QCOMPARE(r.text("bcc_dt"), "boss@example.jp");
+    QCOMPARE(r.text("body"), QStringLiteral("2005/10/12 10:30\n\n基礎配筋検査"));
+    QCOMPARE(r.text("Attach_name"), QString());
+    QCOMPARE(r.num("Folder"), 2);
+    QCOMPARE(r.num("readflg"), 0);
+    QCOMPARE(r.num("Attach_flg"), 1);
+    QCOMPARE(r.text("dmy_str01"), plan + '\t' + memo);
+    QCOMPARE(r.num("S_FLG"), 0);
+    QCOMPARE(r.text("dmy_str02"), QString());
+}
+
+void ComposeSendTest::eachWindowSendsThroughItsOwnAccount()
+{
+    TestApp app;
+    SmtpTestServer first;
+    SmtpTestServer second;
+    QVERIFY(first.start());
+    QVERIFY(second.start());
+    addAccount(QStringLiteral("本社"), "honsha@example.jp", "127.0.0.1", first.portText());
+    addAccount(QString(), "shiten@example.jp", "127.0.0.1", second.portText());
+
+    QPointer<WriteForm> a = ComposeMailTo(app.ctx(), "a@example.jp");
+    QVERIFY(active(a));
+    QPointer<WriteForm> b = ComposeMailTo(app.ctx(), "b@example.jp");
+    QVERIFY(active(b));
+    // the second window picks the second account; the first keeps its own
+    from(b)->setCurrentIndex(1);
+    QCOMPARE(b->fromAccount().MailADDR, "shiten@example.jp");
+    QCOMPARE(a->fromAccount().MailADDR, "honsha@example.jp");
+    QVERIFY(a->attachments().isEmpty() && b->attachments().isEmpty());
+
+    QVERIFY(sendAndWait(a));
+    QVERIFY(sendAndWait(b));
+    const QList<QJsonObject> atFirst = first.waitFor("message", 1);
+    const QList<QJsonObject> atSecond = second.waitFor("message", 1);
+    QCOMPARE(atFirst.size(), 1);
+    QCOMPARE(atSecond.size(), 1);
+    QCOMPARE(strings(atFirst.first().value("rcpt_tos")), QStringList{"a@example.jp"});
+    QCOMPARE(named(atFirst.first().value("from")), QStringList{QStringLiteral("本社|honsha@example.jp")});
+    QCOMPARE(strings(atSecond.first().value("rcpt_tos")), QStringList{"b@example.jp"});
+    // an account without a name sends under the part of its address before "@"
+    QCOMPARE(named(atSecond.first().value("from")), QStringList{"shiten|shiten@example.jp"});
+    QCOMPARE(sentRows().size(), 2);
+    QTRY_VERIFY(a.isNull() && b.isNull());
+}
+
+void ComposeSendTest::refusedSendKeepsTheMailForAnotherTry()
+{
+    TestApp app;
+    SmtpTestServer server;
+    QVERIFY(server.start());
+    const QString port = server.portText();
+    server.stop();
+    addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", port);
+    const QString file = app.path("図面.pdf");
+    writeFile(file, "%PDF");
+
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    typeText(box(w, "CCText"), "cc@example.jp");
+    typeText(box(w, "BCCText"), "bcc@example.jp");
+    typeText(box(w, "SubjectText"), QStringLiteral("図面送付"));
+    typeText(body(w), QStringLiteral("よろしくお願いします。"));
+    w->setAttachments({file});
+
+    QVERIFY(sendAndWait(w));
+    const PromptRecord refused = Prompt::last();
+    QCOMPARE(refused.title, QStringLiteral("メール送信エラー"));
+    QCOMPARE(refused.style, msg::OkOnly);
+    QVERIFY(refused.text.startsWith(QStringLiteral("送信できませんでした。　回線接続状況を確認してください。(")));
+    QVERIFY(refused.text.contains("Cant connect Server"));
+    QCOMPARE(sentRows().size(), 1);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(from(w)->currentText(), "office@example.jp");
+    QCOMPARE(box(w, "ToText")->text(), "to@example.jp");
+    QCOMPARE(box(w, "CCText")->text(), "cc@example.jp");
+    QCOMPARE(box(w, "BCCText")->text(), "bcc@example.jp");
+    QCOMPARE(box(w, "SubjectText")->text(), QStringLiteral("図面送付"));
+    QCOMPARE(body(w)->toPlainText(), QStringLiteral("よろしくお願いします。"));
+    QCOMPARE(w->attachments(), QStringList{file});
+
+    SmtpTestServer again;
+    QVERIFY(again.start({"--port", port}));
+    QVERIFY(!again.portTaken());
+    QVERIFY(sendAndWait(w));
+    QCOMPARE(again.waitFor("message", 1).size(), 1);
+    QCOMPARE(sentRows().size(), 2);
+    QTRY_VERIFY(w.isNull());
+}
+
+void ComposeSendTest::refusedRecipientOrMissingAttachment_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("fileGone");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("recipient refused") << "bad@example.jp" << false << "BAD Server or TO field";
+    QTest::newRow("attachment deleted after it was chosen") << "ok@example.jp" << true << "Attachment not found";
+}
+
+void ComposeSendTest::refusedRecipientOrMissingAttachment()
+{
+    QFETCH(QString, to);
+    QFETCH(bool, fileGone);
+    QFETCH(QString, cause);
+    TestApp app;
+    SmtpTestServer server;
+    QVERIFY(server.start({"--refuse", "bad@example.jp"}));
+    addAccount("A", "a@example.jp", "127.0.0.1", server.portText());
+    const QString file = app.path(QStringLiteral("図面.pdf"));
+    writeFile(file, "%PDF");
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), to);
+    QVERIFY(active(w));
+    w->setAttachments({file});
+    typeText(body(w), QStringLiteral("本文"));
+    if (fileGone)
+        QVERIFY(QFile::remove(file));
+    QVERIFY(sendAndWait(w));
+    QCOMPARE(Prompt::last().title, QStringLiteral("メール送信エラー"));
+    QVERIFY2(Prompt::last().text.contains(cause), qPrintable(Prompt::last().text));
+    QVERIFY(server.records("message").isEmpty());
+    QCOMPARE(sentRows().size(), 1);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(body(w)->toPlainText(), QStringLiteral("本文"));
+    QCOMPARE(w->attachments(), QStringList{file});
+    closeComposeWindows(app.ctx());
+}
+
+void ComposeSendTest::slowServerLeavesTheProgramAlive()
+{
+    TestApp app;
+    SmtpTestServer server;
+    QVERIFY(server.start({"--delay", "3"}));
+    addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(100);
+    QSignalSpy done(w.data(), &WriteForm::sendFinished);
+    press(w, "SendBtn");
+    QVERIFY(w->isSending());
+    QTest::qWait(1000);
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(w->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(body(w)->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(w->findChild<QStatusBar*>("StatusBar1")->currentMessage(), QStringLiteral("送信中…"));
+    QVERIFY(ticks >= 5);
+    // no input meanwhile: a second 送信, typing, 中止 and the close box change nothing
+    press(w, "SendBtn");
+    typeText(box(w, "SubjectText"), "x");
+    press(w, "CancelBtn");
+    w->close();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(box(w, "SubjectText")->text(), QString());
+
+    QVERIFY(done.wait(15000));
+    QCOMPARE(server.waitFor("message", 1).size(), 1);
+    QTest::qWait(300);
+    QCOMPARE(server.records("message").size(), 1);
+    QCOMPARE(sentRows().size(), 1);
+    QTRY_VERIFY(w.isNull());
+}
+
+void ComposeSendTest::checksBeforeSending_data()
+{
+    QTest::addColumn<bool>("account");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no sender") << false << QStringLiteral("送信者が設定されていません") << "FromText";
+    QTest::newRow("no recipient") << true << QStringLiteral("宛先が設定されていません") << "ToText";
+}
+
+void ComposeSendTest::checksBeforeSending()
+{
+    QFETCH(bool, account);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestApp app;
+    if (account)
+        addAccount("A", "a@example.jp", "127.0.0.1", "1");
+    QPointer<WriteForm> w = OpenComposeWindow(app.ctx(), QStringLiteral("メッセージ作成"), "s", "b");
+    QVERIFY(active(w));
+    if (!account)
+        typeText(box(w, "ToText"), "to@example.jp");
+    press(w, "SendBtn");
+    QCOMPARE(Prompt::last().text, message);
+    QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
+    QCOMPARE(Prompt::last().style, msg::OkOnly);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QVERIFY(!w->isSending());
+    QVERIFY(w->isVisible());
+    QVERIFY(sentRows().isEmpty());
+    closeComposeWindows(app.ctx());
+}
+
+void ComposeSendTest::recordThatCannotBeWritten()
+{
+    TestApp app;
+    SmtpTestServer server;
+    QVERIFY(server.start());
+    addAccount("A", "a@example.jp", "127.0.0.1", server.portText());
+    db::Database("maildata").exec("DROP TABLE MailData");
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    QVERIFY(sendAndWait(w));
+    QCOMPARE(server.waitFor("message", 1).size(), 1);
+    QVERIFY(Prompt::last().text.startsWith(
+        QStringLiteral("メールは送信しましたが、送信記録を保存できませんでした。(")));
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(cp932::decode(readFile(ErrorLogPath())).contains(QStringLiteral("エラーコード：-210")));
+}
+
+void ComposeSendTest::passwordIsAskedOnTheUserInterfaceThread()
+{
+    TestApp app;
+    SmtpTestServer server;
+    QVERIFY(server.start());
+    db::Database("masterdata").insert("MailAcountMaster", {{"Name", "A"}, {"MailADDR", "a@example.jp"},
+                                                           {"Acount", "taro"}, {"SMPT", "127.0.0.1"},
+                                                           {"SMTP_PORT", server.portText()}});
+    QList<QThread*> askedOn;
+    SetMailPasswordSource([&](const MailAccount& a) {
+        askedOn << QThread::currentThread();
+        return a.Acount == "taro" ? QStringLiteral("pw-秘密") : QString();
+    });
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    // a login goes only over TLS, which this server does not offer: refused, but asked once
+    QVERIFY(sendAndWait(w));
+    SetMailPasswordSource({});
+    QCOMPARE(askedOn, QList<QThread*>{QCoreApplication::instance()->thread()});
+    QCOMPARE(Prompt::last().title, QStringLiteral("メール送信エラー"));
+    QVERIFY(!Prompt::last().text.contains(QStringLiteral("pw-秘密")));
+    const QList<db::Record> rows = sentRows();
+    QCOMPARE(rows.size(), 1);
+    for (const QString& column : rows.first().def()->columnNames())
+        QVERIFY(!rows.first().text(column).contains(QStringLiteral("pw-秘密")));
+    closeComposeWindows(app.ctx());
+}
+
+void ComposeSendTest::recordDate_data()
+{
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("dateStr");
+    QTest::newRow("morning") << QDateTime(QDate(2024, 3, 2), QTime(9, 5, 3)) << "2024/03/02 09:05:03";
+    QTest::newRow("evening") << QDateTime(QDate(2024, 3, 2), QTime(21, 40, 0)) << "2024/03/02 21:40:00";
+}
+
+void ComposeSendTest::recordDate()
+{
+    QFETCH(QDateTime, when);
+    QFETCH(QString, dateStr);
+    TestApp app;
+    SentMail mail;
+    mail.attachments = {"/a/b.txt"};
+    const qint64 id = StoreSentMail(mail, when);
+    const db::Record r = sentRows().value(0);
+    QCOMPARE(r.num("ID"), id);
+    QCOMPARE(r.text("dateStr"), dateStr);
+}
+
+QTEST_MAIN(ComposeSendTest)
+#include "tst_composesend.moc"
