@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/errorlog.h"
 #include "mail/keyring.h"
+#include "mail/mailpickers.h"
 #include "mail/smtp.h"
 #include "mainwindow/menuform.h"
 #include "platform/appfolder.h"
@@ -166,6 +167,7 @@ int Main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QString());
     InitMailTransport(); // once, before any thread sends mail
     keyring::InstallMailPasswordSource();
+    InstallMailPickers();
 
     // 1. One instance per installation.
     SingleInstance guard(QDir(ProgramFolder()).canonicalPath());

@@ -6,7 +6,6 @@
 #include "app/textroutines.h"
 #include "customers/customerlist.h"
 #include "customers/m_usermasterform.h"
-#include "mail/mailaccounts.h"
 #include "platform/database.h"
 #include "platform/twips.h"
 #include "platform/windowregistry.h"
@@ -101,14 +100,6 @@ MailAddPopForm::ListedRow customerRow(const db::Row& r)
 const QString customerColumns = QStringLiteral("ID, Name, EMAIL1, Tel1, ADR11, ADR21");
 
 } // namespace
-
-QString RecipientEntry(const RecipientPair& pair)
-{
-    QString name = pair.name.trimmed();
-    if (name.isEmpty())
-        name = DisplayNameFromAddress(pair.address);
-    return name + QLatin1Char('<') + pair.address.trimmed() + QLatin1Char('>');
-}
 
 // ---------------------------------------------------------------------------------------
 
@@ -450,12 +441,12 @@ void MailAddPopForm::UserListView_DblClick()
 void MailAddPopForm::SendBtn_Click()
 {
     auto pairs = [](const QTreeWidget* list) {
-        QList<RecipientPair> out;
+        QList<compose::Recipient> out;
         for (int i = 0; i < list->topLevelItemCount(); ++i)
-            out << RecipientPair{list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1)};
+            out.append({list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1)});
         return out;
     };
-    m_picked = PickedRecipientLists{pairs(m_to), pairs(m_cc), pairs(m_bcc)};
+    m_picked = compose::PickedRecipients{pairs(m_to), pairs(m_cc), pairs(m_bcc)};
     accept();
 }
 
@@ -503,16 +494,9 @@ bool MailAddPopForm::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------------------------------
 
-std::optional<PickedRecipientLists> PickMailRecipients(AppContext& context, int pickMode, QWidget* parent)
+std::optional<compose::PickedRecipients> PickMailRecipients(AppContext& context, int pickMode, QWidget* parent)
 {
     MailAddPopForm book(context, pickMode, parent);
     WindowRegistry::runModal(&book);
     return book.picked();
-}
-
-void PickMailRecipients(AppContext& context, int pickMode, QWidget* parent,
-                        const std::function<void(const PickedRecipientLists&)>& onPicked)
-{
-    if (const auto picked = PickMailRecipients(context, pickMode, parent); picked && onPicked)
-        onPicked(*picked);
 }

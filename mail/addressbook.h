@@ -9,11 +9,12 @@
 // The rows behind the left-hand list are the window's own: no other window's list or rows
 // are touched. The window writes nothing.
 
+#include "mail/composehooks.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -22,34 +23,12 @@ class QPushButton;
 class QTreeWidget;
 struct AppContext;
 
-// One picked recipient: the display name and the mail address as the list showed them.
-struct RecipientPair {
-    QString name;
-    QString address;
-    bool operator==(const RecipientPair&) const = default;
-};
-
-// What 転送 hands back: the three recipient lists in their order (empty ones too).
-struct PickedRecipientLists {
-    QList<RecipientPair> to;
-    QList<RecipientPair> cc;
-    QList<RecipientPair> bcc;
-};
-
-// The compose window's entry for a picked pair: the display name without outer blanks, or
-// when it is empty the address's part before "@" (DisplayNameFromAddress), then the
-// address without outer blanks in "<" ">" ("山田 太郎<taro@example.jp>").
-QString RecipientEntry(const RecipientPair& pair);
-
 // Opens the address book modally over parent for the compose window's button: pickMode 1
 // To, 2 CC, 3 BCC (a double click in the left-hand list adds to that list). The three
-// lists after 転送; nothing after 閉じる or the close box.
-std::optional<PickedRecipientLists> PickMailRecipients(AppContext& context, int pickMode,
+// lists (display name and address as listed, empty lists too) after 転送; nothing after
+// 閉じる or the close box.
+std::optional<compose::PickedRecipients> PickMailRecipients(AppContext& context, int pickMode,
                                                        QWidget* parent = nullptr);
-// The same, handing the lists to a callback (called only after 転送).
-void PickMailRecipients(AppContext& context, int pickMode, QWidget* parent,
-                        const std::function<void(const PickedRecipientLists&)>& onPicked);
-
 class MailAddPopForm : public QDialog {
     Q_OBJECT
 public:
@@ -57,7 +36,7 @@ public:
     ~MailAddPopForm() override;
 
     // What 転送 handed back (nothing until then).
-    const std::optional<PickedRecipientLists>& picked() const { return m_picked; }
+    const std::optional<compose::PickedRecipients>& picked() const { return m_picked; }
 
     // The folder chooser's lines: "全表示" (-1), the customer folders, "業者" (-2),
     // "取引先" (-3).
@@ -109,7 +88,7 @@ private:
     QList<FolderEntry> m_folders;
     qint64 m_shownFolder = -1;
     QList<ListedRow> m_rows;
-    std::optional<PickedRecipientLists> m_picked;
+    std::optional<compose::PickedRecipients> m_picked;
 
     QComboBox* m_folderCombo = nullptr;
     QLineEdit* m_name = nullptr;

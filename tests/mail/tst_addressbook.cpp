@@ -7,7 +7,10 @@
 
 #include "app/errorlog.h"
 #include "customers/m_usermasterform.h"
+#include "composefixture.h"
 #include "mail/addressbook.h"
+#include "mail/composehooks.h"
+#include "mail/mailpickers.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
@@ -111,10 +114,10 @@ void selectRows(QTreeWidget* list, const QList<int>& rows)
         list->topLevelItem(r - 1)->setSelected(true);
 }
 
-QStringList pairs(const QList<RecipientPair>& list)
+QStringList pairs(const QList<compose::Recipient>& list)
 {
     QStringList out;
-    for (const RecipientPair& p : list)
+    for (const compose::Recipient& p : list)
         out << p.name + '|' + p.address;
     return out;
 }
@@ -146,8 +149,8 @@ private slots:
     void handBack();
     void customerMasterButton();
     void customerMasterAlreadyOpen();
-    void recipientEntries_data();
-    void recipientEntries();
+    void fromTheComposeWindow_data();
+    void fromTheComposeWindow();
 };
 
 void AddressBookTest::opensListingEverySource()
@@ -417,24 +420,49 @@ void AddressBookTest::customerMasterAlreadyOpen()
     QVERIFY(book->isVisible());
 }
 
-void AddressBookTest::recipientEntries_data()
+void AddressBookTest::fromTheComposeWindow_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("entry");
-    QTest::newRow("name and address") << "山田 太郎" << "taro@x.jp" << "山田 太郎<taro@x.jp>";
-    QTest::newRow("blanks around") << " 山田 " << " taro@x.jp " << "山田<taro@x.jp>";
-    QTest::newRow("no name") << "" << "taro@x.jp" << "taro<taro@x.jp>";
-    QTest::newRow("no name, no at sign") << "" << "taro" << "taro<taro>";
-    QTest::newRow("nothing") << "" << "" << "<>";
+    QTest::addColumn<bool>("transfer");
+    QTest::newRow("転送") << true;
+    QTest::newRow("閉じる") << false;
 }
 
-void AddressBookTest::recipientEntries()
+void AddressBookTest::fromTheComposeWindow()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, address);
-    QFETCH(QString, entry);
-    QCOMPARE(RecipientEntry({name, address}), entry);
+    QFETCH(bool, transfer);
+    Office o;
+    InstallMailPickers();
+    QPointer<WriteForm> compose =
+        OpenComposeWindow(o.app.ctx(), QStringLiteral("メッセージ作成"), QStringLiteral("件名"), QString());
+    QVERIFY(composetest::active(compose));
+    QLineEdit* cc = composetest::box(compose, "CCText");
+    cc->setText("first@x.jp");
+    WindowRegistry::setModalHook([transfer](QDialog* dialog) {
+        auto* book = qobject_cast<MailAddPopForm*>(dialog);
+        struct Closer {
+            QDialog* d;
+            ~Closer() { if (d->isVisible()) d->reject(); }
+        } closer{dialog};
+        QVERIFY(book && QTest::qWaitForWindowExposed(book));
+        QTreeWidget* left = book->userList();
+        for (int row : {2, 4}) { // a customer, then an architect's office
+            const QPoint at = left->visualItemRect(left->topLevelItem(row - 1)).center();
+            QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(left->viewport(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(names(book->recipientList(2)), QStringList({"山田 太郎", "設計A"}));
+        QTest::mouseClick(button(book, transfer ? "SendBtn" : "CloseBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(compose->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(cc->text(), transfer ? QStringLiteral("first@x.jp,山田 太郎<taro@x.jp>,設計A<a@arch.jp>")
+                                  : QStringLiteral("first@x.jp"));
+    QCOMPARE(composetest::box(compose, "ToText")->text(), QString());
+    QCOMPARE(composetest::box(compose, "BCCText")->text(), QString());
+    // the pick is over: the customer master opened from the main window is no picker
+    QCOMPARE(o.app.ctx().mail.CustomerPickMode, 0);
+    composetest::closeComposeWindows(o.app.ctx());
+    compose::SetAddressBookPick({});
+    compose::SetSignaturePick({});
 }
 
 QTEST_MAIN(AddressBookTest)

@@ -3,6 +3,9 @@
 // the pick hands back, and the smallest size.
 #include "support/testapp.h"
 
+#include "composefixture.h"
+#include "mail/composehooks.h"
+#include "mail/mailpickers.h"
 #include "mail/signform.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
@@ -116,6 +119,7 @@ private slots:
     void pick_data();
     void pick();
     void neverSmallerThanItsMinimum();
+    void fromTheComposeWindow();
 };
 
 void SignFormTest::emptyTable()
@@ -281,6 +285,26 @@ void SignFormTest::neverSmallerThanItsMinimum()
     QCOMPARE(body(w)->width(), w->list()->width());
     QCOMPARE(w->list()->width(), 700 - twips::toPixels(350));
     QVERIFY(body(w)->geometry().bottom() < apply->geometry().top());
+}
+
+void SignFormTest::fromTheComposeWindow()
+{
+    TestApp app;
+    addText(QStringLiteral("一"), QStringLiteral("--\n設計室"));
+    InstallMailPickers();
+    QPointer<WriteForm> compose =
+        OpenComposeWindow(app.ctx(), QStringLiteral("メッセージ作成"), QStringLiteral("件名"), QStringLiteral("本文"));
+    QVERIFY(composetest::active(compose));
+    QTimer::singleShot(0, [] {
+        SignForm* w = WindowRegistry::find<SignForm>();
+        QVERIFY(w && w->pickMode());
+        QTest::mouseClick(button(w, "SendBtn"), Qt::LeftButton);
+    });
+    composetest::press(compose, "SignBtn");
+    QCOMPARE(composetest::body(compose)->toPlainText(), QStringLiteral("--\n設計室本文")); // at the caret
+    composetest::closeComposeWindows(app.ctx());
+    compose::SetAddressBookPick({});
+    compose::SetSignaturePick({});
 }
 
 QTEST_MAIN(SignFormTest)
