@@ -3,6 +3,8 @@
 #include "app/appcontext.h"
 #include "app/application.h"
 #include "app/errorlog.h"
+#include "mail/keyring.h"
+#include "mail/mailpickers.h"
 #include "mail/smtp.h"
 #include "mainwindow/menuform.h"
 #include "platform/appfolder.h"
@@ -164,6 +166,8 @@ int Main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("miltea"));
     QApplication::setApplicationDisplayName(QString());
     InitMailTransport(); // once, before any thread sends mail
+    keyring::InstallMailPasswordSource();
+    InstallMailPickers();
 
     // 1. One instance per installation.
     SingleInstance guard(QDir(ProgramFolder()).canonicalPath());

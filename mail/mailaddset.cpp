@@ -1,10 +1,624 @@
 #include "mail/mailaddset.h"
 
 #include "app/appcontext.h"
+#include "app/common.h"
+#include "app/errorlog.h"
+#include "customers/windowplace.h"
+#include "forms/listhelpers.h"
+#include "mail/keyring.h"
+#include "mail/mailaccounts.h"
+#include "manual/helpform.h"
+#include "platform/prompt.h"
+#include "platform/recordsave.h"
+#include "platform/twips.h"
 
-MailAddSet::MailAddSet(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+const QString MasterData = QStringLiteral("masterdata");
+const QString AccountTable = QStringLiteral("MailAcountMaster");
+
+// Error codes of the window.
+namespace code {
+constexpr int Remove = -128;
+constexpr int Reload = -129;
+constexpr int PositionLoad = -130;
+constexpr int PositionSave = -131;
+constexpr int Create = -132;
+constexpr int Update = -133;
+} // namespace code
+
+constexpr int ClientWidth = 9720;
+constexpr int ClientHeight = 5400;
+
+windowplace::Columns mailColumns()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
+    return {QStringLiteral("MAIL_TOP"), QStringLiteral("MAIL_LEFT"),
+            {QStringLiteral("ML_C1"), QStringLiteral("ML_C2")}};
+}
+
+void place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                   twips::toPixels(height));
+}
+
+QLabel* caption(QWidget* parent, const QString& text, const QString& tip, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setToolTip(tip);
+    place(label, 120, top + 15, 1400, 255);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QString& tip)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    return b;
+}
+
+} // namespace
+
+forms::FieldTable MailAddSet::fieldTable()
+{
+    using namespace forms;
+    return {
+        line("Name").named("NameText").imeOn().enterGoesTo("MailText"),
+        line("MailADDR").named("MailText").imeOff().enterGoesTo("IdText"),
+        line("Acount").named("IdText").imeOff().enterGoesTo("PassText"),
+        line("Pass").named("PassText").imeOff().enterGoesTo("SmtpText"),
+        line("SMPT").named("SmtpText").imeOff().enterGoesTo("Pop3Text"),
+        line("SMTP_PORT").named("SmptPort").imeOff().numeric().maxLen(3).enterPasses(),
+        line("Pop3").named("Pop3Text").imeOff().enterGoesTo("ApopCheck"),
+        line("POP3_PORT").named("PopPort").imeOff().numeric().maxLen(3).enterPasses(),
+        check("APOP").named("ApopCheck").captioned(QStringLiteral("APOP を使用する")).enterGoesTo("CopyCheck"),
+        check("DelFlg").named("CopyCheck").captioned(QStringLiteral("ｻｰﾊﾞ側にﾒｰﾙのコピーを置く")).enterGoesTo("ReadFlg"),
+        check("SetFlg").named("ReadFlg").captioned(QStringLiteral("メール送信に含む")).enterStays(),
+    };
+}
+
+QString MailAddSet::passwordMask()
+{
+    return QStringLiteral("********");
+}
+
+MailAddSet::MailAddSet(AppContext& context, QWidget* parent) : forms::FieldWindow(context, parent)
+{
     setObjectName("MailAddSet");
     setWindowTitle(QStringLiteral("メールアドレス設定"));
+    setFixedClientSize(ClientWidth, ClientHeight);
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
+    setCloseQuestion({QStringLiteral("内容が変更されていますが、登録しますか？"), QStringLiteral("登録確認"),
+                      msg::YesNo | msg::Exclamation | msg::DefaultButton1});
+    buildControls();
+
+    forms::RecordBinder* b = bindFields(db::table(MasterData, AccountTable), fieldTable());
+    b->setHoldsRecord(false);
+    b->onEnter("ReadFlg", [this] {
+        if (QPushButton* apply = applyButton(QStringLiteral("UpDateBtn")))
+            apply->setFocus(Qt::TabFocusReason);
+    });
+    m_pass = b->widgetAs<QLineEdit>("PassText");
+    m_pass->setEchoMode(QLineEdit::Password);
+    m_pass->setAttribute(Qt::WA_InputMethodEnabled, false);
+    connect(m_pass, &QLineEdit::textEdited, this, [this](const QString& text) { passwordEdited(text); });
+
+    LoadWindowPosition();
+    m_list->header()->resizeSection(0, twips::toPixels(m_widths[0]));
+    m_list->header()->resizeSection(1, twips::toPixels(m_widths[1]));
+    ClearAccountFields();
+}
+
+void MailAddSet::buildControls()
+{
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName("MailListView");
+    m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Adress")});
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->header()->setStretchLastSection(false);
+    QPalette p = m_list->palette(); // the highlight stays visible without the focus
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    m_list->setPalette(p);
+    place(m_list, 120, 120, ListWidthTwips, 4575);
+    m_list->installEventFilter(this);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { MailListView_Click(); });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
+        // a row reached with the keyboard is shown as a clicked one
+        if (now && !m_selecting && !(QApplication::mouseButtons() & Qt::LeftButton))
+            MailListView_Click();
+    });
+
+    auto* frame = new QGroupBox(QStringLiteral("メールアカウント設定"), this);
+    frame->setObjectName("Frame1");
+    place(frame, 4860, 60, 4740, 4635);
+
+    const forms::FieldTable table = fieldTable();
+    struct Row {
+        const char* control;
+        QString label;
+        QString tip;
+    };
+    const QList<Row> rows{
+        {"NameText", QStringLiteral("名前 :"), QStringLiteral("リストの表示名及びメール送信時の送り主名に使用します。")},
+        {"MailText", QStringLiteral("メールアドレス"),
+         QStringLiteral("メールの送受信に使用するメールアドレスを入力してください。（例：taro@example.jp）")},
+        {"IdText", QStringLiteral("アカウント名"),
+         QStringLiteral("メールアドレスのアカウント名を入力してください。（例：taro@example.jp の場合 taro）")},
+        {"PassText", QStringLiteral("パスワード"),
+         QStringLiteral("メールアドレスに割り当てられているパスワードを入力してください。")},
+        {"SmtpText", QStringLiteral("SMTPサーバー名"),
+         QStringLiteral("契約しているプロバイダから指定されたサーバーのアドレスを入力してください。（例：smtp.example.jp）")},
+        {"SmptPort", QStringLiteral("SMPTポート番号"), QString()},
+        {"Pop3Text", QStringLiteral("POP3サーバー名"),
+         QStringLiteral("契約しているプロバイダから指定されたサーバーのアドレスを入力してください。（例：pop.example.jp）")},
+        {"PopPort", QStringLiteral("POP3ポート番号"), QString()},
+    };
+    int top = 300;
+    for (const Row& r : rows) {
+        QLabel* label = caption(frame, r.label, r.tip, top);
+        label->setObjectName(QStringLiteral("Label_") + r.control);
+        QWidget* w = forms::RecordBinder::createWidget(*forms::findField(table, r.control), frame);
+        const bool port = QString(r.control).endsWith("Port");
+        place(w, 1560, top, port ? 600 : 3060, 285);
+        label->setBuddy(w);
+        top += 390;
+    }
+    const QList<QPair<const char*, QString>> checks{
+        {"ApopCheck", QStringLiteral("暗号化の指定（ONでメールの暗号化を行います）")},
+        {"CopyCheck", QStringLiteral("ON:受信時にｻｰﾊﾞ側も削除　OFF:ｻｰﾊﾞ側に残す")},
+        {"ReadFlg", QStringLiteral("ON:送信を行う　OFF:送信を行わない")},
+    };
+    top += 60;
+    for (const auto& [control, tip] : checks) {
+        QWidget* w = forms::RecordBinder::createWidget(*forms::findField(table, control), frame);
+        w->setToolTip(tip);
+        place(w, 1560, top, 3060, 285);
+        top += 330;
+    }
+
+    const int buttonsTop = 4860;
+    QPushButton* help = helpButton(QStringLiteral("HelpBtn"));
+    setHelpPage(QStringLiteral("\\MANUAL\\mail_set.html"));
+    disconnect(help, &QPushButton::clicked, nullptr, nullptr);
+    connect(help, &QPushButton::clicked, this, [this] { ShowManualPage(context(), QStringLiteral("\\MANUAL\\mail_set.html"), this); });
+    place(help, 120, buttonsTop, 460, 375);
+    m_del = button(this, "DelBtn", QStringLiteral("削除"), QStringLiteral("表示されているメールアドレスをｐ削除します。"));
+    place(m_del, 4860, buttonsTop, 975, 375);
+    connect(m_del, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
+    m_new = button(this, "NewMakeBtn", QStringLiteral("新規作成"), QStringLiteral("メールアドレスを新規作成します。"));
+    place(m_new, 5940, buttonsTop, 975, 375);
+    connect(m_new, &QPushButton::clicked, this, [this] { NewMakeBtn_Click(); });
+    QPushButton* apply = applyButton(QStringLiteral("UpDateBtn"), QStringLiteral("適用"));
+    apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
+    place(apply, 7500, buttonsTop, 975, 375);
+    QPushButton* ok = button(this, "CancelCommand", QStringLiteral("OK"), QStringLiteral("メールアドレス設定を閉じます。"));
+    place(ok, 8580, buttonsTop, 1020, 375);
+    connect(ok, &QPushButton::clicked, this, [this] { CancelCommand_Click(); });
+
+    // Esc presses OK wherever the focus is, except in the list, where it closes at once.
+    setEscCloses(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Place
+
+void MailAddSet::LoadWindowPosition()
+{
+    m_widths = {windowplace::defaultWidth(ListWidthTwips, 2), windowplace::defaultWidth(ListWidthTwips, 4)};
+    try {
+        const windowplace::Stored stored = windowplace::load(context(), mailColumns());
+        for (int i = 0; i < 2; ++i)
+            if (stored.widths.value(i) > 0)
+                m_widths[i] = stored.widths[i];
+        if (!stored.top && !stored.left)
+            return;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const double top = stored.top.value_or(twips::fromPixels(avail.center().y() - height() / 2));
+        double left = stored.left.value_or(twips::fromPixels(avail.center().x() - width() / 2));
+        left = windowplace::clampedLeft(left, twips::fromPixels(width()));
+        move(twips::toPixels(left), twips::toPixels(top));
+        m_placed = true;
+        m_placedAt = pos();
+        m_placedTop = top;
+        m_placedLeft = left;
+    } catch (const db::DbError& e) {
+        LogError(code::PositionLoad, e.logText());
+    }
+}
+
+void MailAddSet::SaveWindowPosition()
+{
+    QList<int> widths;
+    for (int i = 0; i < 2; ++i) {
+        const int shown = m_list->header()->sectionSize(i);
+        // a column the user left as it was keeps its twips exactly
+        widths << (shown == twips::toPixels(m_widths[i]) ? m_widths[i]
+                                                         : int(std::lround(twips::fromPixels(shown))));
+    }
+    const bool unmoved = m_placed && pos() == m_placedAt;
+    const double top = unmoved ? m_placedTop : twips::fromPixels(pos().y());
+    const double left = unmoved ? m_placedLeft : twips::fromPixels(pos().x());
+    try {
+        windowplace::save(context(), mailColumns(), top, left, widths);
+    } catch (const db::DbError& e) {
+        LogError(code::PositionSave, e.logText());
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// List and fields
+
+qint64 MailAddSet::shownId() const
+{
+    if (!m_rowShown || m_currentRow < 0 || m_currentRow >= m_cache.size())
+        return 0;
+    return m_cache[m_currentRow].num("ID");
+}
+
+void MailAddSet::highlight(int row)
+{
+    const QSignalBlocker quiet(m_list);
+    m_selecting = true;
+    QTreeWidgetItem* item = m_list->topLevelItem(row - 1);
+    if (item) {
+        m_list->setCurrentItem(item);
+        m_list->scrollToItem(item);
+    } else {
+        m_list->clearSelection();
+    }
+    m_selecting = false;
+}
+
+void MailAddSet::Reload()
+{
+    QList<db::Record> rows;
+    try {
+        rows = db::Database(MasterData).records(AccountTable);
+    } catch (const db::DbError& e) {
+        LogError(code::Reload, e.logText());
+        return;
+    }
+    m_cache = rows;
+    {
+        const QSignalBlocker quiet(m_list);
+        m_list->clear();
+        QList<QTreeWidgetItem*> items;
+        for (const db::Record& r : rows)
+            items << new QTreeWidgetItem(QStringList{r.text("Name"), r.text("MailADDR")});
+        m_list->addTopLevelItems(items);
+    }
+    if (rows.isEmpty()) {
+        // every box emptied, the ports too, and nothing to apply
+        forms::RecordBinder* b = binder();
+        b->fill(db::Record(b->tableDef()));
+        b->setHoldsRecord(false);
+        m_rowShown = false;
+        m_currentRow = -1;
+        m_passMasked = m_passEdited = false;
+        m_del->setEnabled(false);
+        setUnsavedEdits(false);
+        return;
+    }
+    ShortPause();
+    ClearAccountFields();
+    highlight(1);
+    showAccount(0);
+}
+
+void MailAddSet::showAccount(int cacheIndex)
+{
+    if (cacheIndex < 0 || cacheIndex >= m_cache.size())
+        return;
+    m_currentRow = cacheIndex;
+    db::Record shown = m_cache[cacheIndex];
+    // The password itself never comes to the window: only whether one is kept.
+    const keyring::ReadResult kept = keyring::ReadPassword(shown.num("ID"));
+    m_passMasked = kept.status == keyring::Status::Ok && !kept.secret.isEmpty();
+    shown.set("Pass", m_passMasked ? passwordMask() : QString());
+    forms::RecordBinder* b = binder();
+    b->fill(shown);
+    b->setHoldsRecord(true);
+    m_passEdited = false;
+    m_rowShown = true;
+    m_del->setEnabled(true);
+    setUnsavedEdits(false); // showing an account is no edit
+}
+
+void MailAddSet::MailListView_Click()
+{
+    if (m_list->topLevelItemCount() == 0 || m_selecting)
+        return;
+    const int noted = ListSelectedIndex(m_list);
+    if (noted < 1)
+        return;
+    m_reloadSuspended = true;
+    if (!AskSaveChanges()) {
+        // the shown account could not be written: it stays, with its edits
+        highlight(m_currentRow + 1);
+        m_reloadSuspended = false;
+        return;
+    }
+    const int row = qMin(noted, m_list->topLevelItemCount());
+    m_lastClickedRow = row;
+    highlight(row);
+    showAccount(row - 1);
+    ShortPause();
+    m_reloadSuspended = false;
+}
+
+void MailAddSet::passwordEdited(const QString& text)
+{
+    m_passEdited = true;
+    if (!m_passMasked)
+        return;
+    // The mask is no text of the user's: what was typed over it replaces it whole, and
+    // a deletion in it empties the box.
+    m_passMasked = false;
+    const QString mask = passwordMask();
+    int head = 0;
+    while (head < mask.size() && head < text.size() && text[head] == mask[head])
+        ++head;
+    int tail = 0;
+    const int room = int(qMin(text.size(), mask.size())) - head;
+    while (tail < room && text[text.size() - 1 - tail] == mask[mask.size() - 1 - tail])
+        ++tail;
+    const QString typed = text.mid(head, text.size() - head - tail);
+    m_pass->setText(typed);
+}
+
+void MailAddSet::ClearAccountFields()
+{
+    forms::RecordBinder* b = binder();
+    db::Record emptied = b->collect();
+    for (const char* column : {"Name", "Acount", "Pass", "SMPT", "Pop3", "MailADDR"})
+        emptied.set(column, QString());
+    emptied.set("APOP", 0);
+    emptied.set("DelFlg", 0);
+    b->fill(emptied); // the ports and ReadFlg keep what they show
+    b->setHoldsRecord(false);
+    m_passMasked = m_passEdited = false;
+    m_rowShown = false;
+    m_del->setEnabled(false);
+    setUnsavedEdits(false);
+}
+
+bool MailAddSet::AskSaveChanges()
+{
+    if (!hasUnsavedEdits())
+        return true;
+    const CloseQuestion& q = closeQuestion();
+    if (Prompt::message(this, q.text, q.style, q.title) != msg::Yes)
+        return true; // the edits stay until something replaces them
+    return apply();
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+void MailAddSet::tellWriteFailed(int errorCode, const QString& cause, const QString& logCause)
+{
+    LogError(errorCode, logCause.isEmpty() ? cause : logCause);
+    Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(cause), msg::OkOnly | msg::Critical,
+                    QStringLiteral("エラー"));
+}
+
+bool MailAddSet::saveFields()
+{
+    const qint64 id = shownId();
+    if (id == 0) {
+        // no account is shown (an empty table): there is no row to write
+        ClearAccountFields();
+        Reload();
+        return true;
+    }
+    db::SaveRequest request;
+    request.table = AccountTable;
+    request.keyColumn = QStringLiteral("ID");
+    request.key = id;
+    request.values = binder()->collect();
+    request.values.set("Pass", QString()); // never the password, and none left from old files
+    request.columns = forms::columnsOf(binder()->table());
+    request.wholeRow = true;
+    db::Database masterdata(MasterData);
+    const db::SaveOutcome outcome = db::saveRow(masterdata, request);
+    if (outcome.status == db::SaveOutcome::Failed) {
+        tellWriteFailed(code::Update, outcome.cause, outcome.logCause);
+        return false;
+    }
+    if (outcome.status == db::SaveOutcome::NoRow) {
+        LogError(code::Update, "no row: " + outcome.cause);
+        Prompt::message(this, QStringLiteral("登録できませんでした。\nこのアカウントは既に削除されています。"),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
+    }
+
+    if (m_passEdited) {
+        const QString password = m_pass->text();
+        keyring::ForgetSessionPassword(id); // a password given at a send is no longer the one
+        QString error;
+        const keyring::Status s = password.isEmpty() ? keyring::RemovePassword(id, &error)
+                                                     : keyring::StorePassword(id, password, &error);
+        if (s == keyring::Status::Unavailable) {
+            LogError(code::Update, QStringLiteral("keyring: ") + error);
+            if (!password.isEmpty())
+                Prompt::message(this,
+                                QStringLiteral("パスワードを保存できる場所（キーリング）がありません。\n"
+                                               "パスワードは保存されません。最初の送信時に入力を求めます。"),
+                                msg::OkOnly | msg::Exclamation, QStringLiteral("パスワード"));
+        }
+    }
+
+    LoadMailAccounts(context().mail);
+    setUnsavedEdits(false);
+    Reload();
+    m_reloadSuspended = true; // the next row click lets the activation reload again
+    return true;
+}
+
+void MailAddSet::NewMakeBtn_Click()
+{
+    qint64 id = 0;
+    try {
+        id = db::Database(MasterData).insert(AccountTable, {
+                                                               {"Name", QStringLiteral("<新規>")},
+                                                               {"Acount", QString()},
+                                                               {"Pass", QString()},
+                                                               {"MailADDR", QString()},
+                                                               {"SMPT", QString()},
+                                                               {"Pop3", QString()},
+                                                               {"APOP", 0},
+                                                               {"SetFlg", 0},
+                                                               {"DelFlg", 0},
+                                                               {"SMTP_PORT", QStringLiteral("25")},
+                                                               {"POP3_PORT", QStringLiteral("110")},
+                                                           });
+    } catch (const db::DbError& e) {
+        tellWriteFailed(code::Create, e.message(), e.logText());
+        return;
+    }
+    // a stale entry of a deleted account's key never belongs to the new one
+    keyring::ForgetSessionPassword(id);
+    LoadMailAccounts(context().mail);
+    setUnsavedEdits(false); // the new account takes the fields
+    Reload();
+    int row = 0;
+    for (int i = 0; i < m_cache.size(); ++i)
+        if (m_cache[i].num("ID") == id)
+            row = i + 1;
+    if (row < 1)
+        return;
+    highlight(row);
+    m_lastClickedRow = row;
+    showAccount(row - 1);
+    auto* name = binder()->widgetAs<QLineEdit>("NameText");
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
+}
+
+void MailAddSet::DelBtn_Click()
+{
+    const int row = ListSelectedIndex(m_list);
+    if (row < 1 || row > m_cache.size() || !m_rowShown)
+        return;
+    const QString name = m_list->topLevelItem(row - 1)->text(0);
+    if (AskYesNo(name + QStringLiteral("を削除します。　よろしいですか？"), this) != 0)
+        return;
+    const qint64 id = m_cache[row - 1].num("ID");
+    try {
+        db::Database(MasterData).exec("DELETE FROM MailAcountMaster WHERE ID = ?", {id});
+    } catch (const db::DbError& e) {
+        tellWriteFailed(code::Remove, e.message(), e.logText());
+        return;
+    }
+    keyring::ForgetSessionPassword(id);
+    QString error;
+    if (keyring::RemovePassword(id, &error) == keyring::Status::Unavailable)
+        LogError(code::Remove, QStringLiteral("keyring: ") + error);
+    LoadMailAccounts(context().mail);
+    ClearAccountFields();
+    Reload();
+}
+
+void MailAddSet::CancelCommand_Click()
+{
+    if (!AskSaveChanges())
+        return; // the edits could not be written: the window stays
+    setUnsavedEdits(false);
+    close();
+}
+
+// ---------------------------------------------------------------------------------------
+// Events
+
+void MailAddSet::showEvent(QShowEvent* event)
+{
+    forms::FieldWindow::showEvent(event);
+    if (m_firstShow) {
+        m_firstShow = false;
+        if (m_placed)
+            move(m_placedAt);
+        Reload();
+    }
+}
+
+bool MailAddSet::event(QEvent* event)
+{
+    const bool handled = forms::FieldWindow::event(event);
+    if (event->type() == QEvent::WindowDeactivate) {
+        // Whether the user went to another window of the program (not a question of this
+        // one) is known once the other window is active.
+        QTimer::singleShot(0, this, [this] {
+            QWidget* active = QApplication::activeWindow();
+            if (!active || active == this)
+                return;
+            for (QWidget* w = active; w; w = w->parentWidget())
+                if (w == this)
+                    return;
+            m_leftForOtherWindow = true;
+        });
+    } else if (event->type() == QEvent::WindowActivate && m_leftForOtherWindow) {
+        m_leftForOtherWindow = false;
+        // once the activation is done; unsaved edits are never dropped by coming back
+        QTimer::singleShot(0, this, [this] {
+            if (!m_reloadSuspended && !hasUnsavedEdits())
+                Reload();
+        });
+    }
+    return handled;
+}
+
+bool MailAddSet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (watched == m_list)
+                close(); // Esc in the list: the window closes (asking while there are edits)
+            else
+                CancelCommand_Click();
+            return true;
+        }
+    }
+    return forms::FieldWindow::eventFilter(watched, event);
+}
+
+void MailAddSet::keyPressEvent(QKeyEvent* event)
+{
+    // OK is the window's cancel button: Esc presses it
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CancelCommand_Click();
+        return;
+    }
+    forms::FieldWindow::keyPressEvent(event);
+}
+
+void MailAddSet::closeEvent(QCloseEvent* event)
+{
+    forms::FieldWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    LoadMailAccounts(context().mail);
+    SaveWindowPosition();
 }

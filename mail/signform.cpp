@@ -1,10 +1,405 @@
 #include "mail/signform.h"
 
 #include "app/appcontext.h"
+#include "app/common.h"
+#include "app/errorlog.h"
+#include "forms/listhelpers.h"
+#include "manual/helpform.h"
+#include "platform/prompt.h"
+#include "platform/recordsave.h"
+#include "platform/twips.h"
+#include "platform/windowregistry.h"
 
-SignForm::SignForm(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+namespace {
+
+const QString MasterData = QStringLiteral("masterdata");
+const QString SignTable = QStringLiteral("SignMaster");
+
+// The texts; an old file may hold a Null body, which reads as an empty text.
+const db::TableRegistrar signTable(db::TableDef{
+    "masterdata",
+    "SignMaster",
+    {
+        db::Column{"ID", db::Kind::AutoId},
+        db::Column{"Name", db::Kind::Text},
+        db::Column{"body", db::Kind::Text, {}, true},
+    },
+});
+
+namespace code {
+constexpr int Remove = -189;
+constexpr int ListLoad = -1;
+constexpr int Create = -191;
+constexpr int RowClick = -192;
+constexpr int Update = -193;
+} // namespace code
+
+constexpr int MinimumTwips = 6000;
+
+void place(QWidget* w, int left, int top, int width, int height)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
+    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                   twips::toPixels(height));
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& tip)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    return b;
+}
+
+} // namespace
+
+SignForm::SignForm(AppContext& context, QWidget* parent) : forms::FieldWindow(context, parent)
+{
     setObjectName("SignForm");
     setWindowTitle(QStringLiteral("署名登録"));
+    setCloseQuestion({QStringLiteral("内容が変更されていますが、登録しますか？"), QStringLiteral("登録確認"),
+                      msg::YesNo | msg::Exclamation | msg::DefaultButton1});
+    m_pickMode = context.mail.SignPickMode == 1;
+    buildControls();
+    forms::RecordBinder* b =
+        bindFields(db::table(MasterData, SignTable), {forms::memo("body").named("BodyText").imeOn().enterPasses()});
+    b->setHoldsRecord(false); // no text shown yet: typing is no edit
+    m_apply = applyButton(QStringLiteral("UpDateBtn"), QStringLiteral("適用"));
+    m_apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
+    m_send->setEnabled(m_pickMode);
+    m_del->setEnabled(false);
+    setMinimumSize(twips::toPixels(MinimumTwips), twips::toPixels(MinimumTwips));
+    resize(twips::toPixels(6735), twips::toPixels(7665));
+    layoutControls();
+    LoadSignatureList();
+}
+
+void SignForm::buildControls()
+{
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName("SignListView");
+    m_list->setHeaderLabels({QStringLiteral("署名タイトル")});
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    m_list->header()->setStretchLastSection(true);
+    QPalette p = m_list->palette(); // the highlight stays visible without the focus
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    m_list->setPalette(p);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { SignListView_Click(); });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+        // a row reached with the keyboard is shown as a clicked one
+        if (now && now != before && !m_selecting && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            SignListView_Click();
+    });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { SignListView_DblClick(); });
+    // A title edited in place is an edit of the text shown, kept by 適用 like its body.
+    connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        if (m_selecting || m_shownId == 0)
+            return;
+        const int row = m_list->indexOfTopLevelItem(item);
+        if (row >= 0 && row < m_ids.size() && m_ids[row] == m_shownId && item->text(0) != m_shownTitle)
+            setUnsavedEdits(true);
+    });
+
+    m_body = new QPlainTextEdit(this);
+    m_body->setObjectName("BodyText");
+    m_body->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_body->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
+
+    m_help = helpButton(QStringLiteral("HelpBtn"));
+    setHelpPage(QStringLiteral("\\MANUAL\\sgin.html"));
+    disconnect(m_help, &QPushButton::clicked, nullptr, nullptr);
+    connect(m_help, &QPushButton::clicked, this,
+            [this] { ShowManualPage(context(), QStringLiteral("\\MANUAL\\sgin.html"), this); });
+    m_new = button(this, "NewMakeBtn", QStringLiteral("新規作成"), QStringLiteral("署名・メルマガ内容を新規に作成します。"));
+    connect(m_new, &QPushButton::clicked, this, [this] { NewMakeBtn_Click(); });
+    m_del = button(this, "DelBtn", QStringLiteral("削除"), QStringLiteral("表示されている署名・メルマガを削除します。"));
+    connect(m_del, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
+    m_close = button(this, "CancelCommand", QStringLiteral("閉じる"), QStringLiteral("署名登録を閉じます。"));
+    connect(m_close, &QPushButton::clicked, this, [this] { CancelCommand_Click(); });
+    m_send = button(this, "SendBtn", QStringLiteral("転送"), QStringLiteral("選択された署名・メルマガ内容を転送します。"));
+    connect(m_send, &QPushButton::clicked, this, [this] { SignListView_DblClick(); });
+
+    m_status = new QStatusBar(this);
+    m_status->setObjectName("StatusBar1");
+    m_status->setSizeGripEnabled(true);
+}
+
+// The controls follow the window's size: the buttons along the bottom (適用, 転送 and
+// 閉じる at the right edge), the list and the body as wide as the window, the body down to
+// the buttons.
+void SignForm::layoutControls()
+{
+    if (!m_apply)
+        return;
+    const int w = int(twips::fromPixels(width()));
+    const int h = int(twips::fromPixels(height()));
+    const int statusHeight = int(twips::fromPixels(m_status->sizeHint().height()));
+    m_status->setGeometry(0, height() - m_status->sizeHint().height(), width(), m_status->sizeHint().height());
+    const int buttonHeight = 375;
+    int top = h - statusHeight - buttonHeight - 120;
+    top = qMax(top, 2400 + 600);
+    const int applyLeft = w - 1065;
+    place(m_apply, applyLeft, top, 795, buttonHeight);
+    place(m_send, applyLeft - 840, top, 795, buttonHeight);
+    place(m_close, applyLeft - 1680, top, 795, buttonHeight);
+    place(m_help, 120, top - 42, 460, 460);
+    place(m_new, 960, top, 975, buttonHeight);
+    place(m_del, 2040, top, 975, buttonHeight);
+    const int listWidth = w - 350;
+    place(m_list, 120, 120, listWidth, 2175);
+    place(m_body, 120, 2400, listWidth, top - 2400 - 100);
+}
+
+void SignForm::resizeEvent(QResizeEvent* event)
+{
+    forms::FieldWindow::resizeEvent(event);
+    if (isMinimized())
+        return; // a minimized window keeps its layout
+    layoutControls();
+}
+
+void SignForm::changeEvent(QEvent* event)
+{
+    forms::FieldWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        layoutControls();
+}
+
+// ---------------------------------------------------------------------------------------
+// List and body
+
+void SignForm::highlight(int row)
+{
+    m_selecting = true;
+    QTreeWidgetItem* item = m_list->topLevelItem(row - 1);
+    if (item) {
+        m_list->setCurrentItem(item);
+        m_list->scrollToItem(item);
+    }
+    m_selecting = false;
+}
+
+void SignForm::LoadSignatureList()
+{
+    QList<db::Row> rows;
+    try {
+        rows = db::Database(MasterData).select("SELECT ID, Name FROM SignMaster ORDER BY ID");
+    } catch (const db::DbError& e) {
+        LogError(code::ListLoad, e.logText());
+        return;
+    }
+    m_selecting = true;
+    m_list->clear();
+    m_ids.clear();
+    for (const db::Row& r : rows) {
+        auto* item = new QTreeWidgetItem(QStringList{r.text("Name")});
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        m_list->addTopLevelItem(item);
+        m_ids << r.num("ID");
+    }
+    m_selecting = false;
+    if (rows.isEmpty()) {
+        forms::RecordBinder* b = binder();
+        b->fill(db::Record(b->tableDef()));
+        b->setHoldsRecord(false); // typing into an empty window is no edit
+        m_shownId = 0;
+        m_del->setEnabled(false);
+        setUnsavedEdits(false);
+        return;
+    }
+    highlight(1);
+    SignListView_Click();
+}
+
+void SignForm::SignListView_Click()
+{
+    if (m_list->topLevelItemCount() == 0)
+        return;
+    const int noted = ListSelectedIndex(m_list);
+    if (!AskSaveChanges()) {
+        // the text shown could not be written: it stays, with its edits
+        highlight(m_ids.indexOf(m_shownId) + 1);
+        return;
+    }
+    const int row = ListSelectedIndex(m_list) > 0 ? ListSelectedIndex(m_list) : noted;
+    if (row < 1 || row > m_ids.size())
+        return;
+    const qint64 id = m_ids[row - 1];
+    std::optional<db::Row> found;
+    try {
+        found = db::Database(MasterData).selectOne("SELECT ID, Name, body FROM SignMaster WHERE ID = ?", {id});
+    } catch (const db::DbError& e) {
+        LogError(code::RowClick, e.logText());
+        return;
+    }
+    m_shownId = id;
+    m_shownTitle = found ? found->text("Name") : QString();
+    forms::RecordBinder* b = binder();
+    db::Record shown(b->tableDef());
+    if (found) {
+        shown = db::Record::fromRow(b->tableDef(), *found);
+        shown.set("body", found->text("body")); // Null reads as the empty text
+    }
+    b->fill(shown);
+    b->setHoldsRecord(true);
+    m_del->setEnabled(true);
+    setUnsavedEdits(false); // showing a text is no edit
+}
+
+bool SignForm::AskSaveChanges()
+{
+    if (!hasUnsavedEdits())
+        return true;
+    const CloseQuestion& q = closeQuestion();
+    if (Prompt::message(this, q.text, q.style, q.title) != msg::Yes) {
+        // the title goes back to the stored one, as the body does when another text is shown
+        const int row = m_ids.indexOf(m_shownId);
+        if (QTreeWidgetItem* item = m_list->topLevelItem(row)) {
+            m_selecting = true;
+            item->setText(0, m_shownTitle);
+            m_selecting = false;
+        }
+        return true;
+    }
+    return apply();
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+void SignForm::tellWriteFailed(int errorCode, const QString& cause, const QString& logCause)
+{
+    LogError(errorCode, logCause.isEmpty() ? cause : logCause);
+    Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(cause), msg::OkOnly | msg::Critical,
+                    QStringLiteral("エラー"));
+}
+
+bool SignForm::saveFields()
+{
+    const int row = m_ids.indexOf(m_shownId) + 1;
+    if (m_shownId == 0 || row < 1)
+        return true; // no text shown: nothing to write
+    QString title = m_list->topLevelItem(row - 1)->text(0);
+    db::SaveRequest request;
+    request.table = SignTable;
+    request.keyColumn = QStringLiteral("ID");
+    request.key = m_shownId;
+    request.values = binder()->collect();
+    request.values.set("Name", title);
+    request.columns = {QStringLiteral("Name"), QStringLiteral("body")};
+    request.wholeRow = true;
+    db::Database masterdata(MasterData);
+    const db::SaveOutcome outcome = db::saveRow(masterdata, request);
+    if (outcome.status == db::SaveOutcome::Failed) {
+        tellWriteFailed(code::Update, outcome.cause, outcome.logCause);
+        return false;
+    }
+    if (outcome.status == db::SaveOutcome::NoRow) {
+        LogError(code::Update, "no row: " + outcome.cause);
+        Prompt::message(this, QStringLiteral("登録できませんでした。\nこの署名は既に削除されています。"),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
+    }
+    m_shownTitle = title;
+    return true;
+}
+
+void SignForm::NewMakeBtn_Click()
+{
+    try {
+        db::Database(MasterData).insert(SignTable, {{"Name", QStringLiteral("#署名")}, {"body", QString()}});
+    } catch (const db::DbError& e) {
+        tellWriteFailed(code::Create, e.message(), e.logText());
+        return;
+    }
+    LoadSignatureList();
+    ShortPause();
+    highlight(m_list->topLevelItemCount());
+    SignListView_Click();
+}
+
+void SignForm::DelBtn_Click()
+{
+    const int row = ListSelectedIndex(m_list);
+    if (row < 1 || row > m_ids.size())
+        return;
+    const QString title = m_list->topLevelItem(row - 1)->text(0);
+    if (AskYesNo(title + QStringLiteral("を削除します。　よろしいですか？"), this) == 0) {
+        try {
+            // the highlighted text, by its ID: another text of the same title stays
+            db::Database(MasterData).exec("DELETE FROM SignMaster WHERE ID = ?", {m_ids[row - 1]});
+        } catch (const db::DbError& e) {
+            tellWriteFailed(code::Remove, e.message(), e.logText());
+            return;
+        }
+    }
+    m_del->setEnabled(false);
+    setUnsavedEdits(false);
+    LoadSignatureList();
+}
+
+void SignForm::SignListView_DblClick()
+{
+    if (!m_pickMode)
+        return; // from the main window a double click changes nothing
+    const QString text = m_body->toPlainText();
+    // the text goes over as it stands; what was not applied is not stored
+    setUnsavedEdits(false);
+    emit picked(text);
+    close();
+}
+
+void SignForm::CancelCommand_Click()
+{
+    if (!AskSaveChanges())
+        return; // could not be written: the window stays with its edits
+    setUnsavedEdits(false);
+    close();
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::optional<QString> PickSignature(AppContext& context, QWidget* parent)
+{
+    Q_UNUSED(parent);
+    if (QPointer<SignForm> open = WindowRegistry::find<SignForm>()) {
+        open->CancelCommand_Click();
+        if (open && open->isVisible())
+            return std::nullopt; // kept open with edits that could not be written
+        if (open) {
+            QCoreApplication::sendPostedEvents(open, QEvent::DeferredDelete);
+            delete open.data();
+        }
+    }
+    context.mail.SignPickMode = 1;
+    auto* w = WindowRegistry::instance<SignForm>(context);
+    context.mail.SignPickMode = 0;
+    std::optional<QString> result;
+    QObject::connect(w, &SignForm::picked, w, [&result](const QString& text) { result = text; });
+    QPointer<SignForm> window = w;
+    QEventLoop loop;
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    WindowRegistry::bringToFront(w);
+    if (window)
+        loop.exec();
+    return result;
 }

@@ -340,7 +340,7 @@ SmtpAccount SmtpAccountOf(const MailAccount& account)
             QMutexLocker lock(&settingsMutex());
             source = passwordSource();
         }
-        return source ? source(account) : QString();
+        return source ? source(account) : std::optional<QString>(QString());
     };
     return a;
 }
@@ -374,8 +374,12 @@ QString SendMail(const QString& server, const QString& recipients, const QString
     job.subject = subject;
     job.body = body;
     job.options = CurrentSmtpOptions();
-    if (!job.user.isEmpty() && account.password)
-        job.password = account.password();
+    if (!job.user.isEmpty() && account.password) {
+        const std::optional<QString> password = account.password();
+        if (!password)
+            return smtptext::Cancelled;
+        job.password = *password;
+    }
     return scrubbed(runOnWorker(job), job.password);
 }
 
@@ -383,6 +387,8 @@ int SendResultCode(const QString& text)
 {
     if (text.isEmpty())
         return 0;
+    if (text == smtptext::Cancelled)
+        return kSendCancelled;
     if (text.contains(smtptext::ToInvalid))
         return -2;
     if (text.contains(smtptext::BadServerOrTo))

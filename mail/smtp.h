@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 struct MailAccount;
 
@@ -20,6 +21,8 @@ namespace smtptext {
 inline const QString CantConnect = QStringLiteral("Cant connect Server");
 inline const QString ToInvalid = QStringLiteral("TO field invalid");
 inline const QString BadServerOrTo = QStringLiteral("BAD Server or TO field");
+// The user cancelled the password question: nothing was sent.
+inline const QString Cancelled = QStringLiteral("Send cancelled: no password was given");
 } // namespace smtptext
 
 // What the layer needs of the account that sends.
@@ -27,13 +30,14 @@ struct SmtpAccount {
     QString port; // SMTP_PORT as stored; empty means 25
     QString user; // login name; empty: the server is used without login
     // Asked once on the calling thread, right before the connection, and only when user
-    // is not empty.
-    std::function<QString()> password;
+    // is not empty. Nothing: the user declined to give one, and the send ends unsent.
+    std::function<std::optional<QString>()> password;
 };
 
-// Where the program finds an account's password (the desktop keyring). Without a source
-// the password is empty.
-using MailPasswordSource = std::function<QString(const MailAccount& account)>;
+// Where the program finds an account's password (the desktop keyring, or the user asked at
+// send time). Without a source the password is empty; nothing from the source ends the
+// send unsent with smtptext::Cancelled.
+using MailPasswordSource = std::function<std::optional<QString>(const MailAccount& account)>;
 void SetMailPasswordSource(MailPasswordSource source);
 
 // The settings of an account: its port, its login name and its password from the source.
@@ -59,9 +63,12 @@ QString SendMail(const QString& server, const QString& recipients, const QString
                  const QString& subject, const QString& body, const QString& attachments,
                  const SmtpAccount& account = {});
 
+constexpr int kSendCancelled = -5;
+
 // The send wrapper of the compose window (note: subject second). 0 sent (errorText left
 // as it was); otherwise errorText is the result text and the code tells its kind:
-// -2 "TO field invalid", -3 "BAD Server or TO field", -4 "Cant connect Server", -1 other.
+// -2 "TO field invalid", -3 "BAD Server or TO field", -4 "Cant connect Server",
+// kSendCancelled the user cancelled the password question (nothing sent), -1 other.
 int SendMailMessage(const QString& server, const QString& subject, const QString& from,
                     const QString& recipients, const QString& body, const QString& attachments,
                     QString& errorText, const SmtpAccount& account = {});

@@ -17,6 +17,11 @@ const db::TableRegistrar optionMaster(db::TableDef{
         {"U_C1", Kind::Integer, {}, true},
         {"U_C2", Kind::Integer, {}, true},
         {"U_C3", Kind::Integer, {}, true},
+        // the mail-account window's position and list widths
+        {"MAIL_TOP", Kind::Single, {}, true},
+        {"MAIL_LEFT", Kind::Single, {}, true},
+        {"ML_C1", Kind::Integer, {}, true},
+        {"ML_C2", Kind::Integer, {}, true},
         // the partner master's position
         {"CNCT_TOP", Kind::Single, {}, true},
         {"CNCT_LEFT", Kind::Single, {}, true},

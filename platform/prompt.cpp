@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
@@ -17,6 +19,7 @@ struct State {
     QQueue<QStringList> fileLists;
     QQueue<std::optional<QColor>> colors;
     QQueue<std::optional<QFont>> fonts;
+    QQueue<std::optional<QString>> secrets;
     QList<PromptRecord> asked;
     QStringList dialogs;
 };
@@ -210,6 +213,31 @@ std::optional<QFont> Prompt::font(QWidget* parent, const QFont& initial)
     return f;
 }
 
+std::optional<QString> Prompt::secretText(QWidget* parent, const QString& text,
+                                          const QString& title)
+{
+    State& s = state();
+    s.dialogs << title + QLatin1Char(' ') + text;
+    if (s.testMode)
+        return s.secrets.isEmpty() ? std::nullopt : s.secrets.dequeue();
+    QInputDialog box(parent);
+    box.setWindowTitle(title);
+    box.setLabelText(text);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setOkButtonText(buttonText(msg::Ok));
+    box.setCancelButtonText(buttonText(msg::Cancel));
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int rc = box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    if (rc != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
 void Prompt::setTestMode(bool on)
 {
     state().testMode = on;
@@ -245,6 +273,11 @@ void Prompt::queueFont(std::optional<QFont> font)
     state().fonts.enqueue(font);
 }
 
+void Prompt::queueSecretText(std::optional<QString> answer)
+{
+    state().secrets.enqueue(answer);
+}
+
 QList<PromptRecord> Prompt::asked()
 {
     return state().asked;
@@ -273,6 +306,7 @@ void Prompt::reset()
     s.fileLists.clear();
     s.colors.clear();
     s.fonts.clear();
+    s.secrets.clear();
     s.asked.clear();
     s.dialogs.clear();
 }

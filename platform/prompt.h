@@ -82,6 +82,10 @@ public:
                                 const QString& filter, bool confirmOverwrite = true);
     static std::optional<QColor> color(QWidget* parent, const QColor& initial);
     static std::optional<QFont> font(QWidget* parent, const QFont& initial);
+    // A one-line answer typed into a masked box (a password); nothing when cancelled. The
+    // answer is never recorded.
+    static std::optional<QString> secretText(QWidget* parent, const QString& text,
+                                             const QString& title);
 
     // --- test seam ---
     static void setTestMode(bool on);
@@ -91,8 +95,10 @@ public:
     static void queueFileNames(const QStringList& paths); // none answers cancel
     static void queueColor(std::optional<QColor> color);
     static void queueFont(std::optional<QFont> font);
+    static void queueSecretText(std::optional<QString> answer); // nothing answers Cancel
     static QList<PromptRecord> asked();      // every message box since the last reset
     static QStringList askedDialogs();       // captions of the standard dialogs asked
+                                             // (a masked box: its title, a blank, its text)
     static PromptRecord last();
     static int pendingAnswers();
     static void reset();

@@ -334,6 +334,7 @@ void SmtpTest::resultCodes_data()
     QTest::newRow("cant connect") << "x Cant connect Server: refused" << -4;
     QTest::newRow("lower-case phrase") << "to field invalid" << -1;
     QTest::newRow("other text") << "Login failed: 535" << -1;
+    QTest::newRow("password question cancelled") << smtptext::Cancelled << kSendCancelled;
 }
 
 void SmtpTest::resultCodes()

@@ -1,0 +1,502 @@
+#include "mail/addressbook.h"
+
+#include "app/appcontext.h"
+#include "app/common.h"
+#include "app/errorlog.h"
+#include "app/textroutines.h"
+#include "customers/customerlist.h"
+#include "customers/m_usermasterform.h"
+#include "platform/database.h"
+#include "platform/twips.h"
+#include "platform/windowregistry.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+namespace code {
+constexpr int Folders = -203;
+constexpr int Listing = -204;
+} // namespace code
+
+constexpr int ListWidthTwips = 4575;
+constexpr qint64 AllFolders = -1;
+constexpr qint64 Offices = -2;
+constexpr qint64 Partners = -3;
+
+void place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                   twips::toPixels(height));
+}
+
+QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setHeaderLabels(columns);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->header()->setStretchLastSection(false);
+    QPalette p = list->palette(); // the selection stays visible without the focus
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    list->setPalette(p);
+    return list;
+}
+
+// A button whose caption wraps onto several lines, as the square buttons of the window need.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(rect().adjusted(3, 3, -3, -3), Qt::AlignCenter | Qt::TextWordWrap, text().trimmed());
+    }
+};
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& tip,
+                        bool wrapping = false)
+{
+    QPushButton* b = wrapping ? new WrappingButton(text, parent) : new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+MailAddPopForm::ListedRow customerRow(const db::Row& r)
+{
+    QString prefecture = r.text("ADR11");
+    if (prefecture.isEmpty())
+        prefecture = r.text("ADR21");
+    return {MailAddPopForm::ListedRow::Customer, r.num("ID"),
+            {r.text("Name"), r.text("EMAIL1"), r.text("Tel1"), prefecture}};
+}
+
+const QString customerColumns = QStringLiteral("ID, Name, EMAIL1, Tel1, ADR11, ADR21");
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+MailAddPopForm::MailAddPopForm(AppContext& context, int pickMode, QWidget* parent)
+    : QDialog(parent), m_ctx(context), m_mode(pickMode)
+{
+    setObjectName("MailAddPopForm");
+    setWindowTitle(QStringLiteral("メールアドレス帳"));
+    setFixedSize(twips::toPixels(9555), twips::toPixels(4755));
+    setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    // the customer master reads the mode while the book is open
+    m_modeBefore = m_ctx.mail.CustomerPickMode;
+    m_ctx.mail.CustomerPickMode = pickMode;
+    buildControls();
+
+    // load: the lists empty, 転送 disabled, the folders, then "全表示" listed
+    m_send->setEnabled(false);
+    LoadCustomerFolders();
+    m_shownFolder = -1;
+    m_folderCombo->setCurrentIndex(0);
+    FolderCombo_Click(0);
+}
+
+MailAddPopForm::~MailAddPopForm()
+{
+    // the main window and the customer master know no pick once the book is gone
+    m_ctx.mail.CustomerPickMode = m_modeBefore;
+}
+
+void MailAddPopForm::buildControls()
+{
+    auto label = [this](const QString& text, int left, int top, int width) {
+        auto* l = new QLabel(text, this);
+        place(l, left, top, width, 255);
+        return l;
+    };
+    QLabel* folderLabel = label(QStringLiteral("フォルダ指定："), 120, 60, 1095);
+    folderLabel->setObjectName("Label4");
+    QFont narrow = folderLabel->font(); // the longest caption fits its place
+    narrow.setPointSizeF(narrow.pointSizeF() * 0.88);
+    folderLabel->setFont(narrow);
+    m_folderCombo = new QComboBox(this);
+    m_folderCombo->setObjectName("FolderCombo");
+    m_folderCombo->setEditable(false);
+    place(m_folderCombo, 1200, 0, 3375, 315);
+    connect(m_folderCombo, &QComboBox::activated, this, [this](int line) { FolderCombo_Click(line); });
+
+    label(QStringLiteral("名前："), 120, 360, 1095)->setObjectName("Label1");
+    m_name = new QLineEdit(this);
+    m_name->setObjectName("NameText");
+    m_name->setAttribute(Qt::WA_InputMethodEnabled, true);
+    place(m_name, 1200, 330, 3375, 270);
+    label(QStringLiteral("電子メール："), 120, 660, 1095)->setObjectName("Label2");
+    m_mail = new QLineEdit(this);
+    m_mail->setObjectName("MailText");
+    m_mail->setAttribute(Qt::WA_InputMethodEnabled, false);
+    place(m_mail, 1200, 630, 3375, 270);
+    label(QStringLiteral("電話番号："), 120, 960, 975)->setObjectName("Label3");
+    m_tel = new QLineEdit(this);
+    m_tel->setObjectName("TelText");
+    m_tel->setAttribute(Qt::WA_InputMethodEnabled, false);
+    place(m_tel, 1200, 930, 3375, 270);
+    for (QLineEdit* box : {m_name, m_mail, m_tel})
+        box->installEventFilter(this);
+
+    m_search = makeButton(this, "SrchBtn", QStringLiteral("検索開始"),
+                          QStringLiteral("入力された、名前・電子メール・電話番号で検索します。"), true);
+    place(m_search, 4650, 330, 615, 615);
+    connect(m_search, &QPushButton::clicked, this, [this] { SrchBtn_Click(); });
+    m_customerMaster = makeButton(this, "Command1", QStringLiteral(" アドレス帳    (顧客登録)"),
+                                  QStringLiteral("顧客マスター登録画面を表示させます。"), true);
+    place(m_customerMaster, 8280, 360, 1215, 615);
+    connect(m_customerMaster, &QPushButton::clicked, this, [this] { Command1_Click(); });
+
+    m_userList = makeList(this, "UserListView",
+                          {QStringLiteral("姓名"), QStringLiteral("メールアドレス"), QStringLiteral("電話番号"),
+                           QStringLiteral("都道府県")});
+    m_userList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    place(m_userList, 0, 1260, ListWidthTwips, 2895);
+    const int quarter = int(std::nearbyint(ListWidthTwips / 4.0));
+    for (int i = 0; i < 4; ++i)
+        m_userList->header()->resizeSection(i, twips::toPixels(quarter));
+    connect(m_userList, &QTreeWidget::itemDoubleClicked, this, [this] { UserListView_DblClick(); });
+
+    struct Target {
+        QTreeWidget*& list;
+        const char* listName;
+        const char* buttonName;
+        QString caption;
+        QString tip;
+        int top;
+    };
+    const Target targets[] = {
+        {m_to, "ToListView", "TObtn", QStringLiteral("宛先->"), QStringLiteral("選択された顧客名を宛先に移動します。"), 1290},
+        {m_cc, "CCListView", "CCbtn", QStringLiteral("CC->"), QStringLiteral("選択された顧客名をＣＣに移動します。"), 2250},
+        {m_bcc, "BCCListView", "BCCbtn", QStringLiteral("BCC->"),
+         QStringLiteral("選択された顧客名をＢＣＣ（メール送信者には表示されません）に移動します。"), 3210},
+    };
+    QList<QWidget*> copyButtons;
+    for (const Target& t : targets) {
+        QPushButton* b = makeButton(this, t.buttonName, t.caption, t.tip);
+        place(b, 4620, t.top, 855, 255);
+        copyButtons << b;
+        t.list = makeList(this, t.listName, {QStringLiteral("姓名"), QStringLiteral("メールアドレス")});
+        place(t.list, 5520, t.top, 3975, 975);
+        // the widths follow the left-hand list's, not the recipient list's own
+        t.list->header()->resizeSection(0, twips::toPixels(std::nearbyint(ListWidthTwips / 3.0)));
+        t.list->header()->resizeSection(1, twips::toPixels(std::nearbyint(ListWidthTwips * 2 / 3.0)));
+        t.list->installEventFilter(this);
+        QTreeWidget* list = t.list;
+        connect(b, &QPushButton::clicked, this, [this, list] { CopyToRecipients(list); });
+    }
+
+    m_send = makeButton(this, "SendBtn", QStringLiteral("転送"), QStringLiteral("それぞれ選択された内容を転送します。"));
+    place(m_send, 7800, 4290, 735, 375);
+    connect(m_send, &QPushButton::clicked, this, [this] { SendBtn_Click(); });
+    m_close = makeButton(this, "CloseBtn", QStringLiteral("閉じる"), QStringLiteral("メールアドレス帳を終了します。"));
+    place(m_close, 8640, 4290, 855, 375);
+    connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
+
+    // tab order: the search, the lists and buttons, 転送 and 閉じる, the folder chooser
+    QList<QWidget*> order{m_name, m_mail, m_tel, m_search, m_userList};
+    order << copyButtons << m_to << m_cc << m_bcc << m_send << m_close << m_folderCombo << m_customerMaster;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+QTreeWidget* MailAddPopForm::recipientList(int mode) const
+{
+    switch (mode) {
+    case 1:
+        return m_to;
+    case 2:
+        return m_cc;
+    case 3:
+        return m_bcc;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sources
+
+void MailAddPopForm::LoadCustomerFolders()
+{
+    m_folderCombo->clear();
+    m_folders = {{-1, -1, QStringLiteral("全表示")}};
+    try {
+        for (const customers::FolderRow& f : customers::LoadCustomerFolders())
+            m_folders.append({f.ID, f.F_ID, f.Folder});
+    } catch (const db::DbError& e) {
+        LogError(code::Folders, e.logText());
+    }
+    // the offices and the partners are offered always, also without any folder
+    m_folders.append({Offices, Offices, QStringLiteral("業者")});
+    m_folders.append({Partners, Partners, QStringLiteral("取引先")});
+    for (const FolderEntry& f : m_folders)
+        m_folderCombo->addItem(f.Folder);
+}
+
+void MailAddPopForm::clearListing()
+{
+    m_rows.clear();
+    m_userList->clear();
+}
+
+void MailAddPopForm::appendRows(const QList<ListedRow>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const ListedRow& r : rows)
+        items << new QTreeWidgetItem(r.columns);
+    m_userList->setUpdatesEnabled(false);
+    m_userList->addTopLevelItems(items);
+    m_userList->setUpdatesEnabled(true);
+    m_rows += rows; // the list and its rows stay aligned, row for row
+}
+
+void MailAddPopForm::selectFirstRow()
+{
+    if (QTreeWidgetItem* first = m_userList->topLevelItem(0)) {
+        m_userList->clearSelection();
+        m_userList->setCurrentItem(first);
+        first->setSelected(true);
+    }
+}
+
+void MailAddPopForm::FolderCombo_Click(int line)
+{
+    if (line < 0 || line >= m_folders.size())
+        return;
+    m_shownFolder = m_folders[line].F_ID;
+    if (m_shownFolder == Offices || m_shownFolder == Partners) {
+        clearListing();
+        if (m_shownFolder == Offices)
+            ListArchitectOffices();
+        else
+            ListPartnerCompanies();
+        return; // no row selected
+    }
+    ListCustomersInFolder(m_shownFolder);
+}
+
+void MailAddPopForm::ListCustomersInFolder(qint64 folder)
+{
+    clearListing();
+    if (folder == AllFolders) {
+        AddCustomersByFolderField(QString(), folder);
+        ListArchitectOffices();
+        ListPartnerCompanies();
+    } else {
+        for (const QString& slot : customers::FolderSlotColumns())
+            AddCustomersByFolderField(slot, folder);
+    }
+    selectFirstRow();
+}
+
+void MailAddPopForm::AddCustomersByFolderField(const QString& slot, qint64 folder)
+{
+    m_send->show();
+    m_send->setEnabled(false);
+    try {
+        const db::Database saledata("saledata");
+        const QList<db::Row> found =
+            slot.isEmpty()
+                ? saledata.select("SELECT " + customerColumns + " FROM UserMaster ORDER BY ID")
+                : saledata.select("SELECT " + customerColumns + " FROM UserMaster WHERE " + slot + " = ? ORDER BY ID",
+                                  {folder});
+        QList<ListedRow> rows;
+        rows.reserve(found.size());
+        for (const db::Row& r : found)
+            rows << customerRow(r);
+        appendRows(rows);
+    } catch (const db::DbError& e) {
+        LogError(code::Listing, e.logText());
+    }
+}
+
+void MailAddPopForm::ListArchitectOffices()
+{
+    m_send->show();
+    m_send->setEnabled(false);
+    try {
+        QList<ListedRow> rows;
+        for (const db::Row& r : db::Database("masterdata").select(
+                 "SELECT ID, C_NAME, C_E_MAIL, C_POST1, C_ADDR1, C_ADDR2, C_ADDR3 FROM Architect ORDER BY ID"))
+            rows << ListedRow{ListedRow::Office, r.num("ID"),
+                              {r.text("C_NAME"), r.text("C_E_MAIL"), r.text("C_POST1"),
+                               r.text("C_ADDR1") + r.text("C_ADDR2") + r.text("C_ADDR3")}};
+        appendRows(rows);
+    } catch (const db::DbError& e) {
+        LogError(code::Listing, e.logText());
+    }
+}
+
+void MailAddPopForm::ListPartnerCompanies()
+{
+    m_send->show();
+    m_send->setEnabled(false);
+    try {
+        QList<ListedRow> rows;
+        for (const db::Row& r : db::Database("masterdata").select(
+                 "SELECT ID, Name, E_MAIL, POST, Addr1, Addr2, Addr3 FROM ConnectCorp ORDER BY ID"))
+            rows << ListedRow{ListedRow::Partner, r.num("ID"),
+                              {r.text("Name"), r.text("E_MAIL"), r.text("POST"),
+                               r.text("Addr1") + r.text("Addr2") + r.text("Addr3")}};
+        appendRows(rows);
+    } catch (const db::DbError& e) {
+        LogError(code::Listing, e.logText());
+    }
+}
+
+void MailAddPopForm::SrchBtn_Click()
+{
+    const QString name = m_name->text();
+    const QString mail = m_mail->text();
+    const QString phone = m_tel->text();
+    if (name.isEmpty() && mail.isEmpty() && phone.isEmpty())
+        return;
+    SearchCustomers(name, mail, phone);
+}
+
+void MailAddPopForm::SearchCustomers(const QString& name, const QString& mail, const QString& phone)
+{
+    QList<db::Row> all;
+    try {
+        all = db::Database("saledata").select("SELECT " + customerColumns + " FROM UserMaster ORDER BY ID");
+    } catch (const db::DbError& e) {
+        LogError(code::Listing, e.logText());
+        return;
+    }
+    if (!all.isEmpty()) {
+        const QString phoneDigits = DigitsOnly(phone);
+        QList<ListedRow> rows;
+        for (const db::Row& r : all) {
+            // exact comparisons: case and character width count; Null reads as ""
+            if (!name.isEmpty() && !r.text("Name").contains(name))
+                continue;
+            if (!mail.isEmpty() && !r.text("EMAIL1").contains(mail))
+                continue;
+            if (!phone.isEmpty()) {
+                const QString telDigits = DigitsOnly(r.text("Tel1"));
+                if (telDigits.isEmpty() || !telDigits.contains(phoneDigits))
+                    continue;
+            }
+            rows << customerRow(r);
+        }
+        clearListing();
+        appendRows(rows);
+    }
+    ShortPause();
+    selectFirstRow();
+}
+
+// ---------------------------------------------------------------------------------------
+// Recipient lists and hand-back
+
+void MailAddPopForm::CopyToRecipients(QTreeWidget* target)
+{
+    QList<QTreeWidgetItem*> copies;
+    for (int i = 0; i < m_userList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = m_userList->topLevelItem(i);
+        if (row->isSelected())
+            copies << new QTreeWidgetItem(QStringList{row->text(0), row->text(1)});
+    }
+    target->addTopLevelItems(copies);
+    if (target->topLevelItemCount() > 0)
+        m_send->setEnabled(true);
+}
+
+void MailAddPopForm::UserListView_DblClick()
+{
+    if (QTreeWidget* target = recipientList(m_mode))
+        CopyToRecipients(target);
+}
+
+void MailAddPopForm::SendBtn_Click()
+{
+    auto pairs = [](const QTreeWidget* list) {
+        QList<compose::Recipient> out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out.append({list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1)});
+        return out;
+    };
+    m_picked = compose::PickedRecipients{pairs(m_to), pairs(m_cc), pairs(m_bcc)};
+    accept();
+}
+
+void MailAddPopForm::Command1_Click()
+{
+    if (M_UserMasterForm* open = WindowRegistry::find<M_UserMasterForm>()) {
+        // open from the main window: it comes to the front as it is
+        WindowRegistry::bringToFront(open);
+        return;
+    }
+    const int remembered = m_ctx.mail.CustomerPickMode;
+    m_ctx.mail.CustomerPickMode = 0; // a plain editor, not a pick
+    auto* master = WindowRegistry::instance<M_UserMasterForm>(m_ctx);
+    QPointer<M_UserMasterForm> window = master;
+    QEventLoop loop;
+    connect(master, &QObject::destroyed, &loop, &QEventLoop::quit);
+    master->setAttribute(Qt::WA_DeleteOnClose);
+    master->setWindowModality(Qt::ApplicationModal);
+    master->show();
+    WindowRegistry::bringToFront(master);
+    if (window)
+        loop.exec();
+    m_ctx.mail.CustomerPickMode = remembered;
+}
+
+bool MailAddPopForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((watched == m_name || watched == m_mail || watched == m_tel)
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            SrchBtn_Click();
+            return true; // Enter searches; it neither presses a button nor closes the book
+        }
+        if ((watched == m_to || watched == m_cc || watched == m_bcc) && key->key() == Qt::Key_Delete) {
+            auto* list = static_cast<QTreeWidget*>(watched);
+            const QList<QTreeWidgetItem*> selected = list->selectedItems();
+            if (!selected.isEmpty())
+                delete selected.first();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::optional<compose::PickedRecipients> PickMailRecipients(AppContext& context, int pickMode, QWidget* parent)
+{
+    MailAddPopForm book(context, pickMode, parent);
+    WindowRegistry::runModal(&book);
+    return book.picked();
+}

@@ -1,0 +1,463 @@
+// The mail-account window driven as a user does: accounts created, edited and deleted, the
+// password kept only in the keyring (a fake one) and read at send time by a real local SMTP
+// server's login, the question at send time where no keyring answers, the port filter,
+// coming back from another window, and the window's place.
+#include "fakekeyring.h"
+#include "smtptestserver.h"
+#include "support/testapp.h"
+
+#include "app/errorlog.h"
+#include "forms/inputfilters.h"
+#include "mail/mailaccounts.h"
+#include "mail/mailaddset.h"
+#include "mail/smtp.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+#include "platform/twips.h"
+#include "platform/windowregistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Pa55-秘密-word");
+const QString kQuestion = QStringLiteral("内容が変更されていますが、登録しますか？");
+
+qint64 addAccount(const QString& name, const QString& address, const QString& login = {})
+{
+    return db::Database("masterdata")
+        .insert("MailAcountMaster", {{"Name", name}, {"MailADDR", address}, {"Acount", login},
+                                     {"SMPT", "127.0.0.1"}, {"SMTP_PORT", "25"}, {"POP3_PORT", "110"}});
+}
+
+QPointer<MailAddSet> openWindow(AppContext& ctx)
+{
+    auto* w = WindowRegistry::show<MailAddSet>(ctx);
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("the window did not become active");
+    return w;
+}
+
+QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
+QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(name); }
+
+// Types at the end of a box.
+void typeInto(QWidget* w, const char* name, const QString& text)
+{
+    QLineEdit* e = edit(w, name);
+    e->setFocus();
+    e->end(false);
+    typeText(e, text);
+}
+
+// Empties a box as a user does: all selected, then Delete.
+void clearBox(QWidget* w, const char* name)
+{
+    QLineEdit* e = edit(w, name);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+}
+
+void clickRow(MailAddSet* w, int row)
+{
+    QTreeWidget* list = w->list();
+    QTreeWidgetItem* item = list->topLevelItem(row - 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+bool closed(const QPointer<MailAddSet>& w)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return w.isNull() || !w->isVisible();
+}
+
+QStringList listRows(MailAddSet* w)
+{
+    QStringList out;
+    for (int i = 0; i < w->list()->topLevelItemCount(); ++i)
+        out << w->list()->topLevelItem(i)->text(0) + '|' + w->list()->topLevelItem(i)->text(1);
+    return out;
+}
+
+int dialogsAsked(const QString& title)
+{
+    int n = 0;
+    for (const QString& d : Prompt::askedDialogs())
+        n += d.startsWith(title) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class MailAddSetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void newAccountAppliedKeepsItsPasswordInTheKeyringOnly();
+    void maskRules_data();
+    void maskRules();
+    void withoutKeyringTheFirstSendOfTheRunAsks();
+    void deleteRemovesRowAndKeyringEntry();
+    void emptyTableAndNewAccount();
+    void rowClickAsksBeforeLeavingEdits();
+    void comingBackKeepsUnsavedEdits();
+    void enterOrder();
+    void portBoxesTakeThreeDigits_data();
+    void portBoxesTakeThreeDigits();
+    void failedWriteSaysSoAndKeepsApply();
+    void placeAndWidthsComeBack();
+
+private:
+    std::shared_ptr<FakeKeyring> m_keyring;
+};
+
+void MailAddSetTest::init()
+{
+    m_keyring = installFakeKeyring();
+    SetSmtpOptions(SmtpOptions{QString(), 5000, 5000});
+}
+
+void MailAddSetTest::cleanup()
+{
+    keyring::SetKeyringBackend(nullptr);
+    keyring::ForgetSessionPasswords();
+}
+
+void MailAddSetTest::newAccountAppliedKeepsItsPasswordInTheKeyringOnly()
+{
+    TestApp app;
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(listRows(w), QStringList{"<新規>|"});
+    typeText(edit(w, "NameText"), QStringLiteral("設計室"));
+    typeInto(w, "MailText", "office@example.jp");
+    typeInto(w, "IdText", "taro");
+    typeInto(w, "PassText", kPassword);
+    QVERIFY(button(w, "UpDateBtn")->isEnabled());
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QVERIFY(!button(w, "UpDateBtn")->isEnabled());
+    QCOMPARE(Prompt::asked().size(), 0);
+
+    const qint64 id = db::Database("masterdata").selectOne("SELECT ID FROM MailAcountMaster")->num("ID");
+    QCOMPARE(m_keyring->entries.value(QString::number(id)), kPassword);
+    QCOMPARE(db::Database("masterdata").selectOne("SELECT Pass FROM MailAcountMaster")->text("Pass"), QString());
+    // the program's account list was read again at the write
+    QCOMPARE(app.ctx().mail.MailAccountCount(), 1);
+    QCOMPARE(app.ctx().mail.MailAccounts[0].MailADDR, QString("office@example.jp"));
+    QCOMPARE(app.ctx().mail.MailAccounts[0].Pass, QString());
+
+    w->close();
+    QVERIFY(closed(w));
+    db::Database::closeAll();
+    for (const QByteArray& bytes : {readFile(app.path("masterdata.db")), readFile(ErrorLogPath())}) {
+        QVERIFY(!bytes.contains(kPassword.toUtf8()));
+        QVERIFY(!bytes.contains(QByteArray(reinterpret_cast<const char*>(kPassword.utf16()), kPassword.size() * 2)));
+    }
+
+    // reopened: the mask, not the password
+    w = openWindow(app.ctx());
+    QCOMPARE(edit(w, "PassText")->text(), MailAddSet::passwordMask());
+    QCOMPARE(edit(w, "PassText")->echoMode(), QLineEdit::Password);
+
+    // a send logs in with the kept password
+    TestCertificates certs;
+    QVERIFY(certs.make());
+    SmtpTestServer server;
+    QVERIFY(server.start(QStringList{"--starttls"} + certs.trustedServer() + QStringList{"--login", "taro:" + kPassword}));
+    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 5000});
+    MailAccount account = app.ctx().mail.MailAccounts[0];
+    account.SMTP_PORT = server.portText();
+    QString error;
+    QCOMPARE(SendMailMessage("127.0.0.1", "s", account.MailADDR, "<a@x.jp>", "b", {}, error, SmtpAccountOf(account)), 0);
+    QCOMPARE(server.waitFor("message", 1).value(0).value("login").toString(), QString("taro"));
+    QCOMPARE(dialogsAsked(QStringLiteral("パスワード入力")), 0);
+}
+
+void MailAddSetTest::maskRules_data()
+{
+    QTest::addColumn<QString>("action"); // what the user does to the password box
+    QTest::addColumn<QString>("kept");   // the keyring's entry afterwards; "-" none
+
+    QTest::newRow("untouched mask, another field edited") << "other" << "old";
+    QTest::newRow("typed over the selected mask") << "type" << "new";
+    QTest::newRow("typed at the end of the mask") << "append" << "new";
+    QTest::newRow("box emptied") << "empty" << "-";
+}
+
+void MailAddSetTest::maskRules()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, kept);
+    TestApp app;
+    const qint64 id = addAccount(QStringLiteral("事務所"), "a@x.jp", "taro");
+    m_keyring->entries.insert(QString::number(id), "old");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    QCOMPARE(edit(w, "PassText")->text(), MailAddSet::passwordMask());
+    if (action == "other") {
+        typeInto(w, "SmtpText", "x");
+    } else if (action == "type") {
+        edit(w, "PassText")->setFocus();
+        edit(w, "PassText")->selectAll();
+        typeText(edit(w, "PassText"), "new");
+    } else if (action == "append") {
+        typeInto(w, "PassText", "new");
+    } else {
+        clearBox(w, "PassText");
+    }
+    QVERIFY(button(w, "UpDateBtn")->isEnabled());
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(m_keyring->entries.value(QString::number(id), "-"), kept);
+    QCOMPARE(edit(w, "PassText")->text(), kept == "-" ? QString() : MailAddSet::passwordMask());
+}
+
+void MailAddSetTest::withoutKeyringTheFirstSendOfTheRunAsks()
+{
+    TestApp app;
+    m_keyring->available = false;
+    addAccount(QStringLiteral("事務所"), "office@example.jp", "taro");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    typeInto(w, "PassText", kPassword);
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(Prompt::last().text.contains(QStringLiteral("最初の送信時に入力を求めます")));
+    QVERIFY(!button(w, "UpDateBtn")->isEnabled()); // the account itself was written
+    QVERIFY(!readFile(ErrorLogPath()).contains(kPassword.toUtf8()));
+
+    TestCertificates certs;
+    QVERIFY(certs.make());
+    SmtpTestServer server;
+    QVERIFY(server.start(QStringList{"--starttls"} + certs.trustedServer() + QStringList{"--login", "taro:" + kPassword}));
+    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 5000});
+    MailAccount account = app.ctx().mail.MailAccounts.value(0);
+    account.SMTP_PORT = server.portText();
+    auto send = [&] {
+        QString error;
+        return SendMailMessage("127.0.0.1", "s", "office@example.jp", "<a@x.jp>", "b", {}, error,
+                               SmtpAccountOf(account));
+    };
+
+    // Cancel: nothing sent, nothing kept
+    Prompt::queueSecretText(std::nullopt);
+    QCOMPARE(send(), kSendCancelled);
+    QCOMPARE(dialogsAsked(QStringLiteral("パスワード入力")), 1);
+    QVERIFY(Prompt::askedDialogs().last().contains("office@example.jp"));
+    // the first send of the run asks, the second does not
+    Prompt::queueSecretText(kPassword);
+    QCOMPARE(send(), 0);
+    QCOMPARE(send(), 0);
+    QCOMPARE(dialogsAsked(QStringLiteral("パスワード入力")), 2);
+    QCOMPARE(server.waitFor("message", 2).size(), 2);
+    // a new run asks again
+    keyring::ForgetSessionPasswords();
+    Prompt::queueSecretText(kPassword);
+    QCOMPARE(send(), 0);
+    QCOMPARE(dialogsAsked(QStringLiteral("パスワード入力")), 3);
+    QVERIFY(m_keyring->entries.isEmpty());
+}
+
+void MailAddSetTest::deleteRemovesRowAndKeyringEntry()
+{
+    TestApp app;
+    const qint64 first = addAccount(QStringLiteral("一"), "one@x.jp");
+    const qint64 second = addAccount(QStringLiteral("二"), "two@x.jp");
+    m_keyring->entries.insert(QString::number(first), "p1");
+    m_keyring->entries.insert(QString::number(second), "p2");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    clickRow(w, 2);
+    Prompt::queueAnswer(msg::No);
+    QTest::mouseClick(button(w, "DelBtn"), Qt::LeftButton);
+    QCOMPARE(listRows(w).size(), 2);
+    clickRow(w, 2);
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(button(w, "DelBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::last().text, QStringLiteral("二を削除します。　よろしいですか？"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("確認画面"));
+    QCOMPARE(listRows(w), QStringList{"一|one@x.jp"});
+    QCOMPARE(m_keyring->entries.keys(), QStringList{QString::number(first)});
+    // a compose window opened now offers only the first account
+    QCOMPARE(app.ctx().mail.MailAccountCount(), 1);
+    QCOMPARE(app.ctx().mail.MailAccounts[0].ID, first);
+}
+
+void MailAddSetTest::emptyTableAndNewAccount()
+{
+    TestApp app;
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    QCOMPARE(w->list()->topLevelItemCount(), 0);
+    for (const char* box : {"NameText", "MailText", "IdText", "PassText", "SmtpText", "SmptPort", "Pop3Text", "PopPort"})
+        QVERIFY2(edit(w, box)->text().isEmpty(), box);
+    QVERIFY(!button(w, "UpDateBtn")->isEnabled());
+    QTest::mouseClick(button(w, "DelBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 0);
+
+    QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("<新規>"));
+    QCOMPARE(edit(w, "NameText")->selectedText(), QStringLiteral("<新規>"));
+    QCOMPARE(edit(w, "SmptPort")->text(), QString("25"));
+    QCOMPARE(edit(w, "PopPort")->text(), QString("110"));
+    QVERIFY(!button(w, "UpDateBtn")->isEnabled());
+    QCOMPARE(app.ctx().mail.MailAccountCount(), 1);
+    // typing replaces the selected name
+    typeText(edit(w, "NameText"), QStringLiteral("本社"));
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("本社"));
+}
+
+void MailAddSetTest::rowClickAsksBeforeLeavingEdits()
+{
+    TestApp app;
+    const qint64 first = addAccount(QStringLiteral("一"), "one@x.jp");
+    addAccount(QStringLiteral("二"), "two@x.jp");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    typeInto(w, "NameText", QStringLiteral("改"));
+    Prompt::queueAnswer(msg::Yes);
+    clickRow(w, 2);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, kQuestion);
+    QCOMPARE(Prompt::last().title, QStringLiteral("登録確認"));
+    QCOMPARE(Prompt::last().style, msg::YesNo | msg::Exclamation);
+    QCOMPARE(db::Database("masterdata").selectOne("SELECT Name FROM MailAcountMaster WHERE ID = ?", {first})->text("Name"),
+             QStringLiteral("一改"));
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("二"));
+    QCOMPARE(w->currentRow(), 1);
+}
+
+void MailAddSetTest::comingBackKeepsUnsavedEdits()
+{
+    TestApp app;
+    addAccount(QStringLiteral("一"), "one@x.jp");
+    addAccount(QStringLiteral("二"), "two@x.jp");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    QWidget other;
+    other.setWindowTitle("main");
+
+    auto goAwayAndBack = [&] {
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::qWait(20);
+        other.hide();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::qWait(20);
+    };
+    // another account written meanwhile shows after coming back (no edits held)
+    clickRow(w, 2);
+    addAccount(QStringLiteral("三"), "three@x.jp");
+    goAwayAndBack();
+    QCOMPARE(listRows(w).size(), 3);
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("一"));
+
+    typeInto(w, "MailText", "x");
+    goAwayAndBack();
+    QCOMPARE(edit(w, "MailText")->text(), QString("one@x.jpx"));
+    QVERIFY(button(w, "UpDateBtn")->isEnabled());
+    Prompt::queueAnswer(msg::No);
+    QTest::mouseClick(button(w, "CancelCommand"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, kQuestion);
+    QVERIFY(closed(w));
+}
+
+void MailAddSetTest::enterOrder()
+{
+    TestApp app;
+    addAccount(QStringLiteral("一"), "one@x.jp");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    const QStringList order{"NameText", "MailText", "IdText", "PassText", "SmtpText", "Pop3Text",
+                            "ApopCheck", "CopyCheck", "ReadFlg", "UpDateBtn"};
+    typeInto(w, "NameText", "x"); // 適用 takes the focus at the end only when it can be pressed
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget* from = w->findChild<QWidget*>(order[i]);
+        QCOMPARE(QApplication::focusWidget(), from);
+        QTest::keyClick(from, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order[i + 1]);
+    }
+    // the port boxes take Enter as any key: the focus stays
+    edit(w, "SmptPort")->setFocus();
+    QTest::keyClick(edit(w, "SmptPort"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("SmptPort"));
+    QVERIFY(!closed(w));
+}
+
+void MailAddSetTest::portBoxesTakeThreeDigits_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("a letter") << "58a7" << "587" << 1;
+    QTest::newRow("a fourth digit") << "5870" << "587" << 0;
+    QTest::newRow("full-width digit") << QStringLiteral("２5") << "5" << 1;
+}
+
+void MailAddSetTest::portBoxesTakeThreeDigits()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+    TestApp app;
+    addAccount(QStringLiteral("一"), "one@x.jp");
+    int beeped = 0;
+    SetFilterBeepHook([&] { ++beeped; });
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    for (const char* box : {"SmptPort", "PopPort"}) {
+        beeped = 0;
+        clearBox(w, box);
+        typeText(edit(w, box), typed);
+        QCOMPARE(edit(w, box)->text(), shown);
+        QCOMPARE(beeped, beeps);
+    }
+    SetFilterBeepHook({});
+}
+
+void MailAddSetTest::failedWriteSaysSoAndKeepsApply()
+{
+    TestApp app;
+    addAccount(QStringLiteral("一"), "one@x.jp");
+    db::Database("masterdata").exec("CREATE TRIGGER refuse BEFORE UPDATE ON MailAcountMaster "
+                                    "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    typeInto(w, "NameText", "x");
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(Prompt::last().text.contains("the disk is full"));
+    QVERIFY(button(w, "UpDateBtn")->isEnabled());
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("一x"));
+    QVERIFY(QString::fromLocal8Bit(readFile(ErrorLogPath())).contains("-133"));
+}
+
+void MailAddSetTest::placeAndWidthsComeBack()
+{
+    TestApp app;
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    // no options row: the default row is added, the widths are a half and a quarter
+    QCOMPARE(db::Database("optiondata").select("SELECT * FROM OptionMaster").size(), 1);
+    QCOMPARE(w->list()->header()->sectionSize(0), twips::toPixels(2288));
+    QCOMPARE(w->list()->header()->sectionSize(1), twips::toPixels(1144));
+    w->move(123, 77);
+    w->list()->header()->resizeSection(0, 90);
+    const QPoint placed = w->pos();
+    w->close();
+    QVERIFY(closed(w));
+    const db::Row row = *db::Database("optiondata").selectOne("SELECT * FROM OptionMaster");
+    QCOMPARE(row.num("ML_C1"), 90 * 15);
+    QCOMPARE(row.num("ML_C2"), 1144);
+    QCOMPARE(qRound(row.real("MAIL_LEFT")), placed.x() * 15);
+
+    w = openWindow(app.ctx());
+    QCOMPARE(w->pos(), placed);
+    QCOMPARE(w->list()->header()->sectionSize(0), 90);
+    QCOMPARE(w->list()->header()->sectionSize(1), twips::toPixels(1144));
+}
+
+QTEST_MAIN(MailAddSetTest)
+#include "tst_mailaddset.moc"
