@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "app/errorlog.h"
+#include "forms/numbertext.h"
 #include "forms/recordbinder.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
@@ -23,17 +24,20 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace forms;
 
 namespace {
 
-constexpr int ClientWidthTwips = 10800;
-constexpr int ClientHeightTwips = 9600;
+constexpr int ClientWidthTwips = 12000;
+constexpr int ClientHeightTwips = 9900;
 constexpr int ButtonWidthTwips = 975;
 constexpr int ButtonHeightTwips = 375;
 constexpr int LineHeight = 19;
+constexpr int FloorSlots = 6;
 
-const QString Database = QStringLiteral("kakunin");
+const QString AmountPattern = QStringLiteral("#,###,##0.00");
 
 Field text(const QString& column)
 {
@@ -49,15 +53,16 @@ Field count(const QString& column)
 {
     return number(column).digits().selectsAll();
 }
-// A decimal number (heights, areas): the whole text selected on entry.
+// A decimal number (heights, areas): the whole text selected on entry, shown with
+// separators and two decimals once left.
 Field decimal(const QString& column)
 {
-    return number(column).numeric().selectsAll();
+    return number(column).numeric().selectsAll().formatted(AmountPattern);
 }
-// A check box: no Enter of its own.
-Field box(const QString& column)
+// A check box with its caption: no Enter of its own.
+Field box(const QString& column, const char* caption)
 {
-    return check(column).enterPasses();
+    return check(column).enterPasses().captioned(QString::fromUtf8(caption));
 }
 
 FieldTable onPage(FieldTable fields, int page)
@@ -87,6 +92,23 @@ const QStringList& secondChain()
     return chain;
 }
 
+// The floor-area table: the twelve cells by column, the six row totals, the three totals.
+const QList<int> applied{40, 43, 46, 49, 52, 55};
+const QList<int> others{41, 44, 47, 50, 53, 56};
+const QList<int> rowTotals{42, 45, 48, 51, 54, 57};
+
+QString men(int n)
+{
+    return QStringLiteral("Men%1").arg(n);
+}
+bool isAreaCell(const QString& column)
+{
+    for (int n : applied + others)
+        if (column == men(n))
+            return true;
+    return false;
+}
+
 FieldTable makeFields()
 {
     FieldTable first;
@@ -94,31 +116,33 @@ FieldTable makeFields()
         first << line(QStringLiteral("Kubun%1").arg(n)).imeOff()
               << shown(QStringLiteral("KubunDisp%1").arg(n))
               << shown(QStringLiteral("Youto%1").arg(n)).list(QStringLiteral("GutaiYouto.G_NAME"));
-    for (int n = 31; n <= 37; ++n)
-        first << box(QStringLiteral("shubetu%1").arg(n));
+    first << box("shubetu31", "新築") << box("shubetu32", "増築") << box("shubetu33", "改築")
+          << box("shubetu34", "移転") << box("shubetu35", "用途変更")
+          << box("shubetu36", "大規模の修繕") << box("shubetu37", "大規模の模様替え");
     first << shown("Zou31").list(QStringLiteral("Kouzou.KOUZOU"))
           << shown("Zou32").list(QStringLiteral("Kouzou.KOUZOU"));
-    for (int n = 30; n <= 36; ++n)
-        first << box(QStringLiteral("Taika%1").arg(n));
+    first << box("Taika30", "耐火建築物") << box("Taika31", "準耐火建築物 （")
+          << box("Taika32", "イ－１") << box("Taika33", "イ－２") << box("Taika34", "ロ－１")
+          << box("Taika35", "ロ－２　）") << box("Taika36", "その他");
     first << count("Kai30") << count("Kai31") << count("Kai32") << count("Kai33")
           << decimal("Takasa30") << decimal("Takasa31");
-    for (int n = 1; n <= 5; ++n)
-        first << box(QStringLiteral("Setu%1").arg(n));
+    first << box("Setu1", "電気") << box("Setu2", "給排水衛生") << box("Setu3", "空調換気")
+          << box("Setu4", "排煙") << box("Setu5", "非常用照明");
     first << text("Setubi40").enterPasses();
 
-    FieldTable second{box("Umu40"), box("Umu41"), text("Tokurei40"), text("Tokurei41"),
-                      text("Tokurei42")};
+    FieldTable second{box("Umu40", "有"), box("Umu41", "無"), text("Tokurei40"),
+                      text("Tokurei41"), text("Tokurei42")};
     for (int n = 40; n <= 45; ++n)
         second << text(QStringLiteral("Kai%1").arg(n));
-    for (int n : {40, 43, 46, 49, 52, 55, 41, 44, 47, 50, 53, 56})
-        second << decimal(QStringLiteral("Men%1").arg(n));
-    for (int n : {42, 45, 48, 51, 54, 57, 58, 59, 60})
-        second << label(QStringLiteral("Men%1").arg(n)).result();
+    for (int n : applied + others)
+        second << decimal(men(n));
+    for (int n : rowTotals + QList<int>{58, 59, 60})
+        second << label(men(n)).result();
     second << shown("Yane40").list(QStringLiteral("YaneData.YANE"))
            << shown("Gai40").list(QStringLiteral("GaihekiData.GAIHEKI"))
            << shown("Ura40").list(QStringLiteral("NokiuraData.NOKIURA")) << decimal("Yuka40");
-    for (int n = 40; n <= 44; ++n)
-        second << box(QStringLiteral("Ben%1").arg(n));
+    second << box("Ben40", "水洗　（") << box("Ben41", "公共下水道") << box("Ben42", "浄化槽　）")
+           << box("Ben43", "くみ取り") << box("Ben44", "くみ取り（改良）");
     second << text("Bikou40") << text("Bikou41").enterPasses();
 
     FieldTable all = onPage(first, 0) + onPage(second, 1);
@@ -131,73 +155,194 @@ FieldTable makeFields()
 }
 
 // ---------------------------------------------------------------------------------------
-// Layout: each frame is a grid; a cell is a field (by name), a text, or nothing.
+// The check-box rules: when a box takes a value, its effects run in order, each box they
+// change running its own rules at once. An entry with a condition runs only when every
+// box it names is clear at that moment.
+
+enum class Act { On, Off, Enable, Disable };
+struct Effect {
+    QString box;
+    Act act;
+};
+struct Rule {
+    QString box;
+    int value; // 1 ticked, 0 cleared
+    QStringList onlyIfAllClear;
+    QList<Effect> effects;
+};
+
+QStringList boxes(const char* pattern, std::initializer_list<int> numbers)
+{
+    QStringList out;
+    for (int n : numbers)
+        out << QString::fromLatin1(pattern).arg(n);
+    return out;
+}
+QList<Effect> all(Act act, const QStringList& names)
+{
+    QList<Effect> out;
+    for (const QString& name : names)
+        out << Effect{name, act};
+    return out;
+}
+
+const QList<Rule>& rules()
+{
+    static const QList<Rule> table = [] {
+        QList<Rule> t;
+        // Work type: a new building is none of the other kinds.
+        const QStringList otherWork = boxes("shubetu%1", {32, 33, 34, 35, 36, 37});
+        t << Rule{"shubetu31", 1, {}, all(Act::Off, otherWork) + all(Act::Disable, otherWork)};
+        t << Rule{"shubetu31", 0, {}, all(Act::Enable, otherWork)};
+
+        // Fire resistance: one kind; a sub-kind belongs to 準耐火, which defaults to イ－１.
+        const QStringList subKinds = boxes("Taika%1", {32, 33, 34, 35});
+        t << Rule{"Taika30", 1, {}, all(Act::Off, boxes("Taika%1", {31, 32, 33, 34, 35, 36}))};
+        t << Rule{"Taika31", 1, {}, {{"Taika30", Act::Off}}};
+        t << Rule{"Taika31", 1, subKinds,
+                  QList<Effect>{{"Taika32", Act::On}}
+                      + all(Act::Off, boxes("Taika%1", {33, 34, 35, 36}))};
+        t << Rule{"Taika31", 0, {}, all(Act::Off, subKinds)};
+        for (int n : {32, 33, 34, 35}) {
+            QStringList sisters = subKinds;
+            sisters.removeAll(QStringLiteral("Taika%1").arg(n));
+            t << Rule{QStringLiteral("Taika%1").arg(n), 1, {},
+                      QList<Effect>{{"Taika30", Act::Off}, {"Taika31", Act::On}}
+                          + all(Act::Off, sisters) + QList<Effect>{{"Taika36", Act::Off}}};
+        }
+        t << Rule{"Taika36", 1, {}, all(Act::Off, boxes("Taika%1", {30, 31, 32, 33, 34, 35}))};
+
+        // Toilet: flush (to the sewer or a septic tank) or one of the pit kinds.
+        t << Rule{"Ben40", 1, boxes("Ben%1", {41, 42}),
+                  QList<Effect>{{"Ben41", Act::On}} + all(Act::Off, boxes("Ben%1", {42, 43, 44}))};
+        t << Rule{"Ben40", 0, {}, all(Act::Off, boxes("Ben%1", {41, 42}))};
+        t << Rule{"Ben41", 1, {},
+                  QList<Effect>{{"Ben40", Act::On}} + all(Act::Off, boxes("Ben%1", {42, 43, 44}))};
+        t << Rule{"Ben42", 1, {},
+                  QList<Effect>{{"Ben40", Act::On}} + all(Act::Off, boxes("Ben%1", {41, 43, 44}))};
+        t << Rule{"Ben43", 1, {}, all(Act::Off, boxes("Ben%1", {40, 41, 42, 44}))};
+        t << Rule{"Ben44", 1, {}, all(Act::Off, boxes("Ben%1", {40, 41, 42, 43}))};
+
+        // Exemption: applies or not; neither may be ticked.
+        t << Rule{"Umu40", 1, {}, {{"Umu41", Act::Off}}};
+        t << Rule{"Umu41", 1, {}, {{"Umu40", Act::Off}}};
+        return t;
+    }();
+    return table;
+}
+
+bool hasRules(const QString& box)
+{
+    for (const Rule& r : rules())
+        if (r.box == box)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout: each frame is a grid; a cell is a field (by name), a caption, or a display label.
 
 struct Cell {
-    const char* name = nullptr; // a field
-    const char* text = nullptr; // a caption
+    enum Kind { Field, Text, Display } kind = Text;
+    const char* str = "";
     int span = 1;
+    int width = 0; // fixed width in pixels (0: as laid out)
 };
-Cell f(const char* name, int span = 1)
+Cell f(const char* name, int width = 0, int span = 1)
 {
-    return {name, nullptr, span};
+    return {Cell::Field, name, span, width};
 }
 Cell t(const char* text, int span = 1)
 {
-    return {nullptr, text, span};
+    return {Cell::Text, text, span, 0};
+}
+Cell d(const char* name)
+{
+    return {Cell::Display, name, 1, 0};
 }
 
 struct Frame {
     const char* title;
     int page;
+    bool beside; // on the same line as the frame before it
     QList<QList<Cell>> rows;
+    QList<int> stretch = {}; // how the columns share the width (none: the last takes it)
 };
 
 const QList<Frame>& frames()
 {
     static const QList<Frame> all{
-        {"【２．主要用途】", 0,
+        {"【２．主要用途】", 0, false,
          {{t("区分", 2), t("具体用途")},
-          {f("Kubun30"), f("KubunDisp30"), f("Youto30")},
-          {f("Kubun31"), f("KubunDisp31"), f("Youto31")},
-          {f("Kubun32"), f("KubunDisp32"), f("Youto32")},
-          {f("Kubun33"), f("KubunDisp33"), f("Youto33")},
-          {f("Kubun34"), f("KubunDisp34"), f("Youto34")}}},
-        {"【３．工事種別】", 0,
-         {{f("shubetu31"), f("shubetu32"), f("shubetu33"), f("shubetu34")},
-          {f("shubetu35"), f("shubetu36"), f("shubetu37")}}},
-        {"【４．構造】", 0, {{f("Zou31"), t("一部"), f("Zou32")}}},
-        {"【５．耐火建築物】", 0,
-         {{f("Taika30"), f("Taika31"), f("Taika32"), f("Taika33")},
-          {f("Taika34"), f("Taika35"), f("Taika36")}}},
-        {"【６．階数】", 0,
-         {{t("地上"), f("Kai30"), t("地下"), f("Kai31")},
-          {t(""), f("Kai32"), t(""), f("Kai33")}}},
-        {"【７．高さ】", 0, {{t("最高の高さ"), f("Takasa30"), t("最高の軒の高さ"), f("Takasa31")}}},
-        {"【８．建築設備の種類】", 0,
-         {{f("Setu1"), f("Setu2"), f("Setu3"), f("Setu4"), f("Setu5")}, {f("Setubi40", 5)}}},
-        {"【９．建築物の高さ等】", 1,
-         {{f("Umu40"), f("Umu41")}, {f("Tokurei40", 2)}, {f("Tokurei41", 2)}, {f("Tokurei42", 2)}}},
-        {"【１０．床面積】", 1,
-         {{t("地上階数"), t("地下階数"), t(""), t(""), t(""), t("")},
-          {t("CHIJOU"), t("CHIKA"), f("Kai40"), f("Men40"), f("Men41"), f("Men42")},
-          {t(""), t(""), f("Kai41"), f("Men43"), f("Men44"), f("Men45")},
-          {t(""), t(""), f("Kai42"), f("Men46"), f("Men47"), f("Men48")},
-          {t(""), t(""), f("Kai43"), f("Men49"), f("Men50"), f("Men51")},
-          {t(""), t(""), f("Kai44"), f("Men52"), f("Men53"), f("Men54")},
-          {t(""), t(""), f("Kai45"), f("Men55"), f("Men56"), f("Men57")},
-          {t(""), t(""), t(""), f("Men58"), f("Men59"), f("Men60")}}},
-        {"【屋根・外壁・軒裏】", 1,
-         {{t("【１１．屋根】"), f("Yane40")},
-          {t("【１２．外壁】"), f("Gai40")},
-          {t("【１３．軒裏】"), f("Ura40")},
-          {t("【１４．居室の床の高さ】"), f("Yuka40")}}},
-        {"【１５．便所の種類】", 1,
+          {f("Kubun30", 60), f("KubunDisp30"), f("Youto30")},
+          {f("Kubun31", 60), f("KubunDisp31"), f("Youto31")},
+          {f("Kubun32", 60), f("KubunDisp32"), f("Youto32")},
+          {f("Kubun33", 60), f("KubunDisp33"), f("Youto33")},
+          {f("Kubun34", 60), f("KubunDisp34"), f("Youto34")}},
+         {0, 1, 1}},
+        {"【３．工事種別】", 0, false,
+         {{f("shubetu31"), f("shubetu32"), f("shubetu33"), f("shubetu34"), f("shubetu35"),
+           f("shubetu36"), f("shubetu37")}}},
+        {"【４．構造】", 0, false, {{t("構造"), f("Zou31"), t("　一部"), f("Zou32")}}, {0, 1, 0, 1}},
+        {"【５．耐火建築物】", 0, false,
+         {{f("Taika30"), f("Taika31"), f("Taika32"), f("Taika33"), f("Taika34"), f("Taika35"),
+           f("Taika36")}}},
+        {"【６．階数】", 0, false,
+         {{t("【イ．地下を除く階数】"), f("Kai30", 60), t("階")},
+          {t("【ロ．地下の階数】"), f("Kai31", 60), t("階")},
+          {t("【ハ．昇降機塔等の階の数】"), f("Kai32", 60), t("階")},
+          {t("【ニ．地下の倉庫等の階の数】"), f("Kai33", 60), t("階")}}},
+        {"【７．高さ】", 0, true,
+         {{t("【イ．最高の高さ】"), f("Takasa30", 100), t("ｍ")},
+          {t("【ロ．最高の軒の高さ】"), f("Takasa31", 100), t("ｍ")}}},
+        {"【８．建築設備の種類】", 0, false,
+         {{f("Setu1"), f("Setu2"), f("Setu3"), f("Setu4"), f("Setu5")},
+          {t("一覧に無いもの"), f("Setubi40", 0, 4)}}},
+
+        {"【９．建築物の高さ等】", 1, false,
+         {{t("【イ．建築基準法第６条の３第１項の規定による確認の特例の適用の有無】", 4), f("Umu40"), f("Umu41")},
+          {t("【ロ．適用があるときは、建築基準法施工令第１３条の２各号に掲げる建築物の区分】　", 6)},
+          {t(""), t("第"), f("Tokurei40", 0, 3), t("号")},
+          {t("【ハ．建築基準法施工令第１３条の２第１号又は第２号に掲げる建築物に該当するときは、当該認定型式の認定番号】", 6)},
+          {t(""), t("第"), f("Tokurei41", 0, 3), t("号")},
+          {t("【ニ．建築基準法第６８条の２０第１項に掲げる認証型式部材等に該当するときは、当該認定番号 】", 6)},
+          {t(""), t("第"), f("Tokurei42", 0, 3), t("号")}}},
+        {"【１０．床面積】", 1, false,
+         {{t("地上階数"), t("地下階数"), t(""), t(""), t("申請部分"), t(""), t("申請以外の部分"), t(""),
+           t("合計"), t("")},
+          {d("ChijouLabel"), d("ChikaLabel"), f("Kai40", 48), t("階"), f("Men40", 86), t("m2"),
+           f("Men41", 86), t("m2"), f("Men42", 86), t("m2")},
+          {t(""), t(""), f("Kai41", 48), t("階"), f("Men43", 86), t("m2"), f("Men44", 86), t("m2"),
+           f("Men45", 86), t("m2")},
+          {t(""), t(""), f("Kai42", 48), t("階"), f("Men46", 86), t("m2"), f("Men47", 86), t("m2"),
+           f("Men48", 86), t("m2")},
+          {t(""), t(""), f("Kai43", 48), t("階"), f("Men49", 86), t("m2"), f("Men50", 86), t("m2"),
+           f("Men51", 86), t("m2")},
+          {t(""), t(""), f("Kai44", 48), t("階"), f("Men52", 86), t("m2"), f("Men53", 86), t("m2"),
+           f("Men54", 86), t("m2")},
+          {t(""), t(""), f("Kai45", 48), t("階"), f("Men55", 86), t("m2"), f("Men56", 86), t("m2"),
+           f("Men57", 86), t("m2")},
+          {t(""), t(""), t(""), t(""), f("Men58", 86), t("m2"), f("Men59", 86), t("m2"),
+           f("Men60", 86), t("m2")}}},
+        {"【屋根・外壁・軒裏】", 1, true,
+         {{t("【１１．屋根】", 2)}, {f("Yane40", 0, 2)},
+          {t("【１２．外壁】", 2)}, {f("Gai40", 0, 2)},
+          {t("【１３．軒裏】", 2)}, {f("Ura40", 0, 2)},
+          {t("【１４．居室の床の高さ】", 2)}, {f("Yuka40", 100), t("m")}}},
+        {"【１５．便所の種類】", 1, false,
          {{f("Ben40"), f("Ben41"), f("Ben42"), f("Ben43"), f("Ben44")}}},
-        {"その他", 1,
+        {"その他", 1, false,
          {{t("【１６．その他必要な事項】"), f("Bikou40")}, {t("【１７．備考】"), f("Bikou41")}}},
     };
     return all;
+}
+
+// The value of a total as its label shows it: formatted above 0, blank otherwise.
+QString totalText(double sum)
+{
+    // The cells hold two decimals: a sum is compared as the amount it shows.
+    const double cents = std::round(sum * 100.0);
+    return cents > 0 ? FormatAmount(cents / 100.0) : QString();
 }
 
 } // namespace
@@ -210,6 +355,25 @@ const FieldTable& P_TatemonoBetuForm::fields()
     return table;
 }
 
+std::array<QString, 6> P_TatemonoBetuForm::FloorNames(const QString& basement,
+                                                      const QString& aboveGround)
+{
+    std::array<QString, 6> names; // null: no floor falls there
+    int next = 0;
+    if (!basement.isEmpty()) {
+        const int deepest = CountValue(basement);
+        for (int slot = 0; slot < deepest && slot < FloorSlots; ++slot)
+            names[slot] = QStringLiteral("B%1").arg(deepest - slot);
+        next = qMax(deepest, 0);
+    }
+    if (aboveGround.isEmpty())
+        return names;
+    const int floors = CountValue(aboveGround);
+    for (int n = 1; n <= floors && next + n - 1 < FloorSlots; ++n)
+        names[next + n - 1] = QStringLiteral("%1F").arg(n);
+    return names;
+}
+
 P_TatemonoBetuForm::P_TatemonoBetuForm(AppContext& context, QWidget* parent)
     : SheetWindow(context, QStringLiteral("P_TatemonoBetuForm"), QStringLiteral("建築物別概要"), parent)
 {
@@ -217,7 +381,9 @@ P_TatemonoBetuForm::P_TatemonoBetuForm(AppContext& context, QWidget* parent)
     buildWindow();
     // The binder shows one building at a time; its edits go where onFieldEvent says.
     bindFields(db::table(project::ProjectDatabase, QStringLiteral("TATEMONOBETU")), fields());
+    setSaveErrorCode(BuildingSaveError);
     connect(binder(), &RecordBinder::fieldEvent, this, &P_TatemonoBetuForm::onFieldEvent);
+    connect(binder(), &RecordBinder::fieldLeft, this, &P_TatemonoBetuForm::onFieldLeft);
     binder()->onEnter(QStringLiteral("Yane40"), [this] {
         addFinish(QStringLiteral("Yane40"), QStringLiteral("YaneData"), QStringLiteral("YANE"),
                   QStringLiteral("Gai40"));
@@ -230,6 +396,12 @@ P_TatemonoBetuForm::P_TatemonoBetuForm(AppContext& context, QWidget* parent)
         addFinish(QStringLiteral("Ura40"), QStringLiteral("NokiuraData"),
                   QStringLiteral("NOKIURA"), QStringLiteral("Yuka40"));
     });
+    // A category typed into its box is no pick, even when it equals an entry: the combo
+    // must not turn the end of typing (Enter, leaving it) into a choice that sets a code.
+    for (int n = 30; n <= 34; ++n) {
+        auto* c = binder()->widgetAs<QComboBox>(QStringLiteral("KubunDisp%1").arg(n));
+        QObject::disconnect(c->lineEdit(), &QLineEdit::editingFinished, c, nullptr);
+    }
 
     // The opening. Nothing counts as an edit until the window is first activated.
     binder()->setLoading(true);
@@ -244,6 +416,7 @@ P_TatemonoBetuForm::P_TatemonoBetuForm(AppContext& context, QWidget* parent)
     FillBuildingSheetLists();
     LoadBuildingSheets();
     m_tabs->setCurrentIndex(0);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &P_TatemonoBetuForm::onPageChanged);
     setUnsavedEdits(false);
     ShowBuildingRecord();
 
@@ -300,37 +473,37 @@ void P_TatemonoBetuForm::buildWindow()
         m_tabs->addTab(page, QString::fromUtf8(title));
         pages << pv;
     }
+    QHBoxLayout* line = nullptr;
     for (const Frame& frame : frames()) {
         auto* group = new QGroupBox(QString::fromUtf8(frame.title));
         auto* grid = new QGridLayout(group);
         grid->setContentsMargins(6, 1, 6, 3);
         grid->setHorizontalSpacing(4);
         grid->setVerticalSpacing(1);
+        int columns = 0;
         for (int r = 0; r < frame.rows.size(); ++r) {
             int c = 0;
             for (const Cell& cell : frame.rows[r]) {
                 QWidget* w = nullptr;
-                if (cell.name) {
-                    const Field* field = findField(fields(), QString::fromLatin1(cell.name));
+                const QString str = QString::fromUtf8(cell.str);
+                if (cell.kind == Cell::Field) {
+                    const Field* field = findField(fields(), str);
                     Q_ASSERT(field);
                     w = RecordBinder::createWidget(*field, group);
-                    if (auto* combo = qobject_cast<QComboBox*>(w))
+                    if (auto* combo = qobject_cast<QComboBox*>(w)) {
                         combo->setCompleter(nullptr); // what is typed stays as typed
-                    if (field->kind == Kind::Label)
-                        w->setMinimumWidth(80);
-                    if (field->column.startsWith(QLatin1String("Kubun")))
-                        w->setFixedWidth(60); // a use code
+                        // as wide as the frame gives, whatever the longest entry
+                        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                        combo->setMinimumContentsLength(8);
+                    }
+                    if (cell.width > 0)
+                        w->setFixedWidth(cell.width);
                 } else {
-                    const QString caption = QString::fromUtf8(cell.text);
-                    auto* l = new QLabel(caption, group);
-                    if (caption == QLatin1String("CHIJOU")) {
-                        l->setText({});
-                        l->setObjectName(QStringLiteral("ChijouLabel"));
-                        m_chijou = l;
-                    } else if (caption == QLatin1String("CHIKA")) {
-                        l->setText({});
-                        l->setObjectName(QStringLiteral("ChikaLabel"));
-                        m_chika = l;
+                    auto* l = new QLabel(cell.kind == Cell::Display ? QString() : str, group);
+                    if (cell.kind == Cell::Display) {
+                        l->setObjectName(str);
+                        l->setAlignment(Qt::AlignCenter);
+                        (str == QLatin1String("ChijouLabel") ? m_chijou : m_chika) = l;
                     }
                     w = l;
                 }
@@ -338,12 +511,24 @@ void P_TatemonoBetuForm::buildWindow()
                 grid->addWidget(w, r, c, 1, cell.span);
                 c += cell.span;
             }
+            columns = qMax(columns, c);
         }
-        pages[frame.page]->addWidget(group);
+        if (!frame.stretch.isEmpty())
+            for (int c = 0; c < frame.stretch.size(); ++c)
+                grid->setColumnStretch(c, frame.stretch[c]);
+        else if (columns > 0)
+            grid->setColumnStretch(columns - 1, 1);
+        if (frame.beside && line) {
+            line->addWidget(group, 1);
+        } else {
+            line = new QHBoxLayout;
+            line->setSpacing(4);
+            line->addWidget(group, 1);
+            pages[frame.page]->addLayout(line);
+        }
     }
     for (QVBoxLayout* page : pages)
         page->addStretch(1);
-    m_tabs->setCurrentIndex(1);
 
     for (QPushButton* button : {okButton(), applyButton()})
         button->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
@@ -380,16 +565,22 @@ void P_TatemonoBetuForm::FillBuildingSheetLists()
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
 }
 
+bool P_TatemonoBetuForm::showsOwnProject() const
+{
+    return context().project.CurrentProjectKey.B_ID == projectKey();
+}
+
 void P_TatemonoBetuForm::LoadBuildingSheets()
 {
     const int buildings = m_selector->maximum();
     const ProjectState& project = context().project;
+    const db::Record empty(db::table(project::ProjectDatabase, QStringLiteral("TATEMONOBETU")));
     // What the project load holds stands in for a building without a row.
-    for (int b = 0; b < buildings; ++b)
-        m_buildings << (b < project.record.TatemonoBetuRecords.size()
-                                && project.CurrentProjectKey.B_ID == projectKey()
-                            ? project.record.TatemonoBetuRecords[b]
-                            : db::Record());
+    for (int b = 0; b < buildings; ++b) {
+        const bool held = showsOwnProject() && b < project.record.TatemonoBetuRecords.size()
+                       && project.record.TatemonoBetuRecords[b].isValid();
+        m_buildings << (held ? project.record.TatemonoBetuRecords[b] : empty);
+    }
     try {
         const db::Database kakunin(project::ProjectDatabase);
         const QList<db::Record> rows = LoadTatemonoBetuRecords(kakunin, projectKey(), &m_found);
@@ -406,7 +597,7 @@ void P_TatemonoBetuForm::LoadBuildingSheets()
     m_found = qMin(m_found, buildings);
     // The rows read replace the project's buildings while it is the one shown.
     ProjectState& shown = context().project;
-    if (shown.CurrentProjectKey.B_ID == projectKey())
+    if (showsOwnProject())
         for (int b = 0; b < m_found && b < shown.record.TatemonoBetuRecords.size(); ++b)
             shown.record.TatemonoBetuRecords[b] = m_buildings[b];
 }
@@ -415,10 +606,16 @@ void P_TatemonoBetuForm::ShowBuildingRecord()
 {
     if (m_current < 0 || m_current >= m_buildings.size())
         return;
-    // After the opening a shown value that differs from the control's counts as an edit.
-    binder()->show(m_buildings[m_current], 0, !binder()->loading());
-    m_chijou->setText(binder()->text(QStringLiteral("Kai30")));
-    m_chika->setText(binder()->text(QStringLiteral("Kai31")));
+    // Field by field in record order, each read from the record as it stands then: a
+    // check-box rule run by an earlier field may have changed a later one. After the
+    // opening a value that differs from the control's counts as an edit.
+    for (const Field& field : fields()) {
+        binder()->setValue(field.column, m_buildings[m_current].get(field.column));
+        if (field.column == QLatin1String("Kai30"))
+            m_chijou->setText(binder()->text(field.column));
+        else if (field.column == QLatin1String("Kai31"))
+            m_chika->setText(binder()->text(field.column));
+    }
 }
 
 void P_TatemonoBetuForm::UpDown1_Change(int value)
@@ -430,24 +627,125 @@ void P_TatemonoBetuForm::UpDown1_Change(int value)
     ShowBuildingRecord();
 }
 
-void P_TatemonoBetuForm::onFieldEvent(const QString& column, int)
+void P_TatemonoBetuForm::store(const QString& column, const QVariant& value)
 {
-    const Field* field = findField(fields(), column);
-    if (!field || m_current >= m_buildings.size())
+    if (m_current < 0 || m_current >= m_buildings.size())
         return;
-    // Text and choices are taken while the user edits; the totals always.
-    if (binder()->loading() && field->kind != Kind::Label)
+    m_buildings[m_current].set(column, value);
+    if (!showsOwnProject())
         return;
-    const QVariant value = binder()->value(column);
-    db::Record& own = m_buildings[m_current];
-    if (own.isValid())
-        own.set(column, value);
-    ProjectState& project = context().project;
-    if (project.CurrentProjectKey.B_ID != projectKey())
-        return;
-    QList<db::Record>& records = project.record.TatemonoBetuRecords;
+    QList<db::Record>& records = context().project.record.TatemonoBetuRecords;
     if (m_current < records.size() && records[m_current].isValid())
         records[m_current].set(column, value);
+}
+
+void P_TatemonoBetuForm::onFieldEvent(const QString& column, int event)
+{
+    const Field* field = findField(fields(), column);
+    if (!field)
+        return;
+    // The totals are taken always; boxes with rules apply them and take their value also
+    // while the sheet opens; everything else only once the user edits.
+    if (field->kind == Kind::Label) {
+        store(column, binder()->value(column));
+        return;
+    }
+    if (field->kind == Kind::Check && hasRules(column)) {
+        runRules(column, int(binder()->value(column).toLongLong()));
+        store(column, binder()->value(column));
+        return;
+    }
+    if (binder()->loading())
+        return;
+    if (event == on::Click && column.startsWith(QLatin1String("KubunDisp")))
+        pickUseCategory(column);
+    store(column, binder()->value(column));
+}
+
+void P_TatemonoBetuForm::runRules(const QString& box, int value)
+{
+    for (const Rule& rule : rules()) {
+        if (rule.box != box || rule.value != value)
+            continue;
+        bool applies = true;
+        for (const QString& other : rule.onlyIfAllClear)
+            if (binder()->value(other).toLongLong() != 0)
+                applies = false;
+        if (!applies)
+            continue;
+        for (const Effect& effect : rule.effects) {
+            switch (effect.act) {
+            case Act::On:
+            case Act::Off:
+                // a box that changes runs its own handling (and rules) here
+                binder()->setValue(effect.box, qint64(effect.act == Act::On ? 1 : 0));
+                break;
+            case Act::Enable:
+            case Act::Disable:
+                binder()->widget(effect.box)->setEnabled(effect.act == Act::Enable);
+                break;
+            }
+        }
+    }
+}
+
+void P_TatemonoBetuForm::pickUseCategory(const QString& column)
+{
+    // The picked category brings its code: the code box's own handling takes it.
+    auto* combo = binder()->widgetAs<QComboBox>(column);
+    const QString code = m_useCategories.code(combo->currentIndex());
+    binder()->setValue(QStringLiteral("Kubun") + column.mid(int(qstrlen("KubunDisp"))), code);
+}
+
+void P_TatemonoBetuForm::onFieldLeft(const QString& column)
+{
+    if (column == QLatin1String("Kai30") || column == QLatin1String("Kai31")) {
+        RebuildFloorRowNames();
+        ShowBuildingRecord(); // the rows and the counts beside the table follow
+    } else if (isAreaCell(column)) {
+        RecalcFloorAreaTotals();
+    }
+}
+
+void P_TatemonoBetuForm::onPageChanged(int page)
+{
+    if (binder()->loading())
+        return;
+    binder()->widget(page == 0 ? QStringLiteral("Kubun30") : QStringLiteral("Tokurei40"))
+        ->setFocus(Qt::OtherFocusReason);
+}
+
+void P_TatemonoBetuForm::RebuildFloorRowNames()
+{
+    if (m_current < 0 || m_current >= m_buildings.size())
+        return;
+    const db::Record& r = m_buildings[m_current];
+    const std::array<QString, 6> names = FloorNames(r.text(QStringLiteral("Kai31")),
+                                                    r.text(QStringLiteral("Kai30")));
+    for (int i = 0; i < FloorSlots; ++i)
+        store(QStringLiteral("Kai%1").arg(40 + i),
+              names[i].isNull() ? QStringLiteral("") : names[i]);
+}
+
+void P_TatemonoBetuForm::RecalcFloorAreaTotals()
+{
+    // The totals are computed from the cells as they read now (a cell not yet rewritten
+    // counts the same as once formatted).
+    auto cell = [this](int n) { return NumberValue(binder()->text(men(n))); };
+    double applying = 0, other = 0;
+    for (int n : applied)
+        applying += cell(n);
+    for (int n : others)
+        other += cell(n);
+    QList<std::pair<int, double>> totals;
+    totals << std::pair{58, applying} << std::pair{59, other};
+    for (int row = 0; row < rowTotals.size(); ++row)
+        totals << std::pair{rowTotals[row], cell(applied[row]) + cell(others[row])};
+    totals << std::pair{60, applying + other};
+    for (const auto& [n, sum] : totals) {
+        binder()->setValue(men(n), totalText(sum)); // the label takes its caption
+        store(men(n), binder()->text(men(n)));
+    }
 }
 
 void P_TatemonoBetuForm::activateSheet()
@@ -509,21 +807,109 @@ void P_TatemonoBetuForm::addFinish(const QString& column, const QString& table,
     binder()->widget(next)->setFocus(Qt::OtherFocusReason);
 }
 
-QList<db::SaveRequest> P_TatemonoBetuForm::saveRequests() const
+// ---------------------------------------------------------------------------------------
+// The save: every building's changed columns, then the floor names of the project's
+// KAIBETU rows, all in one transaction.
+
+bool P_TatemonoBetuForm::saveFields()
 {
-    // Each building with a stored row, addressed by its ID within the project.
-    QList<db::SaveRequest> requests;
+    return SaveBuildingSheets();
+}
+
+bool P_TatemonoBetuForm::SaveBuildingSheets()
+{
+    const bool ownShown = showsOwnProject();
+    ProjectState& project = context().project;
+    // The buildings the main window counts now, of those the sheet holds.
+    int visits = int(m_buildings.size());
+    if (ownShown)
+        visits = qBound(0, project.BuildingCount, visits);
+
+    // The floor names held in memory: the project's while it is shown (the per-floor sheet
+    // edits them there), otherwise those stored (read below).
+    QList<QList<QString>> names(3, QList<QString>(FloorSlots));
+    if (ownShown)
+        for (int b = 0; b < names.size() && b < project.record.KaibetuRecords.size(); ++b)
+            for (int s = 0; s < FloorSlots && s < project.record.KaibetuRecords[b].size(); ++s)
+                names[b][s] = project.record.KaibetuRecords[b][s].text(QStringLiteral("F1Kai60"));
+
     const QStringList columns = columnsOf(fields());
-    for (int b = 0; b < m_found && b < m_buildings.size(); ++b) {
-        db::SaveRequest r;
-        r.table = QStringLiteral("TATEMONOBETU");
-        r.keyColumn = QStringLiteral("ID");
-        r.key = m_buildings[b].get(QStringLiteral("ID")).toLongLong();
-        r.scopeColumn = QStringLiteral("B_ID");
-        r.scopeKey = projectKey();
-        r.values = m_buildings[b];
-        r.columns = columns;
-        requests << r;
+    bool countChanged = false;
+    QStringList missing;
+    try {
+        db::Database kakunin(project::ProjectDatabase);
+        kakunin.transaction([&] {
+            const QList<db::Row> floors = kakunin.select(
+                QStringLiteral("SELECT ID, F1Kai60 FROM KAIBETU WHERE B_ID = ? ORDER BY ID"),
+                {projectKey()});
+            if (!ownShown)
+                for (int r = 0; r < floors.size() && r / FloorSlots < names.size(); ++r)
+                    names[r / FloorSlots][r % FloorSlots] = floors[r].text(QStringLiteral("F1Kai60"));
+
+            for (int b = 0; b < visits; ++b) {
+                const db::Record& building = m_buildings[b];
+                db::SaveOutcome outcome;
+                outcome.status = db::SaveOutcome::NoRow;
+                if (b < m_found) {
+                    db::SaveRequest r;
+                    r.table = QStringLiteral("TATEMONOBETU");
+                    r.keyColumn = QStringLiteral("ID");
+                    r.key = building.get(QStringLiteral("ID")).toLongLong();
+                    r.scopeColumn = QStringLiteral("B_ID");
+                    r.scopeKey = projectKey();
+                    r.values = building;
+                    r.columns = columns;
+                    outcome = db::writeRow(kakunin, r);
+                }
+                if (outcome.status == db::SaveOutcome::NoRow) {
+                    missing << QString::number(b + 1);
+                    continue;
+                }
+                if (outcome.written.contains(QStringLiteral("Kai30"))
+                    || outcome.written.contains(QStringLiteral("Kai31")))
+                    countChanged = true;
+                // The floors of the building follow its counts; a slot without a name of
+                // its own keeps the one it has.
+                const std::array<QString, 6> named = FloorNames(
+                    building.text(QStringLiteral("Kai31")), building.text(QStringLiteral("Kai30")));
+                for (int s = 0; s < FloorSlots; ++s)
+                    if (!named[s].isNull() && b < names.size())
+                        names[b][s] = named[s];
+            }
+
+            // Every floor of the project takes the name held for its slot; rows beyond
+            // the three buildings' slots are left as they are.
+            for (int r = 0; r < floors.size() && r / FloorSlots < names.size(); ++r) {
+                const QString name = names[r / FloorSlots][r % FloorSlots];
+                kakunin.exec(QStringLiteral("UPDATE KAIBETU SET F1Kai60 = ? WHERE ID = ?"),
+                             {name.isNull() ? QStringLiteral("") : name,
+                              floors[r].num(QStringLiteral("ID"))});
+            }
+        });
+    } catch (const db::DbError& e) {
+        LogError(BuildingSaveError, e.logText());
+        Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
     }
-    return requests;
+
+    // Written: the project's floors in memory take the names too.
+    if (ownShown)
+        for (int b = 0; b < names.size() && b < project.record.KaibetuRecords.size(); ++b)
+            for (int s = 0; s < FloorSlots && s < project.record.KaibetuRecords[b].size(); ++s)
+                project.record.KaibetuRecords[b][s].set(QStringLiteral("F1Kai60"), names[b][s]);
+
+    if (countChanged)
+        Prompt::message(this,
+                        QStringLiteral("【６．階数】の階数が変更されました。「建築物の階別概要」の階名が変更されている場合、再度変更してください。"),
+                        msg::OkOnly, QStringLiteral("変更確認警告"));
+    if (!missing.isEmpty()) {
+        LogError(BuildingSaveError, "no TATEMONOBETU row for building " + missing.join(", "));
+        Prompt::message(this,
+                        missing.join(QStringLiteral("・"))
+                            + QStringLiteral("棟目の建築物別概要のデータがありません。　この建物の内容は登録できませんでした。"),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("建築物別概要"));
+        return false;
+    }
+    return true;
 }

@@ -7,9 +7,18 @@
 // record there and, while the main window still shows the sheet's project, into the same
 // building of TatemonoBetuRecords (the per-floor sheet reads the floor counts there).
 // Showing another building after the opening counts every value that differs from what a
-// control held as an edit. 適用 writes every building.
+// control held as an edit.
+//
+// Leaving the above-ground or basement count names the six rows of the floor-area table
+// (B2, B1, 1F ...); leaving an area cell formats it and recomputes the nine totals. The
+// check boxes of the work type, fire resistance, toilet and exemption follow their rules
+// (a table of box, new value and effects) whenever their value changes, also while a
+// building is shown. 適用 writes every building's changed columns and names the floors of
+// the project's KAIBETU rows from the counts, in one transaction.
 #include "forms/usecategories.h"
 #include "sheets/sheetwindow.h"
+
+#include <array>
 
 class QLineEdit;
 class QLabel;
@@ -18,6 +27,8 @@ class QTabWidget;
 
 // Logged when a lookup list of the sheet cannot be read.
 constexpr int BuildingListError = -323;
+// Logged when the buildings or the floor names cannot be written.
+constexpr int BuildingSaveError = -324;
 
 class P_TatemonoBetuForm : public SheetWindow {
     Q_OBJECT
@@ -26,6 +37,11 @@ public:
 
     // The 86 data columns in record order (the order in which a building is shown).
     static const forms::FieldTable& fields();
+
+    // The names of six floors from the basement and above-ground counts: the deepest
+    // basement first, up to B1, then 1F upwards; what does not fit six is dropped. A null
+    // text where no floor falls. An empty count names nothing of its kind.
+    static std::array<QString, 6> FloorNames(const QString& basement, const QString& aboveGround);
 
     // The building (from 1) to show at every activation, with the focus in its floor count;
     // 0 leaves the sheet where it is. Set by the opener before each show.
@@ -43,7 +59,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    QList<db::SaveRequest> saveRequests() const override;
+    bool saveFields() override;
 
 private:
     void buildWindow();
@@ -52,9 +68,19 @@ private:
     void ShowBuildingRecord();
     void UpDown1_Change(int value);
     void onFieldEvent(const QString& column, int event);
+    void onFieldLeft(const QString& column);
+    void onPageChanged(int page);
+    void runRules(const QString& box, int value);
+    void pickUseCategory(const QString& column);
+    void RebuildFloorRowNames();
+    void RecalcFloorAreaTotals();
+    bool SaveBuildingSheets();
+    // Puts a value into the shown building's record (and the project's, while shown).
+    void store(const QString& column, const QVariant& value);
     void addFinish(const QString& column, const QString& table, const QString& textColumn,
                    const QString& next);
     void reloadFinishList(const QString& column, const QString& table, const QString& textColumn);
+    bool showsOwnProject() const;
 
     QTabWidget* m_tabs = nullptr;
     QSpinBox* m_selector = nullptr;
