@@ -3,6 +3,7 @@
 // finishes the user adds, a missing row, and a project the main window left.
 #include "mainwindow/mainwindowfixture.h"
 
+#include "forms/inputfilters.h"
 #include "forms/recordbinder.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -57,6 +59,29 @@ struct Office {
         Prompt::reset();
     }
     QList<db::Record>& buildings() { return app.ctx().project.record.TatemonoBetuRecords; }
+    // A building's stored row.
+    db::Row stored(int building, qint64 key = 0) const
+    {
+        return *db::Database("kakunin").selectOne(
+            "SELECT * FROM TATEMONOBETU WHERE ID = ?", {ids(key ? key : a)[building]});
+    }
+    // The floor names of a project's KAIBETU rows, in row order.
+    QStringList floorNames(qint64 key) const
+    {
+        QStringList out;
+        for (const db::Row& r : db::Database("kakunin").select(
+                 "SELECT F1Kai60 FROM KAIBETU WHERE B_ID = ? ORDER BY ID", {key}))
+            out << r.text("F1Kai60");
+        return out;
+    }
+    // Names every floor of a project "<prefix><row>" (and the loaded project's memory).
+    void nameFloors(qint64 key, const QString& prefix) const
+    {
+        db::Database k("kakunin");
+        int r = 0;
+        for (const db::Row& row : k.select("SELECT ID FROM KAIBETU WHERE B_ID = ? ORDER BY ID", {key}))
+            k.exec("UPDATE KAIBETU SET F1Kai60 = ? WHERE ID = ?", {prefix + QString::number(r++), row.num("ID")});
+    }
     int rows(const QString& table) const
     {
         return int(db::Database("masterdata")
@@ -106,6 +131,39 @@ void typeInto(QWidget* w, const QString& text)
     w->setFocus();
     QTest::keyClicks(w, text);
 }
+
+// Empties a text box with the keyboard and types text into it, as a user does.
+void retype(QWidget* w, const QString& text)
+{
+    w->setFocus();
+    QApplication::processEvents(); // the box selects its text on entry
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Backspace);
+    typeText(w, text);
+}
+
+// Moves the focus out of a field to another field of its page.
+void leave(QWidget* sheet, QWidget* w)
+{
+    const bool second = forms::findField(P_TatemonoBetuForm::fields(), w->objectName())->page == 1;
+    QString park = second ? "Bikou41" : "Setubi40";
+    if (w->objectName() == park)
+        park = second ? "Bikou40" : "Kubun34";
+    sheet->findChild<QWidget*>(park)->setFocus();
+    QApplication::processEvents();
+}
+
+void showPage(QWidget* sheet, int page)
+{
+    auto* tabs = child<QTabWidget>(sheet, "SSTab1");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+}
+
+struct BeepCount {
+    int beeps = 0;
+    BeepCount() { SetFilterBeepHook([this] { ++beeps; }); }
+    ~BeepCount() { SetFilterBeepHook({}); }
+};
 
 void selectBuilding(QWidget* sheet, int number)
 {
@@ -329,6 +387,491 @@ private slots:
         selectBuilding(sheet, 2);
         selectBuilding(sheet, 1);
         QCOMPARE(textOf(sheet, "Bikou40"), QStringLiteral("yamada note"));
+    }
+
+    // --- floor counts, row names, area cells and totals ---
+
+    void countsNameTheFloorRows_data()
+    {
+        QTest::addColumn<QString>("basement");
+        QTest::addColumn<QString>("above");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("2 and 3") << "2" << "3" << QStringList{"B2", "B1", "1F", "2F", "3F", ""};
+        QTest::newRow("7 and 2") << "7" << "2" << QStringList{"B7", "B6", "B5", "B4", "B3", "B2"};
+        QTest::newRow("none and 8") << "" << "8" << QStringList{"1F", "2F", "3F", "4F", "5F", "6F"};
+        QTest::newRow("0 and 2") << "0" << "2" << QStringList{"1F", "2F", "", "", "", ""};
+        QTest::newRow("1 and none") << "1" << "" << QStringList{"B1", "", "", "", "", ""};
+        QTest::newRow("both empty") << "" << "" << QStringList{"", "", "", "", "", ""};
+        QTest::newRow("huge") << "99999" << "3"
+                              << QStringList{"B32767", "B32766", "B32765", "B32764", "B32763", "B32762"};
+    }
+    void countsNameTheFloorRows()
+    {
+        QFETCH(QString, basement);
+        QFETCH(QString, above);
+        QFETCH(QStringList, rows);
+        Office office;
+        auto sheet = openSheet(office.app.ctx());
+        // a name typed by hand is replaced once the focus passes through a count
+        showPage(sheet, 1);
+        retype(child<QLineEdit>(sheet, "Kai42"), QStringLiteral("中2階"));
+        showPage(sheet, 0);
+        retype(child<QLineEdit>(sheet, "Kai31"), basement);
+        retype(child<QLineEdit>(sheet, "Kai30"), above);
+        leave(sheet, child<QLineEdit>(sheet, "Kai30"));
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("Kai%1").arg(40 + i);
+            QCOMPARE(textOf(sheet, name), rows[i]);
+            QCOMPARE(office.buildings()[0].text(name), rows[i]);
+            QCOMPARE(sheet->buildings()[0].text(name), rows[i]);
+        }
+        QCOMPARE(child<QLabel>(sheet, "ChijouLabel")->text(), above);
+        QCOMPARE(child<QLabel>(sheet, "ChikaLabel")->text(), basement);
+        QVERIFY(applyEnabled(sheet));
+    }
+
+    void numberBoxesFilterTypingAndFormatOnLeaving_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("count letter") << "Kai30" << "3a" << "3" << 1;
+        QTest::newRow("count comma") << "Kai31" << "1,2" << "12" << 1;
+        QTest::newRow("count full-width") << "Kai32" << QStringLiteral("２1") << "1" << 1;
+        QTest::newRow("count stays plain") << "Kai33" << "1234" << "1234" << 0;
+        QTest::newRow("area rounds") << "Men40" << "12.346" << "12.35" << 0;
+        QTest::newRow("area separators") << "Men41" << "-1234" << "-1,234.00" << 0;
+        QTest::newRow("area no number") << "Men43" << "1.2.3" << "1.2.3" << 0;
+        QTest::newRow("area lone minus") << "Men44" << "-" << "-" << 0;
+        QTest::newRow("area full-width") << "Men56" << QStringLiteral("１2") << "2.00" << 1;
+        QTest::newRow("area late minus") << "Men55" << "1-2" << "12.00" << 1;
+        QTest::newRow("height") << "Takasa30" << "12.5" << "12.50" << 0;
+        QTest::newRow("height separators") << "Takasa31" << "1234.5" << "1,234.50" << 0;
+        QTest::newRow("height empty") << "Takasa30" << "" << "" << 0;
+        QTest::newRow("height letter") << "Yuka40" << "3m" << "3.00" << 1;
+    }
+    void numberBoxesFilterTypingAndFormatOnLeaving()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, beeps);
+        Office office;
+        office.setBuilding(0, {{"Takasa30", "9"}});
+        office.load();
+        auto sheet = openSheet(office.app.ctx());
+        auto* w = child<QLineEdit>(sheet, box);
+        if (forms::findField(P_TatemonoBetuForm::fields(), box)->page == 1)
+            showPage(sheet, 1);
+        BeepCount count;
+        retype(w, typed);
+        leave(sheet, w);
+        QCOMPARE(count.beeps, beeps);
+        QCOMPARE(w->text(), shown);
+        QCOMPARE(office.buildings()[0].text(box), shown);
+        QVERIFY(applyEnabled(sheet));
+    }
+
+    void leavingAnAreaCellRecomputesTheTotals_data()
+    {
+        QTest::addColumn<QVariantMap>("cells");
+        QTest::addColumn<QVariantMap>("totals");
+        QTest::newRow("two columns")
+            << QVariantMap{{"Men40", "1234"}, {"Men41", "100.5"}}
+            << QVariantMap{{"Men42", "1,334.50"}, {"Men58", "1,234.00"}, {"Men59", "100.50"},
+                           {"Men60", "1,334.50"}, {"Men45", ""}};
+        QTest::newRow("negative cell")
+            << QVariantMap{{"Men40", "-30"}, {"Men41", "10"}}
+            << QVariantMap{{"Men42", ""}, {"Men58", ""}, {"Men59", "10.00"}, {"Men60", ""}};
+        QTest::newRow("negative cell and another row")
+            << QVariantMap{{"Men40", "-30"}, {"Men41", "10"}, {"Men43", "50"}}
+            << QVariantMap{{"Men42", ""}, {"Men45", "50.00"}, {"Men58", "20.00"}, {"Men59", "10.00"},
+                           {"Men60", "30.00"}};
+        QTest::newRow("no number counts its start")
+            << QVariantMap{{"Men55", "1.2.3"}, {"Men56", "0.1"}, {"Men53", "0.2"}}
+            << QVariantMap{{"Men57", "1.30"}, {"Men54", "0.20"}, {"Men59", "0.30"}, {"Men60", "1.50"}};
+        QTest::newRow("cancelling out") << QVariantMap{{"Men40", "0.1"}, {"Men43", "0.2"}, {"Men46", "-0.3"}}
+                                        << QVariantMap{{"Men58", ""}, {"Men60", ""}, {"Men48", ""}};
+    }
+    void leavingAnAreaCellRecomputesTheTotals()
+    {
+        QFETCH(QVariantMap, cells);
+        QFETCH(QVariantMap, totals);
+        Office office;
+        // stored totals that disagree with the cells stay until a cell is left
+        office.setBuilding(0, {{"Men42", "999.00"}, {"Men60", "999.00"}});
+        office.load();
+        auto sheet = openSheet(office.app.ctx());
+        QCOMPARE(textOf(sheet, "Men42"), QStringLiteral("999.00"));
+        QVERIFY(!applyEnabled(sheet));
+        showPage(sheet, 1);
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            retype(child<QLineEdit>(sheet, it.key()), it.value().toString());
+            leave(sheet, child<QLineEdit>(sheet, it.key()));
+        }
+        for (auto it = totals.begin(); it != totals.end(); ++it) {
+            QCOMPARE(textOf(sheet, it.key()), it.value().toString());
+            QCOMPARE(office.buildings()[0].text(it.key()), it.value().toString());
+        }
+    }
+
+    void retypingAFormattedCellDropsItsSeparators()
+    {
+        Office office;
+        auto sheet = openSheet(office.app.ctx());
+        showPage(sheet, 1);
+        auto* cell = child<QLineEdit>(sheet, "Men40");
+        retype(cell, "1234");
+        leave(sheet, cell);
+        QCOMPARE(cell->text(), QStringLiteral("1,234.00"));
+        BeepCount count;
+        cell->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(cell, Qt::Key_Home);
+        QTest::keyClick(cell, Qt::Key_5);
+        QCOMPARE(count.beeps, 1);
+        QCOMPARE(cell->text(), QStringLiteral("51234.00"));
+        leave(sheet, cell);
+        QCOMPARE(cell->text(), QStringLiteral("51,234.00"));
+        QCOMPARE(count.beeps, 1);
+        QCOMPARE(textOf(sheet, "Men60"), QStringLiteral("51,234.00"));
+    }
+
+    // --- the save ---
+
+    void theSaveWritesChangesAndRenamesTheFloors()
+    {
+        Office office(3);
+        office.nameFloors(office.a, "a");
+        office.nameFloors(office.b, "b");
+        office.load();
+        // a column the sheet did not change is not written
+        db::Database("kakunin").exec("CREATE TRIGGER keep BEFORE UPDATE OF Kubun30 ON TATEMONOBETU "
+                                     "BEGIN SELECT RAISE(ABORT, 'Kubun30 written'); END");
+        auto sheet = openSheet(office.app.ctx());
+        selectBuilding(sheet, 2);
+        retype(child<QLineEdit>(sheet, "Kai30"), "3");
+        leave(sheet, child<QLineEdit>(sheet, "Kai30"));
+        selectBuilding(sheet, 3);
+        retype(child<QLineEdit>(sheet, "Kai31"), "5");
+        retype(child<QLineEdit>(sheet, "Kai30"), "4");
+        QTest::mouseClick(child<QPushButton>(sheet, "EditBtn"), Qt::LeftButton);
+
+        QCOMPARE(Prompt::asked().size(), 1);
+        const PromptRecord warning = Prompt::asked().first();
+        QCOMPARE(warning.title, QStringLiteral("変更確認警告"));
+        QCOMPARE(warning.text, QStringLiteral("【６．階数】の階数が変更されました。「建築物の階別概要」の階名が変更されている場合、再度変更してください。"));
+        QCOMPARE(warning.style, msg::OkOnly);
+        QVERIFY(!applyEnabled(sheet));
+
+        QCOMPARE(office.stored(1).text("Kai30"), QStringLiteral("3"));
+        QCOMPARE(office.stored(1).text("Kai40"), QStringLiteral("1F"));
+        QCOMPARE(office.stored(2).text("Kai31"), QStringLiteral("5"));
+        QCOMPARE(office.stored(2).text("Kai30"), QStringLiteral("4"));
+        // building 1 B1 1F 2F, building 2 1F-3F, building 3 B5-B1 1F; other slots keep theirs
+        const QStringList expected{"B1", "1F", "2F", "a3", "a4", "a5",
+                                   "1F", "2F", "3F", "a9", "a10", "a11",
+                                   "B5", "B4", "B3", "B2", "B1", "1F"};
+        QCOMPARE(office.floorNames(office.a), expected);
+        const auto& floors = office.app.ctx().project.record.KaibetuRecords;
+        QCOMPARE(floors[2][0].text("F1Kai60"), QStringLiteral("B5"));
+        QCOMPARE(floors[1][3].text("F1Kai60"), QStringLiteral("a9"));
+        QCOMPARE(office.floorNames(office.b).first(), QStringLiteral("b0"));
+
+        // a save that changes no count warns nothing
+        Prompt::reset();
+        retype(child<QLineEdit>(sheet, "Kai32"), "1");
+        QTest::mouseClick(child<QPushButton>(sheet, "EditBtn"), Qt::LeftButton);
+        QVERIFY(Prompt::asked().isEmpty());
+        QCOMPARE(office.stored(2).text("Kai32"), QStringLiteral("1"));
+    }
+
+    void aRefusedFloorRenameWritesNothing()
+    {
+        Office office;
+        office.nameFloors(office.a, "a");
+        office.load();
+        db::Database("kakunin").exec("CREATE TRIGGER refuse BEFORE UPDATE ON KAIBETU "
+                                     "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        auto sheet = openSheet(office.app.ctx());
+        retype(child<QLineEdit>(sheet, "Kai30"), "5");
+        retype(child<QLineEdit>(sheet, "Setubi40"), QStringLiteral("昇降機"));
+        QTest::mouseClick(child<QPushButton>(sheet, "EditBtn"), Qt::LeftButton);
+        QCOMPARE(Prompt::asked().size(), 1);
+        QVERIFY(Prompt::asked().first().text.contains(QStringLiteral("locked")));
+        QVERIFY(applyEnabled(sheet));
+        QCOMPARE(office.stored(0).text("Kai30"), QStringLiteral("2"));
+        QCOMPARE(office.stored(0).text("Setubi40"), QString());
+        QCOMPARE(office.floorNames(office.a).first(), QStringLiteral("a0"));
+        QCOMPARE(office.app.ctx().project.record.KaibetuRecords[0][0].text("F1Kai60"), QStringLiteral("a0"));
+    }
+
+    void theSaveKeepsToTheSheetsProject()
+    {
+        Office office;
+        office.nameFloors(office.a, "a");
+        office.nameFloors(office.b, "b");
+        office.load();
+        auto sheet = openSheet(office.app.ctx());
+        LoadProjectRecord(office.app.ctx().project, office.b);
+        const auto floorsOfB = office.app.ctx().project.record.KaibetuRecords;
+        const QList<db::Record> buildingsOfB = office.buildings();
+        retype(child<QLineEdit>(sheet, "Kai31"), "2");
+        QTest::mouseClick(child<QPushButton>(sheet, "EditBtn"), Qt::LeftButton);
+        QVERIFY(!applyEnabled(sheet));
+        QCOMPARE(office.stored(0).text("Kai31"), QStringLiteral("2"));
+        QCOMPARE(office.floorNames(office.a).mid(0, 6),
+                 (QStringList{"B2", "B1", "1F", "2F", "a4", "a5"}));
+        QCOMPARE(office.floorNames(office.a).at(6), QStringLiteral("a6"));
+        QCOMPARE(office.floorNames(office.b).first(), QStringLiteral("b0"));
+        QCOMPARE(office.stored(0, office.b).text("Kai31"), QString());
+        auto maps = [](const QList<db::Record>& records) {
+            QList<QVariantMap> out;
+            for (const db::Record& r : records)
+                out << r.toMap(true);
+            return out;
+        };
+        for (int b = 0; b < floorsOfB.size(); ++b)
+            QCOMPARE(maps(office.app.ctx().project.record.KaibetuRecords[b]), maps(floorsOfB[b]));
+        QCOMPARE(maps(office.buildings()), maps(buildingsOfB));
+    }
+
+    void okAsksBeforeClosing_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << msg::Yes;
+        QTest::newRow("no") << msg::No;
+        QTest::newRow("cancel") << msg::Cancel;
+    }
+    void okAsksBeforeClosing()
+    {
+        QFETCH(int, answer);
+        Office office;
+        auto sheet = openSheet(office.app.ctx());
+        retype(child<QLineEdit>(sheet, "Kai30"), "4");
+        Prompt::queueAnswer(answer);
+        QTest::mouseClick(child<QPushButton>(sheet, "OKBtn"), Qt::LeftButton);
+        QApplication::processEvents();
+        QCOMPARE(Prompt::asked().first().text, QStringLiteral("データが編集されています。　保存しますか？"));
+        QCOMPARE(Prompt::asked().first().title, QStringLiteral("終了確認画面"));
+        QCOMPARE(office.stored(0).text("Kai30"), answer == msg::Yes ? QStringLiteral("4") : QStringLiteral("2"));
+        if (answer == msg::Yes)
+            QCOMPARE(Prompt::asked().last().title, QStringLiteral("変更確認警告"));
+        QCOMPARE(!sheet.isNull() && sheet->isVisible(), answer == msg::Cancel);
+        if (answer == msg::Cancel)
+            QVERIFY(applyEnabled(sheet));
+    }
+
+    // --- opening: an unreadable database, the pages ---
+
+    void anUnreadableDatabaseIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("a list") << "masterdata" << "Kouzou";
+        QTest::newRow("the buildings") << "kakunin" << "TATEMONOBETU";
+    }
+    void anUnreadableDatabaseIsToldOnce()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, table);
+        Office office;
+        db::Database(database).exec("DROP TABLE " + table);
+        auto sheet = openSheet(office.app.ctx());
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::asked().first().style & 0x70, msg::Critical);
+        const bool lists = database == "masterdata";
+        // what could be read is shown; unread buildings cannot be edited over the rows
+        QCOMPARE(sheet->findChild<QWidget*>("SSTab1")->isEnabled(), lists);
+        QCOMPARE(child<QComboBox>(sheet, "Zou31")->count() == 0, lists);
+        QVERIFY(child<QComboBox>(sheet, "Yane40")->count() > 0);
+        QCOMPARE(textOf(sheet, "Kubun30"), QStringLiteral("08010"));
+        QVERIFY(!applyEnabled(sheet));
+    }
+
+    void choosingAPageFocusesItsFirstField()
+    {
+        Office office;
+        auto sheet = openSheet(office.app.ctx());
+        QWidget* opened = QApplication::focusWidget();
+        QVERIFY(opened != sheet->findChild<QWidget*>("Kubun30"));
+        showPage(sheet, 1);
+        QCOMPARE(QApplication::focusWidget(), sheet->findChild<QWidget*>("Tokurei40"));
+        showPage(sheet, 0);
+        QCOMPARE(QApplication::focusWidget(), sheet->findChild<QWidget*>("Kubun30"));
+    }
+
+    void enterWalksBothChains_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("chain");
+        QTest::newRow("first page")
+            << 0 << QStringList{"Kubun30", "KubunDisp30", "Youto30", "Kubun31", "KubunDisp31", "Youto31",
+                                "Kubun32", "KubunDisp32", "Youto32", "Kubun33", "KubunDisp33", "Youto33",
+                                "Kubun34", "KubunDisp34", "Youto34", "Zou31", "Zou32", "Kai30", "Kai31",
+                                "Kai32", "Kai33", "Takasa30", "Takasa31", "Setubi40", "Setubi40"};
+        QTest::newRow("second page")
+            << 1 << QStringList{"Tokurei40", "Tokurei41", "Tokurei42", "Kai40", "Kai41", "Kai42",
+                                "Kai43", "Kai44", "Kai45", "Men40", "Men43", "Men46", "Men49", "Men52",
+                                "Men55", "Men41", "Men44", "Men47", "Men50", "Men53", "Men56", "Yane40",
+                                "Gai40", "Ura40", "Yuka40", "Bikou40", "Bikou41", "Bikou41"};
+    }
+    void enterWalksBothChains()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, chain);
+        Office office;
+        auto sheet = openSheet(office.app.ctx());
+        if (page == 1)
+            showPage(sheet, page);
+        else
+            QTest::mouseClick(child<QLineEdit>(sheet, chain.first()), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), sheet->findChild<QWidget*>(chain.first()));
+        for (int i = 1; i < chain.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), chain[i]);
+        }
+        QCOMPARE(textOf(sheet, chain.last()), QString()); // Enter typed nothing
+    }
+
+    // --- main uses and check-box rules ---
+
+    void aPickedCategoryBringsItsCode()
+    {
+        Office office;
+        db::Database("masterdata").exec("INSERT INTO ShuYouto (S_Name) VALUES ('without code')");
+        auto sheet = openSheet(office.app.ctx());
+        const forms::UseCategoryList& list = sheet->useCategories();
+        selectBuilding(sheet, 2);
+        retype(child<QLineEdit>(sheet, "Kubun31"), "99999");
+        auto pick = [&](const char* name, int index) {
+            auto* combo = child<QComboBox>(sheet, name);
+            combo->setFocus();
+            combo->showPopup();
+            QAbstractItemView* view = combo->view();
+            view->scrollTo(view->model()->index(index, 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(index, 0)).center());
+            QApplication::processEvents();
+        };
+        pick("KubunDisp31", 2);
+        QCOMPARE(textOf(sheet, "KubunDisp31"), list.name(2));
+        QCOMPARE(textOf(sheet, "Kubun31"), list.code(2));
+        QCOMPARE(office.buildings()[1].text("Kubun31"), list.code(2));
+        QCOMPARE(office.buildings()[1].text("KubunDisp31"), list.name(2));
+        QCOMPARE(office.buildings()[0].text("Kubun31"), QString());
+        QCOMPARE(office.buildings()[0].text("KubunDisp31"), QString());
+
+        pick("KubunDisp31", list.size() - 1);
+        QCOMPARE(textOf(sheet, "KubunDisp31"), QStringLiteral("without code"));
+        QCOMPARE(office.buildings()[1].text("Kubun31"), QString());
+
+        // typed codes and names look nothing up
+        retype(child<QLineEdit>(sheet, "Kubun30"), list.code(5));
+        QCOMPARE(textOf(sheet, "KubunDisp30"), QString());
+        auto* category = child<QComboBox>(sheet, "KubunDisp32");
+        category->setFocus();
+        typeText(category, list.name(4));
+        leave(sheet, category);
+        QCOMPARE(office.buildings()[1].text("KubunDisp32"), list.name(4));
+        QCOMPARE(office.buildings()[1].text("Kubun32"), QString());
+        QCOMPARE(textOf(sheet, "Kubun32"), QString());
+    }
+
+    void checkBoxRules_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("Taika31 on, no sub-kind") << QStringList{"Taika30"} << "Taika31"
+                                                 << QStringList{"Taika31", "Taika32"};
+        QTest::newRow("Taika31 on keeps a sub-kind") << QStringList{} << "Taika34"
+                                                     << QStringList{"Taika31", "Taika34"};
+        QTest::newRow("a sub-kind moves") << QStringList{"Taika31", "Taika32"} << "Taika35"
+                                          << QStringList{"Taika31", "Taika35"};
+        QTest::newRow("last sub-kind off") << QStringList{"Taika31", "Taika33"} << "Taika33"
+                                           << QStringList{"Taika31"};
+        QTest::newRow("Taika31 off") << QStringList{"Taika31", "Taika35"} << "Taika31" << QStringList{};
+        QTest::newRow("Taika30 on") << QStringList{"Taika31", "Taika32"} << "Taika30"
+                                    << QStringList{"Taika30"};
+        QTest::newRow("Taika36 on") << QStringList{"Taika31", "Taika33"} << "Taika36"
+                                    << QStringList{"Taika36"};
+        QTest::newRow("Ben40 on") << QStringList{"Ben43"} << "Ben40" << QStringList{"Ben40", "Ben41"};
+        QTest::newRow("Ben42 on") << QStringList{} << "Ben42" << QStringList{"Ben40", "Ben42"};
+        QTest::newRow("Ben41 off") << QStringList{"Ben40", "Ben41"} << "Ben41" << QStringList{"Ben40"};
+        QTest::newRow("Ben40 off") << QStringList{"Ben40", "Ben42"} << "Ben40" << QStringList{};
+        QTest::newRow("Ben43 on") << QStringList{"Ben40", "Ben41"} << "Ben43" << QStringList{"Ben43"};
+        QTest::newRow("Ben44 on") << QStringList{"Ben43"} << "Ben44" << QStringList{"Ben44"};
+        QTest::newRow("Umu40 on") << QStringList{"Umu41"} << "Umu40" << QStringList{"Umu40"};
+        QTest::newRow("Umu40 off") << QStringList{"Umu40"} << "Umu40" << QStringList{};
+        QTest::newRow("no rule") << QStringList{"Setu1"} << "Setu2" << QStringList{"Setu1", "Setu2"};
+    }
+    void checkBoxRules()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, click);
+        QFETCH(QStringList, after);
+        const QStringList group = click.startsWith("Taika") ? QStringList{"Taika30", "Taika31", "Taika32", "Taika33", "Taika34", "Taika35", "Taika36"}
+            : click.startsWith("Ben") ? QStringList{"Ben40", "Ben41", "Ben42", "Ben43", "Ben44"}
+            : click.startsWith("Umu") ? QStringList{"Umu40", "Umu41"}
+                                      : QStringList{"Setu1", "Setu2", "Setu3"};
+        Office office;
+        QVariantMap start;
+        for (const QString& b : group)
+            start.insert(b, before.contains(b) ? 1 : 0);
+        office.setBuilding(0, start);
+        office.load();
+        auto sheet = openSheet(office.app.ctx());
+        QVERIFY(!applyEnabled(sheet));
+        if (forms::findField(P_TatemonoBetuForm::fields(), click)->page == 1)
+            showPage(sheet, 1);
+        QTest::mouseClick(child<QCheckBox>(sheet, click), Qt::LeftButton, {}, QPoint(5, 8));
+        for (const QString& b : group) {
+            QCOMPARE(child<QCheckBox>(sheet, b)->isChecked(), after.contains(b));
+            QCOMPARE(office.buildings()[0].num(b), after.contains(b) ? 1 : 0);
+            QCOMPARE(sheet->buildings()[0].num(b), after.contains(b) ? 1 : 0);
+        }
+        QVERIFY(applyEnabled(sheet));
+    }
+
+    void aNewBuildingIsNoOtherWorkType()
+    {
+        Office office;
+        office.setBuilding(0, {{"shubetu33", 1}, {"shubetu36", 1}});
+        office.setBuilding(1, {{"shubetu31", 1}, {"shubetu34", 1}});
+        office.load();
+        auto sheet = openSheet(office.app.ctx());
+        auto box = [&](int n) { return child<QCheckBox>(sheet, QStringLiteral("shubetu%1").arg(n)); };
+        QTest::mouseClick(box(31), Qt::LeftButton, {}, QPoint(5, 8));
+        for (int n = 32; n <= 37; ++n) {
+            QVERIFY(!box(n)->isChecked());
+            QVERIFY(!box(n)->isEnabled());
+        }
+        QCOMPARE(office.buildings()[0].num("shubetu33"), 0);
+        QCOMPARE(office.buildings()[0].num("shubetu36"), 0);
+        // building 2 is a new building too: its stored 移転 shows ticked, still disabled
+        selectBuilding(sheet, 2);
+        QVERIFY(box(34)->isChecked());
+        QVERIFY(!box(34)->isEnabled());
+        selectBuilding(sheet, 1);
+        QTest::mouseClick(box(31), Qt::LeftButton, {}, QPoint(5, 8));
+        for (int n = 32; n <= 37; ++n) {
+            QVERIFY(box(n)->isEnabled());
+            QVERIFY(!box(n)->isChecked());
+        }
+    }
+
+    void aStoredCombinationComesOutAsTheRulesMakeIt()
+    {
+        Office office;
+        office.setBuilding(0, {{"Taika30", 0}, {"Taika31", 1}});
+        office.load();
+        auto sheet = openSheet(office.app.ctx());
+        QVERIFY(child<QCheckBox>(sheet, "Taika32")->isChecked());
+        QCOMPARE(office.buildings()[0].num("Taika32"), 1);
+        QCOMPARE(sheet->buildings()[0].num("Taika32"), 1);
+        QVERIFY(!applyEnabled(sheet));
     }
 };
 
