@@ -432,6 +432,14 @@ P_TatemonoBetuForm::P_TatemonoBetuForm(AppContext& context, QWidget* parent)
     }
 }
 
+P_TatemonoBetuForm::~P_TatemonoBetuForm()
+{
+    // The controls go before the binder: a field that loses the focus as it goes must not
+    // reach this window's handlers any more.
+    for (RecordBinder* b : binders())
+        b->disconnect(this);
+}
+
 void P_TatemonoBetuForm::buildWindow()
 {
     auto* v = new QVBoxLayout(body());

@@ -34,6 +34,7 @@ class P_TatemonoBetuForm : public SheetWindow {
     Q_OBJECT
 public:
     explicit P_TatemonoBetuForm(AppContext& context, QWidget* parent = nullptr);
+    ~P_TatemonoBetuForm() override;
 
     // The 86 data columns in record order (the order in which a building is shown).
     static const forms::FieldTable& fields();

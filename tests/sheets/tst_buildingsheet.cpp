@@ -373,6 +373,17 @@ private slots:
         QCOMPARE(Prompt::asked().size(), 1);
         QVERIFY(Prompt::asked().first().text.startsWith(QStringLiteral("3棟目")));
         QCOMPARE(child<QSpinBox>(sheet, "UpDown1")->maximum(), 3);
+
+        // the save writes the others, names the building again and keeps 適用
+        Prompt::reset();
+        retype(child<QLineEdit>(sheet, "Setubi40"), QStringLiteral("一号"));
+        selectBuilding(sheet, 3);
+        retype(child<QLineEdit>(sheet, "Setubi40"), QStringLiteral("三号"));
+        QTest::mouseClick(child<QPushButton>(sheet, "EditBtn"), Qt::LeftButton);
+        QCOMPARE(office.stored(0).text("Setubi40"), QStringLiteral("一号"));
+        QCOMPARE(Prompt::asked().size(), 1);
+        QVERIFY(Prompt::asked().first().text.startsWith(QStringLiteral("3棟目")));
+        QVERIFY(applyEnabled(sheet));
     }
 
     void anotherProjectIsNeverWritten()
