@@ -884,6 +884,32 @@ private slots:
         QCOMPARE(sheet->buildings()[0].num("Taika32"), 1);
         QVERIFY(!applyEnabled(sheet));
     }
+
+    void nullColumnsReadEmptyAndNeverHideAnEdit()
+    {
+        Office office;
+        office.nameFloors(office.a, "a");
+        // a table an older program made, whose columns take Null
+        db::Database k("kakunin");
+        k.exec("CREATE TABLE T_OLD AS SELECT * FROM TATEMONOBETU");
+        k.exec("DROP TABLE TATEMONOBETU");
+        k.exec("ALTER TABLE T_OLD RENAME TO TATEMONOBETU");
+        k.exec("UPDATE TATEMONOBETU SET Kai30 = NULL, Kai31 = NULL, Taika30 = NULL, Setubi40 = NULL, "
+               "Kubun30 = NULL WHERE ID = ?", {office.ids(office.a)[0]});
+        office.load();
+        auto sheet = openSheet(office.app.ctx());
+        QCOMPARE(textOf(sheet, "Kubun30"), QString());
+        QCOMPARE(textOf(sheet, "Kai30"), QString());
+        QVERIFY(!child<QCheckBox>(sheet, "Taika30")->isChecked());
+        QVERIFY(!applyEnabled(sheet));
+        retype(child<QLineEdit>(sheet, "Setubi40"), QStringLiteral("昇降機"));
+        QTest::mouseClick(child<QPushButton>(sheet, "EditBtn"), Qt::LeftButton);
+        QVERIFY(!applyEnabled(sheet));
+        QCOMPARE(office.stored(0).text("Setubi40"), QStringLiteral("昇降機"));
+        QVERIFY(Prompt::asked().isEmpty());
+        // a Null count names no floor
+        QCOMPARE(office.floorNames(office.a).first(), QStringLiteral("a0"));
+    }
 };
 
 QTEST_MAIN(TestBuildingSheet)
