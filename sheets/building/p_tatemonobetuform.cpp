@@ -39,9 +39,10 @@ constexpr int FloorSlots = 6;
 
 const QString AmountPattern = QStringLiteral("#,###,##0.00");
 
+// Free text: the focus colours, the caret at the end (nothing selected) on entry.
 Field text(const QString& column)
 {
-    return line(column).imeOn();
+    return line(column).imeOn().keepsCaret();
 }
 // A combo whose text may be typed or picked; both are edits.
 Field shown(const QString& column)
@@ -113,7 +114,7 @@ FieldTable makeFields()
 {
     FieldTable first;
     for (int n = 30; n <= 34; ++n)
-        first << line(QStringLiteral("Kubun%1").arg(n)).imeOff()
+        first << line(QStringLiteral("Kubun%1").arg(n)).imeOff().keepsCaret()
               << shown(QStringLiteral("KubunDisp%1").arg(n))
               << shown(QStringLiteral("Youto%1").arg(n)).list(QStringLiteral("GutaiYouto.G_NAME"));
     first << box("shubetu31", "新築") << box("shubetu32", "増築") << box("shubetu33", "改築")
