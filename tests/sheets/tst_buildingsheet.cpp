@@ -910,6 +910,21 @@ private slots:
         // a Null count names no floor
         QCOMPARE(office.floorNames(office.a).first(), QStringLiteral("a0"));
     }
+
+    void aStoredCountCountsByItsLeadingNumber()
+    {
+        Office office;
+        office.setBuilding(0, {{"Kai30", QStringLiteral("3階")}, {"Kai31", QStringLiteral("地下1")}});
+        office.load();
+        auto sheet = openSheet(office.app.ctx());
+        QCOMPARE(textOf(sheet, "Kai30"), QStringLiteral("3階")); // shown as stored, not filtered
+        auto* count = child<QLineEdit>(sheet, "Kai30");
+        QTest::mouseClick(count, Qt::LeftButton);
+        leave(sheet, count);
+        QCOMPARE(textOf(sheet, "Kai40"), QStringLiteral("1F"));
+        QCOMPARE(textOf(sheet, "Kai42"), QStringLiteral("3F"));
+        QCOMPARE(textOf(sheet, "Kai43"), QString());
+    }
 };
 
 QTEST_MAIN(TestBuildingSheet)
