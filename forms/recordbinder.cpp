@@ -193,8 +193,10 @@ void RecordBinder::bindField(int index, QWidget* window)
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->isEditable() != f.typing)
             combo->setEditable(f.typing);
-        if (f.typing)
+        if (f.typing) {
             combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setCompleter(nullptr); // what is typed stays as typed, never completed
+        }
         if (QLineEdit* edit = combo->lineEdit())
             AttachOneLineGuard(edit);
     }

@@ -317,8 +317,6 @@ void P_GaiyouForm::buildWindow()
                     const Field* f = findField(fields(), name);
                     Q_ASSERT(f);
                     w = RecordBinder::createWidget(*f, group);
-                    if (auto* c = qobject_cast<QComboBox*>(w))
-                        c->setCompleter(nullptr); // what is typed stays as typed
                     if (caption->objectName().isEmpty())
                         caption->setObjectName(QStringLiteral("Label_") + name);
                     break;

@@ -404,10 +404,8 @@ void P_ShikichiForm::buildWindow()
                     const Field* f = findField(fields(), QString::fromLatin1(piece.name));
                     Q_ASSERT(f);
                     w = RecordBinder::createWidget(*f, group);
-                    if (auto* c = qobject_cast<QComboBox*>(w)) {
-                        c->setCompleter(nullptr); // what is typed stays as typed
+                    if (auto* c = qobject_cast<QComboBox*>(w))
                         c->view()->setMinimumWidth(220); // the long zoning names
-                    }
                     if (f->filter == Filter::Digit)
                         static_cast<QLineEdit*>(w)->setAlignment(Qt::AlignCenter);
                     break;

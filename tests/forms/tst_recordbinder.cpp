@@ -119,6 +119,7 @@ private slots:
     void checkBoxStates_data();
     void checkBoxStates();
     void oneLineFieldsHoldOneLine();
+    void typedComboTextIsNeverCompleted();
     void filterCleansTypingAndFormatAppliesOnLeaving();
     void enterFollowsTheTable();
     void focusColoursOnTextBoxesOnly();
@@ -273,6 +274,19 @@ void RecordBinderTest::mirrorReceivesEachEdit()
         typeText(name, "!");
         QCOMPARE(shared.text("Name"), QStringLiteral("山田様"));
     }
+}
+
+void RecordBinderTest::typedComboTextIsNeverCompleted()
+{
+    Window win;
+    QComboBox* kind = win.get<QComboBox>("Kind");
+    kind->addItem(QStringLiteral("08020  長屋"));
+    kind->setFocus();
+    kind->lineEdit()->clear();
+    QTest::keyClicks(kind, "08020");
+    QTest::keyClick(kind, Qt::Key_Tab);
+    QCOMPARE(kind->currentText(), QStringLiteral("08020"));
+    QCOMPARE(win.binder->collect().text("Kind"), QStringLiteral("08020"));
 }
 
 void RecordBinderTest::oneLineFieldsHoldOneLine()
