@@ -95,6 +95,20 @@ inline QPushButton* okButton(QWidget* sheet)
     return sheet->findChild<QPushButton*>("OKBtn");
 }
 
+inline QLineEdit* box(QWidget* sheet, const QString& name)
+{
+    return sheet->findChild<QLineEdit*>(name);
+}
+
+// Puts the caret at the end of a box's text and types there.
+inline void typeAtEnd(QWidget* sheet, const QString& name, const QString& text)
+{
+    QLineEdit* e = box(sheet, name);
+    e->setFocus();
+    e->end(false);
+    typeText(e, text);
+}
+
 // The user chooses a page of the sheet's tabs by clicking its tab.
 inline void chooseTab(QWidget* sheet, int index)
 {

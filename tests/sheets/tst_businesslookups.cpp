@@ -18,16 +18,13 @@
 
 #include <functional>
 
+using rowsheet::box;
+
 namespace {
 
 QPointer<P_GyoumuForm> openSheet(rowsheet::Office& o)
 {
     return rowsheet::open<P_GyoumuForm>(o.app.ctx());
-}
-
-QLineEdit* box(QWidget* sheet, const QString& name)
-{
-    return sheet->findChild<QLineEdit*>(name);
 }
 
 QString label(QWidget* sheet, const QString& name)

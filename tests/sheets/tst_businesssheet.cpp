@@ -16,6 +16,7 @@
 #include <QTabWidget>
 
 using rowsheet::applyButton;
+using rowsheet::box;
 using rowsheet::isClosed;
 using rowsheet::okButton;
 
@@ -50,11 +51,6 @@ QString shown(QWidget* sheet, const QString& name)
     if (auto* b = qobject_cast<QCheckBox*>(w))
         return b->isChecked() ? "1" : "0";
     return "<no control>";
-}
-
-QLineEdit* box(QWidget* sheet, const QString& name)
-{
-    return sheet->findChild<QLineEdit*>(name);
 }
 
 QComboBox* item(QWidget* sheet, const QString& name)

@@ -14,8 +14,10 @@
 
 using rowsheet::applyButton;
 using rowsheet::Beeps;
+using rowsheet::box;
 using rowsheet::isClosed;
 using rowsheet::okButton;
+using rowsheet::typeAtEnd;
 
 namespace {
 
@@ -32,19 +34,6 @@ QVariantMap fullRow()
             {"Gai2", QStringLiteral("動力消防ポンプ　なし")},
             {"Gai3", QStringLiteral("消防用水　40m3")},
             {"Sonota1", QStringLiteral("特になし")}};
-}
-
-QLineEdit* box(QWidget* sheet, const QString& name)
-{
-    return sheet->findChild<QLineEdit*>(name);
-}
-
-void typeAtEnd(QWidget* sheet, const QString& name, const QString& text)
-{
-    QLineEdit* e = box(sheet, name);
-    e->setFocus();
-    e->end(false);
-    typeText(e, text);
 }
 
 QPointer<P_BoukaForm> openSheet(rowsheet::Office& o)

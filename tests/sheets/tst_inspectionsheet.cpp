@@ -18,28 +18,17 @@
 
 using rowsheet::applyButton;
 using rowsheet::Beeps;
+using rowsheet::box;
 using rowsheet::chooseTab;
 using rowsheet::isClosed;
 using rowsheet::okButton;
+using rowsheet::typeAtEnd;
 
 namespace {
-
-QLineEdit* box(QWidget* sheet, const QString& name)
-{
-    return sheet->findChild<QLineEdit*>(name);
-}
 
 QCheckBox* kind(QWidget* sheet, int n)
 {
     return sheet->findChild<QCheckBox*>(QStringLiteral("Shin%1").arg(n));
-}
-
-void typeAtEnd(QWidget* sheet, const QString& name, const QString& text)
-{
-    QLineEdit* e = box(sheet, name);
-    e->setFocus();
-    e->end(false);
-    typeText(e, text);
 }
 
 QPointer<P_KanryouForm> openSheet(rowsheet::Office& o)
