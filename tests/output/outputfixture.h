@@ -22,6 +22,29 @@
 
 namespace fixture {
 
+// A file of the source tree.
+inline QString sourceFile(const QString& relative)
+{
+    return QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath(relative);
+}
+
+// The sheets of the template source that take their styles from the cell lists.
+inline QStringList listStyledSheets()
+{
+    QFile f(sourceFile("tools/template/application.tmpl"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    QString sheet;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (line.startsWith('[') && line.trimmed().endsWith(']'))
+            sheet = line.mid(1, line.lastIndexOf(']') - 1);
+        else if (line.trimmed() == QLatin1String("liststyles"))
+            out << sheet;
+    }
+    return out;
+}
+
 // The owner-and-building values of the test project, column -> text.
 inline QList<QPair<QString, QString>> ownerValues()
 {
