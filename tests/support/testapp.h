@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QScrollBar;
 class QWidget;
 
 class TestApp {
@@ -29,6 +30,10 @@ private:
 // Types text into a widget the way a user does, one key event per character (works for
 // Japanese, which QTest::keyClicks does not).
 void typeText(QWidget* widget, const QString& text);
+
+// Clicks an arrow of a scroll bar as a user does, times over: the upper (left) one or the
+// other.
+void clickScrollArrow(QScrollBar* bar, bool up, int times = 1);
 
 // Writes a whole file (creating folders).
 void writeFile(const QString& path, const QByteArray& bytes);
