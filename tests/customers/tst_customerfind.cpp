@@ -6,6 +6,7 @@
 #include "platform/printer.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "support/activewindow.h"
 #include "support/testapp.h"
 
 #include <QApplication>
@@ -32,11 +33,7 @@ qint64 addCustomer(const QString& name, const QVariantMap& more)
 
 QPointer<M_UserMasterForm> openMaster(AppContext& ctx)
 {
-    auto* w = WindowRegistry::show<M_UserMasterForm>(ctx);
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the customer master did not become active");
-    return w;
+    return openActive<M_UserMasterForm>(ctx, "the customer master");
 }
 
 template <class W = QLineEdit>

@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "support/activewindow.h"
 #include "support/testapp.h"
 
 #include <QApplication>
@@ -21,11 +22,7 @@ namespace labeltest {
 
 inline QPointer<DMLabelForm> openLabels(AppContext& ctx)
 {
-    auto* w = WindowRegistry::show<DMLabelForm>(ctx);
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the label window did not become active");
-    return w;
+    return openActive<DMLabelForm>(ctx, "the label window");
 }
 
 template <class W>

@@ -8,6 +8,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "support/activewindow.h"
 #include "support/testapp.h"
 
 #include "options/colorsplash.h"
@@ -55,11 +56,7 @@ QList<QList<QStringList>> dumpAll()
 
 QPointer<OptionSet> openOptions(AppContext& ctx)
 {
-    auto* w = WindowRegistry::show<OptionSet>(ctx);
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the options window did not become active");
-    return w;
+    return openActive<OptionSet>(ctx, "the options window");
 }
 
 template <class W>

@@ -4,6 +4,7 @@
 // table: the sheet opened as the main window opens it, the columns a save writes, and a
 // kakunin.db that refuses to be written.
 #include "mainwindow/mainwindowfixture.h"
+#include "support/activewindow.h"
 
 #include "app/errorlog.h"
 #include "forms/inputfilters.h"
@@ -57,11 +58,7 @@ struct Office {
 template <class W>
 QPointer<W> open(AppContext& ctx)
 {
-    QPointer<W> sheet = WindowRegistry::show<W>(ctx);
-    QApplication::setActiveWindow(sheet);
-    if (!QTest::qWaitForWindowActive(sheet))
-        qWarning("the sheet did not become active");
-    return sheet;
+    return openActive<W>(ctx, "the sheet");
 }
 
 template <class W>
