@@ -84,23 +84,9 @@ QWidget* pickWindow(int k)
 }
 
 // Acts on the master of row k once the sheet has shown it modally.
-void whenShown(int k, std::function<void(QWidget*)> user, int tries = 500)
+void whenShown(int k, std::function<void(QWidget*)> user)
 {
-    QTimer::singleShot(10, [k, user, tries] {
-        QWidget* w = pickWindow(k);
-        if (!w || !w->isVisible() || !w->isModal()) {
-            if (tries > 0)
-                whenShown(k, user, tries - 1);
-            else
-                qWarning("no master shown to pick");
-            return;
-        }
-        user(w);
-        if (pickWindow(k) && pickWindow(k)->isVisible()) {
-            qWarning("the master stayed open: closing it");
-            pickWindow(k)->close();
-        }
-    });
+    whenShownModal([k] { return pickWindow(k); }, user);
 }
 
 QStringList listed(QWidget* master)
