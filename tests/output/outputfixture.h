@@ -11,6 +11,7 @@
 #include "output/outputapplication.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
+#include "platform/prompt.h"
 #include "platform/xlsx.h"
 #include "project/projectstore.h"
 
@@ -213,5 +214,17 @@ struct OutputFixture {
         return out;
     }
 };
+
+// Runs the output; the workbook written, or nullptr when the output asked anything (its
+// words are warned) or wrote nothing.
+inline std::unique_ptr<xlsx::Workbook> runOutput(OutputFixture& f)
+{
+    OutputApplication(f.ctx(), 0);
+    if (!Prompt::asked().isEmpty()) {
+        qWarning("%s", qPrintable(Prompt::last().text));
+        return nullptr;
+    }
+    return xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+}
 
 } // namespace fixture
