@@ -25,15 +25,6 @@ inline QPointer<DMLabelForm> openLabels(AppContext& ctx)
     return openActive<DMLabelForm>(ctx, "the label window");
 }
 
-template <class W>
-W* child(QWidget* w, const QString& name)
-{
-    W* c = w->findChild<W*>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
-}
-
 inline QString text(QWidget* w, const QString& name)
 {
     if (auto* e = w->findChild<QLineEdit*>(name))

@@ -59,15 +59,6 @@ QPointer<OptionSet> openOptions(AppContext& ctx)
     return openActive<OptionSet>(ctx, "the options window");
 }
 
-template <class W>
-W* child(QWidget* w, const QString& name)
-{
-    W* c = w->findChild<W*>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
-}
-
 QString text(QWidget* w, const QString& name)
 {
     if (auto* e = w->findChild<QLineEdit*>(name))

@@ -11,6 +11,16 @@
 
 #include <functional>
 
+// The control of a window by its name; a test without it cannot go on.
+template <class W>
+W* child(QWidget* w, const QString& name)
+{
+    W* c = w->findChild<W*>(name);
+    if (!c)
+        qFatal("no control %s", qPrintable(name));
+    return c;
+}
+
 // Shows the window of type W through the window registry and waits until it is active;
 // what names the window in the warning when it does not become active.
 template <class W>
