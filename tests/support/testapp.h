@@ -5,6 +5,7 @@
 #include "app/appcontext.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -38,3 +39,6 @@ void clickScrollArrow(QScrollBar* bar, bool up, int times = 1);
 // Writes a whole file (creating folders).
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// The text of a PDF as pdftotext gives it with these options ("" when it does not finish).
+QString pdfToText(const QString& pdf, const QStringList& options = {});
