@@ -26,10 +26,15 @@ void SetFilterBeepHook(std::function<void()> hook)
     beepHook() = std::move(hook);
 }
 
-int NumericRejectAt(const QString& text)
+namespace {
+
+// The numeric filter, with commas let through where the number is grouped.
+int numberRejectAt(const QString& text, bool grouped)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
+        if (grouped && c == u',')
+            continue;
         if (c == u'-') {
             if (i == 0)
                 continue;
@@ -41,21 +46,16 @@ int NumericRejectAt(const QString& text)
     return -1;
 }
 
+} // namespace
+
+int NumericRejectAt(const QString& text)
+{
+    return numberRejectAt(text, false);
+}
+
 int NumericGroupedRejectAt(const QString& text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u',')
-            continue;
-        if (c == u'-') {
-            if (i == 0)
-                continue;
-            return int(i);
-        }
-        if ((c >= 32 && c <= 44) || c == u'/' || c > u'9')
-            return int(i);
-    }
-    return -1;
+    return numberRejectAt(text, true);
 }
 
 int DigitRejectAt(const QString& text)

@@ -66,6 +66,42 @@ QString text(const db::Row& row, const char* column)
     return row.text(QLatin1String(column));
 }
 
+// A master table of masterdata whose entries are listed as recipients, and its columns.
+struct MasterColumns {
+    const char* table;
+    Recipient::Source source;
+    const char *post, *addr1, *addr2, *addr3, *name, *mail;
+};
+
+// The master's entries as candidates, each with its line (name, address, mail). False when
+// the table could not be read (logged).
+bool masterCandidates(const MasterColumns& m, QList<Recipient>& candidates, QList<QStringList>& lines)
+{
+    QList<db::Row> rows;
+    try {
+        rows = db::Database(QStringLiteral("masterdata"))
+                   .select(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(m.table)));
+    } catch (const db::DbError& e) {
+        LogError(dmchooser::ListingFault, e.logText());
+        return false;
+    }
+    for (const db::Row& row : rows) {
+        Recipient r;
+        r.source = m.source;
+        r.ID = row.num("ID");
+        r.Key = r.ID;
+        r.Post = text(row, m.post);
+        r.Addr1 = text(row, m.addr1);
+        r.Addr2 = text(row, m.addr2);
+        r.Addr3 = text(row, m.addr3);
+        r.Name1 = text(row, m.name);
+        r.EMail = text(row, m.mail);
+        candidates << r;
+        lines << QStringList{r.Name1, r.Addr1 + r.Addr2 + r.Addr3, r.EMail};
+    }
+    return true;
+}
+
 } // namespace
 
 namespace dmchooser {
@@ -291,58 +327,22 @@ void DMUserForm::addCustomers(const QString& slot, qint64 folder)
 
 void DMUserForm::listOffices()
 {
-    QList<db::Row> rows;
-    try {
-        rows = db::Database(QStringLiteral("masterdata")).select(QStringLiteral("SELECT * FROM Architect ORDER BY ID"));
-    } catch (const db::DbError& e) {
-        LogError(dmchooser::ListingFault, e.logText());
-        return;
-    }
     QList<Recipient> candidates;
     QList<QStringList> lines;
-    for (const db::Row& row : rows) {
-        Recipient r;
-        r.source = Recipient::Source::Office;
-        r.ID = row.num("ID");
-        r.Key = r.ID;
-        r.Post = text(row, "C_POST1");
-        r.Addr1 = text(row, "C_ADDR1");
-        r.Addr2 = text(row, "C_ADDR2");
-        r.Addr3 = text(row, "C_ADDR3");
-        r.Name1 = text(row, "C_NAME");
-        r.EMail = text(row, "C_E_MAIL");
-        candidates << r;
-        lines << QStringList{r.Name1, r.Addr1 + r.Addr2 + r.Addr3, r.EMail};
-    }
-    addCandidates(candidates, lines);
+    if (masterCandidates({"Architect", Recipient::Source::Office, "C_POST1", "C_ADDR1", "C_ADDR2", "C_ADDR3",
+                          "C_NAME", "C_E_MAIL"},
+                         candidates, lines))
+        addCandidates(candidates, lines);
 }
 
 void DMUserForm::listPartners()
 {
-    QList<db::Row> rows;
-    try {
-        rows = db::Database(QStringLiteral("masterdata")).select(QStringLiteral("SELECT * FROM ConnectCorp ORDER BY ID"));
-    } catch (const db::DbError& e) {
-        LogError(dmchooser::ListingFault, e.logText());
-        return;
-    }
     QList<Recipient> candidates;
     QList<QStringList> lines;
-    for (const db::Row& row : rows) {
-        Recipient r;
-        r.source = Recipient::Source::Partner;
-        r.ID = row.num("ID");
-        r.Key = r.ID;
-        r.Post = text(row, "POST");
-        r.Addr1 = text(row, "Addr1");
-        r.Addr2 = text(row, "Addr2");
-        r.Addr3 = text(row, "Addr3");
-        r.Name1 = text(row, "Name");
-        r.EMail = text(row, "E_MAIL");
-        candidates << r;
-        lines << QStringList{r.Name1, r.Addr1 + r.Addr2 + r.Addr3, r.EMail};
-    }
-    addCandidates(candidates, lines);
+    if (masterCandidates({"ConnectCorp", Recipient::Source::Partner, "POST", "Addr1", "Addr2", "Addr3", "Name",
+                          "E_MAIL"},
+                         candidates, lines))
+        addCandidates(candidates, lines);
 }
 
 // ---------------------------------------------------------------------------------------

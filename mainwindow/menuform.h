@@ -118,6 +118,8 @@ public:
     // Moves the projects of the selected project lines into the folder with key
     // folderKey (their GAIYOU.FLD) and lists the shown folder again.
     void DropProjectsOnFolder(qint64 folderKey);
+    // The B_IDs of the selected project lines, in list order.
+    QList<qint64> selectedProjectKeys() const;
     // The telephone search: the first project (table order) whose telephone number holds
     // the typed digits. 1 found (CustomerSearchResult filled), 0 none, -1 error.
     int SearchProjectByPhone(const QString& typed);

@@ -192,12 +192,18 @@ void MenuForm::NewProject()
 
 // ---------------------------------------------------------------------------------------
 
-void MenuForm::DeleteProjects()
+QList<qint64> MenuForm::selectedProjectKeys() const
 {
     QList<qint64> keys;
     for (int i = 0; i < m_projectList->topLevelItemCount(); ++i)
         if (m_projectList->topLevelItem(i)->isSelected() && i < UserListRows.size())
             keys << UserListRows[i].B_ID;
+    return keys;
+}
+
+void MenuForm::DeleteProjects()
+{
+    const QList<qint64> keys = selectedProjectKeys();
     if (keys.isEmpty())
         return;
     if (AskYesNo(QStringLiteral("%1件の別件を削除します。　よろしいですか？").arg(keys.size()), this) != 0)

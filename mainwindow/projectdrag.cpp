@@ -39,10 +39,7 @@ bool MenuForm::projectListMouse(QEvent* event)
 
 void MenuForm::DropProjectsOnFolder(qint64 folderKey)
 {
-    QList<qint64> keys;
-    for (int i = 0; i < m_projectList->topLevelItemCount(); ++i)
-        if (m_projectList->topLevelItem(i)->isSelected() && i < UserListRows.size())
-            keys << UserListRows[i].B_ID;
+    const QList<qint64> keys = selectedProjectKeys();
     if (keys.isEmpty())
         return;
     // The relist below shows the folder afresh: unsaved edits are asked about first.

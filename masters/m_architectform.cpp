@@ -79,14 +79,22 @@ QStringList officePrefectures()
     return masters::PrefectureNames();
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip, int left,
-                    int top, int width)
+// The rows of 電話番号, FAX番号, E_Mail and URL of a frame at these tops; suffix ends the names
+// of the frame's controls.
+void contactRows(const FieldTable& fields, QWidget* frame, const QString& suffix, const int (&tops)[4])
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    masters::placeTwips(b, left, top, width, 285);
-    return b;
+    using masters::captionAt;
+    using masters::fieldAt;
+    captionAt(frame, QStringLiteral("電話番号"), 120, tops[0]);
+    fieldAt(fields, "TelText" + suffix, frame, 1440, tops[0], 2160);
+    captionAt(frame, QStringLiteral("FAX番号"), 120, tops[1]);
+    fieldAt(fields, "FaxText" + suffix, frame, 1440, tops[1], 2160);
+    masters::buttonAt(frame, "Mail_To" + suffix, QStringLiteral("E_Mail  "),
+           QStringLiteral("入力されているメールアドレスでメール作成を立ち上げます。"), 120, tops[2], 1200);
+    fieldAt(fields, "MailText" + suffix, frame, 1440, tops[2], 5640);
+    masters::buttonAt(frame, "URL_To" + suffix, QStringLiteral("URL    "),
+           QStringLiteral("入力されたURLでインターネット接続を行います。"), 120, tops[3], 1200);
+    fieldAt(fields, "UrlText" + suffix, frame, 1440, tops[3], 5640);
 }
 
 } // namespace
@@ -104,8 +112,6 @@ M_ArchitectForm::M_ArchitectForm(AppContext& context, QWidget* parent)
     const FieldTable& fields = design().fields;
     const QString byAddress = QStringLiteral("郵便番号から住所を検索します。");
     const QString byPostcode = QStringLiteral("住所から郵便番号を検索します。");
-    const QString mailTip = QStringLiteral("入力されているメールアドレスでメール作成を立ち上げます。");
-    const QString urlTip = QStringLiteral("入力されたURLでインターネット接続を行います。");
 
     placeTwips(list(), 120, 120, 3855, 5325);
     placeTwips(keikokuLabel(), 480, 2880, 3135, 375);
@@ -118,18 +124,11 @@ M_ArchitectForm::M_ArchitectForm(AppContext& context, QWidget* parent)
     QGroupBox* frame1 = frameAt(this, "Frame1", QStringLiteral("建築士情報"), 4080, 120, 7215, 3105);
     captionAt(frame1, QStringLiteral("建築士名"), 120, 240);
     fieldAt(fields, "ArchName", frame1, 1440, 240, 4680);
-    captionAt(frame1, QStringLiteral("郵便番号"), 120, 510);
-    fieldAt(fields, "Post1", frame1, 1440, 510, 1560);
-    button(frame1, "AdrBtn", QStringLiteral("住所"), byAddress, 3120, 510, 615);
-    button(frame1, "PostBtn", QStringLiteral("〒"), byPostcode, 3120, 810, 615);
-    captionAt(frame1, QStringLiteral("住所1"), 120, 780);
-    auto* pref = static_cast<QComboBox*>(fieldAt(fields, "Addr1Text", frame1, 1440, 780, 1620, 300));
-    pref->addItems(masters::PrefectureNames());
-    pref->setCurrentIndex(-1);
-    captionAt(frame1, QStringLiteral("住所2"), 120, 1080);
-    fieldAt(fields, "Addr2Text", frame1, 1440, 1080, 5640);
-    captionAt(frame1, QStringLiteral("住所3"), 120, 1350);
-    fieldAt(fields, "Addr3Text", frame1, 1440, 1350, 5640);
+    masters::addressRowsAt(fields, frame1, {"Post1", "Addr1Text", "Addr2Text", "Addr3Text"},
+                           {510, 780, 1080, 1350}, 5640, masters::PrefectureNames(), [&] {
+                               masters::buttonAt(frame1, "AdrBtn", QStringLiteral("住所"), byAddress, 3120, 510, 615);
+                               masters::buttonAt(frame1, "PostBtn", QStringLiteral("〒"), byPostcode, 3120, 810, 615);
+                           });
     captionAt(frame1, QStringLiteral("資格"), 120, 1620);
     fieldAt(fields, "Class1", frame1, 1440, 1620, 780, 300);
     captionAt(frame1, QStringLiteral("建築士"), 2280, 1620, 800);
@@ -137,30 +136,16 @@ M_ArchitectForm::M_ArchitectForm(AppContext& context, QWidget* parent)
     captionAt(frame1, QStringLiteral("登録"), 4320, 1620, 450);
     fieldAt(fields, "ClassText", frame1, 4800, 1620, 1260);
     captionAt(frame1, QStringLiteral("号"), 6120, 1620, 300);
-    captionAt(frame1, QStringLiteral("電話番号"), 120, 1920);
-    fieldAt(fields, "TelText", frame1, 1440, 1920, 2160);
-    captionAt(frame1, QStringLiteral("FAX番号"), 120, 2190);
-    fieldAt(fields, "FaxText", frame1, 1440, 2190, 2160);
-    button(frame1, "Mail_To", QStringLiteral("E_Mail  "), mailTip, 120, 2460, 1200);
-    fieldAt(fields, "MailText", frame1, 1440, 2460, 5640);
-    button(frame1, "URL_To", QStringLiteral("URL    "), urlTip, 120, 2730, 1200);
-    fieldAt(fields, "UrlText", frame1, 1440, 2730, 5640);
+    contactRows(fields, frame1, "", {1920, 2190, 2460, 2730});
 
     QGroupBox* frame2 = frameAt(this, "Frame2", QStringLiteral("事務所情報"), 4080, 3270, 7215, 3195);
     captionAt(frame2, QStringLiteral("所属事務所名"), 120, 240);
     fieldAt(fields, "OficceText", frame2, 1440, 240, 4680);
-    captionAt(frame2, QStringLiteral("郵便番号"), 120, 510);
-    fieldAt(fields, "Post2", frame2, 1440, 510, 1560);
-    button(frame2, "AdrBtn2", QStringLiteral("住所"), byAddress, 3120, 510, 615);
-    button(frame2, "PostBtn2", QStringLiteral("〒"), byPostcode, 3120, 780, 615);
-    captionAt(frame2, QStringLiteral("住所1"), 120, 780);
-    auto* officePref = static_cast<QComboBox*>(fieldAt(fields, "Addr1Text2", frame2, 1440, 780, 1620, 300));
-    officePref->addItems(officePrefectures());
-    officePref->setCurrentIndex(-1);
-    captionAt(frame2, QStringLiteral("住所2"), 120, 1080);
-    fieldAt(fields, "Addr2Text2", frame2, 1440, 1080, 5640);
-    captionAt(frame2, QStringLiteral("住所3"), 120, 1350);
-    fieldAt(fields, "Addr3Text2", frame2, 1440, 1350, 5640);
+    masters::addressRowsAt(fields, frame2, {"Post2", "Addr1Text2", "Addr2Text2", "Addr3Text2"},
+                           {510, 780, 1080, 1350}, 5640, officePrefectures(), [&] {
+                               masters::buttonAt(frame2, "AdrBtn2", QStringLiteral("住所"), byAddress, 3120, 510, 615);
+                               masters::buttonAt(frame2, "PostBtn2", QStringLiteral("〒"), byPostcode, 3120, 780, 615);
+                           });
     captionAt(frame2, QStringLiteral("所属事務所登録"), 120, 1620);
     fieldAt(fields, "Class12", frame2, 1440, 1620, 780, 300);
     captionAt(frame2, QStringLiteral("建築士事務所"), 2280, 1620, 1150);
@@ -168,14 +153,7 @@ M_ArchitectForm::M_ArchitectForm(AppContext& context, QWidget* parent)
     captionAt(frame2, QStringLiteral("知事登録"), 4680, 1620, 800);
     fieldAt(fields, "ClassText2", frame2, 5520, 1620, 1150);
     captionAt(frame2, QStringLiteral("号"), 6720, 1620, 300);
-    captionAt(frame2, QStringLiteral("電話番号"), 120, 1950);
-    fieldAt(fields, "TelText2", frame2, 1440, 1950, 2160);
-    captionAt(frame2, QStringLiteral("FAX番号"), 120, 2250);
-    fieldAt(fields, "FaxText2", frame2, 1440, 2250, 2160);
-    button(frame2, "Mail_To2", QStringLiteral("E_Mail  "), mailTip, 120, 2550, 1200);
-    fieldAt(fields, "MailText2", frame2, 1440, 2550, 5640);
-    button(frame2, "URL_To2", QStringLiteral("URL    "), urlTip, 120, 2820, 1200);
-    fieldAt(fields, "UrlText2", frame2, 1440, 2820, 5640);
+    contactRows(fields, frame2, "2", {1950, 2250, 2550, 2820});
 
     // the authorities' names are longer than their boxes: the lists open wide enough
     for (const char* authority : {"Class2", "Class22"})

@@ -69,6 +69,7 @@ M_ConnectCorpForm::M_ConnectCorpForm(AppContext& context, QWidget* parent)
     : masters::MasterWindow(context, partnerDesign(), context.masters.PartnerRows, "M_ConnectCorpForm",
                             QStringLiteral("取引先登録"), parent)
 {
+    using masters::buttonAt;
     using masters::captionAt;
     using masters::fieldAt;
     using masters::frameAt;
@@ -90,30 +91,16 @@ M_ConnectCorpForm::M_ConnectCorpForm(AppContext& context, QWidget* parent)
     fieldAt(fields, "CorpName", frame1, 1440, 240, 4680);
     captionAt(frame1, QStringLiteral("会社名ふりがな"), 120, 540);
     fieldAt(fields, "CorpFurigana", frame1, 1440, 540, 4680);
-    captionAt(frame1, QStringLiteral("郵便番号"), 120, 840);
-    fieldAt(fields, "POST", frame1, 1440, 840, 1560);
-    captionAt(frame1, QStringLiteral("住所1"), 120, 1140);
-    auto* pref = static_cast<QComboBox*>(fieldAt(fields, "Addr1Text", frame1, 1440, 1140, 1620, 300));
-    pref->addItems(masters::PrefectureNames());
-    pref->setCurrentIndex(-1);
-    captionAt(frame1, QStringLiteral("住所2"), 120, 1470);
-    fieldAt(fields, "Addr2Text", frame1, 1440, 1470, 4680);
-    captionAt(frame1, QStringLiteral("住所3"), 120, 1770);
-    fieldAt(fields, "Addr3Text", frame1, 1440, 1770, 4680);
+    QComboBox* pref = masters::addressRowsAt(fields, frame1, {"POST", "Addr1Text", "Addr2Text", "Addr3Text"},
+                                             {840, 1140, 1470, 1770}, 4680, masters::PrefectureNames());
     captionAt(frame1, QStringLiteral("電話番号"), 120, 2070);
     fieldAt(fields, "TelText", frame1, 1440, 2070, 2160);
     captionAt(frame1, QStringLiteral("FAX番号"), 120, 2370);
     fieldAt(fields, "FaxText", frame1, 1440, 2370, 2160);
 
     // the lookup buttons sit on the window, beside the postcode and the prefecture
-    auto* adrBtn = new QPushButton(QStringLiteral("住所"), this);
-    adrBtn->setObjectName("AdrBtn");
-    adrBtn->setToolTip(QStringLiteral("郵便番号から住所を検索します。"));
-    placeTwips(adrBtn, 7050, 840, 615, 300);
-    auto* postBtn = new QPushButton(QStringLiteral("〒"), this);
-    postBtn->setObjectName("PostBtn");
-    postBtn->setToolTip(QStringLiteral("住所から郵便番号を検索します。"));
-    placeTwips(postBtn, 7080, 1170, 585, 300);
+    buttonAt(this, "AdrBtn", QStringLiteral("住所"), QStringLiteral("郵便番号から住所を検索します。"), 7050, 840, 615, 300);
+    buttonAt(this, "PostBtn", QStringLiteral("〒"), QStringLiteral("住所から郵便番号を検索します。"), 7080, 1170, 585, 300);
 
     QGroupBox* frame2 = frameAt(this, "Frame2", QStringLiteral("担当者設定"), 3960, 2790, 6255, 1815);
     captionAt(frame2, QStringLiteral("担当者名"), 120, 240);
@@ -122,15 +109,11 @@ M_ConnectCorpForm::M_ConnectCorpForm(AppContext& context, QWidget* parent)
     fieldAt(fields, "Busho", frame2, 1440, 540, 2880);
     captionAt(frame2, QStringLiteral("役職"), 120, 840);
     fieldAt(fields, "Katagaki", frame2, 1440, 840, 2880);
-    auto* mailTo = new QPushButton(QStringLiteral("E_Mail  "), frame2);
-    mailTo->setObjectName("Mail_To");
-    mailTo->setToolTip(QStringLiteral("入力されているメールアドレスでメール作成を立ち上げます。"));
-    placeTwips(mailTo, 120, 1140, 1200, 285);
+    buttonAt(frame2, "Mail_To", QStringLiteral("E_Mail  "),
+             QStringLiteral("入力されているメールアドレスでメール作成を立ち上げます。"), 120, 1140, 1200);
     fieldAt(fields, "MailText", frame2, 1440, 1140, 4680);
-    auto* urlTo = new QPushButton(QStringLiteral("URL    "), frame2);
-    urlTo->setObjectName("URL_To");
-    urlTo->setToolTip(QStringLiteral("入力されたURLでインターネット接続を行います。"));
-    placeTwips(urlTo, 120, 1440, 1200, 285);
+    buttonAt(frame2, "URL_To", QStringLiteral("URL    "), QStringLiteral("入力されたURLでインターネット接続を行います。"),
+             120, 1440, 1200);
     fieldAt(fields, "UrlText", frame2, 1440, 1440, 4680);
 
     QGroupBox* frame3 = frameAt(this, "Frame3", QStringLiteral("備考"), 3960, 4650, 6255, 1215);

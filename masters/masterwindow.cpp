@@ -64,6 +64,16 @@ QWidget* captionAt(QWidget* parent, const QString& text, int left, int top, int 
     return label;
 }
 
+QPushButton* buttonAt(QWidget* parent, const QString& name, const QString& caption, const QString& tip, int left,
+                      int top, int width, int height)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    placeTwips(b, left, top, width, height);
+    return b;
+}
+
 QGroupBox* frameAt(QWidget* parent, const QString& name, const QString& title, int left, int top,
                    int width, int height)
 {
@@ -82,6 +92,25 @@ QWidget* fieldAt(const forms::FieldTable& table, const QString& name, QWidget* p
     QWidget* w = forms::RecordBinder::createWidget(*field, parent);
     placeTwips(w, left, top, width, height);
     return w;
+}
+
+QComboBox* addressRowsAt(const forms::FieldTable& table, QWidget* frame, const AddressBoxes& boxes,
+                         const int (&tops)[4], int lineWidth, const QStringList& prefectures,
+                         const std::function<void()>& besidePost)
+{
+    captionAt(frame, QStringLiteral("郵便番号"), 120, tops[0]);
+    fieldAt(table, boxes.post, frame, 1440, tops[0], 1560);
+    if (besidePost)
+        besidePost();
+    captionAt(frame, QStringLiteral("住所1"), 120, tops[1]);
+    auto* prefecture = static_cast<QComboBox*>(fieldAt(table, boxes.prefecture, frame, 1440, tops[1], 1620, 300));
+    prefecture->addItems(prefectures);
+    prefecture->setCurrentIndex(-1);
+    captionAt(frame, QStringLiteral("住所2"), 120, tops[2]);
+    fieldAt(table, boxes.line2, frame, 1440, tops[2], lineWidth);
+    captionAt(frame, QStringLiteral("住所3"), 120, tops[3]);
+    fieldAt(table, boxes.line3, frame, 1440, tops[3], lineWidth);
+    return prefecture;
 }
 
 MasterWindow::MasterWindow(AppContext& context, MasterDesign design, QList<db::Record>& cache,

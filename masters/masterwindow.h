@@ -33,10 +33,14 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 class QAction;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -73,12 +77,27 @@ QStringList PrefectureNames();
 void placeTwips(QWidget* w, int left, int top, int width, int height);
 // A caption label at a position in twips.
 QWidget* captionAt(QWidget* parent, const QString& text, int left, int top, int width = 1300);
+// A push button named, with its tool tip, placed in twips.
+QPushButton* buttonAt(QWidget* parent, const QString& name, const QString& caption, const QString& tip, int left,
+                      int top, int width, int height = 285);
 // A frame (QGroupBox) named and placed in twips.
 QGroupBox* frameAt(QWidget* parent, const QString& name, const QString& title, int left, int top,
                    int width, int height);
 // The control of a field of the table, made as the table says and placed in twips.
 QWidget* fieldAt(const forms::FieldTable& table, const QString& name, QWidget* parent, int left, int top,
                  int width, int height = 270);
+
+// The fields of an address group: the postcode, the prefecture (住所1), 住所2 and 住所3.
+struct AddressBoxes {
+    QString post, prefecture, line2, line3;
+};
+// The address rows of a frame: 郵便番号, 住所1, 住所2 and 住所3 captioned at its left, their
+// boxes in one column; tops are the four rows' tops, lineWidth the width of 住所2 and 住所3.
+// besidePost makes what stands beside the postcode (it follows the postcode in the Tab
+// order). Returns the prefecture box, listing prefectures with none chosen.
+QComboBox* addressRowsAt(const forms::FieldTable& table, QWidget* frame, const AddressBoxes& boxes,
+                         const int (&tops)[4], int lineWidth, const QStringList& prefectures,
+                         const std::function<void()>& besidePost = {});
 
 class MasterWindow : public forms::FieldWindow {
     Q_OBJECT

@@ -164,15 +164,31 @@ QFont JapaneseFont(const QString& name, double pointSize)
     return font;
 }
 
-int PrintAt(int x, int y, const QString& text, const QVariant& fontSize, const QString& fontName)
+namespace {
+
+// The session ready for a text in a font of that size; nullptr (told) when the size is no
+// number above 0 or no printer can begin.
+PrintSession* sessionFor(const QVariant& fontSize, double& points)
 {
     bool numeric = false;
-    const double points = fontSize.toDouble(&numeric);
+    points = fontSize.toDouble(&numeric);
     PrintSession& s = session();
     if (!numeric || points <= 0 || !s.begin()) {
         tellNoPrinter();
-        return -1;
+        return nullptr;
     }
+    return &s;
+}
+
+} // namespace
+
+int PrintAt(int x, int y, const QString& text, const QVariant& fontSize, const QString& fontName)
+{
+    double points = 0;
+    PrintSession* ready = sessionFor(fontSize, points);
+    if (!ready)
+        return -1;
+    PrintSession& s = *ready;
     s.painter.setFont(JapaneseFont(fontName, points));
     s.currentX = x * cellWidthTwips * s.perTwip();
     s.currentY = y * cellHeightTwips * s.perTwip();
@@ -186,13 +202,11 @@ int PrintAt(int x, int y, const QString& text, const QVariant& fontSize, const Q
 int PrintAtTwips(double x, double y, const QString& text, const QVariant& fontSize,
                  const QString& fontName)
 {
-    bool numeric = false;
-    const double points = fontSize.toDouble(&numeric);
-    PrintSession& s = session();
-    if (!numeric || points <= 0 || !s.begin()) {
-        tellNoPrinter();
+    double points = 0;
+    PrintSession* ready = sessionFor(fontSize, points);
+    if (!ready)
         return -1;
-    }
+    PrintSession& s = *ready;
     const QFont font = JapaneseFont(fontName, points);
     s.painter.setFont(font);
     // The painter's origin is the printable area's corner; the paper's lies above and left.

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 SheetWindow::SheetWindow(AppContext& context, const QString& objectName, const QString& caption,
@@ -24,6 +25,36 @@ SheetWindow::SheetWindow(AppContext& context, const QString& objectName, const Q
     buttons->addWidget(okButton());
     buttons->addWidget(applyButton());
     layout->addLayout(buttons);
+}
+
+QTabWidget* SheetWindow::tabbedBody(const QStringList& titles, Qt::Alignment alignment,
+                                    const QString& pageName)
+{
+    auto* bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new QTabWidget(m_body);
+    tabs->setObjectName(QStringLiteral("SSTab1"));
+    bodyLayout->addWidget(tabs, 0, alignment);
+    for (const QString& title : titles) {
+        auto* page = new QWidget;
+        if (!pageName.isEmpty())
+            page->setObjectName(pageName + QString::number(tabs->count()));
+        tabs->addTab(page, title);
+    }
+    return tabs;
+}
+
+QList<QVBoxLayout*> SheetWindow::pageColumns(QTabWidget* tabs, const QMargins& margins, int spacing)
+{
+    QList<QVBoxLayout*> columns;
+    for (int i = 0; i < tabs->count(); ++i) {
+        auto* column = new QVBoxLayout(tabs->widget(i));
+        column->setContentsMargins(margins);
+        if (spacing >= 0)
+            column->setSpacing(spacing);
+        columns << column;
+    }
+    return columns;
 }
 
 forms::RecordBinder* SheetWindow::bindSheet(const QString& table, const forms::FieldTable& fields,

@@ -16,6 +16,8 @@
 #include <QList>
 
 class QHBoxLayout;
+class QTabWidget;
+class QVBoxLayout;
 
 // Logged when a sheet cannot save (a sheet may set a code of its own).
 constexpr int SheetSaveError = -320;
@@ -48,6 +50,14 @@ protected:
     // The row of the buttons below the body (the help button, OK, 適用): a sheet may put
     // a control of its own into it.
     QHBoxLayout* buttonRow() const { return m_buttons; }
+
+    // The body as one tab control (SSTab1) with an empty page for each title, in turn.
+    // Without an alignment the control fills the body; with one it keeps the size the sheet
+    // gives it, at that place in the body. pageName names the pages pageName0, pageName1, ...
+    QTabWidget* tabbedBody(const QStringList& titles, Qt::Alignment alignment = {},
+                           const QString& pageName = {});
+    // A column layout on each page of the tabs (spacing -1: the style's).
+    static QList<QVBoxLayout*> pageColumns(QTabWidget* tabs, const QMargins& margins, int spacing = -1);
 
     // Reads the sheet's row of its project (the first by ID) into the fields. A missing row
     // leaves them empty (rowFound false); a database fault is logged and told, and the

@@ -151,13 +151,7 @@ P_GyoumuForm::P_GyoumuForm(AppContext& context, QWidget* parent)
         b->setAutoDefault(false);
     }
 
-    auto* bodyLayout = new QVBoxLayout(body());
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new QTabWidget(body());
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    bodyLayout->addWidget(m_tabs);
-    for (const QString& caption : {QStringLiteral("業務内容"), QStringLiteral("工事関係")})
-        m_tabs->addTab(new QWidget(m_tabs), caption);
+    m_tabs = tabbedBody({QStringLiteral("業務内容"), QStringLiteral("工事関係")});
     buildContractPage(m_tabs->widget(0));
     buildConstructionPage(m_tabs->widget(1));
 

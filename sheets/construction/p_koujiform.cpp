@@ -82,6 +82,27 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     return b;
 }
 
+// Makes the controls of the table's fields, each with the caption given (none by default).
+auto fieldMaker(FieldTable table)
+{
+    return [table = std::move(table)](const QString& name, QWidget* parent, const QString& caption = {}) {
+        Field f = *findField(table, name);
+        f.caption = caption;
+        return RecordBinder::createWidget(f, parent);
+    };
+}
+
+// The frame of a page, named and titled, in a column that fills the page.
+QGroupBox* pageFrame(QWidget* page, const QString& title, const QString& name)
+{
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(4, 4, 4, 4);
+    auto* frame = new QGroupBox(title, page);
+    frame->setObjectName(name);
+    column->addWidget(frame);
+    return frame;
+}
+
 } // namespace
 
 FieldTable P_KoujiForm::fieldTable()
@@ -155,17 +176,8 @@ P_KoujiForm::P_KoujiForm(AppContext& context, QWidget* parent)
     if (layout())
         layout()->setContentsMargins(6, 6, 6, 6);
 
-    auto* bodyLayout = new QVBoxLayout(body());
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new QTabWidget(body());
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    bodyLayout->addWidget(m_tabs);
-    const QStringList captions{QStringLiteral("第二面"), QStringLiteral("第三面"),
-                               QStringLiteral("除去等（四面）／除去届（二面）")};
-    for (const QString& caption : captions) {
-        auto* page = new QWidget(m_tabs);
-        m_tabs->addTab(page, caption);
-    }
+    m_tabs = tabbedBody({QStringLiteral("第二面"), QStringLiteral("第三面"),
+                         QStringLiteral("除去等（四面）／除去届（二面）")});
     buildSecondPage(m_tabs->widget(0));
     buildThirdPage(m_tabs->widget(1));
     buildRemovalPage(m_tabs->widget(2));
@@ -210,17 +222,8 @@ bool P_KoujiForm::SheetLoading() const
 
 void P_KoujiForm::buildSecondPage(QWidget* page)
 {
-    const FieldTable table = fieldTable();
-    auto make = [&](const QString& name, QWidget* parent, const QString& caption = {}) {
-        Field f = *findField(table, name);
-        f.caption = caption;
-        return RecordBinder::createWidget(f, parent);
-    };
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(4, 4, 4, 4);
-    auto* frame = new QGroupBox(QStringLiteral("内容"), page);
-    frame->setObjectName(QStringLiteral("Frame1"));
-    pageLayout->addWidget(frame);
+    const auto make = fieldMaker(fieldTable());
+    QGroupBox* frame = pageFrame(page, QStringLiteral("内容"), QStringLiteral("Frame1"));
     auto* g = tightGrid(frame);
 
     int row = 0;
@@ -286,17 +289,8 @@ void P_KoujiForm::buildSecondPage(QWidget* page)
 
 void P_KoujiForm::buildThirdPage(QWidget* page)
 {
-    const FieldTable table = fieldTable();
-    auto make = [&](const QString& name, QWidget* parent, const QString& caption = {}) {
-        Field f = *findField(table, name);
-        f.caption = caption;
-        return RecordBinder::createWidget(f, parent);
-    };
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(4, 4, 4, 4);
-    auto* frame = new QGroupBox(QStringLiteral("【１．住宅部分の概要】"), page);
-    frame->setObjectName(QStringLiteral("Frame2"));
-    pageLayout->addWidget(frame);
+    const auto make = fieldMaker(fieldTable());
+    QGroupBox* frame = pageFrame(page, QStringLiteral("【１．住宅部分の概要】"), QStringLiteral("Frame2"));
     auto* g = tightGrid(frame);
     g->setVerticalSpacing(4);
 
@@ -371,19 +365,10 @@ void P_KoujiForm::buildThirdPage(QWidget* page)
 
 void P_KoujiForm::buildRemovalPage(QWidget* page)
 {
-    const FieldTable table = fieldTable();
-    auto make = [&](const QString& name, QWidget* parent, const QString& caption = {}) {
-        Field f = *findField(table, name);
-        f.caption = caption;
-        return RecordBinder::createWidget(f, parent);
-    };
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(4, 4, 4, 4);
+    const auto make = fieldMaker(fieldTable());
+    QGroupBox* frame = pageFrame(page, QStringLiteral("【除去建物の概要】"), QStringLiteral("Frame3"));
+    auto* pageLayout = static_cast<QVBoxLayout*>(page->layout());
     pageLayout->setSpacing(4);
-
-    auto* frame = new QGroupBox(QStringLiteral("【除去建物の概要】"), page);
-    frame->setObjectName(QStringLiteral("Frame3"));
-    pageLayout->addWidget(frame);
     auto* g = tightGrid(frame);
     g->setVerticalSpacing(3);
 

@@ -122,26 +122,13 @@ void P_KanryouForm::buildWindow()
         outer->setContentsMargins(6, 4, 6, 6);
         outer->setSpacing(4);
     }
-    auto* bodyLayout = new QVBoxLayout(body());
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new QTabWidget(body());
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    bodyLayout->addWidget(m_tabs);
-
-    auto* first = new QWidget;
-    auto* firstLayout = new QVBoxLayout(first);
-    firstLayout->setContentsMargins(4, 4, 4, 4);
-    firstLayout->setSpacing(2);
-    m_tabs->addTab(first, QStringLiteral("第三面（中間／完了検査）"));
+    m_tabs = tabbedBody({QStringLiteral("第三面（中間／完了検査）"), QStringLiteral("第三面（完了検査専用）")});
+    pageColumns(m_tabs, QMargins(4, 4, 4, 4)).first()->setSpacing(2);
+    QWidget* first = m_tabs->widget(0);
     buildKinds(first);
     buildOutline(first);
     buildCourse(first);
-
-    auto* second = new QWidget;
-    auto* secondLayout = new QVBoxLayout(second);
-    secondLayout->setContentsMargins(4, 4, 4, 4);
-    m_tabs->addTab(second, QStringLiteral("第三面（完了検査専用）"));
-    buildCompletion(second);
+    buildCompletion(m_tabs->widget(1));
 
     applyButton()->setText(QStringLiteral("摘要"));
     for (QPushButton* b : {okButton(), applyButton()}) {
@@ -177,15 +164,24 @@ QHBoxLayout* framed(QWidget* parent, const QString& before, QWidget* box, const 
     return h;
 }
 
+// A frame of the page, named and titled, below the page's others, and the grid inside it.
+QGridLayout* frameGrid(QWidget* page, const QString& title, const QString& name, const QMargins& margins)
+{
+    auto* frame = new QGroupBox(title, page);
+    frame->setObjectName(name);
+    page->layout()->addWidget(frame);
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(margins);
+    return grid;
+}
+
 } // namespace
 
 void P_KanryouForm::buildKinds(QWidget* page)
 {
-    auto* frame = new QGroupBox(QStringLiteral("【検査を申請する建築物等】 　《建築物のみとなっています》"), page);
-    frame->setObjectName(QStringLiteral("Frame1"));
-    page->layout()->addWidget(frame);
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(8, 2, 8, 2);
+    QGridLayout* grid = frameGrid(page, QStringLiteral("【検査を申請する建築物等】 　《建築物のみとなっています》"),
+                                  QStringLiteral("Frame1"), QMargins(8, 2, 8, 2));
+    QWidget* frame = grid->parentWidget();
     grid->setVerticalSpacing(0);
     for (int i = 0; i < 6; ++i)
         grid->addWidget(RecordBinder::createWidget(fields().at(i), frame), i / 3, i % 3);
@@ -193,11 +189,9 @@ void P_KanryouForm::buildKinds(QWidget* page)
 
 void P_KanryouForm::buildOutline(QWidget* page)
 {
-    auto* frame = new QGroupBox(QStringLiteral("【申請する工事の概要】"), page);
-    frame->setObjectName(QStringLiteral("Frame2"));
-    page->layout()->addWidget(frame);
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(8, 2, 8, 2);
+    QGridLayout* grid = frameGrid(page, QStringLiteral("【申請する工事の概要】"),
+                                  QStringLiteral("Frame2"), QMargins(8, 2, 8, 2));
+    QWidget* frame = grid->parentWidget();
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(1);
     grid->setColumnStretch(1, 1);
@@ -246,11 +240,9 @@ void P_KanryouForm::buildOutline(QWidget* page)
 
 void P_KanryouForm::buildCourse(QWidget* page)
 {
-    auto* frame = new QGroupBox(QStringLiteral("【９．検査経過】"), page);
-    frame->setObjectName(QStringLiteral("Frame3"));
-    page->layout()->addWidget(frame);
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(8, 2, 8, 2);
+    QGridLayout* grid = frameGrid(page, QStringLiteral("【９．検査経過】"),
+                                  QStringLiteral("Frame3"), QMargins(8, 2, 8, 2));
+    QWidget* frame = grid->parentWidget();
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(1);
     grid->setColumnStretch(1, 1);
@@ -292,11 +284,9 @@ void P_KanryouForm::buildCourse(QWidget* page)
 
 void P_KanryouForm::buildCompletion(QWidget* page)
 {
-    auto* frame = new QGroupBox(QStringLiteral("【概要】"), page);
-    frame->setObjectName(QStringLiteral("Frame4"));
-    page->layout()->addWidget(frame);
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(8, 6, 8, 6);
+    QGridLayout* grid = frameGrid(page, QStringLiteral("【概要】"),
+                                  QStringLiteral("Frame4"), QMargins(8, 6, 8, 6));
+    QWidget* frame = grid->parentWidget();
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
     grid->setColumnStretch(1, 1);

@@ -269,23 +269,11 @@ void P_GaiyouForm::buildWindow()
         outer->setContentsMargins(2, 2, 2, 4);
         outer->setSpacing(4);
     }
-    auto* bodyLayout = new QVBoxLayout(body());
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new QTabWidget(body());
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs = tabbedBody({QStringLiteral("2面（１）"), QStringLiteral("2面（2）"),
+                         QStringLiteral("2面（意見を聴いた者）")},
+                        Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Page"));
     m_tabs->setFixedSize(twips::toPixels(TabsWidthTwips), twips::toPixels(TabsHeightTwips));
-    bodyLayout->addWidget(m_tabs, 0, Qt::AlignLeft | Qt::AlignTop);
-    const char* pageTitles[] = {"2面（１）", "2面（2）", "2面（意見を聴いた者）"};
-    QList<QVBoxLayout*> pages;
-    for (const char* title : pageTitles) {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("Page%1").arg(pages.size()));
-        auto* v = new QVBoxLayout(page);
-        v->setContentsMargins(4, 2, 4, 2);
-        v->setSpacing(2);
-        m_tabs->addTab(page, QString::fromUtf8(title));
-        pages << v;
-    }
+    const QList<QVBoxLayout*> pages = pageColumns(m_tabs, QMargins(4, 2, 4, 2), 2);
 
     // Captions share one width, so that the boxes of all frames stand in one column.
     int captionWidth = 0;

@@ -193,11 +193,15 @@ P_KirokuboForm::P_KirokuboForm(AppContext& context, QWidget* parent)
 
 void P_KirokuboForm::buildPages()
 {
-    m_tabs = new QTabWidget(body());
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    QStringList captions;
+    for (const Page& page : pages())
+        captions << QString::fromUtf8(page.caption);
+    // The controls keep their places when the window is resized.
+    m_tabs = tabbedBody(captions, Qt::AlignLeft | Qt::AlignTop);
     const int pageHeight = FirstLineTop + 27 * LineStep + 90; // the longest page
-    for (const Page& page : pages()) {
-        auto* w = new QWidget;
+    for (int p = 0; p < pages().size(); ++p) {
+        const Page& page = pages()[p];
+        QWidget* w = m_tabs->widget(p);
         w->setMinimumHeight(twips::toPixels(pageHeight));
         const auto head = [w](const char* text, int left, int width) {
             auto* l = new QLabel(QString::fromUtf8(text), w);
@@ -246,11 +250,9 @@ void P_KirokuboForm::buildPages()
             l->setGeometry(twipRect(GroupLeft, FirstLineTop + line * LineStep, GroupWidth,
                                     (g.last - g.first + 1) * LineStep));
         }
-        m_tabs->addTab(w, QString::fromUtf8(page.caption));
     }
-    // The controls keep their places when the window is resized.
-    m_tabs->setGeometry(0, 0, twips::toPixels(ClientWidth) - 8,
-                        twips::toPixels(pageHeight) + m_tabs->tabBar()->sizeHint().height() + 6);
+    m_tabs->setFixedSize(twips::toPixels(ClientWidth) - 8,
+                         twips::toPixels(pageHeight) + m_tabs->tabBar()->sizeHint().height() + 6);
     body()->setMinimumSize(m_tabs->size());
     connect(m_tabs, &QTabWidget::currentChanged, this, &P_KirokuboForm::pageChanged);
 }

@@ -365,22 +365,10 @@ void P_ShikichiForm::buildWindow()
         outer->setContentsMargins(3, 3, 3, 4);
         outer->setSpacing(3);
     }
-    auto* bodyLayout = new QVBoxLayout(body());
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new QTabWidget(body());
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs = tabbedBody({QStringLiteral("敷地"), QStringLiteral("建築物"), QStringLiteral("高さ等")},
+                        Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Page"));
     m_tabs->setFixedSize(twips::toPixels(TabsWidthTwips), twips::toPixels(TabsHeightTwips));
-    bodyLayout->addWidget(m_tabs, 0, Qt::AlignLeft | Qt::AlignTop);
-    QList<QVBoxLayout*> pages;
-    for (const char* title : {"敷地", "建築物", "高さ等"}) {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("Page%1").arg(pages.size()));
-        auto* v = new QVBoxLayout(page);
-        v->setContentsMargins(4, 2, 4, 2);
-        v->setSpacing(1);
-        m_tabs->addTab(page, QString::fromUtf8(title));
-        pages << v;
-    }
+    const QList<QVBoxLayout*> pages = pageColumns(m_tabs, QMargins(4, 2, 4, 2), 1);
 
     QPalette blueTitle = palette();
     blueTitle.setColor(QPalette::WindowText, QColor(0, 0, 255));

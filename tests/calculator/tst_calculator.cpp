@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 namespace {
@@ -38,20 +37,7 @@ QString display(cal1* w)
 // Clicks the upper arrow of the decimals scroll bar.
 void clickDecimalsUp(cal1* w)
 {
-    auto* bar = w->findChild<QScrollBar*>("VScroll1");
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    opt.subControls = QStyle::SC_All;
-    const QRect up = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt,
-                                                  QStyle::SC_ScrollBarSubLine, bar);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, up.center());
+    clickScrollArrow(w->findChild<QScrollBar*>("VScroll1"), true);
 }
 
 void setDecimals(cal1* w, int decimals)

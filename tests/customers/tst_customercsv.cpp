@@ -8,6 +8,7 @@
 #include "platform/prompt.h"
 #include "platform/safefile.h"
 #include "platform/windowregistry.h"
+#include "support/activewindow.h"
 #include "support/testapp.h"
 
 #include <QAction>
@@ -46,11 +47,7 @@ qint64 customerCount()
 
 QPointer<M_UserMasterForm> openMaster(AppContext& ctx)
 {
-    auto* w = WindowRegistry::show<M_UserMasterForm>(ctx);
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the customer master did not become active");
-    return w;
+    return openActive<M_UserMasterForm>(ctx, "the customer master");
 }
 
 void trigger(QWidget* w, const char* action)

@@ -6,6 +6,7 @@
 #include "platform/printer.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "support/activewindow.h"
 #include "support/testapp.h"
 
 #include <QApplication>
@@ -32,11 +33,7 @@ qint64 addCustomer(const QString& name, const QVariantMap& more)
 
 QPointer<M_UserMasterForm> openMaster(AppContext& ctx)
 {
-    auto* w = WindowRegistry::show<M_UserMasterForm>(ctx);
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the customer master did not become active");
-    return w;
+    return openActive<M_UserMasterForm>(ctx, "the customer master");
 }
 
 template <class W = QLineEdit>
@@ -275,15 +272,6 @@ void CustomerFindTest::webButton()
 
 namespace {
 
-QString pdfText(const QString& pdf, const QStringList& options)
-{
-    QProcess p;
-    p.start("pdftotext", options + QStringList{pdf, "-"});
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 struct Word {
     QString text;
     double xMin, yMin, xMax;
@@ -294,7 +282,7 @@ QList<Word> pdfWords(const QString& pdf)
     QList<Word> words;
     const QRegularExpression re(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
-    for (const auto& m : re.globalMatch(pdfText(pdf, {"-bbox"})))
+    for (const auto& m : re.globalMatch(pdfToText(pdf, {"-bbox"})))
         words << Word{m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(),
                       m.captured(3).toDouble()};
     return words;
@@ -334,7 +322,7 @@ void CustomerFindTest::printedCard()
 
     // the lines in order (blanks aside)
     QStringList printed;
-    for (const QString& line : pdfText(pdf, {"-layout"}).split('\n'))
+    for (const QString& line : pdfToText(pdf, {"-layout"}).split('\n'))
         if (!squeezed(line).isEmpty() && line != "\f")
             printed << squeezed(line);
     const QStringList expected = {

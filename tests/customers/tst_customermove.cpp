@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "support/activewindow.h"
 #include "support/testapp.h"
 
 #include <QApplication>
@@ -110,11 +111,7 @@ struct Office {
     }
     QPointer<M_UserMasterForm> open()
     {
-        auto* w = WindowRegistry::show<M_UserMasterForm>(app.ctx());
-        QApplication::setActiveWindow(w);
-        if (!QTest::qWaitForWindowActive(w))
-            qWarning("the customer master did not become active");
-        return w;
+        return openActive<M_UserMasterForm>(app.ctx(), "the customer master");
     }
 };
 

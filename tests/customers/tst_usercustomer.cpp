@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "support/activewindow.h"
 #include "support/testapp.h"
 #include "support/postcodefixture.h"
 
@@ -39,11 +40,7 @@ std::optional<db::Row> customer(qint64 id)
 
 QPointer<M_UserMasterForm> openMaster(AppContext& ctx)
 {
-    auto* w = WindowRegistry::show<M_UserMasterForm>(ctx);
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the customer master did not become active");
-    return w;
+    return openActive<M_UserMasterForm>(ctx, "the customer master");
 }
 
 void clickLine(QTreeWidget* list, int row, Qt::MouseButton button = Qt::LeftButton)

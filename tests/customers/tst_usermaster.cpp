@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/twips.h"
 #include "platform/windowregistry.h"
+#include "support/activewindow.h"
 #include "support/testapp.h"
 
 #include <QApplication>
@@ -46,11 +47,7 @@ qint64 addCustomer(const QVariantMap& values, QList<qint64> filed = {})
 // Opens the window as the main window does: shown, active, lists built.
 QPointer<M_UserMasterForm> openMaster(AppContext& ctx)
 {
-    auto* w = WindowRegistry::show<M_UserMasterForm>(ctx);
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the customer master did not become active");
-    return w;
+    return openActive<M_UserMasterForm>(ctx, "the customer master");
 }
 
 QStringList column(QTreeWidget* list, int c)

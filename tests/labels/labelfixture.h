@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "support/activewindow.h"
 #include "support/testapp.h"
 
 #include <QApplication>
@@ -21,20 +22,7 @@ namespace labeltest {
 
 inline QPointer<DMLabelForm> openLabels(AppContext& ctx)
 {
-    auto* w = WindowRegistry::show<DMLabelForm>(ctx);
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the label window did not become active");
-    return w;
-}
-
-template <class W>
-W* child(QWidget* w, const QString& name)
-{
-    W* c = w->findChild<W*>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
+    return openActive<DMLabelForm>(ctx, "the label window");
 }
 
 inline QString text(QWidget* w, const QString& name)

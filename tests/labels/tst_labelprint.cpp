@@ -41,14 +41,6 @@ QList<QList<Word>> pdfWords(const QString& pdf)
     return pages;
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start("pdftotext", {pdf, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // The recipients (R001 is 1) a page shows, in label order: by row, then across.
 QList<int> recipientsOnPage(const QList<Word>& words)
 {
@@ -146,10 +138,10 @@ void TestLabelPrint::sheetsBecomePagesInLabelOrder()
         QCOMPARE(recipientsOnPage(words.at(p)), pages.at(p));
     // The window is as it was, and the same choice prints the same again.
     QCOMPARE(w->model().currentPage, 1);
-    const QString first = pdfText(pdf);
+    const QString first = pdfToText(pdf);
     QFile::remove(pdf);
     print(w);
-    QCOMPARE(pdfText(pdf), first);
+    QCOMPARE(pdfToText(pdf), first);
 }
 
 void TestLabelPrint::itemsPrintWhereThePreviewShowsThem()
@@ -209,7 +201,7 @@ void TestLabelPrint::nameAndAddressLines()
     const DmRecipient office = recipient(QStringLiteral("設計室"), "", QStringLiteral("大阪市北区 梅田"));
     w->takeChosenRecipients({person, office});
     print(w);
-    QString text = pdfText(pdf);
+    QString text = pdfToText(pdf);
     QVERIFY2(text.contains(QStringLiteral("山田太郎 様")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("設計室 様")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("-0000")));
@@ -234,11 +226,11 @@ void TestLabelPrint::nameAndAddressLines()
     emit hono->activated(1);
     QFile::remove(pdf);
     print(w);
-    QVERIFY(pdfText(pdf).contains(QStringLiteral("山田太郎 御中")));
+    QVERIFY(pdfToText(pdf).contains(QStringLiteral("山田太郎 御中")));
     hono->lineEdit()->clear();
     QFile::remove(pdf);
     print(w);
-    text = pdfText(pdf);
+    text = pdfToText(pdf);
     QVERIFY(text.contains(QStringLiteral("山田太郎")));
     QVERIFY(!text.contains(QStringLiteral("御中")));
 }

@@ -1,6 +1,7 @@
 // Picking a construction party: the masters shown modally to pick, their pick lists, 転送
 // and the double click, the values the opener gets back, and what ends a pick without one.
 #include "masters/masterfixture.h"
+#include "support/activewindow.h"
 
 #include "app/errorlog.h"
 #include "manual/helpform.h"
@@ -52,23 +53,10 @@ masters::MasterWindow* pickWindow(int k)
 
 // Acts on the master of row k once it is shown modally (the opening lets events run, so
 // the user's part waits for the show).
-void whenShown(int k, std::function<void(masters::MasterWindow*)> user, int tries = 500)
+void whenShown(int k, std::function<void(masters::MasterWindow*)> user)
 {
-    QTimer::singleShot(10, [k, user, tries] {
-        masters::MasterWindow* w = pickWindow(k);
-        if (!w || !w->isVisible() || !w->isModal()) {
-            if (tries > 0)
-                whenShown(k, user, tries - 1);
-            else
-                qWarning("no master shown to pick");
-            return;
-        }
-        user(w);
-        if (pickWindow(k) && pickWindow(k)->isVisible()) {
-            qWarning("the master stayed open: closing it");
-            pickWindow(k)->close();
-        }
-    });
+    whenShownModal([k]() -> QWidget* { return pickWindow(k); },
+                   [user](QWidget* w) { user(static_cast<masters::MasterWindow*>(w)); });
 }
 
 // Runs the opener for row k; the user's part runs on the master once it is shown.

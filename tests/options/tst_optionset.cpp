@@ -8,6 +8,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "support/activewindow.h"
 #include "support/testapp.h"
 
 #include "options/colorsplash.h"
@@ -24,7 +25,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTest>
 
@@ -56,20 +56,7 @@ QList<QList<QStringList>> dumpAll()
 
 QPointer<OptionSet> openOptions(AppContext& ctx)
 {
-    auto* w = WindowRegistry::show<OptionSet>(ctx);
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the options window did not become active");
-    return w;
-}
-
-template <class W>
-W* child(QWidget* w, const QString& name)
-{
-    W* c = w->findChild<W*>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
+    return openActive<OptionSet>(ctx, "the options window");
 }
 
 QString text(QWidget* w, const QString& name)
@@ -93,26 +80,6 @@ void openNumberBoxes(QWidget* w)
 {
     QTest::mouseClick(child<QRadioButton>(w, "Option2_1"), Qt::LeftButton);
     QTest::mouseClick(child<QRadioButton>(w, "Option3_1"), Qt::LeftButton);
-}
-
-// The arrow of a vertical scroll bar, clicked as a user does.
-void clickArrow(QScrollBar* bar, bool up, int times = 1)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = Qt::Vertical;
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    opt.upsideDown = bar->invertedAppearance();
-    const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt,
-                                                 up ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine, bar);
-    for (int i = 0; i < times; ++i)
-        QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
 }
 
 QString errorLog()
@@ -291,10 +258,10 @@ void OptionSetTest::everyValueIsStoredAndShownAgain()
     for (const char* name : {"Option1_1", "Option2_1", "Option3_1", "BotanCheck_0", "BotanCheck_11", "WakuOption_1"})
         child<QAbstractButton>(w, name)->click();
     retype(w, "TimerText", "25");
-    clickArrow(child<QScrollBar>(w, "VScroll2"), true, 3);   // 1 -> 4 seconds
-    clickArrow(child<QScrollBar>(w, "VScroll3"), true, 5);   // 10 -> 12, and no further
-    clickArrow(child<QScrollBar>(w, "VScroll4"), false, 3);  // 16 -> 15, and no lower
-    clickArrow(child<QScrollBar>(w, "VScroll6"), true);      // 10 -> 11
+    clickScrollArrow(child<QScrollBar>(w, "VScroll2"), true, 3);   // 1 -> 4 seconds
+    clickScrollArrow(child<QScrollBar>(w, "VScroll3"), true, 5);   // 10 -> 12, and no further
+    clickScrollArrow(child<QScrollBar>(w, "VScroll4"), false, 3);  // 16 -> 15, and no lower
+    clickScrollArrow(child<QScrollBar>(w, "VScroll6"), true);      // 10 -> 11
     const auto pick = [&](const QString& name, const QString& entry) {
         auto* combo = child<QComboBox>(w, name);
         combo->setFocus();
@@ -704,7 +671,7 @@ void OptionSetTest::timerPairClosesTheMinutes()
     QVERIFY(child<QWidget>(w, "VScroll1")->isEnabled());
     QVERIFY(child<QWidget>(w, "VScroll2")->isEnabled());
     retype(w, "TimerText", "25");
-    clickArrow(child<QScrollBar>(w, "VScroll2"), true, 3);
+    clickScrollArrow(child<QScrollBar>(w, "VScroll2"), true, 3);
     QCOMPARE(text(w, "SecText"), QStringLiteral("4"));
 
     QTest::mouseClick(child<QRadioButton>(w, "Option2_0"), Qt::LeftButton);
@@ -719,9 +686,9 @@ void OptionSetTest::timerPairClosesTheMinutes()
 
     // the size bars stop at their ends, the box following
     auto* bar = child<QScrollBar>(w, "VScroll3");
-    clickArrow(bar, true, 5);
+    clickScrollArrow(bar, true, 5);
     QCOMPARE(text(w, "SizeText1"), QStringLiteral("12"));
-    clickArrow(bar, false, 6);
+    clickScrollArrow(bar, false, 6);
     QCOMPARE(text(w, "SizeText1"), QStringLiteral("8"));
 }
 

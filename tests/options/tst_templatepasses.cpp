@@ -17,31 +17,11 @@
 #include <QTest>
 #include <QUrl>
 
+using fixture::listStyledSheets;
+using fixture::sourceFile;
 using namespace templateformat;
 
 namespace {
-
-QString sourceFile(const QString& relative)
-{
-    return QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath(relative);
-}
-
-// The sheets whose styles the template's build takes from the cell lists.
-QStringList listStyledSheets()
-{
-    QFile f(sourceFile("tools/template/application.tmpl"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    QString sheet;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (line.startsWith('[') && line.trimmed().endsWith(']'))
-            sheet = line.mid(1, line.lastIndexOf(']') - 1);
-        else if (line.trimmed() == QLatin1String("liststyles"))
-            out << sheet;
-    }
-    return out;
-}
 
 // The shipped template in the application folder.
 QString templateIn(TestApp&)

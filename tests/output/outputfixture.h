@@ -11,6 +11,7 @@
 #include "output/outputapplication.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"
+#include "platform/prompt.h"
 #include "platform/xlsx.h"
 #include "project/projectstore.h"
 
@@ -21,6 +22,29 @@
 #include <optional>
 
 namespace fixture {
+
+// A file of the source tree.
+inline QString sourceFile(const QString& relative)
+{
+    return QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath(relative);
+}
+
+// The sheets of the template source that take their styles from the cell lists.
+inline QStringList listStyledSheets()
+{
+    QFile f(sourceFile("tools/template/application.tmpl"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    QString sheet;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (line.startsWith('[') && line.trimmed().endsWith(']'))
+            sheet = line.mid(1, line.lastIndexOf(']') - 1);
+        else if (line.trimmed() == QLatin1String("liststyles"))
+            out << sheet;
+    }
+    return out;
+}
 
 // The owner-and-building values of the test project, column -> text.
 inline QList<QPair<QString, QString>> ownerValues()
@@ -190,5 +214,17 @@ struct OutputFixture {
         return out;
     }
 };
+
+// Runs the output; the workbook written, or nullptr when the output asked anything (its
+// words are warned) or wrote nothing.
+inline std::unique_ptr<xlsx::Workbook> runOutput(OutputFixture& f)
+{
+    OutputApplication(f.ctx(), 0);
+    if (!Prompt::asked().isEmpty()) {
+        qWarning("%s", qPrintable(Prompt::last().text));
+        return nullptr;
+    }
+    return xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+}
 
 } // namespace fixture

@@ -53,18 +53,6 @@ void storeBuilding(OutputFixture& f, int b, const QVariantMap& values)
     f.ctx().project.BuildingCount = count;
 }
 
-// Runs the output; the data sheet of the workbook written, or nullptr when the output
-// asked anything or wrote nothing.
-std::unique_ptr<xlsx::Workbook> output(OutputFixture& f)
-{
-    OutputApplication(f.ctx(), 0);
-    if (!Prompt::asked().isEmpty()) {
-        qWarning("%s", qPrintable(Prompt::last().text));
-        return nullptr;
-    }
-    return xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
-}
-
 xlsx::Sheet& dataSheet(xlsx::Workbook& book)
 {
     return book.requireSheet(cellmap::DataSheetName);
@@ -134,7 +122,7 @@ void BuildingCellsTest::useRowsOfEachBuilding()
             codes.insert("Kubun32", QString(""));
         storeBuilding(f, b, codes);
     }
-    auto book = output(f);
+    auto book = runOutput(f);
     QVERIFY(book);
     xlsx::Sheet& data = dataSheet(*book);
     auto tmpl = xlsx::Workbook::open(fixture::shippedTemplate());
@@ -188,7 +176,7 @@ void BuildingCellsTest::floorSlotFlags()
     OutputFixture f(1); // every building has its flags, whatever the building count
     for (int b = 0; b < 3; ++b)
         storeBuilding(f, b, {{"Kai30", above}, {"Kai31", below}});
-    auto book = output(f); // the output completes, whatever the counts hold
+    auto book = runOutput(f); // the output completes, whatever the counts hold
     QVERIFY(book);
     xlsx::Sheet& data = dataSheet(*book);
     for (int b = 0; b < 3; ++b)
@@ -303,7 +291,7 @@ void BuildingCellsTest::greatestFloorCountThroughTheOutput()
     const QStringList above{"3", "5", "4"};
     for (int b = 0; b < 3; ++b)
         storeBuilding(f, b, {{"Kai30", above[b]}, {"Kai31", ""}});
-    auto book = output(f);
+    auto book = runOutput(f);
     QVERIFY(book);
     xlsx::Sheet& data = dataSheet(*book);
     QVERIFY(isNumber(data.cell("I215"), 5));
@@ -331,7 +319,7 @@ void BuildingCellsTest::siteCountThroughTheOutput()
     OutputFixture f(buildings);
     for (int b = 0; b < 3; ++b)
         storeBuilding(f, b, {{"Kai30", QStringLiteral("%1").arg(b + 2)}, {"Kai31", QStringLiteral("%1").arg(b + 1)}});
-    auto book = output(f);
+    auto book = runOutput(f);
     QVERIFY(book);
     xlsx::Sheet& data = dataSheet(*book);
     QCOMPARE(data.cell("G136").text, QString::number(buildings));
@@ -381,7 +369,7 @@ void BuildingCellsTest::equipmentList()
             values.insert(QStringLiteral("Setu%1").arg(i + 1), ticked[i] == '-' ? -1 : ticked[i].digitValue());
         storeBuilding(f, b, values);
     }
-    auto book = output(f);
+    auto book = runOutput(f);
     QVERIFY(book);
     xlsx::Sheet& data = dataSheet(*book);
     for (int b = 0; b < 3; ++b) {
@@ -433,7 +421,7 @@ void BuildingCellsTest::fireResistanceLine()
     storeBuilding(f, 0, first);
     storeBuilding(f, 1, others); // buildings 2 and 3 have no line
     storeBuilding(f, 2, others);
-    auto book = output(f);
+    auto book = runOutput(f);
     QVERIFY(book);
     xlsx::Sheet& data = dataSheet(*book);
     QCOMPARE(data.cell("D206").text, line);

@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace cellmap;
+using probe::makeTemplate;
 
 Q_DECLARE_METATYPE(QList<cellmap::Table>)
 
@@ -34,20 +35,6 @@ QVariant twiceTheNumber(const Fields& f)
 QVariant nothing(const Fields&)
 {
     return {};
-}
-
-// A template made from a few lines of the template source's form.
-QString makeTemplate(const QString& folder, const QString& source)
-{
-    const QString src = QDir(folder).filePath("fixture.tmpl");
-    const QString out = QDir(folder).filePath("fixture.xlsx");
-    writeFile(src, source.toUtf8());
-    QProcess p;
-    p.start(probe::python(), {QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath("tools/template/make_template.py"),
-                              src, out});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        qWarning("%s", p.readAllStandardError().constData());
-    return out;
 }
 
 QStringList sorted(QSet<QString> cells)

@@ -32,16 +32,6 @@ const int kBlockRows[3][6] = {{298, 780, 817, 854, 891, 928},
                               {1076, 1113, 1150, 1187, 1224, 1261},
                               {1409, 1446, 1483, 1520, 1557, 1594}};
 
-std::unique_ptr<xlsx::Workbook> output(OutputFixture& f)
-{
-    OutputApplication(f.ctx(), 0);
-    if (!Prompt::asked().isEmpty()) {
-        qWarning("%s", qPrintable(Prompt::last().text));
-        return nullptr;
-    }
-    return xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
-}
-
 void reload(OutputFixture& f)
 {
     const int count = f.ctx().project.BuildingCount;
@@ -76,7 +66,7 @@ void FloorCellsTest::floorBlocksAfterTheOutput()
                            {{"F1Kai60", QStringLiteral("%1F ").arg(s + 1)}});
     }
     reload(f);
-    auto book = output(f);
+    auto book = runOutput(f);
     QVERIFY(book);
     xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
     auto tmpl = xlsx::Workbook::open(fixture::shippedTemplate());
@@ -133,7 +123,7 @@ void FloorCellsTest::missingRowsGiveEmptyBlocks()
     QCOMPARE(Prompt::asked().size(), 1); // the load told what it did not find
     Prompt::reset();
 
-    auto book = output(f);
+    auto book = runOutput(f);
     QVERIFY(book);
     xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
     const ProjectRecord& r = f.ctx().project.record;

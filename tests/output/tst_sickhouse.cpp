@@ -23,6 +23,7 @@
 #include <QTest>
 
 using fixture::OutputFixture;
+using probe::makeTemplate;
 
 namespace {
 
@@ -63,21 +64,6 @@ struct SickHouse {
 QString gaiyouText(AppContext& ctx, const QString& column)
 {
     return ctx.project.record.GaiyouRecord.text(column);
-}
-
-// A sick-house template made from a small source: a workbook without the sheet the
-// program fills.
-QString makeTemplate(const QString& folder, const QString& source)
-{
-    const QString src = QDir(folder).filePath("fixture.tmpl");
-    const QString out = QDir(folder).filePath("fixture.xlsx");
-    writeFile(src, source.toUtf8());
-    QProcess p;
-    p.start(probe::python(), {QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath("tools/template/make_template.py"),
-                              src, out});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        qWarning("%s", p.readAllStandardError().constData());
-    return out;
 }
 
 } // namespace

@@ -14,14 +14,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using fixture::listStyledSheets;
+using fixture::sourceFile;
 using templatelists::List;
 
 namespace {
-
-QString sourceFile(const QString& relative)
-{
-    return QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath(relative);
-}
 
 // Runs the builder; its error output when it refuses the source.
 bool buildTemplate(const QString& source, const QString& output, QString* errors = nullptr)
@@ -51,23 +48,6 @@ QList<xlsx::CellFont> shippedGroups()
                                  value(QStringLiteral("FontSize%1").arg(g)).toDouble(),
                                  value(QStringLiteral("FontColor%1").arg(g)).toInt()};
     return groups;
-}
-
-// The sheets of the template source that take their styles from the cell lists.
-QStringList listStyledSheets()
-{
-    QFile f(sourceFile("tools/template/application.tmpl"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    QString sheet;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (line.startsWith('[') && line.trimmed().endsWith(']'))
-            sheet = line.mid(1, line.lastIndexOf(']') - 1);
-        else if (line.trimmed() == QLatin1String("liststyles"))
-            out << sheet;
-    }
-    return out;
 }
 
 } // namespace

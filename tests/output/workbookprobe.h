@@ -3,6 +3,8 @@
 // Python's zipfile and the XML read with QXmlStreamReader, so a fault in the layer cannot
 // hide itself in its own reader.
 
+#include "support/testapp.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,6 +21,20 @@ namespace probe {
 inline QString python()
 {
     return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+}
+
+// A template built into folder (fixture.xlsx) from a few lines in the template source's form.
+inline QString makeTemplate(const QString& folder, const QString& source)
+{
+    const QString src = QDir(folder).filePath("fixture.tmpl");
+    const QString out = QDir(folder).filePath("fixture.xlsx");
+    writeFile(src, source.toUtf8());
+    QProcess p;
+    p.start(python(), {QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath("tools/template/make_template.py"),
+                              src, out});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        qWarning("%s", p.readAllStandardError().constData());
+    return out;
 }
 
 // Every part of a workbook, unpacked once per content of the file.

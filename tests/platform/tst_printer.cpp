@@ -12,15 +12,6 @@
 
 namespace {
 
-QString pdfText(const QString& pdf, const QStringList& options = {})
-{
-    QProcess p;
-    p.start("pdftotext", options + QStringList{pdf, "-"});
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 struct Word {
     double x = -1, y = -1;
 };
@@ -28,7 +19,7 @@ struct Word {
 // Where pdftotext finds a word (points from the page's top-left corner).
 Word wordAt(const QString& pdf, const QString& word)
 {
-    const QString html = pdfText(pdf, {"-bbox"});
+    const QString html = pdfToText(pdf, {"-bbox"});
     const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1</word>")
                                     .arg(QRegularExpression::escape(word)));
     const auto m = re.match(html);
@@ -72,7 +63,7 @@ void PrinterTest::printAtPlacesTextInCells()
     QCOMPARE(PrintEndDoc(), 0);
     QCOMPARE(Prompt::asked().size(), 0);
 
-    const QString text = pdfText(pdf);
+    const QString text = pdfToText(pdf);
     for (const char* t : {"〒100-0001", "東京都千代田区", "山田太郎", "二枚目"})
         QVERIFY2(text.contains(QString::fromUtf8(t)), qPrintable(text));
     QCOMPARE(text.count('\f'), 2); // two pages
@@ -96,7 +87,7 @@ void PrinterTest::printTextEndsTheDocument()
     SetPrintTarget({false, card});
     PrintText(QStringLiteral("顧客カード\r\n氏名：鈴木一郎\n住所：大阪府大阪市北区"), CustomerCardPointSize);
     QCOMPARE(Prompt::asked().size(), 0);
-    const QString text = pdfText(card);
+    const QString text = pdfToText(card);
     QVERIFY2(text.contains(QStringLiteral("顧客カード")), qPrintable(text));
     const int name = text.indexOf(QStringLiteral("氏名：鈴木一郎"));
     const int address = text.indexOf(QStringLiteral("住所：大阪府大阪市北区"));
@@ -109,8 +100,8 @@ void PrinterTest::printTextEndsTheDocument()
     const QString mail = app.path("mail.pdf");
     SetPrintTarget({false, mail});
     PrintText(QStringLiteral("件名：打合せの件"), MailPointSize);
-    QVERIFY(pdfText(mail).contains(QStringLiteral("件名：打合せの件")));
-    QVERIFY(!pdfText(card).contains(QStringLiteral("件名")));
+    QVERIFY(pdfToText(mail).contains(QStringLiteral("件名：打合せの件")));
+    QVERIFY(!pdfToText(card).contains(QStringLiteral("件名")));
 }
 
 void PrinterTest::noPrinter()

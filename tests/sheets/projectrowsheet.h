@@ -4,8 +4,10 @@
 // table: the sheet opened as the main window opens it, the columns a save writes, and a
 // kakunin.db that refuses to be written.
 #include "mainwindow/mainwindowfixture.h"
+#include "support/activewindow.h"
 
 #include "app/errorlog.h"
+#include "forms/inputfilters.h"
 #include "platform/cp932.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
@@ -13,8 +15,12 @@
 
 #include <QPointer>
 #include <QProcess>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace rowsheet {
 
@@ -52,11 +58,7 @@ struct Office {
 template <class W>
 QPointer<W> open(AppContext& ctx)
 {
-    QPointer<W> sheet = WindowRegistry::show<W>(ctx);
-    QApplication::setActiveWindow(sheet);
-    if (!QTest::qWaitForWindowActive(sheet))
-        qWarning("the sheet did not become active");
-    return sheet;
+    return openActive<W>(ctx, "the sheet");
 }
 
 template <class W>
@@ -89,6 +91,88 @@ inline QPushButton* okButton(QWidget* sheet)
 {
     return sheet->findChild<QPushButton*>("OKBtn");
 }
+
+inline QLineEdit* box(QWidget* sheet, const QString& name)
+{
+    return sheet->findChild<QLineEdit*>(name);
+}
+
+// Puts the caret at the end of a box's text and types there.
+inline void typeAtEnd(QWidget* sheet, const QString& name, const QString& text)
+{
+    QLineEdit* e = box(sheet, name);
+    e->setFocus();
+    e->end(false);
+    typeText(e, text);
+}
+
+// The user chooses a page of the sheet's tabs by clicking its tab.
+inline void chooseTab(QWidget* sheet, int index)
+{
+    QTabBar* bar = sheet->findChild<QTabWidget*>("SSTab1")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+// The text a field shows: a line edit's or a combo's.
+inline QString textOf(QWidget* sheet, const QString& name)
+{
+    QWidget* w = sheet->findChild<QWidget*>(name);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    return QStringLiteral("<no field %1>").arg(name);
+}
+
+// How a closing test leaves the sheet: OK or the window's close box.
+enum CloseWay { OkButton, CloseBox };
+
+// The closing table of the one-row sheets: OK and the close box, with nothing edited (nothing
+// is asked) and after an edit, the question answered yes, no or cancel. Columns: way, edit,
+// answer (-1: nothing asked), closes, saved (the edit is in the row afterwards).
+inline void addClosingRows()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    for (int way : {int(OkButton), int(CloseBox)}) {
+        const char* name = way == OkButton ? "OK" : "close box";
+        QTest::addRow("%s, nothing edited", name) << way << false << -1 << true << false;
+        QTest::addRow("%s after an edit, yes", name) << way << true << int(msg::Yes) << true << true;
+        QTest::addRow("%s after an edit, no", name) << way << true << int(msg::No) << true << false;
+        QTest::addRow("%s after an edit, cancel", name) << way << true << int(msg::Cancel) << false << false;
+    }
+}
+
+// Leaves the sheet that way, with the answer to the closing question queued (-1: none).
+inline void closeBy(QWidget* sheet, int way, int answer)
+{
+    if (answer >= 0)
+        Prompt::queueAnswer(answer);
+    if (way == OkButton)
+        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+    else
+        sheet->close();
+}
+
+// What is wrong with the last question asked, for the closing question: "" when nothing.
+inline QString closingQuestionFault()
+{
+    if (Prompt::last().text != QStringLiteral("データが編集されています。　保存しますか？"))
+        return "text: " + Prompt::last().text;
+    if (Prompt::last().title != QStringLiteral("終了確認画面"))
+        return "title: " + Prompt::last().title;
+    return {};
+}
+
+// Counts the filters' beeps while it lives.
+struct Beeps {
+    int count = 0;
+    Beeps() { SetFilterBeepHook([this] { ++count; }); }
+    ~Beeps() { SetFilterBeepHook({}); }
+};
 
 // Records the columns of a table that an UPDATE names, whatever their values: the
 // columns a save writes.

@@ -151,23 +151,9 @@ void AttorneySheetTest::choiceSavedAsTheOnlyOne()
     QCOMPARE(chosen(sheet), choice);
 }
 
-enum Way { OkButton, CloseBox };
-
 void AttorneySheetTest::closing_data()
 {
-    QTest::addColumn<int>("way");
-    QTest::addColumn<bool>("edit");
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("closes");
-    QTest::addColumn<Values>("after");
-    const Values old{0, -1, 0};
-    const Values edited{-1, 0, 0};
-    QTest::newRow("OK, nothing edited") << int(OkButton) << false << -1 << true << old;
-    QTest::newRow("close box, nothing edited") << int(CloseBox) << false << -1 << true << old;
-    QTest::newRow("OK after a choice, no") << int(OkButton) << true << int(msg::No) << true << old;
-    QTest::newRow("close box after a choice, no") << int(CloseBox) << true << int(msg::No) << true << old;
-    QTest::newRow("close box after a choice, yes") << int(CloseBox) << true << int(msg::Yes) << true << edited;
-    QTest::newRow("OK after a choice, cancel") << int(OkButton) << true << int(msg::Cancel) << false << old;
+    rowsheet::addClosingRows();
 }
 
 void AttorneySheetTest::closing()
@@ -176,21 +162,17 @@ void AttorneySheetTest::closing()
     QFETCH(bool, edit);
     QFETCH(int, answer);
     QFETCH(bool, closes);
-    QFETCH(Values, after);
+    QFETCH(bool, saved);
+    const Values after = saved ? Values{-1, 0, 0} : Values{0, -1, 0};
     rowsheet::Office o;
     o.setRow("ININ", o.a, row(0, -1, 0));
     QPointer<P_IninForm> sheet = openSheet(o);
     if (edit)
         choose(sheet, "Inin1");
-    if (answer >= 0)
-        Prompt::queueAnswer(answer);
-    if (way == OkButton)
-        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
-    else
-        sheet->close();
+    rowsheet::closeBy(sheet, way, answer);
     QCOMPARE(Prompt::asked().size(), edit ? 1 : 0);
     if (edit)
-        QCOMPARE(Prompt::last().title, QStringLiteral("終了確認画面"));
+        QCOMPARE(rowsheet::closingQuestionFault(), QString());
     QCOMPARE(isClosed(sheet), closes);
     QCOMPARE(stored(o, o.a), after);
     if (!closes) {

@@ -18,16 +18,13 @@
 
 #include <functional>
 
+using rowsheet::box;
+
 namespace {
 
 QPointer<P_GyoumuForm> openSheet(rowsheet::Office& o)
 {
     return rowsheet::open<P_GyoumuForm>(o.app.ctx());
-}
-
-QLineEdit* box(QWidget* sheet, const QString& name)
-{
-    return sheet->findChild<QLineEdit*>(name);
 }
 
 QString label(QWidget* sheet, const QString& name)
@@ -87,23 +84,9 @@ QWidget* pickWindow(int k)
 }
 
 // Acts on the master of row k once the sheet has shown it modally.
-void whenShown(int k, std::function<void(QWidget*)> user, int tries = 500)
+void whenShown(int k, std::function<void(QWidget*)> user)
 {
-    QTimer::singleShot(10, [k, user, tries] {
-        QWidget* w = pickWindow(k);
-        if (!w || !w->isVisible() || !w->isModal()) {
-            if (tries > 0)
-                whenShown(k, user, tries - 1);
-            else
-                qWarning("no master shown to pick");
-            return;
-        }
-        user(w);
-        if (pickWindow(k) && pickWindow(k)->isVisible()) {
-            qWarning("the master stayed open: closing it");
-            pickWindow(k)->close();
-        }
-    });
+    whenShownModal([k] { return pickWindow(k); }, user);
 }
 
 QStringList listed(QWidget* master)

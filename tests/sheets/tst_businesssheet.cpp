@@ -16,6 +16,7 @@
 #include <QTabWidget>
 
 using rowsheet::applyButton;
+using rowsheet::box;
 using rowsheet::isClosed;
 using rowsheet::okButton;
 
@@ -50,11 +51,6 @@ QString shown(QWidget* sheet, const QString& name)
     if (auto* b = qobject_cast<QCheckBox*>(w))
         return b->isChecked() ? "1" : "0";
     return "<no control>";
-}
-
-QLineEdit* box(QWidget* sheet, const QString& name)
-{
-    return sheet->findChild<QLineEdit*>(name);
 }
 
 QComboBox* item(QWidget* sheet, const QString& name)
@@ -346,11 +342,9 @@ void BusinessSheetTest::whatMarksTheSheet()
         QCOMPARE(kou->currentText(), QStringLiteral("外構"));
         break;
     case ChooseTab:
-        QTest::mouseClick(tabs(sheet)->tabBar(), Qt::LeftButton, {},
-                          tabs(sheet)->tabBar()->tabRect(1).center());
+        rowsheet::chooseTab(sheet, 1);
         QCOMPARE(tabs(sheet)->currentIndex(), 1);
-        QTest::mouseClick(tabs(sheet)->tabBar(), Qt::LeftButton, {},
-                          tabs(sheet)->tabBar()->tabRect(0).center());
+        rowsheet::chooseTab(sheet, 0);
         break;
     case PressEnter:
         for (int i = 0; i < 8; ++i)
@@ -434,11 +428,11 @@ void BusinessSheetTest::enterChains()
     };
     // Choosing the page's tab puts the focus into the chain's first field.
     if (page == 1) {
-        QTest::mouseClick(tabs(sheet)->tabBar(), Qt::LeftButton, {}, tabs(sheet)->tabBar()->tabRect(1).center());
+        rowsheet::chooseTab(sheet, 1);
     } else {
         tabs(sheet)->setCurrentIndex(1);
         box(sheet, "Corp2")->setFocus();
-        QTest::mouseClick(tabs(sheet)->tabBar(), Qt::LeftButton, {}, tabs(sheet)->tabBar()->tabRect(0).center());
+        rowsheet::chooseTab(sheet, 0);
     }
     QCOMPARE(fieldOf(QApplication::focusWidget())->objectName(), chain.first());
     QStringList reached{chain.first()};
@@ -563,25 +557,9 @@ void BusinessSheetTest::saveThatCannotWrite()
     QVERIFY(isClosed(sheet));
 }
 
-enum Way { OkButton, CloseBox };
-
 void BusinessSheetTest::closing_data()
 {
-    QTest::addColumn<int>("way");
-    QTest::addColumn<bool>("edit");
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("closes");
-    QTest::addColumn<QString>("stored");
-    const QString old = QStringLiteral("田中");
-    const QString edited = QStringLiteral("田中一郎");
-    QTest::newRow("OK, nothing edited") << int(OkButton) << false << -1 << true << old;
-    QTest::newRow("close box, nothing edited") << int(CloseBox) << false << -1 << true << old;
-    for (int w : {int(OkButton), int(CloseBox)}) {
-        const char* name = w == OkButton ? "OK" : "close box";
-        QTest::addRow("%s after an edit, yes", name) << w << true << int(msg::Yes) << true << edited;
-        QTest::addRow("%s after an edit, no", name) << w << true << int(msg::No) << true << old;
-        QTest::addRow("%s after an edit, cancel", name) << w << true << int(msg::Cancel) << false << old;
-    }
+    rowsheet::addClosingRows();
 }
 
 void BusinessSheetTest::closing()
@@ -590,22 +568,17 @@ void BusinessSheetTest::closing()
     QFETCH(bool, edit);
     QFETCH(int, answer);
     QFETCH(bool, closes);
-    QFETCH(QString, stored);
+    QFETCH(bool, saved);
+    const QString stored = saved ? QStringLiteral("田中一郎") : QStringLiteral("田中");
     rowsheet::Office o;
     o.setRow("GYOUMU", o.a, {{"Tan4", QStringLiteral("田中")}});
     QPointer<P_GyoumuForm> sheet = openSheet(o);
     if (edit)
         typeAtEnd(sheet, "Tan4", QStringLiteral("一郎"));
-    if (answer >= 0)
-        Prompt::queueAnswer(answer);
-    if (way == OkButton)
-        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
-    else
-        sheet->close();
+    rowsheet::closeBy(sheet, way, answer);
     QCOMPARE(Prompt::asked().size(), edit ? 1 : 0);
     if (edit) {
-        QCOMPARE(Prompt::last().text, QStringLiteral("データが編集されています。　保存しますか？"));
-        QCOMPARE(Prompt::last().title, QStringLiteral("終了確認画面"));
+        QCOMPARE(rowsheet::closingQuestionFault(), QString());
         QCOMPARE(Prompt::last().style, msg::YesNoCancel | msg::DefaultButton1);
     }
     QCOMPARE(isClosed(sheet), closes);

@@ -13,8 +13,11 @@
 #include <QLineEdit>
 
 using rowsheet::applyButton;
+using rowsheet::Beeps;
+using rowsheet::box;
 using rowsheet::isClosed;
 using rowsheet::okButton;
+using rowsheet::typeAtEnd;
 
 namespace {
 
@@ -32,26 +35,6 @@ QVariantMap fullRow()
             {"Gai3", QStringLiteral("消防用水　40m3")},
             {"Sonota1", QStringLiteral("特になし")}};
 }
-
-QLineEdit* box(QWidget* sheet, const QString& name)
-{
-    return sheet->findChild<QLineEdit*>(name);
-}
-
-void typeAtEnd(QWidget* sheet, const QString& name, const QString& text)
-{
-    QLineEdit* e = box(sheet, name);
-    e->setFocus();
-    e->end(false);
-    typeText(e, text);
-}
-
-// Counts the filter's beeps while it lives.
-struct Beeps {
-    int count = 0;
-    Beeps() { SetFilterBeepHook([this] { ++count; }); }
-    ~Beeps() { SetFilterBeepHook({}); }
-};
 
 QPointer<P_BoukaForm> openSheet(rowsheet::Office& o)
 {
@@ -264,22 +247,9 @@ void FirePreventionSheetTest::saveWritesTheChangedColumnsOnly()
     QCOMPARE(o.app.ctx().project.record.BoukaRecord.text("Gai2"), QStringLiteral("動力消防ポンプ　なし"));
 }
 
-enum Way { OkButton, CloseBox };
-
 void FirePreventionSheetTest::closing_data()
 {
-    QTest::addColumn<int>("way");
-    QTest::addColumn<bool>("edit");
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("closes");
-    QTest::addColumn<QString>("stored");
-    const QString old = QStringLiteral("特になし");
-    const QString edited = QStringLiteral("特になし。");
-    QTest::newRow("OK, nothing edited") << int(OkButton) << false << -1 << true << old;
-    QTest::newRow("close box, nothing edited") << int(CloseBox) << false << -1 << true << old;
-    QTest::newRow("OK after an edit, no") << int(OkButton) << true << int(msg::No) << true << old;
-    QTest::newRow("close box after an edit, yes") << int(CloseBox) << true << int(msg::Yes) << true << edited;
-    QTest::newRow("OK after an edit, cancel") << int(OkButton) << true << int(msg::Cancel) << false << old;
+    rowsheet::addClosingRows();
 }
 
 void FirePreventionSheetTest::closing()
@@ -288,23 +258,17 @@ void FirePreventionSheetTest::closing()
     QFETCH(bool, edit);
     QFETCH(int, answer);
     QFETCH(bool, closes);
-    QFETCH(QString, stored);
+    QFETCH(bool, saved);
+    const QString stored = saved ? QStringLiteral("特になし。") : QStringLiteral("特になし");
     rowsheet::Office o;
     o.setRow("BOUKA", o.a, fullRow());
     QPointer<P_BoukaForm> sheet = openSheet(o);
     if (edit)
         typeAtEnd(sheet, "Sonota1", QStringLiteral("。"));
-    if (answer >= 0)
-        Prompt::queueAnswer(answer);
-    if (way == OkButton)
-        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
-    else
-        sheet->close();
+    rowsheet::closeBy(sheet, way, answer);
     QCOMPARE(Prompt::asked().size(), edit ? 1 : 0);
-    if (edit) {
-        QCOMPARE(Prompt::last().text, QStringLiteral("データが編集されています。　保存しますか？"));
-        QCOMPARE(Prompt::last().title, QStringLiteral("終了確認画面"));
-    }
+    if (edit)
+        QCOMPARE(rowsheet::closingQuestionFault(), QString());
     QCOMPARE(isClosed(sheet), closes);
     QCOMPARE(o.row("BOUKA", o.a).text("Sonota1"), stored);
     if (!closes) {

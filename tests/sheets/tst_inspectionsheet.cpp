@@ -17,40 +17,19 @@
 #include <optional>
 
 using rowsheet::applyButton;
+using rowsheet::Beeps;
+using rowsheet::box;
+using rowsheet::chooseTab;
 using rowsheet::isClosed;
 using rowsheet::okButton;
+using rowsheet::typeAtEnd;
 
 namespace {
-
-QLineEdit* box(QWidget* sheet, const QString& name)
-{
-    return sheet->findChild<QLineEdit*>(name);
-}
 
 QCheckBox* kind(QWidget* sheet, int n)
 {
     return sheet->findChild<QCheckBox*>(QStringLiteral("Shin%1").arg(n));
 }
-
-void typeAtEnd(QWidget* sheet, const QString& name, const QString& text)
-{
-    QLineEdit* e = box(sheet, name);
-    e->setFocus();
-    e->end(false);
-    typeText(e, text);
-}
-
-void chooseTab(QWidget* sheet, int index)
-{
-    QTabBar* bar = sheet->findChild<QTabWidget*>("SSTab1")->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-}
-
-struct Beeps {
-    int count = 0;
-    Beeps() { SetFilterBeepHook([this] { ++count; }); }
-    ~Beeps() { SetFilterBeepHook({}); }
-};
 
 QPointer<P_KanryouForm> openSheet(rowsheet::Office& o)
 {
@@ -376,46 +355,33 @@ void InspectionSheetTest::saveThatCannotWrite()
     }
 }
 
-enum Way { OkButton, CloseBox };
-
 void InspectionSheetTest::closing_data()
 {
-    QTest::addColumn<int>("way");
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("closes");
-    QTest::addColumn<QString>("stored");
-    const QString old = "12";
-    const QString saved = "1,234.50";
-    QTest::newRow("OK, yes") << int(OkButton) << int(msg::Yes) << true << saved;
-    QTest::newRow("OK, no") << int(OkButton) << int(msg::No) << true << old;
-    QTest::newRow("OK, cancel") << int(OkButton) << int(msg::Cancel) << false << old;
-    QTest::newRow("close box, yes") << int(CloseBox) << int(msg::Yes) << true << saved;
-    QTest::newRow("close box, no") << int(CloseBox) << int(msg::No) << true << old;
-    QTest::newRow("close box, cancel") << int(CloseBox) << int(msg::Cancel) << false << old;
+    rowsheet::addClosingRows();
 }
 
 void InspectionSheetTest::closing()
 {
     QFETCH(int, way);
+    QFETCH(bool, edit);
     QFETCH(int, answer);
     QFETCH(bool, closes);
-    QFETCH(QString, stored);
+    QFETCH(bool, saved);
+    const QString stored = saved ? "1,234.50" : "12";
     rowsheet::Office o;
     o.setRow("KANRYOU", o.a, {{"Men1", "12"}});
     QPointer<P_KanryouForm> sheet = openSheet(o);
     // typed into the floor area, which keeps the focus until the window closes
     QLineEdit* men = box(sheet, "Men1");
-    men->setFocus();
-    men->selectAll();
-    typeText(men, "1234.5");
-    Prompt::queueAnswer(answer);
-    if (way == OkButton)
-        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
-    else
-        sheet->close();
-    QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, QStringLiteral("データが編集されています。　保存しますか？"));
-    QCOMPARE(Prompt::last().title, QStringLiteral("終了確認画面"));
+    if (edit) {
+        men->setFocus();
+        men->selectAll();
+        typeText(men, "1234.5");
+    }
+    rowsheet::closeBy(sheet, way, answer);
+    QCOMPARE(Prompt::asked().size(), edit ? 1 : 0);
+    if (edit)
+        QCOMPARE(rowsheet::closingQuestionFault(), QString());
     QCOMPARE(isClosed(sheet), closes);
     QCOMPARE(o.row("KANRYOU", o.a).text("Men1"), stored);
     if (!closes) {

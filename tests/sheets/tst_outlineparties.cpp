@@ -1,7 +1,7 @@
 // The outline sheet's parties taken from the architect master: the person and class lists,
 // a pick copying the person's data, the designer copied to the supervisor and the agent,
 // and the postcode and address lookups of the six address pairs.
-#include "mainwindow/mainwindowfixture.h"
+#include "sheets/projectrowsheet.h"
 #include "support/postcodefixture.h"
 
 #include "address/postcode.h"
@@ -19,6 +19,8 @@
 #include <QTabWidget>
 
 using Copies = QMap<QString, QStringList>; // field <- Architect column(s), run together
+
+using rowsheet::textOf;
 
 namespace {
 
@@ -89,21 +91,7 @@ struct Office {
 
 QPointer<P_GaiyouForm> openSheet(AppContext& ctx)
 {
-    QPointer<P_GaiyouForm> sheet = WindowRegistry::show<P_GaiyouForm>(ctx);
-    QApplication::setActiveWindow(sheet);
-    if (!QTest::qWaitForWindowActive(sheet))
-        qWarning("the sheet did not become active");
-    return sheet;
-}
-
-QString textOf(QWidget* sheet, const QString& name)
-{
-    QWidget* w = sheet->findChild<QWidget*>(name);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    return QStringLiteral("<no field %1>").arg(name);
+    return rowsheet::open<P_GaiyouForm>(ctx);
 }
 
 bool applyEnabled(QWidget* sheet)

@@ -1,7 +1,7 @@
 // The outline sheet: the parties of the application shown as stored, typed, applied into
 // the project the sheet was opened for, and the sheet closed with its question; the field
 // rules (what marks the sheet changed, focus colours, Enter, the page rule).
-#include "mainwindow/mainwindowfixture.h"
+#include "sheets/projectrowsheet.h"
 
 #include "forms/focuscolors.h"
 #include "forms/recordbinder.h"
@@ -20,6 +20,10 @@
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
+
+using rowsheet::chooseTab;
+using rowsheet::isClosed;
+using rowsheet::textOf;
 
 namespace {
 
@@ -88,17 +92,7 @@ struct Office {
 // Opens the sheet as the main window does, and waits until it is active.
 QPointer<P_GaiyouForm> openSheet(AppContext& ctx)
 {
-    QPointer<P_GaiyouForm> sheet = WindowRegistry::show<P_GaiyouForm>(ctx);
-    QApplication::setActiveWindow(sheet);
-    if (!QTest::qWaitForWindowActive(sheet))
-        qWarning("the sheet did not become active");
-    return sheet;
-}
-
-bool isClosed(const QPointer<P_GaiyouForm>& sheet)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return sheet.isNull() || !sheet->isVisible();
+    return rowsheet::open<P_GaiyouForm>(ctx);
 }
 
 QTabWidget* tabsOf(QWidget* sheet)
@@ -109,23 +103,6 @@ QTabWidget* tabsOf(QWidget* sheet)
 QPushButton* applyOf(QWidget* sheet)
 {
     return sheet->findChild<QPushButton*>("EditBtn");
-}
-
-QString textOf(QWidget* sheet, const QString& name)
-{
-    QWidget* w = sheet->findChild<QWidget*>(name);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    return QStringLiteral("<no field %1>").arg(name);
-}
-
-// The user chooses a page by clicking its tab.
-void choosePage(QWidget* sheet, int page)
-{
-    QTabBar* bar = tabsOf(sheet)->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
 }
 
 // Puts the caret at the end of a field's text and types there.
@@ -203,11 +180,7 @@ void OutlineSheetTest::windowAsDocumented()
     Office o;
     QPointer<P_GaiyouForm> sheet = openSheet(o.app.ctx());
     QCOMPARE(sheet->windowTitle(), QStringLiteral("建築主等の概要"));
-    QCOMPARE(sheet->size(), QSize(550, 516)); // 8250 x 7740 twips, fixed
-    QCOMPARE(sheet->minimumSize(), sheet->maximumSize());
-    QVERIFY(!(sheet->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    const QPoint off = sheet->frameGeometry().center() - sheet->screen()->availableGeometry().center();
-    QVERIFY2(off.manhattanLength() <= 2, "centred when it opens");
+    QCOMPARE(rowsheet::frameFault(sheet, QSize(550, 516)), QString()); // 8250 x 7740 twips
     QTabWidget* tabs = tabsOf(sheet);
     QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QStringLiteral("2面（１）"));
@@ -467,7 +440,7 @@ void OutlineSheetTest::choosingAPageFocusesItsFirstField()
     sheet->findChild<QWidget*>("Tel1")->setFocus();
     const QList<QPair<int, const char*>> pages{{1, "Name5"}, {2, "Name12"}, {0, "Name2"}};
     for (const auto& [page, first] : pages) {
-        choosePage(sheet, page);
+        chooseTab(sheet, page);
         QCOMPARE(tabsOf(sheet)->currentIndex(), page);
         QVERIFY2(sheet->findChild<QWidget*>(first)->hasFocus(), first);
     }
@@ -557,7 +530,7 @@ void OutlineSheetTest::focusColoursOnTextBoxesOnly()
     auto* tel1 = sheet->findChild<QLineEdit*>("Tel1");
     tel1->setFocus();
     QVERIFY(FocusColors::showsFocused(tel1));
-    choosePage(sheet, 2);
+    chooseTab(sheet, 2);
     QVERIFY(!FocusColors::showsFocused(tel1));
     QVERIFY(FocusColors::showsFocused(sheet->findChild<QLineEdit*>("Name12")));
 }

@@ -1,7 +1,7 @@
 // The record-book sheet: the book created or read when it opens, the date boxes, Enter and
 // the pages, the title lock, the save into the sheet's own rows with the title file, the
 // failures told, and closing with its question.
-#include "mainwindow/mainwindowfixture.h"
+#include "sheets/projectrowsheet.h"
 
 #include "forms/focuscolors.h"
 #include "forms/inputfilters.h"
@@ -21,6 +21,9 @@
 #include <QTabWidget>
 
 #include <sys/stat.h>
+
+using rowsheet::Beeps;
+using rowsheet::isClosed;
 
 namespace {
 
@@ -54,17 +57,7 @@ struct Office {
 
 QPointer<P_KirokuboForm> openSheet(AppContext& ctx)
 {
-    QPointer<P_KirokuboForm> sheet = WindowRegistry::show<P_KirokuboForm>(ctx);
-    QApplication::setActiveWindow(sheet);
-    if (!QTest::qWaitForWindowActive(sheet))
-        qWarning("the sheet did not become active");
-    return sheet;
-}
-
-bool isClosed(const QPointer<P_KirokuboForm>& sheet)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return sheet.isNull() || !sheet->isVisible();
+    return rowsheet::open<P_KirokuboForm>(ctx);
 }
 
 QLineEdit* box(QWidget* sheet, const char* control, int item)
@@ -106,13 +99,6 @@ QColor baseOf(const QWidget* w)
 {
     return w->palette().color(QPalette::Active, QPalette::Base);
 }
-
-// Counts the filters' beeps while alive.
-struct Beeps {
-    int count = 0;
-    Beeps() { SetFilterBeepHook([this] { ++count; }); }
-    ~Beeps() { SetFilterBeepHook({}); }
-};
 
 QStringList fileLines(const QString& path)
 {

@@ -1,7 +1,7 @@
 // The site sheet: its pages and fields, the lookup lists, the row shown as stored, every
 // edit copied into the project record at once, 適用 into the project the sheet was opened
 // for, the ordinals of the specified processes, Enter through the dates, and closing.
-#include "mainwindow/mainwindowfixture.h"
+#include "sheets/projectrowsheet.h"
 
 #include "forms/inputfilters.h"
 #include "forms/numbertext.h"
@@ -104,11 +104,7 @@ struct Office {
 
 QPointer<P_ShikichiForm> openSheet(AppContext& ctx)
 {
-    QPointer<P_ShikichiForm> sheet = WindowRegistry::show<P_ShikichiForm>(ctx);
-    QApplication::setActiveWindow(sheet);
-    if (!QTest::qWaitForWindowActive(sheet))
-        qWarning("the sheet did not become active");
-    return sheet;
+    return rowsheet::open<P_ShikichiForm>(ctx);
 }
 
 QTabWidget* tabsOf(QWidget* sheet)
@@ -242,8 +238,7 @@ void SiteSheetTest::windowAsDocumented()
     Office o;
     QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
     QCOMPARE(sheet->windowTitle(), QStringLiteral("建築物及びその敷地に関する事項"));
-    QCOMPARE(sheet->size(), QSize(657, 604)); // 9855 x 9060 twips, fixed
-    QCOMPARE(sheet->minimumSize(), sheet->maximumSize());
+    QCOMPARE(rowsheet::frameFault(sheet, QSize(657, 604)), QString()); // 9855 x 9060 twips
     QTabWidget* tabs = tabsOf(sheet);
     QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QStringLiteral("敷地"));

@@ -5,10 +5,12 @@
 #include "app/appcontext.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
+class QScrollBar;
 class QWidget;
 
 class TestApp {
@@ -30,6 +32,13 @@ private:
 // Japanese, which QTest::keyClicks does not).
 void typeText(QWidget* widget, const QString& text);
 
+// Clicks an arrow of a scroll bar as a user does, times over: the upper (left) one or the
+// other.
+void clickScrollArrow(QScrollBar* bar, bool up, int times = 1);
+
 // Writes a whole file (creating folders).
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// The text of a PDF as pdftotext gives it with these options ("" when it does not finish).
+QString pdfToText(const QString& pdf, const QStringList& options = {});
