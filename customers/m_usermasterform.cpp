@@ -837,9 +837,7 @@ bool M_UserMasterForm::saveFields()
     request.columns = columnsOf(fieldTable()) << "U_ID" << "Name" << "FURI";
     const db::SaveOutcome outcome = db::saveRow(saledata, request);
     if (outcome.status == db::SaveOutcome::Failed) {
-        LogError(usererr::CustomerSave, outcome.logCause);
-        Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(outcome.cause),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        tellWriteFailed(usererr::CustomerSave, outcome.cause, outcome.logCause);
         return false;
     }
     if (outcome.status == db::SaveOutcome::NoRow)

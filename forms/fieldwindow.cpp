@@ -1,6 +1,7 @@
 #include "forms/fieldwindow.h"
 
 #include "app/appcontext.h"
+#include "app/errorlog.h"
 #include "manual/helpform.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
@@ -205,6 +206,13 @@ bool FieldWindow::event(QEvent* event)
         for (RecordBinder* b : m_binders)
             b->setLoading(false);
     return QWidget::event(event);
+}
+
+void FieldWindow::tellWriteFailed(int code, const QString& cause, const QString& logCause)
+{
+    LogError(code, logCause.isEmpty() ? cause : logCause);
+    Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(cause), msg::OkOnly | msg::Critical,
+                    QStringLiteral("エラー"));
 }
 
 } // namespace forms

@@ -91,6 +91,10 @@ protected:
     // Writes the window's values. True when they are stored; on failure tell the user and
     // return false (the frame keeps the edits).
     virtual bool saveFields() = 0;
+    // A write that failed: logs the code with its cause (logCause when the log should read
+    // more than the user, the statement say) and tells the user "登録できませんでした。"
+    // with the cause.
+    void tellWriteFailed(int code, const QString& cause, const QString& logCause = {});
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

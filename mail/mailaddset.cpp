@@ -417,13 +417,6 @@ bool MailAddSet::AskSaveChanges()
 // ---------------------------------------------------------------------------------------
 // Commands
 
-void MailAddSet::tellWriteFailed(int errorCode, const QString& cause, const QString& logCause)
-{
-    LogError(errorCode, logCause.isEmpty() ? cause : logCause);
-    Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(cause), msg::OkOnly | msg::Critical,
-                    QStringLiteral("エラー"));
-}
-
 bool MailAddSet::saveFields()
 {
     const qint64 id = shownId();

@@ -68,7 +68,6 @@ private:
     void LoadWindowPosition();
     void SaveWindowPosition();
     void passwordEdited(const QString& text);
-    void tellWriteFailed(int code, const QString& cause, const QString& logCause);
     qint64 shownId() const;
 
     QTreeWidget* m_list = nullptr;

@@ -284,13 +284,6 @@ bool SignForm::AskSaveChanges()
 // ---------------------------------------------------------------------------------------
 // Commands
 
-void SignForm::tellWriteFailed(int errorCode, const QString& cause, const QString& logCause)
-{
-    LogError(errorCode, logCause.isEmpty() ? cause : logCause);
-    Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(cause), msg::OkOnly | msg::Critical,
-                    QStringLiteral("エラー"));
-}
-
 bool SignForm::saveFields()
 {
     const int row = m_ids.indexOf(m_shownId) + 1;

@@ -54,7 +54,6 @@ private:
     void layoutControls();
     void highlight(int row);
     bool AskSaveChanges();
-    void tellWriteFailed(int code, const QString& cause, const QString& logCause);
 
     QTreeWidget* m_list = nullptr;
     QPlainTextEdit* m_body = nullptr;

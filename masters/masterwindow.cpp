@@ -443,13 +443,6 @@ bool MasterWindow::AskSaveChanges()
 // ---------------------------------------------------------------------------------------
 // Commands
 
-void MasterWindow::tellWriteFailed(int code, const QString& cause)
-{
-    LogError(code, cause);
-    Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(cause), msg::OkOnly | msg::Critical,
-                    QStringLiteral("エラー"));
-}
-
 void MasterWindow::NewMakeBtn_Click()
 {
     qint64 id = 0;

@@ -204,7 +204,6 @@ protected:
     void ClearFields();
     bool AskSaveChanges();
     // Tells the user that a write failed, with its cause.
-    void tellWriteFailed(int code, const QString& cause);
 
     bool saveFields() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -147,9 +147,7 @@ bool SheetWindow::saveFields()
     db::Database kakunin(project::ProjectDatabase);
     const db::SaveOutcome outcome = db::saveRows(kakunin, requests);
     if (outcome.status == db::SaveOutcome::Failed) {
-        LogError(m_saveErrorCode, outcome.logCause.isEmpty() ? outcome.cause : outcome.logCause);
-        Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(outcome.cause),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        tellWriteFailed(m_saveErrorCode, outcome.cause, outcome.logCause);
         return false;
     }
     if (outcome.status == db::SaveOutcome::NoRow) {
