@@ -356,7 +356,6 @@ P_ShikichiForm::P_ShikichiForm(AppContext& context, QWidget* parent)
     LoadSiteLists();
     loadSheet();
     m_tabs->setCurrentIndex(0);
-    m_built = true;
 }
 
 void P_ShikichiForm::buildWindow()
@@ -637,7 +636,7 @@ void P_ShikichiForm::WorkTypeRule(bool ticked)
 
 void P_ShikichiForm::tabChanged(int index)
 {
-    if (binder()->loading() || !m_built)
+    if (binder()->loading())
         return;
     static const char* const first[] = {"Tiban", "Kubun", "Taka1"};
     if (index >= 0 && index < 3)

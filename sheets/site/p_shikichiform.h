@@ -58,6 +58,5 @@ private:
     void LoadSiteLists();
 
     QTabWidget* m_tabs = nullptr;
-    bool m_built = false;
     forms::UseCategoryList m_useCategories;
 };
