@@ -3,7 +3,7 @@
 #include "address/adrform.h"
 #include "app/appcontext.h"
 #include "app/common.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "platform/database.h"
 #include "platform/prompt.h"

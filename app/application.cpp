@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 

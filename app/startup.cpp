@@ -2,7 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/application.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "mail/keyring.h"
 #include "mail/mailpickers.h"
 #include "mail/smtp.h"

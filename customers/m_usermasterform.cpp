@@ -3,7 +3,7 @@
 #include "address/postcode.h"
 #include "app/appcontext.h"
 #include "app/common.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "customers/customercard.h"
 #include "customers/customercsv.h"

@@ -1,7 +1,7 @@
 #include "forms/fieldwindow.h"
 
 #include "app/appcontext.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "manual/helpform.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"

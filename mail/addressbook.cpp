@@ -2,7 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "customers/customerlist.h"
 #include "customers/m_usermasterform.h"

@@ -1,6 +1,6 @@
 #include "mail/keyring.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "mail/mailaccounts.h"
 #include "mail/smtp.h"
 #include "platform/prompt.h"

@@ -1,6 +1,6 @@
 #include "mail/mailaccounts.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "mail/mailstate.h"
 #include "platform/database.h"
 

@@ -1,7 +1,7 @@
 #include "mail/writeform.h"
 
 #include "app/appcontext.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "mail/sentmail.h"
 #include "mail/smtp.h"

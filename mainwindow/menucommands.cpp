@@ -3,7 +3,7 @@
 #include "app/appcontext.h"
 #include "platform/browser.h"
 #include "app/common.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "manual/helpform.h"
 #include "platform/printer.h"
 #include "customers/foldermakeform.h"

@@ -4,7 +4,7 @@
 #include "app/appcontext.h"
 #include "app/textroutines.h"
 #include "app/common.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "forms/recordbinder.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"

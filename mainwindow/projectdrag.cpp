@@ -4,7 +4,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "forms/listdrag.h"
 #include "platform/database.h"
 #include "platform/prompt.h"

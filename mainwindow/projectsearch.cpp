@@ -2,7 +2,7 @@
 #include "mainwindow/menuform.h"
 
 #include "app/appcontext.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "customers/usersrchform.h"
 #include "platform/database.h"

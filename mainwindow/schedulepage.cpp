@@ -2,7 +2,7 @@
 
 #include "app/appcontext.h"
 #include "mail/composepool.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "forms/inputfilters.h"
 #include "mail/writeform.h"
 #include "mainwindow/monthcalendar.h"

@@ -2,7 +2,7 @@
 
 #include "address/postcode.h"
 #include "app/appcontext.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "customers/windowplace.h"
 #include "platform/twips.h"
 

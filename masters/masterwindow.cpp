@@ -2,7 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "address/postcode.h"
 #include "forms/listhelpers.h"
 #include "manual/helpform.h"

@@ -7,7 +7,7 @@
 #include "address/postcode.h"
 
 #include "app/appcontext.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"

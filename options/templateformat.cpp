@@ -2,7 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "options/colourcode.h"
 #include "options/optionset.h"

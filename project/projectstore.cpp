@@ -1,6 +1,6 @@
 #include "project/projectstore.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "project/recordbook.h"

@@ -1,7 +1,7 @@
 #include "sheets/sheetwindow.h"
 
 #include "app/appcontext.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "platform/prompt.h"
 #include "project/projecttables.h"
 

@@ -1,7 +1,7 @@
 #include "sheets/construction/shuyoutoform.h"
 
 #include "app/appcontext.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"

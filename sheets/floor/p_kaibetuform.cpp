@@ -1,7 +1,7 @@
 #include "sheets/floor/p_kaibetuform.h"
 
 #include "app/appcontext.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "forms/numbertext.h"
 #include "forms/recordbinder.h"
 #include "platform/prompt.h"

@@ -1,7 +1,7 @@
 #include "sheets/recordbook/p_kirokuboform.h"
 
 #include "app/appcontext.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
 #include "platform/cp932.h"

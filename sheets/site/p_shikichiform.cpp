@@ -1,6 +1,6 @@
 #include "sheets/site/p_shikichiform.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "forms/numbertext.h"
 #include "forms/recordbinder.h"

@@ -3,7 +3,7 @@
 
 #include "address/adrform.h"
 #include "app/appcontext.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "address/postcode.h"
 #include "platform/appfolder.h"
 #include "platform/database.h"

@@ -2,7 +2,7 @@
 #include "support/testapp.h"
 
 #include "app/common.h"
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "app/startup.h"
 #include "platform/cp932.h"
 #include "platform/database.h"

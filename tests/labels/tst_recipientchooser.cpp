@@ -3,7 +3,7 @@
 // user does: the real window over a real saledata/masterdata in a temporary folder.
 #include "support/testapp.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "labels/recipientchooser.h"
 #include "platform/database.h"
 #include "platform/prompt.h"

@@ -5,7 +5,7 @@
 // customer master button.
 #include "support/testapp.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "customers/m_usermasterform.h"
 #include "composefixture.h"
 #include "mail/addressbook.h"

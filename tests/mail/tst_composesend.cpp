@@ -4,7 +4,7 @@
 #include "composefixture.h"
 #include "smtptestserver.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "mail/sentmail.h"
 #include "mail/smtp.h"
 #include "platform/cp932.h"

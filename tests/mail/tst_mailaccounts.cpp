@@ -2,7 +2,7 @@
 // folder, and the display name taken from an address.
 #include "support/testapp.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "mail/mailaccounts.h"
 #include "platform/database.h"
 

@@ -6,7 +6,7 @@
 #include "smtptestserver.h"
 #include "support/testapp.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "forms/inputfilters.h"
 #include "mail/mailaccounts.h"
 #include "mail/mailaddset.h"

@@ -1,7 +1,7 @@
 // The main window's project commands: new project, save of the pane fields, delete.
 #include "mainwindowfixture.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "platform/appfolder.h"
 #include "platform/prompt.h"
 #include "project/projecttables.h"

@@ -3,7 +3,7 @@
 #include "support/testapp.h"
 #include "schedulefixture.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "forms/inputfilters.h"
 #include "mail/writeform.h"
 #include "mainwindow/menuform.h"

@@ -3,7 +3,7 @@
 // mail and web buttons.
 #include "masters/masterfixture.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "mail/writeform.h"
 #include "platform/browser.h"
 #include "platform/prompt.h"

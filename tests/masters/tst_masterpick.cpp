@@ -3,7 +3,7 @@
 #include "masters/masterfixture.h"
 #include "support/activewindow.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "manual/helpform.h"
 #include "masters/contactpick.h"
 #include "platform/prompt.h"

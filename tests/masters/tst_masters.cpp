@@ -4,7 +4,7 @@
 // fail.
 #include "masters/masterfixture.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "forms/recordbinder.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"

@@ -3,7 +3,7 @@
 // table that lacks its second row.
 #include "options/optionset.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "platform/cp932.h"
 #include "platform/database.h"
 #include "platform/prompt.h"

@@ -5,7 +5,7 @@
 #include "outputfixture.h"
 #include "workbookprobe.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "app/startup.h"
 #include "app/textroutines.h"
 #include "platform/cp932.h"

@@ -4,7 +4,7 @@
 #include "outputfixture.h"
 #include "workbookprobe.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "app/startup.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/menuform.h"

@@ -2,7 +2,7 @@
 // temporary application folder.
 #include "support/testapp.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "platform/cp932.h"
 #include "platform/database.h"
 #include "platform/prompt.h"

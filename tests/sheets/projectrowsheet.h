@@ -6,7 +6,7 @@
 #include "mainwindow/mainwindowfixture.h"
 #include "support/activewindow.h"
 
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 #include "forms/inputfilters.h"
 #include "platform/cp932.h"
 #include "platform/prompt.h"

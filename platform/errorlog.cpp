@@ -1,4 +1,4 @@
-#include "app/errorlog.h"
+#include "platform/errorlog.h"
 
 #include "platform/appfolder.h"
 #include "platform/cp932.h"
