@@ -2,6 +2,7 @@
 
 #include "platform/cp932.h"
 #include "platform/database.h"
+#include "platform/rowinserter.h"
 #include "platform/safefile.h"
 
 #include <QFile>
@@ -314,8 +315,15 @@ int ImportCustomersCsv(const QString& path, const QList<int>& columnMap, bool sk
     CsvReader reader(path);
     const QStringList& columns = AddressBookFieldColumns();
     db::Database saledata("saledata");
+    const db::TableDef& def = db::table(QStringLiteral("saledata"), QStringLiteral("UserMaster"));
+    // Every other column takes its default.
+    QStringList written = columns;
+    written << QStringLiteral("Name");
+    if (folder != 0)
+        written << QStringLiteral("FLD5");
     int count = 0;
     saledata.transaction([&] {
+        db::RowInserter inserter(saledata, def.name, written);
         QStringList fields;
         bool blank = false;
         bool first = true;
@@ -324,20 +332,20 @@ int ImportCustomersCsv(const QString& path, const QList<int>& columnMap, bool sk
             first = false;
             if (header || blank)
                 continue;
-            QVariantMap row;
+            db::Record row(def);
             for (int i = 0; i < fields.size() && i < columnMap.size(); ++i) {
                 const int field = columnMap[i];
                 if (field < 1 || field > columns.size() || fields[i].isEmpty())
                     continue;
                 const QString& column = columns[field - 1];
-                if (row.value(column).toString().isEmpty())
-                    row.insert(column, fields[i]); // the first non-empty text fills it
+                if (row.text(column).isEmpty())
+                    row.set(column, fields[i]); // the first non-empty text fills it
             }
-            row.insert("Name", row.value("Name1").toString() + row.value("Name2").toString());
+            row.set("Name", row.text("Name1") + row.text("Name2"));
             if (folder != 0)
-                row.insert("FLD5", folder);
+                row.set("FLD5", folder);
             try {
-                saledata.insert(QStringLiteral("UserMaster"), row);
+                inserter.insert(row);
             } catch (const db::DbError& e) {
                 throw CsvError(QStringLiteral("%1行目を登録できません: %2").arg(reader.line()).arg(e.message()));
             }

@@ -58,7 +58,9 @@ const db::TableRegistrar userMaster(db::TableDef{
         {"FLD5", Kind::Long, -1, true},
         {"DMY_INT1", Kind::Long},
     },
-    false});
+    false,
+    // A folder lists the customers filed in any of the five slots.
+    {{"U_No"}, {"FLD2"}, {"FLD3"}, {"FLD4"}, {"FLD5"}}});
 
 // Family members of a customer (U_ID: the customer's ID). Only the customer delete touches it.
 const db::TableRegistrar familyForm(db::TableDef{"saledata",
@@ -71,7 +73,8 @@ const db::TableRegistrar familyForm(db::TableDef{"saledata",
                                                      {"BTHDAY", Kind::Text},
                                                      {"RELATION", Kind::Text},
                                                  },
-                                                 false});
+                                                 false,
+                                                 {{"U_ID"}}}); // deleted with their customer
 
 // The 47 prefectures; ID is the prefecture code and comes with the shipped rows.
 const db::TableRegistrar zoneMaster(db::TableDef{"masterdata",

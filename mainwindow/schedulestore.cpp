@@ -2,6 +2,11 @@
 
 #include "platform/database.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
 namespace {
 
 const char* const kTextColumns[] = {"SCJ_YEAR",  "SCJ_MONTH",   "SCJ_DAY",   "SCJ_HOUR", "SCJ_MINUT",
@@ -160,48 +165,94 @@ void ScheduleStore::save()
         return;
     db::Database kakunin(QStringLiteral("kakunin"));
     const qint64 key = m_key;
+    // Only the lines edited or deleted here are visited: a line left alone writes nothing,
+    // whatever another copy of the program did to its row meanwhile.
+    QList<int> edited;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const ScheduleEntry& e = m_entries[i];
+        if (e.ID < 0) {
+            edited << i;
+        } else if (e.ID > 0) {
+            const auto loaded = m_loaded.constFind(e.ID);
+            if (loaded == m_loaded.constEnd() || !loaded->sameWrittenColumns(e))
+                edited << i;
+        }
+    }
+    if (edited.isEmpty())
+        return;
+    // What the table holds after the save, line by line: applied to memory only once the
+    // transaction is committed.
+    QHash<int, ScheduleEntry> written;
+    QList<int> removed;
     kakunin.transaction([&] {
-        // Lines of a project that has been deleted meanwhile are not written back.
-        const bool projectExists =
-            kakunin.selectOne(QStringLiteral("SELECT ID FROM GAIYOU WHERE B_ID = ?"), {key}).has_value();
-        for (const ScheduleEntry& e : std::as_const(m_entries)) {
+        std::optional<bool> projectExists;
+        for (const int i : std::as_const(edited)) {
+            const ScheduleEntry& e = m_entries[i];
             if (e.ID < 0) {
                 kakunin.exec(QStringLiteral("DELETE FROM SCHEDULE WHERE ID = ? AND B_ID = ?"),
                              {-e.ID, key});
+                removed << i;
                 continue;
             }
-            if (e.ID == 0)
-                continue;
             const auto row = kakunin.selectOne(
                 QStringLiteral("SELECT * FROM SCHEDULE WHERE ID = ? AND B_ID = ?"), {e.ID, key});
             const auto loaded = m_loaded.constFind(e.ID);
             if (row) {
                 // Only what was edited here is written: a column that another copy of the
                 // program changed meanwhile, and that was left alone here, keeps its value.
+                ScheduleEntry stored = ScheduleEntry::fromRow(*row);
                 const QVariantMap now = writtenValues(e);
-                const QVariantMap stored = writtenValues(ScheduleEntry::fromRow(*row));
+                const QVariantMap storedValues = writtenValues(stored);
                 const QVariantMap before =
                     loaded != m_loaded.constEnd() ? writtenValues(*loaded) : QVariantMap();
                 QVariantMap changed;
                 for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
                     const bool editedHere = !before.contains(it.key()) || before.value(it.key()) != it.value();
-                    if (editedHere && stored.value(it.key()) != it.value())
+                    if (editedHere && storedValues.value(it.key()) != it.value())
                         changed.insert(it.key(), it.value());
                 }
                 if (!changed.isEmpty())
                     kakunin.update(QStringLiteral("SCHEDULE"), e.ID, changed);
+                for (int c = 0; c < 9; ++c)
+                    if (changed.contains(kTextColumns[c]))
+                        *textField(stored, c) = textField(e, c);
+                for (int n = 1; n <= kWrittenFlags; ++n)
+                    if (changed.contains(flagColumn(n)))
+                        stored.setFlag(n, e.flag(n));
+                written.insert(i, stored);
                 continue;
             }
             // The row went away meanwhile (removed elsewhere). An edit made here is not
-            // dropped: the line is written as a new row; an unedited line stays removed.
-            if (!projectExists || (loaded != m_loaded.constEnd() && loaded->sameWrittenColumns(e)))
+            // dropped: the line is written as a new row, unless the project itself has
+            // been deleted meanwhile.
+            if (!projectExists)
+                projectExists = kakunin.selectOne(QStringLiteral("SELECT ID FROM GAIYOU WHERE B_ID = ?"), {key})
+                                    .has_value();
+            if (!*projectExists) {
+                removed << i;
                 continue;
+            }
             QVariantMap values = writtenValues(e);
             values.insert(QStringLiteral("B_ID"), key);
             for (int n = kWrittenFlags + 1; n <= 10; ++n)
                 values.insert(flagColumn(n), e.flag(n));
-            kakunin.insert(QStringLiteral("SCHEDULE"), values);
+            ScheduleEntry added = e;
+            added.ID = kakunin.insert(QStringLiteral("SCHEDULE"), values);
+            written.insert(i, added);
         }
     });
-    load(key);
+    // Memory follows the table: saved lines hold what is stored now, lines whose rows are
+    // gone are dropped; the lines left alone stay as loaded.
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
+        const qint64 oldId = m_entries[it.key()].ID;
+        if (oldId != it->ID)
+            m_loaded.remove(oldId);
+        m_entries[it.key()] = *it;
+        m_loaded.insert(it->ID, *it);
+    }
+    std::sort(removed.begin(), removed.end(), std::greater<int>());
+    for (const int i : std::as_const(removed)) {
+        m_loaded.remove(std::abs(m_entries[i].ID));
+        m_entries.removeAt(i);
+    }
 }

@@ -73,7 +73,9 @@ public:
     // Brings the table in line with the entries in one transaction: what was edited here is
     // written (of the 14 written columns, those changed since the load), deleted lines
     // removed. Lines are matched to rows by ID; rows and columns that only other users
-    // changed are left alone. Then reloads.
+    // changed are left alone, and lines not edited here are not visited, so that a save
+    // costs what was edited. The saved lines then hold what their rows hold; deleted lines
+    // (and lines of a project deleted meanwhile) are dropped.
     void save();
 
     // The SCHEDULE columns the save writes, in their order.

@@ -220,6 +220,8 @@ double realOf(const QVariant& v)
 
 } // namespace
 
+void checkLookups(const TableDef& def); // databaseindexes.cpp
+
 void declareTable(const TableDef& def)
 {
     // Two declarations of one table would leave one of them silently unused.
@@ -227,6 +229,7 @@ void declareTable(const TableDef& def)
         throw std::logic_error(QStringLiteral("table %1 of %2 is declared twice")
                                    .arg(def.name, def.database)
                                    .toStdString());
+    checkLookups(def);
     registry().append(def);
 }
 
@@ -486,8 +489,16 @@ QList<Row> Database::select(const QString& sql, const QVariantList& params) cons
     open();
     QSqlQuery q = prepared(connectionName(), path(), sql, params);
     QList<Row> rows;
-    while (q.next())
-        rows.append(Row(q.record()));
+    // The driver's record is built once; each row shares its fields and takes its values.
+    QSqlRecord shape;
+    while (q.next()) {
+        if (rows.isEmpty())
+            shape = q.record();
+        QSqlRecord record = shape;
+        for (int i = 0; i < record.count(); ++i)
+            record.setValue(i, q.value(i));
+        rows.append(Row(record));
+    }
     if (q.lastError().isValid())
         throw DbError(q.lastError().text(), path(), sql);
     return rows;
@@ -619,8 +630,10 @@ void Database::ensureSchema()
     // A file that is not a database fails here, before anything is written to it.
     select("SELECT count(*) FROM sqlite_master");
     for (const TableDef& def : registry())
-        if (def.database == m_name)
+        if (def.database == m_name) {
             ensureTable(def);
+            ensureIndexes(def);
+        }
 }
 
 void Database::ensureTable(const TableDef& def)

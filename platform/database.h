@@ -69,6 +69,9 @@ struct TableDef {
     QList<Column> columns;
     // Shipped rows: data/lookups/<database>.<name>.tsv is loaded when the table is created.
     bool seeded = false;
+    // The columns rows are looked up by: one index per entry, over its columns in that order
+    // (see ensureIndexes). Each column must be one of the table's.
+    QList<QStringList> lookups = {};
 
     const Column* column(const QString& columnName) const;
     QStringList columnNames() const;
@@ -81,6 +84,8 @@ void declareTable(const TableDef& def);
 const QList<TableDef>& declaredTables();
 const TableDef& table(const QString& database, const QString& name); // throws DbError
 const TableDef* findTable(const QString& database, const QString& name);
+// The name of the index a table declares over the given columns: "IX_<table>_<col>_<col>".
+QString lookupIndexName(const QString& table, const QStringList& columns);
 
 // Declares a table at start-up; a table declared twice ends the program at once with a
 // message naming the table.
@@ -172,6 +177,11 @@ public:
     // shipped rows of newly created tables. Never touches stored rows.
     void ensureSchema();
     bool tableExists(const QString& table) const;
+    // The names of the indexes of a table, its primary key's excepted.
+    QStringList indexNames(const QString& table) const;
+    // How the database would run a statement, one line per step ("SEARCH ... USING INDEX",
+    // "SCAN ..."): lets a test see that a lookup does not read the whole table.
+    QStringList queryPlan(const QString& sql, const QVariantList& params = {}) const;
 
     // Creates every known database and its declared tables.
     static void ensureAllSchemas();
@@ -179,10 +189,12 @@ public:
     static void closeAll();
 
 private:
+    friend class RowInserter;
     QString connectionName() const;
     void open() const;
     void ensureTable(const TableDef& def);
     void seed(const TableDef& def);
+    void ensureIndexes(const TableDef& def);
     QString m_name;
 };
 

@@ -66,9 +66,10 @@ private:
     QList<Column> m_list;
 };
 
+// Every part of a project is read, saved and deleted by the project's key.
 TableDef kakunin(const QString& name, const Columns& columns)
 {
-    return TableDef{project::ProjectDatabase, name, columns.list(), false};
+    return TableDef{project::ProjectDatabase, name, columns.list(), false, {{"B_ID"}}};
 }
 
 // The project itself: keys, folder, the main window's eleven owner fields, the parties of
@@ -86,7 +87,9 @@ TableDef gaiyou()
             "Gou7", "Post8", "Addr8", "Tel6", "Name11", "Name12", "Name13", "Post9", "Addr9",
             "Tel7", "Date1", "Iken", "Bikou"});
     c.text({"PHOTO_FLD"});
-    return kakunin("GAIYOU", c);
+    TableDef def = kakunin("GAIYOU", c);
+    def.lookups << QStringList{"FLD"}; // a folder lists its projects
+    return def;
 }
 
 // The site and its zoning, areas, uses, work kinds, heights, dates and period.
@@ -224,7 +227,7 @@ TableDef strIntTable()
     QList<Column> cols{{"ID", Kind::AutoId}, {"F_INT01", Kind::Long}};
     c.text("F_STR0", 1, 5);
     cols << c.list();
-    return TableDef{project::RecordBookDatabase, project::RecordBookTable, cols, false};
+    return TableDef{project::RecordBookDatabase, project::RecordBookTable, cols, false, {{"F_INT01"}}};
 }
 
 const TableRegistrar gaiyouTable(gaiyou());

@@ -1,9 +1,19 @@
 // How long the customer CSV export and import take for 10,000 customers (QBENCHMARK; nothing
-// is timed against a limit; the figure to reach is well under 2 s each), and that a
-// 100,000-line import completes.
+// is timed against a limit; the figure to reach is well under 2 s each), that a
+// 100,000-line import completes, and how the export and the import through the customer
+// master's menu grow with the file (medians told on the output: 1,000 and 10,000 lines
+// always, 100,000 with MILTEA_BENCH_LARGE set).
 #include "customers/customercsv.h"
+#include "customers/m_usermasterform.h"
 #include "platform/database.h"
+#include "platform/prompt.h"
+#include "platform/windowregistry.h"
+#include "support/benchfigures.h"
 #include "support/testapp.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QPushButton>
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -44,6 +54,8 @@ private slots:
     void exportTenThousand();
     void importTenThousand();
     void importHundredThousandCompletes();
+    void growthWithTheFile_data();
+    void growthWithTheFile();
 };
 
 void CustomerCsvBench::exportTenThousand()
@@ -84,6 +96,49 @@ void CustomerCsvBench::importHundredThousandCompletes()
     QCOMPARE(customers::ImportCustomersCsv(path, {3, 4, 12}, true, 1), 100000);
     qInfo("100,000 lines imported in %lld ms", timer.elapsed());
     QCOMPARE(customerCount(), 100000);
+}
+
+void CustomerCsvBench::growthWithTheFile_data()
+{
+    QTest::addColumn<int>("lines");
+    for (const int n : bench::sizes({1000, 10000}, {100000}))
+        QTest::addRow("%d lines", n) << n;
+}
+
+// The export of the whole book, then its import through the menu into folder 1 while the
+// customer master shows that folder (the import lists it again at the end).
+void CustomerCsvBench::growthWithTheFile()
+{
+    QFETCH(int, lines);
+    constexpr int runs = 3;
+    TestApp app;
+    addCustomers(lines);
+    const QString path = app.path("export.csv");
+    const double exported = bench::medianMs(runs, [&] { QVERIFY(customers::ExportCustomersCsv(path).written); });
+    bench::report("CSV export", lines, "customers", exported, runs);
+
+    QPointer<M_UserMasterForm> w = WindowRegistry::show<M_UserMasterForm>(app.ctx());
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    WindowRegistry::setModalHook([](QDialog* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+    });
+    db::Database sale("saledata");
+    const double imported = bench::medianMs(
+        runs,
+        [&] {
+            Prompt::queueFileName(path);
+            Prompt::queueAnswer(msg::Ok);
+            w->findChild<QAction*>("mnCSVRead")->trigger();
+        },
+        [&] {
+            sale.exec("DELETE FROM UserMaster WHERE ID > ?", {lines});
+            w->ListCustomersInFolder(1);
+        });
+    bench::report("CSV import through the menu", lines, "lines", imported, runs);
+    WindowRegistry::setModalHook({});
+    QCOMPARE(customerCount(), 2 * lines);
+    QCOMPARE(w->userListRows().size(), 2 * lines);
+    w->close();
 }
 
 QTEST_MAIN(CustomerCsvBench)
