@@ -4,17 +4,36 @@ namespace customers {
 
 namespace {
 
+// The listed columns, in the order entryOf reads them.
 const QString listedColumns =
     QStringLiteral("ID, Name, Name1, Name2, ADR11, ADR21, EMAIL1");
+enum ListedColumn { Id, Name, Name1, Name2, Adr11, Adr21, Email1 };
 
-QString firstPresent(const db::Row& row, std::initializer_list<const char*> columns)
+// A stored value as text: Null reads as "".
+QString textOf(const QVariant& v)
 {
-    for (const char* c : columns) {
-        const QString text = row.text(QLatin1String(c));
-        if (!text.isEmpty())
-            return text;
-    }
-    return {};
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The first of two texts that is not empty.
+QString firstPresent(const QString& a, const QString& b)
+{
+    return a.isEmpty() ? b : a;
+}
+
+CustomerListEntry entryOf(const QVariantList& v)
+{
+    CustomerListEntry e;
+    e.ID = v[Id].toLongLong();
+    const QString name = textOf(v[Name]);
+    const QString name1 = textOf(v[Name1]);
+    e.Name1 = firstPresent(name1, name);
+    e.Name2 = textOf(v[Name2]);
+    e.Address = textOf(v[Adr11]);
+    e.EMAIL1 = textOf(v[Email1]);
+    e.RowText = name.isEmpty() ? name1 + e.Name2 : name;
+    e.Prefecture = firstPresent(e.Address, textOf(v[Adr21]));
+    return e;
 }
 
 } // namespace
@@ -36,39 +55,18 @@ QList<FolderRow> LoadCustomerFolders()
     return folders;
 }
 
-CustomerListEntry customerListEntry(const db::Row& row)
-{
-    CustomerListEntry e;
-    e.ID = row.num("ID");
-    e.Name1 = firstPresent(row, {"Name1", "Name"});
-    e.Name2 = row.text("Name2");
-    e.Address = row.text("ADR11");
-    e.EMAIL1 = row.text("EMAIL1");
-    e.RowText = row.text("Name");
-    if (e.RowText.isEmpty())
-        e.RowText = row.text("Name1") + row.text("Name2");
-    e.Prefecture = firstPresent(row, {"ADR11", "ADR21"});
-    return e;
-}
-
 QList<CustomerListEntry> ListCustomersInFolder(qint64 folder)
 {
     db::Database saledata("saledata");
     QList<CustomerListEntry> entries;
+    const auto add = [&](const QVariantList& values) { entries.append(entryOf(values)); };
     if (folder == -1) {
-        for (const db::Row& row :
-             saledata.select("SELECT " + listedColumns + " FROM UserMaster ORDER BY ID"))
-            entries.append(customerListEntry(row));
+        saledata.eachRow("SELECT " + listedColumns + " FROM UserMaster ORDER BY ID", {}, add);
         return entries;
     }
-    for (const QString& slot : FolderSlotColumns()) {
-        const QList<db::Row> rows = saledata.select(
-            "SELECT " + listedColumns + " FROM UserMaster WHERE " + slot + " = ? ORDER BY ID",
-            {folder});
-        entries.reserve(entries.size() + rows.size());
-        for (const db::Row& row : rows)
-            entries.append(customerListEntry(row));
-    }
+    for (const QString& slot : FolderSlotColumns())
+        saledata.eachRow("SELECT " + listedColumns + " FROM UserMaster WHERE " + slot + " = ? ORDER BY ID",
+                         {folder}, add);
     return entries;
 }
 

@@ -39,6 +39,4 @@ QList<FolderRow> LoadCustomerFolders();
 // customer once. Throws db::DbError.
 QList<CustomerListEntry> ListCustomersInFolder(qint64 folder);
 
-CustomerListEntry customerListEntry(const db::Row& row);
-
 } // namespace customers

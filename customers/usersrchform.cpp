@@ -1,5 +1,7 @@
 #include "customers/usersrchform.h"
 
+#include "customers/customerlist.h"
+
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "forms/enterorder.h"
@@ -127,32 +129,37 @@ void UserSrchForm::SearchStart()
         db::Database saledata("saledata");
         if (!saledata.tableExists("UserMaster"))
             return;
-        const QList<db::Row> rows = saledata.select("SELECT * FROM UserMaster ORDER BY ID");
-        for (const db::Row& row : rows) {
-            if (!name.isEmpty() && !holds(row.text("Name"), name))
-                continue;
-            if (!mail.isEmpty() && !holds(row.text("EMAIL1"), mail))
-                continue;
-            if (!tel.isEmpty()) {
-                const QString digits = DigitsOnly(row.text("Tel1"));
-                if (digits.isEmpty() || !digits.contains(telDigits))
-                    continue;
-            }
-            CustomerSearchResultType match;
-            match.ID = row.num("ID");
-            match.folder = -1;
-            for (const char* slot : {"U_No", "FLD2", "FLD3", "FLD4", "FLD5"}) {
-                if (row.has(slot) && !row.isNull(slot) && row.num(slot) != -1) {
-                    match.folder = row.num(slot);
-                    break;
+        // Only the columns the search compares and lists, read row by row.
+        enum { Id, Name, Email1, Tel1, Adr11, Adr21, FirstSlot };
+        const QStringList folderSlots = customers::FolderSlotColumns();
+        saledata.eachRow(
+            "SELECT ID, Name, EMAIL1, Tel1, ADR11, ADR21, " + folderSlots.join(", ") + " FROM UserMaster ORDER BY ID", {},
+            [&](const QVariantList& v) {
+                const auto text = [&](int i) { return v[i].isNull() ? QString() : v[i].toString(); };
+                if (!name.isEmpty() && !holds(text(Name), name))
+                    return;
+                if (!mail.isEmpty() && !holds(text(Email1), mail))
+                    return;
+                if (!tel.isEmpty()) {
+                    const QString digits = DigitsOnly(text(Tel1));
+                    if (digits.isEmpty() || !digits.contains(telDigits))
+                        return;
                 }
-            }
-            match.Name = row.text("Name");
-            match.EMAIL1 = row.text("EMAIL1");
-            m_matches << match;
-            const QString pref = !row.text("ADR11").isEmpty() ? row.text("ADR11") : row.text("ADR21");
-            new QTreeWidgetItem(m_list, {match.Name, match.EMAIL1, row.text("Tel1"), pref});
-        }
+                CustomerSearchResultType match;
+                match.ID = v[Id].toLongLong();
+                match.folder = -1;
+                for (int i = FirstSlot; i < FirstSlot + folderSlots.size(); ++i) {
+                    if (!v[i].isNull() && v[i].toLongLong() != -1) {
+                        match.folder = v[i].toLongLong();
+                        break;
+                    }
+                }
+                match.Name = text(Name);
+                match.EMAIL1 = text(Email1);
+                m_matches << match;
+                const QString pref = !text(Adr11).isEmpty() ? text(Adr11) : text(Adr21);
+                new QTreeWidgetItem(m_list, {match.Name, match.EMAIL1, text(Tel1), pref});
+            });
     } catch (const db::DbError& e) {
         LogError(searchError, e.logText());
         Prompt::message(this, QStringLiteral("顧客を検索できませんでした。\n%1").arg(e.message()),

@@ -18,17 +18,20 @@ int MenuForm::SearchProjectByPhone(const QString& typed)
     if (digits.isEmpty())
         return 0; // a text without digits matches nothing
     try {
-        const QList<db::Row> rows = db::Database("kakunin").select(
-            "SELECT ID, B_ID, FLD, Kouji, Tel4 FROM GAIYOU ORDER BY ID");
-        for (const db::Row& row : rows) {
-            if (!DigitsOnly(row.text("Tel4")).contains(digits))
-                continue;
-            CustomerSearchResultType& result = m_ctx.customers.CustomerSearchResult;
-            result.ID = row.num("ID");
-            result.folder = row.num("FLD");
-            result.Name = row.text("Kouji");
+        // The first project in table order whose number holds the digits.
+        bool found = false;
+        db::Database("kakunin").eachRow(
+            "SELECT ID, FLD, Kouji, Tel4 FROM GAIYOU ORDER BY ID", {}, [&](const QVariantList& v) {
+                if (found || !DigitsOnly(v[3].toString()).contains(digits))
+                    return;
+                found = true;
+                CustomerSearchResultType& result = m_ctx.customers.CustomerSearchResult;
+                result.ID = v[0].toLongLong();
+                result.folder = v[1].toLongLong();
+                result.Name = v[2].isNull() ? QString() : v[2].toString();
+            });
+        if (found)
             return 1;
-        }
     } catch (const db::DbError& e) {
         LogError(menuerr::PhoneSearch, e.logText());
         Prompt::message(this, QStringLiteral("電話番号で検索できませんでした。\n%1").arg(e.message()),

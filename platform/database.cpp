@@ -512,6 +512,23 @@ std::optional<Row> Database::selectOne(const QString& sql, const QVariantList& p
     return rows.first();
 }
 
+void Database::eachRow(const QString& sql, const QVariantList& params,
+                       const std::function<void(const QVariantList& values)>& each) const
+{
+    open();
+    QSqlQuery q = prepared(connectionName(), path(), sql, params);
+    QVariantList values;
+    while (q.next()) {
+        if (values.isEmpty())
+            values.resize(q.record().count());
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = q.value(i);
+        each(values);
+    }
+    if (q.lastError().isValid())
+        throw DbError(q.lastError().text(), path(), sql);
+}
+
 int Database::exec(const QString& sql, const QVariantList& params)
 {
     open();

@@ -1,7 +1,8 @@
 #pragma once
-// Adds many rows to one table through one prepared statement, as an import of thousands of
-// lines does: each row then costs its own values, not the preparing of a statement. Use it
-// inside Database::transaction; a fault is thrown as db::DbError like any other write.
+// RowInserter adds many rows to one table through one prepared
+// statement, as an import of thousands of lines does: each row then costs its own values,
+// not the preparing of a statement. Use it inside Database::transaction; a fault is thrown
+// as db::DbError like any other write (reading many rows: Database::eachRow).
 
 #include "platform/database.h"
 
