@@ -110,6 +110,7 @@ private slots:
     void otherUsersChangesSurviveTheSave();
     void rowRemovedElsewhereKeepsTheEdit_data();
     void rowRemovedElsewhereKeepsTheEdit();
+    void saveWritesOnlyWhatWasEdited();
     void saveFailureIsLoggedToldAndKeepsChanges();
     void saveFailureKeepsTheSaveButtonEnabled();
     void loadFailureIsToldAndShowsNothing();
@@ -374,10 +375,49 @@ void SchedulePageTest::rowRemovedElsewhereKeepsTheEdit()
     else
         addRow(key, {{"SCJ_TITLE", "他の人の行"}});
     QVERIFY(p.page.saveSchedule());
-    QStringList titles;
-    for (const db::Row& r : rowsOf(key))
-        titles << r.text("SCJ_TITLE");
-    QCOMPARE(titles, projectDeleted ? QStringList() : (QStringList{"他の人の行", "編集した行"}));
+    const auto titles = [&] {
+        QStringList out;
+        for (const db::Row& r : rowsOf(key))
+            out << r.text("SCJ_TITLE");
+        return out;
+    };
+    QCOMPARE(titles(), projectDeleted ? QStringList() : (QStringList{"他の人の行", "編集した行"}));
+    if (projectDeleted)
+        return;
+    // the line now stands for its new row: a further edit lands there, not in a third row
+    retype(p.edit("TitleText"), "また編集した行");
+    QVERIFY(p.page.saveSchedule());
+    QCOMPARE(titles(), (QStringList{"他の人の行", "また編集した行"}));
+}
+
+// A save writes the lines edited or deleted here and leaves every other row untouched.
+void SchedulePageTest::saveWritesOnlyWhatWasEdited()
+{
+    TestApp app;
+    for (int i = 1; i <= 40; ++i)
+        addRow(kProject, {{"SCJ_TITLE", QStringLiteral("工程%1").arg(i)}});
+    db::Database kakunin("kakunin");
+    kakunin.exec("CREATE TEMP TABLE touched (ID INTEGER)");
+    kakunin.exec("CREATE TEMP TRIGGER onUpdate AFTER UPDATE ON SCHEDULE BEGIN "
+                 "INSERT INTO touched VALUES (NEW.ID); END");
+    kakunin.exec("CREATE TEMP TRIGGER onDelete AFTER DELETE ON SCHEDULE BEGIN "
+                 "INSERT INTO touched VALUES (OLD.ID); END");
+    Page p(app.ctx());
+    p.page.loadProject(kProject);
+    const QList<db::Row> before = rowsOf(kProject);
+    clickLine(p.list(), 3);
+    retype(p.edit("TitleText"), "中間検査");
+    clickLine(p.list(), 6);
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(p.get<QPushButton>("LineDelBtn"), Qt::LeftButton);
+    QVERIFY(p.page.saveSchedule());
+    QList<qint64> touched;
+    for (const db::Row& r : kakunin.select("SELECT ID FROM touched ORDER BY ID"))
+        touched << r.num("ID");
+    QCOMPARE(touched, (QList<qint64>{before[2].num("ID"), before[5].num("ID")}));
+    QCOMPARE(rowsOf(kProject).size(), 39);
+    QCOMPARE(p.list()->topLevelItemCount(), 39);
+    QCOMPARE(rowsOf(kProject)[2].text("SCJ_TITLE"), QStringLiteral("中間検査"));
 }
 
 void SchedulePageTest::saveFailureIsLoggedToldAndKeepsChanges()
