@@ -100,9 +100,7 @@ void CustomerCsvBench::importHundredThousandCompletes()
 
 void CustomerCsvBench::growthWithTheFile_data()
 {
-    QTest::addColumn<int>("lines");
-    for (const int n : bench::sizes({1000, 10000}, {100000}))
-        QTest::addRow("%d lines", n) << n;
+    bench::addSizeRows("lines", {1000, 10000}, {100000}, "lines");
 }
 
 // The export of the whole book, then its import through the menu into folder 1 while the

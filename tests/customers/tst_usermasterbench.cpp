@@ -44,9 +44,7 @@ private slots:
 
 void UserMasterBench::masterActions_data()
 {
-    QTest::addColumn<int>("customers");
-    for (const int n : bench::sizes({1000, 10000}, {100000}))
-        QTest::addRow("%d customers", n) << n;
+    bench::addSizeRows("customers", {1000, 10000}, {100000}, "customers");
 }
 
 void UserMasterBench::masterActions()

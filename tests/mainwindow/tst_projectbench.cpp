@@ -76,9 +76,7 @@ private slots:
 
 void ProjectBench::projectActions_data()
 {
-    QTest::addColumn<int>("projects");
-    for (const int n : bench::sizes({100, 1000}, {10000}))
-        QTest::addRow("%d projects", n) << n;
+    bench::addSizeRows("projects", {100, 1000}, {10000}, "projects");
 }
 
 void ProjectBench::projectActions()
@@ -137,9 +135,7 @@ void ProjectBench::projectActions()
 
 void ProjectBench::scheduleSave_data()
 {
-    QTest::addColumn<int>("lines");
-    for (const int n : bench::sizes({1000}, {3000, 10000}))
-        QTest::addRow("%d lines", n) << n;
+    bench::addSizeRows("lines", {1000}, {3000, 10000}, "lines");
 }
 
 void ProjectBench::scheduleSave()

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QTest>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -21,6 +22,15 @@ inline bool largeSizes()
 inline QList<int> sizes(const QList<int>& small, const QList<int>& large)
 {
     return largeSizes() ? small + large : small;
+}
+
+// The rows of a benchmark's data function: one per size, in an int column.
+inline void addSizeRows(const char* column, const QList<int>& small, const QList<int>& large,
+                        const char* unit)
+{
+    QTest::addColumn<int>(column);
+    for (const int n : sizes(small, large))
+        QTest::addRow("%d %s", n, unit) << n;
 }
 
 // The median time of an action in milliseconds; prepare runs before each run, untimed.
