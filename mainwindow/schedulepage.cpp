@@ -268,13 +268,13 @@ void SchedulePage::FillScheduleList()
         m_loading = false;
     } else {
         m_list->clear();
-        for (const ScheduleEntry& e : entries) {
-            if (e.ID <= 0)
-                continue;
-            auto* item = new QTreeWidgetItem(m_list);
-            item->setText(0, e.dateText());
-            item->setText(1, e.SCJ_TITLE);
-        }
+        // The lines go in at once: one insertion into the list, however long the schedule.
+        QList<QTreeWidgetItem*> items;
+        items.reserve(entries.size());
+        for (const ScheduleEntry& e : entries)
+            if (e.ID > 0)
+                items << new QTreeWidgetItem(QStringList{e.dateText(), e.SCJ_TITLE});
+        m_list->addTopLevelItems(items);
         if (m_list->topLevelItemCount() > 0)
             m_list->setCurrentItem(m_list->topLevelItem(0));
     }

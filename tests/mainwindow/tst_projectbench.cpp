@@ -8,6 +8,7 @@
 #include "schedulefixture.h"
 #include "support/benchfigures.h"
 
+#include "mainwindow/menucommands.h"
 #include "mainwindow/schedulepage.h"
 #include "project/projecttables.h"
 
@@ -95,10 +96,6 @@ void ProjectBench::projectActions()
         QCOMPARE(LoadProjectRecord(f.ctx().project, key), 0);
     });
     bench::report("LoadProjectRecord", projects, "projects", load, Runs);
-    const double output = bench::medianMs(Runs, [&] {
-        QVERIFY(fixture::output(f));
-    });
-    bench::report("workbook output", projects, "projects", output, Runs);
 
     MenuForm form(f.ctx());
     fixture::showActive(form);
@@ -119,6 +116,13 @@ void ProjectBench::projectActions()
     });
     bench::report("project click", projects, "projects", projectClick, Runs);
     QCOMPARE(form.loadedProjectKey(), form.userListRows()[projectRow].B_ID);
+    // The toolbar's output: the shown project loaded again, then the workbook written.
+    const double output = bench::medianMs(Runs, [&] {
+        Prompt::reset();
+        form.commands()->OutputApplicationWorkbook(0);
+        QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+    });
+    bench::report("workbook output (toolbar)", projects, "projects", output, Runs);
 
     auto* tel = form.findChild<QLineEdit*>("TelText");
     auto* search = form.findChild<QPushButton*>("SrchBtn2");
