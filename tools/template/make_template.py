@@ -29,6 +29,8 @@ The source is a plain text file (UTF-8), one statement a line:
                                       without scale or fit a sheet with a print area is
                                       fitted to one page across
     break 46 91                       a page break above each row given
+    hide 29:43                        rows hidden (they neither show nor print); "hide 29:43
+                                      30" for several runs
     box A139:H156                     a thin line around the range
     grid B3:V55 B E H                 a table: a thin line above each row of the range and
                                       below its last, a line left of each column named
@@ -205,6 +207,7 @@ class Sheet:
         self.scale = None
         self.fit = None
         self.breaks = []
+        self.hidden = set()   # rows
         self.liststyles = False
         self.textboxes = []   # (name, (r1, c1, r2, c2), text)
         self.protect = False
@@ -346,6 +349,8 @@ def read_source(path):
                 current.fit = (int(words[1]), int(words[2]))
             elif key == "break":
                 current.breaks.extend(int(w) for w in stripped.split()[1:])
+            elif key == "hide":
+                current.hidden.update(parse_rows(stripped.split(None, 1)[1], where))
             elif key == "liststyles":
                 current.liststyles = True
             elif key == "protect":
@@ -550,9 +555,11 @@ def sheet_xml(sheet, src, styles, strings, selected):
     by_row = {}
     for r, c in formats:
         by_row.setdefault(r, []).append(c)
-    for r in sorted(set(by_row) | set(sheet.heights)):
+    for r in sorted(set(by_row) | set(sheet.heights) | sheet.hidden):
         height = sheet.heights.get(r)
         row_attr = f' ht="{height:g}" customHeight="1"' if height else ""
+        if r in sheet.hidden:
+            row_attr += ' hidden="1"'
         out.append(f'<row r="{r}"{row_attr}>')
         for c in sorted(by_row.get(r, [])):
             style, kind, value = sheet.cells.get((r, c), ("plain", "empty", ""))
