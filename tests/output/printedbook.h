@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace printed {
@@ -54,7 +55,6 @@ inline const QString Contractor = QStringLiteral("東都建設工業株式会社
 inline const QString Budget = QStringLiteral("320,000,000");
 inline const QString GrandTotal = QStringLiteral("450,000,000");
 inline const QString Supervisor = QStringLiteral("佐々木　美奈子");
-inline const QString InspectionStage = QStringLiteral("２階床配筋工事");
 } // namespace texts
 
 // The realistic project's values; every other text column is empty and every flag as a new
@@ -140,7 +140,7 @@ inline QList<Value> realisticValues(int buildings)
         {{"Shin1", 1}, {"Gou1", "１"}, {"Gou2", Certificate}, {"Day1", "令和7年5月20日"},
          {"Tan1", "株式会社東京建築確認検査機構"}, {"Day2", "令和7年6月1日"}, {"Day3", "令和8年9月30日"},
          {"Kou1", Stage}, {"Day4", "令和7年10月15日"}, {"Men1", "6,543.21"},
-         {"Kai1", "令和7年10月20日"}, {"Kai2", InspectionStage}, {"Kai3", "２"}, {"Kai4", "３階床配筋工事"},
+         {"Kai1", "１"}, {"Kai2", "１"}, {"Kai3", "２"}, {"Kai4", "２"},
          {"Bikou1", "特になし"}, {"Day5", "令和8年9月30日"}, {"Gai1", "２階の間仕切り壁の位置の変更"}});
     add("KOUJI", 0,
         {{"Ban1", "1"}, {"Ko1", "24"}, {"Gou1", "1,234.56"}, {"RiyouKan2", 1}});
@@ -195,7 +195,45 @@ struct Page {
             out += w.text;
         return out;
     }
+    // The words line by line as printed, each line from the left: a value that takes two
+    // lines reads on.
+    QString linesText() const
+    {
+        QList<Word> sorted = words;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Word& a, const Word& b) { return a.box.bottom() < b.box.bottom(); });
+        QString out;
+        for (qsizetype i = 0; i < sorted.size();) {
+            qsizetype end = i + 1;
+            while (end < sorted.size() && sorted[end].box.bottom() - sorted[end - 1].box.bottom() < 3)
+                ++end;
+            std::sort(sorted.begin() + i, sorted.begin() + end,
+                      [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+            for (; i < end; ++i)
+                out += sorted[i].text;
+        }
+        return out;
+    }
 };
+
+// Whether text holds every character of value in order, with no more than a few others
+// between them (a label printed between the two lines of a wrapped value).
+inline bool holdsWhole(const QString& text, const QString& value, int slack = 12)
+{
+    for (qsizetype start = text.indexOf(value.front()); start >= 0 && !value.isEmpty();
+         start = text.indexOf(value.front(), start + 1)) {
+        qsizetype at = start, skipped = 0, matched = 1;
+        for (; matched < value.size() && ++at < text.size() && skipped <= slack;) {
+            if (text[at] == value[matched])
+                ++matched;
+            else
+                ++skipped;
+        }
+        if (matched == value.size())
+            return true;
+    }
+    return false;
+}
 
 // The printable sheets in tab order, each with a text of its first page that no page before
 // it of the same sheet carries.
@@ -235,10 +273,10 @@ struct Book {
             out << first.value(sheet) + i;
         return out;
     }
-    // The page's text without blanks, or "" for a page the sheet does not print.
+    // The page's text line by line without blanks, or "" for a page the sheet does not print.
     QString text(const QString& sheet, int page) const
     {
-        return page >= 1 && page <= count.value(sheet) ? squeezed(pages[first[sheet] + page - 1].text())
+        return page >= 1 && page <= count.value(sheet) ? squeezed(pages[first[sheet] + page - 1].linesText())
                                                        : QString();
     }
 };

@@ -42,6 +42,10 @@ private slots:
     void noPageWithoutText();
     void noWordBelowSevenPoints_data() { bookPrintsTheForms_data(); }
     void noWordBelowSevenPoints();
+    void noWordInTheMargin_data() { bookPrintsTheForms_data(); }
+    void noWordInTheMargin();
+    void noWordOverAnother_data() { bookPrintsTheForms_data(); }
+    void noWordOverAnother();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
 
@@ -122,6 +126,40 @@ void PrintedFormsTest::noWordBelowSevenPoints()
     QVERIFY2(small.isEmpty(), qPrintable(QStringLiteral("%1 words below 7 pt").arg(small.size())));
 }
 
+void PrintedFormsTest::noWordInTheMargin()
+{
+    // a value running past the print area is cut there: no word reaches into the right
+    // margin (10 mm on every sheet) or off the paper
+    QFETCH(int, buildings);
+    const Book& b = book(buildings);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QStringList outside;
+    for (int i = 0; i < b.pages.size(); ++i)
+        for (const printed::Word& w : b.pages[i].words)
+            if (!QRectF(QPointF(0, 0), b.pages[i].size - QSizeF(10 / 25.4 * 72 - 0.3, 0)).contains(w.box))
+                outside << QStringLiteral("page %1: %2").arg(i + 1).arg(w.text);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join('\n')));
+}
+
+void PrintedFormsTest::noWordOverAnother()
+{
+    // a text box or a long value printed over another value
+    QFETCH(int, buildings);
+    const Book& b = book(buildings);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QStringList over;
+    for (int i = 0; i < b.pages.size(); ++i) {
+        const QList<printed::Word>& words = b.pages[i].words;
+        for (int m = 0; m < words.size(); ++m)
+            for (int n = m + 1; n < words.size(); ++n) {
+                const QRectF common = words[m].box.intersected(words[n].box);
+                if (common.width() > 2 && common.height() > 0.5 * qMin(words[m].box.height(), words[n].box.height()))
+                    over << QStringLiteral("page %1: %2 over %3").arg(i + 1).arg(words[m].text, words[n].text);
+            }
+    }
+    QVERIFY2(over.isEmpty(), qPrintable(over.join('\n')));
+}
+
 void PrintedFormsTest::longValuesPrintWhole_data()
 {
     QTest::addColumn<QString>("sheet");
@@ -137,7 +175,7 @@ void PrintedFormsTest::longValuesPrintWhole_data()
     QTest::newRow("台帳: the owner's address") << "台帳" << 1 << OwnerAddress;
     QTest::newRow("防火対象物: the main uses") << "防火対象物" << 1 << MainUses;
     QTest::newRow("防火対象物: the notifier") << "防火対象物" << 1 << Owner;
-    QTest::newRow("中間申請: the certificate number") << "中間申請" << 1 << Certificate + "号";
+    QTest::newRow("中間申請: the certificate number") << "中間申請" << 3 << Certificate + "号";
     QTest::newRow("計画変更: the certificate number") << "計画変更" << 1 << "第" + Certificate + "号";
 }
 
@@ -150,7 +188,7 @@ void PrintedFormsTest::longValuesPrintWhole()
         const Book& b = book(buildings);
         QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
         const QString text = b.text(sheet, page);
-        QVERIFY2(text.contains(printed::squeezed(value)),
+        QVERIFY2(printed::holdsWhole(text, printed::squeezed(value)),
                  qPrintable(QStringLiteral("%1 buildings: %2 not whole on the page:\n%3").arg(buildings).arg(value, text)));
     }
 }

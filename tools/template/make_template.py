@@ -60,7 +60,8 @@ The source is a plain text file (UTF-8), one statement a line:
 
 Styles: plain, title, subtitle, label, small, data, head, caption (a column heading, centred),
 input, number (a number, right), text (a value, left), right (a value, right), shrink (a
-value, shrunk to fit its cell), item (an item name or unit), center (an item name, centred),
+value, shrunk to fit its cell), wrap (a
+value that takes a second line in a row high enough for two), item (an item name or unit), center (an item name, centred),
 nosource.
 
 A line of the cell lists file:  LIST  COLUMNS  ROWS, where LIST is input, border, title or
@@ -76,7 +77,7 @@ and finds each shape by its name.
 
 Formulas are written without a cached result and the workbook asks the reader to
 recalculate on open, so the printable sheets show the data sheet's values. No text wraps
-(rows keep their heights) and no sheet prints its gridlines.
+but in the style wrap (rows keep their heights) and no sheet prints its gridlines.
 The output is deterministic: the same source gives the same bytes.
 """
 
@@ -113,6 +114,7 @@ STYLES = {
     "text":     ((MINCHO, 10, False, None), 0, (), "left", False),
     "right":    ((MINCHO, 10, False, None), 0, (), "right", False),
     "shrink":   ((MINCHO, 10, False, None), 0, (), "left", True),
+    "wrap":     ((MINCHO, 10, False, None), 0, (), "left", "wrap"),
     "item":     ((MINCHO, 9, False, None), 0, (), None, False),
     "center":   ((MINCHO, 9, False, None), 0, (), "center", False),
     "nosource": (DEFAULT_FONT, 0, (), None, False),
@@ -469,8 +471,8 @@ class Styles:
         for font, fill, border, halign, shrink in self.xfs:
             align = ""
             if halign or shrink:
-                align = ("<alignment" + (f' horizontal="{halign}"' if halign else "")
-                         + (' shrinkToFit="1"' if shrink else "") + "/>")
+                fit = ' wrapText="1"' if shrink == "wrap" else ' shrinkToFit="1"' if shrink else ""
+                align = "<alignment" + (f' horizontal="{halign}"' if halign else "") + fit + "/>"
             applies = (' applyFont="1"' if font else "") + (' applyFill="1"' if fill else "") + \
                       (' applyBorder="1"' if border else "") + (' applyAlignment="1"' if align else "")
             body = f">{align}</xf>" if align else "/>"
