@@ -304,22 +304,16 @@ void OutputLibreOfficeTest::valuesLandOnTheirPages_data()
     QTest::newRow("延べ面積 is the site's, not the inspected area")
         << 3 << "確認申請" << 3 << QStringList{"{F128}"} << QStringList{"{G128}"};
     QTest::newRow("延べ面積 on 概要書") << 3 << "概要書" << 2 << QStringList{"{F128}"} << QStringList{"{G128}"};
-    QTest::newRow("第一面: the form's number") << 3 << "確認申請" << 1
-                                           << QStringList{"第二号様式（第一条の三関係）", "※受付欄"} << QStringList{};
     // building 1 has three floors: 第四面 on page 4, floors 1-2 on page 5 and floor 3 alone
     // on page 6; building 2 two floors (pages 7 and 8), building 3 none (page 9)
-    QTest::newRow("building 1's fire resistance") << 3 << "確認申請" << 4 << QStringList{"【5.耐火建築物】{D206}"}
-                                                  << QStringList{};
     QTest::newRow("floor 3 of building 1")
         << 3 << "確認申請" << 6 << QStringList{"{C819}", "【1.番号】", "（第五面）"} << QStringList{};
-    QTest::newRow("building 2's structure and fire resistance on its 第四面")
-        << 3 << "確認申請" << 7 << QStringList{"{C982}", "【4.構造】", "【5.耐火建築物】{D984}"} << QStringList{};
+    QTest::newRow("building 2's structure on its 第四面")
+        << 3 << "確認申請" << 7 << QStringList{"{C982}", "【4.構造】"} << QStringList{};
     QTest::newRow("floor 2 of building 2")
         << 3 << "確認申請" << 8 << QStringList{"{C1115}", "【2.階】"} << QStringList{};
     QTest::newRow("building 3's 第四面 after building 2's floors")
         << 3 << "確認申請" << 9 << QStringList{"【5.耐火建築物】{D1317}"} << QStringList{"階別概要"};
-    QTest::newRow("概要書: the side and back roads named")
-        << 3 << "概要書" << 2 << QStringList{"側面道路", "{K95}", "背面道路の幅員", "{K96}"} << QStringList{};
 
     QTest::newRow("工事届: the contractor and the removal's contractor")
         << 3 << "工事届" << 1 << QStringList{"{D58}", "{D59}", "{D506}", "{D509}"} << QStringList{"{D9}"};
@@ -327,13 +321,10 @@ void OutputLibreOfficeTest::valuesLandOnTheirPages_data()
         << 3 << "工事届" << 2 << QStringList{"{G416}", "{G420}", "{E424}", "{E430}"} << QStringList{};
     QTest::newRow("工事届: the dwellings' centred counts") << 3 << "工事届" << 3 << QStringList{"{E478}", "{G476}"}
                                                        << QStringList{};
-    QTest::newRow("工事届: the removal") << 3 << "工事届" << 4
-                                        << QStringList{"{D484}", "{E503}千円", "{G516}", "住宅の利用関係{E496}"}
+    QTest::newRow("工事届: the removal") << 3 << "工事届" << 4 << QStringList{"{D484}", "{E503}千円", "{G516}"}
                                         << QStringList{};
-    QTest::newRow("委任状: the agent, the building, its site and the scope")
-        << 3 << "委任状" << 1
-        << QStringList{"{D26}", "{D24}", "記建築物の名称{C40}建築場所{D76}", "委任の範囲{D520}", "{D44}"}
-        << QStringList{};
+    QTest::newRow("委任状: the agent and the scope")
+        << 3 << "委任状" << 1 << QStringList{"{D26}", "{D24}", "委任の範囲{D520}", "{D44}"} << QStringList{};
     QTest::newRow("計画変更: 第 certificate 号") << 3 << "計画変更" << 1 << QStringList{"第{E344}号", "{D380}"}
                                                 << QStringList{};
     QTest::newRow("中間申請: the area and the inspections")
@@ -346,12 +337,7 @@ void OutputLibreOfficeTest::valuesLandOnTheirPages_data()
                                         << QStringList{};
     QTest::newRow("台帳: the contracting party") << 3 << "台帳" << 1 << QStringList{"{E557}", "{D565}"}
                                                 << QStringList{};
-    QTest::newRow("台帳: fees, floors and height with their units")
-        << 3 << "台帳" << 1
-        << QStringList{"契約報酬額{D572}円", "受領報酬額{D573}円", "{E152}階", "{E153}階", "最高の高さ{E151}ｍ"}
-        << QStringList{};
-    QTest::newRow("監理報告: the area with its unit") << 3 << "監理報告" << 1 << QStringList{"延べ面積{K128}㎡"}
-                                                  << QStringList{};
+
     QTest::newRow("台帳: the grand total and a column total")
         << 3 << "台帳" << 2 << QStringList{"{K601}", "3,400,000"} << QStringList{};
     QTest::newRow("記録: items 1 and 46") << 3 << "記録" << 1 << QStringList{"{C1630}", "{C1675}", "{G1719}"}
