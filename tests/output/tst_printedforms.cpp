@@ -177,7 +177,7 @@ void PrintedFormsTest::itemsCarryTheirLabels_data()
         << QStringList{"建築物の名称（仮称）神田錦町レジデンス", "建築場所東京都千代田区神田錦町三丁目１５番１、１５番２"};
     QTest::newRow("概要書 第二面: the side and back roads")
         << 1 << "概要書" << 2
-        << QStringList{"【イ.幅員】8.00ｍ側面道路6.00ｍ", "【ロ.敷地と接している部分の長さ】24.50ｍ背面道路の幅員4.00ｍ"};
+        << QStringList{"【イ.幅員】8.00ｍ側面道路6.00ｍ", "【ロ.敷地と接している部分の長さ】24.50ｍ背面道路幅員4.00ｍ"};
     QTest::newRow("工事届 第四面: the tenure of the dwellings removed")
         << 3 << "工事届" << 4 << QStringList{"住宅の利用関係持家"};
     QTest::newRow("監理報告: the area's unit") << 1 << "監理報告" << 1 << QStringList{"5.延べ面積6,543.21㎡"};
