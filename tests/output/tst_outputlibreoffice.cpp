@@ -6,7 +6,7 @@
 // none; the values land on the pages of their form, the removal's only for a project with
 // a removal, and a project never filled in prints no 0, no error value and no mark it did
 // not choose.
-#include "outputfixture.h"
+#include "printedbook.h"
 
 #include "platform/prompt.h"
 
@@ -18,6 +18,8 @@
 #include <QTest>
 
 using fixture::OutputFixture;
+using printed::sheetTitles;
+using printed::squeezed;
 
 namespace {
 
@@ -33,33 +35,11 @@ struct Printed {
     QList<int> floors;           // the floors of buildings 1-3 (above ground and basement)
 };
 
-// The printable sheets in tab order, each with a text of its first page: the page after
-// the last form is the data sheet's first.
-const QList<QPair<QString, QString>>& sheetTitles()
-{
-    static const QList<QPair<QString, QString>> titles{
-        {"確認申請", "確認申請書（建築物）"},  {"概要書", "建築計画概要書"},
-        {"工事届", "建築工事届"},             {"委任状", "委任状"},
-        {"計画変更", "計画変更確認申請書"},   {"中間申請", "中間検査申請書"},
-        {"中間申請四面 ", "工事監理の状況"},  {"完了申請", "完了検査申請書"},
-        {"完了申請四面", "工事監理の状況"},   {"除去届", "建築物除却届"},
-        {"防火対象物", "防火対象物使用開始届出書"}, {"監理報告", "工事監理報告書"},
-        {"台帳", "業務台帳"},                 {"記録", "業務記録簿"}};
-    return titles;
-}
-
 const QString kDataSheetTitle = QStringLiteral("データ入力１（プログラムが書き込みます）");
 
 // The fixture projects: filled with the given buildings, the same saved again by
 // LibreOffice, or a project of one building whose sheets were never filled.
 enum class Project { Filled, Resaved, NeverFilled };
-
-// Text as the probes compare it: pdftotext sets blanks between runs as it measures them.
-QString squeezed(QString text)
-{
-    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{3000}]+"));
-    return text.remove(blanks);
-}
 
 // The number of floors a building's floor counts give (above ground plus basement).
 int floorsOf(const db::Record& building)
@@ -81,10 +61,7 @@ private slots:
     void neverFilledPrintsNoZeroAndNoError();
 
 private:
-    bool convert(const QTemporaryDir& work, const QString& file, const QString& format,
-                 const QString& outDir);
     const Printed& printed(int buildings, Project project = Project::Filled);
-    QString m_office;
     QString m_pdftotext;
     QString m_pdfinfo;
     QMap<QString, Printed> m_printed;
@@ -92,31 +69,12 @@ private:
 
 void OutputLibreOfficeTest::initTestCase()
 {
-    m_office = QStandardPaths::findExecutable("libreoffice");
-    if (m_office.isEmpty())
-        m_office = QStandardPaths::findExecutable("soffice");
-    if (m_office.isEmpty())
+    if (printed::office().isEmpty())
         QSKIP("LibreOffice is not installed here (the set-up installs libreoffice-calc-nogui)");
     m_pdftotext = QStandardPaths::findExecutable("pdftotext");
     m_pdfinfo = QStandardPaths::findExecutable("pdfinfo");
     if (m_pdftotext.isEmpty() || m_pdfinfo.isEmpty())
         QSKIP("pdftotext is not installed here (the set-up installs poppler-utils)");
-}
-
-// Converts a file with LibreOffice; a profile of its own, so that tests running side by
-// side do not share one.
-bool OutputLibreOfficeTest::convert(const QTemporaryDir& work, const QString& file,
-                                    const QString& format, const QString& outDir)
-{
-    QProcess office;
-    office.start(m_office, {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(),
-                            "--headless", "--convert-to", format, "--outdir", outDir, file});
-    if (!office.waitForFinished(180000))
-        return false;
-    const QString made = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + '.' + format);
-    if (!QFile::exists(made))
-        qWarning("%s", office.readAllStandardError().constData());
-    return QFile::exists(made);
 }
 
 // Outputs the fixture project with the given number of buildings (building 2 with two
@@ -135,7 +93,7 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, Project project)
     if (resaved) {
         // an office that edits its template saves it from its spreadsheet program
         const QString tmpl = f.app.path("確認申請.xlsx");
-        if (!convert(work, tmpl, "xlsx", work.filePath("resaved")))
+        if (!printed::convert(work.filePath("profile"), tmpl, "xlsx", work.filePath("resaved")))
             return out;
         QFile::remove(tmpl);
         QFile::copy(work.filePath("resaved/確認申請.xlsx"), tmpl);
@@ -196,7 +154,7 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, Project project)
             out.data.insert(a1, data.cell(a1).text);
     }
 
-    if (!convert(work, book, "pdf", work.path()))
+    if (!printed::convert(work.filePath("profile"), book, "pdf", work.path()))
         return out;
     const QString pdf = work.filePath(QFileInfo(book).completeBaseName() + ".pdf");
     auto run = [](const QString& program, const QStringList& args) {
