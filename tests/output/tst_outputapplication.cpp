@@ -104,6 +104,7 @@ void OutputApplicationTest::fillsHidesAndSelects()
         for (int r = first; r <= last; ++r)
             hidden << r;
     };
+    hide(29, 43); // the template's own: 第一面's rows without an item of the form
     if (buildings == 1 || buildings == 2)
         hide(543, 723);
     if (buildings == 1)

@@ -1,7 +1,8 @@
 // The printed forms of a realistic project of 1, 2 and 3 buildings, as a reviewer at an
 // inspection body reads them: every sheet prints its pages and the book nothing else, no
-// page is empty, no word is printed smaller than 7 pt, and long values print whole: no
-// value is cut at its cell's edge or printed over by another.
+// page is empty, no word is printed smaller than 7 pt, long values print whole: no value
+// is cut at its cell's edge or printed over by another, and every item carries its label
+// and unit.
 #include "printedbook.h"
 
 #include <QTest>
@@ -48,6 +49,8 @@ private slots:
     void noWordOverAnother();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
+    void itemsCarryTheirLabels_data();
+    void itemsCarryTheirLabels();
 
 private:
     const Book& book(int buildings);
@@ -190,6 +193,75 @@ void PrintedFormsTest::longValuesPrintWhole()
         const QString text = b.text(sheet, page);
         QVERIFY2(printed::holdsWhole(text, printed::squeezed(value)),
                  qPrintable(QStringLiteral("%1 buildings: %2 not whole on the page:\n%3").arg(buildings).arg(value, text)));
+    }
+}
+
+void PrintedFormsTest::itemsCarryTheirLabels_data()
+{
+    // (buildings, sheet, page, printed lines): each line's texts, left to right, on one line
+    // of the page; "{D984}" stands for the text of that data-sheet cell. Building 1 has
+    // three floors (確認申請 pages 4-6), building 2 two (pages 7-8), building 3 five.
+    QTest::addColumn<int>("buildings");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("確認申請 第一面: the form's number") << 1 << "確認申請" << 1
+                                                    << QStringList{"第二号様式（第一条の三関係）（Ａ４）"};
+    for (const auto& [building, page, cell] : {std::tuple{1, 4, "D206"}, std::tuple{2, 7, "D984"}, std::tuple{3, 9, "D1317"}})
+        QTest::addRow("確認申請 第四面 of building %d: fire resistance", building)
+            << 3 << "確認申請" << page << QStringList{QStringLiteral("【5.耐火建築物】{%1}").arg(cell)};
+    QTest::newRow("委任状: the building and its site under 記")
+        << 1 << "委任状" << 1
+        << QStringList{"建築物の名称（仮称）神田錦町レジデンス", "建築場所東京都千代田区神田錦町三丁目１５番１、１５番２"};
+    QTest::newRow("概要書 第二面: the side and back roads")
+        << 1 << "概要書" << 2
+        << QStringList{"【イ.幅員】8.00ｍ側面道路6.00ｍ", "【ロ.敷地と接している部分の長さ】24.50ｍ背面道路幅員4.00ｍ"};
+    QTest::newRow("工事届 第四面: the tenure of the dwellings removed")
+        << 3 << "工事届" << 4 << QStringList{"住宅の利用関係持家"};
+    QTest::newRow("監理報告: the area's unit") << 1 << "監理報告" << 1 << QStringList{"5.延べ面積6,543.21㎡"};
+    QTest::newRow("台帳: fees, floors, height and buildings with their units")
+        << 1 << "台帳" << 1
+        << QStringList{"契約報酬額12,500,000円", "受領報酬額6,250,000円", "階数（地上）4階", "階数（地下）1階",
+                       "最高の高さ29.80ｍ", "建築物の数1棟"};
+}
+
+void PrintedFormsTest::itemsCarryTheirLabels()
+{
+    QFETCH(int, buildings);
+    QFETCH(QString, sheet);
+    QFETCH(int, page);
+    QFETCH(QStringList, lines);
+    const Book& b = book(buildings);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QVERIFY2(page <= b.count.value(sheet), "the page is printed");
+    // the page's printed lines: words whose middles lie at one height, left to right
+    QList<QList<printed::Word>> rows;
+    for (const printed::Word& w : b.pages[b.first[sheet] + page - 1].words) {
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const QList<printed::Word>& r) {
+            return std::abs(r.first().box.center().y() - w.box.center().y()) < 2;
+        });
+        if (row == rows.end())
+            rows.append({w});
+        else
+            row->append(w);
+    }
+    QStringList printedLines;
+    for (QList<printed::Word>& r : rows) {
+        std::sort(r.begin(), r.end(), [](const printed::Word& a, const printed::Word& c) { return a.box.left() < c.box.left(); });
+        QString line;
+        for (const printed::Word& w : r)
+            line += w.text;
+        printedLines << printed::squeezed(line);
+    }
+    static const QRegularExpression ref(QStringLiteral("\\{([A-Z]+[0-9]+)\\}"));
+    for (QString line : lines) {
+        for (QRegularExpressionMatch m = ref.match(line); m.hasMatch(); m = ref.match(line)) {
+            QVERIFY2(!b.data.value(m.captured(1)).isEmpty(), qPrintable(m.captured(1) + " holds a value"));
+            line.replace(m.capturedStart(), m.capturedLength(), b.data.value(m.captured(1)));
+        }
+        line = printed::squeezed(line);
+        QVERIFY2(std::any_of(printedLines.cbegin(), printedLines.cend(), [&](const QString& l) { return l.contains(line); }),
+                 qPrintable(QStringLiteral("no line with %1:\n%2").arg(line, printedLines.join('\n'))));
     }
 }
 
