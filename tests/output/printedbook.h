@@ -178,7 +178,7 @@ inline QList<Value> realisticValues(int buildings)
     for (int i = 0; i < items.size(); ++i)
         add("StrIntTable", i,
             {{"F_STR01", items[i]}, {"F_STR02", "2025"}, {"F_STR03", QString::number(4 + i)},
-             {"F_STR04", "15"}, {"F_STR05", "東京都千代田区の指定確認検査機関にて協議"}});
+             {"F_STR04", "15"}, {"F_STR05", "指定確認検査機関と事前協議"}});
     return v;
 }
 

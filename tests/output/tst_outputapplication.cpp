@@ -178,7 +178,7 @@ void OutputApplicationTest::fillsHidesAndSelects()
         if (!written.contains(a1))
             QVERIFY2(rawBefore.cells.value(a1) == rawAfter.cells.value(a1), qPrintable(a1));
     // the printable sheets keep their formulas
-    QCOMPARE(book->requireSheet("確認申請").cell("E11").formula, QStringLiteral("'データ入力１'!D44&\"\""));
+    QCOMPARE(book->requireSheet("確認申請").cell("D11").formula, QStringLiteral("'データ入力１'!D44&\"\""));
 }
 
 void OutputApplicationTest::templateMissing()
