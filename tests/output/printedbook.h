@@ -55,6 +55,7 @@ inline const QString Contractor = QStringLiteral("東都建設工業株式会社
 inline const QString Budget = QStringLiteral("320,000,000");
 inline const QString GrandTotal = QStringLiteral("450,000,000");
 inline const QString Supervisor = QStringLiteral("佐々木　美奈子");
+inline const QString InspectedStage = QStringLiteral("２階床配筋工事");
 } // namespace texts
 
 // The realistic project's values; every other text column is empty and every flag as a new
@@ -140,7 +141,8 @@ inline QList<Value> realisticValues(int buildings)
         {{"Shin1", 1}, {"Gou1", "１"}, {"Gou2", Certificate}, {"Day1", "令和7年5月20日"},
          {"Tan1", "株式会社東京建築確認検査機構"}, {"Day2", "令和7年6月1日"}, {"Day3", "令和8年9月30日"},
          {"Kou1", Stage}, {"Day4", "令和7年10月15日"}, {"Men1", "6,543.21"},
-         {"Kai1", "１"}, {"Kai2", "１"}, {"Kai3", "２"}, {"Kai4", "２"},
+         {"Kai1", "１"}, {"Kai2", "１"}, {"Kai3", InspectedStage}, {"Kai4", "２"},
+         {"Kai13", InspectedStage},
          {"Bikou1", "特になし"}, {"Day5", "令和8年9月30日"}, {"Gai1", "２階の間仕切り壁の位置の変更"}});
     add("KOUJI", 0,
         {{"Ban1", "1"}, {"Ko1", "24"}, {"Gou1", "1,234.56"}, {"RiyouKan2", 1}});

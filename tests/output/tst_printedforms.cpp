@@ -178,6 +178,8 @@ void PrintedFormsTest::longValuesPrintWhole_data()
     QTest::newRow("台帳: the owner's address") << "台帳" << 1 << OwnerAddress;
     QTest::newRow("防火対象物: the main uses") << "防火対象物" << 1 << MainUses;
     QTest::newRow("防火対象物: the notifier") << "防火対象物" << 1 << Owner;
+    QTest::newRow("中間申請: an inspected stage in its brackets") << "中間申請" << 3 << "（" + InspectedStage + "）";
+    QTest::newRow("完了申請: an inspected stage in its brackets") << "完了申請" << 3 << "（" + InspectedStage + "）";
     QTest::newRow("中間申請: the certificate number") << "中間申請" << 3 << Certificate + "号";
     QTest::newRow("計画変更: the certificate number") << "計画変更" << 1 << "第" + Certificate + "号";
 }
