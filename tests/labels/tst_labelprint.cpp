@@ -5,9 +5,11 @@
 
 #include "platform/printer.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTreeWidget>
 
 using namespace labeltest;
 
@@ -77,6 +79,53 @@ void print(QWidget* w)
     click(w, "PrnBtn");
 }
 
+// Picks a layout from the open list of the layout combo, as a user does.
+void pickLayout(QWidget* w, const QString& name)
+{
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    const int index = combo->findText(name);
+    if (index < 0)
+        qFatal("no layout %s", qPrintable(name));
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }))
+        qFatal("the layout list did not open");
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    if (!QTest::qWaitFor([combo, index] { return combo->currentIndex() == index && !combo->view()->isVisible(); }))
+        qFatal("the layout %s was not picked", qPrintable(name));
+}
+
+void clickRow(QTreeWidget* list, int row)
+{
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// 顧客選択 through the program's chooser: the folder listed, 全選択, >> and OK.
+void chooseWholeFolder(QWidget* w, const QString& folder, int customers)
+{
+    DMLabelForm::setRecipientChooser(DMLabelForm::programRecipientChooser());
+    whenShownModal([] { return QApplication::activeModalWidget(); }, [folder, customers](QWidget* chooser) {
+        auto* sources = child<QTreeWidget>(chooser, "ListView1");
+        auto* candidates = child<QTreeWidget>(chooser, "UserListView");
+        if (!QTest::qWaitFor([&] { return candidates->topLevelItemCount() > 0; }))
+            qWarning("the chooser listed nobody");
+        const auto found = sources->findItems(folder, Qt::MatchExactly);
+        if (found.isEmpty())
+            qFatal("no folder %s", qPrintable(folder));
+        clickRow(sources, sources->indexOfTopLevelItem(found.first()));
+        if (!QTest::qWaitFor([&] { return candidates->topLevelItemCount() == customers; }))
+            qWarning("the folder %s was not listed in full", qPrintable(folder));
+        click(chooser, "AllPop");
+        click(chooser, "Command1");
+        click(chooser, "CloseBtn");
+    });
+    click(w, "UserPop");
+}
+
 } // namespace
 
 class TestLabelPrint : public QObject {
@@ -95,6 +144,7 @@ private slots:
     void nameAndAddressLines();
     void nothingToPrint();
     void noPrinter();
+    void anotherLayoutAfterRandomPicksPrintsEveryone();
 };
 
 void TestLabelPrint::sheetsBecomePagesInLabelOrder_data()
@@ -280,6 +330,54 @@ void TestLabelPrint::noPrinter()
     print(w);
     QCOMPARE(Prompt::asked().size(), 2);
     QCOMPARE(Prompt::last().text, QStringLiteral("プリンタが接続されていません。"));
+}
+
+void TestLabelPrint::anotherLayoutAfterRandomPicksPrintsEveryone()
+{
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    db::Database saledata("saledata");
+    saledata.exec("DELETE FROM UserFolder");
+    saledata.insert("UserFolder", {{"F_ID", 3}, {"Folder", QStringLiteral("顧客")}});
+    for (int i = 1; i <= 41; ++i)
+        saledata.insert("UserMaster", {{"Name", QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'))},
+                                       {"U_No", 3},
+                                       {"Post1", QStringLiteral("100%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                       {"ADR11", QStringLiteral("東京都")},
+                                       {"ADR12", QStringLiteral("千代田区%1").arg(i)}});
+    auto w = openLabels(app.ctx());
+    pickLayout(w, QStringLiteral("A4 24面（70×33.9mm）"));
+    chooseWholeFolder(w, QStringLiteral("顧客"), 41);
+    QCOMPARE(text(w, "ChoiceNum"), QStringLiteral("41"));
+    click(w, "RndmBtn");
+    for (int slot : {0, 1, 3, 4, 6, 7, 9, 10})
+        clickLabel(w, slot);
+    QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
+    QCOMPARE(text(w, "PageLabel"), QStringLiteral("/3"));
+
+    // Another layout starts from the top of its own sheet: 18 labels, three sheets.
+    pickLayout(w, QStringLiteral("A4 18面（70×42.3mm）"));
+    QCOMPARE(w->model().count(), 18);
+    QCOMPARE(w->model().printStartMode, 0);
+    const QColor yellow(255, 255, 192);
+    QCOMPARE(child<QPushButton>(w, "TopBtn")->palette().color(QPalette::Button), yellow);
+    QVERIFY(child<QPushButton>(w, "RndmBtn")->palette().color(QPalette::Button) != yellow);
+    QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
+    QCOMPARE(text(w, "PageLabel"), QStringLiteral("/3"));
+    for (int s = 0; s < 18; ++s)
+        QCOMPARE(child<QLabel>(w, QStringLiteral("NAMElb_%1").arg(s))->text(),
+                 QStringLiteral("R%1 様").arg(s + 1, 3, 10, QLatin1Char('0')));
+
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    const QList<QList<Word>> words = pdfWords(pdf);
+    QCOMPARE(words.size(), 3);
+    QList<int> printed;
+    for (const QList<Word>& page : words)
+        printed += recipientsOnPage(page);
+    QCOMPARE(recipientsOnPage(words.at(0)), range(1, 18));
+    QCOMPARE(printed, range(1, 41));
 }
 
 QTEST_MAIN(TestLabelPrint)
