@@ -695,9 +695,9 @@ void DMLabelForm::ApplySheetGeometry()
     ShowLabelSlots();
     PlaceLabelSlots();
     ApplyItemFonts();
-    // A choice made on a sheet of another size would leave out labels or pick ones the sheet
-    // no longer has: printing starts from the top of the new sheet. Otherwise the shown
-    // sheet is filled again at its new widths.
+    // A choice made on a sheet of other columns or rows would pick other places, or labels
+    // the sheet no longer has, and leave recipients out: printing starts from the top of the
+    // new sheet. Otherwise the shown sheet is filled again at its new widths.
     if (!m_model.choiceFitsSheet())
         TopBtn_Click();
     else

@@ -241,13 +241,15 @@ void LabelModel::markSlotsFromStart()
     std::fill(slotSelected.begin(), slotSelected.begin() + 48, true);
     for (int s = 0; s < count(); ++s)
         slotSelected[s] = s >= startSlot;
-    choiceLabels = count();
+    choiceColumns = columns;
+    choiceRows = rows;
 }
 
 void LabelModel::clearSlotMarks()
 {
     slotSelected.fill(false);
-    choiceLabels = count();
+    choiceColumns = columns;
+    choiceRows = rows;
 }
 
 int LabelModel::chosenSlots() const

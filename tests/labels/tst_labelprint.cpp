@@ -426,6 +426,8 @@ void TestLabelPrint::sheetChangesKeepEveryRecipient_data()
         << twelve << 2 << QList<int>{1, 2} << false << "columns up" << 18 << 0 << 3;
     QTest::newRow("random, fewer rows typed")
         << twentyFour << 2 << QList<int>{5, 23} << false << "rows 4" << 12 << 0 << 4;
+    QTest::newRow("random, as many labels typed in other columns and rows")
+        << twelve << 2 << QList<int>{1, 2} << false << "3 x 4" << 12 << 0 << 4;
     QTest::newRow("random, a margin stepped keeps the picks")
         << twentyFour << 2 << issuePicks << false << "margin up" << 24 << 2 << 3;
 }
@@ -461,7 +463,13 @@ void TestLabelPrint::sheetChangesKeepEveryRecipient()
         child<UpDown>(w, "RetuUpDown")->stepUp();
     else if (change == QLatin1String("rows 4"))
         enter(w, "GyouText", "4");
-    else if (change == QLatin1String("margin up"))
+    else if (change == QLatin1String("3 x 4")) {
+        QLineEdit* columns = box(w, "RetuText");
+        columns->setFocus();
+        columns->selectAll();
+        typeText(columns, "3");
+        enter(w, "GyouText", "4");
+    } else if (change == QLatin1String("margin up"))
         child<UpDown>(w, "LBUpDown_0")->stepUp();
     else
         pickLayout(w, change);
