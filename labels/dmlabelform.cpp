@@ -1227,8 +1227,7 @@ void DMLabelForm::PrnBtn_Click()
                                        msg::YesNo | msg::Exclamation, QStringLiteral("印刷確認"));
     if (answer != msg::Yes)
         return;
-    // Nothing to print also when no label of the first sheet is chosen yet (ランダム before
-    // its first click), where the page count has not been recomputed.
+    // Nothing to print: no recipient, or no label of the first sheet chosen.
     if (m_model.currentPage == 0 || m_model.chosenSlots() == 0) {
         Prompt::message(this, QStringLiteral("印刷データが選択されていません"),
                         msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
