@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <memory>
@@ -267,6 +268,7 @@ struct Book {
     QMap<QString, int> first; // sheet -> its first page (from 0)
     QMap<QString, int> count; // sheet -> its number of pages
     QMap<QString, QString> data; // data-sheet cell -> the text it holds
+    QMap<QString, double> printEnds; // sheet -> where its print area ends on the paper
 
     QList<int> pagesOf(const QString& sheet) const
     {
@@ -302,6 +304,94 @@ inline bool convert(const QString& profile, const QString& file, const QString& 
     if (!QFile::exists(made))
         qWarning("%s", run.readAllStandardError().constData());
     return QFile::exists(made);
+}
+
+// A length of an OpenDocument file ("2.441in", "1.5cm", "12pt") in points.
+inline double points(QStringView length)
+{
+    static const QList<std::pair<QString, double>> units{{"in", 72}, {"cm", 72 / 2.54}, {"mm", 72 / 25.4}, {"pt", 1}};
+    for (const auto& [unit, factor] : units)
+        if (length.endsWith(unit))
+            return length.chopped(unit.size()).toDouble() * factor;
+    return 0;
+}
+
+// Where each sheet's print area ends on the paper, in points from its left edge, as
+// LibreOffice lays the workbook out: the left margin and the print area's columns at the
+// sheet's scale (for a sheet fitted to the page, the right margin's edge). A value running
+// past it is cut there. Read from the workbook saved as a flat OpenDocument file.
+inline QMap<QString, double> printAreaEnds(const QString& workbook)
+{
+    QTemporaryDir work;
+    if (!convert(work.filePath(QStringLiteral("profile")), workbook, QStringLiteral("fods"), work.path()))
+        return {};
+    QFile file(work.filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".fods")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    struct Layout {
+        double left = 0, width = 0, right = 0, scale = 0; // scale 0: fitted
+    };
+    QMap<QString, double> columnWidth;   // column style -> width
+    QMap<QString, QString> pageStyle;    // table style -> master page
+    QMap<QString, QString> layoutOf;     // master page -> page layout
+    QMap<QString, Layout> layouts;
+    struct Table {
+        QString style;
+        int lastColumn = 0;
+        QList<double> columns;
+    };
+    QMap<QString, Table> tables;
+    QString style, layout, table;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const QStringView name = xml.name();
+        if (name == u"style") {
+            style = a.value("style:name").toString();
+            if (a.value("style:family") == u"table")
+                pageStyle.insert(style, a.value("style:master-page-name").toString());
+        } else if (name == u"table-column-properties") {
+            columnWidth.insert(style, points(a.value("style:column-width")));
+        } else if (name == u"master-page") {
+            layoutOf.insert(a.value("style:name").toString(), a.value("style:page-layout-name").toString());
+        } else if (name == u"page-layout") {
+            layout = a.value("style:name").toString();
+        } else if (name == u"page-layout-properties") {
+            const QStringView scale = a.value("style:scale-to");
+            layouts.insert(layout, Layout{points(a.value("fo:margin-left")), points(a.value("fo:page-width")),
+                                          points(a.value("fo:margin-right")),
+                                          scale.endsWith(u'%') ? scale.chopped(1).toDouble() / 100 : 0});
+        } else if (name == u"table") {
+            table = a.value("table:name").toString();
+            // "確認申請.A1:確認申請.H723": the last column of the print area
+            const QString range = a.value("table:print-ranges").toString();
+            const QString last = range.mid(range.lastIndexOf(u'.') + 1);
+            int column = 0;
+            for (const QChar c : last) {
+                if (!c.isLetter())
+                    break;
+                column = column * 26 + (c.unicode() - 'A' + 1);
+            }
+            tables.insert(table, Table{a.value("table:style-name").toString(), column, {}});
+        } else if (name == u"table-column" && tables.contains(table)) {
+            const int repeated = qMax(1, a.value("table:number-columns-repeated").toInt());
+            for (int i = 0; i < repeated && tables[table].columns.size() < tables[table].lastColumn; ++i)
+                tables[table].columns << columnWidth.value(a.value("table:style-name").toString());
+        }
+    }
+    QMap<QString, double> out;
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+        const Layout page = layouts.value(layoutOf.value(pageStyle.value(it->style)));
+        if (it->lastColumn == 0 || page.width == 0)
+            continue;
+        double width = 0;
+        for (double w : it->columns)
+            width += w;
+        out.insert(it.key(), page.scale > 0 ? page.left + width * page.scale : page.width - page.right);
+    }
+    return out;
 }
 
 // The words of every page of a PDF (pdftotext -bbox).
@@ -379,6 +469,9 @@ inline Book printBook(int buildings, const QString& keepPdfAs = QString())
         for (const QString& a1 : data.usedCells())
             book.data.insert(a1, data.cell(a1).text);
     }
+    // the columns are the template's: measured once
+    static const QMap<QString, double> ends = printAreaEnds(fixture::shippedTemplate());
+    book.printEnds = ends;
     QTemporaryDir work;
     if (!convert(work.filePath(QStringLiteral("profile")), path, QStringLiteral("pdf"), work.path())) {
         book.error = QStringLiteral("LibreOffice printed nothing");

@@ -43,8 +43,8 @@ private slots:
     void noPageWithoutText();
     void noWordBelowSevenPoints_data() { bookPrintsTheForms_data(); }
     void noWordBelowSevenPoints();
-    void noWordInTheMargin_data() { bookPrintsTheForms_data(); }
-    void noWordInTheMargin();
+    void noWordPastThePrintArea_data() { bookPrintsTheForms_data(); }
+    void noWordPastThePrintArea();
     void noWordOverAnother_data() { bookPrintsTheForms_data(); }
     void noWordOverAnother();
     void longValuesPrintWhole_data();
@@ -129,19 +129,27 @@ void PrintedFormsTest::noWordBelowSevenPoints()
     QVERIFY2(small.isEmpty(), qPrintable(QStringLiteral("%1 words below 7 pt").arg(small.size())));
 }
 
-void PrintedFormsTest::noWordInTheMargin()
+void PrintedFormsTest::noWordPastThePrintArea()
 {
-    // a value running past the print area is cut there: no word reaches into the right
-    // margin (10 mm on every sheet) or off the paper
+    // a value running past the print area's last column is cut there (pdftotext still
+    // gives the whole word)
     QFETCH(int, buildings);
     const Book& b = book(buildings);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
-    QStringList outside;
-    for (int i = 0; i < b.pages.size(); ++i)
-        for (const printed::Word& w : b.pages[i].words)
-            if (!QRectF(QPointF(0, 0), b.pages[i].size - QSizeF(10 / 25.4 * 72 - 0.3, 0)).contains(w.box))
-                outside << QStringLiteral("page %1: %2").arg(i + 1).arg(w.text);
-    QVERIFY2(outside.isEmpty(), qPrintable(outside.join('\n')));
+    QStringList past;
+    for (const auto& [sheet, title] : printed::sheetTitles()) {
+        QVERIFY2(b.printEnds.value(sheet) > 100, qPrintable(sheet + " has a print area"));
+        for (int page : b.pagesOf(sheet))
+            for (const printed::Word& w : b.pages[page].words)
+                if (w.box.right() > b.printEnds[sheet] + 1 || w.box.bottom() > b.pages[page].size.height())
+                    past << QStringLiteral("%1 page %2: %3 ends at %4 pt, the print area at %5 pt")
+                                .arg(sheet)
+                                .arg(page - b.first[sheet] + 1)
+                                .arg(w.text)
+                                .arg(w.box.right(), 0, 'f', 1)
+                                .arg(b.printEnds[sheet], 0, 'f', 1);
+    }
+    QVERIFY2(past.isEmpty(), qPrintable(past.join('\n')));
 }
 
 void PrintedFormsTest::noWordOverAnother()
