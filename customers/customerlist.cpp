@@ -59,7 +59,10 @@ QList<CustomerListEntry> ListCustomersInFolder(qint64 folder)
 {
     db::Database saledata("saledata");
     QList<CustomerListEntry> entries;
-    const auto add = [&](const QVariantList& values) { entries.append(entryOf(values)); };
+    const auto add = [&](const QVariantList& values) {
+        entries.append(entryOf(values));
+        return true;
+    };
     if (folder == -1) {
         saledata.eachRow("SELECT " + listedColumns + " FROM UserMaster ORDER BY ID", {}, add);
         return entries;

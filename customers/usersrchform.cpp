@@ -137,13 +137,13 @@ void UserSrchForm::SearchStart()
             [&](const QVariantList& v) {
                 const auto text = [&](int i) { return v[i].isNull() ? QString() : v[i].toString(); };
                 if (!name.isEmpty() && !holds(text(Name), name))
-                    return;
+                    return true;
                 if (!mail.isEmpty() && !holds(text(Email1), mail))
-                    return;
+                    return true;
                 if (!tel.isEmpty()) {
                     const QString digits = DigitsOnly(text(Tel1));
                     if (digits.isEmpty() || !digits.contains(telDigits))
-                        return;
+                        return true;
                 }
                 CustomerSearchResultType match;
                 match.ID = v[Id].toLongLong();
@@ -159,6 +159,7 @@ void UserSrchForm::SearchStart()
                 m_matches << match;
                 const QString pref = !text(Adr11).isEmpty() ? text(Adr11) : text(Adr21);
                 new QTreeWidgetItem(m_list, {match.Name, match.EMAIL1, text(Tel1), pref});
+                return true;
             });
     } catch (const db::DbError& e) {
         LogError(searchError, e.logText());

@@ -19,19 +19,24 @@ int MenuForm::SearchProjectByPhone(const QString& typed)
         return 0; // a text without digits matches nothing
     try {
         // The first project in table order whose number holds the digits.
-        bool found = false;
-        db::Database("kakunin").eachRow(
-            "SELECT ID, FLD, Kouji, Tel4 FROM GAIYOU ORDER BY ID", {}, [&](const QVariantList& v) {
-                if (found || !DigitsOnly(v[3].toString()).contains(digits))
-                    return;
-                found = true;
-                CustomerSearchResultType& result = m_ctx.customers.CustomerSearchResult;
-                result.ID = v[0].toLongLong();
-                result.folder = v[1].toLongLong();
-                result.Name = v[2].isNull() ? QString() : v[2].toString();
-            });
-        if (found)
-            return 1;
+        qint64 found = 0;
+        db::Database kakunin("kakunin");
+        kakunin.eachRow("SELECT ID, Tel4 FROM GAIYOU ORDER BY ID", {}, [&](const QVariantList& v) {
+            if (!DigitsOnly(v[1].toString()).contains(digits))
+                return true;
+            found = v[0].toLongLong();
+            return false;
+        });
+        if (found == 0)
+            return 0;
+        const auto row = kakunin.selectOne("SELECT ID, FLD, Kouji FROM GAIYOU WHERE ID = ?", {found});
+        if (!row)
+            return 0; // deleted meanwhile
+        CustomerSearchResultType& result = m_ctx.customers.CustomerSearchResult;
+        result.ID = row->num("ID");
+        result.folder = row->num("FLD");
+        result.Name = row->text("Kouji");
+        return 1;
     } catch (const db::DbError& e) {
         LogError(menuerr::PhoneSearch, e.logText());
         Prompt::message(this, QStringLiteral("電話番号で検索できませんでした。\n%1").arg(e.message()),

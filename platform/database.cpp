@@ -513,7 +513,7 @@ std::optional<Row> Database::selectOne(const QString& sql, const QVariantList& p
 }
 
 void Database::eachRow(const QString& sql, const QVariantList& params,
-                       const std::function<void(const QVariantList& values)>& each) const
+                       const std::function<bool(const QVariantList& values)>& each) const
 {
     open();
     QSqlQuery q = prepared(connectionName(), path(), sql, params);
@@ -523,7 +523,8 @@ void Database::eachRow(const QString& sql, const QVariantList& params,
             values.resize(q.record().count());
         for (int i = 0; i < values.size(); ++i)
             values[i] = q.value(i);
-        each(values);
+        if (!each(values))
+            return;
     }
     if (q.lastError().isValid())
         throw DbError(q.lastError().text(), path(), sql);

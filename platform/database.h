@@ -158,9 +158,10 @@ public:
     QList<Row> select(const QString& sql, const QVariantList& params = {}) const;
     std::optional<Row> selectOne(const QString& sql, const QVariantList& params = {}) const;
     // Runs a SELECT and hands each row's values to `each` in the order of the statement's
-    // columns (Null as a null QVariant): a long list read without a record per row.
+    // columns (Null as a null QVariant), until `each` returns false: a long list read
+    // without a record per row.
     void eachRow(const QString& sql, const QVariantList& params,
-                 const std::function<void(const QVariantList& values)>& each) const;
+                 const std::function<bool(const QVariantList& values)>& each) const;
     // Runs an INSERT/UPDATE/DELETE; returns the number of rows changed.
     int exec(const QString& sql, const QVariantList& params = {});
 
