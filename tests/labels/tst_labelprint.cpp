@@ -4,6 +4,7 @@
 #include "labelfixture.h"
 
 #include "platform/printer.h"
+#include "platform/safefile.h"
 
 #include <QFile>
 #include <QProcess>
@@ -87,6 +88,7 @@ private slots:
     {
         WindowRegistry::closeAll();
         SetPrintTarget(PrintTarget{});
+        SafeFile::setFaultForTests(SafeFile::Fault::None);
     }
 
     void sheetsBecomePagesInLabelOrder_data();
@@ -95,6 +97,7 @@ private slots:
     void nameAndAddressLines();
     void nothingToPrint();
     void noPrinter();
+    void unwritablePdfKeepsTheEarlierFile();
 };
 
 void TestLabelPrint::sheetsBecomePagesInLabelOrder_data()
@@ -274,12 +277,42 @@ void TestLabelPrint::noPrinter()
     QCOMPARE(w->model().pageCount, 3);
     QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
 
-    // A printer that fails: told once, and the run ends there.
-    SetPrintTarget({false, app.path("no such folder/labels.pdf")});
+}
+
+void TestLabelPrint::unwritablePdfKeepsTheEarlierFile()
+{
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    emit child<QComboBox>(w, "DMCombo")->activated(2);
+    w->takeChosenRecipients(labeltest::recipients(60)); // three sheets
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    const QByteArray earlier = readFile(pdf);
+    QVERIFY(pdfToText(pdf).count('\f') == 3);
+
+    // a full disk: told with its cause, once; the earlier file stays as it was
+    SafeFile::setFaultForTests(SafeFile::Fault::Write);
+    Prompt::reset();
+    print(w);
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(Prompt::last().text, QStringLiteral("PDFファイル「%1」に書き込めませんでした。\nディスクの空き容量が足りません。")
+                                      .arg(QDir::toNativeSeparators(pdf)));
+    QCOMPARE(Prompt::last().title, QStringLiteral("印刷警告"));
+    QCOMPARE(readFile(pdf), earlier);
+    QCOMPARE(QDir(app.folder()).entryList({"labels.pdf*"}, QDir::Files | QDir::Hidden), QStringList{"labels.pdf"});
+
+    // a folder that does not exist: its cause, not a missing printer
+    const QString lost = app.path("no such folder/labels.pdf");
+    SetPrintTarget({false, lost});
     Prompt::reset();
     print(w);
     QCOMPARE(Prompt::asked().size(), 2);
-    QCOMPARE(Prompt::last().text, QStringLiteral("プリンタが接続されていません。"));
+    QCOMPARE(Prompt::last().text, QStringLiteral("PDFファイル「%1」に書き込めませんでした。\n保存先のフォルダがありません。")
+                                      .arg(QDir::toNativeSeparators(lost)));
+    QVERIFY(!QFileInfo::exists(app.path("no such folder")));
 }
 
 QTEST_MAIN(TestLabelPrint)
