@@ -283,6 +283,12 @@ bool PrinterAvailable()
     return (t.systemPrinter && !QPrinterInfo::defaultPrinter().isNull()) || !t.pdfFile.isEmpty();
 }
 
+bool PrintingIntoFile()
+{
+    const PrintTarget t = CurrentPrintTarget();
+    return !(t.systemPrinter && !QPrinterInfo::defaultPrinter().isNull()) && !t.pdfFile.isEmpty();
+}
+
 void BeginPrintRun()
 {
     session().run = true;

@@ -28,6 +28,9 @@ int PrintAtTwips(double x, double y, const QString& text, const QVariant& fontSi
                  const QString& fontName);
 // Whether output can go anywhere now: the system's default printer, or else a PDF file.
 bool PrinterAvailable();
+// Whether output goes into a PDF file now (there is no system printer to take it). The file
+// is written whole when its document or run ends, or not at all.
+bool PrintingIntoFile();
 // One print run of several documents. On a printer each document ended by PrintEndDoc is a
 // job of its own; into a PDF file the documents of the run become the pages of one file,
 // in order, instead of each overwriting the last. EndPrintRun ends the run's last
