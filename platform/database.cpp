@@ -46,7 +46,9 @@ DbError::DbError(const QSqlError& error, const QString& file, const QString& sta
 {
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
-    m_message = FailureCause(numeric ? code : 0, firstLine(error.databaseText()));
+    const QString cause = FailureCause(numeric ? code : 0, firstLine(error.databaseText()));
+    if (!cause.isEmpty())
+        m_message = cause; // else the driver's own text, which is all there is
 }
 
 QString DbError::logText() const

@@ -5,7 +5,9 @@
 // PrintAt adds text to a document that stays open until PrintEndDoc; PrintText prints a
 // whole text as one document. When there is no printer, the output goes into a PDF file
 // where one is configured (the environment variable MILTEA_PRINT_PDF, or SetPrintTarget);
-// with neither, "プリンタが接続されていません。" is shown and the call fails.
+// with neither, "プリンタが接続されていません。" is shown and the call fails. A PDF file is
+// written whole through SafeFile when its document (or print run) ends; when it cannot be
+// written, the cause is shown instead and an earlier file of that name stays as it was.
 #include <QFont>
 #include <QString>
 #include <QVariant>
