@@ -187,6 +187,10 @@ private:
         }
         if (!ok)
             throw CsvError(QStringLiteral("%1行目の文字をShift-JISとしてもUTF-8としても読めません。").arg(m_line));
+        // a text file holds no control character but the tab
+        for (const QChar c : std::as_const(text))
+            if (c != QLatin1Char('\t') && c.category() == QChar::Other_Control)
+                throw CsvError(QStringLiteral("%1行目に制御文字があります。").arg(m_line));
         return true;
     }
 
@@ -333,14 +337,19 @@ int ImportCustomersCsv(const QString& path, const QList<int>& columnMap, bool sk
             if (header || blank)
                 continue;
             db::Record row(def);
+            bool filled = false;
             for (int i = 0; i < fields.size() && i < columnMap.size(); ++i) {
                 const int field = columnMap[i];
                 if (field < 1 || field > columns.size() || fields[i].isEmpty())
                     continue;
                 const QString& column = columns[field - 1];
-                if (row.text(column).isEmpty())
+                if (row.text(column).isEmpty()) {
                     row.set(column, fields[i]); // the first non-empty text fills it
+                    filled = true;
+                }
             }
+            if (!filled)
+                continue; // a line that fills no field is no customer
             row.set("Name", row.text("Name1") + row.text("Name2"));
             if (folder != 0)
                 row.set("FLD5", folder);

@@ -21,7 +21,7 @@ RowInserter::RowInserter(Database& database, const QString& table, const QString
         + marks.join(',') + ')';
     m_query = std::make_unique<QSqlQuery>(QSqlDatabase::database(database.connectionName(), false));
     if (!m_query->prepare(m_sql))
-        throw DbError(m_query->lastError().text(), m_file, m_sql);
+        throw DbError(m_query->lastError(), m_file, m_sql);
 }
 
 RowInserter::~RowInserter() = default;
@@ -31,7 +31,7 @@ qint64 RowInserter::insert(const Record& record)
     for (int i = 0; i < m_columns.size(); ++i)
         m_query->bindValue(i, record.get(m_columns[i]));
     if (!m_query->exec())
-        throw DbError(m_query->lastError().text(), m_file, m_sql);
+        throw DbError(m_query->lastError(), m_file, m_sql);
     const QVariant id = m_query->lastInsertId();
     return id.isValid() ? id.toLongLong() : 0;
 }
