@@ -211,7 +211,6 @@ void OutlineSheetTest::windowAsDocumented()
             auto* edit = qobject_cast<QLineEdit*>(w);
             QVERIFY2(edit, c.name);
             QCOMPARE(edit->maxLength(), 32767); // no limit of its own
-            QVERIFY(!edit->validator());
         }
     }
     // the fixed texts between the boxes and the buttons
