@@ -315,6 +315,16 @@ void TestLabelLayouts::helpShowsTheManualPageModal()
         d->close();
     });
     click(w, "HelpBtn");
+    QVERIFY(modal);
+    QVERIFY2(page.endsWith("MANUAL/dm_label.html"), qPrintable(page));
+    // and so again after another window's page was shown and closed
+    HelpForm* other = WindowRegistry::instance<HelpForm>(app.ctx());
+    other->SetHtml(QStringLiteral("\\MANUAL\\tori_master.html"));
+    WindowRegistry::bringToFront(other);
+    QTest::mouseClick(other->findChild<QPushButton*>("NextBtn"), Qt::LeftButton);
+    page.clear();
+    modal = false;
+    click(w, "HelpBtn");
     WindowRegistry::setModalHook({});
     QVERIFY(modal);
     QVERIFY2(page.endsWith("MANUAL/dm_label.html"), qPrintable(page));

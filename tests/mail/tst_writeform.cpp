@@ -243,6 +243,16 @@ void WriteFormTest::helpShowsTheComposePage()
     QVERIFY(help && help->isVisible());
     QVERIFY(!help->isModal());
     QCOMPARE(help->page(), QStringLiteral("\\MANUAL\\msg02.html"));
+    // closed, another window's page shown and closed: HELP shows the compose page again
+    QTest::mouseClick(help->findChild<QPushButton*>("NextBtn"), Qt::LeftButton);
+    help = WindowRegistry::instance<HelpForm>(app.ctx());
+    help->SetHtml(QStringLiteral("\\MANUAL\\tori_master.html"));
+    WindowRegistry::bringToFront(help);
+    QTest::mouseClick(help->findChild<QPushButton*>("NextBtn"), Qt::LeftButton);
+    press(w, "HelpBtn");
+    help = WindowRegistry::find<HelpForm>();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->page(), QStringLiteral("\\MANUAL\\msg02.html"));
     const QString source = qEnvironmentVariable("MILTEA_SOURCE_DIR");
     if (!source.isEmpty())
         QVERIFY(QFileInfo::exists(source + "/manual/pages/msg02.html"));
