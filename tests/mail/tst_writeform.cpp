@@ -27,6 +27,7 @@ private slots:
     void addressBookHandBack();
     void cancelAsksOnlyAfterAnEditSinceActivation();
     void helpShowsTheComposePage();
+    void pastedLineBreaksAreNotKept();
 };
 
 void WriteFormTest::mailButtonOpensAWindowPerAddress()
@@ -256,6 +257,19 @@ void WriteFormTest::helpShowsTheComposePage()
     const QString source = qEnvironmentVariable("MILTEA_SOURCE_DIR");
     if (!source.isEmpty())
         QVERIFY(QFileInfo::exists(source + "/manual/pages/msg02.html"));
+    closeComposeWindows(app.ctx());
+}
+
+void WriteFormTest::pastedLineBreaksAreNotKept()
+{
+    TestApp app;
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "taro@example.jp");
+    QVERIFY(active(w));
+    for (const char* name : {"ToText", "SubjectText"}) {
+        auto* box = w->findChild<QLineEdit*>(name);
+        pasteOver(box, MultiLineClip);
+        QCOMPARE(box->text(), QStringLiteral("一行目")); // at once
+    }
     closeComposeWindows(app.ctx());
 }
 

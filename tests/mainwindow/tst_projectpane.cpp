@@ -29,6 +29,7 @@ private slots:
     void clickAndArrowKeysLoadProjects();
     void unsavedEditsAreAskedAboutFirst_data();
     void unsavedEditsAreAskedAboutFirst();
+    void pastedLineBreaksAreNotKept();
 };
 
 void ProjectPaneTest::loadFillsThePaneWithoutMarkingAnEdit()
@@ -283,6 +284,18 @@ void ProjectPaneTest::unsavedEditsAreAskedAboutFirst()
         QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 0);
         QCOMPARE(s.form.loadedProjectKey(), s.office.a);
     }
+}
+
+void ProjectPaneTest::pastedLineBreaksAreNotKept()
+{
+    Shown s;
+    for (const char* name : {"Kouji", "Buken", "TelText"})
+        pasteOver(edit(s.form, name), MultiLineClip);
+    QCOMPARE(edit(s.form, "TelText")->text(), QStringLiteral("一行目"));
+    saveButton(s.form)->trigger(); // at once
+    const db::Row row = *db::Database("kakunin").selectOne("SELECT * FROM GAIYOU WHERE B_ID = ?", {s.office.a});
+    QCOMPARE(row.text("Kouji"), QStringLiteral("一行目"));
+    QCOMPARE(row.text("Buken"), QStringLiteral("一行目"));
 }
 
 QTEST_MAIN(ProjectPaneTest)

@@ -137,6 +137,7 @@ private slots:
     void everyEditEnablesApply_data() { addMasters(); }
     void everyEditEnablesApply();
     void prefecturePickSetsTheId();
+    void pastedLineBreaksAreNotStored();
 
     void enterOrder_data();
     void enterOrder();
@@ -573,6 +574,17 @@ void MasterFieldsTest::webButton()
         QCOMPARE(handed, QStringList{opened});
         QVERIFY(Prompt::asked().isEmpty());
     }
+}
+
+void MasterFieldsTest::pastedLineBreaksAreNotStored()
+{
+    Office o;
+    QPointer<masters::MasterWindow> w = open(o.app.ctx(), Master::Architect);
+    for (const char* name : {"ArchName", "Addr2Text"})
+        pasteOver(w->findChild<QLineEdit*>(name), MultiLineClip);
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton); // at once
+    QCOMPARE(stored(Master::Architect, o.architect).text("U_NAME"), QStringLiteral("一行目"));
+    QCOMPARE(stored(Master::Architect, o.architect).text("U_ADDR2"), QStringLiteral("一行目"));
 }
 
 QTEST_MAIN(MasterFieldsTest)
