@@ -74,9 +74,9 @@ FieldTable sampleFields()
 }
 
 struct Window {
+    QStringList edits; // outlives the window, whose closing may still leave a field
     QWidget w;
     RecordBinder* binder = nullptr;
-    QStringList edits;
 
     Window()
     {
@@ -373,7 +373,11 @@ void RecordBinderTest::everyWayIntoAOneLineBoxIsGuarded()
     QFETCH(QString, kept);
     int beeps = 0;
     SetFilterBeepHook([&beeps] { ++beeps; });
+    const struct Unhook {
+        ~Unhook() { SetFilterBeepHook({}); }
+    } unhook;
     db::Record shared(sampleTable());
+    QStringList seen; // every text a handler connected after the binder sees
     Window win;
     win.binder->setMirror([&shared](int) { return &shared; });
     win.binder->fill(db::Record(sampleTable()));
@@ -381,7 +385,6 @@ void RecordBinderTest::everyWayIntoAOneLineBoxIsGuarded()
     auto* combo = qobject_cast<QComboBox*>(w);
     QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(w);
     QVERIFY(edit);
-    QStringList seen; // every text a handler connected after the binder sees
     connect(edit, &QLineEdit::textChanged, edit, [&seen](const QString& t) { seen << t; });
     edit->setFocus();
     QApplication::clipboard()->setText(entered);
@@ -439,7 +442,6 @@ void RecordBinderTest::everyWayIntoAOneLineBoxIsGuarded()
     for (const QString& t : std::as_const(seen))
         QVERIFY2(OneLineText(t) == t, qPrintable(t));
     QCOMPARE(beeps, 0); // the filter met no control character
-    SetFilterBeepHook({});
 }
 
 enum Choice { TypedThenTab, TypedThenEnter, TypedThenClickAway, ListClicked, ListKeys, ClosedListArrow };
@@ -460,11 +462,11 @@ void RecordBinderTest::onlyAChoiceInTheListIsAPick()
 {
     QFETCH(int, choice);
     QFETCH(bool, pick);
+    QStringList picks;
     Window win;
     win.binder->fill(db::Record(sampleTable()));
     QComboBox* combo = win.get<QComboBox>("Pick"); // counts a pick only; entries 甲, 乙
     QVERIFY(!combo->completer());
-    QStringList picks;
     connect(win.binder, &RecordBinder::fieldEvent, &win.w, [&picks](const QString& column, int event) {
         if (event == on::Click)
             picks << column;
