@@ -125,6 +125,12 @@ LayoutBuilder& LayoutBuilder::provide(const QString& name, QWidget* widget)
     return *this;
 }
 
+LayoutBuilder& LayoutBuilder::provide(const QString& name, std::function<QWidget*()> make)
+{
+    m_makers.insert(name, std::move(make));
+    return *this;
+}
+
 QWidget* LayoutBuilder::widget(const QString& name) const
 {
     return m_made.value(name);
@@ -176,6 +182,12 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         break;
     case Piece::Kind::Slot:
         w = m_slots.value(piece.name);
+        if (!w && m_makers.contains(piece.name)) {
+            w = m_makers.take(piece.name)();
+            if (w && w->objectName().isEmpty())
+                w->setObjectName(piece.name);
+            m_slots.insert(piece.name, w);
+        }
         if (!w)
             throw std::logic_error(("layout: no control provided for " + piece.name).toStdString());
         if (w->parentWidget() != parent)
