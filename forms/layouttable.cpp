@@ -210,7 +210,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
-        if (piece.kind != Piece::Kind::Note && m_style.lineHeight > 0)
+        if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
             w->setFixedHeight(m_style.lineHeight);
         if (piece.width > 0)
             w->setFixedWidth(piece.width);
@@ -235,7 +235,10 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
             continue;
         }
         QWidget* w = make(piece, parent);
-        if (isChoice(w)) {
+        if (piece.share > 0) {
+            row->addWidget(w, piece.share);
+            stretches = true;
+        } else if (isChoice(w)) {
             row->addWidget(w);
             if (m_style.checkGap > 0)
                 row->addSpacing(m_style.checkGap);
@@ -264,7 +267,7 @@ QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
     return row;
 }
 
-QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page)
+QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills)
 {
     const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
     QWidget* host = page;
@@ -313,6 +316,8 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page)
             }
             columns = qMax(columns, c);
         }
+        if (fills)
+            grid->setRowStretch(int(frame.lines.size()), 1);
         if (!frame.columnStretch.isEmpty())
             for (int c = 0; c < frame.columnStretch.size(); ++c)
                 grid->setColumnStretch(c, frame.columnStretch[c]);
@@ -326,11 +331,16 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page)
         grid->setColumnStretch(1, 1);
         int r = 0;
         for (const Line& line : frame.lines) {
-            auto* row = new QHBoxLayout;
-            fillLine(row, line, host);
+            if (line.caption.isEmpty()) {
+                auto* row = new QHBoxLayout;
+                fillLine(row, line, host);
+                grid->addLayout(row, r++, 0, 1, 2);
+                continue;
+            }
             auto* label = new QLabel(line.caption, host);
+            label->setObjectName(line.captionName);
             for (const Piece& piece : line.pieces)
-                if (piece.kind == Piece::Kind::Field) {
+                if (piece.kind == Piece::Kind::Field && line.captionName.isEmpty()) {
                     label->setObjectName(QStringLiteral("Label_") + piece.name);
                     break;
                 }
@@ -341,10 +351,14 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page)
             }
             keep(label);
             m_captions << label;
+            auto* row = new QHBoxLayout;
+            fillLine(row, line, host);
             grid->addWidget(label, r, 0);
             grid->addLayout(row, r, 1);
             ++r;
         }
+        if (fills)
+            grid->setRowStretch(r, 1);
     } else {
         auto* lines = new QVBoxLayout(host);
         lines->setContentsMargins(m_style.frameMargins);
@@ -371,7 +385,11 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         if (frame.page < 0 || frame.page >= pages.size())
             throw std::logic_error(("layout: no page for frame " + frame.name).toStdString());
         QWidget* page = pages[frame.page];
-        QWidget* built = buildFrame(frame, page);
+        bool last = true;
+        for (int j = i + 1; j < frames.size(); ++j)
+            last = last && (frames[j].page != frame.page || !frames[j].place.isNull());
+        const bool fills = m_style.fillPage && last && frame.place.isNull();
+        QWidget* built = buildFrame(frame, page, fills);
         if (!frame.place.isNull() || built == page)
             continue; // placed, or its pieces stand on the page
         QVBoxLayout*& column = columns[page];
@@ -391,11 +409,12 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
             column->addLayout(row);
         } else {
             row = nullptr;
-            column->addWidget(built);
+            column->addWidget(built, fills ? 1 : 0);
         }
     }
-    for (QVBoxLayout* column : std::as_const(columns))
-        column->addStretch(1);
+    if (!m_style.fillPage)
+        for (QVBoxLayout* column : std::as_const(columns))
+            column->addStretch(1);
 
     // The captions of the lines share one width, so that the pieces of all frames stand
     // in one column.
