@@ -146,18 +146,13 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
 {
     QWidget* w = nullptr;
     switch (piece.kind) {
-    case Piece::Kind::Field: {
-        const Field* f = findField(m_fields, piece.name);
-        if (!f)
-            throw std::logic_error(("layout: no field " + piece.name).toStdString());
-        w = RecordBinder::createWidget(*f, parent);
-        break;
-    }
+    case Piece::Kind::Field:
     case Piece::Kind::Caption: {
         const Field* f = findField(m_fields, piece.name);
         if (!f)
             throw std::logic_error(("layout: no field " + piece.name).toStdString());
-        w = RecordBinder::createCaption(*f, parent);
+        w = piece.kind == Piece::Kind::Field ? RecordBinder::createWidget(*f, parent)
+                                             : RecordBinder::createCaption(*f, parent);
         break;
     }
     case Piece::Kind::Text:
