@@ -153,17 +153,7 @@ P_KaibetuForm::P_KaibetuForm(AppContext& context, QWidget* parent)
 
 void P_KaibetuForm::buildWindow()
 {
-    m_numText = new QLineEdit;
-    m_numText->setObjectName(QStringLiteral("NumText"));
-    m_numText->setReadOnly(true);
-    m_numText->setAlignment(Qt::AlignRight);
-    m_numText->setFixedSize(36, lineHeight);
-    m_selector = new QSpinBox;
-    m_selector->setObjectName(QStringLiteral("UpDown1"));
-    m_selector->setWrapping(false);
-    if (auto* edit = m_selector->findChild<QLineEdit*>())
-        edit->setReadOnly(true); // the arrows choose, nothing is typed
-    m_selector->setFixedSize(18, lineHeight + 2);
+    QHBoxLayout* top = buildingNumberLine(m_numText, m_selector);
     connect(m_selector, &QSpinBox::valueChanged, this, &P_KaibetuForm::UpDown1_Change);
 
     // The controls keep their own heights and the platform's spacing.
@@ -176,11 +166,6 @@ void P_KaibetuForm::buildWindow()
     style.columnSpacing = 6;
     style.fillPage = true;
     LayoutBuilder builder(fields(), style);
-    builder.provide(QStringLiteral("NumText"), m_numText).provide(QStringLiteral("UpDown1"), m_selector);
-    QHBoxLayout* top = builder.buildLine({fixed("【１．番号】").named("Label1"), slot("NumText"), slot("UpDown1"),
-                                          fixed("（敷地内建物数No.を指定してください。）").named("Label18"), stretch()},
-                                         body());
-    top->setSpacing(-1);
     builder.provide(QStringLiteral("ListView1"), [this] {
         m_list = new QTreeWidget;
         m_list->setObjectName(QStringLiteral("ListView1"));
