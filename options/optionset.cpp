@@ -15,7 +15,6 @@
 #include "forms/layouttable.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +22,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QCheckBox>
 #include <QKeyEvent>
 #include <QTabWidget>
 

@@ -10,8 +10,6 @@
 #include "platform/twips.h"
 #include "project/projectstore.h"
 
-#include <QAbstractItemView>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>

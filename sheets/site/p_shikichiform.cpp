@@ -11,18 +11,14 @@
 #include "sheets/site/constructionperiod.h"
 
 #include <QAbstractItemView>
-#include <QCheckBox>
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <memory>
 
