@@ -125,6 +125,12 @@ LayoutBuilder& LayoutBuilder::provide(const QString& name, QWidget* widget)
     return *this;
 }
 
+LayoutBuilder& LayoutBuilder::provide(const QString& name, std::function<QWidget*()> make)
+{
+    m_makers.insert(name, std::move(make));
+    return *this;
+}
+
 QWidget* LayoutBuilder::widget(const QString& name) const
 {
     return m_made.value(name);
@@ -175,6 +181,12 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         w->setObjectName(piece.name);
         break;
     case Piece::Kind::Slot:
+        if (!m_slots.contains(piece.name) && m_makers.contains(piece.name)) {
+            QWidget* made = m_makers.take(piece.name)();
+            if (made->objectName().isEmpty())
+                made->setObjectName(piece.name);
+            m_slots.insert(piece.name, made);
+        }
         w = m_slots.value(piece.name);
         if (!w)
             throw std::logic_error(("layout: no control provided for " + piece.name).toStdString());

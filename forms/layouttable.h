@@ -34,6 +34,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class QHBoxLayout;
@@ -147,6 +148,9 @@ public:
     LayoutBuilder& addFields(const FieldTable& fields);
     // A control the window makes itself, for slot(name); one without a name takes the slot's.
     LayoutBuilder& provide(const QString& name, QWidget* widget);
+    // The same, made when the build reaches the slot, so that the control takes its turn
+    // in the Tab order there (the frame's apply, OK and help buttons, a dialog's controls).
+    LayoutBuilder& provide(const QString& name, std::function<QWidget*()> make);
 
     // Builds the frames, each onto pages[frame.page]. A page with frames that flow gets a
     // column of them (the page's margins, the frames, then the room left); placed frames
@@ -173,6 +177,7 @@ private:
     FieldTable m_fields;
     LayoutStyle m_style;
     QHash<QString, QWidget*> m_slots;
+    QHash<QString, std::function<QWidget*()>> m_makers;
     QHash<QString, QWidget*> m_made;
     QList<QWidget*> m_captions; // the line captions of the build, one width for all
     QColor m_inside;            // the pieces' text colour where the titles have their own
