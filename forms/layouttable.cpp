@@ -176,10 +176,14 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         w = l;
         break;
     }
-    case Piece::Kind::Button:
-        w = new QPushButton(piece.text, parent);
-        w->setObjectName(piece.name);
+    case Piece::Kind::Button: {
+        auto* b = new QPushButton(piece.text, parent);
+        b->setObjectName(piece.name);
+        // in a dialog too, Enter is the window's own and presses no button by itself
+        b->setAutoDefault(false);
+        w = b;
         break;
+    }
     case Piece::Kind::Slot:
         if (!m_slots.contains(piece.name) && m_makers.contains(piece.name)) {
             QWidget* made = m_makers.take(piece.name)();
