@@ -13,6 +13,7 @@
 #include "customers/foldermakeform.h"
 #include "customers/windowplace.h"
 #include "forms/enterorder.h"
+#include "forms/layouttable.h"
 #include "forms/listdrag.h"
 #include "mail/composepool.h"
 #include "platform/browser.h"
@@ -72,12 +73,6 @@ const QString userMaster = QStringLiteral("UserMaster");
 constexpr int clientWidthTwips = 12285;
 constexpr int clientHeightTwips = 5745;
 
-QRect twipRect(int left, int top, int width, int height)
-{
-    return {twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-            twips::toPixels(height)};
-}
-
 QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns)
 {
     auto* list = new QTreeWidget(parent);
@@ -104,6 +99,27 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     if (!tip.isEmpty())
         b->setToolTip(tip);
     return b;
+}
+
+// The client area: the folders and the customers on the left, the customer's page on the
+// right, the commands below.
+QList<Frame> clientLayout()
+{
+    return {{{}, {}, 0,
+             {{slot("ListView1").at(0, 0, 1575, 4845), slot("UserListView").at(1560, 0, 4575, 4845),
+               slot("KeikokuLabel").at(2280, 1920, 3135, 375), slot("SSTab1").at(6120, 0, 6015, 4845)},
+              {button("SrchBtn", QStringLiteral("条件検索")).tipped(QStringLiteral("顧客名を条件付検索ができます。"))
+                   .at(11040, 0, 1095, 255)},
+              {slot("HelpBtn").at(120, 4950, 460, 460), button("PrnBtn", QStringLiteral("印刷")).at(720, 4950, 855, 735),
+               button("NewMakeBtn", QStringLiteral("新規作成")).tipped(QStringLiteral("顧客名を新規作成します。"))
+                   .at(6120, 4920, 975, 375),
+               button("DelBtn", QStringLiteral("削除")).tipped(QStringLiteral("表示されている顧客名を削除します。"))
+                   .at(7200, 4920, 975, 375),
+               button("SendBtn", QStringLiteral("転送")).tipped(QStringLiteral("表示されている顧客名を転送します。"))
+                   .at(9120, 4920, 975, 375),
+               button("CloseBtn", QStringLiteral("閉じる")).tipped(QStringLiteral("顧客登録を閉じます。"))
+                   .at(10200, 4920, 975, 375),
+               slot("UpDateBtn").at(11280, 4920, 855, 375)}}}};
 }
 
 } // namespace
@@ -219,53 +235,44 @@ void M_UserMasterForm::buildControls()
     client->setFixedSize(twips::toPixels(clientWidthTwips), twips::toPixels(clientHeightTwips));
     outer->addWidget(client);
 
-    m_folders = makeList(client, "ListView1", {QStringLiteral("フォルダ")});
-    m_folders->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_folders->setGeometry(twipRect(0, 0, 1575, 4845));
-    m_customers = makeList(client, "UserListView",
-                           {QStringLiteral("姓名"), QStringLiteral("都道府県"),
-                            QStringLiteral("メールアドレス")});
-    m_customers->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_customers->setGeometry(twipRect(1560, 0, 4575, 4845));
-    m_customers->installEventFilter(this);
-    m_customers->viewport()->installEventFilter(this);
-    m_notice = new QLineEdit(QStringLiteral("新規ボタンを押してください。"), client);
-    m_notice->setObjectName("KeikokuLabel");
-    m_notice->setReadOnly(true); // the text cannot be changed
-    m_notice->setGeometry(twipRect(2280, 1920, 3135, 375));
-    m_notice->hide();
-
-    m_tab = new QTabWidget(client);
-    m_tab->setObjectName("SSTab1");
-    m_tab->addTab(buildCustomerPage(), QStringLiteral("顧客情報"));
-    m_tab->setGeometry(twipRect(6120, 0, 6015, 4845));
-
-    makeButton(client, "SrchBtn", QStringLiteral("条件検索"),
-               QStringLiteral("顧客名を条件付検索ができます。"))
-        ->setGeometry(twipRect(11040, 0, 1095, 255));
-    QPushButton* help = helpButton("HelpBtn");
-    help->setParent(client);
-    help->setGeometry(twipRect(120, 4950, 460, 460));
-    makeButton(client, "PrnBtn", QStringLiteral("印刷"))->setGeometry(twipRect(720, 4950, 855, 735));
-    makeButton(client, "NewMakeBtn", QStringLiteral("新規作成"),
-               QStringLiteral("顧客名を新規作成します。"))
-        ->setGeometry(twipRect(6120, 4920, 975, 375));
-    m_delete = makeButton(client, "DelBtn", QStringLiteral("削除"),
-                          QStringLiteral("表示されている顧客名を削除します。"));
-    m_delete->setGeometry(twipRect(7200, 4920, 975, 375));
-    m_send = makeButton(client, "SendBtn", QStringLiteral("転送"),
-                        QStringLiteral("表示されている顧客名を転送します。"));
-    m_send->setGeometry(twipRect(9120, 4920, 975, 375));
+    // Each control is made when the build reaches it, so that the Tab order follows the layout.
+    LayoutBuilder layout(fieldTable());
+    layout.provide("ListView1", [this, client] {
+        m_folders = makeList(client, "ListView1", {QStringLiteral("フォルダ")});
+        m_folders->setSelectionMode(QAbstractItemView::SingleSelection);
+        return m_folders;
+    });
+    layout.provide("UserListView", [this, client] {
+        m_customers = makeList(client, "UserListView",
+                               {QStringLiteral("姓名"), QStringLiteral("都道府県"), QStringLiteral("メールアドレス")});
+        m_customers->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        m_customers->installEventFilter(this);
+        m_customers->viewport()->installEventFilter(this);
+        return m_customers;
+    });
+    layout.provide("KeikokuLabel", [this, client] {
+        m_notice = new QLineEdit(QStringLiteral("新規ボタンを押してください。"), client);
+        m_notice->setReadOnly(true); // the text cannot be changed
+        m_notice->hide();
+        return m_notice;
+    });
+    layout.provide("SSTab1", [this, client] {
+        m_tab = new QTabWidget(client);
+        m_tab->addTab(buildCustomerPage(), QStringLiteral("顧客情報"));
+        return m_tab;
+    });
+    layout.provide("HelpBtn", [this] { return helpButton("HelpBtn"); });
+    layout.provide("UpDateBtn", [this] {
+        QPushButton* apply = applyButton("UpDateBtn", QStringLiteral("適用"));
+        apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
+        return apply;
+    });
+    layout.build(clientLayout(), {client});
+    m_delete = layout.widgetAs<QPushButton>("DelBtn");
+    m_send = layout.widgetAs<QPushButton>("SendBtn");
     m_send->setVisible(context().mail.CustomerPickMode != 0);
     m_send->setEnabled(false);
-    QPushButton* close = makeButton(client, "CloseBtn", QStringLiteral("閉じる"),
-                                    QStringLiteral("顧客登録を閉じます。"));
-    close->setGeometry(twipRect(10200, 4920, 975, 375));
-    connect(close, &QPushButton::clicked, this, [this] { this->close(); });
-    QPushButton* apply = applyButton("UpDateBtn", QStringLiteral("適用"));
-    apply->setParent(client);
-    apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
-    apply->setGeometry(twipRect(11280, 4920, 855, 375));
+    connect(layout.widgetAs<QPushButton>("CloseBtn"), &QPushButton::clicked, this, [this] { this->close(); });
     m_notice->raise();
 
     connect(m_folders, &QTreeWidget::itemClicked, this, [this] { ListView1_Click(); });
