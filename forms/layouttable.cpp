@@ -51,6 +51,11 @@ bool hasCaptions(const Frame& frame)
 
 } // namespace
 
+void placeTwips(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(inPixels(QRect(left, top, width, height)));
+}
+
 Piece& Piece::twips(int widthTwips)
 {
     width = twips::toPixels(widthTwips);

@@ -87,6 +87,10 @@ Piece slot(const QString& name);
 Piece stretch();
 Piece gap(int pixels);
 
+// Places a control at a rectangle in twips, as a placed piece stands: for the windows whose
+// controls follow the window's size and are placed again as it changes.
+void placeTwips(QWidget* w, int left, int top, int width, int height);
+
 struct Line {
     QString caption; // in the caption column of the frame (none: no column)
     QList<Piece> pieces;
