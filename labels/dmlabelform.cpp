@@ -77,7 +77,7 @@ QList<forms::Frame> labelLayout()
     const QList<Line> data{
         {caption("Label12", QStringLiteral("登録DM名"), 120, 270, 1000), field("IDText").at(1320, 240, 615, 270)},
         {field("DMnameText").at(120, 540, 1815, 270)},
-        {slot("DMCombo").at(120, 870, 1815, 300)},
+        {field("DMCombo").at(120, 870, 1815, 300)},
         {slot("SaveBtn").at(120, 1230, 915, 330),
          button("Command1", QStringLiteral("新規")).tipped(QStringLiteral("ラベル名を新規追加します。"))
              .at(1035, 1230, 450, 330),
@@ -91,11 +91,11 @@ QList<forms::Frame> labelLayout()
              .at(1330, 1650, 605, 330)},
         {caption("Label14", QStringLiteral("選択数："), 120, 2100, 900),
          caption("ChoiceNum", QStringLiteral("0"), 1080, 2100, 855)},
-        {caption("Label13", QStringLiteral("表示ページ："), 120, 2430, 960), slot("PageText").at(1080, 2400, 420, 270),
+        {caption("Label13", QStringLiteral("表示ページ："), 120, 2430, 960), field("PageText").at(1080, 2400, 420, 270),
          caption("PageLabel", QStringLiteral("/"), 1530, 2430, 405)},
         {button("BackBtn", QStringLiteral("<<")).tipped(QStringLiteral("前頁を表示します。")).at(120, 2760, 905, 330),
          button("NextBtn", QStringLiteral(">>")).tipped(QStringLiteral("次ページを表示します。")).at(1030, 2760, 905, 330)},
-        {caption("Label15", QStringLiteral("敬称"), 120, 3210, 540), slot("HonoCombo").at(720, 3180, 1215, 300)},
+        {caption("Label15", QStringLiteral("敬称"), 120, 3210, 540), field("HonoCombo").at(720, 3180, 1215, 300)},
         {button("UserPop", QStringLiteral("顧客選択")).tipped(QStringLiteral("印刷する顧客名を選択します。"))
              .at(120, 3600, 1815, 375)},
         {button("PrnBtn", QStringLiteral("印  刷")).tipped(QStringLiteral("選択された顧客データを印刷します。"))
@@ -217,6 +217,8 @@ void DMLabelForm::buildControls()
     // Tab order follows the layout.
     forms::LayoutBuilder layout(layoutFields());
     layout.addFields(activeFields());
+    // the window's own boxes, bound to no table
+    layout.addFields({combo("DMCombo"), line("PageText"), combo("HonoCombo")});
     const auto spinButton = [this](UpDown*& button, const QString& name) {
         return [this, &button, name] {
             button = new UpDown(this);
@@ -228,31 +230,10 @@ void DMLabelForm::buildControls()
     layout.provide("GyouUpDown", spinButton(GyouUpDown, "GyouUpDown"));
     for (int i = 0; i < 8; ++i)
         layout.provide(QStringLiteral("LBUpDown_%1").arg(i), spinButton(LBUpDown[i], QStringLiteral("LBUpDown_%1").arg(i)));
-    layout.provide("DMCombo", [this] {
-        DMCombo = new QComboBox(this);
-        DMCombo->setEditable(true);
-        DMCombo->setInsertPolicy(QComboBox::NoInsert);
-        DMCombo->setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-        return DMCombo;
-    });
     layout.provide("SaveBtn", [this] {
         SaveBtn = applyButton("SaveBtn", QStringLiteral("設定保存"));
         SaveBtn->setToolTip(QStringLiteral("現在編集した情報を上書き保存します。"));
         return SaveBtn;
-    });
-    layout.provide("PageText", [this] {
-        PageText = new QLineEdit(this);
-        PageText->setReadOnly(true);
-        return PageText;
-    });
-    layout.provide("HonoCombo", [this] {
-        HonoCombo = new QComboBox(this);
-        HonoCombo->setEditable(true);
-        HonoCombo->setInsertPolicy(QComboBox::NoInsert);
-        HonoCombo->addItems({QStringLiteral("様"), QStringLiteral("御中")});
-        HonoCombo->setEditText(QStringLiteral("様"));
-        HonoCombo->setToolTip(QStringLiteral("付加する敬称を選択または入力してください。"));
-        return HonoCombo;
     });
     layout.provide("HelpBtn", [this] { return helpButton("HelpBtn"); });
     layout.provide("CloseBtn", [this] {
@@ -278,6 +259,14 @@ void DMLabelForm::buildControls()
     GyouText = layout.widgetAs<QLineEdit>("GyouText");
     for (int i = 0; i < 8; ++i)
         SpaceText[i] = layout.widgetAs<QLineEdit>(QStringLiteral("SpaceText_%1").arg(i));
+    DMCombo = layout.widgetAs<QComboBox>("DMCombo");
+    DMCombo->setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    PageText = layout.widgetAs<QLineEdit>("PageText");
+    PageText->setReadOnly(true);
+    HonoCombo = layout.widgetAs<QComboBox>("HonoCombo");
+    HonoCombo->addItems({QStringLiteral("様"), QStringLiteral("御中")});
+    HonoCombo->setEditText(QStringLiteral("様"));
+    HonoCombo->setToolTip(QStringLiteral("付加する敬称を選択または入力してください。"));
     IDText = layout.widgetAs<QLineEdit>("IDText");
     IDText->setEnabled(false);
     DMnameText = layout.widgetAs<QLineEdit>("DMnameText");
