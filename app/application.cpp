@@ -4,10 +4,32 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <exception>
 
 MilteaApplication::MilteaApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+}
+
+bool InstallJapaneseDesktop()
+{
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    QLocale::setDefault(japanese);
+    static QTranslator* qtbase = nullptr;
+    if (qtbase)
+        return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    qtbase = translator;
+    return true;
 }
 
 void ReportEscapedFault(const QString& logged, const QString& shown)

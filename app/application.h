@@ -15,3 +15,9 @@ public:
 // logged: what goes to the error log (with a failing statement); shown: the short cause the
 // message box shows ("" shows the logged text).
 void ReportEscapedFault(const QString& logged, const QString& shown = {});
+
+// The desktop speaks Japanese: Qt's own dialogs and menus (file dialogs, the text boxes'
+// context menus, standard buttons) are translated, and number and date formats that the
+// windows do not fix follow the Japanese locale. Returns false when Qt's Japanese
+// translations are not installed (the dialogs then stay in English).
+bool InstallJapaneseDesktop();

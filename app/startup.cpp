@@ -165,6 +165,7 @@ int Main(int argc, char** argv)
     MilteaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("miltea"));
     QApplication::setApplicationDisplayName(QString());
+    InstallJapaneseDesktop();
     InitMailTransport(); // once, before any thread sends mail
     keyring::InstallMailPasswordSource();
     InstallMailPickers();

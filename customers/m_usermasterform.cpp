@@ -1272,11 +1272,15 @@ void M_UserMasterForm::PrnBtn_Click()
 
 void M_UserMasterForm::mnCSVWrite_Click()
 {
-    const QString path = Prompt::saveFileName(
+    QString path = Prompt::saveFileName(
         this, QStringLiteral("CSVファイルの選択"), AppPath(QStringLiteral("顧客マスター")),
         QStringLiteral("(*.csv)"), false);
     if (path.isEmpty())
         return;
+    // A name without an extension becomes a .csv file, so that the import's file filter
+    // shows it again.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += path.endsWith(QLatin1Char('.')) ? QStringLiteral("csv") : QStringLiteral(".csv");
     if (QFileInfo::exists(path)
         && Prompt::message(this, QStringLiteral("同じファイルが存在します。　上書きしてもよろしいですか？"),
                            msg::YesNo | msg::Exclamation, QStringLiteral("上書き確認"))

@@ -151,18 +151,13 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
 {
     QWidget* w = nullptr;
     switch (piece.kind) {
-    case Piece::Kind::Field: {
-        const Field* f = findField(m_fields, piece.name);
-        if (!f)
-            throw std::logic_error(("layout: no field " + piece.name).toStdString());
-        w = RecordBinder::createWidget(*f, parent);
-        break;
-    }
+    case Piece::Kind::Field:
     case Piece::Kind::Caption: {
         const Field* f = findField(m_fields, piece.name);
         if (!f)
             throw std::logic_error(("layout: no field " + piece.name).toStdString());
-        w = RecordBinder::createCaption(*f, parent);
+        w = piece.kind == Piece::Kind::Field ? RecordBinder::createWidget(*f, parent)
+                                             : RecordBinder::createCaption(*f, parent);
         break;
     }
     case Piece::Kind::Text:
@@ -190,13 +185,13 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         break;
     }
     case Piece::Kind::Slot:
-        if (!m_slots.contains(piece.name) && m_makers.contains(piece.name)) {
-            QWidget* made = m_makers.take(piece.name)();
-            if (made->objectName().isEmpty())
-                made->setObjectName(piece.name);
-            m_slots.insert(piece.name, made);
-        }
         w = m_slots.value(piece.name);
+        if (!w && m_makers.contains(piece.name)) {
+            w = m_makers.take(piece.name)();
+            if (w && w->objectName().isEmpty())
+                w->setObjectName(piece.name);
+            m_slots.insert(piece.name, w);
+        }
         if (!w)
             throw std::logic_error(("layout: no control provided for " + piece.name).toStdString());
         if (w->parentWidget() != parent)
@@ -219,7 +214,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
-        if (piece.kind != Piece::Kind::Note && m_style.lineHeight > 0)
+        if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
             w->setFixedHeight(m_style.lineHeight);
         if (piece.width > 0)
             w->setFixedWidth(piece.width);
@@ -244,7 +239,10 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
             continue;
         }
         QWidget* w = make(piece, parent);
-        if (isChoice(w)) {
+        if (piece.share > 0) {
+            row->addWidget(w, piece.share);
+            stretches = true;
+        } else if (isChoice(w)) {
             row->addWidget(w);
             if (m_style.checkGap > 0)
                 row->addSpacing(m_style.checkGap);
@@ -273,7 +271,7 @@ QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
     return row;
 }
 
-QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page)
+QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills)
 {
     const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
     QWidget* host = page;
@@ -322,6 +320,8 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page)
             }
             columns = qMax(columns, c);
         }
+        if (fills)
+            grid->setRowStretch(int(frame.lines.size()), 1);
         if (!frame.columnStretch.isEmpty())
             for (int c = 0; c < frame.columnStretch.size(); ++c)
                 grid->setColumnStretch(c, frame.columnStretch[c]);
@@ -335,11 +335,16 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page)
         grid->setColumnStretch(1, 1);
         int r = 0;
         for (const Line& line : frame.lines) {
-            auto* row = new QHBoxLayout;
-            fillLine(row, line, host);
+            if (line.caption.isEmpty()) {
+                auto* row = new QHBoxLayout;
+                fillLine(row, line, host);
+                grid->addLayout(row, r++, 0, 1, 2);
+                continue;
+            }
             auto* label = new QLabel(line.caption, host);
+            label->setObjectName(line.captionName);
             for (const Piece& piece : line.pieces)
-                if (piece.kind == Piece::Kind::Field) {
+                if (piece.kind == Piece::Kind::Field && line.captionName.isEmpty()) {
                     label->setObjectName(QStringLiteral("Label_") + piece.name);
                     break;
                 }
@@ -350,10 +355,14 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page)
             }
             keep(label);
             m_captions << label;
+            auto* row = new QHBoxLayout;
+            fillLine(row, line, host);
             grid->addWidget(label, r, 0);
             grid->addLayout(row, r, 1);
             ++r;
         }
+        if (fills)
+            grid->setRowStretch(r, 1);
     } else {
         auto* lines = new QVBoxLayout(host);
         lines->setContentsMargins(m_style.frameMargins);
@@ -380,7 +389,11 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         if (frame.page < 0 || frame.page >= pages.size())
             throw std::logic_error(("layout: no page for frame " + frame.name).toStdString());
         QWidget* page = pages[frame.page];
-        QWidget* built = buildFrame(frame, page);
+        bool last = true;
+        for (int j = i + 1; j < frames.size(); ++j)
+            last = last && (frames[j].page != frame.page || !frames[j].place.isNull());
+        const bool fills = m_style.fillPage && last && frame.place.isNull();
+        QWidget* built = buildFrame(frame, page, fills);
         if (!frame.place.isNull() || built == page)
             continue; // placed, or its pieces stand on the page
         QVBoxLayout*& column = columns[page];
@@ -400,11 +413,12 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
             column->addLayout(row);
         } else {
             row = nullptr;
-            column->addWidget(built);
+            column->addWidget(built, fills ? 1 : 0);
         }
     }
-    for (QVBoxLayout* column : std::as_const(columns))
-        column->addStretch(1);
+    if (!m_style.fillPage)
+        for (QVBoxLayout* column : std::as_const(columns))
+            column->addStretch(1);
 
     // The captions of the lines share one width, so that the pieces of all frames stand
     // in one column.

@@ -60,6 +60,8 @@ struct Piece {
     QString text;
     int width = 0;  // pixels; 0: a field takes the rest of its line, the others their own width
     int span = 1;   // columns covered in a frame laid out in columns
+    int share = 0;  // a share of the room of the line (0: as its kind says)
+    bool ownHeight = false; // keeps its own height, not the line's
     Qt::Alignment alignment; // of a text's words
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
@@ -67,6 +69,9 @@ struct Piece {
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
     Piece& spans(int columns) { span = columns; return *this; }
+    // Takes a share of the line's room, as the others with a share do.
+    Piece& shares(int n = 1) { share = n; return *this; }
+    Piece& keepsHeight() { ownHeight = true; return *this; }
     Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
     Piece& tipped(const QString& text) { tip = text; return *this; }
     Piece& named(const QString& objectName) { name = objectName; return *this; }
@@ -91,13 +96,20 @@ Piece gap(int pixels);
 // controls follow the window's size and are placed again as it changes.
 void placeTwips(QWidget* w, int left, int top, int width, int height);
 
+// In a frame where lines have captions, a line without one runs across the frame.
 struct Line {
-    QString caption; // in the caption column of the frame (none: no column)
+    QString caption; // in the caption column of the frame
     QList<Piece> pieces;
+    QString captionName; // the caption's object name (none: "Label_<first field>")
 
     Line(std::initializer_list<Piece> list) : pieces(list) {}
     Line(QList<Piece> list) : pieces(std::move(list)) {}
     Line(const QString& text, QList<Piece> list) : caption(text), pieces(std::move(list)) {}
+    Line& named(const QString& name)
+    {
+        captionName = name;
+        return *this;
+    }
 };
 
 struct Frame {
@@ -136,10 +148,13 @@ struct LayoutStyle {
     int besideSpacing = 4;           // between frames side by side
     QMargins frameMargins{6, 2, 6, 4};
     int lineSpacing = 2;             // between the lines of a frame
-    int pieceSpacing = 4;            // between the pieces of a line (-1: the platform's)
+    int pieceSpacing = 4;            // between the pieces of a line (-1: as the layout round it)
     int captionSpacing = 6;          // between a line's caption and its pieces
     int checkGap = 0;                // after each check box or option of a line
     QColor titleColour;              // of the frames' titles (invalid: the style's)
+    bool fillPage = false;           // the last frame of a page takes the room left (else
+                                     // the room stays below the frames): the lines of a grid
+                                     // stand at its top, plain lines share the room
 
     // Lines of 19 pixels, one pixel apart (the sheets with many lines).
     static LayoutStyle compact();
@@ -152,8 +167,8 @@ public:
     LayoutBuilder& addFields(const FieldTable& fields);
     // A control the window makes itself, for slot(name); one without a name takes the slot's.
     LayoutBuilder& provide(const QString& name, QWidget* widget);
-    // The same, made when the build reaches the slot, so that the control takes its turn
-    // in the Tab order there (the frame's apply, OK and help buttons, a dialog's controls).
+    // The same, made when the build reaches the slot (so that it takes its place in the
+    // focus order there).
     LayoutBuilder& provide(const QString& name, std::function<QWidget*()> make);
 
     // Builds the frames, each onto pages[frame.page]. A page with frames that flow gets a
@@ -175,7 +190,7 @@ public:
 private:
     QWidget* make(const Piece& piece, QWidget* parent);
     void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
-    QWidget* buildFrame(const Frame& frame, QWidget* page);
+    QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
     void keep(QWidget* w);
 
     FieldTable m_fields;

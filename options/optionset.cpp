@@ -104,6 +104,19 @@ Frame styleFrame(int group, int page, QRect place)
     return f;
 }
 
+// A hidden frame of the mail settings: 設定しない / 設定する, then a number with its bar.
+Frame settingFrame(const char* name, const QString& title, int top, int group, const char* box,
+                   const char* bar, const QString& what, const QString& unit)
+{
+    const QString option = QStringLiteral("Option%1_").arg(group);
+    return Frame{name, title, 0,
+                 {{field(option + "0").at(120, 240, 1500, 300), field(option + "1").at(1680, 240, 1500, 300),
+                   fixed(what).at(120, 660, 2160, 300), field(box).at(2280, 630, 480, 300),
+                   slot(bar).at(2760, 630, 255, 300), fixed(unit).at(3060, 660, 300, 300)}}}
+        .at(120, top, 3360, 1140)
+        .hide();
+}
+
 // The two pages: 自社情報設定 and フォント設定. The frames of the mail settings and of the
 // main window's buttons are kept but not shown.
 QList<Frame> pageFrames()
@@ -130,18 +143,10 @@ QList<Frame> pageFrames()
               {{fixed(QStringLiteral("ｼｽﾃﾑ立ち上げ時にﾒｰﾙを読み込む")).at(120, 240, 3000, 300),
                 field("Option1_0").at(120, 540, 1500, 300), field("Option1_1").at(1680, 540, 1500, 300)}}}
             .at(120, 60, 3360, 960).hide(),
-        Frame{"Frame2", QStringLiteral("ﾀｲﾏｰ設定"), 0,
-              {{field("Option2_0").at(120, 240, 1500, 300), field("Option2_1").at(1680, 240, 1500, 300),
-                fixed(QStringLiteral("読み込む時間設定")).at(120, 660, 2160, 300),
-                field("TimerText").at(2280, 630, 480, 300), slot("VScroll1").at(2760, 630, 255, 300),
-                fixed(QStringLiteral("分")).at(3060, 660, 300, 300)}}}
-            .at(120, 1080, 3360, 1140).hide(),
-        Frame{"Frame3", QStringLiteral("メール開封設定"), 0,
-              {{field("Option3_0").at(120, 240, 1500, 300), field("Option3_1").at(1680, 240, 1500, 300),
-                fixed(QStringLiteral("メールを開封済みの設定")).at(120, 660, 2160, 300),
-                field("SecText").at(2280, 630, 480, 300), slot("VScroll2").at(2760, 630, 255, 300),
-                fixed(QStringLiteral("秒")).at(3060, 660, 300, 300)}}}
-            .at(120, 2280, 3360, 1140).hide(),
+        settingFrame("Frame2", QStringLiteral("ﾀｲﾏｰ設定"), 1080, 2, "TimerText", "VScroll1",
+                     QStringLiteral("読み込む時間設定"), QStringLiteral("分")),
+        settingFrame("Frame3", QStringLiteral("メール開封設定"), 2280, 3, "SecText", "VScroll2",
+                     QStringLiteral("メールを開封済みの設定"), QStringLiteral("秒")),
         styleFrame(4, 0, QRect(3540, 60, 3300, 3360)).hide(),
 
         styleFrame(1, 1, QRect(120, 30, 6780, 1320)),

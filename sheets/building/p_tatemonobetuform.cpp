@@ -460,8 +460,7 @@ void P_TatemonoBetuForm::buildWindow()
         }
     }
 
-    for (QPushButton* button : {okButton(), applyButton()})
-        button->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
+    setButtonSize(ButtonWidthTwips, ButtonHeightTwips);
 }
 
 void P_TatemonoBetuForm::FillBuildingSheetLists()

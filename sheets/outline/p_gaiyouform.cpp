@@ -236,8 +236,7 @@ void P_GaiyouForm::buildWindow()
     // The window is laid out on its last page; every opening shows the first.
     m_tabs->setCurrentIndex(2);
 
-    for (QPushButton* b : {okButton(), applyButton()})
-        b->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
+    setButtonSize(ButtonWidthTwips, ButtonHeightTwips);
 }
 
 void P_GaiyouForm::chainTabOrder()

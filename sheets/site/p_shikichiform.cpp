@@ -338,8 +338,7 @@ void P_ShikichiForm::buildWindow()
     // Laid out on the last page; every opening shows the first.
     m_tabs->setCurrentIndex(2);
 
-    for (QPushButton* button : {okButton(), applyButton()})
-        button->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
+    setButtonSize(ButtonWidthTwips, ButtonHeightTwips);
 }
 
 void P_ShikichiForm::chainTabOrder()

@@ -94,6 +94,8 @@ private slots:
     void exportWritesTheFileByteForByte();
     void emptyTableAndOverwriteQuestion();
     void exportFailuresKeepTheOldFile();
+    void exportNameGetsCsvExtension_data();
+    void exportNameGetsCsvExtension();
     void headerMapping_data();
     void headerMapping();
     void manualMapping();
@@ -109,9 +111,11 @@ void CustomerCsvTest::exportWritesTheFileByteForByte()
     TestApp app;
     addFixture();
     QPointer<M_UserMasterForm> w = openMaster(app.ctx());
-    const QString path = app.path("顧客マスター");
-    Prompt::queueFileName(path);
+    // the proposed name accepted as it is: the file gets the extension the import looks for
+    const QString path = app.path("顧客マスター.csv");
+    Prompt::queueFileName(app.path("顧客マスター"));
     trigger(w, "mnCSVWrite");
+    QVERIFY(!QFileInfo::exists(app.path("顧客マスター")));
     QCOMPARE(Prompt::askedDialogs().last(), QStringLiteral("CSVファイルの選択"));
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().text, QStringLiteral("書き込みが終了しました。"));
@@ -216,6 +220,35 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
     QCOMPARE(QDir(app.folder()).entryList({"old.csv.*"}, QDir::Files), QStringList());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(readFile(app.path("e-mail.log")).contains("-232"));
+    w->close();
+}
+
+void CustomerCsvTest::exportNameGetsCsvExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "住所録" << "住所録.csv";
+    QTest::newRow("ends in a dot") << "住所録." << "住所録.csv";
+    QTest::newRow(".csv kept") << "住所録.csv" << "住所録.csv";
+    QTest::newRow("upper case kept") << "住所録.CSV" << "住所録.CSV";
+    QTest::newRow("another extension kept") << "住所録.txt" << "住所録.txt";
+    QTest::newRow("dot in the folder only") << "folder.d/住所録" << "folder.d/住所録.csv";
+}
+
+void CustomerCsvTest::exportNameGetsCsvExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    TestApp app;
+    addFixture();
+    QDir(app.folder()).mkpath("folder.d");
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    Prompt::queueFileName(app.path(typed));
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::last().text, QStringLiteral("書き込みが終了しました。"));
+    QVERIFY(QFileInfo::exists(app.path(written)));
+    if (typed != written)
+        QVERIFY(!QFileInfo::exists(app.path(typed)));
     w->close();
 }
 

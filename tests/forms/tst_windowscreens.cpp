@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryFile>
 
 #include <memory>
@@ -227,8 +228,23 @@ void WindowScreensTest::windowFitsTheScreen()
     QVERIFY2(w, r.name);
     QCOMPARE(w->metaObject()->className(), r.name);
     settle(w);
-    if (!m_pictures.isEmpty())
+    if (!m_pictures.isEmpty()) {
         QVERIFY(w->grab().save(QDir(m_pictures).filePath(QString::fromLatin1(r.name) + ".png")));
+        // and every other page of its tab controls, as <window class>-<control>-<page>.png
+        const QList<QTabWidget*> tabs = w->findChildren<QTabWidget*>();
+        for (int t = 0; t < tabs.size(); ++t) {
+            const int shown = tabs[t]->currentIndex();
+            for (int i = 0; i < tabs[t]->count(); ++i) {
+                if (i == shown)
+                    continue;
+                tabs[t]->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                QVERIFY(w->grab().save(QDir(m_pictures).filePath(
+                    QStringLiteral("%1-%2-%3.png").arg(QString::fromLatin1(r.name)).arg(t).arg(i))));
+            }
+            tabs[t]->setCurrentIndex(shown);
+        }
+    }
 
     const QRect drawn = w->geometry().marginsAdded(AssumedFrame);
     const QString size = QStringLiteral("%1 × %2 with its frame").arg(drawn.width()).arg(drawn.height());
