@@ -28,10 +28,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -89,16 +87,6 @@ QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& colu
                p.color(QPalette::Active, QPalette::HighlightedText));
     list->setPalette(p);
     return list;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QString& tip = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
 }
 
 // The client area: the folders and the customers on the left, the customer's page on the
@@ -286,96 +274,45 @@ QWidget* M_UserMasterForm::buildCustomerPage()
 {
     auto* page = new QWidget;
     page->setObjectName("CustomerPage");
-    const FieldTable table = fieldTable();
-    auto field = [&](const QString& name) {
-        return RecordBinder::createWidget(*findField(table, name));
+    // The page's lines are 300 twips high.
+    const auto text = [](const QString& caption, int left, int top, int width, int height = 270) {
+        return fixed(caption).at(left, top, width, height);
     };
-    auto caption = [](const QString& text) { return new QLabel(text); };
-
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(6, 3, 6, 3);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
-    grid->addWidget(caption(QStringLiteral("ふりがな")), 0, 0);
-    grid->addWidget(field("FuriText_0"), 0, 1);
-    grid->addWidget(field("FuriText_1"), 0, 2);
-    grid->addWidget(caption(QStringLiteral("氏名")), 1, 0);
-    grid->addWidget(field("NameText_0"), 1, 1);
-    grid->addWidget(field("NameText_1"), 1, 2);
-    grid->addWidget(caption(QStringLiteral("生年月日")), 2, 0);
-    grid->addWidget(field("BornDay"), 2, 1);
-    auto* sex = new QGroupBox(QStringLiteral("性別"));
-    sex->setObjectName("Frame4");
-    auto* sexRow = new QHBoxLayout(sex);
-    sexRow->setContentsMargins(6, 0, 6, 0);
-    sexRow->addWidget(field("SexFlg_0"));
-    sexRow->addWidget(field("SexFlg_1"));
-    grid->addWidget(sex, 2, 2);
-
-    auto* address = new QGroupBox(QStringLiteral("住所情報"));
-    address->setObjectName("Frame1");
-    auto* a = new QGridLayout(address);
-    a->setContentsMargins(6, 2, 6, 4);
-    a->setHorizontalSpacing(4);
-    a->setVerticalSpacing(1);
-    a->addWidget(caption(QStringLiteral("会社名")), 0, 0);
-    a->addWidget(field("Corp1"), 0, 1, 1, 2);
-    a->addWidget(caption(QStringLiteral("部署")), 0, 3);
-    a->addWidget(field("Position"), 0, 4);
-    a->addWidget(caption(QStringLiteral("郵便番号")), 1, 0);
-    QWidget* post = field("Post1");
-    post->setMinimumWidth(twips::toPixels(1100));
-    a->addWidget(post, 1, 1);
-    auto* lookups = new QHBoxLayout;
-    lookups->setSpacing(2);
-    lookups->addWidget(makeButton(address, "PostBtn", QStringLiteral("〒")));
-    lookups->addWidget(makeButton(address, "AdrBtn", QStringLiteral("住所")));
-    lookups->itemAt(0)->widget()->setFixedWidth(twips::toPixels(375));
-    lookups->itemAt(1)->widget()->setFixedWidth(twips::toPixels(615));
-    a->addLayout(lookups, 1, 2);
-    a->addWidget(caption(QStringLiteral("住所１")), 1, 3);
-    a->addWidget(field("Addr11"), 1, 4);
-    a->addWidget(caption(QStringLiteral("住所２")), 2, 0);
-    a->addWidget(field("Addr12"), 2, 1, 1, 4);
-    a->addWidget(caption(QStringLiteral("住所３")), 3, 0);
-    a->addWidget(field("Addr13"), 3, 1, 1, 4);
-    a->addWidget(caption(QStringLiteral("電話番号")), 4, 0);
-    a->addWidget(field("Tell1"), 4, 1, 1, 2);
-    a->addWidget(caption(QStringLiteral("FAX番号")), 4, 3);
-    a->addWidget(field("Fax1"), 4, 4);
-    a->addWidget(caption(QStringLiteral("携帯電話")), 5, 0);
-    a->addWidget(field("HandyPhon1"), 5, 1, 1, 2);
-    for (const char* name : {"Mail_To", "URL_To"}) {
-        QPushButton* b = makeButton(address, name, QString());
-        b->setFixedWidth(twips::toPixels(900));
-    }
-    address->findChild<QPushButton*>("Mail_To")->setText(QStringLiteral("E_Mail"));
-    address->findChild<QPushButton*>("URL_To")->setText(QStringLiteral("URL"));
-    a->addWidget(address->findChild<QPushButton*>("Mail_To"), 6, 0);
-    a->addWidget(field("E_Mail1"), 6, 1, 1, 4);
-    a->addWidget(address->findChild<QPushButton*>("URL_To"), 7, 0);
-    a->addWidget(field("URL1"), 7, 1, 1, 4);
-    a->setColumnStretch(1, 1);
-    a->setColumnStretch(4, 1);
-    grid->addWidget(address, 3, 0, 1, 3);
-
-    auto* search = new QHBoxLayout;
-    search->addWidget(caption(QStringLiteral("電話番号で検索：")));
-    auto* tel = new QLineEdit;
-    tel->setObjectName("TelText");
-    tel->setAttribute(Qt::WA_InputMethodEnabled, false);
-    search->addWidget(tel, 1);
-    search->addWidget(makeButton(page, "SrchBtn2", QStringLiteral("実行")));
-    grid->addLayout(search, 4, 0, 1, 3);
-    grid->setRowStretch(5, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    for (QPushButton* b : page->findChildren<QPushButton*>())
-        b->setAutoDefault(false);
-    // one line of the page is 300 twips, as designed
-    for (QWidget* w : page->findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w))
-            w->setFixedHeight(twips::toPixels(300));
+    const QList<Frame> frames{
+        {{}, {}, 0,
+         {{text(QStringLiteral("ふりがな"), 90, 45, 720, 300), field("FuriText_0").at(870, 45, 2475, 300),
+           field("FuriText_1").at(3405, 45, 2460, 300)},
+          {text(QStringLiteral("氏名"), 90, 375, 720, 300), field("NameText_0").at(870, 375, 2475, 300),
+           field("NameText_1").at(3405, 375, 2460, 300)},
+          {text(QStringLiteral("生年月日"), 90, 705, 720, 645), field("BornDay").at(870, 870, 2475, 300)}}},
+        Frame{"Frame4", QStringLiteral("性別"), 0,
+              {{field("SexFlg_0").at(135, 300, 1050, 300), field("SexFlg_1").at(1275, 300, 1050, 300)}}}
+            .at(3405, 705, 2460, 645),
+        Frame{"Frame1", QStringLiteral("住所情報"), 0,
+              {{text(QStringLiteral("会社名"), 135, 330, 900), field("Corp1").at(1095, 330, 2400, 300),
+                text(QStringLiteral("部署"), 3555, 330, 705), field("Position").at(4320, 330, 1320, 300)},
+               {text(QStringLiteral("郵便番号"), 135, 615, 900), field("Post1").at(1095, 615, 1320, 300),
+                button("PostBtn", QStringLiteral("〒")).at(2475, 615, 375, 300),
+                button("AdrBtn", QStringLiteral("住所")).at(2880, 615, 615, 300),
+                text(QStringLiteral("住所１"), 3555, 615, 705), field("Addr11").at(4320, 615, 1320, 300)},
+               {text(QStringLiteral("住所２"), 135, 900, 900), field("Addr12").at(1095, 900, 4545, 300)},
+               {text(QStringLiteral("住所３"), 135, 1185, 900, 255), field("Addr13").at(1095, 1185, 4545, 300)},
+               {text(QStringLiteral("電話番号"), 135, 1455, 900), field("Tell1").at(1095, 1455, 2400, 300),
+                text(QStringLiteral("FAX番号"), 3555, 1455, 705), field("Fax1").at(4320, 1455, 1320, 300)},
+               {text(QStringLiteral("携帯電話"), 135, 1740, 900), field("HandyPhon1").at(1095, 1740, 2400, 300)},
+               {button("Mail_To", QStringLiteral("E_Mail")).at(135, 2025, 900, 300),
+                button("URL_To", QStringLiteral("URL")).at(135, 2310, 900, 300)},
+               {field("E_Mail1").at(1095, 2025, 4545, 300)},
+               {field("URL1").at(1095, 2310, 4545, 300)}}}
+            .at(90, 1380, 5775, 2670),
+        {{}, {}, 0,
+         {{text(QStringLiteral("電話番号で検索："), 90, 4080, 1440, 300), field("TelText").at(1530, 4080, 3135, 300),
+           button("SrchBtn2", QStringLiteral("実行")).at(4665, 4080, 1200, 300)}}},
+    };
+    LayoutBuilder layout(fieldTable());
+    layout.addFields({line("TelText")}); // the telephone search, bound to no column
+    layout.build(frames, {page});
+    layout.widget("TelText")->setAttribute(Qt::WA_InputMethodEnabled, false);
     return page;
 }
 
