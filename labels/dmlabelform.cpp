@@ -605,17 +605,15 @@ void DMLabelForm::DMCombo_Click(int index)
 {
     if (index < 0 || index >= LabelLayoutList.size())
         return;
-    m_model.currentPage = m_model.pageCount > 0 ? 1 : 0;
-    m_model.printStartMode = 0;
     const LayoutEntry entry = LabelLayoutList.at(index);
     DMnameText->setText(entry.Name);
     IDText->setText(QString::number(entry.ID));
     DelBtn->setEnabled(true);
     LoadLabelLayout(entry.ID);
     ApplySheetGeometry();
-    ShowPageStatus();
-    MarkSlotsFromStart();
-    FillPageLabels();
+    // Another kind of sheet prints from its first label: TOP位置, with its button, its marks,
+    // its pages and its first sheet.
+    TopBtn_Click();
     if (layoutLoaded())
         SaveLabelLayout(shownId(), DMnameText->text());
 }
@@ -709,6 +707,13 @@ void DMLabelForm::ApplySheetGeometry()
     ShowLabelSlots();
     PlaceLabelSlots();
     ApplyItemFonts();
+    // A choice made on a sheet of other columns or rows would pick other places, or labels
+    // the sheet no longer has, and leave recipients out: printing starts from the top of the
+    // new sheet. Otherwise the shown sheet is filled again at its new widths.
+    if (!m_model.choiceFitsSheet())
+        TopBtn_Click();
+    else
+        FillPageLabels();
 }
 
 void DMLabelForm::ShowSheetGeometry()
@@ -991,8 +996,8 @@ void DMLabelForm::TopBtn_Click()
     m_model.printStartMode = 0;
     m_model.startSlot = 0;
     MarkSlotsFromStart();
+    ShowPageStatus(); // the first sheet, which the fill then shows
     FillPageLabels();
-    ShowPageStatus();
 }
 
 void DMLabelForm::PosBtn_Click()
@@ -1008,6 +1013,9 @@ void DMLabelForm::RndmBtn_Click()
     m_model.printStartMode = 2;
     ShowItemPlaceholders();
     ClearSlotMarks();
+    // No label is picked yet: nothing to show or page through until one is.
+    m_model.startSlot = m_model.count();
+    ShowPageStatus();
 }
 
 void DMLabelForm::DMLabel_Click(int slot)
@@ -1080,6 +1088,7 @@ void DMLabelForm::ShowPageStatus()
     PageLabel->setText(QStringLiteral("/") + QString::number(m_model.pageCount));
     BackBtn->setEnabled(false);
     NextBtn->setEnabled(m_model.pageCount > 1);
+    enableStartButtons(true); // back on the first sheet, where the start is chosen
     PageText->setText(QString::number(m_model.currentPage));
     ChoiceNum->setText(QString::number(n));
 }
@@ -1230,8 +1239,7 @@ void DMLabelForm::PrnBtn_Click()
                                        msg::YesNo | msg::Exclamation, QStringLiteral("印刷確認"));
     if (answer != msg::Yes)
         return;
-    // Nothing to print also when no label of the first sheet is chosen yet (ランダム before
-    // its first click), where the page count has not been recomputed.
+    // Nothing to print: no recipient, or no label of the first sheet chosen.
     if (m_model.currentPage == 0 || m_model.chosenSlots() == 0) {
         Prompt::message(this, QStringLiteral("印刷データが選択されていません"),
                         msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
@@ -1253,7 +1261,9 @@ void DMLabelForm::PrintLabels()
     int k = 0;
     BeginPrintRun();
     bool failed = false;
-    for (int sheet = 0; sheet < m_model.pageCount && !failed; ++sheet) {
+    // As many sheets as the choice of labels needs for everyone chosen.
+    const int sheets = m_model.sheetsFor(n);
+    for (int sheet = 0; sheet < sheets && !failed; ++sheet) {
         for (int i = 0; i < m_model.count() && k < n && !failed; ++i) {
             if (sheet == 0 && !m_model.slotSelected[i])
                 continue; // an empty label of the first sheet
@@ -1275,6 +1285,13 @@ void DMLabelForm::PrintLabels()
         if (!failed)
             failed = PrintEndDoc() != 0; // one job per sheet
     }
-    // A failure has told the user once and ended the open job; the run stops there.
+    // A failure has told the user once and ended the open job; the run stops there, and the
+    // user learns how many of the chosen were left out.
     EndPrintRun();
+    if (k < n)
+        Prompt::message(this,
+                        QStringLiteral("印刷が途中で止まったため、選択された%1件のうち%2件は印刷されていません。")
+                            .arg(n)
+                            .arg(n - k),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("印刷警告"));
 }

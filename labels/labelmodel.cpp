@@ -241,12 +241,15 @@ void LabelModel::markSlotsFromStart()
     std::fill(slotSelected.begin(), slotSelected.begin() + 48, true);
     for (int s = 0; s < count(); ++s)
         slotSelected[s] = s >= startSlot;
+    choiceColumns = columns;
+    choiceRows = rows;
 }
 
 void LabelModel::clearSlotMarks()
 {
-    for (int s = 0; s < count(); ++s)
-        slotSelected[s] = false;
+    slotSelected.fill(false);
+    choiceColumns = columns;
+    choiceRows = rows;
 }
 
 int LabelModel::chosenSlots() const
@@ -254,16 +257,19 @@ int LabelModel::chosenSlots() const
     return int(std::count(slotSelected.begin(), slotSelected.begin() + count(), true));
 }
 
-void LabelModel::updatePages(int n)
+int LabelModel::sheetsFor(int n) const
 {
     const int k = chosenSlots();
-    pageCount = 0;
-    if (k != 0) {
-        if (n < k)
-            pageCount = 1;
-        else
-            pageCount = 1 + (n - k) / count() + ((n - k) % count() != 0 ? 1 : 0);
-    }
+    if (k == 0)
+        return 0;
+    if (n < k)
+        return 1;
+    return 1 + (n - k) / count() + ((n - k) % count() != 0 ? 1 : 0);
+}
+
+void LabelModel::updatePages(int n)
+{
+    pageCount = sheetsFor(n);
     currentPage = pageCount != 0 ? 1 : 0;
     if (n == 0)
         currentPage = 0;

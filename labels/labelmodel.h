@@ -97,6 +97,8 @@ struct LabelModel {
     std::array<bool, PositionEntries> slotSelected{};
     int startSlot = 0;
     int printStartMode = 0; // 0 from the top, 1 from a clicked label, 2 labels picked
+    int choiceColumns = 0;  // the sheet the choice was made on
+    int choiceRows = 0;
     int pageCount = 0;
     int currentPage = 0;
 
@@ -126,7 +128,13 @@ struct LabelModel {
     void markSlotsFromStart(); // selects the shown slots from startSlot on
     void clearSlotMarks();
     int chosenSlots() const;
+    // Whether the choice was made on a sheet of the columns and rows shown now: picks on
+    // another sheet stand for other places, or for labels the sheet no longer has.
+    bool choiceFitsSheet() const { return choiceColumns == columns && choiceRows == rows; }
 
+    // The sheets n recipients need with the choice as it stands: the first sheet's chosen
+    // labels, then whole sheets; 0 when no label of the first sheet is chosen.
+    int sheetsFor(int recipients) const;
     // Pages for n recipients (ShowPageStatus's arithmetic); back to the first sheet.
     void updatePages(int recipients);
     int firstRecipientOfPage() const;

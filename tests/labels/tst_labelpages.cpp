@@ -69,6 +69,7 @@ private slots:
     void sheetsAndLabels_data();
     void sheetsAndLabels();
     void openedWithoutRecipients();
+    void randomBeforeAnyPick();
     void addressSplits_data();
     void addressSplits();
     void longAddressOnTheLabel();
@@ -179,6 +180,38 @@ void TestLabelPages::openedWithoutRecipients()
         QCOMPARE(w->model().slotSelected[s], s >= 3);
     }
     QVERIFY(w->model().slotSelected[20]);
+}
+
+void TestLabelPages::randomBeforeAnyPick()
+{
+    TestApp app;
+    auto w = openOn24(app);
+    w->takeChosenRecipients(labeltest::recipients(30));
+    QCOMPARE(text(w, "PageLabel"), QStringLiteral("/2"));
+    click(w, "RndmBtn");
+    // Nothing picked: no sheet to show or page to, as nothing would print.
+    QCOMPARE(text(w, "PageText"), QStringLiteral("0"));
+    QCOMPARE(text(w, "PageLabel"), QStringLiteral("/0"));
+    QVERIFY(!child<QPushButton>(w, "NextBtn")->isEnabled());
+    QVERIFY(!child<QPushButton>(w, "BackBtn")->isEnabled());
+    click(w, "NextBtn");
+    QCOMPARE(text(w, "PageText"), QStringLiteral("0"));
+    QCOMPARE(shownRecipients(w, 24), empty24);
+    QCOMPARE(item(w, "NAMElb", 0)->text(), QStringLiteral("顧客名"));
+    // TOP位置 again without a pick: the first sheet filled, and only its button lit.
+    click(w, "TopBtn");
+    QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
+    QCOMPARE(text(w, "PageLabel"), QStringLiteral("/2"));
+    QCOMPARE(shownRecipients(w, 24), run(empty24, 0, 23, 1));
+    QCOMPARE(child<QPushButton>(w, "TopBtn")->palette().color(QPalette::Button), QColor(255, 255, 192));
+    QVERIFY(child<QPushButton>(w, "RndmBtn")->palette().color(QPalette::Button) != QColor(255, 255, 192));
+    // The first pick gives the sheets for it.
+    click(w, "RndmBtn");
+    clickLabel(w, 23);
+    QCOMPARE(text(w, "PageLabel"), QStringLiteral("/3"));
+    QCOMPARE(shownRecipients(w, 24), run(empty24, 23, 23, 1));
+    click(w, "NextBtn");
+    QCOMPARE(shownRecipients(w, 24), run(empty24, 0, 23, 2));
 }
 
 void TestLabelPages::addressSplits_data()

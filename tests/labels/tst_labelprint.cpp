@@ -5,9 +5,11 @@
 
 #include "platform/printer.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTreeWidget>
 
 using namespace labeltest;
 
@@ -77,6 +79,53 @@ void print(QWidget* w)
     click(w, "PrnBtn");
 }
 
+// Picks a layout from the open list of the layout combo, as a user does.
+void pickLayout(QWidget* w, const QString& name)
+{
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    const int index = combo->findText(name);
+    if (index < 0)
+        qFatal("no layout %s", qPrintable(name));
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }))
+        qFatal("the layout list did not open");
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    if (!QTest::qWaitFor([combo, index] { return combo->currentIndex() == index && !combo->view()->isVisible(); }))
+        qFatal("the layout %s was not picked", qPrintable(name));
+}
+
+void clickRow(QTreeWidget* list, int row)
+{
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// 顧客選択 through the program's chooser: the folder listed, 全選択, >> and OK.
+void chooseWholeFolder(QWidget* w, const QString& folder, int customers)
+{
+    DMLabelForm::setRecipientChooser(DMLabelForm::programRecipientChooser());
+    whenShownModal([] { return QApplication::activeModalWidget(); }, [folder, customers](QWidget* chooser) {
+        auto* sources = child<QTreeWidget>(chooser, "ListView1");
+        auto* candidates = child<QTreeWidget>(chooser, "UserListView");
+        if (!QTest::qWaitFor([&] { return candidates->topLevelItemCount() > 0; }))
+            qWarning("the chooser listed nobody");
+        const auto found = sources->findItems(folder, Qt::MatchExactly);
+        if (found.isEmpty())
+            qFatal("no folder %s", qPrintable(folder));
+        clickRow(sources, sources->indexOfTopLevelItem(found.first()));
+        if (!QTest::qWaitFor([&] { return candidates->topLevelItemCount() == customers; }))
+            qWarning("the folder %s was not listed in full", qPrintable(folder));
+        click(chooser, "AllPop");
+        click(chooser, "Command1");
+        click(chooser, "CloseBtn");
+    });
+    click(w, "UserPop");
+}
+
 } // namespace
 
 class TestLabelPrint : public QObject {
@@ -95,6 +144,9 @@ private slots:
     void nameAndAddressLines();
     void nothingToPrint();
     void noPrinter();
+    void anotherLayoutAfterRandomPicksPrintsEveryone();
+    void sheetChangesKeepEveryRecipient_data();
+    void sheetChangesKeepEveryRecipient();
 };
 
 void TestLabelPrint::sheetsBecomePagesInLabelOrder_data()
@@ -274,12 +326,197 @@ void TestLabelPrint::noPrinter()
     QCOMPARE(w->model().pageCount, 3);
     QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
 
-    // A printer that fails: told once, and the run ends there.
+    // A printer that fails: told once, the run ends there, and the user learns how many
+    // of the chosen were not printed.
     SetPrintTarget({false, app.path("no such folder/labels.pdf")});
     Prompt::reset();
     print(w);
-    QCOMPARE(Prompt::asked().size(), 2);
-    QCOMPARE(Prompt::last().text, QStringLiteral("プリンタが接続されていません。"));
+    QCOMPARE(Prompt::asked().size(), 3);
+    QCOMPARE(Prompt::asked().at(1).text, QStringLiteral("プリンタが接続されていません。"));
+    QCOMPARE(Prompt::last().text,
+             QStringLiteral("印刷が途中で止まったため、選択された60件のうち60件は印刷されていません。"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("印刷警告"));
+}
+
+void TestLabelPrint::anotherLayoutAfterRandomPicksPrintsEveryone()
+{
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    db::Database saledata("saledata");
+    saledata.exec("DELETE FROM UserFolder");
+    saledata.insert("UserFolder", {{"F_ID", 3}, {"Folder", QStringLiteral("顧客")}});
+    for (int i = 1; i <= 41; ++i)
+        saledata.insert("UserMaster", {{"Name", QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'))},
+                                       {"U_No", 3},
+                                       {"Post1", QStringLiteral("100%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                       {"ADR11", QStringLiteral("東京都")},
+                                       {"ADR12", QStringLiteral("千代田区%1").arg(i)}});
+    auto w = openLabels(app.ctx());
+    pickLayout(w, QStringLiteral("A4 24面（70×33.9mm）"));
+    chooseWholeFolder(w, QStringLiteral("顧客"), 41);
+    QCOMPARE(text(w, "ChoiceNum"), QStringLiteral("41"));
+    click(w, "RndmBtn");
+    for (int slot : {0, 1, 3, 4, 6, 7, 9, 10})
+        clickLabel(w, slot);
+    QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
+    QCOMPARE(text(w, "PageLabel"), QStringLiteral("/3"));
+
+    // Another layout starts from the top of its own sheet: 18 labels, three sheets.
+    pickLayout(w, QStringLiteral("A4 18面（70×42.3mm）"));
+    QCOMPARE(w->model().count(), 18);
+    QCOMPARE(w->model().printStartMode, 0);
+    const QColor yellow(255, 255, 192);
+    QCOMPARE(child<QPushButton>(w, "TopBtn")->palette().color(QPalette::Button), yellow);
+    QVERIFY(child<QPushButton>(w, "RndmBtn")->palette().color(QPalette::Button) != yellow);
+    QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
+    QCOMPARE(text(w, "PageLabel"), QStringLiteral("/3"));
+    for (int s = 0; s < 18; ++s)
+        QCOMPARE(child<QLabel>(w, QStringLiteral("NAMElb_%1").arg(s))->text(),
+                 QStringLiteral("R%1 様").arg(s + 1, 3, 10, QLatin1Char('0')));
+
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    const QList<QList<Word>> words = pdfWords(pdf);
+    QCOMPARE(words.size(), 3);
+    QList<int> printed;
+    for (const QList<Word>& page : words)
+        printed += recipientsOnPage(page);
+    QCOMPARE(recipientsOnPage(words.at(0)), range(1, 18));
+    QCOMPARE(printed, range(1, 41));
+}
+
+namespace {
+const QString twelve = QStringLiteral("A4 12面（86.4×42.3mm）");
+const QString eighteen = QStringLiteral("A4 18面（70×42.3mm）");
+const QString twentyFour = QStringLiteral("A4 24面（70×33.9mm）");
+const QString otherTwentyFour = QStringLiteral("A4 24面（66×33.9mm・四辺余白）");
+} // namespace
+
+void TestLabelPrint::sheetChangesKeepEveryRecipient_data()
+{
+    // A start chosen on one sheet, then the sheet changed: from the layout list, a spin
+    // step of the counts, a count typed, or a margin stepped (the same labels).
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<bool>("onSheet2");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("labels");
+    QTest::addColumn<int>("modeAfter");
+    QTest::addColumn<int>("pages");
+    const QList<int> issuePicks{0, 1, 3, 4, 6, 7, 9, 10};
+    QTest::newRow("top, fewer labels from the list")
+        << twentyFour << 0 << QList<int>{} << false << eighteen << 18 << 0 << 3;
+    QTest::newRow("top, more labels from the list")
+        << twelve << 0 << QList<int>{} << false << twentyFour << 24 << 0 << 2;
+    QTest::newRow("top on sheet 2, fewer labels from the list")
+        << twentyFour << 0 << QList<int>{} << true << twelve << 12 << 0 << 4;
+    QTest::newRow("random, fewer labels from the list")
+        << twentyFour << 2 << issuePicks << false << eighteen << 18 << 0 << 3;
+    QTest::newRow("random, more labels from the list")
+        << twelve << 2 << QList<int>{0, 11} << false << twentyFour << 24 << 0 << 2;
+    QTest::newRow("random, as many labels from the list")
+        << twentyFour << 2 << issuePicks << false << otherTwentyFour << 24 << 0 << 2;
+    QTest::newRow("from label 20, fewer labels from the list")
+        << twentyFour << 1 << QList<int>{20} << false << eighteen << 18 << 0 << 3;
+    QTest::newRow("top, a row fewer by the spin")
+        << twelve << 0 << QList<int>{} << false << "rows down" << 10 << 0 << 5;
+    QTest::newRow("random, a column more by the spin")
+        << twelve << 2 << QList<int>{1, 2} << false << "columns up" << 18 << 0 << 3;
+    QTest::newRow("random, fewer rows typed")
+        << twentyFour << 2 << QList<int>{5, 23} << false << "rows 4" << 12 << 0 << 4;
+    QTest::newRow("random, as many labels typed in other columns and rows")
+        << twelve << 2 << QList<int>{1, 2} << false << "3 x 4" << 12 << 0 << 4;
+    QTest::newRow("random, a margin stepped keeps the picks")
+        << twentyFour << 2 << issuePicks << false << "margin up" << 24 << 2 << 3;
+}
+
+void TestLabelPrint::sheetChangesKeepEveryRecipient()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, mode);
+    QFETCH(QList<int>, clicks);
+    QFETCH(bool, onSheet2);
+    QFETCH(QString, change);
+    QFETCH(int, labels);
+    QFETCH(int, modeAfter);
+    QFETCH(int, pages);
+    const int n = 41;
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    if (layout != twelve)
+        pickLayout(w, layout);
+    w->takeChosenRecipients(labeltest::recipients(n));
+    const char* startButtons[] = {"TopBtn", "PosBtn", "RndmBtn"};
+    click(w, startButtons[mode]);
+    for (int slot : clicks)
+        clickLabel(w, slot);
+    if (onSheet2)
+        click(w, "NextBtn");
+
+    if (change == QLatin1String("rows down"))
+        child<UpDown>(w, "GyouUpDown")->stepDown();
+    else if (change == QLatin1String("columns up"))
+        child<UpDown>(w, "RetuUpDown")->stepUp();
+    else if (change == QLatin1String("rows 4"))
+        enter(w, "GyouText", "4");
+    else if (change == QLatin1String("3 x 4")) {
+        QLineEdit* columns = box(w, "RetuText");
+        columns->setFocus();
+        columns->selectAll();
+        typeText(columns, "3");
+        enter(w, "GyouText", "4");
+    } else if (change == QLatin1String("margin up"))
+        child<UpDown>(w, "LBUpDown_0")->stepUp();
+    else
+        pickLayout(w, change);
+
+    QCOMPARE(w->model().count(), labels);
+    QCOMPARE(w->model().printStartMode, modeAfter);
+    const QColor yellow(255, 255, 192);
+    for (int b = 0; b < 3; ++b) {
+        auto* button = child<QPushButton>(w, startButtons[b]);
+        QCOMPARE(button->palette().color(QPalette::Button) == yellow, b == modeAfter);
+        QVERIFY(button->isEnabled());
+    }
+    QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
+    QCOMPARE(text(w, "PageLabel"), QStringLiteral("/%1").arg(pages));
+
+    // The preview, sheet by sheet, shows everyone once and in order; a shown label is yellow.
+    QList<QList<int>> sheets;
+    for (int sheet = 1; sheet <= pages; ++sheet) {
+        QList<int> shown;
+        for (int s = 0; s < labels; ++s) {
+            const QString name = child<QLabel>(w, QStringLiteral("NAMElb_%1").arg(s))->text();
+            const bool filled = name.startsWith('R');
+            if (filled)
+                shown << name.mid(1, 3).toInt();
+            QCOMPARE(child<QFrame>(w, QStringLiteral("DMLabel_%1").arg(s))->palette().color(QPalette::Window) == yellow,
+                     filled);
+        }
+        QVERIFY(!shown.isEmpty());
+        sheets << shown;
+        QCOMPARE(child<QPushButton>(w, "NextBtn")->isEnabled(), sheet < pages);
+        if (sheet < pages)
+            click(w, "NextBtn");
+    }
+    QList<int> previewed;
+    for (const QList<int>& sheet : sheets)
+        previewed += sheet;
+    QCOMPARE(previewed, range(1, n));
+    if (modeAfter == 0)
+        QCOMPARE(sheets.first(), range(1, labels));
+
+    // The print is the preview: the same sheets with the same recipients.
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    const QList<QList<Word>> words = pdfWords(pdf);
+    QCOMPARE(words.size(), pages);
+    for (int p = 0; p < pages; ++p)
+        QCOMPARE(recipientsOnPage(words.at(p)), sheets.at(p));
 }
 
 QTEST_MAIN(TestLabelPrint)
