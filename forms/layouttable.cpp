@@ -51,6 +51,11 @@ bool hasCaptions(const Frame& frame)
 
 } // namespace
 
+void placeTwips(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(inPixels(QRect(left, top, width, height)));
+}
+
 Piece& Piece::twips(int widthTwips)
 {
     width = twips::toPixels(widthTwips);
@@ -177,10 +182,14 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         w = l;
         break;
     }
-    case Piece::Kind::Button:
-        w = new QPushButton(piece.text, parent);
-        w->setObjectName(piece.name);
+    case Piece::Kind::Button: {
+        auto* b = new QPushButton(piece.text, parent);
+        b->setObjectName(piece.name);
+        // in a dialog too, Enter is the window's own and presses no button by itself
+        b->setAutoDefault(false);
+        w = b;
         break;
+    }
     case Piece::Kind::Slot:
         w = m_slots.value(piece.name);
         if (!w && m_makers.contains(piece.name)) {

@@ -97,6 +97,10 @@ Piece stretch();
 Piece gap(int pixels);
 Piece cell(const QList<Piece>& pieces);
 
+// Places a control at a rectangle in twips, as a placed piece stands: for the windows whose
+// controls follow the window's size and are placed again as it changes.
+void placeTwips(QWidget* w, int left, int top, int width, int height);
+
 // In a frame where lines have captions, a line without one runs across the frame.
 struct Line {
     QString caption; // in the caption column of the frame

@@ -190,8 +190,12 @@ void WindowScreensTest::initTestCase()
     m_menu = std::make_unique<MenuForm>(m_app->ctx());
     fixture::showActive(*m_menu);
     m_pictures = qEnvironmentVariable("MILTEA_SCREENS_DIR");
-    if (!m_pictures.isEmpty())
+    if (!m_pictures.isEmpty()) {
+        m_pictures = QDir(m_pictures).absolutePath();
         QDir().mkpath(m_pictures);
+    }
+    // the attachment chooser shows the working folder: one that is the same for every run
+    QDir::setCurrent(QDir::tempPath());
 }
 
 void WindowScreensTest::cleanupTestCase()
