@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "platform/errorlog.h"
 #include "platform/prompt.h"
+#include "platform/twips.h"
 #include "project/projecttables.h"
 
 #include <QHBoxLayout>
@@ -25,6 +26,15 @@ SheetWindow::SheetWindow(AppContext& context, const QString& objectName, const Q
     buttons->addWidget(okButton());
     buttons->addWidget(applyButton());
     layout->addLayout(buttons);
+}
+
+void SheetWindow::setButtonSize(int widthTwips, int heightTwips, bool pointing)
+{
+    for (QPushButton* b : {okButton(), applyButton()}) {
+        b->setFixedSize(twips::toPixels(widthTwips), twips::toPixels(heightTwips));
+        if (pointing)
+            b->setCursor(Qt::PointingHandCursor);
+    }
 }
 
 QTabWidget* SheetWindow::tabbedBody(const QStringList& titles, Qt::Alignment alignment,

@@ -51,6 +51,10 @@ protected:
     // a control of its own into it.
     QHBoxLayout* buttonRow() const { return m_buttons; }
 
+    // OK and 適用 at the size the design gives them (twips); pointing: the hand pointer
+    // over them.
+    void setButtonSize(int widthTwips, int heightTwips, bool pointing = false);
+
     // The body as one tab control (SSTab1) with an empty page for each title, in turn.
     // Without an alignment the control fills the body; with one it keeps the size the sheet
     // gives it, at that place in the body. pageName names the pages pageName0, pageName1, ...
