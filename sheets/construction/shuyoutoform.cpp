@@ -31,7 +31,7 @@ constexpr int listLeft = 120, listTop = 120; // twips; the list's margin on ever
 constexpr int listWidth = 9135, listHeight = 5055;
 constexpr int buttonWidth = 975, buttonHeight = 375;
 constexpr int buttonGap = 50, buttonDrop = 100;
-constexpr int minimumWidth = 2770, minimumHeight = 2355;
+constexpr int smallestWidth = 2770, smallestHeight = 2355;
 
 } // namespace
 
@@ -79,7 +79,7 @@ ShuYoutoForm::ShuYoutoForm(AppContext& context, QWidget* parent) : QDialog(paren
     m_list->setColumnWidth(2, toPixels(width / 10 * 5));
 
     // The smallest window in which the list and both buttons still fit.
-    setMinimumSize(toPixels(minimumWidth), toPixels(minimumHeight));
+    setMinimumSize(toPixels(smallestWidth), toPixels(smallestHeight));
     resize(toPixels(9375), toPixels(6000));
 
     connect(m_send, &QPushButton::clicked, this, &ShuYoutoForm::transfer);
