@@ -32,8 +32,9 @@
 
 namespace {
 
-// Wider than the design's 12675 twips: the project pane's boxes hold an ordinary address.
-constexpr int windowWidthTwips = 14475;
+// Wider than the design's 12675 twips: a project's name shows whole in the project list's
+// first column, and the pane's boxes hold an ordinary address.
+constexpr int windowWidthTwips = 15375;
 constexpr int windowHeightTwips = 6540;
 constexpr int visibleMarginTwips = 2000; // part of the window that stays on the screen
 
@@ -141,16 +142,10 @@ void MenuForm::buildPage0(QWidget* page)
     outer->addLayout(right, 1);
 }
 
-int MenuForm::defaultProjectColumnWidth() const
-{
-    return (m_projectList->width() - 2 * m_projectList->frameWidth()) / 2;
-}
-
 void MenuForm::LoadWindowPosition()
 {
-    // Without stored widths the two columns share the list's inside, so that a project's
-    // name shows whole and no empty column is left at the right.
-    ProjectColumnWidths[0] = ProjectColumnWidths[1] = defaultProjectColumnWidth();
+    const int third = qRound(twips::fromPixels(m_projectList->width()) / 3.0);
+    ProjectColumnWidths[0] = ProjectColumnWidths[1] = twips::toPixels(third);
     try {
         const windowplace::Stored stored = windowplace::load(m_ctx, windowplace::userColumns());
         for (int i = 0; i < 2; ++i)

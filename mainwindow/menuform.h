@@ -146,7 +146,6 @@ private:
     void buildPage0(QWidget* page);
     void LoadPaneLists();
     void LoadWindowPosition();
-    int defaultProjectColumnWidth() const;
     void SaveWindowPosition();
     void FormActivate();
     bool closeOtherWindows();

@@ -26,7 +26,7 @@ void MenuFormTest::frameAndDefaultOptions()
     TestApp app;
     MenuForm form(app.ctx());
     QCOMPARE(form.windowTitle(), QStringLiteral("ミルテア"));
-    QCOMPARE(form.size(), QSize(twips::toPixels(14475), twips::toPixels(6540)));
+    QCOMPARE(form.size(), QSize(twips::toPixels(15375), twips::toPixels(6540)));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QTabWidget* tabs = form.findChild<QTabWidget*>("SSTab1");
     QCOMPARE(tabs->count(), 3);
@@ -51,13 +51,10 @@ void MenuFormTest::frameAndDefaultOptions()
     QVERIFY(rows[0].isNull("USR_TOP"));
     QCOMPARE(app.ctx().options.values.TIMERdt, 1);
     QCOMPARE(app.ctx().options.values.BOLD_CNT, 1);
-    // both project-list columns half of the list's inside: together they fill it, and no
-    // scroll bar is needed
+    // both project-list columns a third of the list's width
     QTreeWidget* list = form.projectList();
-    const int half = (list->width() - 2 * list->frameWidth()) / 2;
-    QCOMPARE(list->header()->sectionSize(0), half);
-    QCOMPARE(list->header()->sectionSize(1), half);
-    QVERIFY(2 * half <= list->viewport()->width());
+    QCOMPARE(list->header()->sectionSize(0), list->width() / 3);
+    QCOMPARE(list->header()->sectionSize(1), list->width() / 3);
     // the toolbar starts with nothing to save
     QVERIFY(!saveButton(form)->isEnabled());
 }
@@ -97,9 +94,8 @@ void MenuFormTest::savedPositionOffScreenIsPulledBack()
     // at least 2000 twips of the window stay on the screen
     QCOMPARE(form.pos().x() + form.width(), twips::toPixels(2000));
     QCOMPARE(form.pos().y(), 20);
-    // a width of 0 falls back to half of the list's inside
-    QTreeWidget* list = form.projectList();
-    QCOMPARE(list->header()->sectionSize(0), (list->width() - 2 * list->frameWidth()) / 2);
+    // a width of 0 falls back to a third of the list
+    QCOMPARE(form.projectList()->header()->sectionSize(0), form.projectList()->width() / 3);
 }
 
 void MenuFormTest::folderClickListsItsProjects()
