@@ -31,7 +31,7 @@ QVariant equipmentList(const Fields& f)
     return items.join(fixedlines::BuildingEquipmentJoin);
 }
 
-// Building 1's fire-resistance line: "■" before each ticked box's label (Taika30-Taika36),
+// A building's fire-resistance line: "■" before each ticked box's label (Taika30-Taika36),
 // "□" before the others.
 QVariant fireResistance(const Fields& f)
 {
@@ -69,7 +69,7 @@ QStringList numbered(const QString& stem, int from, int to, int step = 1)
 
 // The per-building outline (TATEMONOBETU): building 1's rows 189-264, repeated for
 // buildings 2 and 3 whatever the number of buildings; the use codes and names of buildings
-// 2 and 3 in columns D and F; building 1's fire-resistance line; and the head rows of each
+// 2 and 3 in columns D and F; each building's fire-resistance line; and the head rows of each
 // building's six floor blocks (floor name, floor-slot flag), read from the building's record.
 QList<Table> BuildingTables()
 {
@@ -99,7 +99,8 @@ QList<Table> BuildingTables()
                            << textsDown("F189", numbered("KubunDisp", 30, 34));
     laterBuildings.first = 1;
 
-    Table fire{Routine::Building, Part::TatemonoBetu, Layout::Once,
+    // D206, D984 and D1317: the 第四面 of every building shows its own line
+    Table fire{Routine::Building, Part::TatemonoBetu, Layout::Buildings,
                {composed("D206", numbered("Taika", 30, 36), fireResistance)}};
 
     Table floorHeads{Routine::Building, Part::TatemonoBetu, Layout::FloorSlots,

@@ -72,6 +72,42 @@ void ShowBuildingPages(xlsx::Sheet& sheet, int buildingCount)
     }
 }
 
+// The 第五面 pages on the sheet 確認申請: each building has three, of two floor sections
+// each (rows of building 1; the other buildings 181 and 362 rows further down).
+struct FloorPage {
+    int first;  // the page's first row (its heading)
+    int second; // the first row of its second floor section
+    int last;
+};
+constexpr FloorPage kFloorPages[3] = {{228, 254, 271}, {272, 299, 316}, {317, 344, 361}};
+constexpr int kBuildingPagesShift = 181;
+
+// A floor slot beyond its building's floors, as the flag that the building cells wrote
+// into the floor block's head says (-1); its section of 第五面 prints blank.
+bool FloorSlotUnused(const xlsx::Sheet& data, int building, int slot)
+{
+    const xlsx::CellValue flag = data.cell(QStringLiteral("C%1").arg(cellmap::floorBlockRow(building, slot) + 3));
+    return flag.type == xlsx::CellValue::Number && flag.number < 0;
+}
+
+// The floor sections that no floor of the building uses are hidden, so that they print no
+// page of empty rules: a page whose first section is unused is hidden whole, else its
+// second section alone when that one is unused. Run after the building pages are shown
+// or hidden: the pages of a building the project lacks stay hidden.
+void HideUnusedFloorSections(xlsx::Sheet& sheet, const xlsx::Sheet& data)
+{
+    for (int b = 0; b < 3; ++b) {
+        const int shift = kBuildingPagesShift * b;
+        for (int p = 0; p < 3; ++p) {
+            const FloorPage& page = kFloorPages[p];
+            if (FloorSlotUnused(data, b, 2 * p))
+                sheet.setRowsHidden(page.first + shift, page.last + shift, true);
+            else if (FloorSlotUnused(data, b, 2 * p + 1))
+                sheet.setRowsHidden(page.second + shift, page.last + shift, true);
+        }
+    }
+}
+
 } // namespace
 
 QString OutputSheetName(int kind)
@@ -146,7 +182,8 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
         // The template is filled in memory and written only when complete.
         std::unique_ptr<xlsx::Workbook> book = xlsx::Workbook::open(templatePath);
         xlsx::Sheet& DataSheet = book->requireSheet(cellmap::DataSheetName);
-        ShowBuildingPages(book->requireSheet(kApplicationSheetName), ctx.project.BuildingCount);
+        xlsx::Sheet& applicationSheet = book->requireSheet(kApplicationSheetName);
+        ShowBuildingPages(applicationSheet, ctx.project.BuildingCount);
 
         // The output writes from a copy of its own: the floor names it blanks stay in the
         // record that the windows show and save.
@@ -161,6 +198,7 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
         WriteAttorneyCells(record, DataSheet);
         WriteBusinessRecordCells(record, DataSheet);
         WriteRecordBookCells(record, DataSheet);
+        HideUnusedFloorSections(applicationSheet, DataSheet);
 
         const QString sheetName = OutputSheetName(kind);
         if (!sheetName.isEmpty())

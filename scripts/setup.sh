@@ -49,6 +49,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The Japanese fonts the forms name (ＭＳ 明朝, ＭＳ Ｐゴシック, ...) served by the IPA fonts,
+# which are made to their metrics, so that LibreOffice lays the forms out as a Japanese
+# spreadsheet program does.
+FONT_ALIASES=/etc/fonts/conf.d/60-miltea-ms-fonts.conf
+if ! cmp -s scripts/fonts/60-miltea-ms-fonts.conf "$FONT_ALIASES"; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO install -m 644 scripts/fonts/60-miltea-ms-fonts.conf "$FONT_ALIASES"
+  $SUDO fc-cache -f >/dev/null
+fi
+
 # Further set-up steps of the subsystems (data that is fetched once at set-up).
 for step in scripts/setup.d/*.sh; do
   [ -e "$step" ] || continue

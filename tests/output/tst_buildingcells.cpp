@@ -384,9 +384,17 @@ void BuildingCellsTest::equipmentList()
 
 void BuildingCellsTest::fireResistanceLine_data()
 {
-    // building 1's boxes Taika30-Taika36 -> D206, spelt by code point
-    QTest::addColumn<QString>("ticked");
-    QTest::addColumn<QString>("line");
+    // each building's boxes Taika30-Taika36 -> D206, D984, D1317, spelt by code point
+    QTest::addColumn<QStringList>("ticked"); // buildings 1, 2, 3
+    QTest::newRow("none") << QStringList{"0000000", "0000000", "0000000"};
+    QTest::newRow("fire-resistant, then quasi ロ－２") << QStringList{"1000000", "0100010", "0000001"};
+    QTest::newRow("all, none, fire-resistant") << QStringList{"1111111", "0000000", "1000000"};
+    QTest::newRow("grey box, -1") << QStringList{"2-00001", "-000000", "0000002"};
+}
+
+void BuildingCellsTest::fireResistanceLine()
+{
+    QFETCH(QStringList, ticked);
     const auto line = [](const QString& marks) {
         static const char16_t* labels[7] = {
             u"\u8010\u706B\u5EFA\u7BC9\u7269\u0020\u0020\u0020",             // 耐火建築物 + 3 blanks
@@ -397,37 +405,22 @@ void BuildingCellsTest::fireResistanceLine_data()
             u"\u30ED\uFF0D\uFF12\uFF09\u0020\u0020",                         // ロ－２） + 2 blanks
             u"\u305D\u306E\u4ED6"};                                           // その他
         QString out;
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 7; ++i) // only a box holding 1 counts as ticked
             out += QChar(marks[i] == '1' ? 0x25A0 : 0x25A1) + QString::fromUtf16(labels[i]);
         return out;
     };
-    QTest::newRow("none") << "0000000" << line("0000000");
-    QTest::newRow("fire-resistant") << "1000000" << line("1000000");
-    QTest::newRow("quasi, ロ－２") << "0100010" << line("0100010");
-    QTest::newRow("all") << "1111111" << line("1111111");
-    QTest::newRow("grey box, -1") << "2-00001" << line("0000001");
-}
-
-void BuildingCellsTest::fireResistanceLine()
-{
-    QFETCH(QString, ticked);
-    QFETCH(QString, line);
     OutputFixture f(3);
-    QVariantMap first, others;
-    for (int i = 0; i < 7; ++i) {
-        first.insert(QStringLiteral("Taika%1").arg(30 + i), ticked[i] == '-' ? -1 : ticked[i].digitValue());
-        others.insert(QStringLiteral("Taika%1").arg(30 + i), 1);
+    for (int b = 0; b < 3; ++b) {
+        QVariantMap boxes;
+        for (int i = 0; i < 7; ++i)
+            boxes.insert(QStringLiteral("Taika%1").arg(30 + i), ticked[b][i] == '-' ? -1 : ticked[b][i].digitValue());
+        storeBuilding(f, b, boxes);
     }
-    storeBuilding(f, 0, first);
-    storeBuilding(f, 1, others); // buildings 2 and 3 have no line
-    storeBuilding(f, 2, others);
     auto book = runOutput(f);
     QVERIFY(book);
     xlsx::Sheet& data = dataSheet(*book);
-    QCOMPARE(data.cell("D206").text, line);
-    auto tmpl = xlsx::Workbook::open(fixture::shippedTemplate());
-    for (const char* a1 : {"D984", "D1317"})
-        QVERIFY(sameCell(data.cell(a1), dataSheet(*tmpl).cell(a1)));
+    for (int b = 0; b < 3; ++b)
+        QCOMPARE(data.cell(cellAt("D", 206 + kShift[b])).text, line(ticked[b]));
 }
 
 QTEST_MAIN(BuildingCellsTest)

@@ -220,7 +220,9 @@ void CellMapTest::repetitionsLandWhereThePartsSay_data()
     QTest::addColumn<int>("first");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QStringList>("cells");
-    QTest::newRow("once") << int(Layout::Once) << 0 << "D206" << QStringList{"D206"};
+    QTest::newRow("once") << int(Layout::Once) << 0 << "D520" << QStringList{"D520"};
+    QTest::newRow("fire-resistance lines") << int(Layout::Buildings) << 0 << "D206"
+                                           << QStringList{"D206", "D984", "D1317"};
     QTest::newRow("buildings") << int(Layout::Buildings) << 0 << "J228" << QStringList{"J228", "J1006", "J1339"};
     QTest::newRow("buildings 2 and 3") << int(Layout::Buildings) << 1 << "D189" << QStringList{"D967", "D1300"};
     // the head rows of the floor blocks, building by building

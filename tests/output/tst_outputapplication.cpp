@@ -1,7 +1,7 @@
 // The application workbook output: the copy of the template filled from the project, the
-// building pages hidden by the number of buildings, the sheet of the kind chosen, a
-// workbook still open left alone, and the failures (nothing half written, the message, the
-// log).
+// building pages hidden by the number of buildings and the floor sections by each
+// building's floors, the sheet of the kind chosen, a workbook still open left alone, and
+// the failures (nothing half written, the message, the log).
 #include "outputfixture.h"
 #include "workbookprobe.h"
 
@@ -100,15 +100,31 @@ void OutputApplicationTest::fillsHidesAndSelects()
 
     // hidden rows of the building pages
     QSet<int> hidden;
+    const auto hide = [&](int first, int last) {
+        for (int r = first; r <= last; ++r)
+            hidden << r;
+    };
+    hide(29, 43); // the template's own: 第一面's rows without an item of the form
     if (buildings == 1 || buildings == 2)
-        for (int r = 543; r <= 723; ++r)
-            hidden << r;
+        hide(543, 723);
     if (buildings == 1)
-        for (int r = 362; r <= 542; ++r)
-            hidden << r;
+        hide(362, 542);
+    // and of the 第五面 floor sections beyond each building's floors, whatever the count:
+    // three pages of two sections (first row, second section's first row, last row)
+    const int floorPages[3][3] = {{228, 254, 271}, {272, 299, 316}, {317, 344, 361}};
+    for (int b = 0; b < 3; ++b) {
+        const int floors = fixture::floorCounts()[b].first.toInt() + fixture::floorCounts()[b].second.toInt();
+        for (int p = 0; p < 3; ++p) {
+            const int shift = 181 * b;
+            if (2 * p >= floors)
+                hide(floorPages[p][0] + shift, floorPages[p][2] + shift);
+            else if (2 * p + 1 >= floors)
+                hide(floorPages[p][1] + shift, floorPages[p][2] + shift);
+        }
+    }
     auto book = xlsx::Workbook::open(out);
     xlsx::Sheet& app = book->requireSheet("確認申請");
-    for (int r = 355; r <= 730; ++r)
+    for (int r = 1; r <= 730; ++r)
         QVERIFY2(app.isRowHidden(r) == hidden.contains(r), qPrintable(QString::number(r)));
     QCOMPARE(probe::readSheet(out, "確認申請").hiddenRows, hidden);
 
@@ -162,7 +178,7 @@ void OutputApplicationTest::fillsHidesAndSelects()
         if (!written.contains(a1))
             QVERIFY2(rawBefore.cells.value(a1) == rawAfter.cells.value(a1), qPrintable(a1));
     // the printable sheets keep their formulas
-    QCOMPARE(book->requireSheet("確認申請").cell("E11").formula, QStringLiteral("'データ入力１'!D44&\"\""));
+    QCOMPARE(book->requireSheet("確認申請").cell("D11").formula, QStringLiteral("'データ入力１'!D44&\"\""));
 }
 
 void OutputApplicationTest::templateMissing()

@@ -1,10 +1,12 @@
 // The produced workbook opens in a real spreadsheet program: LibreOffice converts it to
 // PDF, recalculating the printable sheets from the data sheet. 確認申請 prints its three
-// general pages and four pages per building (the pages of the buildings the project lacks
-// are hidden), every other form its own number of pages in its orientation; the values
-// land on the pages of their form, the removal's only for a project with a removal, and a
-// project never filled in prints no 0 and no error value.
-#include "outputfixture.h"
+// general pages and per building its 第四面 and the 第五面 pages its floors use (the pages
+// of the buildings the project lacks and the floor sections beyond a building's floors are
+// hidden), every other form its own number of pages in its orientation, and the data sheet
+// none; the values land on the pages of their form, the removal's only for a project with
+// a removal, and a project never filled in prints no 0, no error value and no mark it did
+// not choose.
+#include "printedbook.h"
 
 #include "platform/prompt.h"
 
@@ -16,6 +18,8 @@
 #include <QTest>
 
 using fixture::OutputFixture;
+using printed::sheetTitles;
+using printed::squeezed;
 
 namespace {
 
@@ -28,34 +32,14 @@ struct Printed {
     QMap<QString, QString> data; // data-sheet cell -> the text it holds
     QMap<QString, int> first;    // sheet -> index of its first page
     QMap<QString, int> count;    // sheet -> its number of pages
+    QList<int> floors;           // the floors of buildings 1-3 (above ground and basement)
 };
 
-// The printable sheets in tab order, each with a text of its first page: the page after
-// the last form is the data sheet's first.
-const QList<QPair<QString, QString>>& sheetTitles()
-{
-    static const QList<QPair<QString, QString>> titles{
-        {"確認申請", "確認申請書（建築物）"},  {"概要書", "建築計画概要書"},
-        {"工事届", "建築工事届"},             {"委任状", "委任状"},
-        {"計画変更", "計画変更確認申請書"},   {"中間申請", "中間検査申請書"},
-        {"中間申請四面 ", "工事監理の状況"},  {"完了申請", "完了検査申請書"},
-        {"完了申請四面", "工事監理の状況"},   {"除去届", "建築物除却届"},
-        {"防火対象物", "防火対象物使用開始届出書"}, {"監理報告", "工事監理報告書"},
-        {"台帳", "業務台帳"},                 {"記録", "業務記録簿"},
-        {"データ入力１", "データ入力１（プログラムが書き込みます）"}};
-    return titles;
-}
+const QString kDataSheetTitle = QStringLiteral("データ入力１（プログラムが書き込みます）");
 
 // The fixture projects: filled with the given buildings, the same saved again by
 // LibreOffice, or a project of one building whose sheets were never filled.
 enum class Project { Filled, Resaved, NeverFilled };
-
-// Text as the probes compare it: pdftotext sets blanks between runs as it measures them.
-QString squeezed(QString text)
-{
-    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{3000}]+"));
-    return text.remove(blanks);
-}
 
 // The number of floors a building's floor counts give (above ground plus basement).
 int floorsOf(const db::Record& building)
@@ -77,10 +61,7 @@ private slots:
     void neverFilledPrintsNoZeroAndNoError();
 
 private:
-    bool convert(const QTemporaryDir& work, const QString& file, const QString& format,
-                 const QString& outDir);
     const Printed& printed(int buildings, Project project = Project::Filled);
-    QString m_office;
     QString m_pdftotext;
     QString m_pdfinfo;
     QMap<QString, Printed> m_printed;
@@ -88,31 +69,12 @@ private:
 
 void OutputLibreOfficeTest::initTestCase()
 {
-    m_office = QStandardPaths::findExecutable("libreoffice");
-    if (m_office.isEmpty())
-        m_office = QStandardPaths::findExecutable("soffice");
-    if (m_office.isEmpty())
+    if (printed::office().isEmpty())
         QSKIP("LibreOffice is not installed here (the set-up installs libreoffice-calc-nogui)");
     m_pdftotext = QStandardPaths::findExecutable("pdftotext");
     m_pdfinfo = QStandardPaths::findExecutable("pdfinfo");
     if (m_pdftotext.isEmpty() || m_pdfinfo.isEmpty())
         QSKIP("pdftotext is not installed here (the set-up installs poppler-utils)");
-}
-
-// Converts a file with LibreOffice; a profile of its own, so that tests running side by
-// side do not share one.
-bool OutputLibreOfficeTest::convert(const QTemporaryDir& work, const QString& file,
-                                    const QString& format, const QString& outDir)
-{
-    QProcess office;
-    office.start(m_office, {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(),
-                            "--headless", "--convert-to", format, "--outdir", outDir, file});
-    if (!office.waitForFinished(180000))
-        return false;
-    const QString made = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + '.' + format);
-    if (!QFile::exists(made))
-        qWarning("%s", office.readAllStandardError().constData());
-    return QFile::exists(made);
 }
 
 // Outputs the fixture project with the given number of buildings (building 2 with two
@@ -131,7 +93,7 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, Project project)
     if (resaved) {
         // an office that edits its template saves it from its spreadsheet program
         const QString tmpl = f.app.path("確認申請.xlsx");
-        if (!convert(work, tmpl, "xlsx", work.filePath("resaved")))
+        if (!printed::convert(work.filePath("profile"), tmpl, "xlsx", work.filePath("resaved")))
             return out;
         QFile::remove(tmpl);
         QFile::copy(work.filePath("resaved/確認申請.xlsx"), tmpl);
@@ -150,6 +112,8 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, Project project)
             for (const db::Column& c : one->def()->columns)
                 if (c.isText())
                     one->set(c.name, QString());
+    for (int b = 0; b < 3; ++b)
+        out.floors << floorsOf(record.TatemonoBetuRecords[b]);
     OutputApplication(f.ctx(), 0);
     if (!Prompt::asked().isEmpty()) {
         qWarning("%s", qPrintable(Prompt::last().text));
@@ -190,7 +154,7 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, Project project)
             out.data.insert(a1, data.cell(a1).text);
     }
 
-    if (!convert(work, book, "pdf", work.path()))
+    if (!printed::convert(work.filePath("profile"), book, "pdf", work.path()))
         return out;
     const QString pdf = work.filePath(QFileInfo(book).completeBaseName() + ".pdf");
     auto run = [](const QString& program, const QStringList& args) {
@@ -225,6 +189,9 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, Project project)
         previous = sheet;
         from = at + 1;
     }
+    // the last form runs to the end of the book
+    if (!previous.isEmpty())
+        out.count.insert(previous, int(out.landscape.size()) - out.first[previous]);
     if (out.first.contains(QStringLiteral("記録"))) {
         const QString page = QString::number(out.first[QStringLiteral("記録")] + 1);
         out.recordBookWords = run(m_pdftotext, {"-bbox", "-f", page, "-l", page, pdf, "-"});
@@ -249,10 +216,13 @@ void OutputLibreOfficeTest::formsPrintTheirPages()
     QFETCH(int, project);
     const Printed& p = printed(buildings, Project(project));
     QVERIFY2(!p.pages.isEmpty(), "the workbook was output and printed");
-    // 確認申請 is the first tab; blank 第五面 pages of floors beyond a building's count are
-    // printed too
+    // 確認申請 is the first tab; per building its 第四面 and a 第五面 page for every two of
+    // its floors (six at most): no page of empty rules
     QCOMPARE(p.first.value(QStringLiteral("確認申請"), -1), 0);
-    QCOMPARE(p.count.value(QStringLiteral("確認申請")), 3 + 4 * buildings);
+    int application = 3;
+    for (int b = 0; b < buildings; ++b)
+        application += 1 + (qMin(p.floors.value(b), 6) + 1) / 2;
+    QCOMPARE(p.count.value(QStringLiteral("確認申請")), application);
     for (int i = 0; i < p.count.value(QStringLiteral("確認申請")); ++i)
         QVERIFY2(!p.pages[i].contains(QStringLiteral("建築計画概要書")), qPrintable(QString::number(i + 1)));
     // (sheet, pages, landscape)
@@ -261,12 +231,18 @@ void OutputLibreOfficeTest::formsPrintTheirPages()
         {"中間申請", 3, false}, {"中間申請四面 ", 2, false}, {"完了申請", 3, false}, {"完了申請四面", 2, false},
         {"除去届", 2, false},   {"防火対象物", 1, true},    {"監理報告", 2, false}, {"台帳", 2, false},
         {"記録", 1, true}};
+    int book = application;
     for (const auto& [sheet, pages, landscape] : forms) {
         QVERIFY2(p.first.contains(sheet), qPrintable(sheet + " printed"));
         QCOMPARE(p.count.value(sheet), pages);
         for (int i = p.first[sheet]; i < p.first[sheet] + pages; ++i)
             QVERIFY2(p.landscape.value(i) == landscape, qPrintable(sheet + " orientation"));
+        book += pages;
     }
+    // the data sheet stays in the book but prints no page
+    QCOMPARE(int(p.landscape.size()), book);
+    for (const QString& page : p.pages)
+        QVERIFY(!squeezed(page).contains(squeezed(kDataSheetTitle)));
 }
 
 void OutputLibreOfficeTest::valuesLandOnTheirPages_data()
@@ -286,15 +262,16 @@ void OutputLibreOfficeTest::valuesLandOnTheirPages_data()
     QTest::newRow("延べ面積 is the site's, not the inspected area")
         << 3 << "確認申請" << 3 << QStringList{"{F128}"} << QStringList{"{G128}"};
     QTest::newRow("延べ面積 on 概要書") << 3 << "概要書" << 2 << QStringList{"{F128}"} << QStringList{"{G128}"};
-    QTest::newRow("building 2's structure on its 第四面")
-        << 3 << "確認申請" << 8 << QStringList{"{C982}", "【4.構造】"} << QStringList{};
+    // building 1 has three floors: 第四面 on page 4, floors 1-2 on page 5 and floor 3 alone
+    // on page 6; building 2 two floors (pages 7 and 8), building 3 none (page 9)
     QTest::newRow("floor 3 of building 1")
         << 3 << "確認申請" << 6 << QStringList{"{C819}", "【1.番号】", "（第五面）"} << QStringList{};
+    QTest::newRow("building 2's structure on its 第四面")
+        << 3 << "確認申請" << 7 << QStringList{"{C982}", "【4.構造】"} << QStringList{};
     QTest::newRow("floor 2 of building 2")
-        << 3 << "確認申請" << 9 << QStringList{"{C1115}", "【2.階】"} << QStringList{};
-    // floors 3 and 4 of a building with two storeys: a blank page, no label, no 0
-    QTest::newRow("no floor 3 in building 2")
-        << 3 << "確認申請" << 10 << QStringList{} << QStringList{"【", "階別概要", "0"};
+        << 3 << "確認申請" << 8 << QStringList{"{C1115}", "【2.階】"} << QStringList{};
+    QTest::newRow("building 3's 第四面 after building 2's floors")
+        << 3 << "確認申請" << 9 << QStringList{"【5.耐火建築物】{D1317}"} << QStringList{"階別概要"};
 
     QTest::newRow("工事届: the contractor and the removal's contractor")
         << 3 << "工事届" << 1 << QStringList{"{D58}", "{D59}", "{D506}", "{D509}"} << QStringList{"{D9}"};
@@ -318,6 +295,7 @@ void OutputLibreOfficeTest::valuesLandOnTheirPages_data()
                                         << QStringList{};
     QTest::newRow("台帳: the contracting party") << 3 << "台帳" << 1 << QStringList{"{E557}", "{D565}"}
                                                 << QStringList{};
+
     QTest::newRow("台帳: the grand total and a column total")
         << 3 << "台帳" << 2 << QStringList{"{K601}", "3,400,000"} << QStringList{};
     QTest::newRow("記録: items 1 and 46") << 3 << "記録" << 1 << QStringList{"{C1630}", "{C1675}", "{G1719}"}
@@ -389,11 +367,17 @@ void OutputLibreOfficeTest::recordBookHalvesSideBySide()
 void OutputLibreOfficeTest::neverFilledPrintsNoZeroAndNoError()
 {
     const Printed& p = printed(1, Project::NeverFilled);
-    QVERIFY(p.first.contains(QStringLiteral("データ入力１")));
-    const int forms = p.first[QStringLiteral("データ入力１")];
+    const int forms = int(p.landscape.size());
+    QVERIFY(forms > 0);
     for (int i = 0; i < forms; ++i)
         for (const char* error : {"#VALUE!", "#REF!", "#N/A", "#NAME?", "#DIV/0!", "Err:"})
             QVERIFY2(!p.pages[i].contains(QLatin1String(error)), qPrintable(QStringLiteral("page %1: %2").arg(i + 1).arg(error)));
+    // nothing is chosen: a form marks nothing, but for the scope of the power of attorney,
+    // which reads as the completion inspection when none is chosen
+    for (int i = 0; i < forms; ++i) {
+        const QString page = squeezed(p.pages[i]).remove(QStringLiteral("■完了検査"));
+        QVERIFY2(!page.contains(QChar(0x25A0)), qPrintable(QStringLiteral("page %1:\n").arg(i + 1) + p.pages[i]));
+    }
     // the totals of 台帳 and the number of 工事届's dwellings are empty, not 0
     for (const auto& [sheet, page] : {std::pair{"台帳", 2}, std::pair{"工事届", 3}, std::pair{"計画変更", 1}}) {
         const QString text = p.pages.value(p.first.value(sheet, -1000) + page - 1);

@@ -73,7 +73,7 @@ void WorkbookLayerTest::readsTheTemplate()
     QVERIFY(data.cell("C40").isEmpty());
     QVERIFY(data.cell("ZZ9999").isEmpty());
 
-    const CellValue formula = book->requireSheet("確認申請").cell("E11");
+    const CellValue formula = book->requireSheet("確認申請").cell("D11");
     QCOMPARE(formula.formula, QStringLiteral("'データ入力１'!D44&\"\""));
 
     // every printable sheet has its title and reads the data sheet
@@ -144,20 +144,20 @@ void WorkbookLayerTest::textAndNumbersRoundTrip()
 void WorkbookLayerTest::writingKeepsStyleAndReplacesFormula()
 {
     const probe::RawSheet before = probe::readSheet(m_book, "確認申請");
-    const QString style = before.cells.value("E11").style;
+    const QString style = before.cells.value("D11").style;
     QVERIFY(!style.isEmpty());
-    QVERIFY(!before.cells.value("E11").formula.isEmpty());
+    QVERIFY(!before.cells.value("D11").formula.isEmpty());
     {
         auto book = Workbook::open(m_book);
         Sheet& s = book->requireSheet("確認申請");
-        s.setText("E11", "手で書いた氏名");
+        s.setText("D11", "手で書いた氏名");
         s.setText("A3", ""); // "" empties a label
         book->save();
     }
     const probe::RawSheet after = probe::readSheet(m_book, "確認申請");
-    QCOMPARE(after.cells.value("E11").style, style);
-    QVERIFY(after.cells.value("E11").formula.isEmpty());
-    QCOMPARE(after.cells.value("E11").inlineText, QStringLiteral("手で書いた氏名"));
+    QCOMPARE(after.cells.value("D11").style, style);
+    QVERIFY(after.cells.value("D11").formula.isEmpty());
+    QCOMPARE(after.cells.value("D11").inlineText, QStringLiteral("手で書いた氏名"));
     QVERIFY(after.cells.contains("A3"));
     QCOMPARE(after.cells.value("A3").style, before.cells.value("A3").style);
     QVERIFY(after.cells.value("A3").value.isEmpty());
@@ -165,7 +165,7 @@ void WorkbookLayerTest::writingKeepsStyleAndReplacesFormula()
     auto book = Workbook::open(m_book);
     QVERIFY(book->requireSheet("確認申請").cell("A3").isEmpty());
     // the other formulas stay
-    QVERIFY(!book->requireSheet("確認申請").cell("E16").formula.isEmpty());
+    QVERIFY(!book->requireSheet("確認申請").cell("D16").formula.isEmpty());
 }
 
 void WorkbookLayerTest::newRowsAndCellsStayInOrder()

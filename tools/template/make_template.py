@@ -29,6 +29,8 @@ The source is a plain text file (UTF-8), one statement a line:
                                       without scale or fit a sheet with a print area is
                                       fitted to one page across
     break 46 91                       a page break above each row given
+    hide 29:43                        rows hidden (they neither show nor print); "hide 29:43
+                                      30" for several runs
     box A139:H156                     a thin line around the range
     grid B3:V55 B E H                 a table: a thin line above each row of the range and
                                       below its last, a line left of each column named
@@ -58,7 +60,8 @@ The source is a plain text file (UTF-8), one statement a line:
 
 Styles: plain, title, subtitle, label, small, data, head, caption (a column heading, centred),
 input, number (a number, right), text (a value, left), right (a value, right), shrink (a
-value, shrunk to fit its cell), item (an item name or unit), center (an item name, centred),
+value, shrunk to fit its cell), wrap (a
+value that takes a second line in a row high enough for two), item (an item name or unit), center (an item name, centred),
 nosource.
 
 A line of the cell lists file:  LIST  COLUMNS  ROWS, where LIST is input, border, title or
@@ -74,7 +77,7 @@ and finds each shape by its name.
 
 Formulas are written without a cached result and the workbook asks the reader to
 recalculate on open, so the printable sheets show the data sheet's values. No text wraps
-(rows keep their heights) and no sheet prints its gridlines.
+but in the style wrap (rows keep their heights) and no sheet prints its gridlines.
 The output is deterministic: the same source gives the same bytes.
 """
 
@@ -111,6 +114,7 @@ STYLES = {
     "text":     ((MINCHO, 10, False, None), 0, (), "left", False),
     "right":    ((MINCHO, 10, False, None), 0, (), "right", False),
     "shrink":   ((MINCHO, 10, False, None), 0, (), "left", True),
+    "wrap":     ((MINCHO, 10, False, None), 0, (), "left", "wrap"),
     "item":     ((MINCHO, 9, False, None), 0, (), None, False),
     "center":   ((MINCHO, 9, False, None), 0, (), "center", False),
     "nosource": (DEFAULT_FONT, 0, (), None, False),
@@ -205,6 +209,7 @@ class Sheet:
         self.scale = None
         self.fit = None
         self.breaks = []
+        self.hidden = set()   # rows
         self.liststyles = False
         self.textboxes = []   # (name, (r1, c1, r2, c2), text)
         self.protect = False
@@ -346,6 +351,8 @@ def read_source(path):
                 current.fit = (int(words[1]), int(words[2]))
             elif key == "break":
                 current.breaks.extend(int(w) for w in stripped.split()[1:])
+            elif key == "hide":
+                current.hidden.update(parse_rows(stripped.split(None, 1)[1], where))
             elif key == "liststyles":
                 current.liststyles = True
             elif key == "protect":
@@ -464,8 +471,8 @@ class Styles:
         for font, fill, border, halign, shrink in self.xfs:
             align = ""
             if halign or shrink:
-                align = ("<alignment" + (f' horizontal="{halign}"' if halign else "")
-                         + (' shrinkToFit="1"' if shrink else "") + "/>")
+                fit = ' wrapText="1"' if shrink == "wrap" else ' shrinkToFit="1"' if shrink else ""
+                align = "<alignment" + (f' horizontal="{halign}"' if halign else "") + fit + "/>"
             applies = (' applyFont="1"' if font else "") + (' applyFill="1"' if fill else "") + \
                       (' applyBorder="1"' if border else "") + (' applyAlignment="1"' if align else "")
             body = f">{align}</xf>" if align else "/>"
@@ -550,9 +557,11 @@ def sheet_xml(sheet, src, styles, strings, selected):
     by_row = {}
     for r, c in formats:
         by_row.setdefault(r, []).append(c)
-    for r in sorted(set(by_row) | set(sheet.heights)):
+    for r in sorted(set(by_row) | set(sheet.heights) | sheet.hidden):
         height = sheet.heights.get(r)
         row_attr = f' ht="{height:g}" customHeight="1"' if height else ""
+        if r in sheet.hidden:
+            row_attr += ' hidden="1"'
         out.append(f'<row r="{r}"{row_attr}>')
         for c in sorted(by_row.get(r, [])):
             style, kind, value = sheet.cells.get((r, c), ("plain", "empty", ""))

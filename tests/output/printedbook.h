@@ -1,0 +1,510 @@
+#pragma once
+// A realistic project printed as a user prints it: a project of 1, 2 or 3 buildings with the
+// values an office types (a long office name, addresses with a building's name, nine-digit
+// amounts, the usual wording of an inspection stage), output into the workbook and printed
+// to PDF by LibreOffice, once per book. The book is read back page by page: each word with
+// its box in points (pdftotext -bbox), each page's text, and which pages each printable
+// sheet prints.
+
+#include "outputfixture.h"
+
+#include "platform/prompt.h"
+
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <memory>
+
+namespace printed {
+
+// One value the project holds: a column of a table's row. row: the building (0-2) for
+// TATEMONOBETU, the floor slot building * 6 + slot for KAIBETU, the item for StrIntTable,
+// 0 otherwise.
+struct Value {
+    QString table;
+    int row;
+    QString column;
+    QVariant value;
+};
+
+// Floors (above ground, basement) of the realistic buildings 1-3.
+inline const QList<QPair<int, int>>& realisticFloors()
+{
+    static const QList<QPair<int, int>> floors{{3, 0}, {2, 0}, {4, 1}};
+    return floors;
+}
+
+// The texts a reviewer looks for whole, named for the checks.
+namespace texts {
+inline const QString Office = QStringLiteral("山本建築設計事務所株式会社東京本社");
+inline const QString OfficeRegistration = QStringLiteral("一級建築士事務所　東京都知事登録　第54321号");
+inline const QString OwnerFurigana =
+    QStringLiteral("カブシキガイシャヤマモトタテモノカイハツ　ダイヒョウトリシマリヤク　ヤマモトタロウ");
+inline const QString Owner = QStringLiteral("株式会社山本建物開発　代表取締役　山本　太郎");
+inline const QString OwnerAddress = QStringLiteral("東京都千代田区神田錦町三丁目１５番地　錦町トラッドスクエア８階");
+inline const QString Stage = QStringLiteral("2階の床及びこれを支持するはりに鉄筋を配置する工事の工程");
+inline const QString MainUses = QStringLiteral("共同住宅、店舗、事務所、自動車車庫");
+inline const QString CommonParts = QStringLiteral("共用廊下・階段・エントランス");
+inline const QString Certificate = QStringLiteral("ＲＯ８ＴＫ建築０１２３４");
+inline const QString Contractor = QStringLiteral("東都建設工業株式会社　代表取締役　鈴木　一郎");
+inline const QString Budget = QStringLiteral("320,000,000");
+inline const QString GrandTotal = QStringLiteral("450,000,000");
+inline const QString Supervisor = QStringLiteral("佐々木　美奈子");
+inline const QString InspectedStage = QStringLiteral("２階床配筋工事");
+} // namespace texts
+
+// The realistic project's values; every other text column is empty and every flag as a new
+// project has it, but for the ones set here.
+inline QList<Value> realisticValues(int buildings)
+{
+    using namespace texts;
+    QList<Value> v;
+    auto add = [&](const QString& table, int row, const QList<QPair<QString, QVariant>>& values) {
+        for (const auto& [column, value] : values)
+            v << Value{table, row, column, value};
+    };
+    const QString officeAddress = QStringLiteral("東京都新宿区西新宿三丁目２番１１号　新宿三井ビルディング１２階");
+    add("GAIYOU", 0,
+        {{"Kouji", "（仮称）神田錦町三丁目共同住宅新築工事"}, {"Buken", "（仮称）神田錦町レジデンス"},
+         {"Furi1", "カンダニシキチョウレジデンス"}, {"Furi2", OwnerFurigana}, {"Name7", Owner},
+         {"Post6", "101-0054"}, {"Addr6", OwnerAddress}, {"Tel4", "03-3291-4455"},
+         {"Shu1", "会社"}, {"Shu2", "不動産業"}, {"Kin1", "50"},
+         // the designer and the office
+         {"Name1", Office}, {"Kyu1", "一級"}, {"Tiji1", "東京都"}, {"Gou1", "54321"},
+         {"Post1", "160-0023"}, {"Addr1", officeAddress}, {"Tel1", "03-3345-6789"}, {"Fax1", "03-3345-6790"},
+         {"Name2", "山本　健太郎"}, {"Kyu2", "一級"}, {"Tiji2", "大臣"}, {"Gou2", "312345"},
+         // the supervisor and the supervisor's office
+         {"Name3", Supervisor}, {"Kyu3", "一級"}, {"Tiji3", "大臣"}, {"Gou3", "298765"},
+         {"Post3", "231-0023"}, {"Addr3", "神奈川県横浜市中区山下町２２３番地１　ナイス山下町ビル５階"},
+         {"Name4", "佐々木建築設計事務所株式会社横浜支社"}, {"Kyu4", "一級"}, {"Tiji4", "神奈川県"},
+         {"Gou4", "15678"}, {"Post4", "231-0023"},
+         {"Addr4", "神奈川県横浜市中区山下町２２３番地１　ナイス山下町ビル５階"}, {"Tel2", "045-662-1234"},
+         // the agent
+         {"Name5", "田中　一郎"}, {"Kyu5", "二級"}, {"Tiji5", "東京都"}, {"Gou5", "24680"},
+         {"Name6", Office}, {"Kyu6", "一級"}, {"Tiji6", "東京都"}, {"Gou6", "54321"},
+         {"Post5", "160-0023"}, {"Addr5", officeAddress}, {"Tel3", "03-3345-6789"},
+         // the contractor
+         {"Name9", Contractor}, {"Name10", "東都建設工業株式会社　東京本店"}, {"Kyoka1", "国土交通大臣"},
+         {"Toku1", "特-"}, {"Gou7", "012345"}, {"Post8", "104-0031"},
+         {"Addr8", "東京都中央区京橋二丁目１４番１号　兼松ビルディング"}, {"Tel6", "03-3271-0001"},
+         {"Name11", "鈴木　次郎"},
+         // the consulted engineer
+         {"Name12", "高橋　誠"}, {"Name13", "高橋設備設計事務所"}, {"Post9", "150-0002"},
+         {"Addr9", "東京都渋谷区渋谷二丁目２１番１号　渋谷ヒカリエ２０階"}, {"Tel7", "03-5468-0101"},
+         {"Date1", "令和7年4月10日"}, {"Iken", "給排水設備及び換気設備の計画について意見を聴取した。"},
+         {"Bikou", "敷地内に既存の倉庫あり（除却予定）"}});
+    add("SHIKICHI", 0,
+        {{"Tiban", "東京都千代田区神田錦町三丁目１５番１、１５番２"},
+         {"Jdisp", "東京都千代田区神田錦町三丁目１５番地"}, {"Tosi1", 1}, {"Bou1", 1},
+         {"Sonota1", "第三種高度地区、駐車場整備地区"},
+         {"Size1", "8.00"}, {"Size2", "6.00"}, {"Size3", "24.50"}, {"Size4", "4.00"},
+         {"Size5", "1,234.56"}, {"Size9", "1,234.56"}, {"Size13", "商業地域"}, {"Size17", "1,234.56"},
+         {"Par1", "600"}, {"Par5", "80"}, {"Par9", "600"}, {"Par10", "80"},
+         {"Kubun", "08010"}, {"KubunDisp", "共同住宅"}, {"Youto", MainUses}, {"Shubetu1", 1},
+         {"Men1", "987.65"}, {"Men3", "987.65"}, {"Par11", "80.00"}, {"Men4", "6,543.21"},
+         {"Men6", "6,543.21"}, {"Men19", "6,543.21"}, {"Par12", "530.00"},
+         {"Tou1", QString::number(buildings)}, {"Tou2", "0"}, {"Kin1", Budget},
+         {"Taka1", "29.80"}, {"Taka2", "28.50"}, {"Kai1", "4"}, {"Kai3", "1"},
+         {"Zou1", "鉄筋コンクリート造"}, {"Day1", "令和7年6月1日"}, {"Day2", "令和8年9月30日"},
+         {"KoujiKikan", "16か月"}, {"Dai1", "1"}, {"Day3", "令和7年10月15日"}, {"Koutei1", Stage},
+         {"Jikou10", "建築基準法第86条第1項の認定（一団地）"}, {"Bikou10", "既存建築物の除却を含む"}});
+    const QStringList uses{"共同住宅", "店舗", "事務所"};
+    for (int b = 0; b < 3; ++b) {
+        const auto [above, below] = realisticFloors()[b];
+        add("TATEMONOBETU", b,
+            {{"Kubun30", "08010"}, {"KubunDisp30", "共同住宅"}, {"Youto30", MainUses},
+             {"Kubun31", "08430"}, {"KubunDisp31", uses[b]}, {"Youto31", "物品販売業を営む店舗"},
+             {"shubetu31", 1}, {"Zou31", "鉄筋コンクリート造"}, {"Zou32", "一部鉄骨造"},
+             {"Kai30", QString::number(above)}, {"Kai31", below ? QString::number(below) : QString()},
+             {"Kai32", "1"}, {"Takasa30", "29.80"}, {"Takasa31", "28.50"}, {"Setu2", 1}, {"Setu3", 1},
+             {"Setubi40", "昇降機、機械式駐車装置"}, {"Men40", "1,234.56"}, {"Men58", "3,456.78"},
+             {"Yane40", "アスファルト防水の上コンクリート押え"}, {"Gai40", "コンクリート打放しの上複層塗材仕上げ"},
+             {"Ura40", "ケイ酸カルシウム板張りの上塗装"}, {"Yuka40", "0.45"},
+             {"Bikou40", "1階の一部を店舗とする"}, {"Bikou41", "既存建築物の除却後に着工"}});
+        for (int s = 0; s < above + below; ++s) {
+            const int floor = s < below ? -(below - s) : s - below + 1;
+            const QString name = floor < 0 ? QStringLiteral("地下%1階").arg(-floor) : QStringLiteral("%1階").arg(floor);
+            add("KAIBETU", b * 6 + s,
+                {{"F1Ban60", QString::number(b + 1)}, {"F1Kai60", name}, {"F1Shoukei", "600"},
+                 {"F1Suityoku", "2,850"}, {"F1Takasa", "3.20"}, {"F1Tenjo", "2.50"},
+                 {"F1Kubun60", "08010"}, {"F1Kubun60Disp", "共同住宅"}, {"F1Mei60", "住戸"}, {"F1Men60", "456.78"},
+                 {"F1Kubun61", "08010"}, {"F1Kubun61Disp", "共同住宅"}, {"F1Mei61", CommonParts},
+                 {"F1Men61", "123.45"}, {"F1Bikou60", "住戸８戸"}, {"F1Bikou61", "共用部分を含む"}});
+        }
+    }
+    add("KANRYOU", 0,
+        {{"Shin1", 1}, {"Gou1", "１"}, {"Gou2", Certificate}, {"Day1", "令和7年5月20日"},
+         {"Tan1", "株式会社東京建築確認検査機構"}, {"Day2", "令和7年6月1日"}, {"Day3", "令和8年9月30日"},
+         {"Kou1", Stage}, {"Day4", "令和7年10月15日"}, {"Men1", "6,543.21"},
+         {"Kai1", "１"}, {"Kai2", "１"}, {"Kai3", InspectedStage}, {"Kai4", "２"},
+         {"Kai13", InspectedStage},
+         {"Bikou1", "特になし"}, {"Day5", "令和8年9月30日"}, {"Gai1", "２階の間仕切り壁の位置の変更"}});
+    add("KOUJI", 0,
+        {{"Ban1", "1"}, {"Ko1", "24"}, {"Gou1", "1,234.56"}, {"RiyouKan2", 1}});
+    if (buildings == 3)
+        add("KOUJI", 0,
+            {{"JokyoChk2", 1}, {"Gen1", "老朽化"}, {"Kouz1", "木造"}, {"Ksu1", "1"}, {"Jsu1", "0"},
+             {"Men1", "234.56"}, {"HyoukaGaku", "12,000"}, {"Seko1", "株式会社東都解体工業　代表取締役　田村　勝"},
+             {"Seko2", "110-0005"}, {"Seko3", "東京都台東区上野七丁目１番１号　上野ビル３階"},
+             {"Seko4", "03-3841-0001"}, {"Basho1", "東京都千代田区神田錦町三丁目１５番地"},
+             {"Day1", "令和7年5月1日"}, {"Youto7", "倉庫"}, {"Riyou2", "持家"}});
+    add("BOUKA", 0,
+        {{"Tel1", "03-3291-4455"}, {"Day1", "令和8年10月1日"}, {"Nin1", "25"}, {"Time1", "9時から21時まで"},
+         {"Gai1", "屋内消火栓設備　１号消火栓"}, {"Gai2", "加圧送水装置　ポンプ方式"}, {"Gai3", "なし"},
+         {"Sonota1", "自動火災報知設備を設置"}});
+    add("ININ", 0, {{"Inin1", 1}});
+    add("GYOUMU", 0,
+        {{"Name1", OwnerFurigana}, {"Name2", Owner}, {"Name3", "101-0054"}, {"Name4", OwnerAddress},
+         {"Name5", "03-3291-4455"}, {"Day1", "令和7年3月1日"}, {"Shu1", 1}, {"Shu2", 1}, {"Shu3", 1},
+         {"Kin1", "12,500,000"}, {"Kin2", "6,250,000"}, {"Day2", "令和8年10月31日"},
+         {"Tori1", "構造設計及び設備設計"}, {"Tori2", "株式会社構造計画研究所東京"}, {"Tori3", OwnerAddress},
+         {"Sekei1", "山本　健太郎"}, {"Sekei2", "田中　一郎"}, {"Sekei3", "中村　修"},
+         {"Kanri1", Supervisor}, {"Kanri2", "田中　一郎"},
+         {"Kou1", "建築工事"}, {"Yosan1", Budget}, {"Keiy1", Budget}, {"Ed1", "12,000,000"},
+         {"Ttl1", "332,000,000"}, {"Kou2", "電気設備工事"}, {"Yosan2", "60,000,000"}, {"Keiy2", "58,000,000"},
+         {"Ttl2", "58,000,000"}, {"Kou3", "給排水衛生設備工事"}, {"Yosan3", "60,000,000"},
+         {"Keiy3", "60,000,000"}, {"Ttl3", "60,000,000"}, {"Ttl7", GrandTotal},
+         {"Corp1", "東都建設工業株式会社　東京本店"}, {"Addr1", "東京都中央区京橋二丁目１４番１号　兼松ビルディング"},
+         {"Tel1", "03-3271-0001"}, {"Tan1", "鈴木　次郎"}, {"Corp2", "株式会社関東電設"},
+         {"Addr2", "東京都江東区豊洲三丁目３番３号　豊洲センタービル"}, {"Tel2", "03-3531-0002"},
+         {"Tan2", "伊藤　三郎"}});
+    const QStringList items{"事前相談", "確認申請書提出", "確認済証交付", "中間検査", "完了検査"};
+    for (int i = 0; i < items.size(); ++i)
+        add("StrIntTable", i,
+            {{"F_STR01", items[i]}, {"F_STR02", "2025"}, {"F_STR03", QString::number(4 + i)},
+             {"F_STR04", "15"}, {"F_STR05", "指定確認検査機関と事前協議"}});
+    return v;
+}
+
+// A word as printed: its text and its box in points, from the page's top left corner.
+struct Word {
+    QString text;
+    QRectF box;
+};
+
+struct Page {
+    QList<Word> words;
+    QSizeF size;
+    QString text() const
+    {
+        QString out;
+        for (const Word& w : words)
+            out += w.text;
+        return out;
+    }
+    // The words line by line as printed, each line from the left: a value that takes two
+    // lines reads on.
+    QString linesText() const
+    {
+        QList<Word> sorted = words;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Word& a, const Word& b) { return a.box.bottom() < b.box.bottom(); });
+        QString out;
+        for (qsizetype i = 0; i < sorted.size();) {
+            qsizetype end = i + 1;
+            while (end < sorted.size() && sorted[end].box.bottom() - sorted[end - 1].box.bottom() < 3)
+                ++end;
+            std::sort(sorted.begin() + i, sorted.begin() + end,
+                      [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+            for (; i < end; ++i)
+                out += sorted[i].text;
+        }
+        return out;
+    }
+};
+
+// Whether text holds every character of value in order, with no more than a few others
+// between them (a label printed between the two lines of a wrapped value).
+inline bool holdsWhole(const QString& text, const QString& value, int slack = 12)
+{
+    for (qsizetype start = text.indexOf(value.front()); start >= 0 && !value.isEmpty();
+         start = text.indexOf(value.front(), start + 1)) {
+        qsizetype at = start, skipped = 0, matched = 1;
+        for (; matched < value.size() && ++at < text.size() && skipped <= slack;) {
+            if (text[at] == value[matched])
+                ++matched;
+            else
+                ++skipped;
+        }
+        if (matched == value.size())
+            return true;
+    }
+    return false;
+}
+
+// The printable sheets in tab order, each with a text of its first page that no page before
+// it of the same sheet carries.
+inline const QList<QPair<QString, QString>>& sheetTitles()
+{
+    static const QList<QPair<QString, QString>> titles{
+        {"確認申請", "確認申請書（建築物）"},  {"概要書", "建築計画概要書"},
+        {"工事届", "建築工事届"},             {"委任状", "委任状"},
+        {"計画変更", "計画変更確認申請書"},   {"中間申請", "中間検査申請書"},
+        {"中間申請四面 ", "工事監理の状況"},  {"完了申請", "完了検査申請書"},
+        {"完了申請四面", "工事監理の状況"},   {"除去届", "建築物除却届"},
+        {"防火対象物", "防火対象物使用開始届出書"}, {"監理報告", "工事監理報告書"},
+        {"台帳", "業務台帳"},                 {"記録", "業務記録簿"}};
+    return titles;
+}
+
+// Text as the probes compare it: pdftotext sets blanks between runs as it measures them.
+inline QString squeezed(QString text)
+{
+    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{3000}]+"));
+    return text.remove(blanks);
+}
+
+// A printed book: its pages, which pages each sheet prints, and what went wrong on the way
+// ("" when it printed).
+struct Book {
+    QString error;
+    QList<Page> pages;
+    QMap<QString, int> first; // sheet -> its first page (from 0)
+    QMap<QString, int> count; // sheet -> its number of pages
+    QMap<QString, QString> data; // data-sheet cell -> the text it holds
+    QMap<QString, double> printEnds; // sheet -> where its print area ends on the paper
+
+    QList<int> pagesOf(const QString& sheet) const
+    {
+        QList<int> out;
+        for (int i = 0; i < count.value(sheet); ++i)
+            out << first.value(sheet) + i;
+        return out;
+    }
+    // The page's text line by line without blanks, or "" for a page the sheet does not print.
+    QString text(const QString& sheet, int page) const
+    {
+        return page >= 1 && page <= count.value(sheet) ? squeezed(pages[first[sheet] + page - 1].linesText())
+                                                       : QString();
+    }
+};
+
+inline QString office()
+{
+    QString program = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    return program.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("soffice")) : program;
+}
+
+// Converts a file with LibreOffice into outDir; a profile of its own, so that tests running
+// side by side do not share one.
+inline bool convert(const QString& profile, const QString& file, const QString& format, const QString& outDir)
+{
+    QProcess run;
+    run.start(office(), {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless",
+                         "--convert-to", format, "--outdir", outDir, file});
+    if (!run.waitForFinished(180000))
+        return false;
+    const QString made = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + '.' + format);
+    if (!QFile::exists(made))
+        qWarning("%s", run.readAllStandardError().constData());
+    return QFile::exists(made);
+}
+
+// A length of an OpenDocument file ("2.441in", "1.5cm", "12pt") in points.
+inline double points(QStringView length)
+{
+    static const QList<std::pair<QString, double>> units{{"in", 72}, {"cm", 72 / 2.54}, {"mm", 72 / 25.4}, {"pt", 1}};
+    for (const auto& [unit, factor] : units)
+        if (length.endsWith(unit))
+            return length.chopped(unit.size()).toDouble() * factor;
+    return 0;
+}
+
+// Where each sheet's print area ends on the paper, in points from its left edge, as
+// LibreOffice lays the workbook out: the left margin and the print area's columns at the
+// sheet's scale (for a sheet fitted to the page, the right margin's edge). A value running
+// past it is cut there. Read from the workbook saved as a flat OpenDocument file.
+inline QMap<QString, double> printAreaEnds(const QString& workbook)
+{
+    QTemporaryDir work;
+    if (!convert(work.filePath(QStringLiteral("profile")), workbook, QStringLiteral("fods"), work.path()))
+        return {};
+    QFile file(work.filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".fods")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    struct Layout {
+        double left = 0, width = 0, right = 0, scale = 0; // scale 0: fitted
+    };
+    QMap<QString, double> columnWidth;   // column style -> width
+    QMap<QString, QString> pageStyle;    // table style -> master page
+    QMap<QString, QString> layoutOf;     // master page -> page layout
+    QMap<QString, Layout> layouts;
+    struct Table {
+        QString style;
+        int lastColumn = 0;
+        QList<double> columns;
+    };
+    QMap<QString, Table> tables;
+    QString style, layout, table;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const QStringView name = xml.name();
+        if (name == u"style") {
+            style = a.value("style:name").toString();
+            if (a.value("style:family") == u"table")
+                pageStyle.insert(style, a.value("style:master-page-name").toString());
+        } else if (name == u"table-column-properties") {
+            columnWidth.insert(style, points(a.value("style:column-width")));
+        } else if (name == u"master-page") {
+            layoutOf.insert(a.value("style:name").toString(), a.value("style:page-layout-name").toString());
+        } else if (name == u"page-layout") {
+            layout = a.value("style:name").toString();
+        } else if (name == u"page-layout-properties") {
+            const QStringView scale = a.value("style:scale-to");
+            layouts.insert(layout, Layout{points(a.value("fo:margin-left")), points(a.value("fo:page-width")),
+                                          points(a.value("fo:margin-right")),
+                                          scale.endsWith(u'%') ? scale.chopped(1).toDouble() / 100 : 0});
+        } else if (name == u"table") {
+            table = a.value("table:name").toString();
+            // "確認申請.A1:確認申請.H723": the last column of the print area
+            const QString range = a.value("table:print-ranges").toString();
+            const QString last = range.mid(range.lastIndexOf(u'.') + 1);
+            int column = 0;
+            for (const QChar c : last) {
+                if (!c.isLetter())
+                    break;
+                column = column * 26 + (c.unicode() - 'A' + 1);
+            }
+            tables.insert(table, Table{a.value("table:style-name").toString(), column, {}});
+        } else if (name == u"table-column" && tables.contains(table)) {
+            const int repeated = qMax(1, a.value("table:number-columns-repeated").toInt());
+            for (int i = 0; i < repeated && tables[table].columns.size() < tables[table].lastColumn; ++i)
+                tables[table].columns << columnWidth.value(a.value("table:style-name").toString());
+        }
+    }
+    QMap<QString, double> out;
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+        const Layout page = layouts.value(layoutOf.value(pageStyle.value(it->style)));
+        if (it->lastColumn == 0 || page.width == 0)
+            continue;
+        double width = 0;
+        for (double w : it->columns)
+            width += w;
+        out.insert(it.key(), page.scale > 0 ? page.left + width * page.scale : page.width - page.right);
+    }
+    return out;
+}
+
+// The words of every page of a PDF (pdftotext -bbox).
+inline QList<Page> readPages(const QString& pdf)
+{
+    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<Page> out;
+    const QString html = pdfToText(pdf, {QStringLiteral("-bbox")});
+    for (const QString& part : html.split(QStringLiteral("</page>"))) {
+        const QRegularExpressionMatch p = page.match(part);
+        if (!p.hasMatch())
+            continue;
+        Page one;
+        one.size = QSizeF(p.captured(1).toDouble(), p.captured(2).toDouble());
+        for (auto it = word.globalMatch(part, p.capturedEnd()); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QString text = m.captured(5);
+            text.replace(QLatin1String("&amp;"), QLatin1String("&"))
+                .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                .replace(QLatin1String("&quot;"), QLatin1String("\""));
+            one.words << Word{text, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+        }
+        out << one;
+    }
+    return out;
+}
+
+// Outputs the realistic project of the given buildings and prints the workbook.
+inline Book printBook(int buildings, const QString& keepPdfAs = QString())
+{
+    Book book;
+    fixture::OutputFixture f(buildings);
+    ProjectRecord& record = f.ctx().project.record;
+    for (const auto& [one, n] : fixture::allRecords(record))
+        for (const db::Column& c : one->def()->columns)
+            if (c.isText())
+                one->set(c.name, QString());
+    for (const Value& v : realisticValues(buildings)) {
+        db::Record* row = nullptr;
+        if (v.table == QLatin1String("TATEMONOBETU"))
+            row = &record.TatemonoBetuRecords[v.row];
+        else if (v.table == QLatin1String("KAIBETU"))
+            row = &record.KaibetuRecords[v.row / 6][v.row % 6];
+        else if (v.table == QLatin1String("StrIntTable"))
+            row = &record.KirokuboRecords[v.row];
+        else
+            for (const auto& [one, n] : fixture::allRecords(record))
+                if (one->def()->name == v.table)
+                    row = one;
+        if (!row || !row->contains(v.column)) {
+            book.error = QStringLiteral("no column %1 of %2").arg(v.column, v.table);
+            return book;
+        }
+        row->set(v.column, v.value);
+    }
+    f.ctx().project.BuildingCount = buildings;
+    Prompt::reset();
+    OutputApplication(f.ctx(), 0);
+    if (!Prompt::asked().isEmpty()) {
+        book.error = QStringLiteral("the output asked: ") + Prompt::last().text;
+        return book;
+    }
+    const QString path = f.ctx().excel.OutputBookPath;
+    {
+        auto workbook = xlsx::Workbook::open(path);
+        if (!workbook) {
+            book.error = QStringLiteral("the output wrote no workbook");
+            return book;
+        }
+        const xlsx::Sheet& data = workbook->requireSheet(cellmap::DataSheetName);
+        for (const QString& a1 : data.usedCells())
+            book.data.insert(a1, data.cell(a1).text);
+    }
+    // the columns are the template's: measured once
+    static const QMap<QString, double> ends = printAreaEnds(fixture::shippedTemplate());
+    book.printEnds = ends;
+    QTemporaryDir work;
+    if (!convert(work.filePath(QStringLiteral("profile")), path, QStringLiteral("pdf"), work.path())) {
+        book.error = QStringLiteral("LibreOffice printed nothing");
+        return book;
+    }
+    const QString pdf = work.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".pdf"));
+    if (!keepPdfAs.isEmpty()) {
+        QFile::remove(keepPdfAs);
+        QFile::copy(pdf, keepPdfAs);
+    }
+    book.pages = readPages(pdf);
+
+    // Each sheet's first page is found by its title, the sheets printing in tab order.
+    int from = 0;
+    QString previous;
+    for (const auto& [sheet, title] : sheetTitles()) {
+        int at = from;
+        while (at < book.pages.size() &&
+               !(squeezed(book.pages[at].text()).contains(squeezed(title)) &&
+                 (sheet != QStringLiteral("確認申請") || !book.pages[at].text().contains(QStringLiteral("計画変更")))))
+            ++at;
+        if (at >= book.pages.size()) {
+            book.error = QStringLiteral("%1 does not print (no page with %2)").arg(sheet, title);
+            return book;
+        }
+        book.first.insert(sheet, at);
+        if (!previous.isEmpty())
+            book.count.insert(previous, at - book.first[previous]);
+        previous = sheet;
+        from = at + 1;
+    }
+    book.count.insert(previous, int(book.pages.size()) - book.first[previous]);
+    return book;
+}
+
+} // namespace printed

@@ -1,0 +1,279 @@
+// The printed forms of a realistic project of 1, 2 and 3 buildings, as a reviewer at an
+// inspection body reads them: every sheet prints its pages and the book nothing else, no
+// page is empty, no word is printed smaller than 7 pt, long values print whole: no value
+// is cut at its cell's edge or printed over by another, and every item carries its label
+// and unit.
+#include "printedbook.h"
+
+#include <QTest>
+
+#include <cmath>
+
+using printed::Book;
+
+namespace {
+
+// Each printable sheet's pages for a project of the given buildings.
+QMap<QString, int> expectedPages(int buildings)
+{
+    int application = 3;
+    for (int b = 0; b < buildings; ++b) {
+        const auto [above, below] = printed::realisticFloors()[b];
+        application += 1 + (above + below + 1) / 2; // 第四面, and 第五面 of two floors a page
+    }
+    return {{"確認申請", application}, {"概要書", 3},   {"工事届", 4},         {"委任状", 1},
+            {"計画変更", 1},           {"中間申請", 3}, {"中間申請四面 ", 2},  {"完了申請", 3},
+            {"完了申請四面", 2},       {"除去届", 2},   {"防火対象物", 1},     {"監理報告", 2},
+            {"台帳", 2},               {"記録", 1}};
+}
+
+// The smallest height of a word's box: pdftotext gives a word a box 1.3 times its size (the
+// values at 10 pt on a sheet printed at 80 % measure 10.4 pt), so a word at 7 pt measures 9.1.
+constexpr double SmallestWordHeight = 7 * 1.3 - 0.05;
+
+} // namespace
+
+class PrintedFormsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void bookPrintsTheForms_data();
+    void bookPrintsTheForms();
+    void noPageWithoutText_data() { bookPrintsTheForms_data(); }
+    void noPageWithoutText();
+    void noWordBelowSevenPoints_data() { bookPrintsTheForms_data(); }
+    void noWordBelowSevenPoints();
+    void noWordPastThePrintArea_data() { bookPrintsTheForms_data(); }
+    void noWordPastThePrintArea();
+    void noWordOverAnother_data() { bookPrintsTheForms_data(); }
+    void noWordOverAnother();
+    void longValuesPrintWhole_data();
+    void longValuesPrintWhole();
+    void itemsCarryTheirLabels_data();
+    void itemsCarryTheirLabels();
+
+private:
+    const Book& book(int buildings);
+    QMap<int, Book> m_books;
+};
+
+void PrintedFormsTest::initTestCase()
+{
+    if (printed::office().isEmpty())
+        QSKIP("LibreOffice is not installed here (the set-up installs libreoffice-calc-nogui)");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed here (the set-up installs poppler-utils)");
+}
+
+const Book& PrintedFormsTest::book(int buildings)
+{
+    if (!m_books.contains(buildings))
+        m_books.insert(buildings, printed::printBook(buildings, qEnvironmentVariable("MILTEA_KEEP_PDF").isEmpty()
+                                                                     ? QString()
+                                                                     : QStringLiteral("%1/book%2.pdf")
+                                                                           .arg(qEnvironmentVariable("MILTEA_KEEP_PDF"))
+                                                                           .arg(buildings)));
+    return m_books[buildings];
+}
+
+void PrintedFormsTest::bookPrintsTheForms_data()
+{
+    QTest::addColumn<int>("buildings");
+    QTest::newRow("1 building") << 1;
+    QTest::newRow("2 buildings") << 2;
+    QTest::newRow("3 buildings") << 3;
+}
+
+void PrintedFormsTest::bookPrintsTheForms()
+{
+    QFETCH(int, buildings);
+    const Book& b = book(buildings);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    const QMap<QString, int> expected = expectedPages(buildings);
+    int total = 0;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(b.count.value(it.key()) == it.value(),
+                 qPrintable(QStringLiteral("%1 prints %2 pages, not %3").arg(it.key()).arg(b.count.value(it.key())).arg(it.value())));
+        total += it.value();
+    }
+    // the data sheet does not print with the forms
+    QCOMPARE(b.pages.size(), total);
+}
+
+void PrintedFormsTest::noPageWithoutText()
+{
+    QFETCH(int, buildings);
+    const Book& b = book(buildings);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    for (int i = 0; i < b.pages.size(); ++i)
+        QVERIFY2(!b.pages[i].words.isEmpty(), qPrintable(QStringLiteral("page %1 is empty").arg(i + 1)));
+}
+
+void PrintedFormsTest::noWordBelowSevenPoints()
+{
+    QFETCH(int, buildings);
+    const Book& b = book(buildings);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QStringList small;
+    for (const auto& [sheet, title] : printed::sheetTitles())
+        for (int page : b.pagesOf(sheet))
+            for (const printed::Word& w : b.pages[page].words)
+                if (w.box.height() < SmallestWordHeight)
+                    small << QStringLiteral("%1 page %2: %3 (%4 pt high)")
+                                 .arg(sheet)
+                                 .arg(page - b.first[sheet] + 1)
+                                 .arg(w.text)
+                                 .arg(w.box.height(), 0, 'f', 1);
+    for (const QString& one : small)
+        qWarning("%s", qPrintable(one));
+    QVERIFY2(small.isEmpty(), qPrintable(QStringLiteral("%1 words below 7 pt").arg(small.size())));
+}
+
+void PrintedFormsTest::noWordPastThePrintArea()
+{
+    // a value running past the print area's last column is cut there (pdftotext still
+    // gives the whole word)
+    QFETCH(int, buildings);
+    const Book& b = book(buildings);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QStringList past;
+    for (const auto& [sheet, title] : printed::sheetTitles()) {
+        QVERIFY2(b.printEnds.value(sheet) > 100, qPrintable(sheet + " has a print area"));
+        for (int page : b.pagesOf(sheet))
+            for (const printed::Word& w : b.pages[page].words)
+                if (w.box.right() > b.printEnds[sheet] + 1 || w.box.bottom() > b.pages[page].size.height())
+                    past << QStringLiteral("%1 page %2: %3 ends at %4 pt, the print area at %5 pt")
+                                .arg(sheet)
+                                .arg(page - b.first[sheet] + 1)
+                                .arg(w.text)
+                                .arg(w.box.right(), 0, 'f', 1)
+                                .arg(b.printEnds[sheet], 0, 'f', 1);
+    }
+    QVERIFY2(past.isEmpty(), qPrintable(past.join('\n')));
+}
+
+void PrintedFormsTest::noWordOverAnother()
+{
+    // a text box or a long value printed over another value
+    QFETCH(int, buildings);
+    const Book& b = book(buildings);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QStringList over;
+    for (int i = 0; i < b.pages.size(); ++i) {
+        const QList<printed::Word>& words = b.pages[i].words;
+        for (int m = 0; m < words.size(); ++m)
+            for (int n = m + 1; n < words.size(); ++n) {
+                const QRectF common = words[m].box.intersected(words[n].box);
+                if (common.width() > 2 && common.height() > 0.5 * qMin(words[m].box.height(), words[n].box.height()))
+                    over << QStringLiteral("page %1: %2 over %3").arg(i + 1).arg(words[m].text, words[n].text);
+            }
+    }
+    QVERIFY2(over.isEmpty(), qPrintable(over.join('\n')));
+}
+
+void PrintedFormsTest::longValuesPrintWhole_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("value");
+    using namespace printed::texts;
+    QTest::newRow("確認申請 第三面: 特定工程") << "確認申請" << 3 << Stage;
+    QTest::newRow("概要書 第二面: 特定工程") << "概要書" << 2 << Stage;
+    QTest::newRow("確認申請 第二面: the owner's furigana") << "確認申請" << 2 << OwnerFurigana;
+    QTest::newRow("台帳: the owner's furigana") << "台帳" << 1 << OwnerFurigana;
+    QTest::newRow("台帳: the budget") << "台帳" << 2 << Budget;
+    QTest::newRow("台帳: the grand total") << "台帳" << 2 << GrandTotal;
+    QTest::newRow("台帳: the owner's address") << "台帳" << 1 << OwnerAddress;
+    QTest::newRow("防火対象物: the main uses") << "防火対象物" << 1 << MainUses;
+    QTest::newRow("防火対象物: the notifier") << "防火対象物" << 1 << Owner;
+    QTest::newRow("中間申請: an inspected stage in its brackets") << "中間申請" << 3 << "（" + InspectedStage + "）";
+    QTest::newRow("完了申請: an inspected stage in its brackets") << "完了申請" << 3 << "（" + InspectedStage + "）";
+    QTest::newRow("中間申請: the certificate number") << "中間申請" << 3 << Certificate + "号";
+    QTest::newRow("計画変更: the certificate number") << "計画変更" << 1 << "第" + Certificate + "号";
+}
+
+void PrintedFormsTest::longValuesPrintWhole()
+{
+    QFETCH(QString, sheet);
+    QFETCH(int, page);
+    QFETCH(QString, value);
+    for (int buildings : {1, 2, 3}) {
+        const Book& b = book(buildings);
+        QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+        const QString text = b.text(sheet, page);
+        QVERIFY2(printed::holdsWhole(text, printed::squeezed(value)),
+                 qPrintable(QStringLiteral("%1 buildings: %2 not whole on the page:\n%3").arg(buildings).arg(value, text)));
+    }
+}
+
+void PrintedFormsTest::itemsCarryTheirLabels_data()
+{
+    // (buildings, sheet, page, printed lines): each line's texts, left to right, on one line
+    // of the page; "{D984}" stands for the text of that data-sheet cell. Building 1 has
+    // three floors (確認申請 pages 4-6), building 2 two (pages 7-8), building 3 five.
+    QTest::addColumn<int>("buildings");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("確認申請 第一面: the form's number") << 1 << "確認申請" << 1
+                                                    << QStringList{"第二号様式（第一条の三関係）（Ａ４）"};
+    for (const auto& [building, page, cell] : {std::tuple{1, 4, "D206"}, std::tuple{2, 7, "D984"}, std::tuple{3, 9, "D1317"}})
+        QTest::addRow("確認申請 第四面 of building %d: fire resistance", building)
+            << 3 << "確認申請" << page << QStringList{QStringLiteral("【5.耐火建築物】{%1}").arg(cell)};
+    QTest::newRow("委任状: the building and its site under 記")
+        << 1 << "委任状" << 1
+        << QStringList{"建築物の名称（仮称）神田錦町レジデンス", "建築場所東京都千代田区神田錦町三丁目１５番１、１５番２"};
+    QTest::newRow("概要書 第二面: the side and back roads")
+        << 1 << "概要書" << 2
+        << QStringList{"【イ.幅員】8.00ｍ側面道路6.00ｍ", "【ロ.敷地と接している部分の長さ】24.50ｍ背面道路幅員4.00ｍ"};
+    QTest::newRow("工事届 第四面: the tenure of the dwellings removed")
+        << 3 << "工事届" << 4 << QStringList{"住宅の利用関係持家"};
+    QTest::newRow("監理報告: the area's unit") << 1 << "監理報告" << 1 << QStringList{"5.延べ面積6,543.21㎡"};
+    QTest::newRow("台帳: fees, floors, height and buildings with their units")
+        << 1 << "台帳" << 1
+        << QStringList{"契約報酬額12,500,000円", "受領報酬額6,250,000円", "階数（地上）4階", "階数（地下）1階",
+                       "最高の高さ29.80ｍ", "建築物の数1棟"};
+}
+
+void PrintedFormsTest::itemsCarryTheirLabels()
+{
+    QFETCH(int, buildings);
+    QFETCH(QString, sheet);
+    QFETCH(int, page);
+    QFETCH(QStringList, lines);
+    const Book& b = book(buildings);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QVERIFY2(page <= b.count.value(sheet), "the page is printed");
+    // the page's printed lines: words whose middles lie at one height, left to right
+    QList<QList<printed::Word>> rows;
+    for (const printed::Word& w : b.pages[b.first[sheet] + page - 1].words) {
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const QList<printed::Word>& r) {
+            return std::abs(r.first().box.center().y() - w.box.center().y()) < 2;
+        });
+        if (row == rows.end())
+            rows.append({w});
+        else
+            row->append(w);
+    }
+    QStringList printedLines;
+    for (QList<printed::Word>& r : rows) {
+        std::sort(r.begin(), r.end(), [](const printed::Word& a, const printed::Word& c) { return a.box.left() < c.box.left(); });
+        QString line;
+        for (const printed::Word& w : r)
+            line += w.text;
+        printedLines << printed::squeezed(line);
+    }
+    static const QRegularExpression ref(QStringLiteral("\\{([A-Z]+[0-9]+)\\}"));
+    for (QString line : lines) {
+        for (QRegularExpressionMatch m = ref.match(line); m.hasMatch(); m = ref.match(line)) {
+            QVERIFY2(!b.data.value(m.captured(1)).isEmpty(), qPrintable(m.captured(1) + " holds a value"));
+            line.replace(m.capturedStart(), m.capturedLength(), b.data.value(m.captured(1)));
+        }
+        line = printed::squeezed(line);
+        QVERIFY2(std::any_of(printedLines.cbegin(), printedLines.cend(), [&](const QString& l) { return l.contains(line); }),
+                 qPrintable(QStringLiteral("no line with %1:\n%2").arg(line, printedLines.join('\n'))));
+    }
+}
+
+QTEST_MAIN(PrintedFormsTest)
+#include "tst_printedforms.moc"
