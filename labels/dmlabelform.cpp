@@ -1215,9 +1215,6 @@ void DMLabelForm::PrepareRecipientGrid()
         item->setTextAlignment(c == 3 ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter));
         item->setBackground(fixed);
         MSFlexGrid1->setItem(0, c + 1, item);
-        // a heading shows whole: its column is widened where the text needs it
-        const int needed = MSFlexGrid1->fontMetrics().horizontalAdvance(headings[c]) + 12;
-        MSFlexGrid1->setColumnWidth(c + 1, std::max(px(500), needed));
     }
     // By postcode as text, case ignored; equal postcodes keep their order.
     std::stable_sort(list.begin(), list.end(), [](const DmRecipient& a, const DmRecipient& b) {
@@ -1236,6 +1233,11 @@ void DMLabelForm::PrepareRecipientGrid()
     corner->setBackground(fixed);
     MSFlexGrid1->setItem(0, 0, corner);
     FormatChosenPostcodes();
+    // the headings and the values show whole: a column narrower than its texts is widened
+    for (int c = 1; c < 8; ++c) {
+        MSFlexGrid1->resizeColumnToContents(c);
+        MSFlexGrid1->setColumnWidth(c, std::max(px(500), MSFlexGrid1->columnWidth(c)));
+    }
 }
 
 void DMLabelForm::closeEvent(QCloseEvent* event)

@@ -117,7 +117,21 @@ const QList<Row>& rows()
         {"MailAddPopForm", [](AppContext& c, MenuForm&) { return own(new MailAddPopForm(c, 1)); }},
         {"WriteForm", [](AppContext& c, MenuForm&) { return own(new WriteForm(c)); }},
         {"UniteForm", [](AppContext&, MenuForm&) { return own(new UniteForm); }},
-        {"DMLabelForm", [](AppContext& c, MenuForm&) { return registered<DMLabelForm>(c); }},
+        {"DMLabelForm",
+         [](AppContext& c, MenuForm&) {
+             // two recipients chosen, so that the grid shows its headings
+             DmRecipient one;
+             one.ID = 1;
+             one.Post = "183-0023";
+             one.Name1 = QStringLiteral("山田");
+             one.Name2 = QStringLiteral("太郎");
+             one.Addr1 = QStringLiteral("東京都府中市宮町一丁目");
+             DmRecipient two = one;
+             two.ID = 2;
+             two.Name1 = QStringLiteral("佐藤");
+             c.labels.DmChosen = {one, two};
+             return registered<DMLabelForm>(c);
+         }},
         {"DMUserForm",
          [](AppContext& c, MenuForm&) { return own(new DMUserForm(c, dmchooser::Lists{})); }},
         {"cal1", [](AppContext& c, MenuForm&) { return registered<cal1>(c); }},
