@@ -98,6 +98,12 @@ Piece gap(int pixels)
 {
     return piece(Piece::Kind::Gap, {}, {}, pixels);
 }
+Piece cell(const QList<Piece>& pieces)
+{
+    Piece p = piece(Piece::Kind::Cell, {}, {}, 0);
+    p.inner = std::make_shared<const QList<Piece>>(pieces);
+    return p;
+}
 
 LayoutStyle LayoutStyle::compact()
 {
@@ -199,6 +205,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         break;
     case Piece::Kind::Stretch:
     case Piece::Kind::Gap:
+    case Piece::Kind::Cell:
         return nullptr;
     }
     if (piece.alignment)
@@ -271,6 +278,12 @@ QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
     return row;
 }
 
+void LayoutBuilder::setMargins(QLayout* layout) const
+{
+    if (m_style.frameMargins.left() >= 0)
+        layout->setContentsMargins(m_style.frameMargins);
+}
+
 QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills)
 {
     const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
@@ -306,16 +319,33 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             for (const Piece& piece : line.pieces)
                 make(piece, host);
     } else if (frame.columns) {
-        auto* grid = new QGridLayout(host);
-        grid->setContentsMargins(m_style.frameMargins);
-        grid->setHorizontalSpacing(m_style.pieceSpacing);
+        QGridLayout* grid = nullptr;
+        if (frame.side.isEmpty()) {
+            grid = new QGridLayout(host);
+            setMargins(grid);
+        } else {
+            auto* outer = new QHBoxLayout(host);
+            setMargins(outer);
+            grid = new QGridLayout;
+            outer->addLayout(grid, 1);
+            auto* side = new QVBoxLayout;
+            for (int i = 0; i < frame.side.size(); ++i)
+                side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
+            outer->addLayout(side);
+        }
+        grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
         grid->setVerticalSpacing(m_style.lineSpacing);
         int columns = 0;
         for (int r = 0; r < frame.lines.size(); ++r) {
             int c = 0;
             for (const Piece& piece : frame.lines[r].pieces) {
-                if (QWidget* w = make(piece, host))
+                if (piece.kind == Piece::Kind::Cell) {
+                    auto* row = new QHBoxLayout;
+                    fillLine(row, Line(*piece.inner), host);
+                    grid->addLayout(row, r, c, 1, piece.span);
+                } else if (QWidget* w = make(piece, host)) {
                     grid->addWidget(w, r, c, 1, piece.span);
+                }
                 c += piece.span;
             }
             columns = qMax(columns, c);
@@ -329,7 +359,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             grid->setColumnStretch(columns - 1, 1);
     } else if (hasCaptions(frame)) {
         auto* grid = new QGridLayout(host);
-        grid->setContentsMargins(m_style.frameMargins);
+        setMargins(grid);
         grid->setHorizontalSpacing(m_style.captionSpacing);
         grid->setVerticalSpacing(m_style.lineSpacing);
         grid->setColumnStretch(1, 1);
@@ -365,7 +395,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             grid->setRowStretch(r, 1);
     } else {
         auto* lines = new QVBoxLayout(host);
-        lines->setContentsMargins(m_style.frameMargins);
+        setMargins(lines);
         lines->setSpacing(m_style.lineSpacing);
         for (const Line& line : frame.lines) {
             auto* row = new QHBoxLayout;

@@ -36,8 +36,10 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class QHBoxLayout;
+class QLayout;
 class QTabWidget;
 class QWidget;
 
@@ -53,7 +55,8 @@ struct Piece {
         Display, // a label the window fills, centred
         Slot,    // a control the window made itself (LayoutBuilder::provide)
         Stretch, // takes the room left in the line
-        Gap      // width pixels of room
+        Gap,     // width pixels of room
+        Cell     // pieces side by side in one cell of a frame laid out in columns
     };
     Kind kind = Kind::Text;
     QString name;
@@ -65,6 +68,7 @@ struct Piece {
     Qt::Alignment alignment; // of a text's words
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
+    std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
 
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
@@ -91,6 +95,7 @@ Piece display(const QString& name);
 Piece slot(const QString& name);
 Piece stretch();
 Piece gap(int pixels);
+Piece cell(const QList<Piece>& pieces);
 
 // Places a control at a rectangle in twips, as a placed piece stands: for the windows whose
 // controls follow the window's size and are placed again as it changes.
@@ -121,6 +126,8 @@ struct Frame {
     QList<int> columnStretch; // how the columns share the width (none: the last takes it)
     bool beside = false;      // on the same row of the page as the frame before it
     QRect place;              // twips within its page
+    QList<Piece> side;        // a column at the right of a frame laid out in columns, its
+                              // last piece taking the height
     bool hidden = false;
     QString tip;
 
@@ -131,6 +138,11 @@ struct Frame {
         return *this;
     }
     Frame& besidePrevious() { beside = true; return *this; }
+    Frame& withSide(QList<Piece> pieces)
+    {
+        side = std::move(pieces);
+        return *this;
+    }
     Frame& at(int left, int top, int width, int height)
     {
         place = QRect(left, top, width, height);
@@ -146,10 +158,12 @@ struct LayoutStyle {
     QMargins pageMargins{4, 2, 4, 2};
     int frameSpacing = 2;            // between the frames of a page
     int besideSpacing = 4;           // between frames side by side
-    QMargins frameMargins{6, 2, 6, 4};
+    QMargins frameMargins{6, 2, 6, 4}; // (-1 each: the platform's)
     int lineSpacing = 2;             // between the lines of a frame
     int pieceSpacing = 4;            // between the pieces of a line (-1: as the layout round it)
     int captionSpacing = 6;          // between a line's caption and its pieces
+    int columnSpacing = -1;          // between the columns of a frame laid out in columns
+                                     // (-1: as between pieces)
     int checkGap = 0;                // after each check box or option of a line
     QColor titleColour;              // of the frames' titles (invalid: the style's)
     bool fillPage = false;           // the last frame of a page takes the room left (else
@@ -192,6 +206,7 @@ private:
     void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
     QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
     void keep(QWidget* w);
+    void setMargins(QLayout* layout) const;
 
     FieldTable m_fields;
     LayoutStyle m_style;

@@ -417,30 +417,10 @@ void P_TatemonoBetuForm::buildWindow()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(3);
 
-    m_numText = new QLineEdit;
-    m_numText->setObjectName(QStringLiteral("NumText"));
-    m_numText->setReadOnly(true);
+    v->addLayout(buildingNumberLine(m_numText, m_selector));
     m_numText->setFocusPolicy(Qt::NoFocus);
-    m_numText->setFixedSize(36, LineHeight + 2);
-    m_numText->setAlignment(Qt::AlignRight);
-    m_selector = new QSpinBox;
-    m_selector->setObjectName(QStringLiteral("UpDown1"));
-    m_selector->setWrapping(false);
     // Only the arrows and the arrow keys move it; the number shows in NumText.
-    if (auto* edit = m_selector->findChild<QLineEdit*>())
-        edit->setReadOnly(true);
-    m_selector->setFixedSize(18, LineHeight + 4);
-    m_selector->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     connect(m_selector, &QSpinBox::valueChanged, this, &P_TatemonoBetuForm::UpDown1_Change);
-    // The line above the pages keeps the platform's spacing and heights.
-    LayoutStyle plain;
-    plain.lineHeight = 0;
-    plain.pieceSpacing = -1;
-    LayoutBuilder top(fields(), plain);
-    top.provide(QStringLiteral("NumText"), m_numText).provide(QStringLiteral("UpDown1"), m_selector);
-    v->addLayout(top.buildLine({fixed("【１．番号】"), slot("NumText"), slot("UpDown1"),
-                                fixed("（敷地内建物数No.を指定してください。）"), stretch()},
-                               body()));
 
     m_tabs = new QTabWidget(body());
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
