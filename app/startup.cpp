@@ -12,7 +12,6 @@
 #include "platform/prompt.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -20,17 +19,15 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-SingleInstance::SingleInstance(const QString& key)
-    : m_lock(std::make_unique<QLockFile>(lockPathFor(key)))
+SingleInstance::SingleInstance(const QString& appFolder)
+    : m_lock(std::make_unique<QLockFile>(lockPathFor(appFolder)))
 {
     m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale
 }
 
-QString SingleInstance::lockPathFor(const QString& key)
+QString SingleInstance::lockPathFor(const QString& appFolder)
 {
-    const QByteArray hash =
-        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QDir::temp().filePath("miltea-" + QString::fromLatin1(hash) + ".lock");
+    return QDir(appFolder).filePath(QLatin1String(LockFileName));
 }
 
 bool SingleInstance::acquire()
@@ -38,9 +35,14 @@ bool SingleInstance::acquire()
     return m_lock->tryLock(0);
 }
 
+bool SingleInstance::heldElsewhere() const
+{
+    return m_lock->error() == QLockFile::LockFailedError;
+}
+
 bool CheckSingleInstance(SingleInstance& guard)
 {
-    if (guard.acquire())
+    if (guard.acquire() || !guard.heldElsewhere())
         return true;
     Prompt::message(nullptr, QStringLiteral("既にシステムは起動されています。"), msg::OkOnly,
                     QStringLiteral("警告"));
@@ -81,7 +83,8 @@ void InstallShippedFiles(const QString& programFolder, const QString& appFolder)
     while (it.hasNext()) {
         const QString from = it.next();
         const QFileInfo info(from);
-        if (info.fileName() == exe || info.isExecutable() || info.fileName().contains(".so"))
+        if (info.fileName() == exe || info.isExecutable() || info.fileName().contains(".so")
+            || info.fileName() == QLatin1String(SingleInstance::LockFileName))
             continue;
         const QString rel = QDir(programFolder).relativeFilePath(from);
         const QString to = QDir(appFolder).filePath(rel);
@@ -170,13 +173,13 @@ int Main(int argc, char** argv)
     keyring::InstallMailPasswordSource();
     InstallMailPickers();
 
-    // 1. One instance per installation.
-    SingleInstance guard(QDir(ProgramFolder()).canonicalPath());
+    // 1. The application folder, and one instance on it.
+    const QString folder = ChooseAppFolder(ProgramFolder());
+    SingleInstance guard(folder);
     if (!CheckSingleInstance(guard))
         return 0;
 
-    // 2. The application folder.
-    const QString folder = ChooseAppFolder(ProgramFolder());
+    // 2. The application folder's files and databases.
     SetAppFolder(folder);
     InstallShippedFiles(ProgramFolder(), folder);
     if (!PrepareDatabases())

@@ -4,16 +4,23 @@
 
 #include <memory>
 
-// Start-up of the program: one instance per installation, the application folder, the
-// databases, then the main window.
+// Start-up of the program: the application folder, one instance per application folder,
+// the databases, then the main window.
 
-// Holds the lock that marks a running instance. acquire() is false while another live
-// process holds it; a lock left by a process that died is taken over.
+// Holds the lock that marks a running instance on an application folder: a lock file in the
+// folder itself, beside the databases, so that every copy of the program that reaches the
+// same data (through another path, with another temporary folder) finds it. acquire() is
+// false while another live process holds it; a lock left by a process that died is taken
+// over.
 class SingleInstance {
 public:
-    explicit SingleInstance(const QString& key);
+    explicit SingleInstance(const QString& appFolder);
     bool acquire();
-    static QString lockPathFor(const QString& key);
+    // After a failed acquire(): true when another copy holds the lock, false when the lock
+    // could not be made at all (which keeps no copy from starting).
+    bool heldElsewhere() const;
+    static QString lockPathFor(const QString& appFolder);
+    static constexpr const char* LockFileName = "miltea.lock";
 
 private:
     std::unique_ptr<QLockFile> m_lock;

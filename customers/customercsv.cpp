@@ -186,6 +186,10 @@ private:
         }
         if (!ok)
             throw CsvError(QStringLiteral("%1行目の文字をShift-JISとしてもUTF-8としても読めません。").arg(m_line));
+        // a text file holds no control character but the tab
+        for (const QChar c : std::as_const(text))
+            if (c != QLatin1Char('\t') && c.category() == QChar::Other_Control)
+                throw CsvError(QStringLiteral("%1行目に制御文字があります。").arg(m_line));
         return true;
     }
 
@@ -333,6 +337,8 @@ int ImportCustomersCsv(const QString& path, const QList<int>& columnMap, bool sk
                 if (row.value(column).toString().isEmpty())
                     row.insert(column, fields[i]); // the first non-empty text fills it
             }
+            if (row.isEmpty())
+                continue; // a line that fills no field is no customer
             row.insert("Name", row.value("Name1").toString() + row.value("Name2").toString());
             if (folder != 0)
                 row.insert("FLD5", folder);

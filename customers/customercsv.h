@@ -53,7 +53,9 @@ QStringList ReadCsvHeader(const QString& path);
 
 // Imports every data line (the first line skipped when skipFirst) as one new customer, in
 // one transaction; `columnMap` gives the field of each text position (0: not imported).
-// Customers are filed in `folder` (FLD5) unless it is 0. Blank lines are skipped. Returns
+// Customers are filed in `folder` (FLD5) unless it is 0. Blank lines and lines that fill no
+// field are skipped; a line holding a control character (other than the tab) is refused
+// like any other that cannot be read. Returns
 // the number of customers stored. Throws CsvError or db::DbError: then nothing is stored.
 int ImportCustomersCsv(const QString& path, const QList<int>& columnMap, bool skipFirst,
                        qint64 folder);

@@ -159,9 +159,9 @@ void FolderMakeForm::activate()
     ShowSelectedFolder();
 }
 
-void FolderMakeForm::fail(int code, const QString& what, const QString& cause)
+void FolderMakeForm::fail(int code, const QString& what, const QString& cause, const QString& logCause)
 {
-    LogError(code, cause);
+    LogError(code, logCause.isEmpty() ? cause : logCause);
     Prompt::message(this, what + QStringLiteral("\n") + cause, msg::OkOnly | msg::Critical,
                     QStringLiteral("エラー"));
 }
@@ -188,7 +188,7 @@ void FolderMakeForm::ReloadFolderRows()
             new QTreeWidgetItem(m_list, {row.text("Folder")});
         }
     } catch (const db::DbError& e) {
-        fail(reloadError, QStringLiteral("フォルダを読み込めませんでした。"), e.message());
+        fail(reloadError, QStringLiteral("フォルダを読み込めませんでした。"), e.message(), e.logText());
     }
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));
@@ -230,7 +230,7 @@ void FolderMakeForm::NewFolder()
         const qint64 highest = top ? std::max<qint64>(top->num("TopId"), 0) : 0;
         newId = saledata.insert(folderTable(), {{"F_ID", highest + 1}, {"Folder", newFolderName}});
     } catch (const db::DbError& e) {
-        fail(newError, QStringLiteral("フォルダを作成できませんでした。"), e.message());
+        fail(newError, QStringLiteral("フォルダを作成できませんでした。"), e.message(), e.logText());
         return;
     }
     m_remembered = newFolderName;
@@ -268,7 +268,7 @@ void FolderMakeForm::RenameFolder()
         saledata.update(folderTable(), id, {{"Folder", name}});
         m_remembered = name;
     } catch (const db::DbError& e) {
-        fail(renameError, QStringLiteral("フォルダ名を変更できませんでした。"), e.message());
+        fail(renameError, QStringLiteral("フォルダ名を変更できませんでした。"), e.message(), e.logText());
         return;
     }
     m_apply->setEnabled(false);
@@ -292,7 +292,7 @@ void FolderMakeForm::DeleteFolder()
         saledata.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(folderTable()),
                       {m_rows[row].id});
     } catch (const db::DbError& e) {
-        fail(deleteError, QStringLiteral("フォルダを削除できませんでした。"), e.message());
+        fail(deleteError, QStringLiteral("フォルダを削除できませんでした。"), e.message(), e.logText());
         return;
     }
     m_del->setEnabled(false);

@@ -36,7 +36,7 @@ private:
         QString name;
     };
     void activate();
-    void fail(int code, const QString& what, const QString& cause);
+    void fail(int code, const QString& what, const QString& cause, const QString& logCause = {});
     int selectedRow() const;
 
     AppContext& m_ctx;

@@ -345,7 +345,7 @@ void M_UserMasterForm::LoadWindowPosition()
         m_placedTop = top;
         m_placedLeft = left;
     } catch (const db::DbError& e) {
-        tell(usererr::PositionLoad, QStringLiteral("画面の位置を読み込めませんでした。"), e.message());
+        tell(usererr::PositionLoad, QStringLiteral("画面の位置を読み込めませんでした。"), e);
     }
 }
 
@@ -365,7 +365,7 @@ void M_UserMasterForm::SaveWindowPosition()
     try {
         windowplace::save(context(), windowplace::userColumns(), top, left, widths);
     } catch (const db::DbError& e) {
-        LogError(usererr::PositionSave, e.message()); // the window closes all the same
+        LogError(usererr::PositionSave, e.logText()); // the window closes all the same
     }
 }
 
@@ -385,7 +385,7 @@ void M_UserMasterForm::LoadPrefectures()
         }
     } catch (const db::DbError& e) {
         tell(usererr::Prefectures, QStringLiteral("都道府県の一覧を読み込めませんでした。"),
-             e.message());
+             e);
     }
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());
@@ -439,7 +439,7 @@ int M_UserMasterForm::LoadCustomerFolders()
     try {
         FolderRows = customers::LoadCustomerFolders();
     } catch (const db::DbError& e) {
-        tell(usererr::Folders, QStringLiteral("顧客フォルダを読み込めませんでした。"), e.message());
+        tell(usererr::Folders, QStringLiteral("顧客フォルダを読み込めませんでした。"), e);
     }
     m_folders->clear();
     QList<QTreeWidgetItem*> items;
@@ -455,7 +455,7 @@ void M_UserMasterForm::ListCustomersInFolder(qint64 folder)
     try {
         UserListRows = customers::ListCustomersInFolder(folder);
     } catch (const db::DbError& e) {
-        tell(usererr::Customers, QStringLiteral("顧客の一覧を読み込めませんでした。"), e.message());
+        tell(usererr::Customers, QStringLiteral("顧客の一覧を読み込めませんでした。"), e);
     }
     showCustomerRows();
     ResetCustomerEditor();
@@ -662,7 +662,7 @@ void M_UserMasterForm::LoadCustomerRecord()
         }
         // A customer deleted meanwhile shows empty fields; nothing is written.
     } catch (const db::DbError& e) {
-        tell(usererr::CustomerLoad, QStringLiteral("顧客を読み込めませんでした。"), e.message());
+        tell(usererr::CustomerLoad, QStringLiteral("顧客を読み込めませんでした。"), e);
         ShownCustomer = 0; // nothing read, so nothing to save into
     }
     m_filling = true;
@@ -730,7 +730,7 @@ void M_UserMasterForm::NewCustomer()
     try {
         db::Database("saledata").insert(userMaster, row);
     } catch (const db::DbError& e) {
-        tell(usererr::CustomerNew, QStringLiteral("顧客を新規作成できませんでした。"), e.message());
+        tell(usererr::CustomerNew, QStringLiteral("顧客を新規作成できませんでした。"), e);
         return;
     }
     ListCustomersInFolder(ShownFolder);
@@ -912,11 +912,16 @@ void M_UserMasterForm::SrchDataSet(const QString& name, const QString& mail, int
     SearchOnActivate = flag;
 }
 
-void M_UserMasterForm::tell(int code, const QString& what, const QString& cause)
+void M_UserMasterForm::tell(int code, const QString& what, const QString& cause, const QString& logCause)
 {
-    LogError(code, cause);
+    LogError(code, logCause.isEmpty() ? cause : logCause);
     Prompt::message(this, what + QLatin1Char('\n') + cause, msg::OkOnly | msg::Critical,
                     QStringLiteral("エラー"));
+}
+
+void M_UserMasterForm::tell(int code, const QString& what, const db::DbError& e)
+{
+    tell(code, what, e.message(), e.logText());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1101,7 +1106,7 @@ int M_UserMasterForm::SearchCustomersByPhone(const QString& text)
             return 1;
         }
     } catch (const db::DbError& e) {
-        tell(usererr::PhoneSearch, QStringLiteral("顧客を検索できませんでした。"), e.message());
+        tell(usererr::PhoneSearch, QStringLiteral("顧客を検索できませんでした。"), e);
     }
     return 0;
 }

@@ -20,6 +20,10 @@
 
 #include <memory>
 
+namespace db {
+class DbError;
+}
+
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
@@ -134,7 +138,10 @@ private:
     void AdrBtn_Click();
     void PostBtn_Click();
     void Tell1_LostFocus();
-    void tell(int code, const QString& what, const QString& cause);
+    // Logs the code with its cause (logCause when the log should read more than the user)
+    // and tells the user what failed and why.
+    void tell(int code, const QString& what, const QString& cause, const QString& logCause = {});
+    void tell(int code, const QString& what, const db::DbError& e);
     void setUpDrag();
     QList<qint64> selectedCustomerIds() const;
     void saveListPosition();

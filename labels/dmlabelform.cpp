@@ -1286,8 +1286,11 @@ void DMLabelForm::PrintLabels()
             failed = PrintEndDoc() != 0; // one job per sheet
     }
     // A failure has told the user once and ended the open job; the run stops there, and the
-    // user learns how many of the chosen were left out.
-    EndPrintRun();
+    // user learns how many of the chosen were left out. A PDF file is written whole at the
+    // run's end or not at all.
+    const bool intoFile = PrintingIntoFile();
+    if (EndPrintRun() != 0 && intoFile)
+        k = 0;
     if (k < n)
         Prompt::message(this,
                         QStringLiteral("印刷が途中で止まったため、選択された%1件のうち%2件は印刷されていません。")

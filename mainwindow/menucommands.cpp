@@ -464,7 +464,13 @@ void MenuCommands::buildMenuBar()
              WindowRegistry::show<SignForm>(m_ctx);
          }},
         {"TarnQA", [this] { OpenUrlInBrowser(questionsUrl(), m_form); }},
-        {"ManualDisp", [this] { OpenFileInBrowser(AppPath("MANUAL/index.html"), m_form); }},
+        // Where the desktop has no browser, the manual shows in the program's own viewer.
+        {"ManualDisp",
+         [this] {
+             OpenFileInBrowserHeard(AppPath("MANUAL/index.html"), m_form, [this] {
+                 ShowManualPage(m_ctx, QStringLiteral("\\MANUAL\\index.html"), m_form);
+             });
+         }},
         {"Version", [this] { WindowRegistry::show<VersionWin>(m_ctx); }},
     };
 }

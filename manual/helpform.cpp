@@ -14,6 +14,46 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+namespace {
+
+QString manualFolder()
+{
+    return QDir(AppPath(QStringLiteral("MANUAL"))).canonicalPath();
+}
+
+// Whether a local file is a page of the manual: an HTML file inside the MANUAL folder, also
+// when its path is reached through links or "..".
+bool isManualPage(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString folder = manualFolder();
+    const QString suffix = info.suffix().toLower();
+    return !folder.isEmpty() && info.isFile()
+           && (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+           && info.canonicalFilePath().startsWith(folder + QLatin1Char('/'));
+}
+
+// The page's view: what a page draws in (pictures, style sheets) comes from the MANUAL
+// folder only.
+class ManualBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        const QUrl url = source().resolved(name);
+        if (!url.isLocalFile())
+            return {};
+        const QString folder = manualFolder();
+        const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        if (folder.isEmpty() || !file.startsWith(folder + QLatin1Char('/')))
+            return {};
+        return QTextBrowser::loadResource(type, url);
+    }
+};
+
+} // namespace
+
 HelpForm::HelpForm(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(context)
 {
     setObjectName("HelpForm");
@@ -25,7 +65,7 @@ HelpForm::HelpForm(AppContext& context, QWidget* parent) : QDialog(parent), m_ct
     setMinimumSize(twips::toPixels(5200), twips::toPixels(3000));
     resize(twips::toPixels(9600), twips::toPixels(7200));
 
-    m_doc = new QTextBrowser(this);
+    m_doc = new ManualBrowser(this);
     m_doc->setObjectName("Doc1");
     m_doc->setOpenLinks(false);
     connect(m_doc, &QTextBrowser::anchorClicked, this, &HelpForm::followLink);
@@ -95,15 +135,18 @@ void HelpForm::Form_Load()
 
 void HelpForm::followLink(const QUrl& url)
 {
-    if (url.isLocalFile() || url.isRelative()) {
-        const QUrl target = m_doc->source().resolved(url);
-        if (QFileInfo(target.toLocalFile()).isFile()) {
-            m_doc->setSource(target);
-            m_status->showMessage(m_doc->documentTitle());
-        }
+    // Pages of the manual show here; web and mail addresses go to the desktop; anything else
+    // (a file outside the manual, another kind of address) is refused as the desktop
+    // hand-over refuses it.
+    const QUrl target = m_doc->source().resolved(url);
+    if (target.isLocalFile() && isManualPage(target.toLocalFile())) {
+        m_doc->setSource(target);
+        m_status->showMessage(m_doc->documentTitle());
         return;
     }
-    OpenUrlInBrowser(url.toString(), this);
+    if (target.isLocalFile() && !QFileInfo::exists(target.toLocalFile()))
+        return; // a page that is missing: nothing happens
+    OpenUrlInBrowser(target.toString(), this);
 }
 
 void ShowManualPage(AppContext& context, const QString& page, QWidget* parent)

@@ -419,7 +419,7 @@ void MasterWindow::NewMakeBtn_Click()
     try {
         id = db::Database(MasterDatabase).insert(m_design.table, m_design.newRow);
     } catch (const db::DbError& e) {
-        tellWriteFailed(m_design.codes.create, e.file() + " " + e.message());
+        tellWriteFailed(m_design.codes.create, e.message(), e.logText());
         return;
     }
     // edits of the entry shown before are dropped, as the new entry takes the detail
@@ -485,7 +485,7 @@ void MasterWindow::DelBtn_Click()
         db::Database(MasterDatabase)
             .exec("DELETE FROM " + m_design.table + " WHERE ID = ?", {m_cache[position - 1].num("ID")});
     } catch (const db::DbError& e) {
-        tellWriteFailed(m_design.codes.remove, e.file() + " " + e.message());
+        tellWriteFailed(m_design.codes.remove, e.message(), e.logText());
         return;
     }
     binder()->setChanged(false);

@@ -9,6 +9,12 @@ QString& folderRef()
     static QString folder;
     return folder;
 }
+
+QString& programFolderRef()
+{
+    static QString folder;
+    return folder;
+}
 } // namespace
 
 QString AppFolder()
@@ -28,8 +34,12 @@ QString AppPath(const QString& name)
 
 QString ProgramFolder()
 {
-    const QString fromEnv = qEnvironmentVariable("MILTEA_BIN_DIR");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
+    if (!programFolderRef().isEmpty())
+        return programFolderRef();
     return QCoreApplication::applicationDirPath();
+}
+
+void SetProgramFolder(const QString& folder)
+{
+    programFolderRef() = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
 }

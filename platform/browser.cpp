@@ -3,8 +3,10 @@
 #include "platform/prompt.h"
 
 #include <QDesktopServices>
+#include <QWidget>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -93,6 +95,49 @@ bool OpenFileInBrowser(const QString& path, QWidget* parent)
     if (path.isEmpty() || !info.isFile())
         return false;
     return openWithDesktop(QUrl::fromLocalFile(info.absoluteFilePath()), parent);
+}
+
+bool OpenFileInBrowserHeard(const QString& path, QWidget* parent, std::function<void()> refused)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    const auto refuse = [parent, refused] {
+        tellNoBrowser(parent);
+        if (refused)
+            refused();
+    };
+    // The desktop's opener, where there is one, tells by its exit status whether a program
+    // took the file; the desktop hand-over itself only says that the opener started.
+    const QString xdgOpen = opener() ? QString() : QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) {
+        if (desktopOpens(url))
+            return true;
+        refuse();
+        return false;
+    }
+    auto* process = new QProcess; // no parent: the program it starts outlives the window
+    process->setProgram(xdgOpen);
+    process->setArguments({QString::fromLatin1(url.toEncoded())});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const QPointer<QWidget> alive(parent);
+    const bool hadParent = parent != nullptr;
+    const auto heard = [process, alive, hadParent, refuse](bool failed) {
+        process->deleteLater();
+        if (failed && (!hadParent || alive))
+            refuse();
+    };
+    QObject::connect(process, &QProcess::finished, process, [heard](int code, QProcess::ExitStatus status) {
+        heard(code != 0 || status != QProcess::NormalExit);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [heard](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            heard(true);
+    });
+    process->start();
+    return true;
 }
 
 bool OpenUrlInBrowser(const QString& url, QWidget* parent)

@@ -13,6 +13,12 @@ class QWidget;
 // Opens a local file; a file that does not exist is passed over without a word. When the
 // desktop cannot open it, tells the user. True when the desktop took it.
 bool OpenFileInBrowser(const QString& path, QWidget* parent = nullptr);
+// Opens a local file like OpenFileInBrowser, and also hears the desktop opener's own end:
+// when it finds no program for the file (a desktop without a web browser), the user is told
+// as above and then `refused` runs. The opener's end comes later, on this thread; nothing
+// is told or run once `parent` is gone, and a program the opener started is never stopped.
+// False when the file does not exist (nothing is said) or the hand-over failed at once.
+bool OpenFileInBrowserHeard(const QString& path, QWidget* parent, std::function<void()> refused);
 // Opens a web address (http, https or mailto). An address of any other kind, or one the
 // desktop cannot open, is refused with the same message. True when the desktop took it.
 bool OpenUrlInBrowser(const QString& url, QWidget* parent = nullptr);

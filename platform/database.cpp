@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "platform/appfolder.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -35,16 +37,73 @@ QString firstLine(const QString& text)
 DbError::DbError(const QString& message, const QString& file, const QString& statement)
     : std::runtime_error((file + ": " + message + (statement.isEmpty() ? QString() : " [" + statement + "]"))
                              .toStdString()),
-      m_message(firstLine(message)), m_file(file), m_statement(statement)
+      m_message(firstLine(message)), m_detail(m_message), m_file(file), m_statement(statement)
 {
+}
+
+DbError::DbError(const QSqlError& error, const QString& file, const QString& statement)
+    : DbError(error.text(), file, statement)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    const QString cause = FailureCause(numeric ? code : 0, firstLine(error.databaseText()));
+    if (!cause.isEmpty())
+        m_message = cause; // else the driver's own text, which is all there is
 }
 
 QString DbError::logText() const
 {
-    QString text = m_file + QLatin1Char(' ') + m_message;
+    QString text = m_file + QLatin1Char(' ') + m_detail;
     if (!m_statement.isEmpty())
         text += QStringLiteral(" [") + QString(m_statement).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")) + QLatin1Char(']');
     return text;
+}
+
+QString FailureCause(int resultCode, const QString& databaseText)
+{
+    // SQLite's primary result codes, and its own texts for the statements whose failure
+    // reaches us without a code (a failed COMMIT).
+    enum { Perm = 3, Busy = 5, Locked = 6, NoMem = 7, ReadOnly = 8, IoErr = 10, Corrupt = 11,
+           Full = 13, CantOpen = 14, Auth = 23, NotADb = 26 };
+    static const struct {
+        const char* text;
+        int code;
+    } texts[] = {{"database or disk is full", Full},
+                 {"attempt to write a readonly database", ReadOnly},
+                 {"database is locked", Busy},
+                 {"database table is locked", Locked},
+                 {"database disk image is malformed", Corrupt},
+                 {"file is not a database", NotADb},
+                 {"unable to open database file", CantOpen},
+                 {"disk I/O error", IoErr}};
+    int code = resultCode & 0xff; // an extended code carries the primary one in its low byte
+    if (code == 0)
+        for (const auto& t : texts)
+            if (databaseText.contains(QLatin1String(t.text), Qt::CaseInsensitive))
+                code = t.code;
+    switch (code) {
+    case Full:
+        return SafeFile::reasonText(ENOSPC);
+    case ReadOnly:
+    case Perm:
+    case Auth:
+        return SafeFile::reasonText(EACCES);
+    case Busy:
+    case Locked:
+        return SafeFile::reasonText(EBUSY);
+    case Corrupt:
+        return QStringLiteral("ファイルが壊れています。");
+    case NotADb:
+        return QStringLiteral("データベースのファイルではないか、壊れています。");
+    case CantOpen:
+        return QStringLiteral("ファイルを開けません。");
+    case IoErr:
+        return SafeFile::reasonText(EIO);
+    case NoMem:
+        return QStringLiteral("メモリが足りません。");
+    default:
+        return databaseText;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -449,14 +508,14 @@ void Database::open() const
         if (db.isOpen())
             return;
         if (!db.open())
-            throw DbError(db.lastError().text(), path());
+            throw DbError(db.lastError(), path());
         return;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
     db.setDatabaseName(path());
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
     if (!db.open()) {
-        const QString err = db.lastError().text();
+        const QSqlError err = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(conn);
         throw DbError(err, path());
@@ -471,11 +530,11 @@ QSqlQuery prepared(const QString& conn, const QString& file, const QString& sql,
     QSqlQuery q(QSqlDatabase::database(conn, false));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text(), file, sql);
+        throw DbError(q.lastError(), file, sql);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);
     if (!q.exec())
-        throw DbError(q.lastError().text(), file, sql);
+        throw DbError(q.lastError(), file, sql);
     return q;
 }
 
@@ -489,7 +548,7 @@ QList<Row> Database::select(const QString& sql, const QVariantList& params) cons
     while (q.next())
         rows.append(Row(q.record()));
     if (q.lastError().isValid())
-        throw DbError(q.lastError().text(), path(), sql);
+        throw DbError(q.lastError(), path(), sql);
     return rows;
 }
 
@@ -589,7 +648,7 @@ void Database::transaction(const std::function<void()>& work)
     }
     QSqlDatabase db = QSqlDatabase::database(conn, false);
     if (!db.transaction())
-        throw DbError(db.lastError().text(), path());
+        throw DbError(db.lastError(), path());
     transactionDepth()[conn] = 1;
     try {
         work();
@@ -600,7 +659,7 @@ void Database::transaction(const std::function<void()>& work)
     }
     transactionDepth()[conn] = 0;
     if (!db.commit()) {
-        const QString err = db.lastError().text();
+        const QSqlError err = db.lastError();
         db.rollback();
         throw DbError(err, path());
     }
@@ -616,11 +675,47 @@ bool Database::tableExists(const QString& tableName) const
 void Database::ensureSchema()
 {
     open();
-    // A file that is not a database fails here, before anything is written to it.
-    select("SELECT count(*) FROM sqlite_master");
+    // A file that is not a database, or another program's, fails here, before anything is
+    // written to it.
+    claimFile();
     for (const TableDef& def : registry())
         if (def.database == m_name)
             ensureTable(def);
+}
+
+void Database::claimFile()
+{
+    const std::optional<Row> mark = selectOne(QStringLiteral("PRAGMA application_id"));
+    const qint64 id = mark ? mark->num(QStringLiteral("application_id")) : 0;
+    if (id == ApplicationId)
+        return;
+    if (id != 0 || !holdsOnlyOwnTables())
+        throw DbError(QStringLiteral("このプログラムのデータベースではありません。"), path());
+    try {
+        exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
+    } catch (const DbError&) {
+        // A file of the program that cannot be written now is used unmarked.
+    }
+}
+
+bool Database::holdsOnlyOwnTables() const
+{
+    const QList<Row> objects = select(QStringLiteral(
+        "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    for (const Row& object : objects) {
+        const QString type = object.text(QStringLiteral("type"));
+        if (type == QLatin1String("index"))
+            continue;
+        const TableDef* def = type == QLatin1String("table")
+                                  ? findTable(m_name, object.text(QStringLiteral("name")))
+                                  : nullptr;
+        if (!def)
+            return false;
+        for (const Row& column : select("PRAGMA table_info(" + quoted(def->name) + ")"))
+            if (!def->column(column.text(QStringLiteral("name"))))
+                return false;
+    }
+    return true;
 }
 
 void Database::ensureTable(const TableDef& def)

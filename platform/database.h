@@ -17,24 +17,41 @@
 #include <optional>
 #include <stdexcept>
 
+class QSqlError;
+
 namespace db {
+
+// The mark that SQLite keeps in the header of every database file the program makes
+// (PRAGMA application_id): "MLTA". A file with another mark, or with tables of another
+// program, is refused rather than taken over.
+constexpr qint32 ApplicationId = 0x4D4C5441;
 
 class DbError : public std::runtime_error {
 public:
     DbError(const QString& message, const QString& file, const QString& statement = {});
-    // The database's own message, one short line: what a message box shows.
+    // A failure the database reported: the user is told its cause in Japanese, the log
+    // keeps the driver's text.
+    DbError(const QSqlError& error, const QString& file, const QString& statement = {});
+    // What a message box shows, one short line: the cause of a failure the database
+    // reported ("ディスクの空き容量が足りません。"), or the program's own message.
     QString message() const { return m_message; }
     QString file() const { return m_file; }
     // The statement that failed ("" when none): for the error log only.
     QString statement() const { return m_statement; }
-    // The file, the message and the statement, for the error log.
+    // The file, the database's own message and the statement, for the error log.
     QString logText() const;
 
 private:
     QString m_message;
+    QString m_detail; // the driver's text, for the log
     QString m_file;
     QString m_statement;
 };
+
+// The cause of a failure that SQLite reported with this result code and text, as a user is
+// told it: a full disk, a missing permission, a file in use by another program, a damaged
+// file by name; anything else as the database says it.
+QString FailureCause(int resultCode, const QString& databaseText);
 
 // ---------------------------------------------------------------------------------------
 // Table declarations: every table's columns are declared once; the declaration drives the
@@ -181,6 +198,11 @@ public:
 private:
     QString connectionName() const;
     void open() const;
+    // Makes sure the file is one of the program's: a file with the program's mark is; an
+    // empty one (new) and one the program made before it marked its files (no mark, no
+    // table but the program's own) are marked now. Anything else throws, untouched.
+    void claimFile();
+    bool holdsOnlyOwnTables() const;
     void ensureTable(const TableDef& def);
     void seed(const TableDef& def);
     QString m_name;

@@ -1,15 +1,21 @@
 #include "platform/printer.h"
 
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -28,20 +34,31 @@ Target& target()
 }
 
 // The open document, like the platform's printer object: it lives from the first output
-// until the document is ended.
+// until the document is ended. A PDF is made in memory and written as a whole through
+// SafeFile when the document ends, so that a full disk or a bad path leaves any earlier file
+// as it was and is told with its cause.
 struct PrintSession {
-    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QPrinter> printer; // the system's printer
+    std::unique_ptr<QPdfWriter> pdf;   // or a PDF file
+    QBuffer pdfBytes;
+    QString pdfFile;
     QPainter painter;
     double currentX = 0; // device units
     double currentY = 0;
     bool run = false;              // inside BeginPrintRun / EndPrintRun
     bool pageBreakPending = false; // a document of the run ended: the next output turns a page
+    bool told = false;             // the last failure has been told already
 
     bool open() const { return painter.isActive(); }
-    bool intoPdf() const { return printer && printer->outputFormat() == QPrinter::PdfFormat; }
+    bool intoPdf() const { return pdf != nullptr; }
+    QPagedPaintDevice* device() const
+    {
+        return pdf ? static_cast<QPagedPaintDevice*>(pdf.get()) : printer.get();
+    }
 
     bool begin()
     {
+        told = false;
         if (open()) {
             if (pageBreakPending) {
                 pageBreakPending = false;
@@ -54,29 +71,43 @@ struct PrintSession {
         const QPrinterInfo info = t.systemPrinter ? QPrinterInfo::defaultPrinter() : QPrinterInfo();
         if (!info.isNull()) {
             printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+            printer->setDocName(QStringLiteral("ミルテア"));
         } else if (!t.pdfFile.isEmpty()) {
-            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(t.pdfFile);
-            printer->setPageSize(QPageSize(QPageSize::A4));
+            // The page and resolution a PDF printer would have.
+            QPrinter model(QPrinter::HighResolution);
+            model.setOutputFormat(QPrinter::PdfFormat);
+            model.setPageSize(QPageSize(QPageSize::A4));
+            pdfBytes.close();
+            pdfBytes.setData(QByteArray());
+            pdfBytes.open(QIODevice::WriteOnly);
+            pdf = std::make_unique<QPdfWriter>(&pdfBytes);
+            pdf->setResolution(model.resolution());
+            pdf->setPageLayout(model.pageLayout());
+            pdf->setTitle(QStringLiteral("ミルテア"));
+            pdfFile = t.pdfFile;
         } else {
             return false;
         }
-        printer->setDocName(QStringLiteral("ミルテア"));
-        if (!painter.begin(printer.get())) {
+        if (!painter.begin(device())) {
             printer.reset();
+            pdf.reset();
             return false;
         }
         currentX = currentY = 0;
         return true;
     }
 
-    double perTwip() const { return printer->resolution() / 1440.0; }
-    double pageHeight() const { return printer->pageRect(QPrinter::DevicePixel).height(); }
+    double perTwip() const { return (printer ? printer->resolution() : pdf->resolution()) / 1440.0; }
+    QRectF printableArea() const
+    {
+        return printer ? printer->pageRect(QPrinter::DevicePixel)
+                       : QRectF(pdf->pageLayout().paintRectPixels(pdf->resolution()));
+    }
+    double pageHeight() const { return printableArea().height(); }
 
     bool newPage()
     {
-        if (!printer->newPage())
+        if (!device()->newPage())
             return false;
         currentX = currentY = 0;
         return true;
@@ -86,7 +117,7 @@ struct PrintSession {
     // the left edge, and a line that does not fit goes on the next page.
     bool print(const QString& text)
     {
-        const QFontMetricsF metrics(painter.font(), printer.get());
+        const QFontMetricsF metrics(painter.font(), device());
         const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         for (const QString& line : lines) {
             if (currentY > 0 && currentY + metrics.height() > pageHeight() && !newPage())
@@ -100,9 +131,32 @@ struct PrintSession {
 
     bool end()
     {
-        const bool ok = painter.end();
+        bool ok = painter.end();
         printer.reset();
+        if (pdf) {
+            pdf.reset(); // finishes the file in memory
+            pdfBytes.close();
+            if (ok)
+                ok = writePdf();
+            pdfBytes.setData(QByteArray());
+        }
         return ok;
+    }
+
+    // The finished PDF in place of the target; a failure is told with its cause.
+    bool writePdf()
+    {
+        QString cause;
+        int error = 0;
+        if (SafeFile::writeWhole(pdfFile, pdfBytes.data(), &cause, &error))
+            return true;
+        told = true;
+        Prompt::message(nullptr,
+                        QStringLiteral("PDFファイル「%1」に書き込めませんでした。\n%2")
+                            .arg(QDir::toNativeSeparators(QFileInfo(pdfFile).absoluteFilePath()),
+                                 error ? SafeFile::reasonText(error) : cause),
+                        msg::OkOnly | msg::Critical, QStringLiteral("印刷警告"));
+        return false;
     }
 
     void abandon()
@@ -110,6 +164,9 @@ struct PrintSession {
         if (painter.isActive())
             painter.end();
         printer.reset();
+        pdf.reset();
+        pdfBytes.close();
+        pdfBytes.setData(QByteArray());
     }
 };
 
@@ -122,6 +179,8 @@ PrintSession& session()
 void tellNoPrinter()
 {
     session().abandon();
+    if (std::exchange(session().told, false))
+        return; // the cause has been told
     Prompt::message(nullptr, QStringLiteral("プリンタが接続されていません。"), msg::OkOnly,
                     QStringLiteral("印刷警告"));
 }
@@ -210,8 +269,8 @@ int PrintAtTwips(double x, double y, const QString& text, const QVariant& fontSi
     const QFont font = JapaneseFont(fontName, points);
     s.painter.setFont(font);
     // The painter's origin is the printable area's corner; the paper's lies above and left.
-    const QRectF printable = s.printer->pageRect(QPrinter::DevicePixel);
-    const QFontMetricsF metrics(font, s.printer.get());
+    const QRectF printable = s.printableArea();
+    const QFontMetricsF metrics(font, s.device());
     const QPointF at(x * s.perTwip() - printable.left(),
                      y * s.perTwip() - printable.top() + metrics.ascent());
     s.painter.drawText(at, text);
@@ -222,6 +281,12 @@ bool PrinterAvailable()
 {
     const PrintTarget t = CurrentPrintTarget();
     return (t.systemPrinter && !QPrinterInfo::defaultPrinter().isNull()) || !t.pdfFile.isEmpty();
+}
+
+bool PrintingIntoFile()
+{
+    const PrintTarget t = CurrentPrintTarget();
+    return !(t.systemPrinter && !QPrinterInfo::defaultPrinter().isNull()) && !t.pdfFile.isEmpty();
 }
 
 void BeginPrintRun()

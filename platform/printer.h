@@ -5,7 +5,9 @@
 // PrintAt adds text to a document that stays open until PrintEndDoc; PrintText prints a
 // whole text as one document. When there is no printer, the output goes into a PDF file
 // where one is configured (the environment variable MILTEA_PRINT_PDF, or SetPrintTarget);
-// with neither, "プリンタが接続されていません。" is shown and the call fails.
+// with neither, "プリンタが接続されていません。" is shown and the call fails. A PDF file is
+// written whole through SafeFile when its document (or print run) ends; when it cannot be
+// written, the cause is shown instead and an earlier file of that name stays as it was.
 #include <QFont>
 #include <QString>
 #include <QVariant>
@@ -28,6 +30,9 @@ int PrintAtTwips(double x, double y, const QString& text, const QVariant& fontSi
                  const QString& fontName);
 // Whether output can go anywhere now: the system's default printer, or else a PDF file.
 bool PrinterAvailable();
+// Whether output goes into a PDF file now (there is no system printer to take it). The file
+// is written whole when its document or run ends, or not at all.
+bool PrintingIntoFile();
 // One print run of several documents. On a printer each document ended by PrintEndDoc is a
 // job of its own; into a PDF file the documents of the run become the pages of one file,
 // in order, instead of each overwriting the last. EndPrintRun ends the run's last

@@ -144,6 +144,16 @@ QString SafeFile::reasonText(int error)
     case EPERM:
     case EROFS:
         return QStringLiteral("書き込む権限がありません。");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("保存先のフォルダがありません。");
+    case EISDIR:
+        return QStringLiteral("同じ名前のフォルダがあります。");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("他のプログラムが使用中です。");
+    case EIO:
+        return QStringLiteral("ディスクを読み書きできません。");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

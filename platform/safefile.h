@@ -30,8 +30,9 @@ public:
     // number) when anything failed.
     static bool writeWhole(const QString& path, const QByteArray& data, QString* cause = nullptr,
                            int* error = nullptr);
-    // What a user is told of a system error number, in one short line: a full disk and a
-    // missing permission by name, anything else as the system says it.
+    // What a user is told of a system error number, in one short line: a full disk, a
+    // missing permission, a missing folder, a folder in the file's place, a file in use and
+    // a failing disk by name, anything else as the system says it.
     static QString reasonText(int error);
 
     // Tests make a step fail as a full disk would.

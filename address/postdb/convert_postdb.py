@@ -80,12 +80,18 @@ def convert_rows(rows):
         yield (pst[:3], pst, pref, city, adr3, pref + city + town)
 
 
+# The program's mark on its databases (SQLite's application id, "MLTA"): the same value as
+# db::ApplicationId in platform/database.h, so that the program takes the table as it is.
+APPLICATION_ID = 0x4D4C5441
+
+
 def convert(package_dir, output):
     tmp = output + ".tmp"
     if os.path.exists(tmp):
         os.remove(tmp)
     con = sqlite3.connect(tmp)
     try:
+        con.execute("PRAGMA application_id = %d" % APPLICATION_ID)
         con.execute(CREATE_TABLE)
         count = 0
         with con:

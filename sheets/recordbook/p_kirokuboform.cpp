@@ -343,7 +343,7 @@ void P_KirokuboForm::LoadKirokuboRows()
     try {
         book = ::LoadKirokuboRows(projectKey(), context().project.KirokuboTitles);
     } catch (const db::DbError& e) {
-        LogError(SheetLoadError, e.file() + " " + e.message());
+        LogError(SheetLoadError, e.logText());
         Prompt::message(this, QStringLiteral("業務記録簿を読み込めませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         // Nothing to show or save: the window does not open.

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QtEndian>
 #include <QVBoxLayout>
 
 using namespace postcode;
@@ -541,6 +542,8 @@ void TestPostcode::convertedTableIsUsedAsIs()
         return QCryptographicHash::hash(readFile(app.path("postdb.db")), QCryptographicHash::Sha256);
     };
     const QByteArray before = hash();
+    // made with the program's mark
+    QCOMPARE(qFromBigEndian<qint32>(readFile(app.path("postdb.db")).mid(68, 4).constData()), db::ApplicationId);
     db::Database::ensureAllSchemas();
     db::Database::closeAll();
     QCOMPARE(hash(), before);

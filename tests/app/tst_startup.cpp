@@ -5,6 +5,7 @@
 #include "platform/errorlog.h"
 #include "app/startup.h"
 #include "platform/cp932.h"
+#include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 
@@ -12,12 +13,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
     void secondInstanceIsRefused();
+    void programFolderIsNotSteeredByTheEnvironment();
     void askYesNo_data();
     void askYesNo();
     void noticeAndWarningBoxes();
@@ -35,19 +38,47 @@ private slots:
 void StartupTest::secondInstanceIsRefused()
 {
     TestApp app;
-    const QString key = app.folder() + "/miltea";
-    SingleInstance first(key);
+    SingleInstance first(app.folder());
     QVERIFY(CheckSingleInstance(first));
     QCOMPARE(Prompt::asked().size(), 0);
-    SingleInstance second(key);
-    QVERIFY(!CheckSingleInstance(second));
+    // the lock lies in the data folder itself
+    QVERIFY(QFileInfo::exists(app.path("miltea.lock")));
+
+    // the same data reached through another path and with another temporary folder
+    QTemporaryDir elsewhere;
+    const QString alias = elsewhere.filePath("alias");
+    QVERIFY(QFile::link(app.folder(), alias));
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", elsewhere.path().toLocal8Bit());
+    SingleInstance second(alias);
+    const bool secondRuns = CheckSingleInstance(second);
+    qputenv("TMPDIR", tmpdir);
+    QVERIFY(!secondRuns);
     const PromptRecord rec = Prompt::last();
     QCOMPARE(rec.text, QStringLiteral("既にシステムは起動されています。"));
     QCOMPARE(rec.title, QStringLiteral("警告"));
     QCOMPARE(rec.style, 0); // OK only, no icon
     // the first instance still holds the lock
-    SingleInstance third(key);
+    SingleInstance third(app.folder());
     QVERIFY(!third.acquire());
+
+    // a copy on other data runs beside it
+    QTemporaryDir other;
+    SingleInstance fourth(other.path());
+    QVERIFY(CheckSingleInstance(fourth));
+    QCOMPARE(Prompt::asked().size(), 1);
+}
+
+void StartupTest::programFolderIsNotSteeredByTheEnvironment()
+{
+    const QString build = ProgramFolder();
+    const QByteArray variable = qgetenv("MILTEA_BIN_DIR");
+    SetProgramFolder({});
+    qputenv("MILTEA_BIN_DIR", "/somewhere/else");
+    const QString shipped = ProgramFolder();
+    qputenv("MILTEA_BIN_DIR", variable);
+    SetProgramFolder(build);
+    QCOMPARE(shipped, QCoreApplication::applicationDirPath());
 }
 
 void StartupTest::askYesNo_data()
@@ -143,6 +174,7 @@ void StartupTest::brokenDatabaseIsReported_data()
     QTest::addColumn<bool>("folder"); // a folder stands where the file should be
     QTest::newRow("not a database") << QStringLiteral("optiondata.db") << false;
     QTest::newRow("cannot be opened") << QStringLiteral("kakunin.db") << true;
+    QTest::newRow("another program's") << QStringLiteral("kakunin.db") << false;
 }
 
 void StartupTest::brokenDatabaseIsReported()
@@ -150,14 +182,29 @@ void StartupTest::brokenDatabaseIsReported()
     QFETCH(QString, file);
     QFETCH(bool, folder);
     TestApp app(false);
-    const QByteArray junk(4096, 'x');
-    if (folder)
+    QByteArray junk(4096, 'x');
+    const bool foreign = QByteArray(QTest::currentDataTag()) == "another program's";
+    if (foreign) {
+        // a database of another program, with a table named as one of ours
+        {
+            db::Database other("kakunin");
+            other.exec("CREATE TABLE invoices (id INTEGER PRIMARY KEY, customer TEXT, amount REAL)");
+            other.exec("CREATE TABLE GAIYOU (id INTEGER PRIMARY KEY, memo TEXT)");
+        }
+        db::Database::closeAll();
+        junk = readFile(app.path(file));
+    } else if (folder) {
         writeFile(app.path(file + "/inside"), junk);
-    else
+    } else {
         writeFile(app.path(file), junk);
+    }
     QVERIFY(!PrepareDatabases());
     const PromptRecord rec = Prompt::last();
-    QVERIFY2(rec.text.contains(file), qPrintable(rec.text));
+    QVERIFY2(rec.text.contains(QDir::toNativeSeparators(app.path(file))), qPrintable(rec.text));
+    if (foreign)
+        QCOMPARE(rec.text, QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n"
+                                          "このプログラムのデータベースではありません。")
+                               .arg(QDir::toNativeSeparators(app.path(file))));
     QCOMPARE(readFile(app.path(folder ? file + "/inside" : file)), junk);
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY(log.contains(QStringLiteral("エラーコード：-300")));

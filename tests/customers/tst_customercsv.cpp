@@ -438,6 +438,15 @@ void CustomerCsvTest::files_data()
     QTest::newRow("quotes, commas and line breaks")
         << QByteArray("姓,名\r\n\"山,\"\"田\"\"\" , #NULL# \r\n\"改\r\n行\",\"#NULL#\"\r\n") << 2
         << "読込みが終了しました。" << "山,\"田\"";
+    QByteArray controls(4000, '\0');
+    for (int i = 0; i < controls.size(); ++i)
+        controls[i] = char(1 + (i * 37) % 31);
+    QTest::newRow("control bytes") << controls << -1 << "1行目に制御文字があります。" << "";
+    QTest::newRow("a control byte in line 3")
+        << QByteArray("姓,名\r\n山田,太郎\r\n鈴木,\x07花子\r\n") << -1 << "3行目に制御文字があります。" << "";
+    QTest::newRow("lines that fill no field")
+        << QByteArray("姓,名,電話番号\r\n,,\r\n山田,太郎\r\n\"\", #NULL# ,\"\"\r\n") << 1
+        << "読込みが終了しました。" << "山田";
     QTest::newRow("0 bytes") << QByteArray() << 0 << "読込みがデータがありませんでした。" << "";
     QTest::newRow("only a header") << QByteArray("姓,名\r\n") << 0
                                    << "読込みがデータがありませんでした。" << "";

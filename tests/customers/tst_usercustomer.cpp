@@ -586,11 +586,13 @@ void UserCustomerTest::savesThatCannotWrite()
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("登録できませんでした。\n")),
              qPrintable(Prompt::last().text));
-    QVERIFY(Prompt::last().text.section('\n', 1).size() > 0);
+    // the cause in Japanese; the log keeps the database's own words
+    QCOMPARE(Prompt::last().text, QStringLiteral("登録できませんでした。\n書き込む権限がありません。"));
     QVERIFY(applyOf(w)->isEnabled());
     QCOMPARE(field(w, "Corp1")->text(), QStringLiteral("設計"));
     QCOMPARE(customer(o.ids[0])->text("Corp1"), QString());
     QVERIFY(readFile(o.app.path("e-mail.log")).contains("-226"));
+    QVERIFY(readFile(o.app.path("e-mail.log")).contains("attempt to write a readonly database"));
 
     // a click elsewhere whose save fails keeps the shown customer and its edits
     Prompt::reset();

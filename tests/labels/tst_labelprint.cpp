@@ -4,6 +4,7 @@
 #include "labelfixture.h"
 
 #include "platform/printer.h"
+#include "platform/safefile.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -136,6 +137,7 @@ private slots:
     {
         WindowRegistry::closeAll();
         SetPrintTarget(PrintTarget{});
+        SafeFile::setFaultForTests(SafeFile::Fault::None);
     }
 
     void sheetsBecomePagesInLabelOrder_data();
@@ -144,6 +146,7 @@ private slots:
     void nameAndAddressLines();
     void nothingToPrint();
     void noPrinter();
+    void unwritablePdfKeepsTheEarlierFile();
     void anotherLayoutAfterRandomPicksPrintsEveryone();
     void sheetChangesKeepEveryRecipient_data();
     void sheetChangesKeepEveryRecipient();
@@ -325,17 +328,46 @@ void TestLabelPrint::noPrinter()
     QCOMPARE(Prompt::last().title, QStringLiteral("印刷警告"));
     QCOMPARE(w->model().pageCount, 3);
     QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
+}
 
-    // A printer that fails: told once, the run ends there, and the user learns how many
-    // of the chosen were not printed.
-    SetPrintTarget({false, app.path("no such folder/labels.pdf")});
+void TestLabelPrint::unwritablePdfKeepsTheEarlierFile()
+{
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    emit child<QComboBox>(w, "DMCombo")->activated(2);
+    w->takeChosenRecipients(labeltest::recipients(60)); // three sheets
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    const QByteArray earlier = readFile(pdf);
+    QVERIFY(pdfToText(pdf).count('\f') == 3);
+
+    // a full disk: told with its cause, once; the earlier file stays as it was
+    SafeFile::setFaultForTests(SafeFile::Fault::Write);
+    Prompt::reset();
+    print(w);
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
+    const QString notPrinted = QStringLiteral("印刷が途中で止まったため、選択された60件のうち60件は印刷されていません。");
+    QCOMPARE(Prompt::asked().size(), 3);
+    QCOMPARE(Prompt::asked().at(1).text, QStringLiteral("PDFファイル「%1」に書き込めませんでした。\nディスクの空き容量が足りません。")
+                                             .arg(QDir::toNativeSeparators(pdf)));
+    QCOMPARE(Prompt::asked().at(1).title, QStringLiteral("印刷警告"));
+    // nothing of the run was written, and the user learns so
+    QCOMPARE(Prompt::last().text, notPrinted);
+    QCOMPARE(readFile(pdf), earlier);
+    QCOMPARE(QDir(app.folder()).entryList({"labels.pdf*"}, QDir::Files | QDir::Hidden), QStringList{"labels.pdf"});
+
+    // a folder that does not exist: its cause, not a missing printer
+    const QString lost = app.path("no such folder/labels.pdf");
+    SetPrintTarget({false, lost});
     Prompt::reset();
     print(w);
     QCOMPARE(Prompt::asked().size(), 3);
-    QCOMPARE(Prompt::asked().at(1).text, QStringLiteral("プリンタが接続されていません。"));
-    QCOMPARE(Prompt::last().text,
-             QStringLiteral("印刷が途中で止まったため、選択された60件のうち60件は印刷されていません。"));
-    QCOMPARE(Prompt::last().title, QStringLiteral("印刷警告"));
+    QCOMPARE(Prompt::asked().at(1).text, QStringLiteral("PDFファイル「%1」に書き込めませんでした。\n保存先のフォルダがありません。")
+                                             .arg(QDir::toNativeSeparators(lost)));
+    QCOMPARE(Prompt::last().text, notPrinted);
+    QVERIFY(!QFileInfo::exists(app.path("no such folder")));
 }
 
 void TestLabelPrint::anotherLayoutAfterRandomPicksPrintsEveryone()

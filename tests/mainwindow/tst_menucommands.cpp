@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -134,6 +135,8 @@ private slots:
     void tabHelp();
     void customerMasterClearsUnsavedFlag();
     void manualAndQuestions();
+    void manualWithoutABrowser_data();
+    void manualWithoutABrowser();
     void versionBox();
 };
 
@@ -701,6 +704,49 @@ void MenuCommandsTest::manualAndQuestions()
     QCOMPARE(urls.size(), 2);
     QCOMPARE(openWindowCount(), 0);
     SetDesktopOpener({});
+}
+
+void MenuCommandsTest::manualWithoutABrowser_data()
+{
+    QTest::addColumn<bool>("openerEnds"); // the desktop's opener starts, then finds no program
+    QTest::newRow("the opener finds no program") << true;
+    QTest::newRow("the hand-over is refused") << false;
+}
+
+void MenuCommandsTest::manualWithoutABrowser()
+{
+    QFETCH(bool, openerEnds);
+    Fixture f;
+    copyManual(f.app.folder());
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    if (openerEnds) {
+        // the desktop's opener of a machine without a web browser
+        writeFile(bin.filePath("xdg-open"), "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        QVERIFY(QFile::setPermissions(bin.filePath("xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    } else {
+        SetDesktopOpener([](const QUrl&) { return false; });
+    }
+    QString shown, docTitle;
+    WindowRegistry::setModalHook([&](QDialog* d) {
+        auto* help = qobject_cast<HelpForm*>(d);
+        QVERIFY(help);
+        shown = help->page();
+        docTitle = help->findChild<QTextBrowser*>("Doc1")->documentTitle();
+        d->close();
+    });
+    f.form.commands()->action("ManualDisp")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 20000);
+    qputenv("PATH", path);
+    SetDesktopOpener({});
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text,
+             QStringLiteral("インターネットエクスプローラーが存在しません。　システムを確認してください。"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
+    // then the manual in the program's own viewer
+    QCOMPARE(shown, QStringLiteral("\\MANUAL\\index.html"));
+    QVERIFY(!docTitle.isEmpty());
 }
 
 void MenuCommandsTest::versionBox()

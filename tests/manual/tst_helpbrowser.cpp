@@ -9,6 +9,7 @@
 #include "platform/windowregistry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -38,6 +39,8 @@ class HelpBrowserTest : public QObject {
     Q_OBJECT
 private slots:
     void viewerShowsPageAndFollowsLinks();
+    void viewerFollowsOnlyManualPages_data();
+    void viewerFollowsOnlyManualPages();
     void viewerMissingPage();
     void viewerKeepsItsMinimumSize();
     void fileGoesToTheDesktopAsOneUrl();
@@ -80,6 +83,55 @@ void HelpBrowserTest::viewerShowsPageAndFollowsLinks()
 
     QTest::mouseClick(form.findChild<QPushButton*>("NextBtn"), Qt::LeftButton);
     QVERIFY(!form.isVisible());
+}
+
+void HelpBrowserTest::viewerFollowsOnlyManualPages_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("title"); // the page shown after the click
+    QTest::addColumn<bool>("refused");  // told as the desktop hand-over refuses
+    QTest::newRow("a page of the manual") << "sub/page.html" << QStringLiteral("下のページ") << false;
+    QTest::newRow("its anchor") << "#end" << QStringLiteral("目次") << false;
+    QTest::newRow("a system file") << "file:///etc/passwd" << QStringLiteral("目次") << true;
+    QTest::newRow("a database beside the manual") << "../kakunin.db" << QStringLiteral("目次") << true;
+    QTest::newRow("a page outside the manual") << "../outside.html" << QStringLiteral("目次") << true;
+    QTest::newRow("out through a link") << "escape.html" << QStringLiteral("目次") << true;
+    QTest::newRow("another kind of address") << "ftp://example.com/x.html" << QStringLiteral("目次") << true;
+    QTest::newRow("a missing page") << "nothing.html" << QStringLiteral("目次") << false;
+}
+
+void HelpBrowserTest::viewerFollowsOnlyManualPages()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, title);
+    QFETCH(bool, refused);
+    TestApp app;
+    writeFile(app.path("MANUAL/index.html"),
+              QStringLiteral("<html><head><title>目次</title></head><body>目次です"
+                             "<img src=\"../picture.png\"><a name=\"end\">終</a></body></html>")
+                  .toUtf8());
+    writeFile(app.path("MANUAL/sub/page.html"),
+              QStringLiteral("<html><head><title>下のページ</title></head><body>下</body></html>").toUtf8());
+    writeFile(app.path("outside.html"),
+              QStringLiteral("<html><head><title>外</title></head><body>外</body></html>").toUtf8());
+    QVERIFY(QFile::link(app.path("outside.html"), app.path("MANUAL/escape.html")));
+    writeFile(app.path("picture.png"), "not in the manual");
+    Opener opener;
+    HelpForm form(app.ctx());
+    form.SetHtml("\\MANUAL\\index.html");
+    form.show();
+    auto* doc = form.findChild<QTextBrowser*>("Doc1");
+    // what a page draws comes from the manual only
+    QVERIFY(!doc->loadResource(QTextDocument::ImageResource, QUrl("../picture.png")).isValid());
+    QVERIFY(doc->loadResource(QTextDocument::HtmlResource, QUrl("sub/page.html")).isValid());
+
+    emit doc->anchorClicked(QUrl(link));
+    QCOMPARE(doc->documentTitle(), title);
+    QVERIFY(!doc->toPlainText().contains(QStringLiteral("root:")));
+    QVERIFY(opener.urls.isEmpty());
+    QCOMPARE(Prompt::asked().size(), refused ? 1 : 0);
+    if (refused)
+        QCOMPARE(Prompt::last().text, noBrowserText);
 }
 
 void HelpBrowserTest::viewerMissingPage()

@@ -4,6 +4,8 @@
 #include "platform/database.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -30,6 +32,27 @@ const TableRegistrar sample(TableDef{
     qEnvironmentVariableIsSet("MILTEA_DECLARE_TWICE")
     && (TableRegistrar(TableDef{"kakunin", "testsample", {{"ID", Kind::AutoId}}, false}), true);
 
+// Makes a SQLite file with these statements, outside the program's own connections.
+void makeFile(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        raw.setDatabaseName(path);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        for (const QString& sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("raw");
+}
+
+// The mark in a SQLite file's header (the application id, at byte 68, big-endian).
+QByteArray markOf(const QString& path)
+{
+    return readFile(path).mid(68, 4);
+}
+
 } // namespace
 
 class DatabaseTest : public QObject {
@@ -43,6 +66,11 @@ private slots:
     void notADatabaseIsReportedAndKept();
     void recordDiffersAndRoundTrips();
     void tableDeclaredTwiceFails();
+    void onlyTheProgramsFilesAreTaken_data();
+    void onlyTheProgramsFilesAreTaken();
+    void failuresAreToldByCause_data();
+    void failuresAreToldByCause();
+    void fullDatabaseIsToldInJapanese();
 };
 
 void DatabaseTest::boundParametersKeepText()
@@ -151,6 +179,105 @@ void DatabaseTest::notADatabaseIsReportedAndKept()
     QVERIFY_THROWS_EXCEPTION(DbError, master.ensureSchema());
     Database::closeAll();
     QCOMPARE(readFile(app.path("masterdata.db")), junk);
+}
+
+void DatabaseTest::onlyTheProgramsFilesAreTaken_data()
+{
+    QTest::addColumn<QStringList>("statements"); // none: no file
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("new") << QStringList() << true;
+    QTest::newRow("empty file") << QStringList{"PRAGMA user_version = 0"} << true;
+    QTest::newRow("made before the mark")
+        << QStringList{"CREATE TABLE TestSample (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT)",
+                       "INSERT INTO TestSample (Name) VALUES ('kept')"}
+        << true;
+    QTest::newRow("another program's tables")
+        << QStringList{"CREATE TABLE invoices (id INTEGER PRIMARY KEY, customer TEXT, amount REAL)",
+                       "CREATE TABLE GAIYOU (id INTEGER PRIMARY KEY, memo TEXT)",
+                       "INSERT INTO GAIYOU (memo) VALUES ('theirs')"}
+        << false;
+    QTest::newRow("our table's name, their columns")
+        << QStringList{"CREATE TABLE GAIYOU (id INTEGER PRIMARY KEY, memo TEXT)"} << false;
+    QTest::newRow("another program's mark") << QStringList{"PRAGMA application_id = 1234"} << false;
+}
+
+void DatabaseTest::onlyTheProgramsFilesAreTaken()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(bool, taken);
+    TestApp app(false);
+    const QString path = app.path("kakunin.db");
+    if (QByteArray(QTest::currentDataTag()) == "empty file")
+        writeFile(path, {});
+    else if (!statements.isEmpty())
+        makeFile(path, statements);
+    const QByteArray before = readFile(path);
+    Database kakunin("kakunin");
+    if (!taken) {
+        try {
+            kakunin.ensureSchema();
+            QFAIL("another program's file was taken");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("このプログラムのデータベースではありません。"));
+            QCOMPARE(e.file(), path);
+        }
+        Database::closeAll();
+        QCOMPARE(readFile(path), before); // not a table, not a column, not the mark added
+        return;
+    }
+    kakunin.ensureSchema();
+    QVERIFY(kakunin.tableExists("GAIYOU"));
+    Database::closeAll();
+    QCOMPARE(markOf(path), QByteArray("MLTA"));
+    QCOMPARE(qFromBigEndian<qint32>(markOf(path).constData()), ApplicationId);
+    if (QByteArray(QTest::currentDataTag()) == "made before the mark")
+        QCOMPARE(kakunin.select("SELECT Name FROM TestSample")[0].text("Name"), QStringLiteral("kept"));
+    // marked: taken again as it is
+    kakunin.ensureSchema();
+}
+
+void DatabaseTest::failuresAreToldByCause_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("full") << 13 << "database or disk is full" << QStringLiteral("ディスクの空き容量が足りません。");
+    QTest::newRow("read-only") << 8 << "attempt to write a readonly database"
+                               << QStringLiteral("書き込む権限がありません。");
+    QTest::newRow("busy") << 5 << "database is locked" << QStringLiteral("他のプログラムが使用中です。");
+    QTest::newRow("extended busy") << (5 | (2 << 8)) << "database is locked"
+                                   << QStringLiteral("他のプログラムが使用中です。");
+    QTest::newRow("damaged") << 11 << "database disk image is malformed" << QStringLiteral("ファイルが壊れています。");
+    QTest::newRow("disk") << 10 << "disk I/O error" << QStringLiteral("ディスクを読み書きできません。");
+    QTest::newRow("no code, full") << 0 << "database or disk is full" << QStringLiteral("ディスクの空き容量が足りません。");
+    QTest::newRow("a refusal") << 19 << "refused by a trigger" << "refused by a trigger";
+}
+
+void DatabaseTest::failuresAreToldByCause()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(QString, told);
+    QCOMPARE(FailureCause(code, text), told);
+}
+
+void DatabaseTest::fullDatabaseIsToldInJapanese()
+{
+    TestApp app;
+    Database kakunin("kakunin");
+    // the file may grow no further: a disk that is full
+    const qint64 pages = kakunin.selectOne("PRAGMA page_count")->num("page_count");
+    kakunin.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    const QString filler(2000, QLatin1Char('x'));
+    try {
+        for (int i = 0; i < 100000; ++i)
+            kakunin.insert("TestSample", {{"Name", filler}});
+        QFAIL("the file grew");
+    } catch (const DbError& e) {
+        QCOMPARE(e.message(), QStringLiteral("ディスクの空き容量が足りません。"));
+        QVERIFY2(e.logText().contains("database or disk is full"), qPrintable(e.logText()));
+        QVERIFY(e.logText().contains("INSERT INTO"));
+    }
 }
 
 void DatabaseTest::recordDiffersAndRoundTrips()

@@ -4,6 +4,7 @@
 
 #include "platform/printer.h"
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -43,10 +44,16 @@ QString pdfFonts(const QString& pdf)
 class PrinterTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { SetPrintTarget(PrintTarget{}); }
+    void cleanup()
+    {
+        SetPrintTarget(PrintTarget{});
+        SafeFile::setFaultForTests(SafeFile::Fault::None);
+    }
     void printAtPlacesTextInCells();
     void printTextEndsTheDocument();
     void noPrinter();
+    void unwritablePdfKeepsTheEarlierFile_data();
+    void unwritablePdfKeepsTheEarlierFile();
 };
 
 void PrinterTest::printAtPlacesTextInCells()
@@ -120,11 +127,58 @@ void PrinterTest::noPrinter()
     QCOMPARE(Prompt::asked().size(), 3);
     QCOMPARE(PrintEndDoc(), 0); // nothing was started
     QCOMPARE(Prompt::asked().size(), 3);
+}
 
-    // a PDF file that cannot be written is no printer either
-    SetPrintTarget({false, app.path("no/such/folder/out.pdf")});
-    QCOMPARE(PrintAt(0, 0, QStringLiteral("宛名"), 12, QStringLiteral("ＭＳ 明朝")), -1);
+void PrinterTest::unwritablePdfKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the application folder
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full disk") << "card.pdf" << true << QStringLiteral("ディスクの空き容量が足りません。");
+    QTest::newRow("missing folder") << "no/such/folder/card.pdf" << false
+                                    << QStringLiteral("保存先のフォルダがありません。");
+    QTest::newRow("a folder") << "card.pdf" << false << QStringLiteral("同じ名前のフォルダがあります。");
+}
+
+void PrinterTest::unwritablePdfKeepsTheEarlierFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, cause);
+    TestApp app(false);
+    const QString pdf = app.path(target);
+    const bool folder = QString(QTest::currentDataTag()) == QLatin1String("a folder");
+    if (folder)
+        QVERIFY(QDir().mkpath(pdf));
+    SetPrintTarget({false, pdf});
+    // an earlier card
+    if (!folder && !target.contains('/')) {
+        PrintText(QStringLiteral("前の顧客"), CustomerCardPointSize);
+        QCOMPARE(Prompt::asked().size(), 0);
+    }
+    const QByteArray earlier = readFile(pdf);
+    const QString told = QStringLiteral("PDFファイル「%1」に書き込めませんでした。\n%2")
+                             .arg(QDir::toNativeSeparators(pdf), cause);
+
+    SafeFile::setFaultForTests(fullDisk ? SafeFile::Fault::Write : SafeFile::Fault::None);
+    PrintText(QStringLiteral("次の顧客"), CustomerCardPointSize);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, told);
     QCOMPARE(Prompt::last().title, QStringLiteral("印刷警告"));
+    QCOMPARE(readFile(pdf), earlier);
+    if (!earlier.isEmpty())
+        QVERIFY(pdfToText(pdf).contains(QStringLiteral("前の顧客")));
+
+    // cells ended by PrintEndDoc: the same, once
+    QCOMPARE(PrintAt(0, 0, QStringLiteral("宛名"), 12, QStringLiteral("ＭＳ 明朝")), 0);
+    QCOMPARE(PrintEndDoc(), -1);
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(Prompt::last().text, told);
+    QCOMPARE(readFile(pdf), earlier);
+    // nothing is left beside it
+    QCOMPARE(QDir(QFileInfo(pdf).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(),
+             earlier.isEmpty() ? 0 : 1);
 }
 
 QTEST_MAIN(PrinterTest)

@@ -218,6 +218,13 @@ struct ReadOnlyKakunin {
                 "CREATE TRIGGER readonly BEFORE UPDATE ON " + table
                 + " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
     }
+    // What the user is told of the failed write: the cause of a read-only file, or the
+    // words of the refusing trigger.
+    QString toldCause() const
+    {
+        return immutable ? QStringLiteral("書き込む権限がありません。")
+                         : QStringLiteral("attempt to write a readonly database");
+    }
     ~ReadOnlyKakunin()
     {
         db::Database::closeAll();

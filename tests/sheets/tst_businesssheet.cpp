@@ -534,7 +534,7 @@ void BusinessSheetTest::saveThatCannotWrite()
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.startsWith(told), qPrintable(Prompt::last().text));
     if (meanwhile == rowsheet::ReadOnly)
-        QVERIFY2(Prompt::last().text.contains("readonly"), qPrintable(Prompt::last().text));
+        QVERIFY2(Prompt::last().text.endsWith(readOnly->toldCause()), qPrintable(Prompt::last().text));
     QVERIFY(applyButton(sheet)->isEnabled());
     QCOMPARE(box(sheet, "Name2")->text(), QStringLiteral("山田太郎様"));
     QVERIFY(o.log().contains(QStringLiteral("エラーコード：%1").arg(SheetSaveError)));

@@ -308,8 +308,8 @@ void FirePreventionSheetTest::saveThatCannotWrite()
     }
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.startsWith(told), qPrintable(Prompt::last().text));
-    if (meanwhile == rowsheet::ReadOnly) // the database's own words follow
-        QVERIFY2(Prompt::last().text.contains("readonly"), qPrintable(Prompt::last().text));
+    if (meanwhile == rowsheet::ReadOnly) // the cause follows
+        QVERIFY2(Prompt::last().text.endsWith(readOnly->toldCause()), qPrintable(Prompt::last().text));
     QVERIFY(applyButton(sheet)->isEnabled());
     QCOMPARE(box(sheet, "Tel1")->text(), QStringLiteral("042-123-45679"));
     QVERIFY(o.log().contains(QStringLiteral("エラーコード：%1").arg(SheetSaveError)));

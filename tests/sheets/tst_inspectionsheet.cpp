@@ -340,7 +340,7 @@ void InspectionSheetTest::saveThatCannotWrite()
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.startsWith(told), qPrintable(Prompt::last().text));
     if (meanwhile == rowsheet::ReadOnly)
-        QVERIFY2(Prompt::last().text.contains("readonly"), qPrintable(Prompt::last().text));
+        QVERIFY2(Prompt::last().text.endsWith(readOnly->toldCause()), qPrintable(Prompt::last().text));
     QVERIFY(applyButton(sheet)->isEnabled());
     QCOMPARE(box(sheet, "Kou1")->text(), QStringLiteral("2階床配筋"));
     QVERIFY(o.log().contains(QStringLiteral("エラーコード：%1").arg(SheetSaveError)));

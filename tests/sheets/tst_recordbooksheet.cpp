@@ -431,7 +431,7 @@ void RecordBookSheetTest::saveFailures_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("rowsSaved");
     QTest::addColumn<QString>("told");
-    QTest::newRow("database read-only") << "database" << false << "登録できませんでした。\nattempt to write a readonly database";
+    QTest::newRow("database read-only") << "database" << false << "登録できませんでした。\n書き込む権限がありません。";
     QTest::newRow("rows removed") << "rows" << false << "業務記録簿の行が見つかりません。";
     QTest::newRow("title file read-only") << "file" << true << "項目名のファイルを保存できませんでした。";
     QTest::newRow("title file, disk full") << "disk" << true << "項目名のファイルを保存できませんでした。";
