@@ -112,8 +112,14 @@ void FieldWindow::showHelp()
 {
     if (m_helpPage.isEmpty())
         return;
-    // One manual viewer: one already open keeps its page and comes to the front.
-    const bool open = WindowRegistry::find<HelpForm>() != nullptr;
+    // One manual viewer: one that is open keeps its page and comes to the front. A viewer
+    // closed earlier is only hidden: it goes, so that this window's page is shown afresh.
+    HelpForm* shown = WindowRegistry::find<HelpForm>();
+    if (shown && !shown->isVisible()) {
+        delete shown;
+        shown = nullptr;
+    }
+    const bool open = shown != nullptr;
     HelpForm* help = WindowRegistry::instance<HelpForm>(m_ctx);
     if (!open)
         help->SetHtml(m_helpPage);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QValidator>
 
 namespace {
 
@@ -128,24 +129,28 @@ QString OneLineText(const QString& inserted)
 
 namespace {
 
-// Remembers a box's text, so that a user's edit can be told apart from the text around it.
-// A box announces the user's edit before it announces the change of its text, and a text
-// set while it announces is announced again afterwards as it was: the cleaned text is put
-// in once the box has told everyone of the edit, so that the last change every handler
-// sees is the clean one.
-class OneLineGuard : public QObject {
+// The guard is the box's validator: the box hands it every new text before it takes it,
+// whoever made the change, so that the text is cleaned before any handler sees it. It
+// remembers the box's text, so that what entered can be told apart from the text around
+// it: only what entered is cleaned.
+class OneLineGuard : public QValidator {
 public:
-    explicit OneLineGuard(QLineEdit* tb) : QObject(tb), m_box(tb), m_current(tb->text())
+    explicit OneLineGuard(QLineEdit* tb) : QValidator(tb), m_current(tb->text())
     {
         connect(tb, &QLineEdit::textChanged, this, [this](const QString& text) { m_current = text; });
-        connect(tb, &QLineEdit::textEdited, this, [this](const QString& text) { edited(text); });
     }
 
-private:
-    void edited(const QString& text)
+    static OneLineGuard* of(QLineEdit* tb)
     {
-        // The edit replaced the middle of the earlier text: keep what it left of it.
-        const QString before = m_current;
+        return tb ? dynamic_cast<OneLineGuard*>(const_cast<QValidator*>(tb->validator())) : nullptr;
+    }
+
+    State validate(QString& text, int& caret) const override
+    {
+        if (m_stored > 0)
+            return Acceptable;
+        // The change replaced the middle of the earlier text: keep what it left of it.
+        const QString& before = m_current;
         qsizetype head = 0;
         while (head < before.size() && head < text.size() && before[head] == text[head])
             ++head;
@@ -153,24 +158,18 @@ private:
         while (tail < before.size() - head && tail < text.size() - head
                && before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
             ++tail;
-        const QString inserted = text.mid(head, text.size() - head - tail);
-        const QString clean = OneLineText(inserted);
-        if (clean == inserted)
-            return;
-        const QString fixed = text.left(head) + clean + text.right(tail);
-        const int caret = int(head + clean.size());
-        QMetaObject::invokeMethod(
-            this,
-            [this, text, fixed, caret] {
-                if (m_box->text() != text)
-                    return; // edited again meanwhile: that edit is checked on its own
-                m_box->setText(fixed);
-                m_box->setCursorPosition(caret);
-            },
-            Qt::QueuedConnection);
+        const QString entered = text.mid(head, text.size() - head - tail);
+        const QString clean = OneLineText(entered);
+        if (clean != entered) {
+            text = text.left(head) + clean + text.right(tail);
+            caret = int(head + clean.size());
+        }
+        return Acceptable;
     }
 
-    QLineEdit* m_box;
+    int m_stored = 0;
+
+private:
     QString m_current;
 };
 
@@ -178,9 +177,19 @@ private:
 
 void AttachOneLineGuard(QLineEdit* tb)
 {
-    static const char* const attached = "oneLineGuard";
-    if (!tb || tb->property(attached).toBool())
+    if (!tb || OneLineGuard::of(tb))
         return;
-    tb->setProperty(attached, true);
-    new OneLineGuard(tb);
+    tb->setValidator(new OneLineGuard(tb));
+}
+
+StoredText::StoredText(QLineEdit* tb) : m_box(tb)
+{
+    if (OneLineGuard* guard = OneLineGuard::of(m_box))
+        ++guard->m_stored;
+}
+
+StoredText::~StoredText()
+{
+    if (OneLineGuard* guard = OneLineGuard::of(m_box))
+        --guard->m_stored;
 }

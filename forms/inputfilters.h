@@ -41,13 +41,27 @@ bool FilterTextBox(QLineEdit* tb, const std::function<int(const QString&)>& reje
 void AttachNumericFilter(QLineEdit* tb);
 void AttachDigitFilter(QLineEdit* tb);
 
-// One-line text boxes hold no line break and no control character. What the user pastes
-// (or an input method commits) is cut at its first line break (CR or LF) and loses its
-// other control characters; the text around it stays. Text set by code (a stored value,
-// even one an older program stored with a line break) stays as it is until the user edits
-// the box.
+// One-line text boxes hold no line break and no control character. Whatever enters the
+// box (typed, pasted by key or menu, dropped, committed by an input method, or put in by
+// code: a lookup, a pick, a copy) is cut at its first line break (CR or LF) and loses its
+// other control characters before anyone is told of the change; the text around it stays.
+// Only a stored value shown again (StoredText) enters as it is, even one an older program
+// stored with a line break, and stays so until the user edits that part of it.
 QString OneLineText(const QString& inserted);
 void AttachOneLineGuard(QLineEdit* tb);
+
+// While it lives, text that code puts into the box passes its one-line guard as it is
+// (a stored value shown again). Nothing happens for a box without a guard.
+class StoredText {
+public:
+    explicit StoredText(QLineEdit* tb);
+    ~StoredText();
+    StoredText(const StoredText&) = delete;
+    StoredText& operator=(const StoredText&) = delete;
+
+private:
+    QLineEdit* m_box;
+};
 
 // The system beep of the filters. Tests replace it (e.g. with a counter); an empty
 // function restores the real beep.

@@ -73,6 +73,18 @@ void setComboText(QComboBox* combo, const QString& text)
 
 } // namespace
 
+void PickOnlyFromList(QComboBox* combo)
+{
+    QLineEdit* edit = combo ? combo->lineEdit() : nullptr;
+    if (!edit)
+        return; // a list without an edit part can only be picked from
+    combo->setInsertPolicy(QComboBox::NoInsert); // Enter adds no entry (and picks none)
+    combo->setCompleter(nullptr);                // what is typed stays as typed, never completed
+    // Leaving the edit part (or Enter) with a text equal to an entry would make the combo
+    // choose that entry and announce it as picked (activated): only the list chooses.
+    QObject::disconnect(edit, &QLineEdit::editingFinished, combo, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------
 // Building controls from a table.
 
@@ -193,10 +205,7 @@ void RecordBinder::bindField(int index, QWidget* window)
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->isEditable() != f.typing)
             combo->setEditable(f.typing);
-        if (f.typing) {
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            combo->setCompleter(nullptr); // what is typed stays as typed, never completed
-        }
+        PickOnlyFromList(combo);
         if (QLineEdit* edit = combo->lineEdit())
             AttachOneLineGuard(edit);
     }
@@ -387,7 +396,7 @@ QVariant RecordBinder::codedOptionValue(int index) const
     return qint64(0);
 }
 
-void RecordBinder::putValue(int index, const QVariant& value)
+void RecordBinder::putValue(int index, const QVariant& value, bool stored)
 {
     Count code(m_codeSets);
     QWidget* w = m_bound[index].widget;
@@ -421,7 +430,11 @@ void RecordBinder::putValue(int index, const QVariant& value)
         return;
     }
     const QString text = textOf(value);
+    // A stored value is shown as it is; text that the window puts in passes the one-line guard.
+    std::optional<StoredText> asStored;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (stored)
+            asStored.emplace(edit);
         // the limit is for typing: a longer stored text is shown (and kept) whole
         if (f.maxLength > 0)
             edit->setMaxLength(qMax<int>(f.maxLength, text.size()));
@@ -431,6 +444,8 @@ void RecordBinder::putValue(int index, const QVariant& value)
         if (plain->toPlainText() != text)
             plain->setPlainText(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (stored && combo->lineEdit())
+            asStored.emplace(combo->lineEdit());
         setComboText(combo, text);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         if (label->text() != text) {
@@ -466,7 +481,7 @@ void RecordBinder::show(const db::Record& record, int row, bool countsAsEdit)
         const Field& f = m_table[i];
         if (f.row != row)
             continue;
-        putValue(i, m_shown[row].contains(f.column) ? m_shown[row].get(f.column) : QVariant());
+        putValue(i, m_shown[row].contains(f.column) ? m_shown[row].get(f.column) : QVariant(), true);
     }
 }
 

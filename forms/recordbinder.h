@@ -10,7 +10,8 @@
 // - Each field handles the events of its table entry: Change (text changed, by the user or
 //   by code), Click (a pick from a combo's list, a check box or option that changed, a
 //   click into a text box), Typed (text the user typed or pasted, in a text box or a
-//   combo's edit part). A handled event runs the field's filter first, then copies the
+//   combo's edit part). A combo's Click is a choice in its list, never typed text that
+//   equals an entry (PickOnlyFromList). A handled event runs the field's filter first, then copies the
 //   value into the mirror record the window names, then tells the window (fieldEvent),
 //   then counts as an edit (edited) unless the binder is loading.
 // - loading() is the window's loading flag: from the start of the opening until the window
@@ -36,6 +37,13 @@ class QComboBox;
 class QWidget;
 
 namespace forms {
+
+// A combo's pick (its activated signal, a field's Click) comes only from a choice in its
+// list: a click or Enter in the opened list, the arrow keys or the wheel on the closed one.
+// Text typed into its edit part is never a pick, not even when it equals an entry, and is
+// never completed or added to the list. The binder makes every combo it binds so; a window
+// calls it for a combo of its own.
+void PickOnlyFromList(QComboBox* combo);
 
 class RecordBinder : public QObject {
     Q_OBJECT
@@ -84,7 +92,8 @@ public:
     QVariant value(const QString& name) const;
     QString text(const QString& name) const { return value(name).toString(); }
     // Sets a control's value as the window's code does: its handlers run (a result box
-    // mirrors its caption; a text box counts as edited unless loading).
+    // mirrors its caption; a text box counts as edited unless loading), and a one-line
+    // box's text passes its guard (fill() and show() put stored values in as they are).
     void setValue(const QString& name, const QVariant& value);
 
     // Whether the controls show a record. While they show none (a master's detail emptied
@@ -146,7 +155,8 @@ private:
     void mirror(int index);
     QVariant valueAt(int index) const;
     QVariant codedOptionValue(int index) const;
-    void putValue(int index, const QVariant& value);
+    // stored: a stored value shown again (it passes the one-line guard as it is)
+    void putValue(int index, const QVariant& value, bool stored = false);
     int indexOf(const QString& name) const;
     int indexOfWidget(const QObject* w) const;
     void formatOnLeaving(int index);

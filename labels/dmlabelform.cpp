@@ -337,6 +337,10 @@ void DMLabelForm::wireHandlers()
     // Layouts.
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(DelBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
+    // Only a choice in a list loads a layout or changes the honorific's pages; a typed name
+    // is a renaming, even when it equals another layout's.
+    forms::PickOnlyFromList(DMCombo);
+    forms::PickOnlyFromList(HonoCombo);
     connect(DMCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { DMCombo_Change(); });
     connect(DMCombo, &QComboBox::activated, this, [this](int index) { DMCombo_Click(index); });
     DMCombo->lineEdit()->installEventFilter(this);

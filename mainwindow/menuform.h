@@ -19,12 +19,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollBar;
 class QTabWidget;
 class QTreeWidget;
 class QGroupBox;
 namespace forms {
 class RecordBinder;
+class StepBar;
 class ListDrag;
 }
 class MenuCommands;
@@ -201,7 +201,7 @@ private:
     QLineEdit* m_addr6 = nullptr;
     QPushButton* m_postBtn = nullptr;
     QPushButton* m_addrBtn = nullptr;
-    QScrollBar* m_vscroll2 = nullptr;
+    forms::StepBar* m_vscroll2 = nullptr;
     QLabel* m_tousuLabel = nullptr;
 
     // window state

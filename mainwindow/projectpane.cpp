@@ -7,6 +7,7 @@
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
 #include "forms/recordbinder.h"
+#include "forms/stepbar.h"
 #include "address/postcode.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace {
@@ -112,20 +112,18 @@ void MenuForm::buildPane(QWidget* host)
     frame9->setStyleSheet(titleRoom);
     auto* h9 = new QHBoxLayout(frame9);
     h9->setContentsMargins(4, 0, 4, 0);
-    m_vscroll2 = new QScrollBar(Qt::Vertical);
+    m_vscroll2 = new forms::StepBar;
     m_vscroll2->setObjectName("VScroll2");
-    m_vscroll2->setRange(1, 3);
-    m_vscroll2->setInvertedAppearance(true);
-    m_vscroll2->setInvertedControls(true);
+    m_vscroll2->setNumberRange(1, 3);
     m_vscroll2->setFixedHeight(36);
-    m_vscroll2->setValue(1);
+    m_vscroll2->setNumber(1);
     m_tousuLabel = new QLabel(QStringLiteral("1"));
     m_tousuLabel->setObjectName("TousuDispLabel");
     h9->addWidget(m_tousuLabel);
     h9->addWidget(m_vscroll2);
     grid2->addWidget(frame9, 4, 2, 3, 1);
     m_ctx.project.BuildingCount = 1;
-    connect(m_vscroll2, &QScrollBar::valueChanged, this,
+    connect(m_vscroll2, &forms::StepBar::numberChanged, this,
             [this](int value) { VScroll2_Change(value); });
 
     FocusColors::attach(m_telText);
@@ -146,7 +144,7 @@ void MenuForm::LoadPaneLists()
 
 int MenuForm::buildingCount() const
 {
-    return m_vscroll2->value();
+    return m_vscroll2->number();
 }
 
 void MenuForm::fillPaneFromRecord()
@@ -163,8 +161,8 @@ void MenuForm::fillPaneFromRecord()
     const db::Record& s = p.record.ShikichiRecord;
     if (s.isValid() && s.num("ID") != 0) {
         const int count = qBound(1, p.BuildingCount, 3);
-        if (m_vscroll2->value() != count)
-            m_vscroll2->setValue(count);
+        if (m_vscroll2->number() != count)
+            m_vscroll2->setNumber(count);
         else
             VScroll2_Change(count);
     }

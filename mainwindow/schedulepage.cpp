@@ -308,12 +308,11 @@ void SchedulePage::ListView2_Click()
     if (!e)
         return;
     m_loading = true;
-    m_lines[Year]->setText(e->SCJ_YEAR);
-    m_lines[Month]->setText(e->SCJ_MONTH);
-    m_lines[Day]->setText(e->SCJ_DAY);
-    m_lines[Hour]->setText(e->SCJ_HOUR);
-    m_lines[Minut]->setText(e->SCJ_MINUT);
-    m_lines[Title]->setText(e->SCJ_TITLE);
+    const QString stored[] = {e->SCJ_YEAR, e->SCJ_MONTH, e->SCJ_DAY, e->SCJ_HOUR, e->SCJ_MINUT, e->SCJ_TITLE};
+    for (int i = 0; i < 6; ++i) {
+        StoredText asStored(m_lines[size_t(i)]); // shown as stored
+        m_lines[size_t(i)]->setText(stored[i]);
+    }
     m_body->setPlainText(e->SCJ_BODY);
     for (int i = 0; i < 5; ++i)
         m_checks[size_t(i)]->setChecked(e->flag(i + 1) != 0);

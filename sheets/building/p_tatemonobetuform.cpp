@@ -367,13 +367,6 @@ P_TatemonoBetuForm::P_TatemonoBetuForm(AppContext& context, QWidget* parent)
         addFinish(QStringLiteral("Ura40"), QStringLiteral("NokiuraData"),
                   QStringLiteral("NOKIURA"), QStringLiteral("Yuka40"));
     });
-    // A category typed into its box is no pick, even when it equals an entry: the combo
-    // must not turn the end of typing (Enter, leaving it) into a choice that sets a code.
-    for (int n = 30; n <= 34; ++n) {
-        auto* c = binder()->widgetAs<QComboBox>(QStringLiteral("KubunDisp%1").arg(n));
-        QObject::disconnect(c->lineEdit(), &QLineEdit::editingFinished, c, nullptr);
-    }
-
     // The opening. Nothing counts as an edit until the window is first activated.
     binder()->setLoading(true);
     const int buildings = qBound(1, context.project.BuildingCount, 3);

@@ -374,9 +374,6 @@ void P_GaiyouForm::connectLookups()
 {
     for (const PersonList& list : personLists()) {
         auto* combo = binder()->widgetAs<QComboBox>(QString::fromLatin1(list.combo));
-        // A name typed into the edit part is no pick, even when it equals an entry: the
-        // combo must not turn the end of typing (Enter, leaving it) into a choice.
-        QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
         connect(combo, &QComboBox::activated, this, [this, &list](int index) { pickPerson(list, index); });
     }
     connect(findChild<QPushButton*>(QStringLiteral("KekkeiShaCopy")), &QPushButton::clicked, this,

@@ -116,6 +116,7 @@ private slots:
     void lookups_data();
     void lookups();
     void savesThatCannotWrite();
+    void pastedLineBreaksAreNotStored();
 };
 
 void UserCustomerTest::clickAsksAboutUnsavedEdits_data()
@@ -624,6 +625,18 @@ void UserCustomerTest::savesThatCannotWrite()
     QVERIFY(!applyOf(w)->isEnabled());
     QCOMPARE(sale.selectOne("SELECT COUNT(*) AS N FROM UserMaster")->num("N"), 2);
     w->close();
+}
+
+void UserCustomerTest::pastedLineBreaksAreNotStored()
+{
+    Office o;
+    QPointer<M_UserMasterForm> w = openMaster(o.app.ctx());
+    for (const char* name : {"NameText_0", "Addr13", "Tell1"})
+        pasteOver(field(w, name), MultiLineClip);
+    QTest::mouseClick(applyOf(w), Qt::LeftButton); // at once
+    QCOMPARE(customer(o.ids[0])->text("Name1"), QStringLiteral("一行目"));
+    QCOMPARE(customer(o.ids[0])->text("ADR13"), QStringLiteral("一行目"));
+    QCOMPARE(customer(o.ids[0])->text("Tel1"), QStringLiteral("一行目"));
 }
 
 QTEST_MAIN(UserCustomerTest)

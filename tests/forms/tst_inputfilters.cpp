@@ -316,9 +316,19 @@ void InputFiltersTest::oneLineBoxes()
     QTest::keyClicks(&box, "q");
     QCOMPARE(box.text(), expected.left(expected.size() - 3) + "qdef");
 
-    // text set by code (stored by an older program) stays until the user edits it
+    // text that code puts in (a lookup, a pick) passes the guard too
     box.setText("line1\nline2");
+    QCOMPARE(box.text(), QStringLiteral("line1"));
+    // a stored value shown again (as an older program stored it) stays until the user
+    // edits that part of it
+    {
+        StoredText asStored(&box);
+        box.setText("line1\nline2");
+    }
     QCOMPARE(box.text(), QStringLiteral("line1\nline2"));
+    box.end(false);
+    QTest::keyClicks(&box, "z");
+    QCOMPARE(box.text(), QStringLiteral("line1\nline2z"));
 }
 
 QTEST_MAIN(InputFiltersTest)

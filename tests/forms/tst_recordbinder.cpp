@@ -12,8 +12,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -69,9 +74,9 @@ FieldTable sampleFields()
 }
 
 struct Window {
+    QStringList edits; // outlives the window, whose closing may still leave a field
     QWidget w;
     RecordBinder* binder = nullptr;
-    QStringList edits;
 
     Window()
     {
@@ -119,6 +124,10 @@ private slots:
     void checkBoxStates_data();
     void checkBoxStates();
     void oneLineFieldsHoldOneLine();
+    void everyWayIntoAOneLineBoxIsGuarded_data();
+    void everyWayIntoAOneLineBoxIsGuarded();
+    void onlyAChoiceInTheListIsAPick_data();
+    void onlyAChoiceInTheListIsAPick();
     void typedComboTextIsNeverCompleted();
     void filterCleansTypingAndFormatAppliesOnLeaving();
     void enterFollowsTheTable();
@@ -321,6 +330,187 @@ void RecordBinderTest::oneLineFieldsHoldOneLine()
     kind->lineEdit()->paste();
     QCoreApplication::processEvents();
     QCOMPARE(kind->currentText(), QStringLiteral("AB"));
+}
+
+enum Way { CtrlV, ShiftInsert, MenuPaste, Drop, InputMethod, ByTheWindow, IntoTheBox };
+
+void RecordBinderTest::everyWayIntoAOneLineBoxIsGuarded_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("way");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QString>("kept");
+    const struct {
+        const char* field;
+        QString entered;
+        QString kept;
+    } boxes[] = {
+        {"Name", MultiLineClip, QStringLiteral("一行目")},                     // a line edit
+        {"Kind", MultiLineClip, QStringLiteral("一行目")},                     // an editable combo
+        {"Area", QStringLiteral("1\t2\x01" "3\r\n4"), QStringLiteral("123")}, // a number box with its filter
+        {"Name", QStringLiteral("四\t五\x01六\x1b[31m七\x7f八"), QStringLiteral("四五六[31m七八")},
+    };
+    const struct {
+        Way way;
+        const char* name;
+    } ways[] = {
+        {CtrlV, "Ctrl+V"}, {ShiftInsert, "Shift+Insert"}, {MenuPaste, "the context menu's paste"},
+        {Drop, "a drop"}, {InputMethod, "an input method's commit"},
+        {ByTheWindow, "the window's code (a lookup, a pick)"}, {IntoTheBox, "text set into the box"},
+    };
+    for (const auto& box : boxes)
+        for (const auto& way : ways)
+            QTest::addRow("%s%s, %s", box.field, box.kept.contains(QLatin1Char('[')) ? " without a line break" : "",
+                          way.name)
+                << QString(box.field) << int(way.way) << box.entered << box.kept;
+}
+
+void RecordBinderTest::everyWayIntoAOneLineBoxIsGuarded()
+{
+    QFETCH(QString, field);
+    QFETCH(int, way);
+    QFETCH(QString, entered);
+    QFETCH(QString, kept);
+    int beeps = 0;
+    SetFilterBeepHook([&beeps] { ++beeps; });
+    const struct Unhook {
+        ~Unhook() { SetFilterBeepHook({}); }
+    } unhook;
+    db::Record shared(sampleTable());
+    QStringList seen; // every text a handler connected after the binder sees
+    Window win;
+    win.binder->setMirror([&shared](int) { return &shared; });
+    win.binder->fill(db::Record(sampleTable()));
+    QWidget* w = win.binder->widget(field);
+    auto* combo = qobject_cast<QComboBox*>(w);
+    QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(w);
+    QVERIFY(edit);
+    connect(edit, &QLineEdit::textChanged, edit, [&seen](const QString& t) { seen << t; });
+    edit->setFocus();
+    QApplication::clipboard()->setText(entered);
+    switch (way) {
+    case CtrlV:
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case ShiftInsert:
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case MenuPaste: {
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, edit->rect().center(),
+                                  edit->mapToGlobal(edit->rect().center()));
+        QApplication::sendEvent(edit, &menuKey);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QLatin1String("&Paste")))
+                paste = a;
+        QVERIFY(paste && paste->isEnabled());
+        paste->trigger();
+        menu->close();
+        break;
+    }
+    case Drop: {
+        QMimeData data;
+        data.setText(entered);
+        const QPoint at = edit->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        break;
+    }
+    case InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(entered);
+        QApplication::sendEvent(edit, &commit);
+        break;
+    }
+    case ByTheWindow:
+        win.binder->setValue(field, entered);
+        break;
+    case IntoTheBox:
+        edit->setText(entered);
+        break;
+    }
+    // at once, before any other event runs: the box, the record and every handler
+    QCOMPARE(edit->text(), kept);
+    QCOMPARE(win.binder->collect().text(field), kept);
+    QCOMPARE(shared.text(field), kept);
+    for (const QString& t : std::as_const(seen))
+        QVERIFY2(OneLineText(t) == t, qPrintable(t));
+    QCOMPARE(beeps, 0); // the filter met no control character
+}
+
+enum Choice { TypedThenTab, TypedThenEnter, TypedThenClickAway, ListClicked, ListKeys, ClosedListArrow };
+
+void RecordBinderTest::onlyAChoiceInTheListIsAPick_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("pick");
+    QTest::newRow("an entry's text typed, left with Tab") << int(TypedThenTab) << false;
+    QTest::newRow("an entry's text typed, left with Enter") << int(TypedThenEnter) << false;
+    QTest::newRow("an entry's text typed, left by a click elsewhere") << int(TypedThenClickAway) << false;
+    QTest::newRow("clicked in the opened list") << int(ListClicked) << true;
+    QTest::newRow("chosen with the keys in the opened list") << int(ListKeys) << true;
+    QTest::newRow("arrow key on the closed list") << int(ClosedListArrow) << true;
+}
+
+void RecordBinderTest::onlyAChoiceInTheListIsAPick()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, pick);
+    QStringList picks;
+    Window win;
+    win.binder->fill(db::Record(sampleTable()));
+    QComboBox* combo = win.get<QComboBox>("Pick"); // counts a pick only; entries 甲, 乙
+    QVERIFY(!combo->completer());
+    connect(win.binder, &RecordBinder::fieldEvent, &win.w, [&picks](const QString& column, int event) {
+        if (event == on::Click)
+            picks << column;
+    });
+    combo->setFocus();
+    QAbstractItemView* view = combo->view();
+    const QModelIndex second = view->model()->index(1, combo->modelColumn());
+    switch (choice) {
+    case TypedThenTab:
+    case TypedThenEnter:
+    case TypedThenClickAway:
+        typeText(combo->lineEdit(), QStringLiteral("乙"));
+        if (choice == TypedThenTab)
+            QTest::keyClick(combo, Qt::Key_Tab);
+        else if (choice == TypedThenEnter)
+            QTest::keyClick(combo, Qt::Key_Return);
+        else
+            QTest::mouseClick(win.get<QLineEdit>("Name"), Qt::LeftButton);
+        QVERIFY(!combo->hasFocus());
+        break;
+    case ListClicked:
+        combo->showPopup();
+        // a click right after the list opens is taken for the opening click: click again
+        // until the list closes
+        for (int i = 0; i < 200 && view->isVisible(); ++i) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(second).center());
+            if (view->isVisible())
+                QTest::qWait(10);
+        }
+        break;
+    case ListKeys:
+        combo->showPopup();
+        view->setCurrentIndex(second);
+        QTest::keyClick(view, Qt::Key_Return);
+        break;
+    case ClosedListArrow:
+        combo->setCurrentIndex(0);
+        QTest::keyClick(combo, Qt::Key_Down);
+        break;
+    }
+    QCOMPARE(combo->currentText(), QStringLiteral("乙"));
+    QCOMPARE(picks, pick ? QStringList{"Pick"} : QStringList());
+    QCOMPARE(win.binder->isChanged(), pick);
+    QCOMPARE(win.binder->collect().text("Pick"), QStringLiteral("乙"));
 }
 
 void RecordBinderTest::filterCleansTypingAndFormatAppliesOnLeaving()

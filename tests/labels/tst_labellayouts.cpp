@@ -109,6 +109,17 @@ void TestLabelLayouts::newLayoutCopiesTheShownOneAndTypingRenamesIt()
     QCOMPARE(combo->findText("<B"), 9);
     QCOMPARE(combo->currentText(), QStringLiteral("<B"));
     QVERIFY(saveEnabled(w));
+
+    // another layout's name typed and the box left: a renaming, not a choice of that layout
+    const QString other = combo->itemText(0);
+    combo->lineEdit()->selectAll();
+    typeText(combo->lineEdit(), other);
+    QTest::mouseClick(child<QLineEdit>(w, "RetuText"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, "RetuText"));
+    QCOMPARE(text(w, "IDText"), QString::number(id));
+    QCOMPARE(activeRow().num("DM_ID"), id);
+    QCOMPARE(layoutRow(id).text("Name"), other);
+    QCOMPARE(layoutRow(id).real("MUp"), 22.2);
 }
 
 void TestLabelLayouts::saveStoresEveryBoxAndNoReloads()
@@ -314,6 +325,16 @@ void TestLabelLayouts::helpShowsTheManualPageModal()
         }
         d->close();
     });
+    click(w, "HelpBtn");
+    QVERIFY(modal);
+    QVERIFY2(page.endsWith("MANUAL/dm_label.html"), qPrintable(page));
+    // and so again after another window's page was shown and closed
+    HelpForm* other = WindowRegistry::instance<HelpForm>(app.ctx());
+    other->SetHtml(QStringLiteral("\\MANUAL\\tori_master.html"));
+    WindowRegistry::bringToFront(other);
+    QTest::mouseClick(other->findChild<QPushButton*>("NextBtn"), Qt::LeftButton);
+    page.clear();
+    modal = false;
     click(w, "HelpBtn");
     WindowRegistry::setModalHook({});
     QVERIFY(modal);

@@ -27,6 +27,7 @@ private slots:
     void addressBookHandBack();
     void cancelAsksOnlyAfterAnEditSinceActivation();
     void helpShowsTheComposePage();
+    void pastedLineBreaksAreNotKept();
 };
 
 void WriteFormTest::mailButtonOpensAWindowPerAddress()
@@ -243,9 +244,32 @@ void WriteFormTest::helpShowsTheComposePage()
     QVERIFY(help && help->isVisible());
     QVERIFY(!help->isModal());
     QCOMPARE(help->page(), QStringLiteral("\\MANUAL\\msg02.html"));
+    // closed, another window's page shown and closed: HELP shows the compose page again
+    QTest::mouseClick(help->findChild<QPushButton*>("NextBtn"), Qt::LeftButton);
+    help = WindowRegistry::instance<HelpForm>(app.ctx());
+    help->SetHtml(QStringLiteral("\\MANUAL\\tori_master.html"));
+    WindowRegistry::bringToFront(help);
+    QTest::mouseClick(help->findChild<QPushButton*>("NextBtn"), Qt::LeftButton);
+    press(w, "HelpBtn");
+    help = WindowRegistry::find<HelpForm>();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->page(), QStringLiteral("\\MANUAL\\msg02.html"));
     const QString source = qEnvironmentVariable("MILTEA_SOURCE_DIR");
     if (!source.isEmpty())
         QVERIFY(QFileInfo::exists(source + "/manual/pages/msg02.html"));
+    closeComposeWindows(app.ctx());
+}
+
+void WriteFormTest::pastedLineBreaksAreNotKept()
+{
+    TestApp app;
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "taro@example.jp");
+    QVERIFY(active(w));
+    for (const char* name : {"ToText", "SubjectText"}) {
+        auto* box = w->findChild<QLineEdit*>(name);
+        pasteOver(box, MultiLineClip);
+        QCOMPARE(box->text(), QStringLiteral("一行目")); // at once
+    }
     closeComposeWindows(app.ctx());
 }
 

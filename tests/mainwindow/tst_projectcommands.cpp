@@ -133,7 +133,7 @@ void ProjectCommandsTest::newProjectIsCreatedWholeAndLoaded()
     QCOMPARE(QApplication::focusWidget(), kouji);
     QVERIFY(!saveButton(s.form)->isEnabled());
     QVERIFY(s.form.findChild<QAction*>("DelVoucher")->isEnabled());
-    QCOMPARE(s.form.findChild<QScrollBar*>("VScroll2")->value(), 1);
+    QCOMPARE(s.app.ctx().project.BuildingCount, 1);
 }
 
 void ProjectCommandsTest::newProjectsInOneSecondGetTheirOwnFolders()
@@ -224,7 +224,7 @@ void ProjectCommandsTest::saveWritesOnlyTheEditedFields()
     otherUserRuns("UPDATE GAIYOU SET Furi1 = ? WHERE ID = ?", {QStringLiteral("ヤマダ"), s.office.a});
     replaceText(edit(s.form, "Buken"), QStringLiteral("山田邸本館"));
     replaceText(edit(s.form, "Tel4"), QStringLiteral("03-0000-1111"));
-    s.form.findChild<QScrollBar*>("VScroll2")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    clickScrollArrow(s.form.findChild<QScrollBar*>("VScroll2"), true);
     QVERIFY(saveButton(s.form)->isEnabled());
     s.form.SaveProject();
     QCOMPARE(Prompt::asked().size(), 0);
@@ -312,8 +312,7 @@ void ProjectCommandsTest::siteRowDeletedMeanwhile()
 {
     Shown s; // project a, loaded with two buildings
     otherUserRuns("DELETE FROM SHIKICHI WHERE B_ID = ?", {s.office.a});
-    auto* count = s.form.findChild<QScrollBar*>("VScroll2");
-    count->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    clickScrollArrow(s.form.findChild<QScrollBar*>("VScroll2"), true);
     replaceText(edit(s.form, "Buken"), QStringLiteral("山田邸本館"));
     s.form.SaveProject();
     // the changed building count has nowhere to go: said, nothing written, edits kept
@@ -321,12 +320,12 @@ void ProjectCommandsTest::siteRowDeletedMeanwhile()
     QCOMPARE(Prompt::last().text, QStringLiteral("物件データの一部が見つかりません。\n敷地（SHIKICHI）\n内容を登録できませんでした。"));
     QCOMPARE(stored(s.office.a, "Buken"), QStringLiteral("山田邸"));
     QVERIFY(saveButton(s.form)->isEnabled());
-    QCOMPARE(count->value(), 3);
+    QCOMPARE(s.app.ctx().project.BuildingCount, 3);
 
     // with the count as loaded, the other fields are saved; the reload after the save then
     // names the missing part as every load does
     Prompt::reset();
-    count->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    clickScrollArrow(s.form.findChild<QScrollBar*>("VScroll2"), false);
     s.form.SaveProject();
     QCOMPARE(stored(s.office.a, "Buken"), QStringLiteral("山田邸本館"));
     QCOMPARE(Prompt::asked().size(), 1);

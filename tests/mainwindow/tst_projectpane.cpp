@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 using namespace fixture;
 
@@ -27,6 +29,7 @@ private slots:
     void clickAndArrowKeysLoadProjects();
     void unsavedEditsAreAskedAboutFirst_data();
     void unsavedEditsAreAskedAboutFirst();
+    void pastedLineBreaksAreNotKept();
 };
 
 void ProjectPaneTest::loadFillsThePaneWithoutMarkingAnEdit()
@@ -40,7 +43,6 @@ void ProjectPaneTest::loadFillsThePaneWithoutMarkingAnEdit()
     QVERIFY(!saveButton(s.form)->isEnabled());
     QVERIFY(s.form.findChild<QAction*>("DelVoucher")->isEnabled());
     // Tou1 "2" of the first project
-    QCOMPARE(s.form.findChild<QScrollBar*>("VScroll2")->value(), 2);
     QCOMPARE(s.form.findChild<QLabel*>("TousuDispLabel")->text(), QStringLiteral("2"));
     QCOMPARE(s.app.ctx().project.BuildingCount, 2);
     // the caret waits at the end of the title
@@ -134,20 +136,47 @@ void ProjectPaneTest::buildingCount()
     Shown s;
     clickLine(s.form.projectList(), 1); // Tou1 empty: 1 building
     auto* bar = s.form.findChild<QScrollBar*>("VScroll2");
-    QCOMPARE(bar->value(), 1);
+    QLabel* shown = s.form.findChild<QLabel*>("TousuDispLabel");
+    // the arrows as the user sees them: ▲ at the top end of the bar, ▼ at the bottom end
+    const auto click = [bar](bool upper) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, upper ? 2 : bar->height() - 3));
+    };
+    QCOMPARE(shown->text(), QStringLiteral("1"));
+    click(false); // ▼ at 1: nothing lower
+    QCOMPARE(shown->text(), QStringLiteral("1"));
     QVERIFY(!saveButton(s.form)->isEnabled());
-    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(bar->value(), 2);
-    QCOMPARE(s.form.findChild<QLabel*>("TousuDispLabel")->text(), QStringLiteral("2"));
+    click(true); // ▲ raises it
+    QCOMPARE(shown->text(), QStringLiteral("2"));
     QCOMPARE(s.app.ctx().project.BuildingCount, 2);
     QVERIFY(saveButton(s.form)->isEnabled());
     for (int i = 0; i < 4; ++i)
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(bar->value(), 3);
+        click(true);
+    QCOMPARE(shown->text(), QStringLiteral("3"));
+    QCOMPARE(s.app.ctx().project.BuildingCount, 3);
+    // the slider stands at the top for the most buildings
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = Qt::Vertical;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    QVERIFY2(slider.center().y() < bar->height() / 2, qPrintable(QString::number(slider.center().y())));
+    click(false); // ▼ lowers it
+    QCOMPARE(shown->text(), QStringLiteral("2"));
+    QCOMPARE(s.app.ctx().project.BuildingCount, 2);
+    // the Up key raises it too
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Up);
+    QCOMPARE(s.app.ctx().project.BuildingCount, 3);
     // emptying the fields leaves the count and the search text alone
     s.form.findChild<QLineEdit*>("TelText")->setText("0312");
     s.form.ClearPanes();
-    QCOMPARE(bar->value(), 3);
+    QCOMPARE(s.app.ctx().project.BuildingCount, 3);
+    QCOMPARE(shown->text(), QStringLiteral("3"));
     QCOMPARE(s.form.findChild<QLineEdit*>("TelText")->text(), QStringLiteral("0312"));
     QCOMPARE(edit(s.form, "Kouji")->text(), QString());
     QCOMPARE(s.app.ctx().project.LoadedPaneValues.text("Kouji"), QString());
@@ -255,6 +284,18 @@ void ProjectPaneTest::unsavedEditsAreAskedAboutFirst()
         QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 0);
         QCOMPARE(s.form.loadedProjectKey(), s.office.a);
     }
+}
+
+void ProjectPaneTest::pastedLineBreaksAreNotKept()
+{
+    Shown s;
+    for (const char* name : {"Kouji", "Buken", "TelText"})
+        pasteOver(edit(s.form, name), MultiLineClip);
+    QCOMPARE(edit(s.form, "TelText")->text(), QStringLiteral("一行目"));
+    saveButton(s.form)->trigger(); // at once
+    const db::Row row = *db::Database("kakunin").selectOne("SELECT * FROM GAIYOU WHERE B_ID = ?", {s.office.a});
+    QCOMPARE(row.text("Kouji"), QStringLiteral("一行目"));
+    QCOMPARE(row.text("Buken"), QStringLiteral("一行目"));
 }
 
 QTEST_MAIN(ProjectPaneTest)

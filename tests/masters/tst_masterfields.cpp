@@ -137,6 +137,7 @@ private slots:
     void everyEditEnablesApply_data() { addMasters(); }
     void everyEditEnablesApply();
     void prefecturePickSetsTheId();
+    void pastedLineBreaksAreNotStored();
 
     void enterOrder_data();
     void enterOrder();
@@ -192,9 +193,13 @@ void MasterFieldsTest::prefecturePickSetsTheId()
     Office o;
     QPointer<masters::MasterWindow> w = open(o.app.ctx(), Master::Partner);
     QComboBox* pref = combo(w, "Addr1Text");
-    // typing 大阪府 keeps the entry's ID
+    // typing 大阪府 keeps the entry's ID, also once the box is left
+    pref->setFocus();
     pref->lineEdit()->clear();
     typeText(pref->lineEdit(), QStringLiteral("大阪府"));
+    QTest::mouseClick(w->findChild<QLineEdit*>("Addr2Text"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), w->findChild<QLineEdit*>("Addr2Text"));
+    QCOMPARE(static_cast<M_ConnectCorpForm*>(w.data())->prefectureId(), 13);
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
     QCOMPARE(stored(Master::Partner, o.partner).num("Adr_ID"), 13);
     QCOMPARE(stored(Master::Partner, o.partner).text("Addr1"), QStringLiteral("大阪府"));
@@ -569,6 +574,17 @@ void MasterFieldsTest::webButton()
         QCOMPARE(handed, QStringList{opened});
         QVERIFY(Prompt::asked().isEmpty());
     }
+}
+
+void MasterFieldsTest::pastedLineBreaksAreNotStored()
+{
+    Office o;
+    QPointer<masters::MasterWindow> w = open(o.app.ctx(), Master::Architect);
+    for (const char* name : {"ArchName", "Addr2Text"})
+        pasteOver(w->findChild<QLineEdit*>(name), MultiLineClip);
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton); // at once
+    QCOMPARE(stored(Master::Architect, o.architect).text("U_NAME"), QStringLiteral("一行目"));
+    QCOMPARE(stored(Master::Architect, o.architect).text("U_ADDR2"), QStringLiteral("一行目"));
 }
 
 QTEST_MAIN(MasterFieldsTest)

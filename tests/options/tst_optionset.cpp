@@ -12,6 +12,8 @@
 #include "support/testapp.h"
 
 #include "options/colorsplash.h"
+#include "manual/helpform.h"
+#include "masters/m_connectcorpform.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTest>
 
 namespace {
@@ -145,6 +148,7 @@ private slots:
     void paletteCancelledOrEmptyChangesNothing();
     void colourDialogStartsOnItsOwnColour();
     void formattingButton();
+    void helpShowsTheOptionsPageAfterAnotherWindowsPage();
 };
 
 void OptionSetTest::freshInstallationShowsTheShippedOptions()
@@ -950,5 +954,35 @@ void OptionSetTest::formattingButton()
     OptionSet::setTemplateFormatter({});
 }
 
+void OptionSetTest::helpShowsTheOptionsPageAfterAnotherWindowsPage()
+{
+    TestApp app;
+    // 業 → ? → 閉じる → the master closed
+    QPointer<M_ConnectCorpForm> partner = openActive<M_ConnectCorpForm>(app.ctx(), "the partner master");
+    QTest::mouseClick(child<QPushButton>(partner, "HelpBtn"), Qt::LeftButton);
+    QPointer<HelpForm> help = WindowRegistry::find<HelpForm>();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->page(), QStringLiteral("\\MANUAL\\tori_master.html"));
+    QTest::mouseClick(child<QPushButton>(help, "NextBtn"), Qt::LeftButton);
+    QVERIFY(help.isNull() || !help->isVisible());
+    partner->close();
+    QTRY_VERIFY(partner.isNull());
+
+    // 設 → ? shows the options' own page, read afresh
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    QTest::mouseClick(child<QPushButton>(w, "HelpBtn"), Qt::LeftButton);
+    help = WindowRegistry::find<HelpForm>();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->page(), QStringLiteral("\\MANUAL\\option.html"));
+    // (the test's folder has no manual: the viewer names the page it looked for)
+    auto* doc = child<QTextBrowser>(help, "Doc1");
+    QVERIFY2(doc->source().fileName() == "option.html" || doc->toPlainText().contains("option.html"),
+             qPrintable(doc->toPlainText()));
+    // pressed again while the viewer is open: the same viewer, its page kept
+    QTest::mouseClick(child<QPushButton>(w, "HelpBtn"), Qt::LeftButton);
+    QCOMPARE(WindowRegistry::find<HelpForm>(), help.data());
+}
+
 QTEST_MAIN(OptionSetTest)
+
 #include "tst_optionset.moc"

@@ -317,7 +317,8 @@ void FloorSheetTest::editsAreWrittenInOnePass()
 
 void FloorSheetTest::codeAndCategory_data()
 {
-    QTest::addColumn<QString>("step");   // code:<text> typed and left, pick:<entry>, type:<text>
+    QTest::addColumn<QString>("step");   // code:<text> typed and left, pick:<entry>, type:<text>,
+                                         // name:<text> typed over the category and left
     QTest::addColumn<QString>("code");     // the row's code afterwards
     QTest::addColumn<QString>("category"); // the row's category afterwards
 
@@ -328,6 +329,8 @@ void FloorSheetTest::codeAndCategory_data()
     QTest::newRow("a picked category brings its code") << "pick:1" << "08020" << QStringLiteral("長屋");
     QTest::newRow("the second of two duplicates picked") << "pick:last" << "77" << QStringLiteral("次の七七");
     QTest::newRow("a category typed changes no code") << "type:x" << "99" << QStringLiteral("元の区分x");
+    QTest::newRow("an entry's name typed and left changes no code")
+        << QStringLiteral("name:共同住宅") << "99" << QStringLiteral("共同住宅");
 }
 
 void FloorSheetTest::codeAndCategory()
@@ -355,6 +358,13 @@ void FloorSheetTest::codeAndCategory()
         QCOMPARE(QApplication::focusWidget(), categoryBox);
     } else if (kind == "pick") {
         pickEntry(categoryBox, arg == "last" ? categoryBox->count() - 1 : arg.toInt());
+    } else if (kind == "name") {
+        // typed over the whole text, then left by a click into the next box but one
+        categoryBox->setFocus();
+        categoryBox->lineEdit()->selectAll();
+        typeText(categoryBox->lineEdit(), arg);
+        QTest::mouseClick(get<QLineEdit>(sheet, "F1Men62"), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), get<QLineEdit>(sheet, "F1Men62"));
     } else {
         typeInto(sheet, "F1Kubun62Disp", arg);
     }

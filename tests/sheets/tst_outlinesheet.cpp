@@ -173,6 +173,7 @@ private slots:
     void saveThatCannotWrite_data();
     void saveThatCannotWrite();
     void loadThatFailsKeepsTheRowSafe();
+    void pastedLineBreaksAreNotStored();
 };
 
 void OutlineSheetTest::windowAsDocumented()
@@ -211,7 +212,6 @@ void OutlineSheetTest::windowAsDocumented()
             auto* edit = qobject_cast<QLineEdit*>(w);
             QVERIFY2(edit, c.name);
             QCOMPARE(edit->maxLength(), 32767); // no limit of its own
-            QVERIFY(!edit->validator());
         }
     }
     // the fixed texts between the boxes and the buttons
@@ -673,6 +673,17 @@ void OutlineSheetTest::loadThatFailsKeepsTheRowSafe()
     QTest::mouseClick(sheet->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
     QVERIFY(isClosed(sheet));
     QCOMPARE(Prompt::asked().size(), 1);
+}
+
+void OutlineSheetTest::pastedLineBreaksAreNotStored()
+{
+    Office o;
+    QPointer<P_GaiyouForm> sheet = openSheet(o.app.ctx());
+    for (const char* name : {"Name1", "Gou2"})
+        pasteOver(sheet->findChild<QWidget*>(name), MultiLineClip);
+    QTest::mouseClick(applyOf(sheet), Qt::LeftButton); // at once
+    QCOMPARE(o.row(o.a)->text("Name1"), QStringLiteral("一行目"));
+    QCOMPARE(o.row(o.a)->text("Gou2"), QStringLiteral("一行目"));
 }
 
 QTEST_MAIN(OutlineSheetTest)

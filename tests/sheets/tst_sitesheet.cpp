@@ -836,6 +836,25 @@ void SiteSheetTest::useCategoryPickSetsTheCode()
     QCOMPARE(o.record().text("Kubun"), code);
     QCOMPARE(o.record().text("KubunDisp"), sheet->useCategories().name(picked));
     QVERIFY(applyOf(sheet)->isEnabled());
+
+    // an entry's name typed into the list's box and left is no pick: the code stays
+    retype(sheet, "Kubun", "99999");
+    disp->setFocus();
+    disp->lineEdit()->selectAll();
+    typeText(disp->lineEdit(), QStringLiteral("共同住宅"));
+    QTest::mouseClick(sheet->findChild<QLineEdit*>("Men1"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), sheet->findChild<QLineEdit*>("Men1"));
+    QCOMPARE(sheet->findChild<QLineEdit*>("Kubun")->text(), QStringLiteral("99999"));
+    QCOMPARE(o.record().text("Kubun"), QStringLiteral("99999"));
+    QCOMPARE(o.record().text("KubunDisp"), QStringLiteral("共同住宅"));
+    // and the same name chosen in the opened list is
+    disp->setFocus();
+    disp->showPopup();
+    const QModelIndex entry = disp->view()->model()->index(disp->findText(QStringLiteral("共同住宅")), 0);
+    disp->view()->setCurrentIndex(entry);
+    QTest::keyClick(disp->view(), Qt::Key_Return);
+    QCOMPARE(sheet->findChild<QLineEdit*>("Kubun")->text(), QStringLiteral("08030"));
+    QCOMPARE(o.record().text("Kubun"), QStringLiteral("08030"));
 }
 
 void SiteSheetTest::checkBoxRules_data()

@@ -5,6 +5,9 @@
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QLineEdit>
 #include <QWidget>
 
 TestApp::TestApp(bool createDatabases)
@@ -58,6 +62,18 @@ void clickScrollArrow(QScrollBar* bar, bool up, int times)
                                                  up ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine, bar);
     for (int i = 0; i < times; ++i)
         QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
+}
+
+const QString MultiLineClip = QString::fromUtf8("一行目\r\n二行目\n三行目\r四\t五\x01六\x1b[31m七\x7f八");
+
+void pasteOver(QWidget* box, const QString& text)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        box = combo->lineEdit();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
 void typeText(QWidget* widget, const QString& text)

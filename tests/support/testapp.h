@@ -32,6 +32,15 @@ private:
 // Japanese, which QTest::keyClicks does not).
 void typeText(QWidget* widget, const QString& text);
 
+// A clipboard text with every kind of line break and control character; a one-line box
+// keeps "一行目" of it.
+extern const QString MultiLineClip;
+
+// Replaces what a text box (or a combo's edit part) holds with text from the real
+// clipboard, as a user does: Ctrl+A, then Ctrl+V. No event runs afterwards: a click that
+// follows at once meets the box as the keys left it.
+void pasteOver(QWidget* box, const QString& text);
+
 // Clicks an arrow of a scroll bar as a user does, times over: the upper (left) one or the
 // other.
 void clickScrollArrow(QScrollBar* bar, bool up, int times = 1);
