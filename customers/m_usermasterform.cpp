@@ -566,7 +566,7 @@ bool M_UserMasterForm::eventFilter(QObject* watched, QEvent* event)
 void M_UserMasterForm::setDetailEnabled(bool on)
 {
     for (const char* name : {"Frame1", "TelText", "SrchBtn2", "SrchBtn", "NameText_0",
-                             "NameText_1", "FuriText_0", "FuriText_1", "Frame4"})
+                             "NameText_1", "FuriText_0", "FuriText_1", "BornDay", "Frame4"})
         if (QWidget* w = findChild<QWidget*>(QLatin1String(name)))
             w->setEnabled(on);
 }

@@ -50,6 +50,11 @@ DMLabelForm::RecipientChooser& chooserHook()
 
 int px(double twipsValue) { return int(nearest(twipsValue / twips::perPixel)); }
 
+// The window's first size, and the width of the settings on its left (twips).
+constexpr int WindowWidthTwips = 14505;
+constexpr int WindowHeightTwips = 10350;
+constexpr int SettingsWidthTwips = 2760;
+
 // The settings on the left: the sheet (Frame1), the layouts, recipients and printing
 // (Frame3) and the chosen recipients' grid; the preview beside them is placed as the window's
 // size allows.
@@ -74,38 +79,45 @@ QList<forms::Frame> labelLayout()
                       field(QStringLiteral("SpaceText_%1").arg(i)).at(840, 840 + 280 * i, 615, 270),
                       slot(QStringLiteral("LBUpDown_%1").arg(i)).at(1440, 840 + 280 * i, 255, 255)};
 
+    // The settings column is wider than the design's by `wider`, so that the layout names
+    // and the buttons' captions show whole, and its lines stand a little closer, so that the
+    // window fits a small screen.
+    const int wider = SettingsWidthTwips - 2055;
+    const int full = 1815 + wider;
     const QList<Line> data{
-        {caption("Label12", QStringLiteral("登録DM名"), 120, 270, 1000), field("IDText").at(1320, 240, 615, 270)},
-        {field("DMnameText").at(120, 540, 1815, 270)},
-        {field("DMCombo").at(120, 870, 1815, 300)},
-        {slot("SaveBtn").at(120, 1230, 915, 330),
+        {caption("Label12", QStringLiteral("登録DM名"), 120, 270, 1000), field("IDText").at(1320 + wider, 240, 615, 270)},
+        {field("DMnameText").at(120, 540, full, 270)},
+        {field("DMCombo").at(120, 870, full, 300)},
+        {slot("SaveBtn").at(120, 1230, full - 1440, 330),
          button("Command1", QStringLiteral("新規")).tipped(QStringLiteral("ラベル名を新規追加します。"))
-             .at(1035, 1230, 450, 330),
+             .at(full - 1320, 1230, 720, 330),
          button("DelBtn", QStringLiteral("削除")).tipped(QStringLiteral("現在表示されているラベル名を削除します。"))
-             .at(1485, 1230, 450, 330)},
+             .at(full - 600, 1230, 720, 330)},
         {button("TopBtn", QStringLiteral("TOP位置")).tipped(QStringLiteral("先頭ラベルから印刷します。"))
-             .at(120, 1650, 605, 330),
+             .at(120, 1620, full / 3, 330),
          button("PosBtn", QStringLiteral("指定位置")).tipped(QStringLiteral("指定した場所から印刷します。"))
-             .at(725, 1650, 605, 330),
+             .at(120 + full / 3, 1620, full / 3, 330),
          button("RndmBtn", QStringLiteral("ランダム")).tipped(QStringLiteral("ランダムに選択した場所から印刷します。"))
-             .at(1330, 1650, 605, 330)},
-        {caption("Label14", QStringLiteral("選択数："), 120, 2100, 900),
-         caption("ChoiceNum", QStringLiteral("0"), 1080, 2100, 855)},
-        {caption("Label13", QStringLiteral("表示ページ："), 120, 2430, 960), field("PageText").at(1080, 2400, 420, 270),
-         caption("PageLabel", QStringLiteral("/"), 1530, 2430, 405)},
-        {button("BackBtn", QStringLiteral("<<")).tipped(QStringLiteral("前頁を表示します。")).at(120, 2760, 905, 330),
-         button("NextBtn", QStringLiteral(">>")).tipped(QStringLiteral("次ページを表示します。")).at(1030, 2760, 905, 330)},
-        {caption("Label15", QStringLiteral("敬称"), 120, 3210, 540), field("HonoCombo").at(720, 3180, 1215, 300)},
+             .at(120 + 2 * (full / 3), 1620, full - 2 * (full / 3), 330)},
+        {caption("Label14", QStringLiteral("選択数："), 120, 2010, 900),
+         caption("ChoiceNum", QStringLiteral("0"), 1080, 2010, 855 + wider)},
+        {caption("Label13", QStringLiteral("表示ページ："), 120, 2340, 960), field("PageText").at(1080, 2310, 420, 270),
+         caption("PageLabel", QStringLiteral("/"), 1530, 2340, 405 + wider)},
+        {button("BackBtn", QStringLiteral("<<")).tipped(QStringLiteral("前頁を表示します。"))
+             .at(120, 2640, full / 2 - 5, 330),
+         button("NextBtn", QStringLiteral(">>")).tipped(QStringLiteral("次ページを表示します。"))
+             .at(120 + full / 2, 2640, full - full / 2, 330)},
+        {caption("Label15", QStringLiteral("敬称"), 120, 3060, 540), field("HonoCombo").at(720, 3030, 1215 + wider, 300)},
         {button("UserPop", QStringLiteral("顧客選択")).tipped(QStringLiteral("印刷する顧客名を選択します。"))
-             .at(120, 3600, 1815, 375)},
+             .at(120, 3420, full, 375)},
         {button("PrnBtn", QStringLiteral("印  刷")).tipped(QStringLiteral("選択された顧客データを印刷します。"))
-             .at(120, 4050, 1815, 375)},
-        {slot("HelpBtn").at(120, 4500, 420, 375), slot("CloseBtn").at(840, 4500, 1095, 375)},
+             .at(120, 3840, full, 375)},
+        {slot("HelpBtn").at(120, 4260, 420, 375), slot("CloseBtn").at(840 + wider, 4260, 1095, 375)},
     };
     return {
-        Frame{"Frame1", QStringLiteral("ラベル位置"), 0, sheet}.at(0, 0, 2055, 3255),
-        Frame{"Frame3", QStringLiteral("データ選択"), 0, data}.at(0, 3300, 2055, 4980),
-        {{}, {}, 0, {{slot("MSFlexGrid1").at(0, 8340, 2055, 2160)}}},
+        Frame{"Frame1", QStringLiteral("ラベル位置"), 0, sheet}.at(0, 0, SettingsWidthTwips, 3255),
+        Frame{"Frame3", QStringLiteral("データ選択"), 0, data}.at(0, 3300, SettingsWidthTwips, 4740),
+        {{}, {}, 0, {{slot("MSFlexGrid1").at(0, 8100, SettingsWidthTwips, 1920)}}},
     };
 }
 
@@ -190,7 +202,7 @@ DMLabelForm::DMLabelForm(AppContext& context, QWidget* parent) : FieldWindow(con
     setApplyAction([this] { SaveBtn_Click(); });
     setHelpPage(QStringLiteral("\\MANUAL\\dm_label.html"));
     setHelpModal(true);
-    resize(px(13800), px(10860));
+    resize(px(WindowWidthTwips), px(WindowHeightTwips));
     Form_Load();
 }
 
@@ -391,7 +403,7 @@ void DMLabelForm::Form_Load()
     ShowItemPlaceholders();
     TopBtn_Click();
     ShowPageStatus();
-    resize(px(13800), height());
+    resize(px(WindowWidthTwips), height());
     FillPageLabels();
     ShowPageStatus();
 }
@@ -1225,6 +1237,11 @@ void DMLabelForm::PrepareRecipientGrid()
     corner->setBackground(fixed);
     MSFlexGrid1->setItem(0, 0, corner);
     FormatChosenPostcodes();
+    // the headings and the values show whole: a column narrower than its texts is widened
+    for (int c = 1; c < 8; ++c) {
+        MSFlexGrid1->resizeColumnToContents(c);
+        MSFlexGrid1->setColumnWidth(c, std::max(px(500), MSFlexGrid1->columnWidth(c)));
+    }
 }
 
 void DMLabelForm::closeEvent(QCloseEvent* event)

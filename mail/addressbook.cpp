@@ -34,6 +34,8 @@ constexpr int Listing = -204;
 } // namespace code
 
 constexpr int ListWidthTwips = 4575;
+constexpr int ContentWidthTwips = 9495, ContentHeightTwips = 4665;
+constexpr int WindowMarginTwips = 120;
 constexpr qint64 AllFolders = -1;
 constexpr qint64 Offices = -2;
 constexpr qint64 Partners = -3;
@@ -46,21 +48,23 @@ const forms::FieldTable searchBoxes{forms::line("NameText"), forms::line("MailTe
 QList<forms::Frame> bookLayout()
 {
     using namespace forms;
-    return {{{}, {}, 0,
-             {{fixed(QStringLiteral("フォルダ指定：")).named("Label4").at(120, 60, 1095, 255),
-               slot("FolderCombo").at(1200, 0, 3375, 315)},
-              {fixed(QStringLiteral("名前：")).named("Label1").at(120, 360, 1095, 255),
-               field("NameText").at(1200, 330, 3375, 270)},
-              {fixed(QStringLiteral("電子メール：")).named("Label2").at(120, 660, 1095, 255),
-               field("MailText").at(1200, 630, 3375, 270)},
-              {fixed(QStringLiteral("電話番号：")).named("Label3").at(120, 960, 975, 255),
-               field("TelText").at(1200, 930, 3375, 270)},
-              {slot("SrchBtn").at(4650, 330, 615, 615), slot("Command1").at(8280, 360, 1215, 615)},
-              {slot("UserListView").at(0, 1260, ListWidthTwips, 2895)},
-              {slot("TObtn").at(4620, 1290, 855, 255), slot("ToListView").at(5520, 1290, 3975, 975)},
-              {slot("CCbtn").at(4620, 2250, 855, 255), slot("CCListView").at(5520, 2250, 3975, 975)},
-              {slot("BCCbtn").at(4620, 3210, 855, 255), slot("BCCListView").at(5520, 3210, 3975, 975)},
-              {slot("SendBtn").at(7800, 4290, 735, 375), slot("CloseBtn").at(8640, 4290, 855, 375)}}}};
+    // The captions end short of their boxes, and the whole stands a margin inside the window.
+    return {Frame{{}, {}, 0,
+                  {{fixed(QStringLiteral("フォルダ指定：")).named("Label4").at(0, 60, 1140, 255),
+                    slot("FolderCombo").at(1230, 0, 3345, 315)},
+                   {fixed(QStringLiteral("名前：")).named("Label1").at(0, 360, 1140, 255),
+                    field("NameText").at(1230, 330, 3345, 270)},
+                   {fixed(QStringLiteral("電子メール：")).named("Label2").at(0, 660, 1140, 255),
+                    field("MailText").at(1230, 630, 3345, 270)},
+                   {fixed(QStringLiteral("電話番号：")).named("Label3").at(0, 960, 1140, 255),
+                    field("TelText").at(1230, 930, 3345, 270)},
+                   {slot("SrchBtn").at(4650, 330, 960, 615), slot("Command1").at(8280, 360, 1215, 615)},
+                   {slot("UserListView").at(0, 1260, ListWidthTwips, 2895)},
+                   {slot("TObtn").at(4620, 1290, 855, 255), slot("ToListView").at(5520, 1290, 3975, 975)},
+                   {slot("CCbtn").at(4620, 2250, 855, 255), slot("CCListView").at(5520, 2250, 3975, 975)},
+                   {slot("BCCbtn").at(4620, 3210, 855, 255), slot("BCCListView").at(5520, 3210, 3975, 975)},
+                   {slot("SendBtn").at(7800, 4290, 735, 375), slot("CloseBtn").at(8640, 4290, 855, 375)}}}
+                .at(WindowMarginTwips, WindowMarginTwips, ContentWidthTwips, ContentHeightTwips)};
 }
 
 QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns)
@@ -128,7 +132,8 @@ MailAddPopForm::MailAddPopForm(AppContext& context, int pickMode, QWidget* paren
 {
     setObjectName("MailAddPopForm");
     setWindowTitle(QStringLiteral("メールアドレス帳"));
-    setFixedSize(twips::toPixels(9555), twips::toPixels(4755));
+    setFixedSize(twips::toPixels(ContentWidthTwips + 2 * WindowMarginTwips),
+                 twips::toPixels(ContentHeightTwips + 2 * WindowMarginTwips));
     setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     // the customer master reads the mode while the book is open
     m_modeBefore = m_ctx.mail.CustomerPickMode;

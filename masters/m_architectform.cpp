@@ -109,9 +109,10 @@ QList<Frame> architectLayout()
     };
     architect += masters::addressLines({"Post1", "Addr1Text", "Addr2Text", "Addr3Text"}, {510, 780, 1080, 1350},
                                        5640, lookups("", 810));
+    // the authority's box holds 「国土交通大臣」 whole; the registration number gives up the room
     architect += Line{fixed(QStringLiteral("資格")).at(120, 1620, 1300, 270), field("Class1").at(1440, 1620, 780, 300),
-                      fixed(QStringLiteral("建築士")).at(2280, 1620, 800, 270), field("Class2").at(3120, 1620, 1150, 300),
-                      fixed(QStringLiteral("登録")).at(4320, 1620, 450, 270), field("ClassText").at(4800, 1620, 1260, 270),
+                      fixed(QStringLiteral("建築士")).at(2280, 1620, 660, 270), field("Class2").at(2940, 1620, 1620, 300),
+                      fixed(QStringLiteral("登録")).at(4620, 1620, 450, 270), field("ClassText").at(5100, 1620, 960, 270),
                       fixed(QStringLiteral("号")).at(6120, 1620, 300, 270)};
     architect += contactLines("", {1920, 2190, 2460, 2730});
 

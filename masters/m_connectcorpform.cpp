@@ -46,7 +46,8 @@ masters::MasterDesign partnerDesign()
     };
     d.listColumn = "Name";
     d.nameBox = "CorpName";
-    d.detailFrames = {"Frame1", "Frame2", "Frame3"};
+    // the lookup buttons of the company's address sit beside its frame, not in it
+    d.detailFrames = {"Frame1", "Frame2", "Frame3", "AdrBtn", "PostBtn"};
     d.extraColumns = {"Adr_ID"};
     d.newRow = {{"Name", QStringLiteral("<新規>")}};
     for (const char* empty : {"FURI", "POST_AREA", "STATUS_POS", "FLACK_NAME", "POST", "Addr1", "Addr2", "Addr3",

@@ -64,7 +64,7 @@ struct MasterDesign {
     forms::FieldTable fields;  // the detail and the role / trade boxes
     QString listColumn;        // the column the list shows
     QString nameBox;           // the field that takes the focus after 新規作成
-    QStringList detailFrames;  // disabled while the table is empty
+    QStringList detailFrames;  // disabled while the table is empty (frames, and controls beside them)
     QStringList extraColumns;  // written by 適用 besides the fields (see completeRecord)
     QVariantMap newRow;        // the columns a new entry is written with
     MasterCodes codes;

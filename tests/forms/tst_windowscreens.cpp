@@ -60,7 +60,7 @@ constexpr QMargins AssumedFrame(4, 30, 4, 4);
 
 // Windows that do not fit the screen yet, as measured when this test was written: each is
 // reported as an expected failure until it is laid out to fit.
-const QStringList DoNotFitYet{"DMLabelForm"};
+const QStringList DoNotFitYet;
 
 // What a row opens: the window shown (owned by the test when `owned` is set, otherwise by the
 // window registry or itself).
@@ -117,7 +117,21 @@ const QList<Row>& rows()
         {"MailAddPopForm", [](AppContext& c, MenuForm&) { return own(new MailAddPopForm(c, 1)); }},
         {"WriteForm", [](AppContext& c, MenuForm&) { return own(new WriteForm(c)); }},
         {"UniteForm", [](AppContext&, MenuForm&) { return own(new UniteForm); }},
-        {"DMLabelForm", [](AppContext& c, MenuForm&) { return registered<DMLabelForm>(c); }},
+        {"DMLabelForm",
+         [](AppContext& c, MenuForm&) {
+             // two recipients chosen, so that the grid shows its headings
+             DmRecipient one;
+             one.ID = 1;
+             one.Post = "183-0023";
+             one.Name1 = QStringLiteral("山田");
+             one.Name2 = QStringLiteral("太郎");
+             one.Addr1 = QStringLiteral("東京都府中市宮町一丁目");
+             DmRecipient two = one;
+             two.ID = 2;
+             two.Name1 = QStringLiteral("佐藤");
+             c.labels.DmChosen = {one, two};
+             return registered<DMLabelForm>(c);
+         }},
         {"DMUserForm",
          [](AppContext& c, MenuForm&) { return own(new DMUserForm(c, dmchooser::Lists{})); }},
         {"cal1", [](AppContext& c, MenuForm&) { return registered<cal1>(c); }},
@@ -174,6 +188,26 @@ void WindowScreensTest::initTestCase()
                                                    {"Furi2", QStringLiteral("たろう")},
                                                    {"ADR11", QStringLiteral("東京都")},
                                                    {"EMAIL1", "yamada@example.com"}});
+    // an architect and a partner with values of ordinary length, to see them whole
+    db::Database("masterdata")
+        .insert("Architect", {{"U_NAME", QStringLiteral("設計一郎")},
+                              {"U_POST1", "183-0023"},
+                              {"U_ADDR1", QStringLiteral("東京都")},
+                              {"U_ADDR2", QStringLiteral("府中市宮町一丁目")},
+                              {"U_CLASS1", QStringLiteral("一級")},
+                              {"U_CLASS2", QStringLiteral("国土交通大臣")},
+                              {"U_CLASS3", "123456"},
+                              {"C_NAME", QStringLiteral("設計一郎建築設計事務所")},
+                              {"C_ADDR1", QStringLiteral("神奈川県")},
+                              {"C_CLASS1", QStringLiteral("一級")},
+                              {"C_CLASS2", QStringLiteral("神奈川県")},
+                              {"C_CLASS3", "12345"}});
+    db::Database("masterdata")
+        .insert("ConnectCorp", {{"Name", QStringLiteral("株式会社府中電設")},
+                                {"POST", "183-0023"},
+                                {"Addr1", QStringLiteral("東京都")},
+                                {"Addr2", QStringLiteral("府中市宮町一丁目")},
+                                {"FLACK_NAME", QStringLiteral("田中")}});
     db::Database("masterdata")
         .insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")}, {"MailADDR", "office@example.com"},
                                      {"SMPT", "127.0.0.1"}});
