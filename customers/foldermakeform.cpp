@@ -6,6 +6,7 @@
 #include "manual/helpform.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "forms/layouttable.h"
 #include "platform/twips.h"
 
 #include <QEvent>
@@ -33,6 +34,24 @@ bool isEnter(const QKeyEvent* key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
+// The window: the folders, the name box, the commands below them.
+QList<forms::Frame> folderLayout()
+{
+    using namespace forms;
+    return {{{}, {}, 0,
+             {{slot("ListView1").at(165, 165, 2670, 4230)},
+              {field("Text1").at(165, 4485, 2670, 330)},
+              {button("NewBtn1", QStringLiteral("新規")).tipped(QStringLiteral("フォルダを新規に作成します。"))
+                   .at(165, 4905, 840, 330),
+               button("DelBtn1", QStringLiteral("削除")).tipped(QStringLiteral("選択されているフォルダを削除します。"))
+                   .at(1095, 4905, 825, 330),
+               button("EditBtn1", QStringLiteral("適用")).tipped(QStringLiteral("編集された内容を更新します。"))
+                   .at(2010, 4905, 825, 330)},
+              {button("HelpBtn", {}).tipped(QStringLiteral("HELPを参照できます")).at(165, 5325, 420, 360),
+               button("CloseBtn", QStringLiteral("OK")).tipped(QStringLiteral("フォルダ作成を終了します。"))
+                   .at(1635, 5325, 1200, 360)}}}};
+}
+
 } // namespace
 
 FolderMakeForm::FolderMakeForm(AppContext& context, QWidget* parent)
@@ -43,50 +62,29 @@ FolderMakeForm::FolderMakeForm(AppContext& context, QWidget* parent)
     setModal(true);
     setFixedSize(twips::toPixels(3000), twips::toPixels(5850));
 
-    m_list = new QTreeWidget;
-    m_list->setObjectName("ListView1");
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setHeaderLabels({QStringLiteral("Name")});
-    m_list->header()->setStretchLastSection(true);
-    m_list->header()->setSectionsMovable(false);
-
-    m_name = new QLineEdit;
-    m_name->setObjectName("Text1");
+    forms::LayoutBuilder layout({forms::line("Text1")});
+    layout.provide("ListView1", [this] {
+        m_list = new QTreeWidget(this);
+        m_list->setRootIsDecorated(false);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_list->setHeaderLabels({QStringLiteral("Name")});
+        m_list->header()->setStretchLastSection(true);
+        m_list->header()->setSectionsMovable(false);
+        return m_list;
+    });
+    layout.build(folderLayout(), {this});
+    m_name = layout.widgetAs<QLineEdit>("Text1");
     m_name->setAttribute(Qt::WA_InputMethodEnabled, true);
-
-    auto button = [](const char* name, const QString& caption, const QString& tip) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    m_new = button("NewBtn1", QStringLiteral("新規"), QStringLiteral("フォルダを新規に作成します。"));
-    m_del = button("DelBtn1", QStringLiteral("削除"),
-                   QStringLiteral("選択されているフォルダを削除します。"));
-    m_apply = button("EditBtn1", QStringLiteral("適用"), QStringLiteral("編集された内容を更新します。"));
-    m_ok = button("CloseBtn", QStringLiteral("OK"), QStringLiteral("フォルダ作成を終了します。"));
+    m_new = layout.widgetAs<QPushButton>("NewBtn1");
+    m_del = layout.widgetAs<QPushButton>("DelBtn1");
+    m_apply = layout.widgetAs<QPushButton>("EditBtn1");
+    m_ok = layout.widgetAs<QPushButton>("CloseBtn");
     m_ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    m_help = button("HelpBtn", QString(), QStringLiteral("HELPを参照できます"));
+    m_help = layout.widgetAs<QPushButton>("HelpBtn");
     m_help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     m_del->setEnabled(false);
     m_apply->setEnabled(false);
-
-    auto* edits = new QHBoxLayout;
-    edits->addWidget(m_new);
-    edits->addWidget(m_del);
-    edits->addWidget(m_apply);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_help);
-    bottom->addStretch(1);
-    bottom->addWidget(m_ok);
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(m_list, 1);
-    outer->addWidget(m_name);
-    outer->addLayout(edits);
-    outer->addLayout(bottom);
 
     m_list->installEventFilter(this);
     m_name->installEventFilter(this);

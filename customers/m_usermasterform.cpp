@@ -13,6 +13,7 @@
 #include "customers/foldermakeform.h"
 #include "customers/windowplace.h"
 #include "forms/enterorder.h"
+#include "forms/layouttable.h"
 #include "forms/listdrag.h"
 #include "mail/composepool.h"
 #include "platform/browser.h"
@@ -27,10 +28,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -72,12 +71,6 @@ const QString userMaster = QStringLiteral("UserMaster");
 constexpr int clientWidthTwips = 12285;
 constexpr int clientHeightTwips = 5745;
 
-QRect twipRect(int left, int top, int width, int height)
-{
-    return {twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-            twips::toPixels(height)};
-}
-
 QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns)
 {
     auto* list = new QTreeWidget(parent);
@@ -96,14 +89,25 @@ QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& colu
     return list;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QString& tip = {})
+// The client area: the folders and the customers on the left, the customer's page on the
+// right, the commands below.
+QList<Frame> clientLayout()
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
+    return {{{}, {}, 0,
+             {{slot("ListView1").at(0, 0, 1575, 4845), slot("UserListView").at(1560, 0, 4575, 4845),
+               slot("KeikokuLabel").at(2280, 1920, 3135, 375), slot("SSTab1").at(6120, 0, 6015, 4845)},
+              {button("SrchBtn", QStringLiteral("条件検索")).tipped(QStringLiteral("顧客名を条件付検索ができます。"))
+                   .at(11040, 0, 1095, 255)},
+              {slot("HelpBtn").at(120, 4950, 460, 460), button("PrnBtn", QStringLiteral("印刷")).at(720, 4950, 855, 735),
+               button("NewMakeBtn", QStringLiteral("新規作成")).tipped(QStringLiteral("顧客名を新規作成します。"))
+                   .at(6120, 4920, 975, 375),
+               button("DelBtn", QStringLiteral("削除")).tipped(QStringLiteral("表示されている顧客名を削除します。"))
+                   .at(7200, 4920, 975, 375),
+               button("SendBtn", QStringLiteral("転送")).tipped(QStringLiteral("表示されている顧客名を転送します。"))
+                   .at(9120, 4920, 975, 375),
+               button("CloseBtn", QStringLiteral("閉じる")).tipped(QStringLiteral("顧客登録を閉じます。"))
+                   .at(10200, 4920, 975, 375),
+               slot("UpDateBtn").at(11280, 4920, 855, 375)}}}};
 }
 
 } // namespace
@@ -219,53 +223,44 @@ void M_UserMasterForm::buildControls()
     client->setFixedSize(twips::toPixels(clientWidthTwips), twips::toPixels(clientHeightTwips));
     outer->addWidget(client);
 
-    m_folders = makeList(client, "ListView1", {QStringLiteral("フォルダ")});
-    m_folders->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_folders->setGeometry(twipRect(0, 0, 1575, 4845));
-    m_customers = makeList(client, "UserListView",
-                           {QStringLiteral("姓名"), QStringLiteral("都道府県"),
-                            QStringLiteral("メールアドレス")});
-    m_customers->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_customers->setGeometry(twipRect(1560, 0, 4575, 4845));
-    m_customers->installEventFilter(this);
-    m_customers->viewport()->installEventFilter(this);
-    m_notice = new QLineEdit(QStringLiteral("新規ボタンを押してください。"), client);
-    m_notice->setObjectName("KeikokuLabel");
-    m_notice->setReadOnly(true); // the text cannot be changed
-    m_notice->setGeometry(twipRect(2280, 1920, 3135, 375));
-    m_notice->hide();
-
-    m_tab = new QTabWidget(client);
-    m_tab->setObjectName("SSTab1");
-    m_tab->addTab(buildCustomerPage(), QStringLiteral("顧客情報"));
-    m_tab->setGeometry(twipRect(6120, 0, 6015, 4845));
-
-    makeButton(client, "SrchBtn", QStringLiteral("条件検索"),
-               QStringLiteral("顧客名を条件付検索ができます。"))
-        ->setGeometry(twipRect(11040, 0, 1095, 255));
-    QPushButton* help = helpButton("HelpBtn");
-    help->setParent(client);
-    help->setGeometry(twipRect(120, 4950, 460, 460));
-    makeButton(client, "PrnBtn", QStringLiteral("印刷"))->setGeometry(twipRect(720, 4950, 855, 735));
-    makeButton(client, "NewMakeBtn", QStringLiteral("新規作成"),
-               QStringLiteral("顧客名を新規作成します。"))
-        ->setGeometry(twipRect(6120, 4920, 975, 375));
-    m_delete = makeButton(client, "DelBtn", QStringLiteral("削除"),
-                          QStringLiteral("表示されている顧客名を削除します。"));
-    m_delete->setGeometry(twipRect(7200, 4920, 975, 375));
-    m_send = makeButton(client, "SendBtn", QStringLiteral("転送"),
-                        QStringLiteral("表示されている顧客名を転送します。"));
-    m_send->setGeometry(twipRect(9120, 4920, 975, 375));
+    // Each control is made when the build reaches it, so that the Tab order follows the layout.
+    LayoutBuilder layout(fieldTable());
+    layout.provide("ListView1", [this, client] {
+        m_folders = makeList(client, "ListView1", {QStringLiteral("フォルダ")});
+        m_folders->setSelectionMode(QAbstractItemView::SingleSelection);
+        return m_folders;
+    });
+    layout.provide("UserListView", [this, client] {
+        m_customers = makeList(client, "UserListView",
+                               {QStringLiteral("姓名"), QStringLiteral("都道府県"), QStringLiteral("メールアドレス")});
+        m_customers->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        m_customers->installEventFilter(this);
+        m_customers->viewport()->installEventFilter(this);
+        return m_customers;
+    });
+    layout.provide("KeikokuLabel", [this, client] {
+        m_notice = new QLineEdit(QStringLiteral("新規ボタンを押してください。"), client);
+        m_notice->setReadOnly(true); // the text cannot be changed
+        m_notice->hide();
+        return m_notice;
+    });
+    layout.provide("SSTab1", [this, client] {
+        m_tab = new QTabWidget(client);
+        m_tab->addTab(buildCustomerPage(), QStringLiteral("顧客情報"));
+        return m_tab;
+    });
+    layout.provide("HelpBtn", [this] { return helpButton("HelpBtn"); });
+    layout.provide("UpDateBtn", [this] {
+        QPushButton* apply = applyButton("UpDateBtn", QStringLiteral("適用"));
+        apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
+        return apply;
+    });
+    layout.build(clientLayout(), {client});
+    m_delete = layout.widgetAs<QPushButton>("DelBtn");
+    m_send = layout.widgetAs<QPushButton>("SendBtn");
     m_send->setVisible(context().mail.CustomerPickMode != 0);
     m_send->setEnabled(false);
-    QPushButton* close = makeButton(client, "CloseBtn", QStringLiteral("閉じる"),
-                                    QStringLiteral("顧客登録を閉じます。"));
-    close->setGeometry(twipRect(10200, 4920, 975, 375));
-    connect(close, &QPushButton::clicked, this, [this] { this->close(); });
-    QPushButton* apply = applyButton("UpDateBtn", QStringLiteral("適用"));
-    apply->setParent(client);
-    apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
-    apply->setGeometry(twipRect(11280, 4920, 855, 375));
+    connect(layout.widgetAs<QPushButton>("CloseBtn"), &QPushButton::clicked, this, [this] { this->close(); });
     m_notice->raise();
 
     connect(m_folders, &QTreeWidget::itemClicked, this, [this] { ListView1_Click(); });
@@ -279,96 +274,45 @@ QWidget* M_UserMasterForm::buildCustomerPage()
 {
     auto* page = new QWidget;
     page->setObjectName("CustomerPage");
-    const FieldTable table = fieldTable();
-    auto field = [&](const QString& name) {
-        return RecordBinder::createWidget(*findField(table, name));
+    // The page's lines are 300 twips high.
+    const auto text = [](const QString& caption, int left, int top, int width, int height = 270) {
+        return fixed(caption).at(left, top, width, height);
     };
-    auto caption = [](const QString& text) { return new QLabel(text); };
-
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(6, 3, 6, 3);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
-    grid->addWidget(caption(QStringLiteral("ふりがな")), 0, 0);
-    grid->addWidget(field("FuriText_0"), 0, 1);
-    grid->addWidget(field("FuriText_1"), 0, 2);
-    grid->addWidget(caption(QStringLiteral("氏名")), 1, 0);
-    grid->addWidget(field("NameText_0"), 1, 1);
-    grid->addWidget(field("NameText_1"), 1, 2);
-    grid->addWidget(caption(QStringLiteral("生年月日")), 2, 0);
-    grid->addWidget(field("BornDay"), 2, 1);
-    auto* sex = new QGroupBox(QStringLiteral("性別"));
-    sex->setObjectName("Frame4");
-    auto* sexRow = new QHBoxLayout(sex);
-    sexRow->setContentsMargins(6, 0, 6, 0);
-    sexRow->addWidget(field("SexFlg_0"));
-    sexRow->addWidget(field("SexFlg_1"));
-    grid->addWidget(sex, 2, 2);
-
-    auto* address = new QGroupBox(QStringLiteral("住所情報"));
-    address->setObjectName("Frame1");
-    auto* a = new QGridLayout(address);
-    a->setContentsMargins(6, 2, 6, 4);
-    a->setHorizontalSpacing(4);
-    a->setVerticalSpacing(1);
-    a->addWidget(caption(QStringLiteral("会社名")), 0, 0);
-    a->addWidget(field("Corp1"), 0, 1, 1, 2);
-    a->addWidget(caption(QStringLiteral("部署")), 0, 3);
-    a->addWidget(field("Position"), 0, 4);
-    a->addWidget(caption(QStringLiteral("郵便番号")), 1, 0);
-    QWidget* post = field("Post1");
-    post->setMinimumWidth(twips::toPixels(1100));
-    a->addWidget(post, 1, 1);
-    auto* lookups = new QHBoxLayout;
-    lookups->setSpacing(2);
-    lookups->addWidget(makeButton(address, "PostBtn", QStringLiteral("〒")));
-    lookups->addWidget(makeButton(address, "AdrBtn", QStringLiteral("住所")));
-    lookups->itemAt(0)->widget()->setFixedWidth(twips::toPixels(375));
-    lookups->itemAt(1)->widget()->setFixedWidth(twips::toPixels(615));
-    a->addLayout(lookups, 1, 2);
-    a->addWidget(caption(QStringLiteral("住所１")), 1, 3);
-    a->addWidget(field("Addr11"), 1, 4);
-    a->addWidget(caption(QStringLiteral("住所２")), 2, 0);
-    a->addWidget(field("Addr12"), 2, 1, 1, 4);
-    a->addWidget(caption(QStringLiteral("住所３")), 3, 0);
-    a->addWidget(field("Addr13"), 3, 1, 1, 4);
-    a->addWidget(caption(QStringLiteral("電話番号")), 4, 0);
-    a->addWidget(field("Tell1"), 4, 1, 1, 2);
-    a->addWidget(caption(QStringLiteral("FAX番号")), 4, 3);
-    a->addWidget(field("Fax1"), 4, 4);
-    a->addWidget(caption(QStringLiteral("携帯電話")), 5, 0);
-    a->addWidget(field("HandyPhon1"), 5, 1, 1, 2);
-    for (const char* name : {"Mail_To", "URL_To"}) {
-        QPushButton* b = makeButton(address, name, QString());
-        b->setFixedWidth(twips::toPixels(900));
-    }
-    address->findChild<QPushButton*>("Mail_To")->setText(QStringLiteral("E_Mail"));
-    address->findChild<QPushButton*>("URL_To")->setText(QStringLiteral("URL"));
-    a->addWidget(address->findChild<QPushButton*>("Mail_To"), 6, 0);
-    a->addWidget(field("E_Mail1"), 6, 1, 1, 4);
-    a->addWidget(address->findChild<QPushButton*>("URL_To"), 7, 0);
-    a->addWidget(field("URL1"), 7, 1, 1, 4);
-    a->setColumnStretch(1, 1);
-    a->setColumnStretch(4, 1);
-    grid->addWidget(address, 3, 0, 1, 3);
-
-    auto* search = new QHBoxLayout;
-    search->addWidget(caption(QStringLiteral("電話番号で検索：")));
-    auto* tel = new QLineEdit;
-    tel->setObjectName("TelText");
-    tel->setAttribute(Qt::WA_InputMethodEnabled, false);
-    search->addWidget(tel, 1);
-    search->addWidget(makeButton(page, "SrchBtn2", QStringLiteral("実行")));
-    grid->addLayout(search, 4, 0, 1, 3);
-    grid->setRowStretch(5, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    for (QPushButton* b : page->findChildren<QPushButton*>())
-        b->setAutoDefault(false);
-    // one line of the page is 300 twips, as designed
-    for (QWidget* w : page->findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w))
-            w->setFixedHeight(twips::toPixels(300));
+    const QList<Frame> frames{
+        {{}, {}, 0,
+         {{text(QStringLiteral("ふりがな"), 90, 45, 720, 300), field("FuriText_0").at(870, 45, 2475, 300),
+           field("FuriText_1").at(3405, 45, 2460, 300)},
+          {text(QStringLiteral("氏名"), 90, 375, 720, 300), field("NameText_0").at(870, 375, 2475, 300),
+           field("NameText_1").at(3405, 375, 2460, 300)},
+          {text(QStringLiteral("生年月日"), 90, 705, 720, 645), field("BornDay").at(870, 870, 2475, 300)}}},
+        Frame{"Frame4", QStringLiteral("性別"), 0,
+              {{field("SexFlg_0").at(135, 300, 1050, 300), field("SexFlg_1").at(1275, 300, 1050, 300)}}}
+            .at(3405, 705, 2460, 645),
+        Frame{"Frame1", QStringLiteral("住所情報"), 0,
+              {{text(QStringLiteral("会社名"), 135, 330, 900), field("Corp1").at(1095, 330, 2400, 300),
+                text(QStringLiteral("部署"), 3555, 330, 705), field("Position").at(4320, 330, 1320, 300)},
+               {text(QStringLiteral("郵便番号"), 135, 615, 900), field("Post1").at(1095, 615, 1320, 300),
+                button("PostBtn", QStringLiteral("〒")).at(2475, 615, 375, 300),
+                button("AdrBtn", QStringLiteral("住所")).at(2880, 615, 615, 300),
+                text(QStringLiteral("住所１"), 3555, 615, 705), field("Addr11").at(4320, 615, 1320, 300)},
+               {text(QStringLiteral("住所２"), 135, 900, 900), field("Addr12").at(1095, 900, 4545, 300)},
+               {text(QStringLiteral("住所３"), 135, 1185, 900, 255), field("Addr13").at(1095, 1185, 4545, 300)},
+               {text(QStringLiteral("電話番号"), 135, 1455, 900), field("Tell1").at(1095, 1455, 2400, 300),
+                text(QStringLiteral("FAX番号"), 3555, 1455, 705), field("Fax1").at(4320, 1455, 1320, 300)},
+               {text(QStringLiteral("携帯電話"), 135, 1740, 900), field("HandyPhon1").at(1095, 1740, 2400, 300)},
+               {button("Mail_To", QStringLiteral("E_Mail")).at(135, 2025, 900, 300),
+                button("URL_To", QStringLiteral("URL")).at(135, 2310, 900, 300)},
+               {field("E_Mail1").at(1095, 2025, 4545, 300)},
+               {field("URL1").at(1095, 2310, 4545, 300)}}}
+            .at(90, 1380, 5775, 2670),
+        {{}, {}, 0,
+         {{text(QStringLiteral("電話番号で検索："), 90, 4080, 1440, 300), field("TelText").at(1530, 4080, 3135, 300),
+           button("SrchBtn2", QStringLiteral("実行")).at(4665, 4080, 1200, 300)}}},
+    };
+    LayoutBuilder layout(fieldTable());
+    layout.addFields({line("TelText")}); // the telephone search, bound to no column
+    layout.build(frames, {page});
+    layout.widget("TelText")->setAttribute(Qt::WA_InputMethodEnabled, false);
     return page;
 }
 
@@ -622,7 +566,7 @@ bool M_UserMasterForm::eventFilter(QObject* watched, QEvent* event)
 void M_UserMasterForm::setDetailEnabled(bool on)
 {
     for (const char* name : {"Frame1", "TelText", "SrchBtn2", "SrchBtn", "NameText_0",
-                             "NameText_1", "FuriText_0", "FuriText_1", "Frame4"})
+                             "NameText_1", "FuriText_0", "FuriText_1", "BornDay", "Frame4"})
         if (QWidget* w = findChild<QWidget*>(QLatin1String(name)))
             w->setEnabled(on);
 }

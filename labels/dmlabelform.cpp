@@ -6,6 +6,7 @@
 #include "app/common.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
+#include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "labels/updown.h"
 #include "platform/database.h"
@@ -49,28 +50,75 @@ DMLabelForm::RecipientChooser& chooserHook()
 
 int px(double twipsValue) { return int(nearest(twipsValue / twips::perPixel)); }
 
-template <class W>
-W* place(W* w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-    return w;
-}
+// The window's first size, and the width of the settings on its left (twips).
+constexpr int WindowWidthTwips = 14505;
+constexpr int WindowHeightTwips = 10350;
+constexpr int SettingsWidthTwips = 2760;
 
-QLabel* caption(QWidget* parent, const QString& name, const QString& text, int left, int top,
-                int width)
+// The settings on the left: the sheet (Frame1), the layouts, recipients and printing
+// (Frame3) and the chosen recipients' grid; the preview beside them is placed as the window's
+// size allows.
+QList<forms::Frame> labelLayout()
 {
-    auto* l = place(new QLabel(text, parent), left, top, width, 255);
-    l->setObjectName(name);
-    return l;
-}
+    using namespace forms;
+    const auto caption = [](const char* name, const QString& text, int left, int top, int width) {
+        return fixed(text).named(QString::fromLatin1(name)).at(left, top, width, 255);
+    };
+    QList<Line> sheet{
+        {caption("Label7", QStringLiteral("列"), 240, 240, 300), field("RetuText").at(240, 480, 375, 270),
+         slot("RetuUpDown").at(600, 480, 255, 255), caption("Label9", QStringLiteral("×"), 840, 525, 200),
+         caption("Label8", QStringLiteral("行"), 1080, 240, 300), field("GyouText").at(1080, 480, 375, 270),
+         slot("GyouUpDown").at(1440, 480, 255, 255)},
+    };
+    const char* labelNames[] = {"Label1", "Label2", "Label3", "Label4", "Label10", "Label11", "Label5", "Label6"};
+    const QString captions[] = {QStringLiteral("上余白"), QStringLiteral("下余白"), QStringLiteral("左余白"),
+                                QStringLiteral("右余白"), QStringLiteral("縦間隔"), QStringLiteral("横間隔"),
+                                QStringLiteral("ﾗﾍﾞﾙ幅"), QStringLiteral("ﾗﾍﾞﾙ高")};
+    for (int i = 0; i < 8; ++i)
+        sheet += Line{caption(labelNames[i], captions[i], 240, 870 + 280 * i, 615),
+                      field(QStringLiteral("SpaceText_%1").arg(i)).at(840, 840 + 280 * i, 615, 270),
+                      slot(QStringLiteral("LBUpDown_%1").arg(i)).at(1440, 840 + 280 * i, 255, 255)};
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& text,
-                    const QString& tip, int left, int top, int width, int height = 330)
-{
-    auto* b = place(new QPushButton(text, parent), left, top, width, height);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    return b;
+    // The settings column is wider than the design's by `wider`, so that the layout names
+    // and the buttons' captions show whole, and its lines stand a little closer, so that the
+    // window fits a small screen.
+    const int wider = SettingsWidthTwips - 2055;
+    const int full = 1815 + wider;
+    const QList<Line> data{
+        {caption("Label12", QStringLiteral("登録DM名"), 120, 270, 1000), field("IDText").at(1320 + wider, 240, 615, 270)},
+        {field("DMnameText").at(120, 540, full, 270)},
+        {field("DMCombo").at(120, 870, full, 300)},
+        {slot("SaveBtn").at(120, 1230, full - 1440, 330),
+         button("Command1", QStringLiteral("新規")).tipped(QStringLiteral("ラベル名を新規追加します。"))
+             .at(full - 1320, 1230, 720, 330),
+         button("DelBtn", QStringLiteral("削除")).tipped(QStringLiteral("現在表示されているラベル名を削除します。"))
+             .at(full - 600, 1230, 720, 330)},
+        {button("TopBtn", QStringLiteral("TOP位置")).tipped(QStringLiteral("先頭ラベルから印刷します。"))
+             .at(120, 1620, full / 3, 330),
+         button("PosBtn", QStringLiteral("指定位置")).tipped(QStringLiteral("指定した場所から印刷します。"))
+             .at(120 + full / 3, 1620, full / 3, 330),
+         button("RndmBtn", QStringLiteral("ランダム")).tipped(QStringLiteral("ランダムに選択した場所から印刷します。"))
+             .at(120 + 2 * (full / 3), 1620, full - 2 * (full / 3), 330)},
+        {caption("Label14", QStringLiteral("選択数："), 120, 2010, 900),
+         caption("ChoiceNum", QStringLiteral("0"), 1080, 2010, 855 + wider)},
+        {caption("Label13", QStringLiteral("表示ページ："), 120, 2340, 960), field("PageText").at(1080, 2310, 420, 270),
+         caption("PageLabel", QStringLiteral("/"), 1530, 2340, 405 + wider)},
+        {button("BackBtn", QStringLiteral("<<")).tipped(QStringLiteral("前頁を表示します。"))
+             .at(120, 2640, full / 2 - 5, 330),
+         button("NextBtn", QStringLiteral(">>")).tipped(QStringLiteral("次ページを表示します。"))
+             .at(120 + full / 2, 2640, full - full / 2, 330)},
+        {caption("Label15", QStringLiteral("敬称"), 120, 3060, 540), field("HonoCombo").at(720, 3030, 1215 + wider, 300)},
+        {button("UserPop", QStringLiteral("顧客選択")).tipped(QStringLiteral("印刷する顧客名を選択します。"))
+             .at(120, 3420, full, 375)},
+        {button("PrnBtn", QStringLiteral("印  刷")).tipped(QStringLiteral("選択された顧客データを印刷します。"))
+             .at(120, 3840, full, 375)},
+        {slot("HelpBtn").at(120, 4260, 420, 375), slot("CloseBtn").at(840 + wider, 4260, 1095, 375)},
+    };
+    return {
+        Frame{"Frame1", QStringLiteral("ラベル位置"), 0, sheet}.at(0, 0, SettingsWidthTwips, 3255),
+        Frame{"Frame3", QStringLiteral("データ選択"), 0, data}.at(0, 3300, SettingsWidthTwips, 4740),
+        {{}, {}, 0, {{slot("MSFlexGrid1").at(0, 8100, SettingsWidthTwips, 1920)}}},
+    };
 }
 
 void setBackground(QWidget* w, const QColor& colour)
@@ -154,7 +202,7 @@ DMLabelForm::DMLabelForm(AppContext& context, QWidget* parent) : FieldWindow(con
     setApplyAction([this] { SaveBtn_Click(); });
     setHelpPage(QStringLiteral("\\MANUAL\\dm_label.html"));
     setHelpModal(true);
-    resize(px(13800), px(10860));
+    resize(px(WindowWidthTwips), px(WindowHeightTwips));
     Form_Load();
 }
 
@@ -177,104 +225,80 @@ const QList<DmRecipient>& DMLabelForm::chosen() const { return context().labels.
 
 void DMLabelForm::buildControls()
 {
-    // Sheet settings.
-    Frame1 = place(new QGroupBox(QStringLiteral("ラベル位置"), this), 0, 0, 2055, 3255);
-    Frame1->setObjectName("Frame1");
-    caption(Frame1, "Label7", QStringLiteral("列"), 240, 240, 300);
-    RetuText = place(new QLineEdit(Frame1), 240, 480, 375, 270);
-    RetuText->setObjectName("RetuText");
-    RetuUpDown = place(new UpDown(Frame1), 600, 480, 255, 255);
-    RetuUpDown->setObjectName("RetuUpDown");
-    caption(Frame1, "Label9", QStringLiteral("×"), 840, 525, 200);
-    caption(Frame1, "Label8", QStringLiteral("行"), 1080, 240, 300);
-    GyouText = place(new QLineEdit(Frame1), 1080, 480, 375, 270);
-    GyouText->setObjectName("GyouText");
-    GyouUpDown = place(new UpDown(Frame1), 1440, 480, 255, 255);
-    GyouUpDown->setObjectName("GyouUpDown");
-    const char* labelNames[] = {"Label1", "Label2", "Label3", "Label4", "Label10", "Label11", "Label5", "Label6"};
-    const QString captions[] = {QStringLiteral("上余白"), QStringLiteral("下余白"), QStringLiteral("左余白"),
-                                QStringLiteral("右余白"), QStringLiteral("縦間隔"), QStringLiteral("横間隔"),
-                                QStringLiteral("ﾗﾍﾞﾙ幅"), QStringLiteral("ﾗﾍﾞﾙ高")};
-    for (int i = 0; i < 8; ++i) {
-        caption(Frame1, QString::fromLatin1(labelNames[i]), captions[i], 240, 870 + 280 * i, 615);
-        SpaceText[i] = place(new QLineEdit(Frame1), 840, 840 + 280 * i, 615, 270);
-        SpaceText[i]->setObjectName(QStringLiteral("SpaceText_%1").arg(i));
-        LBUpDown[i] = place(new UpDown(Frame1), 1440, 840 + 280 * i, 255, 255);
-        LBUpDown[i]->setObjectName(QStringLiteral("LBUpDown_%1").arg(i));
-    }
+    // The controls of the window's own are made when the build reaches them, so that the
+    // Tab order follows the layout.
+    forms::LayoutBuilder layout(layoutFields());
+    layout.addFields(activeFields());
+    // the window's own boxes, bound to no table
+    layout.addFields({combo("DMCombo"), line("PageText"), combo("HonoCombo")});
+    const auto spinButton = [this](UpDown*& button, const QString& name) {
+        return [this, &button, name] {
+            button = new UpDown(this);
+            button->setObjectName(name);
+            return button;
+        };
+    };
+    layout.provide("RetuUpDown", spinButton(RetuUpDown, "RetuUpDown"));
+    layout.provide("GyouUpDown", spinButton(GyouUpDown, "GyouUpDown"));
+    for (int i = 0; i < 8; ++i)
+        layout.provide(QStringLiteral("LBUpDown_%1").arg(i), spinButton(LBUpDown[i], QStringLiteral("LBUpDown_%1").arg(i)));
+    layout.provide("SaveBtn", [this] {
+        SaveBtn = applyButton("SaveBtn", QStringLiteral("設定保存"));
+        SaveBtn->setToolTip(QStringLiteral("現在編集した情報を上書き保存します。"));
+        return SaveBtn;
+    });
+    layout.provide("HelpBtn", [this] { return helpButton("HelpBtn"); });
+    layout.provide("CloseBtn", [this] {
+        CloseBtn = okButton("CloseBtn", QStringLiteral("閉じる"));
+        CloseBtn->setToolTip(QStringLiteral("DMラベル印刷を終了します。"));
+        return CloseBtn;
+    });
+    layout.provide("MSFlexGrid1", [this] {
+        MSFlexGrid1 = new QTableWidget(this);
+        MSFlexGrid1->horizontalHeader()->hide();
+        MSFlexGrid1->verticalHeader()->hide();
+        MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        MSFlexGrid1->setSelectionMode(QAbstractItemView::NoSelection);
+        MSFlexGrid1->setColumnCount(8);
+        MSFlexGrid1->setRowCount(2);
+        return MSFlexGrid1;
+    });
+    layout.build(labelLayout(), {this});
 
-    // Layout, recipients and printing.
-    Frame3 = place(new QGroupBox(QStringLiteral("データ選択"), this), 0, 3300, 2055, 4980);
-    Frame3->setObjectName("Frame3");
-    caption(Frame3, "Label12", QStringLiteral("登録DM名"), 120, 270, 1000);
-    IDText = place(new QLineEdit(Frame3), 1320, 240, 615, 270);
-    IDText->setObjectName("IDText");
-    IDText->setEnabled(false);
-    DMnameText = place(new QLineEdit(Frame3), 120, 540, 1815, 270);
-    DMnameText->setObjectName("DMnameText");
-    DMCombo = place(new QComboBox(Frame3), 120, 870, 1815, 300);
-    DMCombo->setObjectName("DMCombo");
-    DMCombo->setEditable(true);
-    DMCombo->setInsertPolicy(QComboBox::NoInsert);
+    Frame1 = layout.widgetAs<QGroupBox>("Frame1");
+    Frame3 = layout.widgetAs<QGroupBox>("Frame3");
+    RetuText = layout.widgetAs<QLineEdit>("RetuText");
+    GyouText = layout.widgetAs<QLineEdit>("GyouText");
+    for (int i = 0; i < 8; ++i)
+        SpaceText[i] = layout.widgetAs<QLineEdit>(QStringLiteral("SpaceText_%1").arg(i));
+    DMCombo = layout.widgetAs<QComboBox>("DMCombo");
     DMCombo->setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    SaveBtn = place(applyButton("SaveBtn", QStringLiteral("設定保存")), 120, 1230, 915, 330);
-    SaveBtn->setParent(Frame3);
-    SaveBtn->setGeometry(px(120), px(1230), px(915), px(330));
-    SaveBtn->setToolTip(QStringLiteral("現在編集した情報を上書き保存します。"));
-    Command1 = button(Frame3, "Command1", QStringLiteral("新規"), QStringLiteral("ラベル名を新規追加します。"),
-                      1035, 1230, 450);
-    DelBtn = button(Frame3, "DelBtn", QStringLiteral("削除"),
-                    QStringLiteral("現在表示されているラベル名を削除します。"), 1485, 1230, 450);
-    TopBtn = button(Frame3, "TopBtn", QStringLiteral("TOP位置"), QStringLiteral("先頭ラベルから印刷します。"),
-                    120, 1650, 605);
-    PosBtn = button(Frame3, "PosBtn", QStringLiteral("指定位置"), QStringLiteral("指定した場所から印刷します。"),
-                    725, 1650, 605);
-    RndmBtn = button(Frame3, "RndmBtn", QStringLiteral("ランダム"),
-                     QStringLiteral("ランダムに選択した場所から印刷します。"), 1330, 1650, 605);
+    PageText = layout.widgetAs<QLineEdit>("PageText");
+    PageText->setReadOnly(true);
+    HonoCombo = layout.widgetAs<QComboBox>("HonoCombo");
+    HonoCombo->addItems({QStringLiteral("様"), QStringLiteral("御中")});
+    HonoCombo->setEditText(QStringLiteral("様"));
+    HonoCombo->setToolTip(QStringLiteral("付加する敬称を選択または入力してください。"));
+    IDText = layout.widgetAs<QLineEdit>("IDText");
+    IDText->setEnabled(false);
+    DMnameText = layout.widgetAs<QLineEdit>("DMnameText");
+    Command1 = layout.widgetAs<QPushButton>("Command1");
+    DelBtn = layout.widgetAs<QPushButton>("DelBtn");
+    TopBtn = layout.widgetAs<QPushButton>("TopBtn");
+    PosBtn = layout.widgetAs<QPushButton>("PosBtn");
+    RndmBtn = layout.widgetAs<QPushButton>("RndmBtn");
     for (QPushButton* b : {TopBtn, PosBtn, RndmBtn}) {
         b->setAutoFillBackground(true);
         QFont small = b->font();
         small.setPointSizeF(7.5);
         b->setFont(small);
     }
-    caption(Frame3, "Label14", QStringLiteral("選択数："), 120, 2100, 900);
-    ChoiceNum = caption(Frame3, "ChoiceNum", QStringLiteral("0"), 1080, 2100, 855);
-    caption(Frame3, "Label13", QStringLiteral("表示ページ："), 120, 2430, 960);
-    PageText = place(new QLineEdit(Frame3), 1080, 2400, 420, 270);
-    PageText->setObjectName("PageText");
-    PageText->setReadOnly(true);
-    PageLabel = caption(Frame3, "PageLabel", QStringLiteral("/"), 1530, 2430, 405);
-    BackBtn = button(Frame3, "BackBtn", QStringLiteral("<<"), QStringLiteral("前頁を表示します。"), 120, 2760, 905);
-    NextBtn = button(Frame3, "NextBtn", QStringLiteral(">>"), QStringLiteral("次ページを表示します。"), 1030, 2760, 905);
-    caption(Frame3, "Label15", QStringLiteral("敬称"), 120, 3210, 540);
-    HonoCombo = place(new QComboBox(Frame3), 720, 3180, 1215, 300);
-    HonoCombo->setObjectName("HonoCombo");
-    HonoCombo->setEditable(true);
-    HonoCombo->setInsertPolicy(QComboBox::NoInsert);
-    HonoCombo->addItems({QStringLiteral("様"), QStringLiteral("御中")});
-    HonoCombo->setEditText(QStringLiteral("様"));
-    HonoCombo->setToolTip(QStringLiteral("付加する敬称を選択または入力してください。"));
-    UserPop = button(Frame3, "UserPop", QStringLiteral("顧客選択"), QStringLiteral("印刷する顧客名を選択します。"),
-                     120, 3600, 1815, 375);
-    PrnBtn = button(Frame3, "PrnBtn", QStringLiteral("印  刷"), QStringLiteral("選択された顧客データを印刷します。"),
-                    120, 4050, 1815, 375);
-    QPushButton* help = helpButton("HelpBtn");
-    help->setParent(Frame3);
-    help->setGeometry(px(120), px(4500), px(420), px(375));
-    CloseBtn = okButton("CloseBtn", QStringLiteral("閉じる"));
-    CloseBtn->setParent(Frame3);
-    CloseBtn->setGeometry(px(840), px(4500), px(1095), px(375));
-    CloseBtn->setToolTip(QStringLiteral("DMラベル印刷を終了します。"));
-
-    // The chosen recipients.
-    MSFlexGrid1 = place(new QTableWidget(this), 0, 8340, 2055, 2160);
-    MSFlexGrid1->setObjectName("MSFlexGrid1");
-    MSFlexGrid1->horizontalHeader()->hide();
-    MSFlexGrid1->verticalHeader()->hide();
-    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSFlexGrid1->setSelectionMode(QAbstractItemView::NoSelection);
-    MSFlexGrid1->setColumnCount(8);
-    MSFlexGrid1->setRowCount(2);
+    ChoiceNum = layout.widgetAs<QLabel>("ChoiceNum");
+    PageLabel = layout.widgetAs<QLabel>("PageLabel");
+    BackBtn = layout.widgetAs<QPushButton>("BackBtn");
+    NextBtn = layout.widgetAs<QPushButton>("NextBtn");
+    UserPop = layout.widgetAs<QPushButton>("UserPop");
+    PrnBtn = layout.widgetAs<QPushButton>("PrnBtn");
 
     // The preview: the sheet at full size inside a viewport.
     PicPreview = new QWidget(this);
@@ -379,7 +403,7 @@ void DMLabelForm::Form_Load()
     ShowItemPlaceholders();
     TopBtn_Click();
     ShowPageStatus();
-    resize(px(13800), height());
+    resize(px(WindowWidthTwips), height());
     FillPageLabels();
     ShowPageStatus();
 }
@@ -1213,6 +1237,11 @@ void DMLabelForm::PrepareRecipientGrid()
     corner->setBackground(fixed);
     MSFlexGrid1->setItem(0, 0, corner);
     FormatChosenPostcodes();
+    // the headings and the values show whole: a column narrower than its texts is widened
+    for (int c = 1; c < 8; ++c) {
+        MSFlexGrid1->resizeColumnToContents(c);
+        MSFlexGrid1->setColumnWidth(c, std::max(px(500), MSFlexGrid1->columnWidth(c)));
+    }
 }
 
 void DMLabelForm::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@
 #include "customers/usersrchform.h"
 #include "forms/listhelpers.h"
 #include "platform/database.h"
+#include "forms/layouttable.h"
 #include "platform/twips.h"
 
 #include <QHeaderView>
@@ -24,13 +25,6 @@ using dmchooser::Recipient;
 
 namespace {
 
-template <class W>
-W* place(W* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
-    return w;
-}
-
 QTreeWidget* reportList(QWidget* parent, const char* name, const QStringList& columns, bool several)
 {
     auto* list = new QTreeWidget(parent);
@@ -44,13 +38,39 @@ QTreeWidget* reportList(QWidget* parent, const char* name, const QStringList& co
     return list;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+// The telephone search box (no table stands behind it).
+const forms::FieldTable searchBoxes{forms::line("TelText")};
+
+// The window: the sources, the candidates and the chosen recipients side by side, the
+// searches above the chosen ones, the commands below.
+QList<forms::Frame> chooserLayout()
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
+    using namespace forms;
+    return {{{}, {}, 0,
+             {{slot("ListView1").at(0, 0, 2055, 6135), slot("UserListView").at(2040, 0, 4335, 6135),
+               slot("ListView2").at(6480, 720, 3615, 5415)},
+              {fixed(QStringLiteral("電話番号で検索：")).named("Label15").at(6480, 120, 1455, 255),
+               field("TelText").at(7800, 120, 1695, 270),
+               button("SrchBtn2", QStringLiteral("実行"))
+                   .tipped(QStringLiteral("電話番号で顧客名を検索できます。"))
+                   .at(9480, 120, 615, 255)},
+              {button("SrchBtn", QStringLiteral("条件検索"))
+                   .tipped(QStringLiteral("探したい顧客名を条件付で検索できます。"))
+                   .at(9000, 480, 1095, 255)},
+              {button("AllClear", QStringLiteral("全解除"))
+                   .tipped(QStringLiteral("アクティブになっている顧客名を解除します。"))
+                   .at(4320, 6240, 855, 375),
+               button("AllPop", QStringLiteral("全選択")).tipped(QStringLiteral("全顧客名をアクティブにします。"))
+                   .at(5280, 6240, 855, 375),
+               button("Command1", QStringLiteral(">>"))
+                   .tipped(QStringLiteral("アクティブになっている顧客名を選択します。"))
+                   .at(6240, 6240, 495, 375),
+               button("DelBtn", QStringLiteral("指定顧客取り消し"))
+                   .tipped(QStringLiteral("選択一覧内のアクティブ顧客名を取り消します。"))
+                   .at(7200, 6240, 1575, 375),
+               button("CloseBtn", QStringLiteral("OK"))
+                   .tipped(QStringLiteral("選択されている顧客名を転送し終了します。"))
+                   .at(9120, 6240, 975, 375)}}}};
 }
 
 // The identity of a recipient: its table and its ID there.
@@ -126,36 +146,23 @@ DMUserForm::DMUserForm(AppContext& context, const dmchooser::Lists& lists, QWidg
     setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9)); // the form's font, which its places are measured for
 
     const QStringList columns{QStringLiteral("姓名"), QStringLiteral("都道府県"), QStringLiteral("メールアドレス")};
-    m_sourceList = place(reportList(this, "ListView1", {QStringLiteral("フォルダ")}, false), 0, 0, 2055, 6135);
-    m_candidateList = place(reportList(this, "UserListView", columns, true), 2040, 0, 4335, 6135);
-    m_chosenList = place(reportList(this, "ListView2", columns, true), 6480, 720, 3615, 5415);
-    auto* label = place(new QLabel(QStringLiteral("電話番号で検索："), this), 6480, 120, 1455, 255);
-    label->setObjectName("Label15");
-    m_tel = place(new QLineEdit(this), 7800, 120, 1695, 270);
-    m_tel->setObjectName("TelText");
-    auto* telSearch = place(button(this, "SrchBtn2", QStringLiteral("実行"), QStringLiteral("電話番号で顧客名を検索できます。")),
-                            9480, 120, 615, 255);
-    auto* search = place(button(this, "SrchBtn", QStringLiteral("条件検索"),
-                                QStringLiteral("探したい顧客名を条件付で検索できます。")),
-                         9000, 480, 1095, 255);
-    auto* none = place(button(this, "AllClear", QStringLiteral("全解除"),
-                              QStringLiteral("アクティブになっている顧客名を解除します。")),
-                       4320, 6240, 855, 375);
-    auto* all = place(button(this, "AllPop", QStringLiteral("全選択"), QStringLiteral("全顧客名をアクティブにします。")),
-                      5280, 6240, 855, 375);
-    auto* add = place(button(this, "Command1", QStringLiteral(">>"),
-                             QStringLiteral("アクティブになっている顧客名を選択します。")),
-                      6240, 6240, 495, 375);
+    forms::LayoutBuilder layout(searchBoxes);
+    layout.provide("ListView1", m_sourceList = reportList(this, "ListView1", {QStringLiteral("フォルダ")}, false));
+    layout.provide("UserListView", m_candidateList = reportList(this, "UserListView", columns, true));
+    layout.provide("ListView2", m_chosenList = reportList(this, "ListView2", columns, true));
+    layout.build(chooserLayout(), {this});
+    m_tel = layout.widgetAs<QLineEdit>("TelText");
+    auto* telSearch = layout.widgetAs<QPushButton>("SrchBtn2");
+    auto* search = layout.widgetAs<QPushButton>("SrchBtn");
+    auto* none = layout.widgetAs<QPushButton>("AllClear");
+    auto* all = layout.widgetAs<QPushButton>("AllPop");
+    auto* add = layout.widgetAs<QPushButton>("Command1");
     QFont addFont(QStringLiteral("ＭＳ Ｐゴシック"));
     addFont.setPointSize(9);
     addFont.setBold(true);
     add->setFont(addFont);
-    auto* remove = place(button(this, "DelBtn", QStringLiteral("指定顧客取り消し"),
-                                QStringLiteral("選択一覧内のアクティブ顧客名を取り消します。")),
-                         7200, 6240, 1575, 375);
-    auto* ok = place(button(this, "CloseBtn", QStringLiteral("OK"),
-                            QStringLiteral("選択されている顧客名を転送し終了します。")),
-                     9120, 6240, 975, 375);
+    auto* remove = layout.widgetAs<QPushButton>("DelBtn");
+    auto* ok = layout.widgetAs<QPushButton>("CloseBtn");
 
     // Column widths: a third of the candidate list's width, the mail column a quarter.
     const int third = twips::toPixels(std::nearbyint(4335.0 / 3));

@@ -7,6 +7,7 @@
 #include "customers/customerlist.h"
 #include "customers/m_usermasterform.h"
 #include "platform/database.h"
+#include "forms/layouttable.h"
 #include "platform/twips.h"
 #include "platform/windowregistry.h"
 
@@ -33,14 +34,37 @@ constexpr int Listing = -204;
 } // namespace code
 
 constexpr int ListWidthTwips = 4575;
+constexpr int ContentWidthTwips = 9495, ContentHeightTwips = 4665;
+constexpr int WindowMarginTwips = 120;
 constexpr qint64 AllFolders = -1;
 constexpr qint64 Offices = -2;
 constexpr qint64 Partners = -3;
 
-void place(QWidget* w, int left, int top, int width, int height)
+// The search boxes (no table stands behind them).
+const forms::FieldTable searchBoxes{forms::line("NameText"), forms::line("MailText"), forms::line("TelText")};
+
+// The window: the folder chooser and the search over the customers, the left-hand list,
+// the three recipient lists with their buttons, 転送 and 閉じる.
+QList<forms::Frame> bookLayout()
 {
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                   twips::toPixels(height));
+    using namespace forms;
+    // The captions end short of their boxes, and the whole stands a margin inside the window.
+    return {Frame{{}, {}, 0,
+                  {{fixed(QStringLiteral("フォルダ指定：")).named("Label4").at(0, 60, 1140, 255),
+                    slot("FolderCombo").at(1230, 0, 3345, 315)},
+                   {fixed(QStringLiteral("名前：")).named("Label1").at(0, 360, 1140, 255),
+                    field("NameText").at(1230, 330, 3345, 270)},
+                   {fixed(QStringLiteral("電子メール：")).named("Label2").at(0, 660, 1140, 255),
+                    field("MailText").at(1230, 630, 3345, 270)},
+                   {fixed(QStringLiteral("電話番号：")).named("Label3").at(0, 960, 1140, 255),
+                    field("TelText").at(1230, 930, 3345, 270)},
+                   {slot("SrchBtn").at(4650, 330, 960, 615), slot("Command1").at(8280, 360, 1215, 615)},
+                   {slot("UserListView").at(0, 1260, ListWidthTwips, 2895)},
+                   {slot("TObtn").at(4620, 1290, 855, 255), slot("ToListView").at(5520, 1290, 3975, 975)},
+                   {slot("CCbtn").at(4620, 2250, 855, 255), slot("CCListView").at(5520, 2250, 3975, 975)},
+                   {slot("BCCbtn").at(4620, 3210, 855, 255), slot("BCCListView").at(5520, 3210, 3975, 975)},
+                   {slot("SendBtn").at(7800, 4290, 735, 375), slot("CloseBtn").at(8640, 4290, 855, 375)}}}
+                .at(WindowMarginTwips, WindowMarginTwips, ContentWidthTwips, ContentHeightTwips)};
 }
 
 QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns)
@@ -108,7 +132,8 @@ MailAddPopForm::MailAddPopForm(AppContext& context, int pickMode, QWidget* paren
 {
     setObjectName("MailAddPopForm");
     setWindowTitle(QStringLiteral("メールアドレス帳"));
-    setFixedSize(twips::toPixels(9555), twips::toPixels(4755));
+    setFixedSize(twips::toPixels(ContentWidthTwips + 2 * WindowMarginTwips),
+                 twips::toPixels(ContentHeightTwips + 2 * WindowMarginTwips));
     setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     // the customer master reads the mode while the book is open
     m_modeBefore = m_ctx.mail.CustomerPickMode;
@@ -131,58 +156,35 @@ MailAddPopForm::~MailAddPopForm()
 
 void MailAddPopForm::buildControls()
 {
-    auto label = [this](const QString& text, int left, int top, int width) {
-        auto* l = new QLabel(text, this);
-        place(l, left, top, width, 255);
-        return l;
-    };
-    QLabel* folderLabel = label(QStringLiteral("フォルダ指定："), 120, 60, 1095);
-    folderLabel->setObjectName("Label4");
-    QFont narrow = folderLabel->font(); // the longest caption fits its place
-    narrow.setPointSizeF(narrow.pointSizeF() * 0.88);
-    folderLabel->setFont(narrow);
-    m_folderCombo = new QComboBox(this);
-    m_folderCombo->setObjectName("FolderCombo");
-    m_folderCombo->setEditable(false);
-    place(m_folderCombo, 1200, 0, 3375, 315);
-    connect(m_folderCombo, &QComboBox::activated, this, [this](int line) { FolderCombo_Click(line); });
-
-    label(QStringLiteral("名前："), 120, 360, 1095)->setObjectName("Label1");
-    m_name = new QLineEdit(this);
-    m_name->setObjectName("NameText");
-    m_name->setAttribute(Qt::WA_InputMethodEnabled, true);
-    place(m_name, 1200, 330, 3375, 270);
-    label(QStringLiteral("電子メール："), 120, 660, 1095)->setObjectName("Label2");
-    m_mail = new QLineEdit(this);
-    m_mail->setObjectName("MailText");
-    m_mail->setAttribute(Qt::WA_InputMethodEnabled, false);
-    place(m_mail, 1200, 630, 3375, 270);
-    label(QStringLiteral("電話番号："), 120, 960, 975)->setObjectName("Label3");
-    m_tel = new QLineEdit(this);
-    m_tel->setObjectName("TelText");
-    m_tel->setAttribute(Qt::WA_InputMethodEnabled, false);
-    place(m_tel, 1200, 930, 3375, 270);
-    for (QLineEdit* box : {m_name, m_mail, m_tel})
-        box->installEventFilter(this);
-
-    m_search = makeButton(this, "SrchBtn", QStringLiteral("検索開始"),
-                          QStringLiteral("入力された、名前・電子メール・電話番号で検索します。"), true);
-    place(m_search, 4650, 330, 615, 615);
-    connect(m_search, &QPushButton::clicked, this, [this] { SrchBtn_Click(); });
-    m_customerMaster = makeButton(this, "Command1", QStringLiteral(" アドレス帳    (顧客登録)"),
-                                  QStringLiteral("顧客マスター登録画面を表示させます。"), true);
-    place(m_customerMaster, 8280, 360, 1215, 615);
-    connect(m_customerMaster, &QPushButton::clicked, this, [this] { Command1_Click(); });
-
-    m_userList = makeList(this, "UserListView",
-                          {QStringLiteral("姓名"), QStringLiteral("メールアドレス"), QStringLiteral("電話番号"),
-                           QStringLiteral("都道府県")});
-    m_userList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    place(m_userList, 0, 1260, ListWidthTwips, 2895);
-    const int quarter = int(std::nearbyint(ListWidthTwips / 4.0));
-    for (int i = 0; i < 4; ++i)
-        m_userList->header()->resizeSection(i, twips::toPixels(quarter));
-    connect(m_userList, &QTreeWidget::itemDoubleClicked, this, [this] { UserListView_DblClick(); });
+    // Each control is made when the build reaches it, so that the Tab order starts as laid out.
+    forms::LayoutBuilder layout(searchBoxes);
+    layout.provide("FolderCombo", [this] {
+        m_folderCombo = new QComboBox(this);
+        m_folderCombo->setObjectName("FolderCombo");
+        m_folderCombo->setEditable(false);
+        connect(m_folderCombo, &QComboBox::activated, this, [this](int line) { FolderCombo_Click(line); });
+        return m_folderCombo;
+    });
+    layout.provide("SrchBtn", [this] {
+        m_search = makeButton(this, "SrchBtn", QStringLiteral("検索開始"),
+                              QStringLiteral("入力された、名前・電子メール・電話番号で検索します。"), true);
+        connect(m_search, &QPushButton::clicked, this, [this] { SrchBtn_Click(); });
+        return m_search;
+    });
+    layout.provide("Command1", [this] {
+        m_customerMaster = makeButton(this, "Command1", QStringLiteral(" アドレス帳    (顧客登録)"),
+                                      QStringLiteral("顧客マスター登録画面を表示させます。"), true);
+        connect(m_customerMaster, &QPushButton::clicked, this, [this] { Command1_Click(); });
+        return m_customerMaster;
+    });
+    layout.provide("UserListView", [this] {
+        m_userList = makeList(this, "UserListView",
+                              {QStringLiteral("姓名"), QStringLiteral("メールアドレス"), QStringLiteral("電話番号"),
+                               QStringLiteral("都道府県")});
+        m_userList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        connect(m_userList, &QTreeWidget::itemDoubleClicked, this, [this] { UserListView_DblClick(); });
+        return m_userList;
+    });
 
     struct Target {
         QTreeWidget*& list;
@@ -190,35 +192,63 @@ void MailAddPopForm::buildControls()
         const char* buttonName;
         QString caption;
         QString tip;
-        int top;
     };
     const Target targets[] = {
-        {m_to, "ToListView", "TObtn", QStringLiteral("宛先->"), QStringLiteral("選択された顧客名を宛先に移動します。"), 1290},
-        {m_cc, "CCListView", "CCbtn", QStringLiteral("CC->"), QStringLiteral("選択された顧客名をＣＣに移動します。"), 2250},
+        {m_to, "ToListView", "TObtn", QStringLiteral("宛先->"), QStringLiteral("選択された顧客名を宛先に移動します。")},
+        {m_cc, "CCListView", "CCbtn", QStringLiteral("CC->"), QStringLiteral("選択された顧客名をＣＣに移動します。")},
         {m_bcc, "BCCListView", "BCCbtn", QStringLiteral("BCC->"),
-         QStringLiteral("選択された顧客名をＢＣＣ（メール送信者には表示されません）に移動します。"), 3210},
+         QStringLiteral("選択された顧客名をＢＣＣ（メール送信者には表示されません）に移動します。")},
     };
+    for (const Target& t : targets) {
+        layout.provide(t.buttonName, [this, t] { return makeButton(this, t.buttonName, t.caption, t.tip); });
+        layout.provide(t.listName, [this, t] {
+            t.list = makeList(this, t.listName, {QStringLiteral("姓名"), QStringLiteral("メールアドレス")});
+            t.list->installEventFilter(this);
+            return t.list;
+        });
+    }
+    layout.provide("SendBtn", [this] {
+        m_send = makeButton(this, "SendBtn", QStringLiteral("転送"), QStringLiteral("それぞれ選択された内容を転送します。"));
+        connect(m_send, &QPushButton::clicked, this, [this] { SendBtn_Click(); });
+        return m_send;
+    });
+    layout.provide("CloseBtn", [this] {
+        m_close = makeButton(this, "CloseBtn", QStringLiteral("閉じる"), QStringLiteral("メールアドレス帳を終了します。"));
+        connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
+        return m_close;
+    });
+    layout.build(bookLayout(), {this});
+
     QList<QWidget*> copyButtons;
     for (const Target& t : targets) {
-        QPushButton* b = makeButton(this, t.buttonName, t.caption, t.tip);
-        place(b, 4620, t.top, 855, 255);
+        auto* b = layout.widgetAs<QPushButton>(t.buttonName);
         copyButtons << b;
-        t.list = makeList(this, t.listName, {QStringLiteral("姓名"), QStringLiteral("メールアドレス")});
-        place(t.list, 5520, t.top, 3975, 975);
-        // the widths follow the left-hand list's, not the recipient list's own
-        t.list->header()->resizeSection(0, twips::toPixels(std::nearbyint(ListWidthTwips / 3.0)));
-        t.list->header()->resizeSection(1, twips::toPixels(std::nearbyint(ListWidthTwips * 2 / 3.0)));
-        t.list->installEventFilter(this);
         QTreeWidget* list = t.list;
         connect(b, &QPushButton::clicked, this, [this, list] { CopyToRecipients(list); });
     }
 
-    m_send = makeButton(this, "SendBtn", QStringLiteral("転送"), QStringLiteral("それぞれ選択された内容を転送します。"));
-    place(m_send, 7800, 4290, 735, 375);
-    connect(m_send, &QPushButton::clicked, this, [this] { SendBtn_Click(); });
-    m_close = makeButton(this, "CloseBtn", QStringLiteral("閉じる"), QStringLiteral("メールアドレス帳を終了します。"));
-    place(m_close, 8640, 4290, 855, 375);
-    connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
+    QLabel* folderLabel = layout.widgetAs<QLabel>("Label4");
+    QFont narrow = folderLabel->font(); // the longest caption fits its place
+    narrow.setPointSizeF(narrow.pointSizeF() * 0.88);
+    folderLabel->setFont(narrow);
+    m_name = layout.widgetAs<QLineEdit>("NameText");
+    m_name->setAttribute(Qt::WA_InputMethodEnabled, true);
+    m_mail = layout.widgetAs<QLineEdit>("MailText");
+    m_mail->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_tel = layout.widgetAs<QLineEdit>("TelText");
+    m_tel->setAttribute(Qt::WA_InputMethodEnabled, false);
+    for (QLineEdit* box : {m_name, m_mail, m_tel})
+        box->installEventFilter(this);
+
+    // the widths follow the placed lists: a quarter of the left-hand list's width each, and
+    // on the right the left-hand list's thirds, not the recipient list's own
+    const int quarter = int(std::nearbyint(ListWidthTwips / 4.0));
+    for (int i = 0; i < 4; ++i)
+        m_userList->header()->resizeSection(i, twips::toPixels(quarter));
+    for (QTreeWidget* list : {m_to, m_cc, m_bcc}) {
+        list->header()->resizeSection(0, twips::toPixels(std::nearbyint(ListWidthTwips / 3.0)));
+        list->header()->resizeSection(1, twips::toPixels(std::nearbyint(ListWidthTwips * 2 / 3.0)));
+    }
 
     // tab order: the search, the lists and buttons, 転送 and 閉じる, the folder chooser
     QList<QWidget*> order{m_name, m_mail, m_tel, m_search, m_userList};

@@ -10,6 +10,7 @@
 #include "manual/helpform.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"
+#include "forms/layouttable.h"
 #include "platform/twips.h"
 
 #include <QApplication>
@@ -52,26 +53,55 @@ windowplace::Columns mailColumns()
             {QStringLiteral("ML_C1"), QStringLiteral("ML_C2")}};
 }
 
-void place(QWidget* w, int left, int top, int width, int height)
+// The window: the accounts on the left, the account shown in Frame1 on the right (a line
+// of 390 twips for each caption and its box, then the three boxes), the commands along the
+// bottom.
+QList<forms::Frame> accountLayout()
 {
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                   twips::toPixels(height));
-}
-
-QLabel* caption(QWidget* parent, const QString& text, const QString& tip, int top)
-{
-    auto* label = new QLabel(text, parent);
-    label->setToolTip(tip);
-    place(label, 120, top + 15, 1400, 255);
-    return label;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QString& tip)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    return b;
+    using namespace forms;
+    const auto row = [](const QString& control, const QString& caption, const QString& tip, int top) {
+        const bool port = control.endsWith("Port");
+        return Line{fixed(caption).named("Label_" + control).tipped(tip).at(120, top + 15, 1400, 255),
+                    field(control).at(1560, top, port ? 600 : 3060, 285)};
+    };
+    const QString server = QStringLiteral("契約しているプロバイダから指定されたサーバーのアドレスを入力してください。");
+    const int bottom = 4860;
+    return {
+        {{}, {}, 0, {{slot("MailListView").at(120, 120, MailAddSet::ListWidthTwips, 4575)}}},
+        Frame{"Frame1", QStringLiteral("メールアカウント設定"), 0,
+              {row("NameText", QStringLiteral("名前 :"),
+                   QStringLiteral("リストの表示名及びメール送信時の送り主名に使用します。"), 300),
+               row("MailText", QStringLiteral("メールアドレス"),
+                   QStringLiteral("メールの送受信に使用するメールアドレスを入力してください。（例：taro@example.jp）"),
+                   690),
+               row("IdText", QStringLiteral("アカウント名"),
+                   QStringLiteral("メールアドレスのアカウント名を入力してください。（例：taro@example.jp の場合 taro）"),
+                   1080),
+               row("PassText", QStringLiteral("パスワード"),
+                   QStringLiteral("メールアドレスに割り当てられているパスワードを入力してください。"), 1470),
+               row("SmtpText", QStringLiteral("SMTPサーバー名"), server + QStringLiteral("（例：smtp.example.jp）"), 1860),
+               row("SmptPort", QStringLiteral("SMPTポート番号"), {}, 2250),
+               row("Pop3Text", QStringLiteral("POP3サーバー名"), server + QStringLiteral("（例：pop.example.jp）"), 2640),
+               row("PopPort", QStringLiteral("POP3ポート番号"), {}, 3030),
+               {field("ApopCheck").tipped(QStringLiteral("暗号化の指定（ONでメールの暗号化を行います）"))
+                    .at(1560, 3480, 3060, 285)},
+               {field("CopyCheck").tipped(QStringLiteral("ON:受信時にｻｰﾊﾞ側も削除　OFF:ｻｰﾊﾞ側に残す"))
+                    .at(1560, 3810, 3060, 285)},
+               {field("ReadFlg").tipped(QStringLiteral("ON:送信を行う　OFF:送信を行わない")).at(1560, 4140, 3060, 285)}}}
+            .at(4860, 60, 4740, 4635),
+        {{}, {}, 0,
+         {{slot("HelpBtn").at(120, bottom, 460, 375),
+           button("DelBtn", QStringLiteral("削除"))
+               .tipped(QStringLiteral("表示されているメールアドレスをｐ削除します。"))
+               .at(4860, bottom, 975, 375),
+           button("NewMakeBtn", QStringLiteral("新規作成"))
+               .tipped(QStringLiteral("メールアドレスを新規作成します。"))
+               .at(5940, bottom, 975, 375),
+           slot("UpDateBtn").at(7500, bottom, 975, 375),
+           button("CancelCommand", QStringLiteral("OK"))
+               .tipped(QStringLiteral("メールアドレス設定を閉じます。"))
+               .at(8580, bottom, 1020, 375)}}},
+    };
 }
 
 } // namespace
@@ -140,7 +170,6 @@ void MailAddSet::buildControls()
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
     m_list->setPalette(p);
-    place(m_list, 120, 120, ListWidthTwips, 4575);
     m_list->installEventFilter(this);
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { MailListView_Click(); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
@@ -149,72 +178,27 @@ void MailAddSet::buildControls()
             MailListView_Click();
     });
 
-    auto* frame = new QGroupBox(QStringLiteral("メールアカウント設定"), this);
-    frame->setObjectName("Frame1");
-    place(frame, 4860, 60, 4740, 4635);
-
-    const forms::FieldTable table = fieldTable();
-    struct Row {
-        const char* control;
-        QString label;
-        QString tip;
-    };
-    const QList<Row> rows{
-        {"NameText", QStringLiteral("名前 :"), QStringLiteral("リストの表示名及びメール送信時の送り主名に使用します。")},
-        {"MailText", QStringLiteral("メールアドレス"),
-         QStringLiteral("メールの送受信に使用するメールアドレスを入力してください。（例：taro@example.jp）")},
-        {"IdText", QStringLiteral("アカウント名"),
-         QStringLiteral("メールアドレスのアカウント名を入力してください。（例：taro@example.jp の場合 taro）")},
-        {"PassText", QStringLiteral("パスワード"),
-         QStringLiteral("メールアドレスに割り当てられているパスワードを入力してください。")},
-        {"SmtpText", QStringLiteral("SMTPサーバー名"),
-         QStringLiteral("契約しているプロバイダから指定されたサーバーのアドレスを入力してください。（例：smtp.example.jp）")},
-        {"SmptPort", QStringLiteral("SMPTポート番号"), QString()},
-        {"Pop3Text", QStringLiteral("POP3サーバー名"),
-         QStringLiteral("契約しているプロバイダから指定されたサーバーのアドレスを入力してください。（例：pop.example.jp）")},
-        {"PopPort", QStringLiteral("POP3ポート番号"), QString()},
-    };
-    int top = 300;
-    for (const Row& r : rows) {
-        QLabel* label = caption(frame, r.label, r.tip, top);
-        label->setObjectName(QStringLiteral("Label_") + r.control);
-        QWidget* w = forms::RecordBinder::createWidget(*forms::findField(table, r.control), frame);
-        const bool port = QString(r.control).endsWith("Port");
-        place(w, 1560, top, port ? 600 : 3060, 285);
-        label->setBuddy(w);
-        top += 390;
-    }
-    const QList<QPair<const char*, QString>> checks{
-        {"ApopCheck", QStringLiteral("暗号化の指定（ONでメールの暗号化を行います）")},
-        {"CopyCheck", QStringLiteral("ON:受信時にｻｰﾊﾞ側も削除　OFF:ｻｰﾊﾞ側に残す")},
-        {"ReadFlg", QStringLiteral("ON:送信を行う　OFF:送信を行わない")},
-    };
-    top += 60;
-    for (const auto& [control, tip] : checks) {
-        QWidget* w = forms::RecordBinder::createWidget(*forms::findField(table, control), frame);
-        w->setToolTip(tip);
-        place(w, 1560, top, 3060, 285);
-        top += 330;
-    }
-
-    const int buttonsTop = 4860;
-    QPushButton* help = helpButton(QStringLiteral("HelpBtn"));
-    setHelpPage(QStringLiteral("\\MANUAL\\mail_set.html"));
-    disconnect(help, &QPushButton::clicked, nullptr, nullptr);
-    connect(help, &QPushButton::clicked, this, [this] { ShowManualPage(context(), QStringLiteral("\\MANUAL\\mail_set.html"), this); });
-    place(help, 120, buttonsTop, 460, 375);
-    m_del = button(this, "DelBtn", QStringLiteral("削除"), QStringLiteral("表示されているメールアドレスをｐ削除します。"));
-    place(m_del, 4860, buttonsTop, 975, 375);
+    forms::LayoutBuilder layout(fieldTable());
+    layout.provide("MailListView", m_list);
+    layout.provide("HelpBtn", [this] {
+        QPushButton* help = helpButton(QStringLiteral("HelpBtn"));
+        setHelpPage(QStringLiteral("\\MANUAL\\mail_set.html"));
+        disconnect(help, &QPushButton::clicked, nullptr, nullptr);
+        connect(help, &QPushButton::clicked, this,
+                [this] { ShowManualPage(context(), QStringLiteral("\\MANUAL\\mail_set.html"), this); });
+        return help;
+    });
+    layout.provide("UpDateBtn", [this] {
+        QPushButton* apply = applyButton(QStringLiteral("UpDateBtn"), QStringLiteral("適用"));
+        apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
+        return apply;
+    });
+    layout.build(accountLayout(), {this});
+    m_del = layout.widgetAs<QPushButton>("DelBtn");
     connect(m_del, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
-    m_new = button(this, "NewMakeBtn", QStringLiteral("新規作成"), QStringLiteral("メールアドレスを新規作成します。"));
-    place(m_new, 5940, buttonsTop, 975, 375);
+    m_new = layout.widgetAs<QPushButton>("NewMakeBtn");
     connect(m_new, &QPushButton::clicked, this, [this] { NewMakeBtn_Click(); });
-    QPushButton* apply = applyButton(QStringLiteral("UpDateBtn"), QStringLiteral("適用"));
-    apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
-    place(apply, 7500, buttonsTop, 975, 375);
-    QPushButton* ok = button(this, "CancelCommand", QStringLiteral("OK"), QStringLiteral("メールアドレス設定を閉じます。"));
-    place(ok, 8580, buttonsTop, 1020, 375);
-    connect(ok, &QPushButton::clicked, this, [this] { CancelCommand_Click(); });
+    connect(layout.widgetAs<QPushButton>("CancelCommand"), &QPushButton::clicked, this, [this] { CancelCommand_Click(); });
 
     // Esc presses OK wherever the focus is, except in the list, where it closes at once.
     setEscCloses(false);

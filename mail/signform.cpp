@@ -7,6 +7,7 @@
 #include "manual/helpform.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"
+#include "forms/layouttable.h"
 #include "platform/twips.h"
 #include "platform/windowregistry.h"
 
@@ -47,12 +48,6 @@ constexpr int Update = -193;
 } // namespace code
 
 constexpr int MinimumTwips = 6000;
-
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                   twips::toPixels(height));
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& tip)
 {
@@ -156,15 +151,15 @@ void SignForm::layoutControls()
     int top = h - statusHeight - buttonHeight - 120;
     top = qMax(top, 2400 + 600);
     const int applyLeft = w - 1065;
-    place(m_apply, applyLeft, top, 795, buttonHeight);
-    place(m_send, applyLeft - 840, top, 795, buttonHeight);
-    place(m_close, applyLeft - 1680, top, 795, buttonHeight);
-    place(m_help, 120, top - 42, 460, 460);
-    place(m_new, 960, top, 975, buttonHeight);
-    place(m_del, 2040, top, 975, buttonHeight);
+    forms::placeTwips(m_apply, applyLeft, top, 795, buttonHeight);
+    forms::placeTwips(m_send, applyLeft - 840, top, 795, buttonHeight);
+    forms::placeTwips(m_close, applyLeft - 1680, top, 795, buttonHeight);
+    forms::placeTwips(m_help, 120, top - 42, 460, 460);
+    forms::placeTwips(m_new, 960, top, 975, buttonHeight);
+    forms::placeTwips(m_del, 2040, top, 975, buttonHeight);
     const int listWidth = w - 350;
-    place(m_list, 120, 120, listWidth, 2175);
-    place(m_body, 120, 2400, listWidth, top - 2400 - 100);
+    forms::placeTwips(m_list, 120, 120, listWidth, 2175);
+    forms::placeTwips(m_body, 120, 2400, listWidth, top - 2400 - 100);
 }
 
 void SignForm::resizeEvent(QResizeEvent* event)

@@ -10,6 +10,7 @@
 #include "platform/database.h"
 #include "platform/printer.h"
 #include "platform/prompt.h"
+#include "forms/layouttable.h"
 #include "platform/twips.h"
 #include "platform/windowregistry.h"
 
@@ -189,51 +190,35 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
 
     buildToolbar();
 
-    auto* grid = new QGridLayout;
-    grid->setVerticalSpacing(twips::toPixels(50));
-    auto* label4 = new QLabel(QStringLiteral("  送信者"));
-    label4->setObjectName("Label4");
-    m_from = new QComboBox;
-    m_from->setObjectName("FromText");
-    m_from->setToolTip(QStringLiteral("登録されている一覧からメールアドレスを選択してください。"));
-    grid->addWidget(label4, 0, 0);
-    grid->addWidget(m_from, 0, 1);
-
+    // The sender, the recipients, the subject and the attachments: a caption or a pick
+    // button, then the box, 50 twips apart.
     const QString pickTip = QStringLiteral("宛先一覧表から選択できます");
-    auto addRecipientRow = [&](int row, QPushButton*& button, const char* buttonName,
-                               const QString& caption, QLineEdit*& box, const char* boxName) {
-        button = new QPushButton(caption);
-        button->setObjectName(buttonName);
-        button->setToolTip(pickTip);
-        box = new QLineEdit;
-        box->setObjectName(boxName);
-        grid->addWidget(button, row, 0);
-        grid->addWidget(box, row, 1);
+    const QList<forms::Frame> heading{
+        forms::Frame{{}, {}, 0,
+                     {{forms::fixed(QStringLiteral("  送信者")).named("Label4"),
+                       forms::field("FromText").tipped(
+                           QStringLiteral("登録されている一覧からメールアドレスを選択してください。"))},
+                      {forms::button("Command1", QStringLiteral("宛先       ")).tipped(pickTip), forms::field("ToText")},
+                      {forms::button("Command2", QStringLiteral("CC        ")).tipped(pickTip), forms::field("CCText")},
+                      {forms::button("Command3", QStringLiteral("BCC       ")).tipped(pickTip), forms::field("BCCText")},
+                      {forms::fixed(QStringLiteral("  題名")).named("Label2"), forms::field("SubjectText")},
+                      {forms::fixed(QStringLiteral("添付ファイル")).named("Label1").aligned(Qt::AlignLeft | Qt::AlignTop),
+                       forms::slot("List1")}}}
+            .inColumns({0, 1}),
     };
-    addRecipientRow(1, m_command1, "Command1", QStringLiteral("宛先       "), m_to, "ToText");
-    addRecipientRow(2, m_command2, "Command2", QStringLiteral("CC        "), m_cc, "CCText");
-    addRecipientRow(3, m_command3, "Command3", QStringLiteral("BCC       "), m_bcc, "BCCText");
-
-    auto* label2 = new QLabel(QStringLiteral("  題名"));
-    label2->setObjectName("Label2");
-    m_subject = new QLineEdit;
-    m_subject->setObjectName("SubjectText");
-    m_subject->setFont(gothic);
-    grid->addWidget(label2, 4, 0);
-    grid->addWidget(m_subject, 4, 1);
-
-    m_label1 = new QLabel(QStringLiteral("添付ファイル"));
-    m_label1->setObjectName("Label1");
-    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_list1 = new QListWidget;
-    m_list1->setObjectName("List1");
-    m_list1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list1->setToolTip(
-        QStringLiteral("表示されている添付ファイルをダブルクリックすると展開されます。"));
-    m_list1->setMaximumHeight(twips::toPixels(1000));
-    grid->addWidget(m_label1, 5, 0);
-    grid->addWidget(m_list1, 5, 1);
-    grid->setColumnStretch(1, 1);
+    forms::LayoutStyle style;
+    style.lineHeight = 0; // the boxes' own heights
+    style.frameMargins = {};
+    style.lineSpacing = twips::toPixels(50);
+    style.pieceSpacing = twips::toPixels(50);
+    forms::LayoutBuilder layout(composeFields(), style);
+    layout.provide("List1", [this] {
+        m_list1 = new QListWidget;
+        m_list1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        m_list1->setToolTip(QStringLiteral("表示されている添付ファイルをダブルクリックすると展開されます。"));
+        m_list1->setMaximumHeight(twips::toPixels(1000));
+        return m_list1;
+    });
 
     // work lists, never shown
     m_list2 = new QListWidget(this);
@@ -256,18 +241,30 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
     m_status->setObjectName("StatusBar1");
     m_status->setSizeGripEnabled(false);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(twips::toPixels(50));
-    layout->addWidget(m_toolbar);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(twips::toPixels(50));
+    stack->addWidget(m_toolbar);
     auto* fields = new QVBoxLayout;
     fields->setContentsMargins(twips::toPixels(90), 0, twips::toPixels(90), 0);
     fields->setSpacing(twips::toPixels(50));
-    fields->addLayout(grid);
+    auto* headingPage = new QWidget(this);
+    layout.build(heading, {headingPage});
+    fields->addWidget(headingPage);
     fields->addWidget(m_body, 1);
     fields->addWidget(m_mailText);
-    layout->addLayout(fields, 1);
-    layout->addWidget(m_status);
+    stack->addLayout(fields, 1);
+    stack->addWidget(m_status);
+    m_from = layout.widgetAs<QComboBox>("FromText");
+    m_command1 = layout.widgetAs<QPushButton>("Command1");
+    m_command2 = layout.widgetAs<QPushButton>("Command2");
+    m_command3 = layout.widgetAs<QPushButton>("Command3");
+    m_to = layout.widgetAs<QLineEdit>("ToText");
+    m_cc = layout.widgetAs<QLineEdit>("CCText");
+    m_bcc = layout.widgetAs<QLineEdit>("BCCText");
+    m_subject = layout.widgetAs<QLineEdit>("SubjectText");
+    m_subject->setFont(gothic);
+    m_label1 = layout.widgetAs<QLabel>("Label1");
 
     bindFields(composeDef(), composeFields());
     setCloseQuestion({QStringLiteral("メール作成を中止してもよろしいですか？"),

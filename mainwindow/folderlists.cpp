@@ -51,7 +51,7 @@ void MenuForm::buildLists()
     m_projectList = makeList("UserListView");
     m_projectList->setHeaderLabels({QStringLiteral("工事名"), QStringLiteral("建築物の名称")});
     m_projectList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_projectList->setFixedWidth(265);
+    m_projectList->setFixedWidth(330); // a third of it holds an ordinary project name
     m_projectList->installEventFilter(this);
     m_projectList->viewport()->installEventFilter(this);
     connect(m_projectList, &QTreeWidget::itemClicked, this,

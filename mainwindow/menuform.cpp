@@ -32,7 +32,9 @@
 
 namespace {
 
-constexpr int windowWidthTwips = 12675;
+// Wider than the design's 12675 twips: a project's name shows whole in the project list's
+// first column, and the pane's boxes hold an ordinary address.
+constexpr int windowWidthTwips = 15375;
 constexpr int windowHeightTwips = 6540;
 constexpr int visibleMarginTwips = 2000; // part of the window that stays on the screen
 

@@ -73,28 +73,76 @@ masters::MasterDesign architectDesign()
     return d;
 }
 
-// The office's prefecture box keeps the fixed list; Zonemaster does not fill it.
-QStringList officePrefectures()
-{
-    return masters::PrefectureNames();
-}
-
 // The rows of 電話番号, FAX番号, E_Mail and URL of a frame at these tops; suffix ends the names
 // of the frame's controls.
-void contactRows(const FieldTable& fields, QWidget* frame, const QString& suffix, const int (&tops)[4])
+QList<Line> contactLines(const QString& suffix, const int (&tops)[4])
 {
-    using masters::captionAt;
-    using masters::fieldAt;
-    captionAt(frame, QStringLiteral("電話番号"), 120, tops[0]);
-    fieldAt(fields, "TelText" + suffix, frame, 1440, tops[0], 2160);
-    captionAt(frame, QStringLiteral("FAX番号"), 120, tops[1]);
-    fieldAt(fields, "FaxText" + suffix, frame, 1440, tops[1], 2160);
-    masters::buttonAt(frame, "Mail_To" + suffix, QStringLiteral("E_Mail  "),
-           QStringLiteral("入力されているメールアドレスでメール作成を立ち上げます。"), 120, tops[2], 1200);
-    fieldAt(fields, "MailText" + suffix, frame, 1440, tops[2], 5640);
-    masters::buttonAt(frame, "URL_To" + suffix, QStringLiteral("URL    "),
-           QStringLiteral("入力されたURLでインターネット接続を行います。"), 120, tops[3], 1200);
-    fieldAt(fields, "UrlText" + suffix, frame, 1440, tops[3], 5640);
+    return {
+        {fixed(QStringLiteral("電話番号")).at(120, tops[0], 1300, 270),
+         field("TelText" + suffix).at(1440, tops[0], 2160, 270)},
+        {fixed(QStringLiteral("FAX番号")).at(120, tops[1], 1300, 270),
+         field("FaxText" + suffix).at(1440, tops[1], 2160, 270)},
+        {button("Mail_To" + suffix, QStringLiteral("E_Mail  "))
+             .tipped(QStringLiteral("入力されているメールアドレスでメール作成を立ち上げます。"))
+             .at(120, tops[2], 1200, 285),
+         field("MailText" + suffix).at(1440, tops[2], 5640, 270)},
+        {button("URL_To" + suffix, QStringLiteral("URL    "))
+             .tipped(QStringLiteral("入力されたURLでインターネット接続を行います。"))
+             .at(120, tops[3], 1200, 285),
+         field("UrlText" + suffix).at(1440, tops[3], 5640, 270)},
+    };
+}
+
+// The window: the list and the role boxes on the left, the architect and the office on the
+// right, the commands along the bottom.
+QList<Frame> architectLayout()
+{
+    const QString byAddress = QStringLiteral("郵便番号から住所を検索します。");
+    const QString byPostcode = QStringLiteral("住所から郵便番号を検索します。");
+    const auto lookups = [&](const QString& suffix, int postTop) {
+        return QList<Piece>{button("AdrBtn" + suffix, QStringLiteral("住所")).tipped(byAddress).at(3120, 510, 615, 285),
+                            button("PostBtn" + suffix, QStringLiteral("〒")).tipped(byPostcode).at(3120, postTop, 615, 285)};
+    };
+
+    QList<Line> architect{
+        {fixed(QStringLiteral("建築士名")).at(120, 240, 1300, 270), field("ArchName").at(1440, 240, 4680, 270)},
+    };
+    architect += masters::addressLines({"Post1", "Addr1Text", "Addr2Text", "Addr3Text"}, {510, 780, 1080, 1350},
+                                       5640, lookups("", 810));
+    // the authority's box holds 「国土交通大臣」 whole; the registration number gives up the room
+    architect += Line{fixed(QStringLiteral("資格")).at(120, 1620, 1300, 270), field("Class1").at(1440, 1620, 780, 300),
+                      fixed(QStringLiteral("建築士")).at(2280, 1620, 660, 270), field("Class2").at(2940, 1620, 1620, 300),
+                      fixed(QStringLiteral("登録")).at(4620, 1620, 450, 270), field("ClassText").at(5100, 1620, 960, 270),
+                      fixed(QStringLiteral("号")).at(6120, 1620, 300, 270)};
+    architect += contactLines("", {1920, 2190, 2460, 2730});
+
+    QList<Line> office{
+        {fixed(QStringLiteral("所属事務所名")).at(120, 240, 1300, 270), field("OficceText").at(1440, 240, 4680, 270)},
+    };
+    office += masters::addressLines({"Post2", "Addr1Text2", "Addr2Text2", "Addr3Text2"}, {510, 780, 1080, 1350},
+                                    5640, lookups("2", 780));
+    office += Line{fixed(QStringLiteral("所属事務所登録")).at(120, 1620, 1300, 270),
+                   field("Class12").at(1440, 1620, 780, 300),
+                   fixed(QStringLiteral("建築士事務所")).at(2280, 1620, 1150, 270),
+                   field("Class22").at(3480, 1620, 1150, 300),
+                   fixed(QStringLiteral("知事登録")).at(4680, 1620, 800, 270),
+                   field("ClassText2").at(5520, 1620, 1150, 270), fixed(QStringLiteral("号")).at(6720, 1620, 300, 270)};
+    office += contactLines("2", {1950, 2250, 2550, 2820});
+
+    return {
+        {{}, {}, 0, {{slot("ConnectListView").at(120, 120, 3855, 5325), slot("KeikokuLabel").at(480, 2880, 3135, 375)}}},
+        Frame{"Frame3", QStringLiteral("業者属性"), 0,
+              {{field("GyoushaCheck_0").at(240, 240, 1080, 300), field("GyoushaCheck_1").at(1440, 240, 1080, 300),
+                field("GyoushaCheck_2").at(2760, 240, 1080, 300)},
+               {field("GyoushaCheck_3").at(240, 600, 1080, 300), field("GyoushaCheck_4").at(1440, 600, 1080, 300)}}}
+            .at(120, 5520, 3855, 975),
+        Frame{"Frame1", QStringLiteral("建築士情報"), 0, architect}.at(4080, 120, 7215, 3105),
+        Frame{"Frame2", QStringLiteral("事務所情報"), 0, office}.at(4080, 3270, 7215, 3195),
+        {{}, {}, 0,
+         {{slot("HelpBtn").at(240, 6540, 460, 460), slot("NewMakeBtn").at(1800, 6540, 1000, 420),
+           slot("DelBtn").at(2880, 6540, 1000, 420), slot("SendBtn").at(8040, 6540, 1000, 420),
+           slot("CancelCommand").at(9240, 6540, 1000, 420), slot("UpDateBtn").at(10320, 6540, 1000, 420)}}},
+    };
 }
 
 } // namespace
@@ -103,68 +151,14 @@ M_ArchitectForm::M_ArchitectForm(AppContext& context, QWidget* parent)
     : masters::MasterWindow(context, architectDesign(), context.masters.ArchitectRows, "M_ArchitectForm",
                             QStringLiteral("業者登録"), parent)
 {
-    using masters::captionAt;
-    using masters::fieldAt;
-    using masters::frameAt;
-    using masters::placeTwips;
     setFixedSize(twips::toPixels(11460), twips::toPixels(7035));
-    buildCommonControls();
-    const FieldTable& fields = design().fields;
-    const QString byAddress = QStringLiteral("郵便番号から住所を検索します。");
-    const QString byPostcode = QStringLiteral("住所から郵便番号を検索します。");
-
-    placeTwips(list(), 120, 120, 3855, 5325);
-    placeTwips(keikokuLabel(), 480, 2880, 3135, 375);
-
-    QGroupBox* frame3 = frameAt(this, "Frame3", QStringLiteral("業者属性"), 120, 5520, 3855, 975);
-    const QPoint checks[5] = {{240, 240}, {1440, 240}, {2760, 240}, {240, 600}, {1440, 600}};
-    for (int i = 0; i < 5; ++i)
-        fieldAt(fields, QStringLiteral("GyoushaCheck_%1").arg(i), frame3, checks[i].x(), checks[i].y(), 1080, 300);
-
-    QGroupBox* frame1 = frameAt(this, "Frame1", QStringLiteral("建築士情報"), 4080, 120, 7215, 3105);
-    captionAt(frame1, QStringLiteral("建築士名"), 120, 240);
-    fieldAt(fields, "ArchName", frame1, 1440, 240, 4680);
-    masters::addressRowsAt(fields, frame1, {"Post1", "Addr1Text", "Addr2Text", "Addr3Text"},
-                           {510, 780, 1080, 1350}, 5640, masters::PrefectureNames(), [&] {
-                               masters::buttonAt(frame1, "AdrBtn", QStringLiteral("住所"), byAddress, 3120, 510, 615);
-                               masters::buttonAt(frame1, "PostBtn", QStringLiteral("〒"), byPostcode, 3120, 810, 615);
-                           });
-    captionAt(frame1, QStringLiteral("資格"), 120, 1620);
-    fieldAt(fields, "Class1", frame1, 1440, 1620, 780, 300);
-    captionAt(frame1, QStringLiteral("建築士"), 2280, 1620, 800);
-    fieldAt(fields, "Class2", frame1, 3120, 1620, 1150, 300);
-    captionAt(frame1, QStringLiteral("登録"), 4320, 1620, 450);
-    fieldAt(fields, "ClassText", frame1, 4800, 1620, 1260);
-    captionAt(frame1, QStringLiteral("号"), 6120, 1620, 300);
-    contactRows(fields, frame1, "", {1920, 2190, 2460, 2730});
-
-    QGroupBox* frame2 = frameAt(this, "Frame2", QStringLiteral("事務所情報"), 4080, 3270, 7215, 3195);
-    captionAt(frame2, QStringLiteral("所属事務所名"), 120, 240);
-    fieldAt(fields, "OficceText", frame2, 1440, 240, 4680);
-    masters::addressRowsAt(fields, frame2, {"Post2", "Addr1Text2", "Addr2Text2", "Addr3Text2"},
-                           {510, 780, 1080, 1350}, 5640, officePrefectures(), [&] {
-                               masters::buttonAt(frame2, "AdrBtn2", QStringLiteral("住所"), byAddress, 3120, 510, 615);
-                               masters::buttonAt(frame2, "PostBtn2", QStringLiteral("〒"), byPostcode, 3120, 780, 615);
-                           });
-    captionAt(frame2, QStringLiteral("所属事務所登録"), 120, 1620);
-    fieldAt(fields, "Class12", frame2, 1440, 1620, 780, 300);
-    captionAt(frame2, QStringLiteral("建築士事務所"), 2280, 1620, 1150);
-    fieldAt(fields, "Class22", frame2, 3480, 1620, 1150, 300);
-    captionAt(frame2, QStringLiteral("知事登録"), 4680, 1620, 800);
-    fieldAt(fields, "ClassText2", frame2, 5520, 1620, 1150);
-    captionAt(frame2, QStringLiteral("号"), 6720, 1620, 300);
-    contactRows(fields, frame2, "2", {1950, 2250, 2550, 2820});
+    buildControls(architectLayout());
+    for (const char* prefecture : {"Addr1Text", "Addr1Text2"})
+        masters::fillPrefectures(findChild<QComboBox*>(prefecture), masters::PrefectureNames());
 
     // the authorities' names are longer than their boxes: the lists open wide enough
     for (const char* authority : {"Class2", "Class22"})
         findChild<QComboBox*>(authority)->view()->setMinimumWidth(twips::toPixels(2400));
-
-    placeTwips(helpButton(), 240, 6540, 460, 460);
-    placeTwips(newButton(), 1800, 6540, 1000, 420);
-    placeTwips(deleteButton(), 2880, 6540, 1000, 420);
-    placeTwips(sendButton(), 8040, 6540, 1000, 420);
-    placeTwips(okButton(), 9240, 6540, 1000, 420);
-    placeTwips(applyButton(), 10320, 6540, 1000, 420);
 
     // OK also ends a pick that handed nothing over
     connect(okButton(), &QPushButton::clicked, this, [this] { this->context().masters.PickedContactSet = false; });

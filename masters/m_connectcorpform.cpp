@@ -46,7 +46,8 @@ masters::MasterDesign partnerDesign()
     };
     d.listColumn = "Name";
     d.nameBox = "CorpName";
-    d.detailFrames = {"Frame1", "Frame2", "Frame3"};
+    // the lookup buttons of the company's address sit beside its frame, not in it
+    d.detailFrames = {"Frame1", "Frame2", "Frame3", "AdrBtn", "PostBtn"};
     d.extraColumns = {"Adr_ID"};
     d.newRow = {{"Name", QStringLiteral("<新規>")}};
     for (const char* empty : {"FURI", "POST_AREA", "STATUS_POS", "FLACK_NAME", "POST", "Addr1", "Addr2", "Addr3",
@@ -63,69 +64,64 @@ masters::MasterDesign partnerDesign()
     return d;
 }
 
+// The window: the list and the trade boxes on the left, the company, its person in charge
+// and the note on the right, the commands along the bottom.
+QList<Frame> partnerLayout()
+{
+    QList<Line> company{
+        {fixed(QStringLiteral("会社名")).at(120, 240, 1300, 270), field("CorpName").at(1440, 240, 4680, 270)},
+        {fixed(QStringLiteral("会社名ふりがな")).at(120, 540, 1300, 270), field("CorpFurigana").at(1440, 540, 4680, 270)},
+    };
+    company += masters::addressLines({"POST", "Addr1Text", "Addr2Text", "Addr3Text"}, {840, 1140, 1470, 1770}, 4680);
+    company += {
+        {fixed(QStringLiteral("電話番号")).at(120, 2070, 1300, 270), field("TelText").at(1440, 2070, 2160, 270)},
+        {fixed(QStringLiteral("FAX番号")).at(120, 2370, 1300, 270), field("FaxText").at(1440, 2370, 2160, 270)},
+    };
+    return {
+        {{}, {}, 0, {{slot("ConnectListView").at(0, 0, 3855, 5025), slot("KeikokuLabel").at(480, 2400, 3135, 375)}}},
+        Frame{"Frame4", QStringLiteral("業者属性"), 0,
+              {{field("GyoushaCheck_0").at(120, 240, 840, 300), field("GyoushaCheck_1").at(960, 240, 840, 300),
+                field("GyoushaCheck_2").at(1800, 240, 840, 300), field("GyoushaCheck_3").at(2640, 240, 840, 300)}}}
+            .at(120, 5100, 3735, 735),
+        Frame{"Frame1", QStringLiteral("取引先設定"), 0, company}.at(3960, 0, 6255, 2745),
+        // the lookup buttons sit on the window, beside the postcode and the prefecture
+        {{}, {}, 0,
+         {{button("AdrBtn", QStringLiteral("住所")).tipped(QStringLiteral("郵便番号から住所を検索します。"))
+               .at(7050, 840, 615, 300),
+           button("PostBtn", QStringLiteral("〒")).tipped(QStringLiteral("住所から郵便番号を検索します。"))
+               .at(7080, 1170, 585, 300)}}},
+        Frame{"Frame2", QStringLiteral("担当者設定"), 0,
+              {{fixed(QStringLiteral("担当者名")).at(120, 240, 1300, 270), field("TantouText").at(1440, 240, 2880, 270)},
+               {fixed(QStringLiteral("部署")).at(120, 540, 1300, 270), field("Busho").at(1440, 540, 2880, 270)},
+               {fixed(QStringLiteral("役職")).at(120, 840, 1300, 270), field("Katagaki").at(1440, 840, 2880, 270)},
+               {button("Mail_To", QStringLiteral("E_Mail  "))
+                    .tipped(QStringLiteral("入力されているメールアドレスでメール作成を立ち上げます。"))
+                    .at(120, 1140, 1200, 285),
+                field("MailText").at(1440, 1140, 4680, 270)},
+               {button("URL_To", QStringLiteral("URL    "))
+                    .tipped(QStringLiteral("入力されたURLでインターネット接続を行います。"))
+                    .at(120, 1440, 1200, 285),
+                field("UrlText").at(1440, 1440, 4680, 270)}}}
+            .at(3960, 2790, 6255, 1815),
+        Frame{"Frame3", QStringLiteral("備考"), 0, {{field("Bikou").at(120, 240, 6015, 855)}}}.at(3960, 4650, 6255, 1215),
+        {{}, {}, 0,
+         {{slot("HelpBtn").at(120, 5910, 460, 460), slot("NewMakeBtn").at(1680, 5910, 1000, 420),
+           slot("DelBtn").at(2760, 5910, 1000, 420), slot("SendBtn").at(6960, 5910, 1000, 420),
+           slot("CancelCommand").at(8160, 5910, 1000, 420), slot("UpDateBtn").at(9240, 5910, 1000, 420)}}},
+    };
+}
+
 } // namespace
 
 M_ConnectCorpForm::M_ConnectCorpForm(AppContext& context, QWidget* parent)
     : masters::MasterWindow(context, partnerDesign(), context.masters.PartnerRows, "M_ConnectCorpForm",
                             QStringLiteral("取引先登録"), parent)
 {
-    using masters::buttonAt;
-    using masters::captionAt;
-    using masters::fieldAt;
-    using masters::frameAt;
-    using masters::placeTwips;
     setFixedSize(twips::toPixels(10320), twips::toPixels(6450));
-    buildCommonControls();
-    const FieldTable& fields = design().fields;
-
-    placeTwips(list(), 0, 0, 3855, 5025);
-    placeTwips(keikokuLabel(), 480, 2400, 3135, 375);
-
-    QGroupBox* frame4 = frameAt(this, "Frame4", QStringLiteral("業者属性"), 120, 5100, 3735, 735);
-    const int checkLefts[4] = {120, 960, 1800, 2640};
-    for (int i = 0; i < 4; ++i)
-        fieldAt(fields, QStringLiteral("GyoushaCheck_%1").arg(i), frame4, checkLefts[i], 240, 840, 300);
-
-    QGroupBox* frame1 = frameAt(this, "Frame1", QStringLiteral("取引先設定"), 3960, 0, 6255, 2745);
-    captionAt(frame1, QStringLiteral("会社名"), 120, 240);
-    fieldAt(fields, "CorpName", frame1, 1440, 240, 4680);
-    captionAt(frame1, QStringLiteral("会社名ふりがな"), 120, 540);
-    fieldAt(fields, "CorpFurigana", frame1, 1440, 540, 4680);
-    QComboBox* pref = masters::addressRowsAt(fields, frame1, {"POST", "Addr1Text", "Addr2Text", "Addr3Text"},
-                                             {840, 1140, 1470, 1770}, 4680, masters::PrefectureNames());
-    captionAt(frame1, QStringLiteral("電話番号"), 120, 2070);
-    fieldAt(fields, "TelText", frame1, 1440, 2070, 2160);
-    captionAt(frame1, QStringLiteral("FAX番号"), 120, 2370);
-    fieldAt(fields, "FaxText", frame1, 1440, 2370, 2160);
-
-    // the lookup buttons sit on the window, beside the postcode and the prefecture
-    buttonAt(this, "AdrBtn", QStringLiteral("住所"), QStringLiteral("郵便番号から住所を検索します。"), 7050, 840, 615, 300);
-    buttonAt(this, "PostBtn", QStringLiteral("〒"), QStringLiteral("住所から郵便番号を検索します。"), 7080, 1170, 585, 300);
-
-    QGroupBox* frame2 = frameAt(this, "Frame2", QStringLiteral("担当者設定"), 3960, 2790, 6255, 1815);
-    captionAt(frame2, QStringLiteral("担当者名"), 120, 240);
-    fieldAt(fields, "TantouText", frame2, 1440, 240, 2880);
-    captionAt(frame2, QStringLiteral("部署"), 120, 540);
-    fieldAt(fields, "Busho", frame2, 1440, 540, 2880);
-    captionAt(frame2, QStringLiteral("役職"), 120, 840);
-    fieldAt(fields, "Katagaki", frame2, 1440, 840, 2880);
-    buttonAt(frame2, "Mail_To", QStringLiteral("E_Mail  "),
-             QStringLiteral("入力されているメールアドレスでメール作成を立ち上げます。"), 120, 1140, 1200);
-    fieldAt(fields, "MailText", frame2, 1440, 1140, 4680);
-    buttonAt(frame2, "URL_To", QStringLiteral("URL    "), QStringLiteral("入力されたURLでインターネット接続を行います。"),
-             120, 1440, 1200);
-    fieldAt(fields, "UrlText", frame2, 1440, 1440, 4680);
-
-    QGroupBox* frame3 = frameAt(this, "Frame3", QStringLiteral("備考"), 3960, 4650, 6255, 1215);
-    auto* bikou = static_cast<QPlainTextEdit*>(fieldAt(fields, "Bikou", frame3, 120, 240, 6015, 855));
-    bikou->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
-    placeTwips(helpButton(), 120, 5910, 460, 460);
-    placeTwips(newButton(), 1680, 5910, 1000, 420);
-    placeTwips(deleteButton(), 2760, 5910, 1000, 420);
-    placeTwips(sendButton(), 6960, 5910, 1000, 420);
-    placeTwips(okButton(), 8160, 5910, 1000, 420);
-    placeTwips(applyButton(), 9240, 5910, 1000, 420);
+    buildControls(partnerLayout());
+    auto* pref = findChild<QComboBox*>("Addr1Text");
+    masters::fillPrefectures(pref, masters::PrefectureNames());
+    findChild<QPlainTextEdit*>("Bikou")->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     openMaster();
 

@@ -52,65 +52,29 @@ QStringList PrefectureNames()
         .split(QLatin1Char(' '));
 }
 
-void placeTwips(QWidget* w, int left, int top, int width, int height)
+QList<forms::Line> addressLines(const AddressBoxes& boxes, const int (&tops)[4], int lineWidth,
+                                const QList<forms::Piece>& besidePost)
 {
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
+    using forms::field;
+    using forms::fixed;
+    QList<forms::Piece> post{fixed(QStringLiteral("郵便番号")).at(120, tops[0], 1300, 270),
+                             field(boxes.post).at(1440, tops[0], 1560, 270)};
+    post += besidePost;
+    return {
+        post,
+        {fixed(QStringLiteral("住所1")).at(120, tops[1], 1300, 270),
+         field(boxes.prefecture).at(1440, tops[1], 1620, 300)},
+        {fixed(QStringLiteral("住所2")).at(120, tops[2], 1300, 270),
+         field(boxes.line2).at(1440, tops[2], lineWidth, 270)},
+        {fixed(QStringLiteral("住所3")).at(120, tops[3], 1300, 270),
+         field(boxes.line3).at(1440, tops[3], lineWidth, 270)},
+    };
 }
 
-QWidget* captionAt(QWidget* parent, const QString& text, int left, int top, int width)
+void fillPrefectures(QComboBox* box, const QStringList& prefectures)
 {
-    auto* label = new QLabel(text, parent);
-    placeTwips(label, left, top, width, 270);
-    return label;
-}
-
-QPushButton* buttonAt(QWidget* parent, const QString& name, const QString& caption, const QString& tip, int left,
-                      int top, int width, int height)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    placeTwips(b, left, top, width, height);
-    return b;
-}
-
-QGroupBox* frameAt(QWidget* parent, const QString& name, const QString& title, int left, int top,
-                   int width, int height)
-{
-    auto* frame = new QGroupBox(title, parent);
-    frame->setObjectName(name);
-    placeTwips(frame, left, top, width, height);
-    return frame;
-}
-
-QWidget* fieldAt(const forms::FieldTable& table, const QString& name, QWidget* parent, int left, int top,
-                 int width, int height)
-{
-    const forms::Field* field = forms::findField(table, name);
-    if (!field)
-        throw std::logic_error(("master layout: no field " + name).toStdString());
-    QWidget* w = forms::RecordBinder::createWidget(*field, parent);
-    placeTwips(w, left, top, width, height);
-    return w;
-}
-
-QComboBox* addressRowsAt(const forms::FieldTable& table, QWidget* frame, const AddressBoxes& boxes,
-                         const int (&tops)[4], int lineWidth, const QStringList& prefectures,
-                         const std::function<void()>& besidePost)
-{
-    captionAt(frame, QStringLiteral("郵便番号"), 120, tops[0]);
-    fieldAt(table, boxes.post, frame, 1440, tops[0], 1560);
-    if (besidePost)
-        besidePost();
-    captionAt(frame, QStringLiteral("住所1"), 120, tops[1]);
-    auto* prefecture = static_cast<QComboBox*>(fieldAt(table, boxes.prefecture, frame, 1440, tops[1], 1620, 300));
-    prefecture->addItems(prefectures);
-    prefecture->setCurrentIndex(-1);
-    captionAt(frame, QStringLiteral("住所2"), 120, tops[2]);
-    fieldAt(table, boxes.line2, frame, 1440, tops[2], lineWidth);
-    captionAt(frame, QStringLiteral("住所3"), 120, tops[3]);
-    fieldAt(table, boxes.line3, frame, 1440, tops[3], lineWidth);
-    return prefecture;
+    box->addItems(prefectures);
+    box->setCurrentIndex(-1);
 }
 
 MasterWindow::MasterWindow(AppContext& context, MasterDesign design, QList<db::Record>& cache,
@@ -126,7 +90,7 @@ MasterWindow::MasterWindow(AppContext& context, MasterDesign design, QList<db::R
                       msg::YesNo | msg::Exclamation | msg::DefaultButton1});
 }
 
-void MasterWindow::buildCommonControls()
+void MasterWindow::buildControls(const QList<forms::Frame>& layout)
 {
     m_list = new QTreeWidget(this);
     m_list->setObjectName("ConnectListView");
@@ -223,6 +187,12 @@ void MasterWindow::buildCommonControls()
         m_rightMark = false;
         NewMakeBtn_Click();
     });
+
+    forms::LayoutBuilder builder(m_design.fields);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_keikoku, help, m_newBtn, m_delBtn, m_sendBtn, ok,
+                                                      apply})
+        builder.provide(w->objectName(), w);
+    builder.build(layout, {this});
 }
 
 void MasterWindow::openingStep(int code, const std::function<void()>& step)

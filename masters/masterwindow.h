@@ -25,6 +25,7 @@
 // The unsaved state is the frame's changed state: 適用 and 更新 follow it together.
 
 #include "forms/fieldwindow.h"
+#include "forms/layouttable.h"
 
 #include "masters/masterstate.h"
 
@@ -63,7 +64,7 @@ struct MasterDesign {
     forms::FieldTable fields;  // the detail and the role / trade boxes
     QString listColumn;        // the column the list shows
     QString nameBox;           // the field that takes the focus after 新規作成
-    QStringList detailFrames;  // disabled while the table is empty
+    QStringList detailFrames;  // disabled while the table is empty (frames, and controls beside them)
     QStringList extraColumns;  // written by 適用 besides the fields (see completeRecord)
     QVariantMap newRow;        // the columns a new entry is written with
     MasterCodes codes;
@@ -73,31 +74,18 @@ struct MasterDesign {
 // The fixed list of the 47 prefectures.
 QStringList PrefectureNames();
 
-// Places a control at a position given in twips (left, top, width, height).
-void placeTwips(QWidget* w, int left, int top, int width, int height);
-// A caption label at a position in twips.
-QWidget* captionAt(QWidget* parent, const QString& text, int left, int top, int width = 1300);
-// A push button named, with its tool tip, placed in twips.
-QPushButton* buttonAt(QWidget* parent, const QString& name, const QString& caption, const QString& tip, int left,
-                      int top, int width, int height = 285);
-// A frame (QGroupBox) named and placed in twips.
-QGroupBox* frameAt(QWidget* parent, const QString& name, const QString& title, int left, int top,
-                   int width, int height);
-// The control of a field of the table, made as the table says and placed in twips.
-QWidget* fieldAt(const forms::FieldTable& table, const QString& name, QWidget* parent, int left, int top,
-                 int width, int height = 270);
-
 // The fields of an address group: the postcode, the prefecture (住所1), 住所2 and 住所3.
 struct AddressBoxes {
     QString post, prefecture, line2, line3;
 };
-// The address rows of a frame: 郵便番号, 住所1, 住所2 and 住所3 captioned at its left, their
-// boxes in one column; tops are the four rows' tops, lineWidth the width of 住所2 and 住所3.
-// besidePost makes what stands beside the postcode (it follows the postcode in the Tab
-// order). Returns the prefecture box, listing prefectures with none chosen.
-QComboBox* addressRowsAt(const forms::FieldTable& table, QWidget* frame, const AddressBoxes& boxes,
-                         const int (&tops)[4], int lineWidth, const QStringList& prefectures,
-                         const std::function<void()>& besidePost = {});
+// The address rows of a frame, as layout lines: 郵便番号, 住所1, 住所2 and 住所3 captioned at
+// its left, their boxes in one column; tops are the four rows' tops, lineWidth the width of
+// 住所2 and 住所3. besidePost stands beside the postcode (it follows the postcode in the Tab
+// order).
+QList<forms::Line> addressLines(const AddressBoxes& boxes, const int (&tops)[4], int lineWidth,
+                                const QList<forms::Piece>& besidePost = {});
+// Fills a prefecture box with the list, none chosen.
+void fillPrefectures(QComboBox* box, const QStringList& prefectures);
 
 class MasterWindow : public forms::FieldWindow {
     Q_OBJECT
@@ -138,8 +126,10 @@ public:
     void holdReloadUntilNextSelection() { m_holdUntilSelection = true; }
 
 protected:
-    // Makes the controls every master has; the master then places them.
-    void buildCommonControls();
+    // Makes the controls every master has, then the master's layout: the frames and their
+    // pieces, the common controls taken in by their names (ConnectListView, KeikokuLabel,
+    // HelpBtn, NewMakeBtn, DelBtn, SendBtn, CancelCommand, UpDateBtn).
+    void buildControls(const QList<forms::Frame>& layout);
     // Opening: the lists, the list settings, the position, the list load. A database that
     // cannot be read is told once; the window opens with what could be read.
     void openMaster();

@@ -12,9 +12,9 @@
 #include "platform/prompt.h"
 #include "platform/recordsave.h"
 #include "platform/twips.h"
+#include "forms/layouttable.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QCheckBox>
 #include <QKeyEvent>
 #include <QTabWidget>
 
@@ -61,44 +60,104 @@ QString memoColumn(int i) // BotanCheck(i) -> MEMO02 .. MEMO13
     return QStringLiteral("MEMO%1").arg(i + 2, 2, 10, QLatin1Char('0'));
 }
 
-QRect twipRect(int left, int top, int width, int height)
+// The frame of a group of font settings (1 入力データ, 2 タイトル名, 3 項目名, 4 正・副名), at
+// its place in twips; the frame of group 4 is half as wide and is not shown.
+Frame styleFrame(int group, int page, QRect place)
 {
-    return {twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-            twips::toPixels(height)};
-}
+    static const char* names[] = {"Frame4", "Frame5", "Frame6", "Frame8"};
+    const QString n = QString::number(group);
+    const bool narrow = group == 4;
+    constexpr int labelWidth = 1440;
+    constexpr int box = 1620; // where the controls start
+    const int rowB = narrow ? 960 : 600;
+    const int colourTop = narrow ? rowB + 390 : rowB;
 
-template <class W>
-W* place(W* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipRect(left, top, width, height));
-    return w;
-}
-
-QLabel* caption(QWidget* parent, const QString& text, int left, int top, int width,
-                const char* name = nullptr)
-{
-    auto* l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(name);
-    return place(l, left, top, width, 300);
-}
-
-QGroupBox* frame(QWidget* parent, const char* name, const QString& title)
-{
-    auto* f = new QGroupBox(title, parent);
-    f->setObjectName(name);
+    QList<Piece> pieces{
+        fixed(QStringLiteral("フォント種類")).at(120, 270, labelWidth, 300),
+        field("FontName" + n).at(box, 240, narrow ? 1620 : 1980, 300),
+        fixed(QStringLiteral("フォントスタイル")).at(narrow ? 120 : 3660, narrow ? 630 : 270, 1560, 300),
+        field("FontStyle" + n).at(narrow ? box : 5220, narrow ? 600 : 240, narrow ? 1620 : 1440, 300),
+        fixed(QStringLiteral("フォントサイズ")).at(120, rowB + 30, labelWidth, 300),
+        field("SizeText" + n).at(box, rowB, 480, 300),
+        slot(QStringLiteral("VScroll%1").arg(group + 2)).at(box + 480, rowB, 255, 300),
+        fixed(QStringLiteral("フォント色")).at(narrow ? 120 : 2640, colourTop + 30, 1020, 300),
+        fixed(QStringLiteral("フォント色")).named(QStringLiteral("FontColor0%1").arg(group))
+            .aligned(Qt::AlignCenter).at(narrow ? box : 3660, colourTop, narrow ? 900 : 1020, 300),
+        button(QStringLiteral("ColorDialgBtn%1").arg(group), QStringLiteral("色選択"))
+            .at(narrow ? box + 960 : 4800, colourTop, narrow ? 720 : 900, 300),
+    };
+    if (group == 1)
+        pieces << fixed(QStringLiteral("アンダーライン")).at(120, 990, labelWidth, 300)
+               << field("LineStyle").at(box, 960, 1980, 300);
+    if (group == 4)
+        pieces << fixed(QStringLiteral("枠の囲み指定")).at(120, 1800, 1400, 300)
+               << field("WakuOption_0").at(120, 2100, 1400, 300)
+               << field("WakuOption_1").at(1620, 2100, 1400, 300)
+               << fixed(QStringLiteral("文字指定")).at(120, 2460, 1000, 300)
+               << field("SeiFukuText_0").at(box, 2430, 780, 300)
+               << field("SeiFukuText_1").at(box + 840, 2430, 780, 300)
+               << fixed(QStringLiteral("必要なければ空白にしてください")).at(120, 2850, 3000, 300);
+    Frame f{names[group - 1], groupTitles[group - 1], page, {pieces}};
+    f.place = place;
     return f;
 }
 
-// Makes a field's control as its table says, in parent, at a place in twips.
-QWidget* control(const FieldTable& table, const QString& name, QWidget* parent, int left,
-                 int top, int width, int height = 300)
+// A hidden frame of the mail settings: 設定しない / 設定する, then a number with its bar.
+Frame settingFrame(const char* name, const QString& title, int top, int group, const char* box,
+                   const char* bar, const QString& what, const QString& unit)
 {
-    const Field* f = findField(table, name);
-    QWidget* w = RecordBinder::createWidget(*f, parent);
-    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && f->alignRight)
-        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return place(w, left, top, width, height);
+    const QString option = QStringLiteral("Option%1_").arg(group);
+    return Frame{name, title, 0,
+                 {{field(option + "0").at(120, 240, 1500, 300), field(option + "1").at(1680, 240, 1500, 300),
+                   fixed(what).at(120, 660, 2160, 300), field(box).at(2280, 630, 480, 300),
+                   slot(bar).at(2760, 630, 255, 300), fixed(unit).at(3060, 660, 300, 300)}}}
+        .at(120, top, 3360, 1140)
+        .hide();
+}
+
+// The two pages: 自社情報設定 and フォント設定. The frames of the mail settings and of the
+// main window's buttons are kept but not shown.
+QList<Frame> pageFrames()
+{
+    QList<Piece> office;
+    const struct {
+        const char* box;
+        int top, left, width;
+    } lines[] = {{"CorpText", 300, 1200, 5400},   {"PostText", 720, 1200, 1400},
+                 {"Adr1Text", 1140, 1200, 5400},  {"Adr2Text", 1560, 1200, 5400},
+                 {"TelText", 1980, 1200, 2200},   {"FaxText", 1980, 4320, 2280},
+                 {"E_MailText", 2400, 1200, 5400}, {"UrlText", 2820, 1200, 5400}};
+    for (const auto& l : lines)
+        office << caption(l.box).aligned(Qt::AlignRight | Qt::AlignVCenter).at(l.left - 1020, l.top + 30, 960, 300)
+               << field(l.box).at(l.left, l.top, l.width, 300);
+
+    QList<Piece> buttons{fixed(QStringLiteral("メイン画面上のそれぞれのボタンの表示指定を行います。")).at(120, 240, 6400, 300)};
+    for (int i = 0; i < 12; ++i)
+        buttons << field(QStringLiteral("BotanCheck_%1").arg(i)).at(120 + (i % 4) * 1640, 600 + (i / 4) * 300, 1600, 300);
+
+    return {
+        Frame{"Frame7", QStringLiteral("自社情報"), 0, {office}}.at(120, 60, 6780, 3360),
+        Frame{"Frame1", QStringLiteral("ﾒｰﾙの読み取り"), 0,
+              {{fixed(QStringLiteral("ｼｽﾃﾑ立ち上げ時にﾒｰﾙを読み込む")).at(120, 240, 3000, 300),
+                field("Option1_0").at(120, 540, 1500, 300), field("Option1_1").at(1680, 540, 1500, 300)}}}
+            .at(120, 60, 3360, 960).hide(),
+        settingFrame("Frame2", QStringLiteral("ﾀｲﾏｰ設定"), 1080, 2, "TimerText", "VScroll1",
+                     QStringLiteral("読み込む時間設定"), QStringLiteral("分")),
+        settingFrame("Frame3", QStringLiteral("メール開封設定"), 2280, 3, "SecText", "VScroll2",
+                     QStringLiteral("メールを開封済みの設定"), QStringLiteral("秒")),
+        styleFrame(4, 0, QRect(3540, 60, 3300, 3360)).hide(),
+
+        styleFrame(1, 1, QRect(120, 30, 6780, 1320)),
+        styleFrame(2, 1, QRect(120, 1370, 6780, 930)),
+        styleFrame(3, 1, QRect(120, 2320, 6780, 930)),
+        // The formatting button and its note, within the page.
+        Frame{{}, {}, 1,
+              {{button("ShoshikiBtn", QStringLiteral("書式設定")).at(120, 3300, 1200, 330),
+                fixed(QStringLiteral("書式設定を行います。少し時間を要します。")).named("Label20")
+                    .at(1440, 3315, 5400, 300)}}},
+        Frame{"Frame21", QStringLiteral("メイン画面ボタン表示指定"), 1, {buttons}}
+            .at(120, 30, 6780, 1500).tipped(QStringLiteral("メイン画面上のそれぞれのボタンの表示指定を行います。")).hide(),
+    };
 }
 
 // A stored number, or nothing for Null or a value that is no number.
@@ -232,149 +291,39 @@ OptionSet::OptionSet(AppContext& context, QWidget* parent) : FieldWindow(context
 
 void OptionSet::buildControls()
 {
-    m_tab = place(new QTabWidget(this), 120, 120, 7095, 4065);
+    m_tab = new QTabWidget(this);
     m_tab->setObjectName("SSTab1");
-    m_tab->addTab(buildCompanyPage(), QStringLiteral("自社情報設定"));
-    m_tab->addTab(buildFontPage(), QStringLiteral("フォント設定"));
-
-    QPushButton* help = helpButton("HelpBtn");
-    place(help, 120, 4260, 420, 420);
-    m_close = place(okButton("CloseBtn", QStringLiteral("OK")), 4920, 4290, 1095, 375);
-    m_save = place(applyButton("SaveBtn", QStringLiteral("適用")), 6120, 4290, 1095, 375);
-}
-
-QWidget* OptionSet::buildCompanyPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName("SSTab1_Page1");
-    const FieldTable corp = corpFields();
-
-    QGroupBox* office = place(frame(page, "Frame7", QStringLiteral("自社情報")), 120, 60, 6780, 3360);
-    struct Line {
-        const char* box;
-        int top;
-        int left;
-        int width;
-    };
-    const Line lines[] = {{"CorpText", 300, 1200, 5400},  {"PostText", 720, 1200, 1400},
-                          {"Adr1Text", 1140, 1200, 5400}, {"Adr2Text", 1560, 1200, 5400},
-                          {"TelText", 1980, 1200, 2200},  {"FaxText", 1980, 4320, 2280},
-                          {"E_MailText", 2400, 1200, 5400}, {"UrlText", 2820, 1200, 5400}};
-    for (const Line& l : lines) {
-        const Field* f = findField(corp, l.box);
-        QLabel* label = caption(office, f->caption, l.left - 1020, l.top + 30, 960);
-        label->setObjectName(QStringLiteral("Label_") + l.box);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        control(corp, l.box, office, l.left, l.top, l.width);
+    QList<QWidget*> pages;
+    for (const QString& title : {QStringLiteral("自社情報設定"), QStringLiteral("フォント設定")}) {
+        pages << new QWidget;
+        pages.last()->setObjectName(QStringLiteral("SSTab1_Page%1").arg(pages.size()));
+        m_tab->addTab(pages.last(), title);
     }
-
-    // Kept but not shown on this page.
-    const FieldTable master = optionMasterFields();
-    QGroupBox* startup = place(frame(page, "Frame1", QStringLiteral("ﾒｰﾙの読み取り")), 120, 60, 3360, 960);
-    caption(startup, QStringLiteral("ｼｽﾃﾑ立ち上げ時にﾒｰﾙを読み込む"), 120, 240, 3000);
-    control(master, "Option1_0", startup, 120, 540, 1500);
-    control(master, "Option1_1", startup, 1680, 540, 1500);
-
-    QGroupBox* timer = place(frame(page, "Frame2", QStringLiteral("ﾀｲﾏｰ設定")), 120, 1080, 3360, 1140);
-    control(master, "Option2_0", timer, 120, 240, 1500);
-    control(master, "Option2_1", timer, 1680, 240, 1500);
-    caption(timer, QStringLiteral("読み込む時間設定"), 120, 660, 2160);
-    control(master, "TimerText", timer, 2280, 630, 480);
-    place(new QScrollBar(Qt::Vertical, timer), 2760, 630, 255, 300)->setObjectName("VScroll1");
-    caption(timer, QStringLiteral("分"), 3060, 660, 300);
-
-    QGroupBox* opened = place(frame(page, "Frame3", QStringLiteral("メール開封設定")), 120, 2280, 3360, 1140);
-    control(master, "Option3_0", opened, 120, 240, 1500);
-    control(master, "Option3_1", opened, 1680, 240, 1500);
-    caption(opened, QStringLiteral("メールを開封済みの設定"), 120, 660, 2160);
-    control(master, "SecText", opened, 2280, 630, 480);
-    place(new QScrollBar(Qt::Vertical, opened), 2760, 630, 255, 300)->setObjectName("VScroll2");
-    caption(opened, QStringLiteral("秒"), 3060, 660, 300);
-
-    QWidget* names = buildStyleFrame(page, 4);
-    place(names, 3540, 60, 3300, 3360);
-
-    for (const char* hidden : {"Frame1", "Frame2", "Frame3", "Frame8"})
-        page->findChild<QWidget*>(hidden)->hide();
-    return page;
-}
-
-QWidget* OptionSet::buildFontPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName("SSTab1_Page2");
-    place(buildStyleFrame(page, 1), 120, 30, 6780, 1320);
-    place(buildStyleFrame(page, 2), 120, 1370, 6780, 930);
-    place(buildStyleFrame(page, 3), 120, 2320, 6780, 930);
-
-    // The formatting button and its note, within the page.
-    auto* format = place(new QPushButton(QStringLiteral("書式設定"), page), 120, 3300, 1200, 330);
-    format->setObjectName("ShoshikiBtn");
-    connect(format, &QPushButton::clicked, this, &OptionSet::ShoshikiBtn_Click);
-    caption(page, QStringLiteral("書式設定を行います。少し時間を要します。"), 1440, 3315, 5400, "Label20");
-
-    // Kept but not shown on this page.
-    const FieldTable flags = buttonFlagFields();
-    QGroupBox* buttons = place(frame(page, "Frame21", QStringLiteral("メイン画面ボタン表示指定")),
-                               120, 30, 6780, 1500);
-    buttons->setToolTip(QStringLiteral("メイン画面上のそれぞれのボタンの表示指定を行います。"));
-    caption(buttons, QStringLiteral("メイン画面上のそれぞれのボタンの表示指定を行います。"), 120, 240,
-            6400);
-    for (int i = 0; i < 12; ++i)
-        control(flags, QStringLiteral("BotanCheck_%1").arg(i), buttons, 120 + (i % 4) * 1640,
-                600 + (i / 4) * 300, 1600);
-    buttons->hide();
-    return page;
-}
-
-QWidget* OptionSet::buildStyleFrame(QWidget* parent, int group)
-{
-    static const char* frames[] = {"Frame4", "Frame5", "Frame6", "Frame8"};
-    const FieldTable fonts = fontFields();
-    QGroupBox* f = frame(parent, frames[group - 1], groupTitles[group - 1]);
-    const QString n = QString::number(group);
-    const bool narrow = group == 4; // the hidden frame of group 4 is half as wide
-    constexpr int labelWidth = 1440;
-    constexpr int box = 1620; // where the controls start
-    const int rowB = narrow ? 960 : 600;
-
-    caption(f, QStringLiteral("フォント種類"), 120, 270, labelWidth);
-    control(fonts, "FontName" + n, f, box, 240, narrow ? 1620 : 1980);
-    caption(f, QStringLiteral("フォントスタイル"), narrow ? 120 : 3660, narrow ? 630 : 270, 1560);
-    control(fonts, "FontStyle" + n, f, narrow ? box : 5220, narrow ? 600 : 240, narrow ? 1620 : 1440);
-
-    caption(f, QStringLiteral("フォントサイズ"), 120, rowB + 30, labelWidth);
-    control(fonts, "SizeText" + n, f, box, rowB, 480);
-    place(new QScrollBar(Qt::Vertical, f), box + 480, rowB, 255, 300)
-        ->setObjectName(QStringLiteral("VScroll%1").arg(group + 2));
-    const int colourTop = narrow ? rowB + 390 : rowB;
-    caption(f, QStringLiteral("フォント色"), narrow ? 120 : 2640, colourTop + 30, 1020);
-    QLabel* sample = new QLabel(QStringLiteral("フォント色"), f);
-    sample->setObjectName(QStringLiteral("FontColor0%1").arg(group));
-    sample->setFrameShape(QFrame::Panel);
-    sample->setFrameShadow(QFrame::Sunken);
-    sample->setAlignment(Qt::AlignCenter);
-    place(sample, narrow ? box : 3660, colourTop, narrow ? 900 : 1020, 300);
-    m_samples[group - 1] = sample;
-    auto* pick = new QPushButton(QStringLiteral("色選択"), f);
-    pick->setObjectName(QStringLiteral("ColorDialgBtn%1").arg(group));
-    connect(pick, &QPushButton::clicked, this, [this, group] { ColorDialgBtn_Click(group); });
-    place(pick, narrow ? box + 960 : 4800, colourTop, narrow ? 720 : 900, 300);
-
-    if (group == 1) {
-        caption(f, QStringLiteral("アンダーライン"), 120, 990, labelWidth);
-        control(fonts, "LineStyle", f, box, 960, 1980);
+    LayoutBuilder builder(optionMasterFields());
+    builder.addFields(corpFields()).addFields(buttonFlagFields()).addFields(fontFields());
+    for (const Bar& b : bars())
+        builder.provide(b.name, new QScrollBar(Qt::Vertical));
+    builder.build(pageFrames(), pages);
+    for (int group = 1; group <= 4; ++group) {
+        QLabel* sample = builder.widgetAs<QLabel>(QStringLiteral("FontColor0%1").arg(group));
+        sample->setFrameShape(QFrame::Panel);
+        sample->setFrameShadow(QFrame::Sunken);
+        m_samples[group - 1] = sample;
+        connect(builder.widgetAs<QPushButton>(QStringLiteral("ColorDialgBtn%1").arg(group)),
+                &QPushButton::clicked, this, [this, group] { ColorDialgBtn_Click(group); });
     }
-    if (group == 4) {
-        caption(f, QStringLiteral("枠の囲み指定"), 120, 1800, 1400);
-        control(fonts, "WakuOption_0", f, 120, 2100, 1400);
-        control(fonts, "WakuOption_1", f, 1620, 2100, 1400);
-        caption(f, QStringLiteral("文字指定"), 120, 2460, 1000);
-        control(fonts, "SeiFukuText_0", f, box, 2430, 780);
-        control(fonts, "SeiFukuText_1", f, box + 840, 2430, 780);
-        caption(f, QStringLiteral("必要なければ空白にしてください"), 120, 2850, 3000);
-    }
-    return f;
+    connect(builder.widgetAs<QPushButton>("ShoshikiBtn"), &QPushButton::clicked, this,
+            &OptionSet::ShoshikiBtn_Click);
+
+    // The tabs and the buttons below them, on the window.
+    builder.provide("SSTab1", m_tab).provide("HelpBtn", helpButton("HelpBtn"));
+    m_close = okButton("CloseBtn", QStringLiteral("OK"));
+    m_save = applyButton("SaveBtn", QStringLiteral("適用"));
+    builder.provide("CloseBtn", m_close).provide("SaveBtn", m_save);
+    builder.build({Frame{{}, {}, 0,
+                         {{slot("SSTab1").at(120, 120, 7095, 4065), slot("HelpBtn").at(120, 4260, 420, 420),
+                           slot("CloseBtn").at(4920, 4290, 1095, 375), slot("SaveBtn").at(6120, 4290, 1095, 375)}}}},
+                  {this});
 }
 
 void OptionSet::buildBars()

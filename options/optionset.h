@@ -108,9 +108,6 @@ private:
     enum Table { Master, Corp, Buttons, Fonts, TableCount };
 
     void buildControls();
-    QWidget* buildCompanyPage();
-    QWidget* buildFontPage();
-    QWidget* buildStyleFrame(QWidget* parent, int group);
     void buildBars();
     void wireHandlers();
     void lookupPostcode();

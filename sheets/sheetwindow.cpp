@@ -1,11 +1,15 @@
 #include "sheets/sheetwindow.h"
 
 #include "app/appcontext.h"
+#include "forms/layouttable.h"
 #include "platform/errorlog.h"
 #include "platform/prompt.h"
+#include "platform/twips.h"
 #include "project/projecttables.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -25,6 +29,40 @@ SheetWindow::SheetWindow(AppContext& context, const QString& objectName, const Q
     buttons->addWidget(okButton());
     buttons->addWidget(applyButton());
     layout->addLayout(buttons);
+}
+
+void SheetWindow::setButtonSize(int widthTwips, int heightTwips, bool pointing)
+{
+    for (QPushButton* b : {okButton(), applyButton()}) {
+        b->setFixedSize(twips::toPixels(widthTwips), twips::toPixels(heightTwips));
+        if (pointing)
+            b->setCursor(Qt::PointingHandCursor);
+    }
+}
+
+QHBoxLayout* SheetWindow::buildingNumberLine(QLineEdit*& number, QSpinBox*& arrows)
+{
+    constexpr int Height = 21;
+    number = new QLineEdit;
+    number->setReadOnly(true);
+    number->setAlignment(Qt::AlignRight);
+    number->setFixedSize(36, Height);
+    arrows = new QSpinBox;
+    arrows->setWrapping(false);
+    if (auto* edit = arrows->findChild<QLineEdit*>())
+        edit->setReadOnly(true); // the arrows choose, nothing is typed
+    arrows->setFixedSize(18, Height + 2);
+    forms::LayoutStyle own;
+    own.lineHeight = 0;
+    own.pieceSpacing = -1;
+    forms::LayoutBuilder line({}, own);
+    line.provide(QStringLiteral("NumText"), number).provide(QStringLiteral("UpDown1"), arrows);
+    return line.buildLine({forms::fixed(QStringLiteral("【１．番号】")).named(QStringLiteral("Label1")),
+                           forms::slot(QStringLiteral("NumText")), forms::slot(QStringLiteral("UpDown1")),
+                           forms::fixed(QStringLiteral("（敷地内建物数No.を指定してください。）"))
+                               .named(QStringLiteral("Label18")),
+                           forms::stretch()},
+                          m_body);
 }
 
 QTabWidget* SheetWindow::tabbedBody(const QStringList& titles, Qt::Alignment alignment,

@@ -16,6 +16,8 @@
 #include <QList>
 
 class QHBoxLayout;
+class QLineEdit;
+class QSpinBox;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -50,6 +52,15 @@ protected:
     // The row of the buttons below the body (the help button, OK, 適用): a sheet may put
     // a control of its own into it.
     QHBoxLayout* buttonRow() const { return m_buttons; }
+
+    // OK and 適用 at the size the design gives them (twips); pointing: the hand pointer
+    // over them.
+    void setButtonSize(int widthTwips, int heightTwips, bool pointing = false);
+
+    // The line above a sheet of several buildings: "【１．番号】" (Label1), the building's
+    // number, shown only (NumText), the arrows that choose it (UpDown1) and the hint
+    // (Label18). Its controls keep their own heights and the spacing of the layout round it.
+    QHBoxLayout* buildingNumberLine(QLineEdit*& number, QSpinBox*& arrows);
 
     // The body as one tab control (SSTab1) with an empty page for each title, in turn.
     // Without an alignment the control fills the body; with one it keeps the size the sheet

@@ -1,11 +1,11 @@
 #include "sheets/attorney/p_ininform.h"
 
+#include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "platform/printer.h"
 #include "platform/twips.h"
 
 #include <QBoxLayout>
-#include <QGroupBox>
 #include <QPushButton>
 
 using namespace forms;
@@ -53,20 +53,18 @@ void P_IninForm::buildWindow()
         outer->setContentsMargins(6, 4, 6, 6);
         outer->setSpacing(6);
     }
-    auto* bodyLayout = new QVBoxLayout(body());
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new QGroupBox(QStringLiteral("内容"), body());
-    frame->setObjectName(QStringLiteral("Frame1"));
-    bodyLayout->addWidget(frame);
-    auto* line = new QHBoxLayout(frame);
-    line->setContentsMargins(12, 4, 12, 6);
+    LayoutStyle style;
+    style.lineHeight = 0;
+    style.pageMargins = {};
+    style.frameMargins = QMargins(12, 4, 12, 6);
+    style.pieceSpacing = 6;
+    style.fillPage = true;
+    Line scope{};
     for (const Field& f : fields())
-        line->addWidget(RecordBinder::createWidget(f, frame), 1);
+        scope.pieces << field(f.column).shares();
+    LayoutBuilder(fields(), style).build({{"Frame1", QStringLiteral("内容"), 0, {scope}}}, {body()});
 
-    for (QPushButton* b : {okButton(), applyButton()}) {
-        b->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
-        b->setCursor(Qt::PointingHandCursor);
-    }
+    setButtonSize(ButtonWidthTwips, ButtonHeightTwips, true);
 }
 
 void P_IninForm::chainTabOrder()

@@ -4,18 +4,14 @@
 #include "app/common.h"
 #include "platform/errorlog.h"
 #include "forms/numbertext.h"
+#include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
 #include "project/projectstore.h"
 
-#include <QAbstractItemView>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -241,99 +237,71 @@ bool hasRules(const QString& box)
 }
 
 // ---------------------------------------------------------------------------------------
-// Layout: each frame is a grid; a cell is a field (by name), a caption, or a display label.
-
-struct Cell {
-    enum Kind { Field, Text, Display } kind = Text;
-    const char* str = "";
-    int span = 1;
-    int width = 0; // fixed width in pixels (0: as laid out)
-};
-Cell f(const char* name, int width = 0, int span = 1)
-{
-    return {Cell::Field, name, span, width};
-}
-Cell t(const char* text, int span = 1)
-{
-    return {Cell::Text, text, span, 0};
-}
-Cell d(const char* name)
-{
-    return {Cell::Display, name, 1, 0};
-}
-
-struct Frame {
-    const char* title;
-    int page;
-    bool beside; // on the same line as the frame before it
-    QList<QList<Cell>> rows;
-    QList<int> stretch = {}; // how the columns share the width (none: the last takes it)
-};
+// Layout: each frame a grid of columns; a piece covers one column or more.
 
 const QList<Frame>& frames()
 {
     static const QList<Frame> all{
-        {"【２．主要用途】", 0, false,
-         {{t("区分", 2), t("具体用途")},
-          {f("Kubun30", 60), f("KubunDisp30"), f("Youto30")},
-          {f("Kubun31", 60), f("KubunDisp31"), f("Youto31")},
-          {f("Kubun32", 60), f("KubunDisp32"), f("Youto32")},
-          {f("Kubun33", 60), f("KubunDisp33"), f("Youto33")},
-          {f("Kubun34", 60), f("KubunDisp34"), f("Youto34")}},
-         {0, 1, 1}},
-        {"【３．工事種別】", 0, false,
-         {{f("shubetu31"), f("shubetu32"), f("shubetu33"), f("shubetu34"), f("shubetu35"),
-           f("shubetu36"), f("shubetu37")}}},
-        {"【４．構造】", 0, false, {{t("構造"), f("Zou31"), t("　一部"), f("Zou32")}}, {0, 1, 0, 1}},
-        {"【５．耐火建築物】", 0, false,
-         {{f("Taika30"), f("Taika31"), f("Taika32"), f("Taika33"), f("Taika34"), f("Taika35"),
-           f("Taika36")}}},
-        {"【６．階数】", 0, false,
-         {{t("【イ．地下を除く階数】"), f("Kai30", 60), t("階")},
-          {t("【ロ．地下の階数】"), f("Kai31", 60), t("階")},
-          {t("【ハ．昇降機塔等の階の数】"), f("Kai32", 60), t("階")},
-          {t("【ニ．地下の倉庫等の階の数】"), f("Kai33", 60), t("階")}}},
-        {"【７．高さ】", 0, true,
-         {{t("【イ．最高の高さ】"), f("Takasa30", 100), t("ｍ")},
-          {t("【ロ．最高の軒の高さ】"), f("Takasa31", 100), t("ｍ")}}},
-        {"【８．建築設備の種類】", 0, false,
-         {{f("Setu1"), f("Setu2"), f("Setu3"), f("Setu4"), f("Setu5")},
-          {t("一覧に無いもの"), f("Setubi40", 0, 4)}}},
-
-        {"【９．建築物の高さ等】", 1, false,
-         {{t("【イ．建築基準法第６条の３第１項の規定による確認の特例の適用の有無】", 4), f("Umu40"), f("Umu41")},
-          {t("【ロ．適用があるときは、建築基準法施工令第１３条の２各号に掲げる建築物の区分】　", 6)},
-          {t(""), t("第"), f("Tokurei40", 0, 3), t("号")},
-          {t("【ハ．建築基準法施工令第１３条の２第１号又は第２号に掲げる建築物に該当するときは、当該認定型式の認定番号】", 6)},
-          {t(""), t("第"), f("Tokurei41", 0, 3), t("号")},
-          {t("【ニ．建築基準法第６８条の２０第１項に掲げる認証型式部材等に該当するときは、当該認定番号 】", 6)},
-          {t(""), t("第"), f("Tokurei42", 0, 3), t("号")}}},
-        {"【１０．床面積】", 1, false,
-         {{t("地上階数"), t("地下階数"), t(""), t(""), t("申請部分"), t(""), t("申請以外の部分"), t(""),
-           t("合計"), t("")},
-          {d("ChijouLabel"), d("ChikaLabel"), f("Kai40", 48), t("階"), f("Men40", 86), t("m2"),
-           f("Men41", 86), t("m2"), f("Men42", 86), t("m2")},
-          {t(""), t(""), f("Kai41", 48), t("階"), f("Men43", 86), t("m2"), f("Men44", 86), t("m2"),
-           f("Men45", 86), t("m2")},
-          {t(""), t(""), f("Kai42", 48), t("階"), f("Men46", 86), t("m2"), f("Men47", 86), t("m2"),
-           f("Men48", 86), t("m2")},
-          {t(""), t(""), f("Kai43", 48), t("階"), f("Men49", 86), t("m2"), f("Men50", 86), t("m2"),
-           f("Men51", 86), t("m2")},
-          {t(""), t(""), f("Kai44", 48), t("階"), f("Men52", 86), t("m2"), f("Men53", 86), t("m2"),
-           f("Men54", 86), t("m2")},
-          {t(""), t(""), f("Kai45", 48), t("階"), f("Men55", 86), t("m2"), f("Men56", 86), t("m2"),
-           f("Men57", 86), t("m2")},
-          {t(""), t(""), t(""), t(""), f("Men58", 86), t("m2"), f("Men59", 86), t("m2"),
-           f("Men60", 86), t("m2")}}},
-        {"【屋根・外壁・軒裏】", 1, true,
-         {{t("【１１．屋根】", 2)}, {f("Yane40", 0, 2)},
-          {t("【１２．外壁】", 2)}, {f("Gai40", 0, 2)},
-          {t("【１３．軒裏】", 2)}, {f("Ura40", 0, 2)},
-          {t("【１４．居室の床の高さ】", 2)}, {f("Yuka40", 100), t("m")}}},
-        {"【１５．便所の種類】", 1, false,
-         {{f("Ben40"), f("Ben41"), f("Ben42"), f("Ben43"), f("Ben44")}}},
-        {"その他", 1, false,
-         {{t("【１６．その他必要な事項】"), f("Bikou40")}, {t("【１７．備考】"), f("Bikou41")}}},
+        Frame{"", "【２．主要用途】", 0,
+              {{fixed("区分").spans(2), fixed("具体用途")},
+               {field("Kubun30", 60), field("KubunDisp30"), field("Youto30")},
+               {field("Kubun31", 60), field("KubunDisp31"), field("Youto31")},
+               {field("Kubun32", 60), field("KubunDisp32"), field("Youto32")},
+               {field("Kubun33", 60), field("KubunDisp33"), field("Youto33")},
+               {field("Kubun34", 60), field("KubunDisp34"), field("Youto34")}}}.inColumns({0, 1, 1}),
+        Frame{"", "【３．工事種別】", 0,
+              {{field("shubetu31"), field("shubetu32"), field("shubetu33"), field("shubetu34"), field("shubetu35"),
+                field("shubetu36"), field("shubetu37")}}}.inColumns(),
+        Frame{"", "【４．構造】", 0,
+              {{fixed("構造"), field("Zou31"), fixed("　一部"), field("Zou32")}}}.inColumns({0, 1, 0, 1}),
+        Frame{"", "【５．耐火建築物】", 0,
+              {{field("Taika30"), field("Taika31"), field("Taika32"), field("Taika33"), field("Taika34"), field("Taika35"),
+                field("Taika36")}}}.inColumns(),
+        Frame{"", "【６．階数】", 0,
+              {{fixed("【イ．地下を除く階数】"), field("Kai30", 60), fixed("階")},
+               {fixed("【ロ．地下の階数】"), field("Kai31", 60), fixed("階")},
+               {fixed("【ハ．昇降機塔等の階の数】"), field("Kai32", 60), fixed("階")},
+               {fixed("【ニ．地下の倉庫等の階の数】"), field("Kai33", 60), fixed("階")}}}.inColumns(),
+        Frame{"", "【７．高さ】", 0,
+              {{fixed("【イ．最高の高さ】"), field("Takasa30", 100), fixed("ｍ")},
+               {fixed("【ロ．最高の軒の高さ】"), field("Takasa31", 100), fixed("ｍ")}}}.inColumns().besidePrevious(),
+        Frame{"", "【８．建築設備の種類】", 0,
+              {{field("Setu1"), field("Setu2"), field("Setu3"), field("Setu4"), field("Setu5")},
+               {fixed("一覧に無いもの"), field("Setubi40").spans(4)}}}.inColumns(),
+        Frame{"", "【９．建築物の高さ等】", 1,
+              {{fixed("【イ．建築基準法第６条の３第１項の規定による確認の特例の適用の有無】").spans(4), field("Umu40"), field("Umu41")},
+               {fixed("【ロ．適用があるときは、建築基準法施工令第１３条の２各号に掲げる建築物の区分】　").spans(6)},
+               {fixed(""), fixed("第"), field("Tokurei40").spans(3), fixed("号")},
+               {fixed("【ハ．建築基準法施工令第１３条の２第１号又は第２号に掲げる建築物に該当するときは、当該認定型式の認定番号】").spans(6)},
+               {fixed(""), fixed("第"), field("Tokurei41").spans(3), fixed("号")},
+               {fixed("【ニ．建築基準法第６８条の２０第１項に掲げる認証型式部材等に該当するときは、当該認定番号 】").spans(6)},
+               {fixed(""), fixed("第"), field("Tokurei42").spans(3), fixed("号")}}}.inColumns(),
+        Frame{"", "【１０．床面積】", 1,
+              {{fixed("地上階数"), fixed("地下階数"), fixed(""), fixed(""), fixed("申請部分"), fixed(""), fixed("申請以外の部分"), fixed(""),
+                fixed("合計"), fixed("")},
+               {display("ChijouLabel"), display("ChikaLabel"), field("Kai40", 48), fixed("階"), field("Men40", 86), fixed("m2"),
+                field("Men41", 86), fixed("m2"), field("Men42", 86), fixed("m2")},
+               {fixed(""), fixed(""), field("Kai41", 48), fixed("階"), field("Men43", 86), fixed("m2"), field("Men44", 86), fixed("m2"),
+                field("Men45", 86), fixed("m2")},
+               {fixed(""), fixed(""), field("Kai42", 48), fixed("階"), field("Men46", 86), fixed("m2"), field("Men47", 86), fixed("m2"),
+                field("Men48", 86), fixed("m2")},
+               {fixed(""), fixed(""), field("Kai43", 48), fixed("階"), field("Men49", 86), fixed("m2"), field("Men50", 86), fixed("m2"),
+                field("Men51", 86), fixed("m2")},
+               {fixed(""), fixed(""), field("Kai44", 48), fixed("階"), field("Men52", 86), fixed("m2"), field("Men53", 86), fixed("m2"),
+                field("Men54", 86), fixed("m2")},
+               {fixed(""), fixed(""), field("Kai45", 48), fixed("階"), field("Men55", 86), fixed("m2"), field("Men56", 86), fixed("m2"),
+                field("Men57", 86), fixed("m2")},
+               {fixed(""), fixed(""), fixed(""), fixed(""), field("Men58", 86), fixed("m2"), field("Men59", 86), fixed("m2"),
+                field("Men60", 86), fixed("m2")}}}.inColumns(),
+        Frame{"", "【屋根・外壁・軒裏】", 1,
+              {{fixed("【１１．屋根】").spans(2)}, {field("Yane40").spans(2)},
+               {fixed("【１２．外壁】").spans(2)}, {field("Gai40").spans(2)},
+               {fixed("【１３．軒裏】").spans(2)}, {field("Ura40").spans(2)},
+               {fixed("【１４．居室の床の高さ】").spans(2)}, {field("Yuka40", 100), fixed("m")}}}.inColumns().besidePrevious(),
+        Frame{"", "【１５．便所の種類】", 1,
+              {{field("Ben40"), field("Ben41"), field("Ben42"), field("Ben43"), field("Ben44")}}}.inColumns(),
+        Frame{"", "その他", 1,
+              {{fixed("【１６．その他必要な事項】"), field("Bikou40")}, {fixed("【１７．備考】"), field("Bikou41")}}}.inColumns(),
     };
     return all;
 }
@@ -440,100 +408,30 @@ void P_TatemonoBetuForm::buildWindow()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(3);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("【１．番号】"), body()));
-    m_numText = new QLineEdit(body());
-    m_numText->setObjectName(QStringLiteral("NumText"));
-    m_numText->setReadOnly(true);
+    v->addLayout(buildingNumberLine(m_numText, m_selector));
     m_numText->setFocusPolicy(Qt::NoFocus);
-    m_numText->setFixedSize(36, LineHeight + 2);
-    m_numText->setAlignment(Qt::AlignRight);
-    top->addWidget(m_numText);
-    m_selector = new QSpinBox(body());
-    m_selector->setObjectName(QStringLiteral("UpDown1"));
-    m_selector->setWrapping(false);
     // Only the arrows and the arrow keys move it; the number shows in NumText.
-    if (auto* edit = m_selector->findChild<QLineEdit*>())
-        edit->setReadOnly(true);
-    m_selector->setFixedSize(18, LineHeight + 4);
-    m_selector->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     connect(m_selector, &QSpinBox::valueChanged, this, &P_TatemonoBetuForm::UpDown1_Change);
-    top->addWidget(m_selector);
-    top->addWidget(new QLabel(QStringLiteral("（敷地内建物数No.を指定してください。）"), body()));
-    top->addStretch(1);
-    v->addLayout(top);
 
     m_tabs = new QTabWidget(body());
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
     v->addWidget(m_tabs, 1);
-    QList<QVBoxLayout*> pages;
-    for (const char* title : {"第四面（１）", "第四面（２）"}) {
-        auto* page = new QWidget;
-        auto* pv = new QVBoxLayout(page);
-        pv->setContentsMargins(4, 2, 4, 2);
-        pv->setSpacing(1);
-        m_tabs->addTab(page, QString::fromUtf8(title));
-        pages << pv;
-    }
-    QHBoxLayout* line = nullptr;
-    for (const Frame& frame : frames()) {
-        auto* group = new QGroupBox(QString::fromUtf8(frame.title));
-        auto* grid = new QGridLayout(group);
-        grid->setContentsMargins(6, 1, 6, 3);
-        grid->setHorizontalSpacing(4);
-        grid->setVerticalSpacing(1);
-        int columns = 0;
-        for (int r = 0; r < frame.rows.size(); ++r) {
-            int c = 0;
-            for (const Cell& cell : frame.rows[r]) {
-                QWidget* w = nullptr;
-                const QString str = QString::fromUtf8(cell.str);
-                if (cell.kind == Cell::Field) {
-                    const Field* field = findField(fields(), str);
-                    Q_ASSERT(field);
-                    w = RecordBinder::createWidget(*field, group);
-                    if (auto* combo = qobject_cast<QComboBox*>(w)) {
-                        combo->setCompleter(nullptr); // what is typed stays as typed
-                        // as wide as the frame gives, whatever the longest entry
-                        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-                        combo->setMinimumContentsLength(8);
-                    }
-                    if (cell.width > 0)
-                        w->setFixedWidth(cell.width);
-                } else {
-                    auto* l = new QLabel(cell.kind == Cell::Display ? QString() : str, group);
-                    if (cell.kind == Cell::Display) {
-                        l->setObjectName(str);
-                        l->setAlignment(Qt::AlignCenter);
-                        (str == QLatin1String("ChijouLabel") ? m_chijou : m_chika) = l;
-                    }
-                    w = l;
-                }
-                w->setFixedHeight(LineHeight);
-                grid->addWidget(w, r, c, 1, cell.span);
-                c += cell.span;
-            }
-            columns = qMax(columns, c);
-        }
-        if (!frame.stretch.isEmpty())
-            for (int c = 0; c < frame.stretch.size(); ++c)
-                grid->setColumnStretch(c, frame.stretch[c]);
-        else if (columns > 0)
-            grid->setColumnStretch(columns - 1, 1);
-        if (frame.beside && line) {
-            line->addWidget(group, 1);
-        } else {
-            line = new QHBoxLayout;
-            line->setSpacing(4);
-            line->addWidget(group, 1);
-            pages[frame.page]->addLayout(line);
+    for (const char* title : {"第四面（１）", "第四面（２）"})
+        m_tabs->addTab(new QWidget, QString::fromUtf8(title));
+    LayoutBuilder builder(fields(), LayoutStyle::compact());
+    builder.build(frames(), m_tabs);
+    m_chijou = builder.widgetAs<QLabel>(QStringLiteral("ChijouLabel"));
+    m_chika = builder.widgetAs<QLabel>(QStringLiteral("ChikaLabel"));
+    for (const Field& f : fields()) {
+        if (auto* combo = builder.widgetAs<QComboBox>(f.objectName())) {
+            combo->setCompleter(nullptr); // what is typed stays as typed
+            // as wide as the frame gives, whatever the longest entry
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(8);
         }
     }
-    for (QVBoxLayout* page : pages)
-        page->addStretch(1);
 
-    for (QPushButton* button : {okButton(), applyButton()})
-        button->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
+    setButtonSize(ButtonWidthTwips, ButtonHeightTwips);
 }
 
 void P_TatemonoBetuForm::FillBuildingSheetLists()

@@ -27,11 +27,11 @@ const db::TableRegistrar buildingKinds(db::TableDef{"masterdata",
 
 using twips::toPixels;
 
-constexpr int listLeft = 120, listTop = 120; // twips
+constexpr int listLeft = 120, listTop = 120; // twips; the list's margin on every side
 constexpr int listWidth = 9135, listHeight = 5055;
 constexpr int buttonWidth = 975, buttonHeight = 375;
-constexpr int widthMargin = 350, heightMargin = 1455; // window size less the list's
 constexpr int buttonGap = 50, buttonDrop = 100;
+constexpr int smallestWidth = 2770, smallestHeight = 2355;
 
 } // namespace
 
@@ -79,8 +79,7 @@ ShuYoutoForm::ShuYoutoForm(AppContext& context, QWidget* parent) : QDialog(paren
     m_list->setColumnWidth(2, toPixels(width / 10 * 5));
 
     // The smallest window in which the list and both buttons still fit.
-    setMinimumSize(toPixels(widthMargin + listLeft + 2 * buttonWidth + buttonGap + 300),
-                   toPixels(heightMargin + 900));
+    setMinimumSize(toPixels(smallestWidth), toPixels(smallestHeight));
     resize(toPixels(9375), toPixels(6000));
 
     connect(m_send, &QPushButton::clicked, this, &ShuYoutoForm::transfer);
@@ -129,16 +128,16 @@ void ShuYoutoForm::transfer()
 
 void ShuYoutoForm::arrange()
 {
-    // The window's own size, over its frame, as the layout is given.
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    const int w = qMax(toPixels(listLeft + 2 * buttonWidth + buttonGap), outer.width() - toPixels(widthMargin));
-    const int h = qMax(toPixels(buttonHeight), outer.height() - toPixels(heightMargin));
-    m_list->resize(w, h);
-    const int top = m_list->y() + h + toPixels(buttonDrop);
-    m_close->move(m_list->x() + w - m_close->width(), top);
-    m_send->move(m_close->x() - m_send->width() - toPixels(buttonGap), top);
+    // The status bar along the bottom, the buttons right above it at the list's right edge,
+    // and the list filling the rest but for its margin.
     const int barHeight = m_status->sizeHint().height();
     m_status->setGeometry(0, height() - barHeight, width(), barHeight);
+    const int top = height() - barHeight - toPixels(buttonDrop) - m_close->height();
+    const int w = qMax(toPixels(2 * buttonWidth + buttonGap), width() - 2 * m_list->x());
+    const int h = qMax(toPixels(buttonHeight), top - toPixels(buttonDrop) - m_list->y());
+    m_list->resize(w, h);
+    m_close->move(m_list->x() + w - m_close->width(), top);
+    m_send->move(m_close->x() - m_send->width() - toPixels(buttonGap), top);
 }
 
 void ShuYoutoForm::resizeEvent(QResizeEvent* event)

@@ -1,14 +1,11 @@
 #include "sheets/fireprevention/p_boukaform.h"
 
+#include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "platform/printer.h"
 #include "platform/twips.h"
 
 #include <QBoxLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 using namespace forms;
@@ -19,7 +16,6 @@ constexpr int ClientWidthTwips = 8760;
 constexpr int ClientHeightTwips = 4470;
 constexpr int ButtonWidthTwips = 975;
 constexpr int ButtonHeightTwips = 375;
-constexpr int LineHeight = 21;  // pixels: one box
 constexpr int ShortBox = 230;   // the boxes beside their captions
 constexpr int CountBox = 115;   // the number of employees, half as wide
 
@@ -37,14 +33,25 @@ FieldTable makeFields()
     };
 }
 
-const char* const Captions[] = {
-    "【電話番号】",
-    "【使用開始年月日】",
-    "【従業員数】",
-    "【公開（従業）時間】",
-    "【屋外消火栓、動力消防ポンプ、消防用水の概要】",
-    "【その他必要な事項】",
-};
+// A caption and a short box, the boxes at one left edge; the outline in three lines and the
+// other matters, each across the frame.
+const QList<Frame>& frames()
+{
+    static const QList<Frame> all{
+        {"Frame1", "【防火対象物】", 0,
+         {Line("【電話番号】", {field("Tel1", ShortBox)}).named("Label1_0"),
+          Line("【使用開始年月日】", {field("Day1", ShortBox)}).named("Label1_1"),
+          Line("【従業員数】", {field("Nin1", CountBox), fixed("人").named("Label2")}).named("Label1_2"),
+          Line("【公開（従業）時間】", {field("Time1", ShortBox)}).named("Label1_3"),
+          {fixed("【屋外消火栓、動力消防ポンプ、消防用水の概要】").named("Label1_4").keepsHeight()},
+          {field("Gai1")},
+          {field("Gai2")},
+          {field("Gai3")},
+          {fixed("【その他必要な事項】").named("Label1_5").keepsHeight()},
+          {field("Sonota1")}}},
+    };
+    return all;
+}
 
 } // namespace
 
@@ -72,59 +79,14 @@ void P_BoukaForm::buildWindow()
         outer->setContentsMargins(6, 4, 6, 6);
         outer->setSpacing(6);
     }
-    auto* bodyLayout = new QVBoxLayout(body());
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new QGroupBox(QStringLiteral("【防火対象物】"), body());
-    frame->setObjectName(QStringLiteral("Frame1"));
-    bodyLayout->addWidget(frame);
+    LayoutStyle style;
+    style.pageMargins = {};
+    style.frameMargins = QMargins(8, 4, 8, 6);
+    style.lineSpacing = 3;
+    style.fillPage = true;
+    LayoutBuilder(fields(), style).build(frames(), {body()});
 
-    auto box = [&](const char* column, int width) {
-        QWidget* w = RecordBinder::createWidget(*findField(fields(), QString::fromLatin1(column)), frame);
-        w->setFixedHeight(LineHeight);
-        if (width > 0)
-            w->setFixedWidth(width);
-        return w;
-    };
-    auto caption = [&](int index) {
-        auto* l = new QLabel(QString::fromUtf8(Captions[index]), frame);
-        l->setObjectName(QStringLiteral("Label1_%1").arg(index));
-        return l;
-    };
-
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(8, 4, 8, 6);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
-    grid->setColumnStretch(2, 1);
-    // Four lines of a caption and a short box, the boxes at one left edge.
-    const char* const shortBoxes[] = {"Tel1", "Day1", "Nin1", "Time1"};
-    for (int i = 0; i < 4; ++i) {
-        grid->addWidget(caption(i), i, 0);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(4);
-        const bool count = i == 2;
-        line->addWidget(box(shortBoxes[i], count ? CountBox : ShortBox));
-        if (count) {
-            auto* persons = new QLabel(QStringLiteral("人"), frame);
-            persons->setObjectName(QStringLiteral("Label2"));
-            line->addWidget(persons);
-        }
-        line->addStretch(1);
-        grid->addLayout(line, i, 1, 1, 2);
-    }
-    // The outline in three lines, then the other matters, each across the frame.
-    int row = 4;
-    grid->addWidget(caption(4), row++, 0, 1, 3);
-    for (const char* column : {"Gai1", "Gai2", "Gai3"})
-        grid->addWidget(box(column, 0), row++, 0, 1, 3);
-    grid->addWidget(caption(5), row++, 0, 1, 3);
-    grid->addWidget(box("Sonota1", 0), row++, 0, 1, 3);
-    grid->setRowStretch(row, 1);
-
-    for (QPushButton* b : {okButton(), applyButton()}) {
-        b->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
-        b->setCursor(Qt::PointingHandCursor);
-    }
+    setButtonSize(ButtonWidthTwips, ButtonHeightTwips, true);
 }
 
 void P_BoukaForm::chainTabOrder()

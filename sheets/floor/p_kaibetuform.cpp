@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "platform/errorlog.h"
 #include "forms/numbertext.h"
+#include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
@@ -10,17 +11,13 @@
 #include "project/projecttables.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace forms;
 
@@ -52,9 +49,35 @@ int useRow(const QString& column)
     return -1;
 }
 
-QLabel* caption(const QString& text, QWidget* parent)
+// The floor's frame: its measures, its uses and its notes in five columns, the floor list
+// at its right.
+QList<Frame> frames()
 {
-    return new QLabel(text, parent);
+    QList<Line> lines;
+    const QList<std::tuple<QString, QString, QString, int>> heads{
+        {QStringLiteral("【１．番号】"), "F1Ban60", QString(), 50},
+        {QStringLiteral("【２．階】"), "F1Kai60", QString(), 90},
+        {QStringLiteral("【３．柱の小径】"), "F1Shoukei", QStringLiteral("cm"), 100},
+        {QStringLiteral("【４．横架材間の垂直距離】"), "F1Suityoku", QStringLiteral("m"), 100},
+        {QStringLiteral("【５．階の高さ】"), "F1Takasa", QStringLiteral("m"), 100},
+        {QStringLiteral("【６．居室の天井の高さ】"), "F1Tenjo", QStringLiteral("m"), 100}};
+    for (const auto& [text, name, unit, width] : heads) {
+        QList<Piece> box{field(name, width)};
+        if (!unit.isEmpty())
+            box << fixed(unit);
+        lines << Line{fixed(text).spans(2), cell(box).spans(3)};
+    }
+    lines << Line{fixed("【７．用途別床面積】").spans(5)};
+    lines << Line{fixed("用途の区分").spans(2).aligned(Qt::AlignCenter),
+                  fixed("具体的な用途の名称").aligned(Qt::AlignCenter), fixed("床面積").aligned(Qt::AlignCenter)};
+    for (int r = 0; r < 6; ++r)
+        lines << Line{field(code(r), 60), field(category(r), 170), field(concreteUse(r), 170),
+                      cell({field(area(r), 100), fixed("㎡")})};
+    lines << Line{fixed("【８．その他必要な事項】").spans(5)} << Line{field("F1Bikou60", 520).spans(5)}
+          << Line{fixed("【９．備考】").spans(5)} << Line{field("F1Bikou61", 520).spans(5)};
+    return {Frame{"Frame1", QStringLiteral("階別概要"), 0, lines}
+                .inColumns({0, 0, 0, 0, 1})
+                .withSide({fixed("【階数選択】").named("Label17"), slot("ListView1")})};
 }
 
 } // namespace
@@ -126,118 +149,46 @@ P_KaibetuForm::P_KaibetuForm(AppContext& context, QWidget* parent)
 
 void P_KaibetuForm::buildWindow()
 {
-    auto* page = new QVBoxLayout(body());
-    page->setContentsMargins(4, 4, 4, 0);
-
-    auto* top = new QHBoxLayout;
-    auto* label1 = caption(QStringLiteral("【１．番号】"), body());
-    label1->setObjectName(QStringLiteral("Label1"));
-    top->addWidget(label1);
-    m_numText = new QLineEdit(body());
-    m_numText->setObjectName(QStringLiteral("NumText"));
-    m_numText->setReadOnly(true);
-    m_numText->setAlignment(Qt::AlignRight);
-    m_numText->setFixedSize(36, lineHeight);
-    top->addWidget(m_numText);
-    m_selector = new QSpinBox(body());
-    m_selector->setObjectName(QStringLiteral("UpDown1"));
-    m_selector->setWrapping(false);
-    if (auto* edit = m_selector->findChild<QLineEdit*>())
-        edit->setReadOnly(true); // the arrows choose, nothing is typed
-    m_selector->setFixedSize(18, lineHeight + 2);
+    QHBoxLayout* top = buildingNumberLine(m_numText, m_selector);
     connect(m_selector, &QSpinBox::valueChanged, this, &P_KaibetuForm::UpDown1_Change);
-    top->addWidget(m_selector);
-    auto* hint = caption(QStringLiteral("（敷地内建物数No.を指定してください。）"), body());
-    hint->setObjectName(QStringLiteral("Label18"));
-    top->addWidget(hint);
-    top->addStretch(1);
-    page->addLayout(top);
 
-    auto* frame = new QGroupBox(QStringLiteral("階別概要"), body());
-    frame->setObjectName(QStringLiteral("Frame1"));
-    page->addWidget(frame, 1);
-    auto* outer = new QHBoxLayout(frame);
-    auto* g = new QGridLayout;
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(3);
-    outer->addLayout(g, 1);
-
-    auto make = [&](const QString& name, int width) {
-        QWidget* w = RecordBinder::createWidget(*findField(fields(), name), frame);
-        w->setFixedWidth(width);
-        return w;
-    };
-    auto unit = [&](QWidget* w, const QString& text) {
-        auto* h = new QHBoxLayout;
-        h->setSpacing(4);
-        h->addWidget(w);
-        if (!text.isEmpty())
-            h->addWidget(caption(text, frame));
-        h->addStretch(1);
-        return h;
-    };
-
-    int row = 0;
-    const QList<std::tuple<QString, QString, QString, int>> heads{
-        {QStringLiteral("【１．番号】"), "F1Ban60", QString(), 50},
-        {QStringLiteral("【２．階】"), "F1Kai60", QString(), 90},
-        {QStringLiteral("【３．柱の小径】"), "F1Shoukei", QStringLiteral("cm"), 100},
-        {QStringLiteral("【４．横架材間の垂直距離】"), "F1Suityoku", QStringLiteral("m"), 100},
-        {QStringLiteral("【５．階の高さ】"), "F1Takasa", QStringLiteral("m"), 100},
-        {QStringLiteral("【６．居室の天井の高さ】"), "F1Tenjo", QStringLiteral("m"), 100}};
-    for (const auto& [text, name, unitText, width] : heads) {
-        g->addWidget(caption(text, frame), row, 0, 1, 2);
-        g->addLayout(unit(make(name, width), unitText), row, 2, 1, 3);
-        ++row;
-    }
-
-    g->addWidget(caption(QStringLiteral("【７．用途別床面積】"), frame), row++, 0, 1, 5);
-    g->addWidget(caption(QStringLiteral("用途の区分"), frame), row, 0, 1, 2, Qt::AlignHCenter);
-    g->addWidget(caption(QStringLiteral("具体的な用途の名称"), frame), row, 2, Qt::AlignHCenter);
-    g->addWidget(caption(QStringLiteral("床面積"), frame), row, 3, Qt::AlignHCenter);
-    ++row;
-    for (int r = 0; r < 6; ++r) {
-        g->addWidget(make(code(r), 60), row, 0);
-        g->addWidget(make(category(r), 170), row, 1);
-        g->addWidget(make(concreteUse(r), 170), row, 2);
-        g->addLayout(unit(make(area(r), 100), QStringLiteral("㎡")), row, 3);
-        ++row;
-    }
-    g->addWidget(caption(QStringLiteral("【８．その他必要な事項】"), frame), row++, 0, 1, 5);
-    g->addWidget(make(QStringLiteral("F1Bikou60"), 520), row++, 0, 1, 5);
-    g->addWidget(caption(QStringLiteral("【９．備考】"), frame), row++, 0, 1, 5);
-    g->addWidget(make(QStringLiteral("F1Bikou61"), 520), row++, 0, 1, 5);
-    g->setRowStretch(row, 1);
-    g->setColumnStretch(4, 1);
-
-    auto* right = new QVBoxLayout;
-    auto* label17 = caption(QStringLiteral("【階数選択】"), frame);
-    label17->setObjectName(QStringLiteral("Label17"));
-    right->addWidget(label17);
-    m_list = new QTreeWidget(frame);
-    m_list->setObjectName(QStringLiteral("ListView1"));
-    m_list->setFixedWidth(120);
-    m_list->setColumnCount(1);
-    m_list->setHeaderLabels({QStringLiteral("階別名")});
-    m_list->header()->setStretchLastSection(false);
-    m_list->setColumnWidth(0, m_list->width() - twips::toPixels(100));
-    m_list->setRootIsDecorated(false);
-    m_list->setItemsExpandable(false);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The selected floor stays marked while the focus is in its fields.
-    QPalette palette = m_list->palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    m_list->setPalette(palette);
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item)
-            selectFloor(m_list->indexOfTopLevelItem(item));
+    // The controls keep their own heights and the platform's spacing.
+    LayoutStyle style;
+    style.lineHeight = 0;
+    style.pageMargins = QMargins(4, 4, 4, 0);
+    style.frameSpacing = -1;
+    style.frameMargins = QMargins(-1, -1, -1, -1);
+    style.lineSpacing = 3;
+    style.columnSpacing = 6;
+    style.fillPage = true;
+    LayoutBuilder builder(fields(), style);
+    builder.provide(QStringLiteral("ListView1"), [this] {
+        m_list = new QTreeWidget;
+        m_list->setObjectName(QStringLiteral("ListView1"));
+        m_list->setFixedWidth(120);
+        m_list->setColumnCount(1);
+        m_list->setHeaderLabels({QStringLiteral("階別名")});
+        m_list->header()->setStretchLastSection(false);
+        m_list->setColumnWidth(0, m_list->width() - twips::toPixels(100));
+        m_list->setRootIsDecorated(false);
+        m_list->setItemsExpandable(false);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // The selected floor stays marked while the focus is in its fields.
+        QPalette palette = m_list->palette();
+        for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+            palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+        m_list->setPalette(palette);
+        connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+            if (item)
+                selectFloor(m_list->indexOfTopLevelItem(item));
+        });
+        connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+                [this](QTreeWidgetItem* item) { selectFloor(m_list->indexOfTopLevelItem(item)); });
+        return m_list;
     });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) { selectFloor(m_list->indexOfTopLevelItem(item)); });
-    right->addWidget(m_list, 1);
-    outer->addLayout(right);
+    builder.build(frames(), {body()});
+    static_cast<QBoxLayout*>(body()->layout())->insertLayout(0, top);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -131,10 +131,7 @@ void P_KanryouForm::buildWindow()
     buildCompletion(m_tabs->widget(1));
 
     applyButton()->setText(QStringLiteral("摘要"));
-    for (QPushButton* b : {okButton(), applyButton()}) {
-        b->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
-        b->setCursor(Qt::PointingHandCursor);
-    }
+    setButtonSize(ButtonWidthTwips, ButtonHeightTwips, true);
 }
 
 namespace {

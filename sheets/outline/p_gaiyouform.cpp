@@ -3,23 +3,19 @@
 #include "address/postcode.h"
 #include "app/common.h"
 #include "platform/errorlog.h"
+#include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/printer.h"
 #include "platform/twips.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QFontMetrics>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <iterator>
 
@@ -33,7 +29,6 @@ constexpr int TabsWidthTwips = 8175;
 constexpr int TabsHeightTwips = 7185;
 constexpr int ButtonWidthTwips = 975;
 constexpr int ButtonHeightTwips = 375;
-constexpr int LineHeight = 21; // pixels: one item of a frame
 constexpr int ListsLoadError = -322; // the party lists of masterdata could not be read
 constexpr int PickLoadError = -323;  // a picked person's row could not be read
 
@@ -72,44 +67,8 @@ FieldTable makeFields()
 }
 
 // ---------------------------------------------------------------------------------------
-// Layout: each frame is a list of items, one line each: the caption at the left, then the
+// Layout: each frame a list of items, one line each: the caption at the left, then the
 // boxes, the fixed texts between them and the buttons.
-
-struct Piece {
-    enum Kind { Box, Text, Button, Stretch } kind;
-    const char* name = "";
-    const char* text = "";
-    int width = 0; // pixels; 0: the box takes the rest of the line
-};
-
-Piece box(const char* column, int width = 0)
-{
-    return {Piece::Box, column, "", width};
-}
-Piece fixed(const char* text)
-{
-    return {Piece::Text, "", text, 0};
-}
-Piece button(const char* name, const char* caption, int width)
-{
-    return {Piece::Button, name, caption, width};
-}
-Piece stretch()
-{
-    return {Piece::Stretch};
-}
-
-struct Line {
-    const char* caption;
-    QList<Piece> pieces;
-};
-
-struct Frame {
-    const char* name;
-    const char* title;
-    int page;
-    QList<Line> lines;
-};
 
 constexpr int NameWidth = 200;
 constexpr int ClassWidth = 52;
@@ -122,19 +81,19 @@ constexpr int LookupWidth = 40;
 
 QList<Piece> qualification(const char* kyu, const char* tiji, const char* gou)
 {
-    return {box(kyu, ClassWidth), fixed("建築士"), box(tiji, RegistrarWidth), fixed("登録　第"),
-            box(gou, NumberWidth), fixed("号")};
+    return {field(kyu, ClassWidth), fixed("建築士"), field(tiji, RegistrarWidth), fixed("登録　第"),
+            field(gou, NumberWidth), fixed("号")};
 }
 
 QList<Piece> officeRegistration(const char* kyu, const char* tiji, const char* gou)
 {
-    return {box(kyu, ClassWidth), fixed("建築士事務所"), box(tiji, PrefectureWidth),
-            fixed("知事登録　第"), box(gou, NumberWidth), fixed("号")};
+    return {field(kyu, ClassWidth), fixed("建築士事務所"), field(tiji, PrefectureWidth),
+            fixed("知事登録　第"), field(gou, NumberWidth), fixed("号")};
 }
 
 QList<Piece> postcode(const char* post, const char* postButton, const char* addressButton)
 {
-    return {box(post, PostWidth), button(postButton, "住所", LookupWidth),
+    return {field(post, PostWidth), button(postButton, "住所", LookupWidth),
             button(addressButton, "〒", LookupWidth)};
 }
 
@@ -142,53 +101,53 @@ const QList<Frame>& frames()
 {
     static const QList<Frame> all{
         {"Frame1", "【設計者】", 0,
-         {{"【イ．設計者（管理建築士）名】", {box("Name2", NameWidth)}},
+         {{"【イ．設計者（管理建築士）名】", {field("Name2", NameWidth)}},
           {"【ロ．設計者資格】", qualification("Kyu2", "Tiji2", "Gou2")},
-          {"【ハ．建築士事務所名】", {box("Name1")}},
+          {"【ハ．建築士事務所名】", {field("Name1")}},
           {"【ニ．事務所登録】", officeRegistration("Kyu1", "Tiji1", "Gou1")},
           {"【ホ．郵便番号】", postcode("Post1", "PostBtn1", "AdrBtn1")},
-          {"【ヘ．住所】", {box("Addr1")}},
-          {"【ト．電話番号】", {box("Tel1", TelWidth)}},
-          {"【チ．FAX番号】", {box("Fax1", TelWidth)}}}},
+          {"【ヘ．住所】", {field("Addr1")}},
+          {"【ト．電話番号】", {field("Tel1", TelWidth)}},
+          {"【チ．FAX番号】", {field("Fax1", TelWidth)}}}},
         {"Frame2", "【工事監理者】", 0,
          {{"【イ．監理者名】",
-           {box("Name3", NameWidth), stretch(), button("KekkeiShaCopy", "設計者のコピー", 110)}},
+           {field("Name3", NameWidth), stretch(), button("KekkeiShaCopy", "設計者のコピー", 110)}},
           {"【ロ．監理者資格】", qualification("Kyu3", "Tiji3", "Gou3")},
           {"【ハ．郵便番号】", postcode("Post4", "PostBtn2", "AdrBtn2")},
-          {"【ニ．所属事務所住所】", {box("Addr4")}},
-          {"【ホ．所属事務所名】", {box("Name4")}},
-          {"【へ．電話番号】", {box("Tel2", TelWidth)}},
+          {"【ニ．所属事務所住所】", {field("Addr4")}},
+          {"【ホ．所属事務所名】", {field("Name4")}},
+          {"【へ．電話番号】", {field("Tel2", TelWidth)}},
           {"【ト．所属事務所登録】", officeRegistration("Kyu4", "Tiji4", "Gou4")},
           {"【チ．個人郵便番号】", postcode("Post3", "PostBtn6", "AdrBtn6")},
-          {"【リ．監理者個人住所】", {box("Addr3")}}}},
+          {"【リ．監理者個人住所】", {field("Addr3")}}}},
         {"Frame3", "【代理者】", 1,
          {{"【イ．代理者名】",
-           {box("Name5", NameWidth), stretch(), button("KekkeiShaCopy2", "設計者のコピー", 110)}},
+           {field("Name5", NameWidth), stretch(), button("KekkeiShaCopy2", "設計者のコピー", 110)}},
           {"【ロ．代理者資格】", qualification("Kyu5", "Tiji5", "Gou5")},
-          {"【ハ．所属事務所名】", {box("Name6")}},
+          {"【ハ．所属事務所名】", {field("Name6")}},
           {"【ニ．所属事務所・登録】", officeRegistration("Kyu6", "Tiji6", "Gou6")},
           {"【ホ．郵便番号】", postcode("Post5", "PostBtn3", "AdrBtn3")},
-          {"【ヘ．住所】", {box("Addr5")}},
-          {"【ト．電話番号】", {box("Tel3", TelWidth)}}}},
+          {"【ヘ．住所】", {field("Addr5")}},
+          {"【ト．電話番号】", {field("Tel3", TelWidth)}}}},
         {"Frame4", "【工事施工者】", 1,
-         {{"【イ．代表者名】", {box("Name9", NameWidth)}},
-          {"【ロ．営業所名】", {box("Name10")}},
+         {{"【イ．代表者名】", {field("Name9", NameWidth)}},
+          {"【ロ．営業所名】", {field("Name10")}},
           {"【ハ．建設業の許可】",
-           {fixed("建設業の許可"), box("Kyoka1", RegistrarWidth), fixed("第"),
-            box("Toku1", PrefectureWidth), box("Gou7", NumberWidth), fixed("号")}},
+           {fixed("建設業の許可"), field("Kyoka1", RegistrarWidth), fixed("第"),
+            field("Toku1", PrefectureWidth), field("Gou7", NumberWidth), fixed("号")}},
           {"【ニ．郵便番号】", postcode("Post8", "PostBtn4", "AdrBtn4")},
-          {"【ホ．住所】", {box("Addr8")}},
-          {"【ヘ．電話番号】", {box("Tel6", TelWidth)}},
-          {"【ト．現場担当者名】", {box("Name11", NameWidth)}}}},
+          {"【ホ．住所】", {field("Addr8")}},
+          {"【ヘ．電話番号】", {field("Tel6", TelWidth)}},
+          {"【ト．現場担当者名】", {field("Name11", NameWidth)}}}},
         {"Frame5", "【建築設備に関し意見を聴いた者】", 2,
-         {{"【イ．氏名】", {box("Name12", NameWidth)}},
-          {"【ロ．勤務先】", {box("Name13")}},
+         {{"【イ．氏名】", {field("Name12", NameWidth)}},
+          {"【ロ．勤務先】", {field("Name13")}},
           {"【ハ．郵便番号】", postcode("Post9", "PostBtn5", "AdrBtn5")},
-          {"【ニ．住所】", {box("Addr9")}},
-          {"【ホ．電話番号】", {box("Tel7", TelWidth)}},
-          {"【ヘ．意見を聞いた日】", {box("Date1", TelWidth)}},
-          {"【ト．意見の概要】", {box("Iken")}},
-          {"【備考】", {box("Bikou")}}}},
+          {"【ニ．住所】", {field("Addr9")}},
+          {"【ホ．電話番号】", {field("Tel7", TelWidth)}},
+          {"【ヘ．意見を聞いた日】", {field("Date1", TelWidth)}},
+          {"【ト．意見の概要】", {field("Iken")}},
+          {"【備考】", {field("Bikou")}}}},
     };
     return all;
 }
@@ -273,79 +232,11 @@ void P_GaiyouForm::buildWindow()
                          QStringLiteral("2面（意見を聴いた者）")},
                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Page"));
     m_tabs->setFixedSize(twips::toPixels(TabsWidthTwips), twips::toPixels(TabsHeightTwips));
-    const QList<QVBoxLayout*> pages = pageColumns(m_tabs, QMargins(4, 2, 4, 2), 2);
-
-    // Captions share one width, so that the boxes of all frames stand in one column.
-    int captionWidth = 0;
-    const QFontMetrics metrics(font());
-    for (const Frame& frame : frames())
-        for (const Line& line : frame.lines)
-            captionWidth = qMax(captionWidth, metrics.horizontalAdvance(QString::fromUtf8(line.caption)));
-
-    for (const Frame& frame : frames()) {
-        auto* group = new QGroupBox(QString::fromUtf8(frame.title));
-        group->setObjectName(QString::fromLatin1(frame.name));
-        auto* grid = new QGridLayout(group);
-        grid->setContentsMargins(6, 2, 6, 4);
-        grid->setHorizontalSpacing(6);
-        grid->setVerticalSpacing(2);
-        grid->setColumnMinimumWidth(0, captionWidth);
-        grid->setColumnStretch(1, 1);
-        int row = 0;
-        for (const Line& line : frame.lines) {
-            auto* caption = new QLabel(QString::fromUtf8(line.caption), group);
-            auto* boxes = new QHBoxLayout;
-            boxes->setSpacing(4);
-            bool stretches = false;
-            for (const Piece& piece : line.pieces) {
-                const QString name = QString::fromLatin1(piece.name);
-                QWidget* w = nullptr;
-                switch (piece.kind) {
-                case Piece::Box: {
-                    const Field* f = findField(fields(), name);
-                    Q_ASSERT(f);
-                    w = RecordBinder::createWidget(*f, group);
-                    if (caption->objectName().isEmpty())
-                        caption->setObjectName(QStringLiteral("Label_") + name);
-                    break;
-                }
-                case Piece::Text:
-                    w = new QLabel(QString::fromUtf8(piece.text), group);
-                    break;
-                case Piece::Button:
-                    w = new QPushButton(QString::fromUtf8(piece.text), group);
-                    w->setObjectName(name);
-                    break;
-                case Piece::Stretch:
-                    boxes->addStretch(1);
-                    stretches = true;
-                    continue;
-                }
-                w->setFixedHeight(LineHeight);
-                if (piece.width > 0 || piece.kind == Piece::Text) {
-                    if (piece.width > 0)
-                        w->setFixedWidth(piece.width);
-                    boxes->addWidget(w);
-                } else {
-                    boxes->addWidget(w, 1);
-                    stretches = true;
-                }
-            }
-            if (!stretches)
-                boxes->addStretch(1);
-            grid->addWidget(caption, row, 0);
-            grid->addLayout(boxes, row, 1);
-            ++row;
-        }
-        pages[frame.page]->addWidget(group);
-    }
-    for (QVBoxLayout* page : pages)
-        page->addStretch(1);
+    LayoutBuilder(fields()).build(frames(), m_tabs);
     // The window is laid out on its last page; every opening shows the first.
     m_tabs->setCurrentIndex(2);
 
-    for (QPushButton* b : {okButton(), applyButton()})
-        b->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
+    setButtonSize(ButtonWidthTwips, ButtonHeightTwips);
 }
 
 void P_GaiyouForm::chainTabOrder()

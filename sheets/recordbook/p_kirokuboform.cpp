@@ -4,6 +4,7 @@
 #include "platform/errorlog.h"
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
+#include "forms/layouttable.h"
 #include "platform/cp932.h"
 #include "platform/printer.h"
 #include "platform/prompt.h"
@@ -109,12 +110,6 @@ constexpr int ContentLeft = DayLeft + DateWidth + UnitWidth;
 constexpr int ContentWidth = 3135;
 constexpr int ClientWidth = 7425, ClientHeight = 7965;
 
-QRect twipRect(int left, int top, int width, int height)
-{
-    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                 twips::toPixels(height));
-}
-
 // The tall, narrow label that names a group of lines: its caption (kept as given, blanks
 // and all) stands one character a line, in the middle of the group.
 class GroupLabel : public QLabel {
@@ -142,13 +137,75 @@ protected:
     }
 };
 
-QLabel* unitLabel(const QString& text, const QString& name, QWidget* page, int left, int top)
+// The fields of the 90 items, page after page.
+FieldTable itemFields()
 {
-    auto* l = new QLabel(text, page);
-    l->setObjectName(name);
-    l->setGeometry(twipRect(left, top, UnitWidth, LineStep));
-    l->setAlignment(Qt::AlignCenter);
-    return l;
+    const auto datePart = [](const char* column, const char* control) {
+        return line(QString::fromLatin1(column)).named(QString::fromLatin1(control)).imeOff().digits().maxLen(2).right().selectsAll();
+    };
+    // A title goes into the Shift-JIS title file: a character it cannot hold is refused.
+    const FieldTable item{
+        line("F_STR01").named("KoumokuText").imeOn().rejecting(cp932::unmappableAt).enterStays(),
+        datePart("F_STR02", "YearText"),
+        datePart("F_STR03", "MonthText"),
+        datePart("F_STR04", "DayText"),
+        line("F_STR05").named("NaiyouText").imeOn(),
+    };
+    FieldTable fields = controlArray(item, itemsInPageOrder());
+    for (Field& f : fields) {
+        f.page = P_KirokuboForm::pageOf(f.row);
+        if (f.row == P_KirokuboForm::NumberItem && f.column == QLatin1String("F_STR02")) {
+            // no length limit, left-aligned; Enter goes on to the next item's title
+            f.maxLength = 0;
+            f.alignRight = false;
+            f.enterGoesTo(arrayName("KoumokuText", P_KirokuboForm::NumberItem + 1));
+        }
+    }
+    return fields;
+}
+
+// A page: the heads, a line for each item (title, year, month, day, content), and the
+// group labels beside them, each at its place.
+Frame pageFrame(int p)
+{
+    const Page& page = pages()[p];
+    const auto centred = [](Piece piece) { return piece.aligned(Qt::AlignCenter); };
+    QList<Piece> pieces{
+        centred(fixed("項　　目")).at(TitleLeft, HeadTop, TitleWidth, LineStep),
+        centred(fixed("日　　付")).at(YearLeft, HeadTop, ContentLeft - YearLeft, LineStep),
+        centred(fixed("内　　　容")).at(ContentLeft, HeadTop, ContentWidth, LineStep),
+    };
+    const QList<int> items = itemsOf(page);
+    for (int line = 0; line < items.size(); ++line) {
+        const int k = items[line];
+        const int top = FirstLineTop + line * LineStep;
+        pieces << field(arrayName("KoumokuText", k)).at(TitleLeft, top, TitleWidth, LineStep);
+        if (k == P_KirokuboForm::NumberItem) {
+            // The management number of the design documents, in the year box; the other
+            // boxes are there like every item's, not shown.
+            pieces << field(arrayName("YearText", k)).at(YearLeft, top, TitleWidth, LineStep)
+                   << fixed("管理番号を入力してください").named("NumberLabel")
+                          .at(YearLeft + TitleWidth + 60, top, 2700, LineStep);
+            for (const char* hidden : {"MonthText", "DayText", "NaiyouText"})
+                pieces << field(arrayName(hidden, k)).at(ContentLeft, top, DateWidth, LineStep);
+            continue;
+        }
+        int left = YearLeft;
+        for (const auto& [box, unit, name] : {std::tuple{"YearText", "年", "YearLabel"},
+                                              std::tuple{"MonthText", "月", "MonthLabel"},
+                                              std::tuple{"DayText", "日", "DayLabel"}}) {
+            pieces << field(arrayName(box, k)).at(left, top, DateWidth, LineStep)
+                   << centred(fixed(unit).named(arrayName(name, k))).at(left + DateWidth, top, UnitWidth, LineStep);
+            left += DateWidth + UnitWidth;
+        }
+        pieces << field(arrayName("NaiyouText", k)).at(ContentLeft, top, ContentWidth, LineStep);
+    }
+    for (const Group& g : page.groups) {
+        const int line = int(items.indexOf(g.first));
+        pieces << slot(arrayName("GroupLabel", g.first))
+                      .at(GroupLeft, FirstLineTop + line * LineStep, GroupWidth, (g.last - g.first + 1) * LineStep);
+    }
+    return Frame{{}, {}, p, {pieces}};
 }
 
 } // namespace
@@ -199,58 +256,20 @@ void P_KirokuboForm::buildPages()
     // The controls keep their places when the window is resized.
     m_tabs = tabbedBody(captions, Qt::AlignLeft | Qt::AlignTop);
     const int pageHeight = FirstLineTop + 27 * LineStep + 90; // the longest page
+    LayoutBuilder builder(itemFields());
+    QList<Frame> frames;
     for (int p = 0; p < pages().size(); ++p) {
-        const Page& page = pages()[p];
-        QWidget* w = m_tabs->widget(p);
-        w->setMinimumHeight(twips::toPixels(pageHeight));
-        const auto head = [w](const char* text, int left, int width) {
-            auto* l = new QLabel(QString::fromUtf8(text), w);
-            l->setGeometry(twipRect(left, HeadTop, width, LineStep));
-            l->setAlignment(Qt::AlignCenter);
-        };
-        head("項　　目", TitleLeft, TitleWidth);
-        head("日　　付", YearLeft, ContentLeft - YearLeft);
-        head("内　　　容", ContentLeft, ContentWidth);
-
-        const QList<int> items = itemsOf(page);
-        for (int line = 0; line < items.size(); ++line) {
-            const int k = items[line];
-            const int top = FirstLineTop + line * LineStep;
-            const auto box = [&](const char* control, int left, int width) {
-                auto* e = new QLineEdit(w);
-                e->setObjectName(arrayName(control, k));
-                e->setGeometry(twipRect(left, top, width, LineStep));
-                e->setTextMargins(1, 0, 1, 0);
-                return e;
-            };
-            box("KoumokuText", TitleLeft, TitleWidth);
-            if (k == NumberItem) {
-                // The management number of the design documents, in the year box.
-                box("YearText", YearLeft, TitleWidth);
-                auto* l = new QLabel(QStringLiteral("管理番号を入力してください"), w);
-                l->setObjectName(QStringLiteral("NumberLabel"));
-                l->setGeometry(twipRect(YearLeft + TitleWidth + 60, top, 2700, LineStep));
-                // Not shown for this item, but present like every item's boxes.
-                for (const char* hidden : {"MonthText", "DayText", "NaiyouText"})
-                    box(hidden, ContentLeft, DateWidth)->hide();
-                continue;
-            }
-            box("YearText", YearLeft, DateWidth);
-            unitLabel(QStringLiteral("年"), arrayName("YearLabel", k), w, YearLeft + DateWidth, top);
-            box("MonthText", MonthLeft, DateWidth);
-            unitLabel(QStringLiteral("月"), arrayName("MonthLabel", k), w, MonthLeft + DateWidth, top);
-            box("DayText", DayLeft, DateWidth);
-            unitLabel(QStringLiteral("日"), arrayName("DayLabel", k), w, DayLeft + DateWidth, top);
-            box("NaiyouText", ContentLeft, ContentWidth);
-        }
-        for (const Group& g : page.groups) {
-            const int line = int(items.indexOf(g.first));
-            auto* l = new GroupLabel(QString::fromUtf8(g.caption), w);
-            l->setObjectName(arrayName("GroupLabel", g.first));
-            l->setGeometry(twipRect(GroupLeft, FirstLineTop + line * LineStep, GroupWidth,
-                                    (g.last - g.first + 1) * LineStep));
-        }
+        m_tabs->widget(p)->setMinimumHeight(twips::toPixels(pageHeight));
+        for (const Group& g : pages()[p].groups)
+            builder.provide(arrayName("GroupLabel", g.first),
+                            [&g] { return new GroupLabel(QString::fromUtf8(g.caption), nullptr); });
+        frames << pageFrame(p);
     }
+    builder.build(frames, m_tabs);
+    for (QLineEdit* box : m_tabs->findChildren<QLineEdit*>())
+        box->setTextMargins(1, 0, 1, 0);
+    for (const char* hidden : {"MonthText", "DayText", "NaiyouText"})
+        builder.widget(arrayName(hidden, NumberItem))->hide();
     m_tabs->setFixedSize(twips::toPixels(ClientWidth) - 8,
                          twips::toPixels(pageHeight) + m_tabs->tabBar()->sizeHint().height() + 6);
     body()->setMinimumSize(m_tabs->size());
@@ -259,27 +278,7 @@ void P_KirokuboForm::buildPages()
 
 void P_KirokuboForm::bindItems()
 {
-    const auto datePart = [](const char* column, const char* control) {
-        return line(QString::fromLatin1(column)).named(QString::fromLatin1(control)).imeOff().digits().maxLen(2).right().selectsAll();
-    };
-    // A title goes into the Shift-JIS title file: a character it cannot hold is refused.
-    const FieldTable item{
-        line("F_STR01").named("KoumokuText").imeOn().rejecting(cp932::unmappableAt).enterStays(),
-        datePart("F_STR02", "YearText"),
-        datePart("F_STR03", "MonthText"),
-        datePart("F_STR04", "DayText"),
-        line("F_STR05").named("NaiyouText").imeOn(),
-    };
-    FieldTable fields = controlArray(item, itemsInPageOrder());
-    for (Field& f : fields) {
-        f.page = pageOf(f.row);
-        if (f.row == NumberItem && f.column == QLatin1String("F_STR02")) {
-            // no length limit, left-aligned; Enter goes on to the next item's title
-            f.maxLength = 0;
-            f.alignRight = false;
-            f.enterGoesTo(arrayName("KoumokuText", NumberItem + 1));
-        }
-    }
+    const FieldTable fields = itemFields();
     RecordBinder* b = bindSheetRows(project::RecordBookDatabase, project::RecordBookTable, fields,
                                     RecordBookItems, &ProjectRecord::KirokuboRecords);
     for (int k = 0; k < RecordBookItems; ++k) {

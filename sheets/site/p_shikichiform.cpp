@@ -3,6 +3,7 @@
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "forms/numbertext.h"
+#include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "platform/printer.h"
 #include "platform/prompt.h"
@@ -10,18 +11,14 @@
 #include "sheets/site/constructionperiod.h"
 
 #include <QAbstractItemView>
-#include <QCheckBox>
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -35,7 +32,6 @@ constexpr int TabsWidthTwips = 9735;
 constexpr int TabsHeightTwips = 8415;
 constexpr int ButtonWidthTwips = 975;
 constexpr int ButtonHeightTwips = 375;
-constexpr int LineHeight = 19; // pixels: one line of a frame
 
 const QString Hint = QStringLiteral("（必要に応じて書き込んでください）");
 
@@ -90,7 +86,7 @@ Field box(const QString& column, const char* caption)
 // The ordinal of a specified process: half-width digits only, centred.
 Field ordinal(const QString& column)
 {
-    return line(column).imeOff().digits().keepsCaret().onPage(2);
+    return line(column).imeOff().digits().centred().keepsCaret().onPage(2);
 }
 
 FieldTable onPage(FieldTable fields, int page)
@@ -170,42 +166,7 @@ FieldTable makeFields()
 }
 
 // ---------------------------------------------------------------------------------------
-// Layout: each frame is a list of lines, each line a row of pieces from left to right.
-
-struct Piece {
-    enum Kind { Box, Text, Button, Note, Stretch } kind;
-    const char* name = "";
-    const char* text = "";
-    int width = 0; // pixels; 0: a box takes the rest of the line, a text its own width
-};
-
-Piece b(const char* column, int width = 0)
-{
-    return {Piece::Box, column, "", width};
-}
-Piece t(const char* text, int width = 0)
-{
-    return {Piece::Text, "", text, width};
-}
-Piece button(const char* name, const char* caption, int width)
-{
-    return {Piece::Button, name, caption, width};
-}
-Piece note(const char* text)
-{
-    return {Piece::Note, "", text, 0};
-}
-Piece stretch()
-{
-    return {Piece::Stretch};
-}
-
-struct Frame {
-    const char* name;
-    const char* title;
-    int page;
-    QList<QList<Piece>> lines;
-};
+// Layout: each frame a list of lines, each line a row of pieces from left to right.
 
 constexpr int ZoneCaption = 120; // the captions left of the four zone columns
 constexpr int Zone = 90;         // a zone's box
@@ -218,23 +179,18 @@ QList<Piece> zones(const char* caption, const char* first, const char* unit)
     int at = 0;
     while (at < name.size() && !name[at].isDigit())
         ++at;
-    const QByteArray prefix = name.left(at).toLatin1();
     const int n = name.mid(at).toInt();
-    static QList<QByteArray> names; // the pieces keep pointers to these
-    QList<Piece> pieces{t(caption, ZoneCaption)};
-    for (int i = 0; i < 4; ++i) {
-        names << prefix + QByteArray::number(n + i);
-        pieces << b(names.last().constData(), Zone);
-        pieces << t(unit, Unit);
-    }
+    QList<Piece> pieces{fixed(caption, ZoneCaption)};
+    for (int i = 0; i < 4; ++i)
+        pieces << field(name.left(at) + QString::number(n + i), Zone) << fixed(unit, Unit);
     pieces << stretch();
     return pieces;
 }
 
 QList<Piece> floorArea(const char* caption, const char* applied, const char* other, const char* total)
 {
-    return {t(caption, 200), b(applied, 88), t("m2", Unit), b(other, 88), t("m2", Unit),
-            b(total, 88), t("m2", Unit), stretch()};
+    return {fixed(caption, 200), field(applied, 88), fixed("m2", Unit), field(other, 88), fixed("m2", Unit),
+            field(total, 88), fixed("m2", Unit), stretch()};
 }
 
 const QList<Frame>& frames()
@@ -242,86 +198,86 @@ const QList<Frame>& frames()
     static const QList<Frame> all{
         // 敷地
         {"Frame1", "【建設地】", 0,
-         {{t("【１．地名地番】", 120), b("Tiban")}, {t("【２．住居表示】", 120), b("Jdisp")}}},
+         {{fixed("【１．地名地番】", 120), field("Tiban")}, {fixed("【２．住居表示】", 120), field("Jdisp")}}},
         {"Frame2", "【３．都市計画区域及び準都市計画区域の内外の別等】", 0,
-         {{b("Tosi1"), b("Tosi2"), b("Tosi3"), b("Tosi4"), stretch()},
-          {b("Tosi5"), b("Tosi6"), stretch()}}},
-        {"Frame3", "【４．防火地域】", 0, {{b("Bou1"), b("Bou2"), b("Bou3"), stretch()}}},
+         {{field("Tosi1"), field("Tosi2"), field("Tosi3"), field("Tosi4"), stretch()},
+          {field("Tosi5"), field("Tosi6"), stretch()}}},
+        {"Frame3", "【４．防火地域】", 0, {{field("Bou1"), field("Bou2"), field("Bou3"), stretch()}}},
         {"Frame4", "【※５．その他の区域、地域、地区、街区】", 0,
-         {{b("Sonota1"), t("（必要に応じて書き込んでください）")}}},
+         {{field("Sonota1"), fixed("（必要に応じて書き込んでください）")}}},
         {"Frame5", "【６．道路】", 0,
-         {{t("【イ．幅員】", 230), t("前面"), b("Size1", 72), t("ｍ"), t("側面"), b("Size2", 72),
-           t("ｍ"), t("背面"), b("Size4", 72), t("ｍ"), stretch()},
-          {t("【ロ．敷地と接している部分の長さ】", 230), b("Size3", 72), t("ｍ"), stretch()}}},
+         {{fixed("【イ．幅員】", 230), fixed("前面"), field("Size1", 72), fixed("ｍ"), fixed("側面"), field("Size2", 72),
+           fixed("ｍ"), fixed("背面"), field("Size4", 72), fixed("ｍ"), stretch()},
+          {fixed("【ロ．敷地と接している部分の長さ】", 230), field("Size3", 72), fixed("ｍ"), stretch()}}},
         {"Frame6", "【７．敷地面積】", 0,
-         {{t("【イ．敷地面積】"), stretch()},
+         {{fixed("【イ．敷地面積】"), stretch()},
           zones("（１）", "Size5", "m2"),
           zones("（２）", "Size9", "m2"),
-          {t("【ロ．用途地域等】", ZoneCaption), b("Size13", Zone + Unit), b("Size14", Zone + Unit),
-           b("Size15", Zone + Unit), b("Size16", Zone + Unit), stretch()},
-          {t("【ハ．建築基準法第52条第1項及び2項の規定による建築物の容積率】"), stretch()},
+          {fixed("【ロ．用途地域等】", ZoneCaption), field("Size13", Zone + Unit), field("Size14", Zone + Unit),
+           field("Size15", Zone + Unit), field("Size16", Zone + Unit), stretch()},
+          {fixed("【ハ．建築基準法第52条第1項及び2項の規定による建築物の容積率】"), stretch()},
           zones("", "Par1", "％"),
-          {t("【ニ．建築基準法第53条第1項の規定による建築物の建蔽率】"), stretch()},
+          {fixed("【ニ．建築基準法第53条第1項の規定による建築物の建蔽率】"), stretch()},
           zones("", "Par5", "％"),
-          {t("【ホ．敷地面積の合計】", 200), t("（１）"), b("Size17", 100), t("m2"), t("（２）"),
-           b("Size18", 100), t("m2"), stretch()},
-          {t("【ヘ．敷地に建築可能な延べ面積を敷地面積で除した数値】"), b("Par9", Zone), t("％"), stretch()},
-          {t("【ト．敷地に建築可能な建築面積を敷地面積で除した数値】"), b("Par10", Zone), t("％"), stretch()}}},
+          {fixed("【ホ．敷地面積の合計】", 200), fixed("（１）"), field("Size17", 100), fixed("m2"), fixed("（２）"),
+           field("Size18", 100), fixed("m2"), stretch()},
+          {fixed("【ヘ．敷地に建築可能な延べ面積を敷地面積で除した数値】"), field("Par9", Zone), fixed("％"), stretch()},
+          {fixed("【ト．敷地に建築可能な建築面積を敷地面積で除した数値】"), field("Par10", Zone), fixed("％"), stretch()}}},
         // 建築物
         {"Frame7", "【８．主要用途】", 1,
-         {{t("区分", 70), b("Kubun", 60), b("KubunDisp")}, {t("具体的用途", 70), b("Youto")}}},
+         {{fixed("区分", 70), field("Kubun", 60), field("KubunDisp")}, {fixed("具体的用途", 70), field("Youto")}}},
         {"Frame8", "【９．工事種別】", 1,
-         {{b("shubetu1"), b("shubetu2"), b("shubetu3"), b("shubetu4"), stretch()},
-          {b("shubetu5"), b("shubetu6"), b("shubetu7"), stretch()}}},
+         {{field("shubetu1"), field("shubetu2"), field("shubetu3"), field("shubetu4"), stretch()},
+          {field("shubetu5"), field("shubetu6"), field("shubetu7"), stretch()}}},
         {"Frame9", "【１０．建築面積】", 1,
-         {{t("【イ．建築面積】", 110), t("申請部分"), b("Men1", 80), t("m2"), t("申請以外の部分"),
-           b("Men2", 80), t("m2"), t("合計"), b("Men3", 80), t("m2"), stretch()},
-          {t("【ロ．建ぺい率】", 110), b("Par11", 80), t("％"), stretch()},
+         {{fixed("【イ．建築面積】", 110), fixed("申請部分"), field("Men1", 80), fixed("m2"), fixed("申請以外の部分"),
+           field("Men2", 80), fixed("m2"), fixed("合計"), field("Men3", 80), fixed("m2"), stretch()},
+          {fixed("【ロ．建ぺい率】", 110), field("Par11", 80), fixed("％"), stretch()},
           {note("この設定画面の 「敷地」 パネルの 【イ．敷地面積】 の敷地面積データが先に入力されていないと"
                 "【ﾛ．建ぺい率】 は ”０”になります。　その場合は、「敷地」 パネルの【イ．敷地面積】の"
                 "データを入力してください。")}}},
         {"Frame10", "【１１．延べ面積】", 1,
-         {{t("", 200), t("申請部分", 112), t("申請以外の部分", 112), t("合計", 112), stretch()},
+         {{fixed("", 200), fixed("申請部分", 112), fixed("申請以外の部分", 112), fixed("合計", 112), stretch()},
           floorArea("【イ．建築物全体】", "Men4", "Men5", "Men6"),
           floorArea("【ロ．地階の住宅の部分】", "Men7", "Men8", "Men9"),
           floorArea("【ハ．共同住宅の共有の廊下等の部分】", "Men10", "Men11", "Men12"),
           floorArea("【ニ．自動車車庫等の部分】", "Men13", "Men14", "Men15"),
           floorArea("【ホ．住宅の部分】", "Men16", "Men17", "Men18"),
-          {t("【ヘ．延べ面積】", 200), b("Men19", 88), t("m2", Unit), t("【ト．容積率】"),
-           b("Par12", 88), t("％"), stretch()}}},
+          {fixed("【ヘ．延べ面積】", 200), field("Men19", 88), fixed("m2", Unit), fixed("【ト．容積率】"),
+           field("Par12", 88), fixed("％"), stretch()}}},
         {"Frame11", "【１２．建築物の数】", 1,
-         {{t("【イ．申請に係る建築物の数】", 230), b("Tou1", 60), t("棟"), stretch()},
-          {t("【ロ．同一敷地内の他の建築物の数】", 230), b("Tou2", 60), t("棟"), stretch()}}},
-        {"Frame12", "【工事予算額】", 1, {{b("Kin1", 120), t("万円"), stretch()}}},
+         {{fixed("【イ．申請に係る建築物の数】", 230), field("Tou1", 60), fixed("棟"), stretch()},
+          {fixed("【ロ．同一敷地内の他の建築物の数】", 230), field("Tou2", 60), fixed("棟"), stretch()}}},
+        {"Frame12", "【工事予算額】", 1, {{field("Kin1", 120), fixed("万円"), stretch()}}},
         // 高さ等
         {"Frame13", "【１３．建築物の高さ等】", 2,
-         {{t("", 150), t("申請に係る建築物", 130), t("他の建築物", 130), stretch()},
-          {t("【イ．最高の高さ】", 150), b("Taka1", 100), t("ｍ", 26), b("Taka2", 100), t("ｍ", 26), stretch()},
-          {t("【ロ．階数】　", 100), t("地上", 46), b("Kai1", 100), t("階", 26), b("Kai2", 100),
-           t("階", 26), stretch()},
-          {t("", 100), t("地下", 46), b("Kai3", 100), t("階", 26), b("Kai4", 100), t("階", 26), stretch()},
-          {t("【ハ．構造】", 150), b("Zou1", 160), t("　一部"), b("Zou2", 160), stretch()},
-          {t("【建築基準法第56条第7項の規定による特例の適用の有無】"), b("Umu1"), b("Umu2"), stretch()},
-          {t("【適用ががあるときは、特例の区分】"), stretch()},
-          {t("", 20), b("Kubun10"), b("Kubun11"), b("Kubun12"), stretch()}}},
+         {{fixed("", 150), fixed("申請に係る建築物", 130), fixed("他の建築物", 130), stretch()},
+          {fixed("【イ．最高の高さ】", 150), field("Taka1", 100), fixed("ｍ", 26), field("Taka2", 100), fixed("ｍ", 26), stretch()},
+          {fixed("【ロ．階数】　", 100), fixed("地上", 46), field("Kai1", 100), fixed("階", 26), field("Kai2", 100),
+           fixed("階", 26), stretch()},
+          {fixed("", 100), fixed("地下", 46), field("Kai3", 100), fixed("階", 26), field("Kai4", 100), fixed("階", 26), stretch()},
+          {fixed("【ハ．構造】", 150), field("Zou1", 160), fixed("　一部"), field("Zou2", 160), stretch()},
+          {fixed("【建築基準法第56条第7項の規定による特例の適用の有無】"), field("Umu1"), field("Umu2"), stretch()},
+          {fixed("【適用ががあるときは、特例の区分】"), stretch()},
+          {fixed("", 20), field("Kubun10"), field("Kubun11"), field("Kubun12"), stretch()}}},
         {"Frame14", "【１４．許可・認定等】", 2,
-         {{b("Kyoka10"), t("（必要に応じて書き込んでください）")}}},
+         {{field("Kyoka10"), fixed("（必要に応じて書き込んでください）")}}},
         {"Frame15", "【１５．工事着手予定年月日】", 2,
-         {{b("Day1", 160), t("（着手予定の年月日を記入してください）"), stretch()}}},
+         {{field("Day1", 160), fixed("（着手予定の年月日を記入してください）"), stretch()}}},
         {"Frame16", "【１６．工事完了予定年月日】", 2,
-         {{b("Day2", 160), t("（完了予定の年月日を記入してください）"), stretch()},
-          {t("工事期間："), b("KoujiKikan", 160), button("KeisanBtn", "自動計算", 80), stretch()}}},
+         {{field("Day2", 160), fixed("（完了予定の年月日を記入してください）"), stretch()},
+          {fixed("工事期間："), field("KoujiKikan", 160), button("KeisanBtn", "自動計算", 80), stretch()}}},
         {"Frame17", "【１７．指定特定工程工事終了予定年月日】", 2,
-         {{t("", 330), t("特定工程"), stretch()},
-          {t("（第", 24), b("Dai1", 36), t("回）", 26), b("Day3", 140), t("（年月日）", 64), t("（ ", 16),
-           b("Koutei1"), t("）")},
-          {t("（第", 24), b("Dai2", 36), t("回）", 26), b("Day4", 140), t("（年月日）", 64), t("（ ", 16),
-           b("Koutei2"), t("）")},
-          {t("（第", 24), b("Dai3", 36), t("回）", 26), b("Day5", 140), t("（年月日）", 64), t("（ ", 16),
-           b("Koutei3"), t("）")}}},
+         {{fixed("", 330), fixed("特定工程"), stretch()},
+          {fixed("（第", 24), field("Dai1", 36), fixed("回）", 26), field("Day3", 140), fixed("（年月日）", 64), fixed("（ ", 16),
+           field("Koutei1"), fixed("）")},
+          {fixed("（第", 24), field("Dai2", 36), fixed("回）", 26), field("Day4", 140), fixed("（年月日）", 64), fixed("（ ", 16),
+           field("Koutei2"), fixed("）")},
+          {fixed("（第", 24), field("Dai3", 36), fixed("回）", 26), field("Day5", 140), fixed("（年月日）", 64), fixed("（ ", 16),
+           field("Koutei3"), fixed("）")}}},
         {"Frame18", "【１８．その他必要な事項】", 2,
-         {{b("Jikou10"), t("（必要に応じて書き込んでください）")}}},
-        {"Frame19", "【１９．備考】", 2, {{b("Bikou10"), t("（必要に応じて書き込んでください）")}}},
+         {{field("Jikou10"), fixed("（必要に応じて書き込んでください）")}}},
+        {"Frame19", "【１９．備考】", 2, {{field("Bikou10"), fixed("（必要に応じて書き込んでください）")}}},
     };
     return all;
 }
@@ -367,87 +323,18 @@ void P_ShikichiForm::buildWindow()
     m_tabs = tabbedBody({QStringLiteral("敷地"), QStringLiteral("建築物"), QStringLiteral("高さ等")},
                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Page"));
     m_tabs->setFixedSize(twips::toPixels(TabsWidthTwips), twips::toPixels(TabsHeightTwips));
-    const QList<QVBoxLayout*> pages = pageColumns(m_tabs, QMargins(4, 2, 4, 2), 1);
-
-    QPalette blueTitle = palette();
-    blueTitle.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    for (const Frame& frame : frames()) {
-        auto* group = new QGroupBox(QString::fromUtf8(frame.title));
-        group->setObjectName(QString::fromLatin1(frame.name));
-        group->setPalette(blueTitle);
-        QPalette inside = group->palette();
-        inside.setColor(QPalette::WindowText, QColor(0, 0, 0));
-        auto* lines = new QVBoxLayout(group);
-        lines->setContentsMargins(6, 1, 6, 3);
-        lines->setSpacing(1);
-        for (const QList<Piece>& line : frame.lines) {
-            auto* row = new QHBoxLayout;
-            row->setSpacing(4);
-            bool stretches = false;
-            for (const Piece& piece : line) {
-                QWidget* w = nullptr;
-                switch (piece.kind) {
-                case Piece::Box: {
-                    const Field* f = findField(fields(), QString::fromLatin1(piece.name));
-                    Q_ASSERT(f);
-                    w = RecordBinder::createWidget(*f, group);
-                    if (auto* c = qobject_cast<QComboBox*>(w))
-                        c->view()->setMinimumWidth(220); // the long zoning names
-                    if (f->filter == Filter::Digit)
-                        static_cast<QLineEdit*>(w)->setAlignment(Qt::AlignCenter);
-                    break;
-                }
-                case Piece::Text:
-                case Piece::Note: {
-                    auto* l = new QLabel(QString::fromUtf8(piece.text), group);
-                    if (piece.kind == Piece::Note)
-                        l->setWordWrap(true);
-                    w = l;
-                    break;
-                }
-                case Piece::Button:
-                    w = new QPushButton(QString::fromUtf8(piece.text), group);
-                    w->setObjectName(QString::fromLatin1(piece.name));
-                    break;
-                case Piece::Stretch:
-                    row->addStretch(1);
-                    stretches = true;
-                    continue;
-                }
-                if (piece.kind == Piece::Box) {
-                    QPalette own = w->palette();
-                    own.setColor(QPalette::WindowText, QColor(0, 0, 0));
-                    w->setPalette(own);
-                } else {
-                    w->setPalette(inside);
-                }
-                if (piece.kind != Piece::Note)
-                    w->setFixedHeight(LineHeight);
-                if (piece.width > 0)
-                    w->setFixedWidth(piece.width);
-                if (qobject_cast<QCheckBox*>(w)) {
-                    row->addWidget(w); // only the box and its caption take a click
-                    row->addSpacing(16);
-                } else if (piece.width > 0 || piece.kind == Piece::Text) {
-                    row->addWidget(w);
-                } else {
-                    row->addWidget(w, 1);
-                    stretches = true;
-                }
-            }
-            if (!stretches)
-                row->addStretch(1);
-            lines->addLayout(row);
-        }
-        pages[frame.page]->addWidget(group);
-    }
-    for (QVBoxLayout* page : pages)
-        page->addStretch(1);
+    LayoutStyle style = LayoutStyle::compact();
+    style.checkGap = 16;
+    style.titleColour = QColor(0, 0, 255);
+    LayoutBuilder builder(fields(), style);
+    builder.build(frames(), m_tabs);
+    for (const Field& f : fields())
+        if (f.kind == Kind::Combo)
+            builder.widgetAs<QComboBox>(f.objectName())->view()->setMinimumWidth(220); // the long zoning names
     // Laid out on the last page; every opening shows the first.
     m_tabs->setCurrentIndex(2);
 
-    for (QPushButton* button : {okButton(), applyButton()})
-        button->setFixedSize(twips::toPixels(ButtonWidthTwips), twips::toPixels(ButtonHeightTwips));
+    setButtonSize(ButtonWidthTwips, ButtonHeightTwips);
 }
 
 void P_ShikichiForm::chainTabOrder()

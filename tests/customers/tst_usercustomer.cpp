@@ -186,7 +186,8 @@ void UserCustomerTest::arrowKeysAndRightButton()
     auto* notice = field(w, "KeikokuLabel");
     clickLine(list, 0, Qt::RightButton);
     QVERIFY(notice->isVisible());
-    QVERIFY(!field(w, "NameText_0")->isEnabled());
+    for (const forms::Field& f : M_UserMasterForm::fieldTable())
+        QVERIFY2(!field<QWidget>(w, qPrintable(f.objectName()))->isEnabled(), qPrintable(f.objectName()));
     QVERIFY(!field<QWidget>(w, "Frame1")->isEnabled());
     clickLine(list, 0);
     QVERIFY(!notice->isVisible());

@@ -43,7 +43,7 @@ void TestLabelLayouts::freshInstallationOpensOnTheFirstLayout()
     QCOMPARE(combo->count(), 9);
     QCOMPARE(combo->itemText(2), QStringLiteral("A4 24面（70×33.9mm）"));
     QVERIFY(!saveEnabled(w));
-    QCOMPARE(w->width(), 920); // 13800 twips
+    QCOMPARE(w->width(), 967); // 14505 twips
     QCOMPARE(child<QPushButton>(w, "SaveBtn")->toolTip(), QStringLiteral("現在編集した情報を上書き保存します。"));
     QCOMPARE(child<QPushButton>(w, "PrnBtn")->text(), QStringLiteral("印  刷"));
     QVERIFY(w->findChild<QFrame*>("DMLabel_29"));

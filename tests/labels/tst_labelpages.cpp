@@ -288,7 +288,12 @@ void TestLabelPages::gridListsTheRecipientsInLabelOrder()
     for (int c = 1; c < 8; ++c)
         QCOMPARE(grid->item(0, c)->text(), headings.at(c - 1));
     QCOMPARE(grid->item(0, 4)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
-    QCOMPARE(grid->columnWidth(3), 33); // 500 twips
+    // at least 500 twips, and each heading and postcode whole
+    QCOMPARE(grid->columnWidth(0), 33);
+    for (int c = 1; c < 8; ++c)
+        QVERIFY2(grid->columnWidth(c) >= std::max(33, grid->fontMetrics().horizontalAdvance(headings.at(c - 1))),
+                 qPrintable(headings.at(c - 1)));
+    QVERIFY(grid->columnWidth(1) >= grid->fontMetrics().horizontalAdvance("150-0001"));
     const QStringList posts{"-0000", "100-0001", "150-0001", "150-0001"};
     const QStringList names{"R001", "R002", "R003", "R004"};
     for (int r = 0; r < 4; ++r) {

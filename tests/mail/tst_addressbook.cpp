@@ -173,7 +173,7 @@ void AddressBookTest::opensListingEverySource()
     QCOMPARE(book->userList()->selectedItems(), QList<QTreeWidgetItem*>{book->userList()->topLevelItem(0)});
     QVERIFY(!button(book.get(), "SendBtn")->isEnabled());
     QCOMPARE(book->windowTitle(), QStringLiteral("メールアドレス帳"));
-    QCOMPARE(book->size(), QSize(637, 317));
+    QCOMPARE(book->size(), QSize(649, 327));
 }
 
 void AddressBookTest::folderChoices_data()

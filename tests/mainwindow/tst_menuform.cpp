@@ -26,7 +26,7 @@ void MenuFormTest::frameAndDefaultOptions()
     TestApp app;
     MenuForm form(app.ctx());
     QCOMPARE(form.windowTitle(), QStringLiteral("ミルテア"));
-    QCOMPARE(form.size(), QSize(twips::toPixels(12675), twips::toPixels(6540)));
+    QCOMPARE(form.size(), QSize(twips::toPixels(15375), twips::toPixels(6540)));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QTabWidget* tabs = form.findChild<QTabWidget*>("SSTab1");
     QCOMPARE(tabs->count(), 3);

@@ -157,7 +157,9 @@ void MastersTest::emptyTableAsksForANewEntry()
     QCOMPARE(label->text(), QStringLiteral("新規ボタンを押してください。"));
     for (const char* frame : {"Frame1", "Frame2", "Frame3"})
         QVERIFY2(!w->findChild<QGroupBox*>(frame)->isEnabled(), frame);
-    QVERIFY(!button(w, "DelBtn")->isEnabled());
+    // nor do the address lookups beside the company's frame act on the greyed fields
+    for (const char* lookup : {"AdrBtn", "PostBtn", "DelBtn"})
+        QVERIFY2(!button(w, lookup)->isEnabled(), lookup);
     QCOMPARE(w->findChild<QComboBox*>("Addr1Text")->count(), 47);
     QVERIFY(static_cast<M_ConnectCorpForm*>(w.data())->prefectureIds().isEmpty());
     // the trade boxes still respond, and mark nothing
@@ -175,6 +177,7 @@ void MastersTest::emptyTableAsksForANewEntry()
     QCOMPARE(lines(w->list()), QStringList{QStringLiteral("<新規>")});
     QVERIFY(label->isHidden());
     QVERIFY(w->findChild<QGroupBox*>("Frame1")->isEnabled());
+    QVERIFY(button(w, "AdrBtn")->isEnabled() && button(w, "PostBtn")->isEnabled());
 }
 
 void MastersTest::newEntryTakesTheDetail()

@@ -215,6 +215,9 @@ void KoujiPickerTest::layoutFollowsTheSize()
         QCOMPARE(close->y(), send->y());
         QVERIFY(send->x() >= 0);
         QCOMPARE(status->geometry().bottom(), picker.height() - 1);
+        // no empty band: the buttons sit right above the status bar, the list fills the width
+        QCOMPARE(send->geometry().bottom() + 1 + 7, status->y());
+        QCOMPARE(list->x() + list->width() + 8, picker.width());
     };
     checkLayout();
     const QSize first = list->size();

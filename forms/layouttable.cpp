@@ -1,0 +1,471 @@
+#include "forms/layouttable.h"
+
+#include "forms/recordbinder.h"
+#include "platform/twips.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace forms {
+
+namespace {
+
+QRect inPixels(const QRect& t)
+{
+    return {twips::toPixels(t.left()), twips::toPixels(t.top()), twips::toPixels(t.width()),
+            twips::toPixels(t.height())};
+}
+
+Piece piece(Piece::Kind kind, const QString& name, const QString& text, int width)
+{
+    Piece p;
+    p.kind = kind;
+    p.name = name;
+    p.text = text;
+    p.width = width;
+    return p;
+}
+
+// A check box or an option: only the box and its caption take a click, so it never
+// takes the room of the line.
+bool isChoice(QWidget* w)
+{
+    return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPushButton*>(w);
+}
+
+bool hasCaptions(const Frame& frame)
+{
+    for (const Line& line : frame.lines)
+        if (!line.caption.isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void placeTwips(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(inPixels(QRect(left, top, width, height)));
+}
+
+Piece& Piece::twips(int widthTwips)
+{
+    width = twips::toPixels(widthTwips);
+    return *this;
+}
+
+Piece field(const QString& name, int width)
+{
+    return piece(Piece::Kind::Field, name, {}, width);
+}
+Piece caption(const QString& name)
+{
+    return piece(Piece::Kind::Caption, name, {}, 0);
+}
+Piece fixed(const QString& text, int width)
+{
+    return piece(Piece::Kind::Text, {}, text, width);
+}
+Piece note(const QString& text)
+{
+    return piece(Piece::Kind::Note, {}, text, 0);
+}
+Piece button(const QString& name, const QString& caption, int width)
+{
+    return piece(Piece::Kind::Button, name, caption, width);
+}
+Piece display(const QString& name)
+{
+    return piece(Piece::Kind::Display, name, {}, 0);
+}
+Piece slot(const QString& name)
+{
+    return piece(Piece::Kind::Slot, name, {}, 0);
+}
+Piece stretch()
+{
+    return piece(Piece::Kind::Stretch, {}, {}, 0);
+}
+Piece gap(int pixels)
+{
+    return piece(Piece::Kind::Gap, {}, {}, pixels);
+}
+Piece cell(const QList<Piece>& pieces)
+{
+    Piece p = piece(Piece::Kind::Cell, {}, {}, 0);
+    p.inner = std::make_shared<const QList<Piece>>(pieces);
+    return p;
+}
+
+LayoutStyle LayoutStyle::compact()
+{
+    LayoutStyle s;
+    s.lineHeight = 19;
+    s.frameSpacing = 1;
+    s.frameMargins = QMargins(6, 1, 6, 3);
+    s.lineSpacing = 1;
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------
+
+LayoutBuilder::LayoutBuilder(const FieldTable& fields, LayoutStyle style)
+    : m_fields(fields), m_style(std::move(style))
+{
+}
+
+LayoutBuilder& LayoutBuilder::addFields(const FieldTable& fields)
+{
+    m_fields += fields;
+    return *this;
+}
+
+LayoutBuilder& LayoutBuilder::provide(const QString& name, QWidget* widget)
+{
+    if (widget->objectName().isEmpty())
+        widget->setObjectName(name);
+    m_slots.insert(name, widget);
+    return *this;
+}
+
+LayoutBuilder& LayoutBuilder::provide(const QString& name, std::function<QWidget*()> make)
+{
+    m_makers.insert(name, std::move(make));
+    return *this;
+}
+
+QWidget* LayoutBuilder::widget(const QString& name) const
+{
+    return m_made.value(name);
+}
+
+void LayoutBuilder::keep(QWidget* w)
+{
+    if (!w->objectName().isEmpty())
+        m_made.insert(w->objectName(), w);
+}
+
+QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
+{
+    QWidget* w = nullptr;
+    switch (piece.kind) {
+    case Piece::Kind::Field:
+    case Piece::Kind::Caption: {
+        const Field* f = findField(m_fields, piece.name);
+        if (!f)
+            throw std::logic_error(("layout: no field " + piece.name).toStdString());
+        w = piece.kind == Piece::Kind::Field ? RecordBinder::createWidget(*f, parent)
+                                             : RecordBinder::createCaption(*f, parent);
+        break;
+    }
+    case Piece::Kind::Text:
+    case Piece::Kind::Note: {
+        auto* l = new QLabel(piece.text, parent);
+        l->setWordWrap(piece.kind == Piece::Kind::Note);
+        if (!piece.name.isEmpty())
+            l->setObjectName(piece.name);
+        w = l;
+        break;
+    }
+    case Piece::Kind::Display: {
+        auto* l = new QLabel(parent);
+        l->setObjectName(piece.name);
+        l->setAlignment(Qt::AlignCenter);
+        w = l;
+        break;
+    }
+    case Piece::Kind::Button: {
+        auto* b = new QPushButton(piece.text, parent);
+        b->setObjectName(piece.name);
+        // in a dialog too, Enter is the window's own and presses no button by itself
+        b->setAutoDefault(false);
+        w = b;
+        break;
+    }
+    case Piece::Kind::Slot:
+        w = m_slots.value(piece.name);
+        if (!w && m_makers.contains(piece.name)) {
+            w = m_makers.take(piece.name)();
+            if (w && w->objectName().isEmpty())
+                w->setObjectName(piece.name);
+            m_slots.insert(piece.name, w);
+        }
+        if (!w)
+            throw std::logic_error(("layout: no control provided for " + piece.name).toStdString());
+        if (w->parentWidget() != parent)
+            w->setParent(parent);
+        break;
+    case Piece::Kind::Stretch:
+    case Piece::Kind::Gap:
+    case Piece::Kind::Cell:
+        return nullptr;
+    }
+    if (piece.alignment)
+        if (auto* l = qobject_cast<QLabel*>(w))
+            l->setAlignment(piece.alignment);
+    if (!piece.tip.isEmpty())
+        w->setToolTip(piece.tip);
+    if (m_inside.isValid()) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, m_inside);
+        w->setPalette(p);
+    }
+    if (!piece.place.isNull()) {
+        w->setGeometry(inPixels(piece.place));
+    } else if (piece.kind != Piece::Kind::Slot) {
+        if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
+            w->setFixedHeight(m_style.lineHeight);
+        if (piece.width > 0)
+            w->setFixedWidth(piece.width);
+    }
+    keep(w);
+    return w;
+}
+
+void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent)
+{
+    if (m_style.pieceSpacing >= 0)
+        row->setSpacing(m_style.pieceSpacing);
+    bool stretches = false;
+    for (const Piece& piece : line.pieces) {
+        if (piece.kind == Piece::Kind::Stretch) {
+            row->addStretch(1);
+            stretches = true;
+            continue;
+        }
+        if (piece.kind == Piece::Kind::Gap) {
+            row->addSpacing(piece.width);
+            continue;
+        }
+        QWidget* w = make(piece, parent);
+        if (piece.share > 0) {
+            row->addWidget(w, piece.share);
+            stretches = true;
+        } else if (isChoice(w)) {
+            row->addWidget(w);
+            if (m_style.checkGap > 0)
+                row->addSpacing(m_style.checkGap);
+        } else if (piece.width > 0
+                   || (piece.kind != Piece::Kind::Field && piece.kind != Piece::Kind::Note)) {
+            row->addWidget(w);
+        } else {
+            row->addWidget(w, 1);
+            stretches = true;
+        }
+    }
+    if (!stretches)
+        row->addStretch(1);
+}
+
+QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    if (!line.caption.isEmpty()) {
+        auto* l = new QLabel(line.caption, parent);
+        if (m_style.lineHeight > 0)
+            l->setFixedHeight(m_style.lineHeight);
+        row->addWidget(l);
+    }
+    fillLine(row, line, parent);
+    return row;
+}
+
+void LayoutBuilder::setMargins(QLayout* layout) const
+{
+    if (m_style.frameMargins.left() >= 0)
+        layout->setContentsMargins(m_style.frameMargins);
+}
+
+QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills)
+{
+    const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
+    QWidget* host = page;
+    if (boxed) {
+        auto* group = new QGroupBox(frame.title, page);
+        group->setObjectName(frame.name);
+        if (m_style.titleColour.isValid()) {
+            m_inside = page->palette().color(QPalette::WindowText);
+            QPalette p = group->palette();
+            p.setColor(QPalette::WindowText, m_style.titleColour);
+            group->setPalette(p);
+        }
+        if (!frame.tip.isEmpty())
+            group->setToolTip(frame.tip);
+        if (!frame.place.isNull())
+            group->setGeometry(inPixels(frame.place));
+        keep(group);
+        host = group;
+    } else if (!frame.place.isNull()) {
+        host = new QWidget(page);
+        host->setGeometry(inPixels(frame.place));
+    }
+
+    bool placed = false;
+    for (const Line& line : frame.lines)
+        for (const Piece& piece : line.pieces)
+            placed = placed || !piece.place.isNull();
+
+    if (placed) {
+        // Every piece where the design puts it.
+        for (const Line& line : frame.lines)
+            for (const Piece& piece : line.pieces)
+                make(piece, host);
+    } else if (frame.columns) {
+        QGridLayout* grid = nullptr;
+        if (frame.side.isEmpty()) {
+            grid = new QGridLayout(host);
+            setMargins(grid);
+        } else {
+            auto* outer = new QHBoxLayout(host);
+            setMargins(outer);
+            grid = new QGridLayout;
+            outer->addLayout(grid, 1);
+            auto* side = new QVBoxLayout;
+            for (int i = 0; i < frame.side.size(); ++i)
+                side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
+            outer->addLayout(side);
+        }
+        grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
+        grid->setVerticalSpacing(m_style.lineSpacing);
+        int columns = 0;
+        for (int r = 0; r < frame.lines.size(); ++r) {
+            int c = 0;
+            for (const Piece& piece : frame.lines[r].pieces) {
+                if (piece.kind == Piece::Kind::Cell) {
+                    auto* row = new QHBoxLayout;
+                    fillLine(row, Line(*piece.inner), host);
+                    grid->addLayout(row, r, c, 1, piece.span);
+                } else if (QWidget* w = make(piece, host)) {
+                    grid->addWidget(w, r, c, 1, piece.span);
+                }
+                c += piece.span;
+            }
+            columns = qMax(columns, c);
+        }
+        if (fills)
+            grid->setRowStretch(int(frame.lines.size()), 1);
+        if (!frame.columnStretch.isEmpty())
+            for (int c = 0; c < frame.columnStretch.size(); ++c)
+                grid->setColumnStretch(c, frame.columnStretch[c]);
+        else if (columns > 0)
+            grid->setColumnStretch(columns - 1, 1);
+    } else if (hasCaptions(frame)) {
+        auto* grid = new QGridLayout(host);
+        setMargins(grid);
+        grid->setHorizontalSpacing(m_style.captionSpacing);
+        grid->setVerticalSpacing(m_style.lineSpacing);
+        grid->setColumnStretch(1, 1);
+        int r = 0;
+        for (const Line& line : frame.lines) {
+            if (line.caption.isEmpty()) {
+                auto* row = new QHBoxLayout;
+                fillLine(row, line, host);
+                grid->addLayout(row, r++, 0, 1, 2);
+                continue;
+            }
+            auto* label = new QLabel(line.caption, host);
+            label->setObjectName(line.captionName);
+            for (const Piece& piece : line.pieces)
+                if (piece.kind == Piece::Kind::Field && line.captionName.isEmpty()) {
+                    label->setObjectName(QStringLiteral("Label_") + piece.name);
+                    break;
+                }
+            if (m_inside.isValid()) {
+                QPalette p = label->palette();
+                p.setColor(QPalette::WindowText, m_inside);
+                label->setPalette(p);
+            }
+            keep(label);
+            m_captions << label;
+            auto* row = new QHBoxLayout;
+            fillLine(row, line, host);
+            grid->addWidget(label, r, 0);
+            grid->addLayout(row, r, 1);
+            ++r;
+        }
+        if (fills)
+            grid->setRowStretch(r, 1);
+    } else {
+        auto* lines = new QVBoxLayout(host);
+        setMargins(lines);
+        lines->setSpacing(m_style.lineSpacing);
+        for (const Line& line : frame.lines) {
+            auto* row = new QHBoxLayout;
+            fillLine(row, line, host);
+            lines->addLayout(row);
+        }
+    }
+    m_inside = QColor();
+    if (frame.hidden)
+        host->hide();
+    return host;
+}
+
+void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pages)
+{
+    m_captions.clear();
+    QHash<QWidget*, QVBoxLayout*> columns;
+    QHBoxLayout* row = nullptr;
+    for (int i = 0; i < frames.size(); ++i) {
+        const Frame& frame = frames[i];
+        if (frame.page < 0 || frame.page >= pages.size())
+            throw std::logic_error(("layout: no page for frame " + frame.name).toStdString());
+        QWidget* page = pages[frame.page];
+        bool last = true;
+        for (int j = i + 1; j < frames.size(); ++j)
+            last = last && (frames[j].page != frame.page || !frames[j].place.isNull());
+        const bool fills = m_style.fillPage && last && frame.place.isNull();
+        QWidget* built = buildFrame(frame, page, fills);
+        if (!frame.place.isNull() || built == page)
+            continue; // placed, or its pieces stand on the page
+        QVBoxLayout*& column = columns[page];
+        if (!column) {
+            column = new QVBoxLayout(page);
+            column->setContentsMargins(m_style.pageMargins);
+            column->setSpacing(m_style.frameSpacing);
+        }
+        const bool nextBeside = i + 1 < frames.size() && frames[i + 1].beside
+                             && frames[i + 1].page == frame.page;
+        if (frame.beside && row) {
+            row->addWidget(built, 1);
+        } else if (nextBeside) {
+            row = new QHBoxLayout;
+            row->setSpacing(m_style.besideSpacing);
+            row->addWidget(built, 1);
+            column->addLayout(row);
+        } else {
+            row = nullptr;
+            column->addWidget(built, fills ? 1 : 0);
+        }
+    }
+    if (!m_style.fillPage)
+        for (QVBoxLayout* column : std::as_const(columns))
+            column->addStretch(1);
+
+    // The captions of the lines share one width, so that the pieces of all frames stand
+    // in one column.
+    int width = 0;
+    for (QWidget* label : std::as_const(m_captions))
+        width = qMax(width, label->fontMetrics().horizontalAdvance(static_cast<QLabel*>(label)->text()));
+    for (QWidget* label : std::as_const(m_captions))
+        if (auto* grid = qobject_cast<QGridLayout*>(label->parentWidget()->layout()))
+            grid->setColumnMinimumWidth(0, width);
+}
+
+void LayoutBuilder::build(const QList<Frame>& frames, QTabWidget* tabs)
+{
+    QList<QWidget*> pages;
+    for (int i = 0; i < tabs->count(); ++i)
+        pages << tabs->widget(i);
+    build(frames, pages);
+}
+
+} // namespace forms

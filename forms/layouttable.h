@@ -1,0 +1,220 @@
+#pragma once
+// Laying out a window
+// -------------------
+// Beside its field table a window declares its layout table: the frames (group boxes with
+// a caption) on each page, each frame a list of lines, each line a row of pieces from left
+// to right. A piece is a field by its column (or control) name, a field's caption, a fixed
+// text, a note that wraps, a button, a label the window fills, a control of the window's
+// own (a slot), a stretch or a gap. One LayoutBuilder creates the widgets as the field
+// table says, places them and names them, so that the binder finds them by name.
+//
+// Three ways a frame lays out its lines:
+// - lines (the default): each line one row, its pieces side by side; a line's caption
+//   stands in a column of its own, one width for every frame of the build;
+// - columns (inColumns()): the pieces of all lines stand in one grid, a piece covering
+//   span columns;
+// - places: a piece (or a frame) with a place (at(), in twips within its frame or page)
+//   stands exactly there, as the window's design gives it.
+//
+// A frame without title and name is no box: its pieces stand straight on the page.
+//
+//     const QList<Frame> frames{
+//         {"Frame1", "【建設地】", 0,
+//          {{"【１．地名地番】", {field("Tiban")}},
+//           {"【２．住居表示】", {field("Jdisp", 200), fixed("号"), stretch()}}}},
+//     };
+//     LayoutBuilder(fields()).build(frames, tabbedBody({"敷地"}));
+
+#include "forms/fieldtable.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QMargins>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+class QHBoxLayout;
+class QLayout;
+class QTabWidget;
+class QWidget;
+
+namespace forms {
+
+struct Piece {
+    enum class Kind {
+        Field,   // the field table's control of a column or control name
+        Caption, // the caption of a field, named "Label_<name>"
+        Text,    // a fixed text
+        Note,    // a text that wraps over as many lines as it needs
+        Button,  // a push button (name, caption)
+        Display, // a label the window fills, centred
+        Slot,    // a control the window made itself (LayoutBuilder::provide)
+        Stretch, // takes the room left in the line
+        Gap,     // width pixels of room
+        Cell     // pieces side by side in one cell of a frame laid out in columns
+    };
+    Kind kind = Kind::Text;
+    QString name;
+    QString text;
+    int width = 0;  // pixels; 0: a field takes the rest of its line, the others their own width
+    int span = 1;   // columns covered in a frame laid out in columns
+    int share = 0;  // a share of the room of the line (0: as its kind says)
+    bool ownHeight = false; // keeps its own height, not the line's
+    Qt::Alignment alignment; // of a text's words
+    QString tip;
+    QRect place;    // twips within its frame: the piece stands exactly there
+    std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
+
+    Piece& wide(int pixels) { width = pixels; return *this; }
+    Piece& twips(int widthTwips);
+    Piece& spans(int columns) { span = columns; return *this; }
+    // Takes a share of the line's room, as the others with a share do.
+    Piece& shares(int n = 1) { share = n; return *this; }
+    Piece& keepsHeight() { ownHeight = true; return *this; }
+    Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
+    Piece& tipped(const QString& text) { tip = text; return *this; }
+    Piece& named(const QString& objectName) { name = objectName; return *this; }
+    Piece& at(int left, int top, int width, int height)
+    {
+        place = QRect(left, top, width, height);
+        return *this;
+    }
+};
+
+Piece field(const QString& name, int width = 0);
+Piece caption(const QString& name);
+Piece fixed(const QString& text, int width = 0);
+Piece note(const QString& text);
+Piece button(const QString& name, const QString& caption, int width = 0);
+Piece display(const QString& name);
+Piece slot(const QString& name);
+Piece stretch();
+Piece gap(int pixels);
+Piece cell(const QList<Piece>& pieces);
+
+// Places a control at a rectangle in twips, as a placed piece stands: for the windows whose
+// controls follow the window's size and are placed again as it changes.
+void placeTwips(QWidget* w, int left, int top, int width, int height);
+
+// In a frame where lines have captions, a line without one runs across the frame.
+struct Line {
+    QString caption; // in the caption column of the frame
+    QList<Piece> pieces;
+    QString captionName; // the caption's object name (none: "Label_<first field>")
+
+    Line(std::initializer_list<Piece> list) : pieces(list) {}
+    Line(QList<Piece> list) : pieces(std::move(list)) {}
+    Line(const QString& text, QList<Piece> list) : caption(text), pieces(std::move(list)) {}
+    Line& named(const QString& name)
+    {
+        captionName = name;
+        return *this;
+    }
+};
+
+struct Frame {
+    QString name;  // the group box's object name
+    QString title;
+    int page = 0;  // which of the pages the build is given
+    QList<Line> lines;
+    bool columns = false;     // the pieces of all lines in one grid
+    QList<int> columnStretch; // how the columns share the width (none: the last takes it)
+    bool beside = false;      // on the same row of the page as the frame before it
+    QRect place;              // twips within its page
+    QList<Piece> side;        // a column at the right of a frame laid out in columns, its
+                              // last piece taking the height
+    bool hidden = false;
+    QString tip;
+
+    Frame& inColumns(QList<int> stretch = {})
+    {
+        columns = true;
+        columnStretch = std::move(stretch);
+        return *this;
+    }
+    Frame& besidePrevious() { beside = true; return *this; }
+    Frame& withSide(QList<Piece> pieces)
+    {
+        side = std::move(pieces);
+        return *this;
+    }
+    Frame& at(int left, int top, int width, int height)
+    {
+        place = QRect(left, top, width, height);
+        return *this;
+    }
+    Frame& hide() { hidden = true; return *this; }
+    Frame& tipped(const QString& text) { tip = text; return *this; }
+};
+
+// The measures a build keeps to.
+struct LayoutStyle {
+    int lineHeight = 21;             // pixels: every piece of a line but notes and slots (0: their own)
+    QMargins pageMargins{4, 2, 4, 2};
+    int frameSpacing = 2;            // between the frames of a page
+    int besideSpacing = 4;           // between frames side by side
+    QMargins frameMargins{6, 2, 6, 4}; // (-1 each: the platform's)
+    int lineSpacing = 2;             // between the lines of a frame
+    int pieceSpacing = 4;            // between the pieces of a line (-1: as the layout round it)
+    int captionSpacing = 6;          // between a line's caption and its pieces
+    int columnSpacing = -1;          // between the columns of a frame laid out in columns
+                                     // (-1: as between pieces)
+    int checkGap = 0;                // after each check box or option of a line
+    QColor titleColour;              // of the frames' titles (invalid: the style's)
+    bool fillPage = false;           // the last frame of a page takes the room left (else
+                                     // the room stays below the frames): the lines of a grid
+                                     // stand at its top, plain lines share the room
+
+    // Lines of 19 pixels, one pixel apart (the sheets with many lines).
+    static LayoutStyle compact();
+};
+
+class LayoutBuilder {
+public:
+    explicit LayoutBuilder(const FieldTable& fields, LayoutStyle style = {});
+    // Further fields (a window with a table for each of its binders).
+    LayoutBuilder& addFields(const FieldTable& fields);
+    // A control the window makes itself, for slot(name); one without a name takes the slot's.
+    LayoutBuilder& provide(const QString& name, QWidget* widget);
+    // The same, made when the build reaches the slot (so that it takes its place in the
+    // focus order there).
+    LayoutBuilder& provide(const QString& name, std::function<QWidget*()> make);
+
+    // Builds the frames, each onto pages[frame.page]. A page with frames that flow gets a
+    // column of them (the page's margins, the frames, then the room left); placed frames
+    // stand where they are placed. A name the field table lacks stops the build.
+    void build(const QList<Frame>& frames, const QList<QWidget*>& pages);
+    // The same onto the pages of a tab control.
+    void build(const QList<Frame>& frames, QTabWidget* tabs);
+    // One line outside any frame, its pieces made in parent.
+    QHBoxLayout* buildLine(const Line& line, QWidget* parent);
+
+    // What the build made, by name: fields, captions, buttons, displays, named texts, frames.
+    QWidget* widget(const QString& name) const;
+    template <class W> W* widgetAs(const QString& name) const
+    {
+        return qobject_cast<W*>(widget(name));
+    }
+
+private:
+    QWidget* make(const Piece& piece, QWidget* parent);
+    void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
+    QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
+    void keep(QWidget* w);
+    void setMargins(QLayout* layout) const;
+
+    FieldTable m_fields;
+    LayoutStyle m_style;
+    QHash<QString, QWidget*> m_slots;
+    QHash<QString, std::function<QWidget*()>> m_makers;
+    QHash<QString, QWidget*> m_made;
+    QList<QWidget*> m_captions; // the line captions of the build, one width for all
+    QColor m_inside;            // the pieces' text colour where the titles have their own
+};
+
+} // namespace forms
