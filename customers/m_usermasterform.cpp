@@ -3,6 +3,7 @@
 #include "address/postcode.h"
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "customers/customercard.h"
@@ -80,12 +81,7 @@ QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& colu
     list->setHeaderLabels(columns);
     list->header()->setStretchLastSection(false);
     list->setUniformRowHeights(true);
-    // the selection stays visible when the list loses the focus
-    QPalette p = list->palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-               p.color(QPalette::Active, QPalette::HighlightedText));
-    list->setPalette(p);
+    KeepSelectionVisible(list);
     return list;
 }
 

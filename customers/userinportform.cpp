@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "customers/customercsv.h"
 #include "platform/database.h"
@@ -37,11 +38,7 @@ UserInportForm::UserInportForm(AppContext& context, qint64 folder, QWidget* pare
     m_list->setHeaderLabels({QStringLiteral("テキストフィールド"), QStringLiteral("アドレス帳フィールド")});
     m_list->setFixedSize(twips::toPixels(5400), twips::toPixels(3600));
     m_list->header()->setSectionResizeMode(QHeaderView::Stretch); // each half the width
-    QPalette p = m_list->palette(); // the selection stays visible without the focus
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-               p.color(QPalette::Active, QPalette::HighlightedText));
-    m_list->setPalette(p);
+    KeepSelectionVisible(m_list);
     layout->addWidget(m_list);
 
     m_combo = new QComboBox(this);

@@ -4,6 +4,7 @@
 #include "platform/errorlog.h"
 #include "manual/helpform.h"
 #include "platform/prompt.h"
+#include "platform/recordsave.h"
 #include "platform/twips.h"
 #include "platform/windowregistry.h"
 
@@ -219,6 +220,20 @@ void FieldWindow::tellWriteFailed(int code, const QString& cause, const QString&
     LogError(code, logCause.isEmpty() ? cause : logCause);
     Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(cause), msg::OkOnly | msg::Critical,
                     QStringLiteral("エラー"));
+}
+
+bool FieldWindow::tellSaveOutcome(const db::SaveOutcome& outcome, int code, const QString& goneText)
+{
+    if (outcome.status == db::SaveOutcome::Failed) {
+        tellWriteFailed(code, outcome.cause, outcome.logCause);
+        return false;
+    }
+    if (outcome.status == db::SaveOutcome::NoRow) {
+        LogError(code, "no row: " + outcome.cause);
+        Prompt::message(this, goneText, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace forms

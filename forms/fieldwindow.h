@@ -26,6 +26,10 @@
 
 #include <functional>
 
+namespace db {
+struct SaveOutcome;
+}
+
 class QPushButton;
 struct AppContext;
 
@@ -95,6 +99,9 @@ protected:
     // more than the user, the statement say) and tells the user "登録できませんでした。"
     // with the cause.
     void tellWriteFailed(int code, const QString& cause, const QString& logCause = {});
+    // The outcome of a save told: a failed write as above, a row that is gone logged with the
+    // code and told with goneText. True when the values were stored.
+    bool tellSaveOutcome(const db::SaveOutcome& outcome, int code, const QString& goneText);
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 #include "platform/twips.h"
 
 #include <QAbstractItemView>
+#include <QPalette>
 #include <QCoreApplication>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -182,4 +183,13 @@ void ScrollListViewLines(QAbstractItemView* lv, int index, long lines)
         if (!list)
             return;
     }
+}
+
+void KeepSelectionVisible(QAbstractItemView* lv)
+{
+    QPalette p = lv->palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
+    lv->setPalette(p);
 }

@@ -33,6 +33,9 @@ void ScrollListViewToItem(QAbstractItemView* lv, int index);
 // scrolls nothing. Gives the list the focus. Never fails.
 void ScrollListViewLines(QAbstractItemView* lv, int index, long lines);
 
+// The selected rows keep their highlight while the list does not have the focus.
+void KeepSelectionVisible(QAbstractItemView* lv);
+
 // --- what the callers read of their lists, in the same terms ---
 
 // The Top of the item with the 1-based index in twips (see above); 0 when there is none.

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "customers/customerlist.h"
@@ -77,10 +78,7 @@ QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& colu
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->header()->setStretchLastSection(false);
-    QPalette p = list->palette(); // the selection stays visible without the focus
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-    list->setPalette(p);
+    KeepSelectionVisible(list);
     return list;
 }
 

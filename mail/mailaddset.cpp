@@ -166,10 +166,7 @@ void MailAddSet::buildControls()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setStretchLastSection(false);
-    QPalette p = m_list->palette(); // the highlight stays visible without the focus
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-    m_list->setPalette(p);
+    KeepSelectionVisible(m_list);
     m_list->installEventFilter(this);
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { MailListView_Click(); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
@@ -419,17 +416,9 @@ bool MailAddSet::saveFields()
     request.columns = forms::columnsOf(binder()->table());
     request.wholeRow = true;
     db::Database masterdata(MasterData);
-    const db::SaveOutcome outcome = db::saveRow(masterdata, request);
-    if (outcome.status == db::SaveOutcome::Failed) {
-        tellWriteFailed(code::Update, outcome.cause, outcome.logCause);
+    if (!tellSaveOutcome(db::saveRow(masterdata, request), code::Update,
+                         QStringLiteral("登録できませんでした。\nこのアカウントは既に削除されています。")))
         return false;
-    }
-    if (outcome.status == db::SaveOutcome::NoRow) {
-        LogError(code::Update, "no row: " + outcome.cause);
-        Prompt::message(this, QStringLiteral("登録できませんでした。\nこのアカウントは既に削除されています。"),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
-        return false;
-    }
 
     if (m_passEdited) {
         const QString password = m_pass->text();

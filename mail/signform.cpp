@@ -90,10 +90,7 @@ void SignForm::buildControls()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     m_list->header()->setStretchLastSection(true);
-    QPalette p = m_list->palette(); // the highlight stays visible without the focus
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-    m_list->setPalette(p);
+    KeepSelectionVisible(m_list);
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { SignListView_Click(); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
         // a row reached with the keyboard is shown as a clicked one
@@ -294,17 +291,9 @@ bool SignForm::saveFields()
     request.columns = {QStringLiteral("Name"), QStringLiteral("body")};
     request.wholeRow = true;
     db::Database masterdata(MasterData);
-    const db::SaveOutcome outcome = db::saveRow(masterdata, request);
-    if (outcome.status == db::SaveOutcome::Failed) {
-        tellWriteFailed(code::Update, outcome.cause, outcome.logCause);
+    if (!tellSaveOutcome(db::saveRow(masterdata, request), code::Update,
+                         QStringLiteral("登録できませんでした。\nこの署名は既に削除されています。")))
         return false;
-    }
-    if (outcome.status == db::SaveOutcome::NoRow) {
-        LogError(code::Update, "no row: " + outcome.cause);
-        Prompt::message(this, QStringLiteral("登録できませんでした。\nこの署名は既に削除されています。"),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
-        return false;
-    }
     m_shownTitle = title;
     return true;
 }

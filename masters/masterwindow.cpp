@@ -101,12 +101,7 @@ void MasterWindow::buildControls(const QList<forms::Frame>& layout)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setStretchLastSection(true);
-    // the highlight stays visible when the list loses the focus
-    QPalette p = m_list->palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-               p.color(QPalette::Active, QPalette::HighlightedText));
-    m_list->setPalette(p);
+    KeepSelectionVisible(m_list);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
@@ -455,17 +450,9 @@ bool MasterWindow::saveFields()
     request.columns = forms::columnsOf(binder()->table()) + m_design.extraColumns;
     request.wholeRow = true;
     db::Database masterdata(MasterDatabase);
-    const db::SaveOutcome outcome = db::saveRow(masterdata, request);
-    if (outcome.status == db::SaveOutcome::Failed) {
-        tellWriteFailed(m_design.codes.update, outcome.cause);
+    if (!tellSaveOutcome(db::saveRow(masterdata, request), m_design.codes.update,
+                         QStringLiteral("登録できませんでした。\nこの項目は既に削除されています。")))
         return false;
-    }
-    if (outcome.status == db::SaveOutcome::NoRow) {
-        LogError(m_design.codes.update, "no row: " + outcome.cause);
-        Prompt::message(this, QStringLiteral("登録できませんでした。\nこの項目は既に削除されています。"),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
-        return false;
-    }
     binder()->setChanged(false);
     loadList(Show::Position, m_currentPosition);
     return true;

@@ -183,18 +183,8 @@ bool SheetWindow::saveFields()
     if (requests.isEmpty())
         return true;
     db::Database kakunin(project::ProjectDatabase);
-    const db::SaveOutcome outcome = db::saveRows(kakunin, requests);
-    if (outcome.status == db::SaveOutcome::Failed) {
-        tellWriteFailed(m_saveErrorCode, outcome.cause, outcome.logCause);
-        return false;
-    }
-    if (outcome.status == db::SaveOutcome::NoRow) {
-        LogError(m_saveErrorCode, "no row: " + outcome.cause);
-        Prompt::message(this, QStringLiteral("物件が見つかりません。　内容を登録できませんでした。"),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
-        return false;
-    }
-    return true;
+    return tellSaveOutcome(db::saveRows(kakunin, requests), m_saveErrorCode,
+                           QStringLiteral("物件が見つかりません。　内容を登録できませんでした。"));
 }
 
 void SheetWindow::setVisible(bool visible)

@@ -438,20 +438,9 @@ bool P_KirokuboForm::SaveRecordBook()
     if (!m_loaded)
         return false;
     const QList<db::Record> book = binder()->collectAll();
-    const db::SaveOutcome outcome = SaveKirokuboRows(projectKey(), book);
-    if (outcome.status == db::SaveOutcome::Failed) {
-        LogError(SheetSaveError, outcome.cause);
-        Prompt::message(this, QStringLiteral("登録できませんでした。\n%1").arg(outcome.cause),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+    if (!tellSaveOutcome(SaveKirokuboRows(projectKey(), book), SheetSaveError,
+                         QStringLiteral("業務記録簿の行が見つかりません。　内容を登録できませんでした。")))
         return false;
-    }
-    if (outcome.status == db::SaveOutcome::NoRow) {
-        LogError(SheetSaveError, "no row: " + outcome.cause);
-        Prompt::message(this,
-                        QStringLiteral("業務記録簿の行が見つかりません。　内容を登録できませんでした。"),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
-        return false;
-    }
     if (isCurrentProject())
         context().project.record.KirokuboRecords = book;
 
