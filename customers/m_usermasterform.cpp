@@ -332,14 +332,9 @@ void M_UserMasterForm::LoadWindowPosition()
                 ColumnWidths[i] = stored.widths[i];
         if (!stored.top && !stored.left)
             return;
-        double top = stored.top.value_or(twips::fromPixels(pos().y()));
-        double left = stored.left.value_or(twips::fromPixels(pos().x()));
-        left = windowplace::clampedLeft(left, twips::fromPixels(width()));
-        move(twips::toPixels(left), twips::toPixels(top));
-        m_placed = true;
-        m_placedAt = pos();
-        m_placedTop = top;
-        m_placedLeft = left;
+        const double top = stored.top.value_or(twips::fromPixels(pos().y()));
+        const double left = stored.left.value_or(twips::fromPixels(pos().x()));
+        m_placement.place(this, top, left);
     } catch (const db::DbError& e) {
         tell(usererr::PositionLoad, QStringLiteral("画面の位置を読み込めませんでした。"), e);
     }
@@ -347,19 +342,9 @@ void M_UserMasterForm::LoadWindowPosition()
 
 void M_UserMasterForm::SaveWindowPosition()
 {
-    QList<int> widths;
-    for (int i = 0; i < 3; ++i) {
-        const int shown = m_customers->header()->sectionSize(i);
-        // a column the user left as it was keeps its twips exactly
-        widths << (shown == twips::toPixels(ColumnWidths[i])
-                       ? ColumnWidths[i]
-                       : int(std::lround(twips::fromPixels(shown))));
-    }
-    const bool unmoved = m_placed && pos() == m_placedAt;
-    const double top = unmoved ? m_placedTop : twips::fromPixels(pos().y());
-    const double left = unmoved ? m_placedLeft : twips::fromPixels(pos().x());
     try {
-        windowplace::save(context(), windowplace::userColumns(), top, left, widths);
+        windowplace::save(context(), windowplace::userColumns(), m_placement.top(this),
+                          m_placement.left(this), windowplace::shownWidths(m_customers->header(), ColumnWidths));
     } catch (const db::DbError& e) {
         LogError(usererr::PositionSave, e.logText()); // the window closes all the same
     }

@@ -14,6 +14,7 @@
 // the first folder is listed, highlighted, and new customers are filed in it.
 
 #include "customers/customerlist.h"
+#include "customers/windowplace.h"
 #include "forms/fieldwindow.h"
 
 #include <QList>
@@ -175,8 +176,5 @@ private:
     bool m_filling = false;    // a load is putting a customer into the fields
     // Where the window and its columns were put from OptionMaster, so that a close without
     // a move stores the same twips again.
-    QPoint m_placedAt;
-    double m_placedTop = 0;
-    double m_placedLeft = 0;
-    bool m_placed = false;
+    windowplace::Placement m_placement;
 };

@@ -3,6 +3,10 @@
 #include "app/appcontext.h"
 #include "options/optionmaster.h"
 #include "platform/database.h"
+#include "platform/twips.h"
+
+#include <QHeaderView>
+#include <QWidget>
 
 #include <cmath>
 
@@ -71,6 +75,42 @@ int defaultWidth(int listTwips, int divisor)
 double clampedLeft(double left, double windowWidth)
 {
     return left < minRightEdge - windowWidth ? minRightEdge - windowWidth : left;
+}
+
+void Placement::place(QWidget* window, double top, double left)
+{
+    left = clampedLeft(left, twips::fromPixels(window->width()));
+    window->move(twips::toPixels(left), twips::toPixels(top));
+    m_placed = true;
+    m_at = window->pos();
+    m_top = top;
+    m_left = left;
+}
+
+bool Placement::unmoved(const QWidget* window) const
+{
+    return m_placed && window->pos() == m_at;
+}
+
+double Placement::top(const QWidget* window) const
+{
+    return unmoved(window) ? m_top : twips::fromPixels(window->pos().y());
+}
+
+double Placement::left(const QWidget* window) const
+{
+    return unmoved(window) ? m_left : twips::fromPixels(window->pos().x());
+}
+
+QList<int> shownWidths(const QHeaderView* header, const QList<int>& stored)
+{
+    QList<int> widths;
+    for (int i = 0; i < stored.size(); ++i) {
+        const int shown = header->sectionSize(i);
+        widths << (shown == twips::toPixels(stored[i]) ? stored[i]
+                                                       : int(std::lround(twips::fromPixels(shown))));
+    }
+    return widths;
 }
 
 } // namespace windowplace

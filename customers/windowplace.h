@@ -5,12 +5,15 @@
 // a position adds the default options row and stores no position in it.
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 struct AppContext;
+class QHeaderView;
+class QWidget;
 
 namespace windowplace {
 
@@ -47,5 +50,29 @@ int defaultWidth(int listTwips, int divisor);
 // The left edge that keeps the window's right edge at least 2000 twips from the screen's
 // left edge.
 double clampedLeft(double left, double windowWidth);
+
+// A window put at its stored place. Closing it where it was put stores the very twips that
+// were read, not their round trip through pixels.
+class Placement {
+public:
+    // Moves the window to the stored place, its left edge clamped as above.
+    void place(QWidget* window, double top, double left);
+    bool placed() const { return m_placed; }
+    QPoint at() const { return m_at; }
+    // The window's place to store, in twips.
+    double top(const QWidget* window) const;
+    double left(const QWidget* window) const;
+
+private:
+    bool unmoved(const QWidget* window) const;
+    QPoint m_at;
+    double m_top = 0;
+    double m_left = 0;
+    bool m_placed = false;
+};
+
+// The widths of a list's columns to store, in twips, one per stored width: a column the
+// user left as it was keeps its stored twips exactly.
+QList<int> shownWidths(const QHeaderView* header, const QList<int>& stored);
 
 } // namespace windowplace

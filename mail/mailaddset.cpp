@@ -217,13 +217,8 @@ void MailAddSet::LoadWindowPosition()
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         const double top = stored.top.value_or(twips::fromPixels(avail.center().y() - height() / 2));
-        double left = stored.left.value_or(twips::fromPixels(avail.center().x() - width() / 2));
-        left = windowplace::clampedLeft(left, twips::fromPixels(width()));
-        move(twips::toPixels(left), twips::toPixels(top));
-        m_placed = true;
-        m_placedAt = pos();
-        m_placedTop = top;
-        m_placedLeft = left;
+        const double left = stored.left.value_or(twips::fromPixels(avail.center().x() - width() / 2));
+        m_placement.place(this, top, left);
     } catch (const db::DbError& e) {
         LogError(code::PositionLoad, e.logText());
     }
@@ -231,18 +226,9 @@ void MailAddSet::LoadWindowPosition()
 
 void MailAddSet::SaveWindowPosition()
 {
-    QList<int> widths;
-    for (int i = 0; i < 2; ++i) {
-        const int shown = m_list->header()->sectionSize(i);
-        // a column the user left as it was keeps its twips exactly
-        widths << (shown == twips::toPixels(m_widths[i]) ? m_widths[i]
-                                                         : int(std::lround(twips::fromPixels(shown))));
-    }
-    const bool unmoved = m_placed && pos() == m_placedAt;
-    const double top = unmoved ? m_placedTop : twips::fromPixels(pos().y());
-    const double left = unmoved ? m_placedLeft : twips::fromPixels(pos().x());
     try {
-        windowplace::save(context(), mailColumns(), top, left, widths);
+        windowplace::save(context(), mailColumns(), m_placement.top(this), m_placement.left(this),
+                          windowplace::shownWidths(m_list->header(), m_widths));
     } catch (const db::DbError& e) {
         LogError(code::PositionSave, e.logText());
     }
@@ -523,8 +509,8 @@ void MailAddSet::showEvent(QShowEvent* event)
     forms::FieldWindow::showEvent(event);
     if (m_firstShow) {
         m_firstShow = false;
-        if (m_placed)
-            move(m_placedAt);
+        if (m_placement.placed())
+            move(m_placement.at());
         Reload();
     }
 }

@@ -15,6 +15,7 @@
 // - Every write reloads the program's account list (MailAccounts), and so does every close.
 //   The window's place and its list's column widths are kept in OptionMaster.
 
+#include "customers/windowplace.h"
 #include "forms/fieldwindow.h"
 
 #include <QList>
@@ -86,8 +87,5 @@ private:
     bool m_leftForOtherWindow = false;
     bool m_selecting = false;
     QList<int> m_widths{0, 0}; // column widths in twips as placed
-    QPoint m_placedAt;
-    double m_placedTop = 0;
-    double m_placedLeft = 0;
-    bool m_placed = false;
+    windowplace::Placement m_placement;
 };
