@@ -344,17 +344,17 @@ void MailAddSetTest::comingBackKeepsUnsavedEdits()
         other.show();
         QApplication::setActiveWindow(&other);
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         other.hide();
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
     };
     // another account written meanwhile shows after coming back (no edits held)
     clickRow(w, 2);
     addAccount(QStringLiteral("三"), "three@x.jp");
     goAwayAndBack();
-    QCOMPARE(listRows(w).size(), 3);
+    QTRY_COMPARE(listRows(w).size(), 3);
     QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("一"));
 
     typeInto(w, "MailText", "x");

@@ -278,9 +278,8 @@ void SignFormTest::neverSmallerThanItsMinimum()
     w->resize(100, 100);
     QCOMPARE(w->size(), QSize(twips::toPixels(6000), twips::toPixels(6000)));
     w->resize(700, 600);
-    QTest::qWait(10);
     QPushButton* apply = button(w, "UpDateBtn");
-    QCOMPARE(apply->geometry().left(), 700 - twips::toPixels(1065));
+    QTRY_COMPARE(apply->geometry().left(), 700 - twips::toPixels(1065));
     QCOMPARE(button(w, "SendBtn")->geometry().top(), apply->geometry().top());
     QCOMPARE(body(w)->width(), w->list()->width());
     QCOMPARE(w->list()->width(), 700 - twips::toPixels(350));
