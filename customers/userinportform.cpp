@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "forms/layouttable.h"
 #include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "customers/customercsv.h"
@@ -10,15 +11,29 @@
 #include "platform/twips.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace {
 constexpr int loadError = -196;   // the file's first line could not be read
 constexpr int importError = -231; // the import stored nothing
+
+// The columns of the file and the fields they go to, the chooser of a field under them,
+// 登録 and ｷｬﾝｾﾙ at the bottom right.
+const QList<forms::Frame>& importLayout()
+{
+    using namespace forms;
+    static const QList<Frame> frames{
+        {{}, {}, 0,
+         {{slot("ListView1").shares()},
+          {slot("Combo1").shares()},
+          {stretch(), button("SaveBtn", QStringLiteral("登録")), button("CanselBtn", QStringLiteral("ｷｬﾝｾﾙ"))}}},
+    };
+    return frames;
+}
+
 } // namespace
 
 UserInportForm::UserInportForm(AppContext& context, qint64 folder, QWidget* parent)
@@ -28,37 +43,30 @@ UserInportForm::UserInportForm(AppContext& context, qint64 folder, QWidget* pare
     setWindowTitle(QStringLiteral("顧客マスターCSVインポート"));
     m_ctx.customers.ImportedCount = -1;
 
-    auto* layout = new QVBoxLayout(this);
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName("ListView1");
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setHeaderLabels({QStringLiteral("テキストフィールド"), QStringLiteral("アドレス帳フィールド")});
-    m_list->setFixedSize(twips::toPixels(5400), twips::toPixels(3600));
-    m_list->header()->setSectionResizeMode(QHeaderView::Stretch); // each half the width
-    KeepSelectionVisible(m_list);
-    layout->addWidget(m_list);
-
-    m_combo = new QComboBox(this);
-    m_combo->setObjectName("Combo1");
-    m_combo->addItems(customers::AddressBookFieldNames());
-    m_combo->setCurrentIndex(-1);
-    layout->addWidget(m_combo);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* save = new QPushButton(QStringLiteral("登録"), this);
-    save->setObjectName("SaveBtn");
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    cancel->setObjectName("CanselBtn");
-    for (QPushButton* b : {save, cancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    forms::LayoutBuilder layout({}, forms::LayoutStyle::platform());
+    layout.provide("ListView1", [this] {
+        m_list = new QTreeWidget;
+        m_list->setRootIsDecorated(false);
+        m_list->setAllColumnsShowFocus(true);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_list->setHeaderLabels({QStringLiteral("テキストフィールド"), QStringLiteral("アドレス帳フィールド")});
+        m_list->setFixedSize(twips::toPixels(5400), twips::toPixels(3600));
+        m_list->header()->setSectionResizeMode(QHeaderView::Stretch); // each half the width
+        KeepSelectionVisible(m_list);
+        return m_list;
+    });
+    layout.provide("Combo1", [this] {
+        m_combo = new QComboBox;
+        m_combo->addItems(customers::AddressBookFieldNames());
+        m_combo->setCurrentIndex(-1);
+        return m_combo;
+    });
+    layout.build(importLayout(), {this});
+    // the window is as large as what it shows: the chooser, when shown, makes it taller
+    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    auto* save = layout.widgetAs<QPushButton>("SaveBtn");
+    auto* cancel = layout.widgetAs<QPushButton>("CanselBtn");
 
     connect(save, &QPushButton::clicked, this, [this] { SaveBtn_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });

@@ -5,19 +5,16 @@
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "forms/enterorder.h"
+#include "forms/layouttable.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <QEvent>
 
 namespace {
@@ -30,6 +27,30 @@ bool holds(const QString& text, const QString& part)
     return !text.isEmpty() && text.contains(part, Qt::CaseSensitive);
 }
 
+const forms::FieldTable searchBoxes{forms::line("NameText"), forms::line("MailText"), forms::line("TelText")};
+
+// The three boxes with 検索開始 at their right, the customers found under them, 転送 and 閉じる
+// at the bottom right.
+const QList<forms::Frame>& searchLayout()
+{
+    using namespace forms;
+    static const QList<Frame> frames{
+        Frame{{}, {}, 0,
+              {{fixed(QStringLiteral("名前：")).named("Label1"), field("NameText")},
+               {fixed(QStringLiteral("電子メール：")).named("Label2"), field("MailText")},
+               {fixed(QStringLiteral("電話番号：")).named("Label3"), field("TelText")}}}
+            .inColumns()
+            .withSide({button("SrchBtn", QStringLiteral("検索開始"))
+                           .tipped(QStringLiteral("名前・電子メール・電話番号で顧客名を検索でいます。"))}),
+        {{}, {}, 0,
+         {Line{slot("UserListView").shares()}.fills(),
+          {stretch(),
+           button("SendBtn", QStringLiteral("転送")).tipped(QStringLiteral("選択された顧客名を転送します。")),
+           button("CloseBtn", QStringLiteral("閉じる")).tipped(QStringLiteral("顧客名検索を閉じます。"))}}},
+    };
+    return frames;
+}
+
 } // namespace
 
 UserSrchForm::UserSrchForm(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(context)
@@ -38,53 +59,32 @@ UserSrchForm::UserSrchForm(AppContext& context, QWidget* parent) : QDialog(paren
     setWindowTitle(QStringLiteral("顧客名検索"));
     setModal(true);
 
-    auto* grid = new QGridLayout;
-    auto addBox = [&](int row, const char* labelName, const QString& label, const char* name,
-                      bool imeOn) {
-        auto* l = new QLabel(label);
-        l->setObjectName(labelName);
-        auto* e = new QLineEdit;
-        e->setObjectName(name);
-        e->setAttribute(Qt::WA_InputMethodEnabled, imeOn);
-        grid->addWidget(l, row, 0);
-        grid->addWidget(e, row, 1);
-        return e;
-    };
-    m_name = addBox(0, "Label1", QStringLiteral("名前："), "NameText", true);
-    m_mail = addBox(1, "Label2", QStringLiteral("電子メール："), "MailText", false);
-    m_tel = addBox(2, "Label3", QStringLiteral("電話番号："), "TelText", false);
-    auto* search = new QPushButton(QStringLiteral("検索開始"));
-    search->setObjectName("SrchBtn");
-    search->setToolTip(QStringLiteral("名前・電子メール・電話番号で顧客名を検索でいます。"));
-    grid->addWidget(search, 0, 2, 3, 1, Qt::AlignVCenter);
-
-    m_list = new QTreeWidget;
-    m_list->setObjectName("UserListView");
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("メールアドレス"),
-                             QStringLiteral("電話番号"), QStringLiteral("都道府県")});
-    m_list->setMinimumWidth(480);
-    m_list->header()->setStretchLastSection(false);
-    m_list->installEventFilter(this);
-
-    m_send = new QPushButton(QStringLiteral("転送"));
-    m_send->setObjectName("SendBtn");
-    m_send->setToolTip(QStringLiteral("選択された顧客名を転送します。"));
+    forms::LayoutBuilder layout(searchBoxes, forms::LayoutStyle::platform());
+    layout.provide("UserListView", [this] {
+        m_list = new QTreeWidget;
+        m_list->setRootIsDecorated(false);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_list->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("メールアドレス"),
+                                 QStringLiteral("電話番号"), QStringLiteral("都道府県")});
+        m_list->setMinimumWidth(480);
+        m_list->header()->setStretchLastSection(false);
+        m_list->installEventFilter(this);
+        return m_list;
+    });
+    layout.build(searchLayout(), {this});
+    m_name = layout.widgetAs<QLineEdit>("NameText");
+    m_name->setAttribute(Qt::WA_InputMethodEnabled, true);
+    m_mail = layout.widgetAs<QLineEdit>("MailText");
+    m_mail->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_tel = layout.widgetAs<QLineEdit>("TelText");
+    m_tel->setAttribute(Qt::WA_InputMethodEnabled, false);
+    auto* search = layout.widgetAs<QPushButton>("SrchBtn");
+    m_send = layout.widgetAs<QPushButton>("SendBtn");
     m_send->setEnabled(false);
-    auto* close = new QPushButton(QStringLiteral("閉じる"));
-    close->setObjectName("CloseBtn");
-    close->setToolTip(QStringLiteral("顧客名検索を閉じます。"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_send);
-    buttons->addWidget(close);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    outer->addWidget(m_list, 1);
-    outer->addLayout(buttons);
+    auto* close = layout.widgetAs<QPushButton>("CloseBtn");
+    for (QPushButton* b : {search, m_send, close})
+        b->setAutoDefault(true); // Enter presses the button that has the focus
 
     auto* enter = new EnterOrder(this);
     for (QLineEdit* e : {m_name, m_mail, m_tel})

@@ -4,10 +4,12 @@
 #include "platform/twips.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -105,6 +107,20 @@ Piece cell(const QList<Piece>& pieces)
     return p;
 }
 
+LayoutStyle LayoutStyle::platform()
+{
+    LayoutStyle s;
+    s.lineHeight = 0;
+    s.pageMargins = QMargins(-1, -1, -1, -1);
+    s.frameSpacing = -1;
+    s.frameMargins = QMargins(-1, -1, -1, -1);
+    s.lineSpacing = -1;
+    s.pieceSpacing = -1;
+    s.captionSpacing = -1;
+    s.fillPage = true;
+    return s;
+}
+
 LayoutStyle LayoutStyle::compact()
 {
     LayoutStyle s;
@@ -116,6 +132,53 @@ LayoutStyle LayoutStyle::compact()
 }
 
 // ---------------------------------------------------------------------------------------
+
+// Places the pieces that follow the size of their frame, again whenever it changes; a
+// minimized window keeps its layout.
+class LayoutBuilder::Follower : public QObject {
+public:
+    explicit Follower(QWidget* frame) : QObject(frame), m_frame(frame) { frame->installEventFilter(this); }
+    void add(QWidget* w, const Piece& piece) { m_pieces.append({w, piece.place, piece.docked}); }
+
+    void place()
+    {
+        const int width = int(twips::fromPixels(m_frame->width()));
+        int height = int(twips::fromPixels(m_frame->height()));
+        for (const Placed& p : std::as_const(m_pieces)) {
+            if (!p.docked || !p.widget)
+                continue;
+            const int own = p.widget->sizeHint().height();
+            p.widget->setGeometry(0, m_frame->height() - own, m_frame->width(), own);
+            height -= int(twips::fromPixels(own));
+        }
+        for (const Placed& p : std::as_const(m_pieces)) {
+            if (p.docked || !p.widget)
+                continue;
+            const int left = p.place.left() < 0 ? width + p.place.left() : p.place.left();
+            const int top = p.place.top() < 0 ? height + p.place.top() : p.place.top();
+            placeTwips(p.widget, left, top, p.place.width() > 0 ? p.place.width() : width - left + p.place.width(),
+                       p.place.height() > 0 ? p.place.height() : height - top + p.place.height());
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_frame && (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange)
+            && !m_frame->window()->isMinimized())
+            place();
+        return false;
+    }
+
+private:
+    struct Placed {
+        QPointer<QWidget> widget;
+        QRect place;
+        bool docked;
+    };
+    QWidget* m_frame;
+    QList<Placed> m_pieces;
+};
 
 LayoutBuilder::LayoutBuilder(const FieldTable& fields, LayoutStyle style)
     : m_fields(fields), m_style(std::move(style))
@@ -218,7 +281,12 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         p.setColor(QPalette::WindowText, m_inside);
         w->setPalette(p);
     }
-    if (!piece.place.isNull()) {
+    if (piece.followsSize || piece.docked) {
+        Follower*& follower = m_followers[parent];
+        if (!follower)
+            follower = new Follower(parent);
+        follower->add(w, piece);
+    } else if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
         if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
@@ -284,7 +352,7 @@ void LayoutBuilder::setMargins(QLayout* layout) const
         layout->setContentsMargins(m_style.frameMargins);
 }
 
-QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills)
+QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills, bool nested)
 {
     const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
     QWidget* host = page;
@@ -307,11 +375,21 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         host = new QWidget(page);
         host->setGeometry(inPixels(frame.place));
     }
+    // The frame's own layout: on its box, or in the page's column when it has no box there
+    m_nested = nullptr;
+    nested = nested && host == page;
+    const auto own = [&](QLayout* layout) {
+        if (nested)
+            m_nested = layout;
+        else
+            host->setLayout(layout);
+        setMargins(layout);
+    };
 
     bool placed = false;
     for (const Line& line : frame.lines)
         for (const Piece& piece : line.pieces)
-            placed = placed || !piece.place.isNull();
+            placed = placed || !piece.place.isNull() || piece.docked;
 
     if (placed) {
         // Every piece where the design puts it.
@@ -320,17 +398,16 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
                 make(piece, host);
     } else if (frame.columns) {
         QGridLayout* grid = nullptr;
+        QVBoxLayout* side = nullptr;
         if (frame.side.isEmpty()) {
-            grid = new QGridLayout(host);
-            setMargins(grid);
+            grid = new QGridLayout;
+            own(grid);
         } else {
-            auto* outer = new QHBoxLayout(host);
-            setMargins(outer);
+            auto* outer = new QHBoxLayout;
+            own(outer);
             grid = new QGridLayout;
             outer->addLayout(grid, 1);
-            auto* side = new QVBoxLayout;
-            for (int i = 0; i < frame.side.size(); ++i)
-                side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
+            side = new QVBoxLayout;
             outer->addLayout(side);
         }
         grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
@@ -348,8 +425,13 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
                 }
                 c += piece.span;
             }
+            if (frame.lines[r].fill)
+                grid->setRowStretch(r, 1);
             columns = qMax(columns, c);
         }
+        // the side made after the grid, so that the Tab order follows the table
+        for (int i = 0; side && i < frame.side.size(); ++i)
+            side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
         if (fills)
             grid->setRowStretch(int(frame.lines.size()), 1);
         if (!frame.columnStretch.isEmpty())
@@ -358,8 +440,8 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         else if (columns > 0)
             grid->setColumnStretch(columns - 1, 1);
     } else if (hasCaptions(frame)) {
-        auto* grid = new QGridLayout(host);
-        setMargins(grid);
+        auto* grid = new QGridLayout;
+        own(grid);
         grid->setHorizontalSpacing(m_style.captionSpacing);
         grid->setVerticalSpacing(m_style.lineSpacing);
         grid->setColumnStretch(1, 1);
@@ -389,18 +471,20 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             fillLine(row, line, host);
             grid->addWidget(label, r, 0);
             grid->addLayout(row, r, 1);
+            if (line.fill)
+                grid->setRowStretch(r, 1);
             ++r;
         }
         if (fills)
             grid->setRowStretch(r, 1);
     } else {
-        auto* lines = new QVBoxLayout(host);
-        setMargins(lines);
+        auto* lines = new QVBoxLayout;
+        own(lines);
         lines->setSpacing(m_style.lineSpacing);
         for (const Line& line : frame.lines) {
             auto* row = new QHBoxLayout;
             fillLine(row, line, host);
-            lines->addLayout(row);
+            lines->addLayout(row, line.fill ? 1 : 0);
         }
     }
     m_inside = QColor();
@@ -413,6 +497,10 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
 {
     m_captions.clear();
     QHash<QWidget*, QVBoxLayout*> columns;
+    QHash<QWidget*, int> flowing; // the frames of each page that are not placed
+    for (const Frame& frame : frames)
+        if (frame.place.isNull() && frame.page >= 0 && frame.page < pages.size())
+            ++flowing[pages[frame.page]];
     QHBoxLayout* row = nullptr;
     for (int i = 0; i < frames.size(); ++i) {
         const Frame& frame = frames[i];
@@ -423,27 +511,35 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         for (int j = i + 1; j < frames.size(); ++j)
             last = last && (frames[j].page != frame.page || !frames[j].place.isNull());
         const bool fills = m_style.fillPage && last && frame.place.isNull();
-        QWidget* built = buildFrame(frame, page, fills);
-        if (!frame.place.isNull() || built == page)
+        QWidget* built = buildFrame(frame, page, fills, flowing.value(page) > 1);
+        if (!frame.place.isNull() || (built == page && !m_nested))
             continue; // placed, or its pieces stand on the page
         QVBoxLayout*& column = columns[page];
         if (!column) {
             column = new QVBoxLayout(page);
-            column->setContentsMargins(m_style.pageMargins);
+            if (m_style.pageMargins.left() >= 0)
+                column->setContentsMargins(m_style.pageMargins);
             column->setSpacing(m_style.frameSpacing);
         }
+        QLayout* nested = m_nested;
+        const auto put = [&](QBoxLayout* box, int stretch) {
+            if (nested)
+                box->addLayout(nested, stretch);
+            else
+                box->addWidget(built, stretch);
+        };
         const bool nextBeside = i + 1 < frames.size() && frames[i + 1].beside
                              && frames[i + 1].page == frame.page;
         if (frame.beside && row) {
-            row->addWidget(built, 1);
+            put(row, 1);
         } else if (nextBeside) {
             row = new QHBoxLayout;
             row->setSpacing(m_style.besideSpacing);
-            row->addWidget(built, 1);
+            put(row, 1);
             column->addLayout(row);
         } else {
             row = nullptr;
-            column->addWidget(built, fills ? 1 : 0);
+            put(column, fills ? 1 : 0);
         }
     }
     if (!m_style.fillPage)
@@ -458,6 +554,10 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
     for (QWidget* label : std::as_const(m_captions))
         if (auto* grid = qobject_cast<QGridLayout*>(label->parentWidget()->layout()))
             grid->setColumnMinimumWidth(0, width);
+
+    for (Follower* follower : std::as_const(m_followers))
+        follower->place();
+    m_followers.clear();
 }
 
 void LayoutBuilder::build(const QList<Frame>& frames, QTabWidget* tabs)

@@ -14,9 +14,11 @@
 // - columns (inColumns()): the pieces of all lines stand in one grid, a piece covering
 //   span columns;
 // - places: a piece (or a frame) with a place (at(), in twips within its frame or page)
-//   stands exactly there, as the window's design gives it.
+//   stands exactly there, as the window's design gives it; a placed piece that follows()
+//   keeps to the edges of its frame as the window's size changes.
 //
-// A frame without title and name is no box: its pieces stand straight on the page.
+// A frame without title and name is no box: its pieces stand straight on the page (in
+// the page's column, one under the other, where the page has more than one).
 //
 //     const QList<Frame> frames{
 //         {"Frame1", "【建設地】", 0,
@@ -68,6 +70,8 @@ struct Piece {
     Qt::Alignment alignment; // of a text's words
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
+    bool followsSize = false; // its place follows the size of its frame (follows())
+    bool docked = false;      // along the bottom of its frame (docksBottom())
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
 
     Piece& wide(int pixels) { width = pixels; return *this; }
@@ -84,6 +88,12 @@ struct Piece {
         place = QRect(left, top, width, height);
         return *this;
     }
+    // A placed piece that follows the size of its frame (or page), placed again as that
+    // changes: a negative left or top counts from the right or bottom edge, a width or height
+    // of 0 or less reaches that far short of it. What is docked at the bottom is left out.
+    Piece& follows() { followsSize = true; return *this; }
+    // Stands along the bottom of its frame, as wide, at its own height (a status bar).
+    Piece& docksBottom() { docked = true; return *this; }
 };
 
 Piece field(const QString& name, int width = 0);
@@ -106,6 +116,7 @@ struct Line {
     QString caption; // in the caption column of the frame
     QList<Piece> pieces;
     QString captionName; // the caption's object name (none: "Label_<first field>")
+    bool fill = false;   // takes the height left in its frame (a list, a table)
 
     Line(std::initializer_list<Piece> list) : pieces(list) {}
     Line(QList<Piece> list) : pieces(std::move(list)) {}
@@ -115,6 +126,7 @@ struct Line {
         captionName = name;
         return *this;
     }
+    Line& fills() { fill = true; return *this; }
 };
 
 struct Frame {
@@ -155,7 +167,7 @@ struct Frame {
 // The measures a build keeps to.
 struct LayoutStyle {
     int lineHeight = 21;             // pixels: every piece of a line but notes and slots (0: their own)
-    QMargins pageMargins{4, 2, 4, 2};
+    QMargins pageMargins{4, 2, 4, 2}; // (-1 each: the platform's)
     int frameSpacing = 2;            // between the frames of a page
     int besideSpacing = 4;           // between frames side by side
     QMargins frameMargins{6, 2, 6, 4}; // (-1 each: the platform's)
@@ -172,6 +184,9 @@ struct LayoutStyle {
 
     // Lines of 19 pixels, one pixel apart (the sheets with many lines).
     static LayoutStyle compact();
+    // The platform's margins and spacings (-1 each), each control at its own height, the
+    // last frame of a page taking the room left (the dialogs that grow with their window).
+    static LayoutStyle platform();
 };
 
 class LayoutBuilder {
@@ -204,7 +219,7 @@ public:
 private:
     QWidget* make(const Piece& piece, QWidget* parent);
     void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
-    QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
+    QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills, bool nested);
     void keep(QWidget* w);
     void setMargins(QLayout* layout) const;
 
@@ -215,6 +230,9 @@ private:
     QHash<QString, QWidget*> m_made;
     QList<QWidget*> m_captions; // the line captions of the build, one width for all
     QColor m_inside;            // the pieces' text colour where the titles have their own
+    QLayout* m_nested = nullptr; // the layout of a frame without box among others of its page
+    class Follower;
+    QHash<QWidget*, Follower*> m_followers; // by the frame whose size the pieces follow
 };
 
 } // namespace forms

@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -49,12 +48,42 @@ constexpr int Update = -193;
 
 constexpr int MinimumTwips = 6000;
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& tip)
+// The list of titles over the body, as wide as the window; the buttons along the bottom
+// above the status bar (適用, 転送 and 閉じる at the right edge); the body down to the buttons.
+const QList<forms::Frame>& signLayout()
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    return b;
+    using namespace forms;
+    static const QList<Frame> frames{
+        {{}, {}, 0,
+         {{slot("SignListView").at(120, 120, -230, 2175).follows(),
+           field("BodyText").at(120, 2400, -230, -595).follows(),
+           slot("HelpBtn").at(120, -537, 460, 460).follows(),
+           button("NewMakeBtn", QStringLiteral("新規作成"))
+               .tipped(QStringLiteral("署名・メルマガ内容を新規に作成します。"))
+               .at(960, -495, 975, 375)
+               .follows(),
+           button("DelBtn", QStringLiteral("削除"))
+               .tipped(QStringLiteral("表示されている署名・メルマガを削除します。"))
+               .at(2040, -495, 975, 375)
+               .follows(),
+           button("CancelCommand", QStringLiteral("閉じる"))
+               .tipped(QStringLiteral("署名登録を閉じます。"))
+               .at(-2745, -495, 795, 375)
+               .follows(),
+           button("SendBtn", QStringLiteral("転送"))
+               .tipped(QStringLiteral("選択された署名・メルマガ内容を転送します。"))
+               .at(-1905, -495, 795, 375)
+               .follows(),
+           slot("StatusBar1").docksBottom(),
+           slot("UpDateBtn").at(-1065, -495, 795, 375).follows()}}},
+    };
+    return frames;
+}
+
+const forms::FieldTable& signFields()
+{
+    static const forms::FieldTable table{forms::memo("body").named("BodyText").imeOn().enterPasses()};
+    return table;
 }
 
 } // namespace
@@ -66,31 +95,50 @@ SignForm::SignForm(AppContext& context, QWidget* parent) : forms::FieldWindow(co
     setCloseQuestion({QStringLiteral("内容が変更されていますが、登録しますか？"), QStringLiteral("登録確認"),
                       msg::YesNo | msg::Exclamation | msg::DefaultButton1});
     m_pickMode = context.mail.SignPickMode == 1;
-    buildControls();
-    forms::RecordBinder* b =
-        bindFields(db::table(MasterData, SignTable), {forms::memo("body").named("BodyText").imeOn().enterPasses()});
-    b->setHoldsRecord(false); // no text shown yet: typing is no edit
-    m_apply = applyButton(QStringLiteral("UpDateBtn"), QStringLiteral("適用"));
-    m_apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
-    m_send->setEnabled(m_pickMode);
-    m_del->setEnabled(false);
     setMinimumSize(twips::toPixels(MinimumTwips), twips::toPixels(MinimumTwips));
     resize(twips::toPixels(6735), twips::toPixels(7665));
-    layoutControls();
+    buildControls();
+    forms::RecordBinder* b = bindFields(db::table(MasterData, SignTable), signFields());
+    b->setHoldsRecord(false); // no text shown yet: typing is no edit
+    m_send->setEnabled(m_pickMode);
+    m_del->setEnabled(false);
     LoadSignatureList();
 }
 
 void SignForm::buildControls()
 {
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName("SignListView");
-    m_list->setHeaderLabels({QStringLiteral("署名タイトル")});
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    m_list->header()->setStretchLastSection(true);
-    KeepSelectionVisible(m_list);
+    forms::LayoutBuilder layout(signFields());
+    layout.provide("SignListView", [this] {
+        m_list = new QTreeWidget;
+        m_list->setHeaderLabels({QStringLiteral("署名タイトル")});
+        m_list->setRootIsDecorated(false);
+        m_list->setUniformRowHeights(true);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_list->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+        m_list->header()->setStretchLastSection(true);
+        KeepSelectionVisible(m_list);
+        return m_list;
+    });
+    layout.provide("HelpBtn", [this] {
+        m_help = helpButton(QStringLiteral("HelpBtn"));
+        setHelpPage(QStringLiteral("\\MANUAL\\sgin.html"));
+        disconnect(m_help, &QPushButton::clicked, nullptr, nullptr);
+        connect(m_help, &QPushButton::clicked, this,
+                [this] { ShowManualPage(context(), QStringLiteral("\\MANUAL\\sgin.html"), this); });
+        return m_help;
+    });
+    layout.provide("StatusBar1", [this] {
+        m_status = new QStatusBar;
+        m_status->setSizeGripEnabled(true);
+        return m_status;
+    });
+    layout.provide("UpDateBtn", [this] {
+        m_apply = applyButton(QStringLiteral("UpDateBtn"), QStringLiteral("適用"));
+        m_apply->setToolTip(QStringLiteral("編集された内容を更新します。"));
+        return m_apply;
+    });
+    layout.build(signLayout(), {this});
+
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { SignListView_Click(); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
         // a row reached with the keyboard is shown as a clicked one
@@ -107,71 +155,20 @@ void SignForm::buildControls()
             setUnsavedEdits(true);
     });
 
-    m_body = new QPlainTextEdit(this);
-    m_body->setObjectName("BodyText");
+    m_body = layout.widgetAs<QPlainTextEdit>("BodyText");
     m_body->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_body->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
 
-    m_help = helpButton(QStringLiteral("HelpBtn"));
-    setHelpPage(QStringLiteral("\\MANUAL\\sgin.html"));
-    disconnect(m_help, &QPushButton::clicked, nullptr, nullptr);
-    connect(m_help, &QPushButton::clicked, this,
-            [this] { ShowManualPage(context(), QStringLiteral("\\MANUAL\\sgin.html"), this); });
-    m_new = button(this, "NewMakeBtn", QStringLiteral("新規作成"), QStringLiteral("署名・メルマガ内容を新規に作成します。"));
+    m_new = layout.widgetAs<QPushButton>("NewMakeBtn");
     connect(m_new, &QPushButton::clicked, this, [this] { NewMakeBtn_Click(); });
-    m_del = button(this, "DelBtn", QStringLiteral("削除"), QStringLiteral("表示されている署名・メルマガを削除します。"));
+    m_del = layout.widgetAs<QPushButton>("DelBtn");
     connect(m_del, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
-    m_close = button(this, "CancelCommand", QStringLiteral("閉じる"), QStringLiteral("署名登録を閉じます。"));
+    m_close = layout.widgetAs<QPushButton>("CancelCommand");
     connect(m_close, &QPushButton::clicked, this, [this] { CancelCommand_Click(); });
-    m_send = button(this, "SendBtn", QStringLiteral("転送"), QStringLiteral("選択された署名・メルマガ内容を転送します。"));
+    m_send = layout.widgetAs<QPushButton>("SendBtn");
     connect(m_send, &QPushButton::clicked, this, [this] { SignListView_DblClick(); });
-
-    m_status = new QStatusBar(this);
-    m_status->setObjectName("StatusBar1");
-    m_status->setSizeGripEnabled(true);
-}
-
-// The controls follow the window's size: the buttons along the bottom (適用, 転送 and
-// 閉じる at the right edge), the list and the body as wide as the window, the body down to
-// the buttons.
-void SignForm::layoutControls()
-{
-    if (!m_apply)
-        return;
-    const int w = int(twips::fromPixels(width()));
-    const int h = int(twips::fromPixels(height()));
-    const int statusHeight = int(twips::fromPixels(m_status->sizeHint().height()));
-    m_status->setGeometry(0, height() - m_status->sizeHint().height(), width(), m_status->sizeHint().height());
-    const int buttonHeight = 375;
-    int top = h - statusHeight - buttonHeight - 120;
-    top = qMax(top, 2400 + 600);
-    const int applyLeft = w - 1065;
-    forms::placeTwips(m_apply, applyLeft, top, 795, buttonHeight);
-    forms::placeTwips(m_send, applyLeft - 840, top, 795, buttonHeight);
-    forms::placeTwips(m_close, applyLeft - 1680, top, 795, buttonHeight);
-    forms::placeTwips(m_help, 120, top - 42, 460, 460);
-    forms::placeTwips(m_new, 960, top, 975, buttonHeight);
-    forms::placeTwips(m_del, 2040, top, 975, buttonHeight);
-    const int listWidth = w - 350;
-    forms::placeTwips(m_list, 120, 120, listWidth, 2175);
-    forms::placeTwips(m_body, 120, 2400, listWidth, top - 2400 - 100);
-}
-
-void SignForm::resizeEvent(QResizeEvent* event)
-{
-    forms::FieldWindow::resizeEvent(event);
-    if (isMinimized())
-        return; // a minimized window keeps its layout
-    layoutControls();
-}
-
-void SignForm::changeEvent(QEvent* event)
-{
-    forms::FieldWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !isMinimized())
-        layoutControls();
 }
 
 // ---------------------------------------------------------------------------------------

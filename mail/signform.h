@@ -46,12 +46,9 @@ signals:
 
 protected:
     bool saveFields() override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
-    void layoutControls();
     void highlight(int row);
     bool AskSaveChanges();
 

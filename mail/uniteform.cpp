@@ -1,20 +1,38 @@
 #include "mail/uniteform.h"
 
 #include "app/textroutines.h"
+#include "forms/layouttable.h"
 #include "platform/browser.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+namespace {
+
+// The list of files over the window's height, the buttons under it, then the folder.
+const QList<forms::Frame>& chooserLayout()
+{
+    using namespace forms;
+    static const QList<Frame> frames{
+        {{}, {}, 0,
+         {{fixed(QStringLiteral("ファイルリスト(&L)")).named("Label1").shares()},
+          Line{slot("FileList").shares()}.fills(),
+          {button("AddCommand", QStringLiteral("追加(&A)")).shares(), button("SendBtn", QStringLiteral("転送")).shares(),
+           button("UniteCommand", QStringLiteral("展開(&E)")).shares(),
+           button("CancelCommand", QStringLiteral("ｷｬﾝｾﾙ")).shares()},
+          {fixed(QStringLiteral("入力フォルダ")).named("Label2"), field("FolderText")}}},
+    };
+    return frames;
+}
+
+} // namespace
 
 UniteForm::UniteForm(QWidget* parent) : QDialog(parent)
 {
@@ -22,46 +40,24 @@ UniteForm::UniteForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("添付ファイルを選択"));
     resize(twips::toPixels(6600), twips::toPixels(4500));
 
-    auto* label1 = new QLabel(QStringLiteral("ファイルリスト(&L)"));
-    label1->setObjectName("Label1");
-    m_fileList = new QListWidget;
-    m_fileList->setObjectName("FileList");
-    m_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_fileList->installEventFilter(this);
-    label1->setBuddy(m_fileList);
     m_list1 = new QListWidget(this);
     m_list1->setObjectName("List1");
     m_list1->hide();
+    m_fileList = new QListWidget;
+    m_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_fileList->installEventFilter(this);
 
-    m_add = new QPushButton(QStringLiteral("追加(&A)"));
-    m_add->setObjectName("AddCommand");
-    m_send = new QPushButton(QStringLiteral("転送"));
-    m_send->setObjectName("SendBtn");
-    m_unite = new QPushButton(QStringLiteral("展開(&E)"));
-    m_unite->setObjectName("UniteCommand");
+    forms::LayoutBuilder layout({forms::line("FolderText")}, forms::LayoutStyle::platform());
+    layout.provide("FileList", m_fileList);
+    layout.build(chooserLayout(), {this});
+    layout.widgetAs<QLabel>("Label1")->setBuddy(m_fileList);
+    m_add = layout.widgetAs<QPushButton>("AddCommand");
+    m_send = layout.widgetAs<QPushButton>("SendBtn");
+    m_unite = layout.widgetAs<QPushButton>("UniteCommand");
     m_unite->setEnabled(false);
-    m_cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"));
-    m_cancel->setObjectName("CancelCommand");
-    for (QPushButton* b : {m_add, m_send, m_unite, m_cancel})
-        b->setAutoDefault(false);
-
-    auto* label2 = new QLabel(QStringLiteral("入力フォルダ"));
-    label2->setObjectName("Label2");
-    m_folder = new QLineEdit;
-    m_folder->setObjectName("FolderText");
+    m_cancel = layout.widgetAs<QPushButton>("CancelCommand");
+    m_folder = layout.widgetAs<QLineEdit>("FolderText");
     m_folder->setReadOnly(true);
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_add, m_send, m_unite, m_cancel})
-        buttons->addWidget(b);
-    auto* folder = new QHBoxLayout;
-    folder->addWidget(label2);
-    folder->addWidget(m_folder, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label1);
-    layout->addWidget(m_fileList, 1);
-    layout->addLayout(buttons);
-    layout->addLayout(folder);
 
     connect(m_fileList, &QListWidget::itemClicked, this, [this] {
         m_unite->setEnabled(true);

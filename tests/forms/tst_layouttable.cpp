@@ -11,7 +11,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -45,6 +47,8 @@ class LayoutTableTest : public QObject {
 private slots:
     void framesAndLinesMakeNamedControls();
     void placedPiecesStandWhereTheDesignPutsThem();
+    void aLineThatFillsTakesTheHeightLeft();
+    void followingPiecesKeepToTheEdges();
     void aLayoutNamingWhatTheWindowLacksStops();
 };
 
@@ -111,6 +115,68 @@ void LayoutTableTest::placedPiecesStandWhereTheDesignPutsThem()
     QCOMPARE(builder.widget("Name")->geometry(),
              QRect(twips::toPixels(1200), twips::toPixels(300), twips::toPixels(5400), twips::toPixels(300)));
     QCOMPARE(builder.widgetAs<QLabel>("Label_Tick")->text(), QStringLiteral("印"));
+}
+
+void LayoutTableTest::aLineThatFillsTakesTheHeightLeft()
+{
+    // Two frames without box on one page, one under the other: the search boxes with their
+    // button at the side, then the list that takes the height left and the buttons under it.
+    QWidget page;
+    page.resize(400, 300);
+    auto* list = new QListWidget;
+    LayoutBuilder builder(sample(), LayoutStyle::platform());
+    builder.provide("List", list);
+    builder.build({Frame{{}, {}, 0, {{fixed("名前"), field("Name")}, {fixed("種類"), field("Kind")}}}
+                       .inColumns()
+                       .withSide({button("Go", "検索")}),
+                   {{}, {}, 0, {Line{slot("List").shares()}.fills(), {stretch(), button("Ok", "OK")}}}},
+                  {&page});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QWidget* name = builder.widget("Name");
+    QWidget* go = builder.widget("Go");
+    QWidget* ok = builder.widget("Ok");
+    QVERIFY(go->x() > name->geometry().right());
+    QVERIFY(list->y() > builder.widget("Kind")->geometry().bottom());
+    QVERIFY(list->width() > 350);
+    QVERIFY(ok->y() > list->geometry().bottom());
+    QVERIFY(ok->geometry().bottom() > page.height() - 20);
+    const int before = list->height();
+    page.resize(400, 500);
+    QTRY_COMPARE(list->height(), before + 200);
+    QVERIFY(ok->geometry().bottom() > page.height() - 20);
+    // the Tab order follows the table, the side's button after the boxes
+    QStringList order;
+    for (QWidget* w = page.nextInFocusChain(); w != &page; w = w->nextInFocusChain())
+        if (builder.widget(w->objectName()) == w && !order.contains(w->objectName()))
+            order << w->objectName();
+    QCOMPARE(order, QStringList({"Name", "Kind", "Go", "List", "Ok"}));
+}
+
+void LayoutTableTest::followingPiecesKeepToTheEdges()
+{
+    QWidget window;
+    window.resize(twips::toPixels(6000), twips::toPixels(4500));
+    auto* bar = new QStatusBar;
+    LayoutBuilder builder(sample());
+    builder.provide("Bar", bar);
+    builder.build({{{}, {}, 0,
+                    {{field("Name").at(120, 120, -230, 1500).follows(),
+                      button("Ok", "OK").at(-1065, -495, 795, 375).follows(), slot("Bar").docksBottom()}}}},
+                  {&window});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QSize size : {QSize(400, 300), QSize(613, 457)}) {
+        window.resize(size);
+        const int barHeight = bar->sizeHint().height();
+        QTRY_COMPARE(bar->geometry(), QRect(0, size.height() - barHeight, size.width(), barHeight));
+        const int w = int(twips::fromPixels(size.width()));
+        const int room = int(twips::fromPixels(size.height() - barHeight));
+        QCOMPARE(builder.widget("Name")->geometry(),
+                 QRect(twips::toPixels(120), twips::toPixels(120), twips::toPixels(w - 350), twips::toPixels(1500)));
+        QCOMPARE(builder.widget("Ok")->geometry(), QRect(twips::toPixels(w - 1065), twips::toPixels(room - 495),
+                                                         twips::toPixels(795), twips::toPixels(375)));
+    }
 }
 
 void LayoutTableTest::aLayoutNamingWhatTheWindowLacksStops()
