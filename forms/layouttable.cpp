@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -41,6 +42,14 @@ Piece piece(Piece::Kind kind, const QString& name, const QString& text, int widt
 bool isChoice(QWidget* w)
 {
     return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPushButton*>(w);
+}
+
+bool hasFillingLine(const Frame& frame)
+{
+    for (const Line& line : frame.lines)
+        if (line.fill)
+            return true;
+    return false;
 }
 
 bool hasCaptions(const Frame& frame)
@@ -383,7 +392,10 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             m_nested = layout;
         else
             host->setLayout(layout);
-        setMargins(layout);
+        if (frame.inset.left() >= 0)
+            layout->setContentsMargins(frame.inset);
+        else
+            setMargins(layout);
     };
 
     bool placed = false;
@@ -498,9 +510,13 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
     m_captions.clear();
     QHash<QWidget*, QVBoxLayout*> columns;
     QHash<QWidget*, int> flowing; // the frames of each page that are not placed
+    QSet<QWidget*> filled;        // the pages where a frame's line takes the height left
     for (const Frame& frame : frames)
-        if (frame.place.isNull() && frame.page >= 0 && frame.page < pages.size())
+        if (frame.place.isNull() && frame.page >= 0 && frame.page < pages.size()) {
             ++flowing[pages[frame.page]];
+            if (hasFillingLine(frame))
+                filled.insert(pages[frame.page]);
+        }
     QHBoxLayout* row = nullptr;
     for (int i = 0; i < frames.size(); ++i) {
         const Frame& frame = frames[i];
@@ -510,8 +526,10 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         bool last = true;
         for (int j = i + 1; j < frames.size(); ++j)
             last = last && (frames[j].page != frame.page || !frames[j].place.isNull());
-        const bool fills = m_style.fillPage && last && frame.place.isNull();
-        QWidget* built = buildFrame(frame, page, fills, flowing.value(page) > 1);
+        const bool fills = frame.place.isNull()
+                        && (hasFillingLine(frame) || (m_style.fillPage && last && !filled.contains(page)));
+        // a line that fills takes the frame's room, not the room below the lines
+        QWidget* built = buildFrame(frame, page, fills && !hasFillingLine(frame), flowing.value(page) > 1);
         if (!frame.place.isNull() || (built == page && !m_nested))
             continue; // placed, or its pieces stand on the page
         QVBoxLayout*& column = columns[page];
@@ -543,8 +561,9 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         }
     }
     if (!m_style.fillPage)
-        for (QVBoxLayout* column : std::as_const(columns))
-            column->addStretch(1);
+        for (auto c = columns.cbegin(); c != columns.cend(); ++c)
+            if (!filled.contains(c.key()))
+                c.value()->addStretch(1);
 
     // The captions of the lines share one width, so that the pieces of all frames stand
     // in one column.

@@ -116,7 +116,8 @@ struct Line {
     QString caption; // in the caption column of the frame
     QList<Piece> pieces;
     QString captionName; // the caption's object name (none: "Label_<first field>")
-    bool fill = false;   // takes the height left in its frame (a list, a table)
+    bool fill = false;   // takes the height left in its frame, and the frame the height left
+                         // in its page (a list, a table)
 
     Line(std::initializer_list<Piece> list) : pieces(list) {}
     Line(QList<Piece> list) : pieces(std::move(list)) {}
@@ -142,6 +143,7 @@ struct Frame {
                               // last piece taking the height
     bool hidden = false;
     QString tip;
+    QMargins inset{-1, -1, -1, -1}; // its own margins (-1 each: the style's)
 
     Frame& inColumns(QList<int> stretch = {})
     {
@@ -161,6 +163,7 @@ struct Frame {
         return *this;
     }
     Frame& hide() { hidden = true; return *this; }
+    Frame& insetBy(QMargins margins) { inset = margins; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
 };
 

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +30,6 @@
 #include <QTextCursor>
 #include <QThreadPool>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <optional>
 
@@ -190,10 +188,12 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
 
     buildToolbar();
 
-    // The sender, the recipients, the subject and the attachments: a caption or a pick
-    // button, then the box, 50 twips apart.
+    // The tool bar, the sender, the recipients, the subject and the attachments (a caption or
+    // a pick button, then the box), the body, the mail's text, the status bar: 50 twips apart.
     const QString pickTip = QStringLiteral("宛先一覧表から選択できます");
-    const QList<forms::Frame> heading{
+    const QMargins inset(twips::toPixels(90), 0, twips::toPixels(90), 0);
+    const QList<forms::Frame> frames{
+        {{}, {}, 0, {{forms::slot("Toolbar1").shares()}}},
         forms::Frame{{}, {}, 0,
                      {{forms::fixed(QStringLiteral("  送信者")).named("Label4"),
                        forms::field("FromText").tipped(
@@ -204,20 +204,33 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
                       {forms::fixed(QStringLiteral("  題名")).named("Label2"), forms::field("SubjectText")},
                       {forms::fixed(QStringLiteral("添付ファイル")).named("Label1").aligned(Qt::AlignLeft | Qt::AlignTop),
                        forms::slot("List1")}}}
-            .inColumns({0, 1}),
+            .inColumns({0, 1})
+            .insetBy(inset),
+        forms::Frame{{}, {}, 0, {forms::Line{forms::field("BodyText")}.fills(), {forms::slot("MailText").shares()}}}
+            .insetBy(inset),
+        {{}, {}, 0, {{forms::slot("StatusBar1").shares()}}},
     };
     forms::LayoutStyle style;
     style.lineHeight = 0; // the boxes' own heights
+    style.pageMargins = {};
+    style.frameSpacing = twips::toPixels(50);
     style.frameMargins = {};
     style.lineSpacing = twips::toPixels(50);
     style.pieceSpacing = twips::toPixels(50);
     forms::LayoutBuilder layout(composeFields(), style);
+    layout.provide("Toolbar1", m_toolbar);
     layout.provide("List1", [this] {
         m_list1 = new QListWidget;
         m_list1->setSelectionMode(QAbstractItemView::ExtendedSelection);
         m_list1->setToolTip(QStringLiteral("表示されている添付ファイルをダブルクリックすると展開されます。"));
         m_list1->setMaximumHeight(twips::toPixels(1000));
         return m_list1;
+    });
+    layout.provide("MailText", [this] { return m_mailText = new QPlainTextEdit; });
+    layout.provide("StatusBar1", [this] {
+        m_status = new QStatusBar;
+        m_status->setSizeGripEnabled(false);
+        return m_status;
     });
 
     // work lists, never shown
@@ -231,30 +244,9 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
     label3->setObjectName("Label3");
     label3->hide();
 
-    m_body = new QPlainTextEdit;
-    m_body->setObjectName("BodyText");
+    layout.build(frames, {this});
+    m_body = layout.widgetAs<QPlainTextEdit>("BodyText");
     m_body->setFont(gothic);
-    m_mailText = new QPlainTextEdit;
-    m_mailText->setObjectName("MailText");
-
-    m_status = new QStatusBar;
-    m_status->setObjectName("StatusBar1");
-    m_status->setSizeGripEnabled(false);
-
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(twips::toPixels(50));
-    stack->addWidget(m_toolbar);
-    auto* fields = new QVBoxLayout;
-    fields->setContentsMargins(twips::toPixels(90), 0, twips::toPixels(90), 0);
-    fields->setSpacing(twips::toPixels(50));
-    auto* headingPage = new QWidget(this);
-    layout.build(heading, {headingPage});
-    fields->addWidget(headingPage);
-    fields->addWidget(m_body, 1);
-    fields->addWidget(m_mailText);
-    stack->addLayout(fields, 1);
-    stack->addWidget(m_status);
     m_from = layout.widgetAs<QComboBox>("FromText");
     m_command1 = layout.widgetAs<QPushButton>("Command1");
     m_command2 = layout.widgetAs<QPushButton>("Command2");

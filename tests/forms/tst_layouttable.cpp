@@ -119,8 +119,9 @@ void LayoutTableTest::placedPiecesStandWhereTheDesignPutsThem()
 
 void LayoutTableTest::aLineThatFillsTakesTheHeightLeft()
 {
-    // Two frames without box on one page, one under the other: the search boxes with their
-    // button at the side, then the list that takes the height left and the buttons under it.
+    // Frames without box on one page, one under the other: the search boxes with their
+    // button at the side, the list that takes the height left and the buttons under it, a
+    // status line at the bottom.
     QWidget page;
     page.resize(400, 300);
     auto* list = new QListWidget;
@@ -129,7 +130,8 @@ void LayoutTableTest::aLineThatFillsTakesTheHeightLeft()
     builder.build({Frame{{}, {}, 0, {{fixed("名前"), field("Name")}, {fixed("種類"), field("Kind")}}}
                        .inColumns()
                        .withSide({button("Go", "検索")}),
-                   {{}, {}, 0, {Line{slot("List").shares()}.fills(), {stretch(), button("Ok", "OK")}}}},
+                   {{}, {}, 0, {Line{slot("List").shares()}.fills(), {stretch(), button("Ok", "OK")}}},
+                   {{}, {}, 0, {{fixed("状態").named("State")}}}},
                   {&page});
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -140,15 +142,18 @@ void LayoutTableTest::aLineThatFillsTakesTheHeightLeft()
     QVERIFY(list->y() > builder.widget("Kind")->geometry().bottom());
     QVERIFY(list->width() > 350);
     QVERIFY(ok->y() > list->geometry().bottom());
-    QVERIFY(ok->geometry().bottom() > page.height() - 20);
+    QWidget* state = builder.widget("State");
+    QVERIFY(state->y() > ok->geometry().bottom());
+    QVERIFY(state->geometry().bottom() > page.height() - 20);
     const int before = list->height();
     page.resize(400, 500);
     QTRY_COMPARE(list->height(), before + 200);
-    QVERIFY(ok->geometry().bottom() > page.height() - 20);
+    QVERIFY(state->geometry().bottom() > page.height() - 20);
     // the Tab order follows the table, the side's button after the boxes
     QStringList order;
     for (QWidget* w = page.nextInFocusChain(); w != &page; w = w->nextInFocusChain())
-        if (builder.widget(w->objectName()) == w && !order.contains(w->objectName()))
+        if (builder.widget(w->objectName()) == w && (w->focusPolicy() & Qt::TabFocus)
+            && !order.contains(w->objectName()))
             order << w->objectName();
     QCOMPARE(order, QStringList({"Name", "Kind", "Go", "List", "Ok"}));
 }
