@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -102,6 +103,12 @@ Piece cell(const QList<Piece>& pieces)
 {
     Piece p = piece(Piece::Kind::Cell, {}, {}, 0);
     p.inner = std::make_shared<const QList<Piece>>(pieces);
+    return p;
+}
+Piece grid(const QList<Line>& lines, QList<int> columnStretch)
+{
+    Piece p = piece(Piece::Kind::Grid, {}, {}, 0);
+    p.inset = std::make_shared<const Frame>(Frame{{}, {}, 0, lines}.inColumns(std::move(columnStretch)));
     return p;
 }
 
@@ -206,6 +213,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     case Piece::Kind::Stretch:
     case Piece::Kind::Gap:
     case Piece::Kind::Cell:
+    case Piece::Kind::Grid:
         return nullptr;
     }
     if (piece.alignment)
@@ -221,7 +229,9 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
-        if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
+        if (piece.height > 0)
+            w->setFixedHeight(piece.height);
+        else if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
             w->setFixedHeight(m_style.lineHeight);
         if (piece.width > 0)
             w->setFixedWidth(piece.width);
@@ -263,6 +273,45 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
     }
     if (!stretches)
         row->addStretch(1);
+}
+
+int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent)
+{
+    grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
+    grid->setVerticalSpacing(m_style.lineSpacing);
+    int columns = 0;
+    for (int r = 0; r < frame.lines.size(); ++r) {
+        const QList<Piece>& pieces = frame.lines[r].pieces;
+        if (pieces.size() == 1 && pieces[0].kind == Piece::Kind::Gap) {
+            grid->addItem(new QSpacerItem(0, pieces[0].width), r, 0); // room between lines
+            continue;
+        }
+        int c = 0;
+        for (const Piece& piece : pieces) {
+            if (piece.kind == Piece::Kind::Cell) {
+                auto* row = new QHBoxLayout;
+                fillLine(row, Line(*piece.inner), parent);
+                grid->addLayout(row, r, c, 1, piece.span);
+            } else if (piece.kind == Piece::Kind::Grid) {
+                auto* inner = new QGridLayout;
+                fillGrid(inner, *piece.inset, parent);
+                grid->addLayout(inner, r, c, 1, piece.span);
+            } else if (piece.kind == Piece::Kind::Gap) {
+                if (piece.width > 0)
+                    grid->addItem(new QSpacerItem(piece.width, 0), r, c, 1, piece.span);
+            } else if (QWidget* w = make(piece, parent)) {
+                grid->addWidget(w, r, c, 1, piece.span, piece.cellAlignment);
+            }
+            c += piece.span;
+        }
+        columns = qMax(columns, c);
+    }
+    if (!frame.columnStretch.isEmpty())
+        for (int c = 0; c < frame.columnStretch.size(); ++c)
+            grid->setColumnStretch(c, frame.columnStretch[c]);
+    else if (columns > 0)
+        grid->setColumnStretch(columns - 1, 1);
+    return int(frame.lines.size());
 }
 
 QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
@@ -333,30 +382,9 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
                 side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
             outer->addLayout(side);
         }
-        grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
-        grid->setVerticalSpacing(m_style.lineSpacing);
-        int columns = 0;
-        for (int r = 0; r < frame.lines.size(); ++r) {
-            int c = 0;
-            for (const Piece& piece : frame.lines[r].pieces) {
-                if (piece.kind == Piece::Kind::Cell) {
-                    auto* row = new QHBoxLayout;
-                    fillLine(row, Line(*piece.inner), host);
-                    grid->addLayout(row, r, c, 1, piece.span);
-                } else if (QWidget* w = make(piece, host)) {
-                    grid->addWidget(w, r, c, 1, piece.span);
-                }
-                c += piece.span;
-            }
-            columns = qMax(columns, c);
-        }
+        const int rows = fillGrid(grid, frame, host);
         if (fills)
-            grid->setRowStretch(int(frame.lines.size()), 1);
-        if (!frame.columnStretch.isEmpty())
-            for (int c = 0; c < frame.columnStretch.size(); ++c)
-                grid->setColumnStretch(c, frame.columnStretch[c]);
-        else if (columns > 0)
-            grid->setColumnStretch(columns - 1, 1);
+            grid->setRowStretch(rows, 1);
     } else if (hasCaptions(frame)) {
         auto* grid = new QGridLayout(host);
         setMargins(grid);
@@ -413,6 +441,7 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
 {
     m_captions.clear();
     QHash<QWidget*, QVBoxLayout*> columns;
+    QSet<QWidget*> filled; // pages whose frame takes the room left
     QHBoxLayout* row = nullptr;
     for (int i = 0; i < frames.size(); ++i) {
         const Frame& frame = frames[i];
@@ -422,7 +451,9 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         bool last = true;
         for (int j = i + 1; j < frames.size(); ++j)
             last = last && (frames[j].page != frame.page || !frames[j].place.isNull());
-        const bool fills = m_style.fillPage && last && frame.place.isNull();
+        const bool fills = ((m_style.fillPage && last) || frame.fills) && frame.place.isNull();
+        if (fills)
+            filled << page;
         QWidget* built = buildFrame(frame, page, fills);
         if (!frame.place.isNull() || built == page)
             continue; // placed, or its pieces stand on the page
@@ -447,8 +478,9 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         }
     }
     if (!m_style.fillPage)
-        for (QVBoxLayout* column : std::as_const(columns))
-            column->addStretch(1);
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+            if (!filled.contains(it.key()))
+                it.value()->addStretch(1);
 
     // The captions of the lines share one width, so that the pieces of all frames stand
     // in one column.
