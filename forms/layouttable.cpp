@@ -115,6 +115,12 @@ Piece cell(const QList<Piece>& pieces)
     p.inner = std::make_shared<const QList<Piece>>(pieces);
     return p;
 }
+Piece grid(const QList<Line>& lines, QList<int> columnStretch)
+{
+    Piece p = piece(Piece::Kind::Grid, {}, {}, 0);
+    p.inset = std::make_shared<const Frame>(Frame{{}, {}, 0, lines}.inColumns(std::move(columnStretch)));
+    return p;
+}
 
 LayoutStyle LayoutStyle::platform()
 {
@@ -278,6 +284,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     case Piece::Kind::Stretch:
     case Piece::Kind::Gap:
     case Piece::Kind::Cell:
+    case Piece::Kind::Grid:
         return nullptr;
     }
     if (piece.alignment)
@@ -298,7 +305,9 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     } else if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
-        if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
+        if (piece.height > 0)
+            w->setFixedHeight(piece.height);
+        else if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
             w->setFixedHeight(m_style.lineHeight);
         if (piece.width > 0)
             w->setFixedWidth(piece.width);
@@ -340,6 +349,47 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
     }
     if (!stretches)
         row->addStretch(1);
+}
+
+int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent)
+{
+    grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
+    grid->setVerticalSpacing(m_style.lineSpacing);
+    int columns = 0;
+    for (int r = 0; r < frame.lines.size(); ++r) {
+        const QList<Piece>& pieces = frame.lines[r].pieces;
+        if (pieces.size() == 1 && pieces[0].kind == Piece::Kind::Gap) {
+            grid->addItem(new QSpacerItem(0, pieces[0].width), r, 0); // room between lines
+            continue;
+        }
+        int c = 0;
+        for (const Piece& piece : pieces) {
+            if (piece.kind == Piece::Kind::Cell) {
+                auto* row = new QHBoxLayout;
+                fillLine(row, Line(*piece.inner), parent);
+                grid->addLayout(row, r, c, 1, piece.span);
+            } else if (piece.kind == Piece::Kind::Grid) {
+                auto* inner = new QGridLayout;
+                fillGrid(inner, *piece.inset, parent);
+                grid->addLayout(inner, r, c, 1, piece.span);
+            } else if (piece.kind == Piece::Kind::Gap) {
+                if (piece.width > 0)
+                    grid->addItem(new QSpacerItem(piece.width, 0), r, c, 1, piece.span);
+            } else if (QWidget* w = make(piece, parent)) {
+                grid->addWidget(w, r, c, 1, piece.span, piece.cellAlignment);
+            }
+            c += piece.span;
+        }
+        if (frame.lines[r].fill)
+            grid->setRowStretch(r, 1);
+        columns = qMax(columns, c);
+    }
+    if (!frame.columnStretch.isEmpty())
+        for (int c = 0; c < frame.columnStretch.size(); ++c)
+            grid->setColumnStretch(c, frame.columnStretch[c]);
+    else if (columns > 0)
+        grid->setColumnStretch(columns - 1, 1);
+    return int(frame.lines.size());
 }
 
 QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
@@ -392,8 +442,8 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             m_nested = layout;
         else
             host->setLayout(layout);
-        if (frame.inset.left() >= 0)
-            layout->setContentsMargins(frame.inset);
+        if (frame.margins.left() >= 0)
+            layout->setContentsMargins(frame.margins);
         else
             setMargins(layout);
     };
@@ -422,35 +472,12 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             side = new QVBoxLayout;
             outer->addLayout(side);
         }
-        grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
-        grid->setVerticalSpacing(m_style.lineSpacing);
-        int columns = 0;
-        for (int r = 0; r < frame.lines.size(); ++r) {
-            int c = 0;
-            for (const Piece& piece : frame.lines[r].pieces) {
-                if (piece.kind == Piece::Kind::Cell) {
-                    auto* row = new QHBoxLayout;
-                    fillLine(row, Line(*piece.inner), host);
-                    grid->addLayout(row, r, c, 1, piece.span);
-                } else if (QWidget* w = make(piece, host)) {
-                    grid->addWidget(w, r, c, 1, piece.span);
-                }
-                c += piece.span;
-            }
-            if (frame.lines[r].fill)
-                grid->setRowStretch(r, 1);
-            columns = qMax(columns, c);
-        }
+        const int rows = fillGrid(grid, frame, host);
         // the side made after the grid, so that the Tab order follows the table
         for (int i = 0; side && i < frame.side.size(); ++i)
             side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
         if (fills)
-            grid->setRowStretch(int(frame.lines.size()), 1);
-        if (!frame.columnStretch.isEmpty())
-            for (int c = 0; c < frame.columnStretch.size(); ++c)
-                grid->setColumnStretch(c, frame.columnStretch[c]);
-        else if (columns > 0)
-            grid->setColumnStretch(columns - 1, 1);
+            grid->setRowStretch(rows, 1);
     } else if (hasCaptions(frame)) {
         auto* grid = new QGridLayout;
         own(grid);
@@ -509,13 +536,14 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
 {
     m_captions.clear();
     QHash<QWidget*, QVBoxLayout*> columns;
-    QHash<QWidget*, int> flowing; // the frames of each page that are not placed
-    QSet<QWidget*> filled;        // the pages where a frame's line takes the height left
+    QHash<QWidget*, int> flowing;  // the frames of each page that are not placed
+    QSet<QWidget*> filled;         // pages whose frame takes the room left
+    QSet<QWidget*> filledByLine;   // pages where a frame's line takes the height left
     for (const Frame& frame : frames)
         if (frame.place.isNull() && frame.page >= 0 && frame.page < pages.size()) {
             ++flowing[pages[frame.page]];
             if (hasFillingLine(frame))
-                filled.insert(pages[frame.page]);
+                filledByLine.insert(pages[frame.page]);
         }
     QHBoxLayout* row = nullptr;
     for (int i = 0; i < frames.size(); ++i) {
@@ -527,7 +555,10 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         for (int j = i + 1; j < frames.size(); ++j)
             last = last && (frames[j].page != frame.page || !frames[j].place.isNull());
         const bool fills = frame.place.isNull()
-                        && (hasFillingLine(frame) || (m_style.fillPage && last && !filled.contains(page)));
+                        && (frame.fills || hasFillingLine(frame)
+                            || (m_style.fillPage && last && !filledByLine.contains(page)));
+        if (fills)
+            filled << page;
         // a line that fills takes the frame's room, not the room below the lines
         QWidget* built = buildFrame(frame, page, fills && !hasFillingLine(frame), flowing.value(page) > 1);
         if (!frame.place.isNull() || (built == page && !m_nested))
@@ -561,9 +592,9 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         }
     }
     if (!m_style.fillPage)
-        for (auto c = columns.cbegin(); c != columns.cend(); ++c)
-            if (!filled.contains(c.key()))
-                c.value()->addStretch(1);
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+            if (!filled.contains(it.key()))
+                it.value()->addStretch(1);
 
     // The captions of the lines share one width, so that the pieces of all frames stand
     // in one column.

@@ -40,12 +40,16 @@
 #include <initializer_list>
 #include <memory>
 
+class QGridLayout;
 class QHBoxLayout;
 class QLayout;
 class QTabWidget;
 class QWidget;
 
 namespace forms {
+
+struct Frame;
+struct Line;
 
 struct Piece {
     enum class Kind {
@@ -58,7 +62,8 @@ struct Piece {
         Slot,    // a control the window made itself (LayoutBuilder::provide)
         Stretch, // takes the room left in the line
         Gap,     // width pixels of room
-        Cell     // pieces side by side in one cell of a frame laid out in columns
+        Cell,    // pieces side by side in one cell of a frame laid out in columns
+        Grid     // lines in a grid of their own in one cell of a frame laid out in columns
     };
     Kind kind = Kind::Text;
     QString name;
@@ -67,12 +72,16 @@ struct Piece {
     int span = 1;   // columns covered in a frame laid out in columns
     int share = 0;  // a share of the room of the line (0: as its kind says)
     bool ownHeight = false; // keeps its own height, not the line's
+    int height = 0; // pixels: a height of its own, not the line's
     Qt::Alignment alignment; // of a text's words
+    Qt::Alignment cellAlignment; // in a frame laid out in columns: at its own size, there in
+                                 // its cell (none: it fills the cell)
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
     bool followsSize = false; // its place follows the size of its frame (follows())
     bool docked = false;      // along the bottom of its frame (docksBottom())
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
+    std::shared_ptr<const Frame> inset;        // a grid's lines and column stretch
 
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
@@ -80,7 +89,9 @@ struct Piece {
     // Takes a share of the line's room, as the others with a share do.
     Piece& shares(int n = 1) { share = n; return *this; }
     Piece& keepsHeight() { ownHeight = true; return *this; }
+    Piece& tall(int pixels) { height = pixels; return *this; }
     Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
+    Piece& alignedInCell(Qt::Alignment a) { cellAlignment = a; return *this; }
     Piece& tipped(const QString& text) { tip = text; return *this; }
     Piece& named(const QString& objectName) { name = objectName; return *this; }
     Piece& at(int left, int top, int width, int height)
@@ -104,8 +115,13 @@ Piece button(const QString& name, const QString& caption, int width = 0);
 Piece display(const QString& name);
 Piece slot(const QString& name);
 Piece stretch();
+// In a frame laid out in columns a gap keeps its column at least that wide; a line of
+// nothing but a gap is that much room between the lines above and below it.
 Piece gap(int pixels);
 Piece cell(const QList<Piece>& pieces);
+// Lines laid out in columns of their own (their stretch as inColumns() takes it), standing
+// in one cell of a frame laid out in columns: a table within the frame's table.
+Piece grid(const QList<Line>& lines, QList<int> columnStretch = {});
 
 // Places a control at a rectangle in twips, as a placed piece stands: for the windows whose
 // controls follow the window's size and are placed again as it changes.
@@ -143,7 +159,8 @@ struct Frame {
                               // last piece taking the height
     bool hidden = false;
     QString tip;
-    QMargins inset{-1, -1, -1, -1}; // its own margins (-1 each: the style's)
+    bool fills = false;       // takes the room left on its page, its lines at its top
+    QMargins margins{-1, -1, -1, -1}; // its own margins (-1 each: the style's)
 
     Frame& inColumns(QList<int> stretch = {})
     {
@@ -163,7 +180,8 @@ struct Frame {
         return *this;
     }
     Frame& hide() { hidden = true; return *this; }
-    Frame& insetBy(QMargins margins) { inset = margins; return *this; }
+    Frame& fillsPage() { fills = true; return *this; }
+    Frame& withMargins(QMargins own) { margins = own; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
 };
 
@@ -222,6 +240,7 @@ public:
 private:
     QWidget* make(const Piece& piece, QWidget* parent);
     void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
+    int fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent); // its rows
     QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills, bool nested);
     void keep(QWidget* w);
     void setMargins(QLayout* layout) const;

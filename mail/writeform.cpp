@@ -205,9 +205,9 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
                       {forms::fixed(QStringLiteral("添付ファイル")).named("Label1").aligned(Qt::AlignLeft | Qt::AlignTop),
                        forms::slot("List1")}}}
             .inColumns({0, 1})
-            .insetBy(inset),
+            .withMargins(inset),
         forms::Frame{{}, {}, 0, {forms::Line{forms::field("BodyText")}.fills(), {forms::slot("MailText").shares()}}}
-            .insetBy(inset),
+            .withMargins(inset),
         {{}, {}, 0, {{forms::slot("StatusBar1").shares()}}},
     };
     forms::LayoutStyle style;
