@@ -105,6 +105,12 @@ Piece cell(const QList<Piece>& pieces)
     return p;
 }
 
+Frame& Frame::measuredBy(const LayoutStyle& style)
+{
+    measures = std::make_shared<const LayoutStyle>(style);
+    return *this;
+}
+
 LayoutStyle LayoutStyle::compact()
 {
     LayoutStyle s;
@@ -170,6 +176,8 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     case Piece::Kind::Note: {
         auto* l = new QLabel(piece.text, parent);
         l->setWordWrap(piece.kind == Piece::Kind::Note);
+        if (piece.indent >= 0)
+            l->setIndent(piece.indent);
         if (!piece.name.isEmpty())
             l->setObjectName(piece.name);
         w = l;
@@ -221,7 +229,9 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
-        if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
+        const bool text = piece.kind == Piece::Kind::Text || piece.kind == Piece::Kind::Caption;
+        if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0
+            && !(text && m_style.textsOwnHeight))
             w->setFixedHeight(m_style.lineHeight);
         if (piece.width > 0)
             w->setFixedWidth(piece.width);
@@ -230,7 +240,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     return w;
 }
 
-void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent)
+bool LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent, bool fillsRest)
 {
     if (m_style.pieceSpacing >= 0)
         row->setSpacing(m_style.pieceSpacing);
@@ -243,6 +253,13 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
         }
         if (piece.kind == Piece::Kind::Gap) {
             row->addSpacing(piece.width);
+            continue;
+        }
+        if (piece.kind == Piece::Kind::Cell) {
+            bool inner = false;
+            QHBoxLayout* cellLine = cellRow(piece, parent, false, &inner);
+            row->addLayout(cellLine, inner ? 1 : 0);
+            stretches = stretches || inner;
             continue;
         }
         QWidget* w = make(piece, parent);
@@ -261,8 +278,20 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
             stretches = true;
         }
     }
-    if (!stretches)
+    if (!stretches && fillsRest)
         row->addStretch(1);
+    return stretches;
+}
+
+QHBoxLayout* LayoutBuilder::cellRow(const Piece& cell, QWidget* parent, bool fillsRest, bool* stretches)
+{
+    auto* row = new QHBoxLayout;
+    const bool takes = fillLine(row, Line(*cell.inner), parent, fillsRest);
+    if (cell.spacing >= 0)
+        row->setSpacing(cell.spacing);
+    if (stretches)
+        *stretches = takes;
+    return row;
 }
 
 QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
@@ -286,6 +315,9 @@ void LayoutBuilder::setMargins(QLayout* layout) const
 
 QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills)
 {
+    const LayoutStyle buildStyle = m_style;
+    if (frame.measures)
+        m_style = *frame.measures;
     const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
     QWidget* host = page;
     if (boxed) {
@@ -336,13 +368,18 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
         grid->setVerticalSpacing(m_style.lineSpacing);
         int columns = 0;
+        bool ownStretch = false;
         for (int r = 0; r < frame.lines.size(); ++r) {
+            const QList<Piece>& pieces = frame.lines[r].pieces;
+            if (pieces.size() == 1 && pieces.first().kind == Piece::Kind::Stretch) {
+                grid->setRowStretch(r, 1);
+                ownStretch = true;
+                continue;
+            }
             int c = 0;
-            for (const Piece& piece : frame.lines[r].pieces) {
+            for (const Piece& piece : pieces) {
                 if (piece.kind == Piece::Kind::Cell) {
-                    auto* row = new QHBoxLayout;
-                    fillLine(row, Line(*piece.inner), host);
-                    grid->addLayout(row, r, c, 1, piece.span);
+                    grid->addLayout(cellRow(piece, host, true), r, c, 1, piece.span);
                 } else if (QWidget* w = make(piece, host)) {
                     grid->addWidget(w, r, c, 1, piece.span);
                 }
@@ -350,7 +387,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             }
             columns = qMax(columns, c);
         }
-        if (fills)
+        if (fills && !ownStretch)
             grid->setRowStretch(int(frame.lines.size()), 1);
         if (!frame.columnStretch.isEmpty())
             for (int c = 0; c < frame.columnStretch.size(); ++c)
@@ -404,6 +441,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         }
     }
     m_inside = QColor();
+    m_style = buildStyle;
     if (frame.hidden)
         host->hide();
     return host;

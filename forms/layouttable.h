@@ -66,6 +66,8 @@ struct Piece {
     int share = 0;  // a share of the room of the line (0: as its kind says)
     bool ownHeight = false; // keeps its own height, not the line's
     Qt::Alignment alignment; // of a text's words
+    int indent = -1; // pixels before a text's words (-1: the label's own)
+    int spacing = -1; // between the pieces of a cell (-1: as between the pieces of a line)
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
@@ -77,6 +79,8 @@ struct Piece {
     Piece& shares(int n = 1) { share = n; return *this; }
     Piece& keepsHeight() { ownHeight = true; return *this; }
     Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
+    Piece& indented(int pixels) { indent = pixels; return *this; }
+    Piece& spaced(int pixels) { spacing = pixels; return *this; }
     Piece& tipped(const QString& text) { tip = text; return *this; }
     Piece& named(const QString& objectName) { name = objectName; return *this; }
     Piece& at(int left, int top, int width, int height)
@@ -101,7 +105,10 @@ Piece cell(const QList<Piece>& pieces);
 // controls follow the window's size and are placed again as it changes.
 void placeTwips(QWidget* w, int left, int top, int width, int height);
 
-// In a frame where lines have captions, a line without one runs across the frame.
+// In a frame where lines have captions, a line without one runs across the frame. A cell in
+// a line stands as a line of its own inside it (a cell in a cell too), taking the line's room
+// only where one of its pieces does. In a frame laid out in columns, a line of nothing but a
+// stretch takes the room the frame has left.
 struct Line {
     QString caption; // in the caption column of the frame
     QList<Piece> pieces;
@@ -117,6 +124,8 @@ struct Line {
     }
 };
 
+struct LayoutStyle;
+
 struct Frame {
     QString name;  // the group box's object name
     QString title;
@@ -130,6 +139,7 @@ struct Frame {
                               // last piece taking the height
     bool hidden = false;
     QString tip;
+    std::shared_ptr<const LayoutStyle> measures; // its own measures (none: the build's)
 
     Frame& inColumns(QList<int> stretch = {})
     {
@@ -150,6 +160,8 @@ struct Frame {
     }
     Frame& hide() { hidden = true; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
+    // The frame keeps to measures of its own (margins, spacings, line height).
+    Frame& measuredBy(const LayoutStyle& style);
 };
 
 // The measures a build keeps to.
@@ -169,6 +181,8 @@ struct LayoutStyle {
     bool fillPage = false;           // the last frame of a page takes the room left (else
                                      // the room stays below the frames): the lines of a grid
                                      // stand at its top, plain lines share the room
+    bool textsOwnHeight = false;     // texts and captions keep their own height, only the
+                                     // controls take the line's
 
     // Lines of 19 pixels, one pixel apart (the sheets with many lines).
     static LayoutStyle compact();
@@ -203,7 +217,9 @@ public:
 
 private:
     QWidget* make(const Piece& piece, QWidget* parent);
-    void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
+    // True when a piece takes the room of the line; else, when fillsRest, a stretch does.
+    bool fillLine(QHBoxLayout* row, const Line& line, QWidget* parent, bool fillsRest = true);
+    QHBoxLayout* cellRow(const Piece& cell, QWidget* parent, bool fillsRest, bool* stretches = nullptr);
     QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
     void keep(QWidget* w);
     void setMargins(QLayout* layout) const;
