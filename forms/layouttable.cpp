@@ -122,6 +122,12 @@ Piece grid(const QList<Line>& lines, QList<int> columnStretch)
     return p;
 }
 
+Frame& Frame::measuredBy(const LayoutStyle& style)
+{
+    measures = std::make_shared<const LayoutStyle>(style);
+    return *this;
+}
+
 LayoutStyle LayoutStyle::platform()
 {
     LayoutStyle s;
@@ -248,6 +254,8 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     case Piece::Kind::Note: {
         auto* l = new QLabel(piece.text, parent);
         l->setWordWrap(piece.kind == Piece::Kind::Note);
+        if (piece.indent >= 0)
+            l->setIndent(piece.indent);
         if (!piece.name.isEmpty())
             l->setObjectName(piece.name);
         w = l;
@@ -305,9 +313,11 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     } else if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
+        const bool text = piece.kind == Piece::Kind::Text || piece.kind == Piece::Kind::Caption;
         if (piece.height > 0)
             w->setFixedHeight(piece.height);
-        else if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
+        else if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0
+                 && !(text && m_style.textsOwnHeight))
             w->setFixedHeight(m_style.lineHeight);
         if (piece.width > 0)
             w->setFixedWidth(piece.width);
@@ -316,7 +326,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     return w;
 }
 
-void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent)
+bool LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent, bool fillsRest)
 {
     if (m_style.pieceSpacing >= 0)
         row->setSpacing(m_style.pieceSpacing);
@@ -329,6 +339,13 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
         }
         if (piece.kind == Piece::Kind::Gap) {
             row->addSpacing(piece.width);
+            continue;
+        }
+        if (piece.kind == Piece::Kind::Cell) {
+            bool inner = false;
+            QHBoxLayout* cellLine = cellRow(piece, parent, false, &inner);
+            row->addLayout(cellLine, inner ? 1 : 0);
+            stretches = stretches || inner;
             continue;
         }
         QWidget* w = make(piece, parent);
@@ -347,27 +364,43 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
             stretches = true;
         }
     }
-    if (!stretches)
+    if (!stretches && fillsRest)
         row->addStretch(1);
+    return stretches;
 }
 
-int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent)
+QHBoxLayout* LayoutBuilder::cellRow(const Piece& cell, QWidget* parent, bool fillsRest, bool* stretches)
+{
+    auto* row = new QHBoxLayout;
+    const bool takes = fillLine(row, Line(*cell.inner), parent, fillsRest);
+    if (cell.spacing >= 0)
+        row->setSpacing(cell.spacing);
+    if (stretches)
+        *stretches = takes;
+    return row;
+}
+
+bool LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent)
 {
     grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
     grid->setVerticalSpacing(m_style.lineSpacing);
     int columns = 0;
+    bool ownStretch = false;
     for (int r = 0; r < frame.lines.size(); ++r) {
         const QList<Piece>& pieces = frame.lines[r].pieces;
         if (pieces.size() == 1 && pieces[0].kind == Piece::Kind::Gap) {
             grid->addItem(new QSpacerItem(0, pieces[0].width), r, 0); // room between lines
             continue;
         }
+        if (pieces.size() == 1 && pieces[0].kind == Piece::Kind::Stretch) {
+            grid->setRowStretch(r, 1);
+            ownStretch = true;
+            continue;
+        }
         int c = 0;
         for (const Piece& piece : pieces) {
             if (piece.kind == Piece::Kind::Cell) {
-                auto* row = new QHBoxLayout;
-                fillLine(row, Line(*piece.inner), parent);
-                grid->addLayout(row, r, c, 1, piece.span);
+                grid->addLayout(cellRow(piece, parent, true), r, c, 1, piece.span);
             } else if (piece.kind == Piece::Kind::Grid) {
                 auto* inner = new QGridLayout;
                 fillGrid(inner, *piece.inset, parent);
@@ -380,8 +413,10 @@ int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* pare
             }
             c += piece.span;
         }
-        if (frame.lines[r].fill)
+        if (frame.lines[r].fill) {
             grid->setRowStretch(r, 1);
+            ownStretch = true;
+        }
         columns = qMax(columns, c);
     }
     if (!frame.columnStretch.isEmpty())
@@ -389,7 +424,7 @@ int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* pare
             grid->setColumnStretch(c, frame.columnStretch[c]);
     else if (columns > 0)
         grid->setColumnStretch(columns - 1, 1);
-    return int(frame.lines.size());
+    return ownStretch;
 }
 
 QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
@@ -413,6 +448,9 @@ void LayoutBuilder::setMargins(QLayout* layout) const
 
 QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills, bool nested)
 {
+    const LayoutStyle buildStyle = m_style;
+    if (frame.measures)
+        m_style = *frame.measures;
     const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
     QWidget* host = page;
     if (boxed) {
@@ -442,10 +480,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             m_nested = layout;
         else
             host->setLayout(layout);
-        if (frame.margins.left() >= 0)
-            layout->setContentsMargins(frame.margins);
-        else
-            setMargins(layout);
+        setMargins(layout);
     };
 
     bool placed = false;
@@ -472,12 +507,12 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             side = new QVBoxLayout;
             outer->addLayout(side);
         }
-        const int rows = fillGrid(grid, frame, host);
+        const bool ownStretch = fillGrid(grid, frame, host);
         // the side made after the grid, so that the Tab order follows the table
         for (int i = 0; side && i < frame.side.size(); ++i)
             side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
-        if (fills)
-            grid->setRowStretch(rows, 1);
+        if (fills && !ownStretch)
+            grid->setRowStretch(int(frame.lines.size()), 1);
     } else if (hasCaptions(frame)) {
         auto* grid = new QGridLayout;
         own(grid);
@@ -527,6 +562,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         }
     }
     m_inside = QColor();
+    m_style = buildStyle;
     if (frame.hidden)
         host->hide();
     return host;

@@ -191,7 +191,15 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
     // The tool bar, the sender, the recipients, the subject and the attachments (a caption or
     // a pick button, then the box), the body, the mail's text, the status bar: 50 twips apart.
     const QString pickTip = QStringLiteral("宛先一覧表から選択できます");
-    const QMargins inset(twips::toPixels(90), 0, twips::toPixels(90), 0);
+    forms::LayoutStyle style;
+    style.lineHeight = 0; // the boxes' own heights
+    style.pageMargins = {};
+    style.frameSpacing = twips::toPixels(50);
+    style.frameMargins = {};
+    style.lineSpacing = twips::toPixels(50);
+    style.pieceSpacing = twips::toPixels(50);
+    forms::LayoutStyle inset = style; // the fields stand 90 twips in from the window's sides
+    inset.frameMargins = QMargins(twips::toPixels(90), 0, twips::toPixels(90), 0);
     const QList<forms::Frame> frames{
         {{}, {}, 0, {{forms::slot("Toolbar1").shares()}}},
         forms::Frame{{}, {}, 0,
@@ -205,18 +213,11 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
                       {forms::fixed(QStringLiteral("添付ファイル")).named("Label1").aligned(Qt::AlignLeft | Qt::AlignTop),
                        forms::slot("List1")}}}
             .inColumns({0, 1})
-            .withMargins(inset),
+            .measuredBy(inset),
         forms::Frame{{}, {}, 0, {forms::Line{forms::field("BodyText")}.fills(), {forms::slot("MailText").shares()}}}
-            .withMargins(inset),
+            .measuredBy(inset),
         {{}, {}, 0, {{forms::slot("StatusBar1").shares()}}},
     };
-    forms::LayoutStyle style;
-    style.lineHeight = 0; // the boxes' own heights
-    style.pageMargins = {};
-    style.frameSpacing = twips::toPixels(50);
-    style.frameMargins = {};
-    style.lineSpacing = twips::toPixels(50);
-    style.pieceSpacing = twips::toPixels(50);
     forms::LayoutBuilder layout(composeFields(), style);
     layout.provide("Toolbar1", m_toolbar);
     layout.provide("List1", [this] {
