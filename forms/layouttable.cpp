@@ -44,6 +44,20 @@ bool isChoice(QWidget* w)
     return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPushButton*>(w);
 }
 
+// The grid among a layout's own that holds a widget (a frame's grid nested in its page's column).
+QGridLayout* gridHolding(QLayout* layout, QWidget* w)
+{
+    if (!layout)
+        return nullptr;
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    if (grid && grid->indexOf(w) >= 0)
+        return grid;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QGridLayout* inner = gridHolding(layout->itemAt(i)->layout(), w))
+            return inner;
+    return nullptr;
+}
+
 bool hasFillingLine(const Frame& frame)
 {
     for (const Line& line : frame.lines)
@@ -638,7 +652,7 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
     for (QWidget* label : std::as_const(m_captions))
         width = qMax(width, label->fontMetrics().horizontalAdvance(static_cast<QLabel*>(label)->text()));
     for (QWidget* label : std::as_const(m_captions))
-        if (auto* grid = qobject_cast<QGridLayout*>(label->parentWidget()->layout()))
+        if (QGridLayout* grid = gridHolding(label->parentWidget()->layout(), label))
             grid->setColumnMinimumWidth(0, width);
 
     for (Follower* follower : std::as_const(m_followers))
