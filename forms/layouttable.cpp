@@ -49,6 +49,21 @@ bool hasCaptions(const Frame& frame)
     return false;
 }
 
+// Puts a frame's or a cell's own measures in force while it is built.
+class OwnMeasures {
+public:
+    OwnMeasures(LayoutStyle& style, const std::shared_ptr<const LayoutStyle>& own) : m_style(style), m_saved(style)
+    {
+        if (own)
+            m_style = *own;
+    }
+    ~OwnMeasures() { m_style = m_saved; }
+
+private:
+    LayoutStyle& m_style;
+    const LayoutStyle m_saved;
+};
+
 } // namespace
 
 void placeTwips(QWidget* w, int left, int top, int width, int height)
@@ -59,6 +74,18 @@ void placeTwips(QWidget* w, int left, int top, int width, int height)
 Piece& Piece::twips(int widthTwips)
 {
     width = twips::toPixels(widthTwips);
+    return *this;
+}
+
+Piece& Piece::measured(const LayoutStyle& style)
+{
+    measures = std::make_shared<const LayoutStyle>(style);
+    return *this;
+}
+
+Frame& Frame::measured(const LayoutStyle& style)
+{
+    measures = std::make_shared<const LayoutStyle>(style);
     return *this;
 }
 
@@ -245,6 +272,10 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
             row->addSpacing(piece.width);
             continue;
         }
+        if (piece.kind == Piece::Kind::Cell) {
+            row->addLayout(buildCell(piece, parent));
+            continue;
+        }
         QWidget* w = make(piece, parent);
         if (piece.share > 0) {
             row->addWidget(w, piece.share);
@@ -263,6 +294,43 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
     }
     if (!stretches)
         row->addStretch(1);
+}
+
+QLayout* LayoutBuilder::buildCell(const Piece& cell, QWidget* parent)
+{
+    const OwnMeasures own(m_style, cell.measures);
+    if (cell.columns <= 0) {
+        auto* row = new QHBoxLayout;
+        fillLine(row, Line(*cell.inner), parent);
+        return row;
+    }
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
+    grid->setVerticalSpacing(m_style.lineSpacing);
+    int r = 0;
+    int c = 0;
+    for (const Piece& piece : *cell.inner) {
+        if (c > 0 && c + piece.span > cell.columns) {
+            ++r;
+            c = 0;
+        }
+        addToGrid(grid, piece, r, c, parent);
+        c += piece.span;
+    }
+    return grid;
+}
+
+void LayoutBuilder::addToGrid(QGridLayout* grid, const Piece& piece, int row, int column, QWidget* parent)
+{
+    if (piece.kind == Piece::Kind::Cell)
+        grid->addLayout(buildCell(piece, parent), row, column, 1, piece.span);
+    else if (piece.kind == Piece::Kind::Gap)
+        grid->setColumnMinimumWidth(column, qMax(piece.width, column < grid->columnCount()
+                                                                  ? grid->columnMinimumWidth(column)
+                                                                  : 0));
+    else if (QWidget* w = make(piece, parent))
+        grid->addWidget(w, row, column, 1, piece.span,
+                        qobject_cast<QLabel*>(w) ? Qt::Alignment() : piece.alignment);
 }
 
 QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
@@ -339,13 +407,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         for (int r = 0; r < frame.lines.size(); ++r) {
             int c = 0;
             for (const Piece& piece : frame.lines[r].pieces) {
-                if (piece.kind == Piece::Kind::Cell) {
-                    auto* row = new QHBoxLayout;
-                    fillLine(row, Line(*piece.inner), host);
-                    grid->addLayout(row, r, c, 1, piece.span);
-                } else if (QWidget* w = make(piece, host)) {
-                    grid->addWidget(w, r, c, 1, piece.span);
-                }
+                addToGrid(grid, piece, r, c, host);
                 c += piece.span;
             }
             columns = qMax(columns, c);
@@ -413,9 +475,11 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
 {
     m_captions.clear();
     QHash<QWidget*, QVBoxLayout*> columns;
+    QHash<QWidget*, bool> filled; // by the last frame of the page
     QHBoxLayout* row = nullptr;
     for (int i = 0; i < frames.size(); ++i) {
         const Frame& frame = frames[i];
+        const OwnMeasures own(m_style, frame.measures);
         if (frame.page < 0 || frame.page >= pages.size())
             throw std::logic_error(("layout: no page for frame " + frame.name).toStdString());
         QWidget* page = pages[frame.page];
@@ -445,10 +509,11 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
             row = nullptr;
             column->addWidget(built, fills ? 1 : 0);
         }
+        filled[page] = m_style.fillPage;
     }
-    if (!m_style.fillPage)
-        for (QVBoxLayout* column : std::as_const(columns))
-            column->addStretch(1);
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        if (!filled.value(it.key()))
+            it.value()->addStretch(1);
 
     // The captions of the lines share one width, so that the pieces of all frames stand
     // in one column.

@@ -12,7 +12,8 @@
 // - lines (the default): each line one row, its pieces side by side; a line's caption
 //   stands in a column of its own, one width for every frame of the build;
 // - columns (inColumns()): the pieces of all lines stand in one grid, a piece covering
-//   span columns;
+//   span columns; a cell in it holds pieces side by side, or a grid of its own
+//   (cell({...}).inColumns(n)), cells within cells;
 // - places: a piece (or a frame) with a place (at(), in twips within its frame or page)
 //   stands exactly there, as the window's design gives it.
 //
@@ -38,12 +39,15 @@
 #include <initializer_list>
 #include <memory>
 
+class QGridLayout;
 class QHBoxLayout;
 class QLayout;
 class QTabWidget;
 class QWidget;
 
 namespace forms {
+
+struct LayoutStyle;
 
 struct Piece {
     enum class Kind {
@@ -65,10 +69,13 @@ struct Piece {
     int span = 1;   // columns covered in a frame laid out in columns
     int share = 0;  // a share of the room of the line (0: as its kind says)
     bool ownHeight = false; // keeps its own height, not the line's
-    Qt::Alignment alignment; // of a text's words
+    Qt::Alignment alignment; // of a text's words; of another piece in a grid, its place in its cell
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
+    int columns = 0; // a cell's pieces in a grid of that many columns, filled line by line
+                     // (0: side by side)
+    std::shared_ptr<const LayoutStyle> measures; // a cell's own (none: those round it)
 
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
@@ -84,6 +91,11 @@ struct Piece {
         place = QRect(left, top, width, height);
         return *this;
     }
+    // A cell whose pieces stand in a grid, each covering its span columns; a cell among
+    // them is a cell within the cell.
+    Piece& inColumns(int count) { columns = count; return *this; }
+    // A cell with measures of its own (its spacings, and the line height of its pieces).
+    Piece& measured(const LayoutStyle& style);
 };
 
 Piece field(const QString& name, int width = 0);
@@ -94,6 +106,8 @@ Piece button(const QString& name, const QString& caption, int width = 0);
 Piece display(const QString& name);
 Piece slot(const QString& name);
 Piece stretch();
+// In a frame or cell laid out in columns, a gap keeps its column at least that wide and
+// puts nothing in it.
 Piece gap(int pixels);
 Piece cell(const QList<Piece>& pieces);
 
@@ -130,6 +144,7 @@ struct Frame {
                               // last piece taking the height
     bool hidden = false;
     QString tip;
+    std::shared_ptr<const LayoutStyle> measures; // the frame's own (none: the build's)
 
     Frame& inColumns(QList<int> stretch = {})
     {
@@ -150,6 +165,9 @@ struct Frame {
     }
     Frame& hide() { hidden = true; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
+    // Measures of its own for this frame; the first frame of a page gives the page's
+    // margins and spacing, the last whether it fills the page.
+    Frame& measured(const LayoutStyle& style);
 };
 
 // The measures a build keeps to.
@@ -204,6 +222,8 @@ public:
 private:
     QWidget* make(const Piece& piece, QWidget* parent);
     void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
+    QLayout* buildCell(const Piece& cell, QWidget* parent);
+    void addToGrid(QGridLayout* grid, const Piece& piece, int row, int column, QWidget* parent);
     QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
     void keep(QWidget* w);
     void setMargins(QLayout* layout) const;

@@ -45,6 +45,7 @@ class LayoutTableTest : public QObject {
 private slots:
     void framesAndLinesMakeNamedControls();
     void placedPiecesStandWhereTheDesignPutsThem();
+    void cellsInColumnsAndFramesKeepTheirOwnMeasures();
     void aLayoutNamingWhatTheWindowLacksStops();
 };
 
@@ -111,6 +112,58 @@ void LayoutTableTest::placedPiecesStandWhereTheDesignPutsThem()
     QCOMPARE(builder.widget("Name")->geometry(),
              QRect(twips::toPixels(1200), twips::toPixels(300), twips::toPixels(5400), twips::toPixels(300)));
     QCOMPARE(builder.widgetAs<QLabel>("Label_Tick")->text(), QStringLiteral("印"));
+}
+
+void LayoutTableTest::cellsInColumnsAndFramesKeepTheirOwnMeasures()
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto* tabs = new QTabWidget(&window);
+    tabs->resize(600, 400);
+    tabs->addTab(new QWidget, "1");
+    tabs->addTab(new QWidget, "2");
+    FieldTable fields = sample();
+    for (int k = 1; k <= 4; ++k)
+        fields << check(QStringLiteral("A%1").arg(k)).captioned(QStringLiteral("選択肢%1").arg(k));
+    LayoutStyle own;
+    own.lineHeight = 0;
+    own.pageMargins = QMargins(10, 10, 10, 10);
+    own.fillPage = true;
+    LayoutStyle tight = own;
+    tight.columnSpacing = 1;
+    tight.lineSpacing = 1;
+    // A grid of boxes in a cell under a heading, in a column kept 40 pixels wide; a field
+    // at the right of its cell.
+    const Piece boxes = cell({field("A1"), field("A2"), field("A3"), field("A4")}).inColumns(2).measured(tight);
+    LayoutBuilder builder(fields);
+    builder.build({Frame{"FrameA", "【甲】", 0,
+                         {{fixed("見出し").named("Head"), gap(40),
+                           cell({fixed("上").named("Above"), boxes}).inColumns(1)},
+                          {fixed("番号"), gap(0), field("Name", 80).aligned(Qt::AlignRight)}}}
+                       .inColumns()
+                       .measured(own),
+                   Frame{"FrameB", "【乙】", 1, {{field("Width")}}}},
+                  tabs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    tabs->setCurrentIndex(1);
+    QTRY_VERIFY(builder.widget("FrameB")->isVisible());
+
+    const auto at = [&](const char* name) { return builder.widget(name)->geometry(); };
+    QCOMPARE(at("A2").top(), at("A1").top());
+    QCOMPARE(at("A2").left(), at("A1").right() + 1 + tight.columnSpacing);
+    QCOMPARE(at("A3").left(), at("A1").left());
+    QCOMPARE(at("A3").top(), at("A1").bottom() + 1 + tight.lineSpacing);
+    QCOMPARE(at("Above").left(), at("A1").left());
+    QVERIFY(at("Above").bottom() < at("A1").top());
+    QVERIFY(at("A1").left() - at("Head").right() > 40); // the column and a spacing
+    QCOMPARE(at("Name").width(), 80);
+    QCOMPARE(at("Name").right(), at("Above").right()); // the right edge of the column
+    // The frame with its own measures fills its page within its margins; the other keeps
+    // the build's: at the top of its page, as high as it needs.
+    QCOMPARE(at("FrameA"), tabs->widget(0)->rect().marginsRemoved(own.pageMargins));
+    QCOMPARE(at("FrameB").topLeft(), QPoint(LayoutStyle().pageMargins.left(), LayoutStyle().pageMargins.top()));
+    QVERIFY(at("FrameB").height() < tabs->widget(1)->height() / 2);
 }
 
 void LayoutTableTest::aLayoutNamingWhatTheWindowLacksStops()
