@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -49,7 +50,7 @@ bool hasCaptions(const Frame& frame)
     return false;
 }
 
-// Puts a frame's or a cell's own measures in force while it is built.
+// Puts a frame's, a cell's or a grid's own measures in force while it is built.
 class OwnMeasures {
 public:
     OwnMeasures(LayoutStyle& style, const std::shared_ptr<const LayoutStyle>& own) : m_style(style), m_saved(style)
@@ -129,6 +130,12 @@ Piece cell(const QList<Piece>& pieces)
 {
     Piece p = piece(Piece::Kind::Cell, {}, {}, 0);
     p.inner = std::make_shared<const QList<Piece>>(pieces);
+    return p;
+}
+Piece grid(const QList<Line>& lines, QList<int> columnStretch)
+{
+    Piece p = piece(Piece::Kind::Grid, {}, {}, 0);
+    p.inset = std::make_shared<const Frame>(Frame{{}, {}, 0, lines}.inColumns(std::move(columnStretch)));
     return p;
 }
 
@@ -233,6 +240,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     case Piece::Kind::Stretch:
     case Piece::Kind::Gap:
     case Piece::Kind::Cell:
+    case Piece::Kind::Grid:
         return nullptr;
     }
     if (piece.alignment)
@@ -248,7 +256,9 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
-        if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
+        if (piece.height > 0)
+            w->setFixedHeight(piece.height);
+        else if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
             w->setFixedHeight(m_style.lineHeight);
         if (piece.width > 0)
             w->setFixedWidth(piece.width);
@@ -272,10 +282,6 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
             row->addSpacing(piece.width);
             continue;
         }
-        if (piece.kind == Piece::Kind::Cell) {
-            row->addLayout(buildCell(piece, parent));
-            continue;
-        }
         QWidget* w = make(piece, parent);
         if (piece.share > 0) {
             row->addWidget(w, piece.share);
@@ -296,41 +302,45 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
         row->addStretch(1);
 }
 
-QLayout* LayoutBuilder::buildCell(const Piece& cell, QWidget* parent)
+int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent)
 {
-    const OwnMeasures own(m_style, cell.measures);
-    if (cell.columns <= 0) {
-        auto* row = new QHBoxLayout;
-        fillLine(row, Line(*cell.inner), parent);
-        return row;
-    }
-    auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
     grid->setVerticalSpacing(m_style.lineSpacing);
-    int r = 0;
-    int c = 0;
-    for (const Piece& piece : *cell.inner) {
-        if (c > 0 && c + piece.span > cell.columns) {
-            ++r;
-            c = 0;
+    int columns = 0;
+    for (int r = 0; r < frame.lines.size(); ++r) {
+        const QList<Piece>& pieces = frame.lines[r].pieces;
+        if (pieces.size() == 1 && pieces[0].kind == Piece::Kind::Gap) {
+            grid->addItem(new QSpacerItem(0, pieces[0].width), r, 0); // room between lines
+            continue;
         }
-        addToGrid(grid, piece, r, c, parent);
-        c += piece.span;
+        int c = 0;
+        for (const Piece& piece : pieces) {
+            if (piece.kind == Piece::Kind::Cell) {
+                const OwnMeasures own(m_style, piece.measures);
+                auto* row = new QHBoxLayout;
+                fillLine(row, Line(*piece.inner), parent);
+                grid->addLayout(row, r, c, 1, piece.span);
+            } else if (piece.kind == Piece::Kind::Grid) {
+                const OwnMeasures own(m_style, piece.measures);
+                auto* inner = new QGridLayout;
+                fillGrid(inner, *piece.inset, parent);
+                grid->addLayout(inner, r, c, 1, piece.span);
+            } else if (piece.kind == Piece::Kind::Gap) {
+                if (piece.width > 0)
+                    grid->addItem(new QSpacerItem(piece.width, 0), r, c, 1, piece.span);
+            } else if (QWidget* w = make(piece, parent)) {
+                grid->addWidget(w, r, c, 1, piece.span, piece.cellAlignment);
+            }
+            c += piece.span;
+        }
+        columns = qMax(columns, c);
     }
-    return grid;
-}
-
-void LayoutBuilder::addToGrid(QGridLayout* grid, const Piece& piece, int row, int column, QWidget* parent)
-{
-    if (piece.kind == Piece::Kind::Cell)
-        grid->addLayout(buildCell(piece, parent), row, column, 1, piece.span);
-    else if (piece.kind == Piece::Kind::Gap)
-        grid->setColumnMinimumWidth(column, qMax(piece.width, column < grid->columnCount()
-                                                                  ? grid->columnMinimumWidth(column)
-                                                                  : 0));
-    else if (QWidget* w = make(piece, parent))
-        grid->addWidget(w, row, column, 1, piece.span,
-                        qobject_cast<QLabel*>(w) ? Qt::Alignment() : piece.alignment);
+    if (!frame.columnStretch.isEmpty())
+        for (int c = 0; c < frame.columnStretch.size(); ++c)
+            grid->setColumnStretch(c, frame.columnStretch[c]);
+    else if (columns > 0)
+        grid->setColumnStretch(columns - 1, 1);
+    return int(frame.lines.size());
 }
 
 QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
@@ -401,24 +411,9 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
                 side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
             outer->addLayout(side);
         }
-        grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
-        grid->setVerticalSpacing(m_style.lineSpacing);
-        int columns = 0;
-        for (int r = 0; r < frame.lines.size(); ++r) {
-            int c = 0;
-            for (const Piece& piece : frame.lines[r].pieces) {
-                addToGrid(grid, piece, r, c, host);
-                c += piece.span;
-            }
-            columns = qMax(columns, c);
-        }
+        const int rows = fillGrid(grid, frame, host);
         if (fills)
-            grid->setRowStretch(int(frame.lines.size()), 1);
-        if (!frame.columnStretch.isEmpty())
-            for (int c = 0; c < frame.columnStretch.size(); ++c)
-                grid->setColumnStretch(c, frame.columnStretch[c]);
-        else if (columns > 0)
-            grid->setColumnStretch(columns - 1, 1);
+            grid->setRowStretch(rows, 1);
     } else if (hasCaptions(frame)) {
         auto* grid = new QGridLayout(host);
         setMargins(grid);
@@ -475,7 +470,7 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
 {
     m_captions.clear();
     QHash<QWidget*, QVBoxLayout*> columns;
-    QHash<QWidget*, bool> filled; // by the last frame of the page
+    QSet<QWidget*> filled; // pages whose frame takes the room left
     QHBoxLayout* row = nullptr;
     for (int i = 0; i < frames.size(); ++i) {
         const Frame& frame = frames[i];
@@ -486,7 +481,9 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         bool last = true;
         for (int j = i + 1; j < frames.size(); ++j)
             last = last && (frames[j].page != frame.page || !frames[j].place.isNull());
-        const bool fills = m_style.fillPage && last && frame.place.isNull();
+        const bool fills = ((m_style.fillPage && last) || frame.fills) && frame.place.isNull();
+        if (fills)
+            filled << page;
         QWidget* built = buildFrame(frame, page, fills);
         if (!frame.place.isNull() || built == page)
             continue; // placed, or its pieces stand on the page
@@ -509,11 +506,11 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
             row = nullptr;
             column->addWidget(built, fills ? 1 : 0);
         }
-        filled[page] = m_style.fillPage;
     }
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        if (!filled.value(it.key()))
-            it.value()->addStretch(1);
+    if (!m_style.fillPage)
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+            if (!filled.contains(it.key()))
+                it.value()->addStretch(1);
 
     // The captions of the lines share one width, so that the pieces of all frames stand
     // in one column.

@@ -12,8 +12,7 @@
 // - lines (the default): each line one row, its pieces side by side; a line's caption
 //   stands in a column of its own, one width for every frame of the build;
 // - columns (inColumns()): the pieces of all lines stand in one grid, a piece covering
-//   span columns; a cell in it holds pieces side by side, or a grid of its own
-//   (cell({...}).inColumns(n)), cells within cells;
+//   span columns;
 // - places: a piece (or a frame) with a place (at(), in twips within its frame or page)
 //   stands exactly there, as the window's design gives it.
 //
@@ -47,6 +46,8 @@ class QWidget;
 
 namespace forms {
 
+struct Frame;
+struct Line;
 struct LayoutStyle;
 
 struct Piece {
@@ -60,7 +61,8 @@ struct Piece {
         Slot,    // a control the window made itself (LayoutBuilder::provide)
         Stretch, // takes the room left in the line
         Gap,     // width pixels of room
-        Cell     // pieces side by side in one cell of a frame laid out in columns
+        Cell,    // pieces side by side in one cell of a frame laid out in columns
+        Grid     // lines in a grid of their own in one cell of a frame laid out in columns
     };
     Kind kind = Kind::Text;
     QString name;
@@ -69,13 +71,15 @@ struct Piece {
     int span = 1;   // columns covered in a frame laid out in columns
     int share = 0;  // a share of the room of the line (0: as its kind says)
     bool ownHeight = false; // keeps its own height, not the line's
-    Qt::Alignment alignment; // of a text's words; of another piece in a grid, its place in its cell
+    int height = 0; // pixels: a height of its own, not the line's
+    Qt::Alignment alignment; // of a text's words
+    Qt::Alignment cellAlignment; // in a frame laid out in columns: at its own size, there in
+                                 // its cell (none: it fills the cell)
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
-    int columns = 0; // a cell's pieces in a grid of that many columns, filled line by line
-                     // (0: side by side)
-    std::shared_ptr<const LayoutStyle> measures; // a cell's own (none: those round it)
+    std::shared_ptr<const Frame> inset;        // a grid's lines and column stretch
+    std::shared_ptr<const LayoutStyle> measures; // a cell's or a grid's own (none: those round it)
 
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
@@ -83,7 +87,9 @@ struct Piece {
     // Takes a share of the line's room, as the others with a share do.
     Piece& shares(int n = 1) { share = n; return *this; }
     Piece& keepsHeight() { ownHeight = true; return *this; }
+    Piece& tall(int pixels) { height = pixels; return *this; }
     Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
+    Piece& alignedInCell(Qt::Alignment a) { cellAlignment = a; return *this; }
     Piece& tipped(const QString& text) { tip = text; return *this; }
     Piece& named(const QString& objectName) { name = objectName; return *this; }
     Piece& at(int left, int top, int width, int height)
@@ -91,10 +97,7 @@ struct Piece {
         place = QRect(left, top, width, height);
         return *this;
     }
-    // A cell whose pieces stand in a grid, each covering its span columns; a cell among
-    // them is a cell within the cell.
-    Piece& inColumns(int count) { columns = count; return *this; }
-    // A cell with measures of its own (its spacings, and the line height of its pieces).
+    // A cell or a grid with measures of its own (its spacings, the line height of its pieces).
     Piece& measured(const LayoutStyle& style);
 };
 
@@ -106,10 +109,13 @@ Piece button(const QString& name, const QString& caption, int width = 0);
 Piece display(const QString& name);
 Piece slot(const QString& name);
 Piece stretch();
-// In a frame or cell laid out in columns, a gap keeps its column at least that wide and
-// puts nothing in it.
+// In a frame laid out in columns a gap keeps its column at least that wide; a line of
+// nothing but a gap is that much room between the lines above and below it.
 Piece gap(int pixels);
 Piece cell(const QList<Piece>& pieces);
+// Lines laid out in columns of their own (their stretch as inColumns() takes it), standing
+// in one cell of a frame laid out in columns: a table within the frame's table.
+Piece grid(const QList<Line>& lines, QList<int> columnStretch = {});
 
 // Places a control at a rectangle in twips, as a placed piece stands: for the windows whose
 // controls follow the window's size and are placed again as it changes.
@@ -144,6 +150,7 @@ struct Frame {
                               // last piece taking the height
     bool hidden = false;
     QString tip;
+    bool fills = false;       // takes the room left on its page, its lines at its top
     std::shared_ptr<const LayoutStyle> measures; // the frame's own (none: the build's)
 
     Frame& inColumns(QList<int> stretch = {})
@@ -164,9 +171,10 @@ struct Frame {
         return *this;
     }
     Frame& hide() { hidden = true; return *this; }
+    Frame& fillsPage() { fills = true; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
-    // Measures of its own for this frame; the first frame of a page gives the page's
-    // margins and spacing, the last whether it fills the page.
+    // Measures of its own for this frame (the first frame of a page gives the page's margins
+    // and the spacing between its frames).
     Frame& measured(const LayoutStyle& style);
 };
 
@@ -222,8 +230,7 @@ public:
 private:
     QWidget* make(const Piece& piece, QWidget* parent);
     void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
-    QLayout* buildCell(const Piece& cell, QWidget* parent);
-    void addToGrid(QGridLayout* grid, const Piece& piece, int row, int column, QWidget* parent);
+    int fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent); // its rows
     QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
     void keep(QWidget* w);
     void setMargins(QLayout* layout) const;

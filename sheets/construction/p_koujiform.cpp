@@ -71,9 +71,8 @@ FieldTable captioned(FieldTable boxes, const QStringList& captions)
     return boxes;
 }
 
-// Every control keeps its own height; a page's frames stand in its margins, the one frame
-// of 第二面 and of 第三面 filling its page.
-LayoutStyle measures(int lineSpacing, bool fills = true)
+// Every control keeps its own height, a page's frames stand in its margins.
+LayoutStyle measures(int lineSpacing)
 {
     LayoutStyle s;
     s.lineHeight = 0;
@@ -83,11 +82,10 @@ LayoutStyle measures(int lineSpacing, bool fills = true)
     s.lineSpacing = lineSpacing;
     s.pieceSpacing = -1;
     s.columnSpacing = 6;
-    s.fillPage = fills;
     return s;
 }
 
-// A cell whose pieces stand `apart` pixels from each other, its lines `lines` apart.
+// A cell or grid whose pieces stand `apart` pixels from each other, its lines `lines` apart.
 LayoutStyle within(int apart, int lines = 1)
 {
     LayoutStyle s = measures(lines);
@@ -104,7 +102,7 @@ QList<Line> mainUseLines(const QString& box, int firstCode, const QString& list,
         lines << Line{field(box + QString::number(k)), field(QStringLiteral("Youto%1").arg(firstCode + k - 1), 80),
                       k == 1 ? field(list).spans(2)
                              : button(QStringLiteral("SrchBtn_%1").arg(firstButton + k - 2), QStringLiteral("検索"))
-                                   .aligned(Qt::AlignLeft)};
+                                   .alignedInCell(Qt::AlignLeft)};
     return lines;
 }
 
@@ -116,22 +114,31 @@ QList<Frame> frames()
                        {fixed(QStringLiteral("【５．主要用途】")).spans(4)}};
     second << mainUseLines(QStringLiteral("ShuyouCHK"), 1, QStringLiteral("Youto0"), 0);
     second << Line{fixed(QStringLiteral("【６．一の建築物ごとの内容】")).spans(4)};
-    QList<Piece> buildings{fixed(QStringLiteral("【イ．番号】")).spans(3)};
-    for (int d = 0; d < 3; ++d)
-        buildings << field(QStringLiteral("Ban%1").arg(d + 1), 80).aligned(Qt::AlignLeft);
-    const auto boxes = [](const QString& pattern, int building, int count) {
-        QList<Piece> grid;
-        for (int k = 1; k <= count; ++k)
-            grid << field(pattern.arg(building).arg(k));
-        return cell(grid).inColumns(2).measured(within(1));
+    // Each building a column: its number, then its boxes two to a line.
+    const auto boxes = [](const QString& pattern, int count) {
+        QList<Piece> columns;
+        for (int d = 0; d < 3; ++d) {
+            QList<Line> lines;
+            for (int k = 1; k <= count; k += 2) {
+                Line line{field(pattern.arg(d).arg(k))};
+                if (k < count)
+                    line.pieces << field(pattern.arg(d).arg(k + 1));
+                lines << line;
+            }
+            columns << grid(lines, {0, 0}).measured(within(1));
+        }
+        return Line(columns);
     };
-    buildings << fixed(QStringLiteral("【ロ．用途】")).spans(3);
+    QList<Piece> numbers;
     for (int d = 0; d < 3; ++d)
-        buildings << boxes(QStringLiteral("YoutoCHK%1%2"), d, 7);
-    buildings << fixed(QStringLiteral("【ハ．工事部分の構造】")).spans(3);
-    for (int d = 0; d < 3; ++d)
-        buildings << boxes(QStringLiteral("KouzoCHK%1%2"), d, 6);
-    second << Line{cell(buildings).inColumns(3).measured(within(10)).spans(4)};
+        numbers << field(QStringLiteral("Ban%1").arg(d + 1), 80).alignedInCell(Qt::AlignLeft);
+    const QList<Line> buildings{{fixed(QStringLiteral("【イ．番号】")).spans(3)},
+                                Line(numbers),
+                                {fixed(QStringLiteral("【ロ．用途】")).spans(3)},
+                                boxes(QStringLiteral("YoutoCHK%1%2"), 7),
+                                {fixed(QStringLiteral("【ハ．工事部分の構造】")).spans(3)},
+                                boxes(QStringLiteral("KouzoCHK%1%2"), 6)};
+    second << Line{grid(buildings, {0, 0, 0}).measured(within(10)).spans(4)};
 
     // 第三面: the dwelling part; a line without a heading leaves its column empty.
     const Piece none = gap(0);
@@ -192,17 +199,19 @@ QList<Frame> frames()
 
     return {Frame{QStringLiteral("Frame1"), QStringLiteral("内容"), 0, second}
                 .inColumns({0, 0, 0, 1})
+                .fillsPage()
                 .measured(measures(2)),
             Frame{QStringLiteral("Frame2"), QStringLiteral("【１．住宅部分の概要】"), 1, third}
                 .inColumns({0, 0, 0, 0, 0, 0, 1})
+                .fillsPage()
                 .measured(measures(4)),
             Frame{QStringLiteral("Frame3"), QStringLiteral("【除去建物の概要】"), 2, removal}
                 .inColumns({0, 0, 0, 0, 0, 1})
-                .measured(measures(3, false)),
+                .measured(measures(3)),
             Frame{QStringLiteral("Frame4"), QStringLiteral("【除去建物主要用途】"), 2,
                   mainUseLines(QStringLiteral("ShuyouCHK1"), 7, QStringLiteral("Youto72"), 2)}
                 .inColumns({0, 0, 0, 1})
-                .measured(measures(2, false))};
+                .measured(measures(2))};
 }
 
 } // namespace

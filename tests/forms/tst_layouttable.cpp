@@ -45,7 +45,8 @@ class LayoutTableTest : public QObject {
 private slots:
     void framesAndLinesMakeNamedControls();
     void placedPiecesStandWhereTheDesignPutsThem();
-    void cellsInColumnsAndFramesKeepTheirOwnMeasures();
+    void aGridWithinACellKeepsColumnsOfItsOwn();
+    void framesCellsAndGridsKeepTheirOwnMeasures();
     void aLayoutNamingWhatTheWindowLacksStops();
 };
 
@@ -114,7 +115,40 @@ void LayoutTableTest::placedPiecesStandWhereTheDesignPutsThem()
     QCOMPARE(builder.widgetAs<QLabel>("Label_Tick")->text(), QStringLiteral("印"));
 }
 
-void LayoutTableTest::cellsInColumnsAndFramesKeepTheirOwnMeasures()
+void LayoutTableTest::aGridWithinACellKeepsColumnsOfItsOwn()
+{
+    // A frame in columns filling its page, a wide caption in its first column, then 12
+    // pixels between its lines, then a grid of its own under it, two of its columns 20 apart.
+    QWidget page;
+    page.resize(500, 400);
+    LayoutStyle style;
+    style.lineSpacing = 3;
+    LayoutBuilder builder(sample(), style);
+    builder.build({Frame{"F", {}, 0,
+                         {{fixed("【とても長い見出しの行】").named("Wide"), field("Name")},
+                          {gap(12)},
+                          {grid({{fixed("甲").named("Short"), field("Width"), gap(20),
+                                  button("PickBtn", "選択").tall(30), field("Kind")}},
+                                {0, 1, 0, 0, 1})
+                               .spans(2)}}}
+                       .inColumns()
+                       .fillsPage()},
+                  {&page});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    const auto rect = [&](const char* name) {
+        QWidget* w = builder.widget(name);
+        return QRect(w->mapTo(&page, QPoint(0, 0)), w->size());
+    };
+    QCOMPARE(builder.widget("F")->height(), page.height() - style.pageMargins.top() - style.pageMargins.bottom());
+    QVERIFY(rect("Width").left() < rect("Name").left()); // not the frame's columns
+    QCOMPARE(rect("PickBtn").left() - rect("Width").right() - 1, 20 + style.pieceSpacing); // no spacing of its own
+    QCOMPARE(rect("PickBtn").height(), 30);
+    QCOMPARE(rect("PickBtn").top() - rect("Name").bottom() - 1, 12 + style.lineSpacing);
+}
+
+void LayoutTableTest::framesCellsAndGridsKeepTheirOwnMeasures()
 {
     QWidget window;
     window.resize(600, 400);
@@ -128,42 +162,36 @@ void LayoutTableTest::cellsInColumnsAndFramesKeepTheirOwnMeasures()
     LayoutStyle own;
     own.lineHeight = 0;
     own.pageMargins = QMargins(10, 10, 10, 10);
-    own.fillPage = true;
+    own.frameSpacing = 7;
     LayoutStyle tight = own;
-    tight.columnSpacing = 1;
+    tight.pieceSpacing = 1;
     tight.lineSpacing = 1;
-    // A grid of boxes in a cell under a heading, in a column kept 40 pixels wide; a field
-    // at the right of its cell.
-    const Piece boxes = cell({field("A1"), field("A2"), field("A3"), field("A4")}).inColumns(2).measured(tight);
     LayoutBuilder builder(fields);
+    // Two frames with measures of their own on the first page, a grid of boxes and a cell
+    // in the first with measures of theirs; the second page as the build measures it.
     builder.build({Frame{"FrameA", "【甲】", 0,
-                         {{fixed("見出し").named("Head"), gap(40),
-                           cell({fixed("上").named("Above"), boxes}).inColumns(1)},
-                          {fixed("番号"), gap(0), field("Name", 80).aligned(Qt::AlignRight)}}}
+                         {{grid({{field("A1"), field("A2")}, {field("A3"), field("A4")}}, {0, 0}).measured(tight)},
+                          {cell({field("Width", 80), fixed("ｍ").named("Unit")}).measured(tight)}}}
                        .inColumns()
                        .measured(own),
-                   Frame{"FrameB", "【乙】", 1, {{field("Width")}}}},
+                   Frame{"FrameB", "【乙】", 0, {{field("Name")}}}.measured(own),
+                   Frame{"FrameC", "【丙】", 1, {{field("Kind")}}}},
                   tabs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    tabs->setCurrentIndex(1);
-    QTRY_VERIFY(builder.widget("FrameB")->isVisible());
 
     const auto at = [&](const char* name) { return builder.widget(name)->geometry(); };
-    QCOMPARE(at("A2").top(), at("A1").top());
-    QCOMPARE(at("A2").left(), at("A1").right() + 1 + tight.columnSpacing);
-    QCOMPARE(at("A3").left(), at("A1").left());
+    QCOMPARE(at("A2").left(), at("A1").right() + 1 + tight.pieceSpacing);
     QCOMPARE(at("A3").top(), at("A1").bottom() + 1 + tight.lineSpacing);
-    QCOMPARE(at("Above").left(), at("A1").left());
-    QVERIFY(at("Above").bottom() < at("A1").top());
-    QVERIFY(at("A1").left() - at("Head").right() > 40); // the column and a spacing
-    QCOMPARE(at("Name").width(), 80);
-    QCOMPARE(at("Name").right(), at("Above").right()); // the right edge of the column
-    // The frame with its own measures fills its page within its margins; the other keeps
-    // the build's: at the top of its page, as high as it needs.
-    QCOMPARE(at("FrameA"), tabs->widget(0)->rect().marginsRemoved(own.pageMargins));
-    QCOMPARE(at("FrameB").topLeft(), QPoint(LayoutStyle().pageMargins.left(), LayoutStyle().pageMargins.top()));
-    QVERIFY(at("FrameB").height() < tabs->widget(1)->height() / 2);
+    QCOMPARE(at("Unit").left(), at("Width").right() + 1 + tight.pieceSpacing);
+    QCOMPARE(at("Width").height(), builder.widget("Width")->sizeHint().height()); // its own height
+    QCOMPARE(at("FrameA").topLeft(), QPoint(own.pageMargins.left(), own.pageMargins.top()));
+    QCOMPARE(at("FrameB").top(), at("FrameA").bottom() + 1 + own.frameSpacing);
+    // the frame after them keeps the build's measures again
+    tabs->setCurrentIndex(1);
+    QTRY_VERIFY(builder.widget("FrameC")->isVisible());
+    QCOMPARE(at("FrameC").topLeft(), QPoint(LayoutStyle().pageMargins.left(), LayoutStyle().pageMargins.top()));
+    QCOMPARE(at("Kind").height(), LayoutStyle().lineHeight);
 }
 
 void LayoutTableTest::aLayoutNamingWhatTheWindowLacksStops()
