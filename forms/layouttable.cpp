@@ -50,21 +50,6 @@ bool hasCaptions(const Frame& frame)
     return false;
 }
 
-// Puts a frame's, a cell's or a grid's own measures in force while it is built.
-class OwnMeasures {
-public:
-    OwnMeasures(LayoutStyle& style, const std::shared_ptr<const LayoutStyle>& own) : m_style(style), m_saved(style)
-    {
-        if (own)
-            m_style = *own;
-    }
-    ~OwnMeasures() { m_style = m_saved; }
-
-private:
-    LayoutStyle& m_style;
-    const LayoutStyle m_saved;
-};
-
 } // namespace
 
 void placeTwips(QWidget* w, int left, int top, int width, int height)
@@ -75,18 +60,6 @@ void placeTwips(QWidget* w, int left, int top, int width, int height)
 Piece& Piece::twips(int widthTwips)
 {
     width = twips::toPixels(widthTwips);
-    return *this;
-}
-
-Piece& Piece::measured(const LayoutStyle& style)
-{
-    measures = std::make_shared<const LayoutStyle>(style);
-    return *this;
-}
-
-Frame& Frame::measured(const LayoutStyle& style)
-{
-    measures = std::make_shared<const LayoutStyle>(style);
     return *this;
 }
 
@@ -137,6 +110,18 @@ Piece grid(const QList<Line>& lines, QList<int> columnStretch)
     Piece p = piece(Piece::Kind::Grid, {}, {}, 0);
     p.inset = std::make_shared<const Frame>(Frame{{}, {}, 0, lines}.inColumns(std::move(columnStretch)));
     return p;
+}
+
+Piece& Piece::measuredBy(const LayoutStyle& style)
+{
+    measures = std::make_shared<const LayoutStyle>(style);
+    return *this;
+}
+
+Frame& Frame::measuredBy(const LayoutStyle& style)
+{
+    measures = std::make_shared<const LayoutStyle>(style);
+    return *this;
 }
 
 LayoutStyle LayoutStyle::compact()
@@ -204,6 +189,8 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     case Piece::Kind::Note: {
         auto* l = new QLabel(piece.text, parent);
         l->setWordWrap(piece.kind == Piece::Kind::Note);
+        if (piece.indent >= 0)
+            l->setIndent(piece.indent);
         if (!piece.name.isEmpty())
             l->setObjectName(piece.name);
         w = l;
@@ -256,9 +243,11 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
+        const bool text = piece.kind == Piece::Kind::Text || piece.kind == Piece::Kind::Caption;
         if (piece.height > 0)
             w->setFixedHeight(piece.height);
-        else if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
+        else if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0
+                 && !(text && m_style.textsOwnHeight))
             w->setFixedHeight(m_style.lineHeight);
         if (piece.width > 0)
             w->setFixedWidth(piece.width);
@@ -267,7 +256,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     return w;
 }
 
-void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent)
+bool LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent, bool fillsRest)
 {
     if (m_style.pieceSpacing >= 0)
         row->setSpacing(m_style.pieceSpacing);
@@ -280,6 +269,13 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
         }
         if (piece.kind == Piece::Kind::Gap) {
             row->addSpacing(piece.width);
+            continue;
+        }
+        if (piece.kind == Piece::Kind::Cell) {
+            bool inner = false;
+            QHBoxLayout* cellLine = cellRow(piece, parent, false, &inner);
+            row->addLayout(cellLine, inner ? 1 : 0);
+            stretches = stretches || inner;
             continue;
         }
         QWidget* w = make(piece, parent);
@@ -298,32 +294,50 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
             stretches = true;
         }
     }
-    if (!stretches)
+    if (!stretches && fillsRest)
         row->addStretch(1);
+    return stretches;
 }
 
-int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent)
+QHBoxLayout* LayoutBuilder::cellRow(const Piece& cell, QWidget* parent, bool fillsRest, bool* stretches)
+{
+    auto* row = new QHBoxLayout;
+    const bool takes = fillLine(row, Line(*cell.inner), parent, fillsRest);
+    if (cell.spacing >= 0)
+        row->setSpacing(cell.spacing);
+    if (stretches)
+        *stretches = takes;
+    return row;
+}
+
+bool LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent)
 {
     grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
     grid->setVerticalSpacing(m_style.lineSpacing);
     int columns = 0;
+    bool ownStretch = false;
     for (int r = 0; r < frame.lines.size(); ++r) {
         const QList<Piece>& pieces = frame.lines[r].pieces;
         if (pieces.size() == 1 && pieces[0].kind == Piece::Kind::Gap) {
             grid->addItem(new QSpacerItem(0, pieces[0].width), r, 0); // room between lines
             continue;
         }
+        if (pieces.size() == 1 && pieces[0].kind == Piece::Kind::Stretch) {
+            grid->setRowStretch(r, 1);
+            ownStretch = true;
+            continue;
+        }
         int c = 0;
         for (const Piece& piece : pieces) {
             if (piece.kind == Piece::Kind::Cell) {
-                const OwnMeasures own(m_style, piece.measures);
-                auto* row = new QHBoxLayout;
-                fillLine(row, Line(*piece.inner), parent);
-                grid->addLayout(row, r, c, 1, piece.span);
+                grid->addLayout(cellRow(piece, parent, true), r, c, 1, piece.span);
             } else if (piece.kind == Piece::Kind::Grid) {
-                const OwnMeasures own(m_style, piece.measures);
+                const LayoutStyle round = m_style;
+                if (piece.measures)
+                    m_style = *piece.measures;
                 auto* inner = new QGridLayout;
                 fillGrid(inner, *piece.inset, parent);
+                m_style = round;
                 grid->addLayout(inner, r, c, 1, piece.span);
             } else if (piece.kind == Piece::Kind::Gap) {
                 if (piece.width > 0)
@@ -340,7 +354,7 @@ int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* pare
             grid->setColumnStretch(c, frame.columnStretch[c]);
     else if (columns > 0)
         grid->setColumnStretch(columns - 1, 1);
-    return int(frame.lines.size());
+    return ownStretch;
 }
 
 QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
@@ -364,6 +378,9 @@ void LayoutBuilder::setMargins(QLayout* layout) const
 
 QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills)
 {
+    const LayoutStyle buildStyle = m_style;
+    if (frame.measures)
+        m_style = *frame.measures;
     const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
     QWidget* host = page;
     if (boxed) {
@@ -411,9 +428,9 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
                 side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
             outer->addLayout(side);
         }
-        const int rows = fillGrid(grid, frame, host);
-        if (fills)
-            grid->setRowStretch(rows, 1);
+        const bool ownStretch = fillGrid(grid, frame, host);
+        if (fills && !ownStretch)
+            grid->setRowStretch(int(frame.lines.size()), 1);
     } else if (hasCaptions(frame)) {
         auto* grid = new QGridLayout(host);
         setMargins(grid);
@@ -461,6 +478,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         }
     }
     m_inside = QColor();
+    m_style = buildStyle;
     if (frame.hidden)
         host->hide();
     return host;
@@ -474,7 +492,6 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
     QHBoxLayout* row = nullptr;
     for (int i = 0; i < frames.size(); ++i) {
         const Frame& frame = frames[i];
-        const OwnMeasures own(m_style, frame.measures);
         if (frame.page < 0 || frame.page >= pages.size())
             throw std::logic_error(("layout: no page for frame " + frame.name).toStdString());
         QWidget* page = pages[frame.page];

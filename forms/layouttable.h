@@ -47,8 +47,8 @@ class QWidget;
 namespace forms {
 
 struct Frame;
-struct Line;
 struct LayoutStyle;
+struct Line;
 
 struct Piece {
     enum class Kind {
@@ -75,11 +75,13 @@ struct Piece {
     Qt::Alignment alignment; // of a text's words
     Qt::Alignment cellAlignment; // in a frame laid out in columns: at its own size, there in
                                  // its cell (none: it fills the cell)
+    int indent = -1; // pixels before a text's words (-1: the label's own)
+    int spacing = -1; // between the pieces of a cell (-1: as between the pieces of a line)
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
     std::shared_ptr<const Frame> inset;        // a grid's lines and column stretch
-    std::shared_ptr<const LayoutStyle> measures; // a cell's or a grid's own (none: those round it)
+    std::shared_ptr<const LayoutStyle> measures; // a grid's own (none: those round it)
 
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
@@ -90,6 +92,8 @@ struct Piece {
     Piece& tall(int pixels) { height = pixels; return *this; }
     Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
     Piece& alignedInCell(Qt::Alignment a) { cellAlignment = a; return *this; }
+    Piece& indented(int pixels) { indent = pixels; return *this; }
+    Piece& spaced(int pixels) { spacing = pixels; return *this; }
     Piece& tipped(const QString& text) { tip = text; return *this; }
     Piece& named(const QString& objectName) { name = objectName; return *this; }
     Piece& at(int left, int top, int width, int height)
@@ -97,8 +101,8 @@ struct Piece {
         place = QRect(left, top, width, height);
         return *this;
     }
-    // A cell or a grid with measures of its own (its spacings, the line height of its pieces).
-    Piece& measured(const LayoutStyle& style);
+    // A grid that keeps to measures of its own (its spacings, its pieces' line height).
+    Piece& measuredBy(const LayoutStyle& style);
 };
 
 Piece field(const QString& name, int width = 0);
@@ -121,7 +125,10 @@ Piece grid(const QList<Line>& lines, QList<int> columnStretch = {});
 // controls follow the window's size and are placed again as it changes.
 void placeTwips(QWidget* w, int left, int top, int width, int height);
 
-// In a frame where lines have captions, a line without one runs across the frame.
+// In a frame where lines have captions, a line without one runs across the frame. A cell in
+// a line stands as a line of its own inside it (a cell in a cell too), taking the line's room
+// only where one of its pieces does. In a frame laid out in columns, a line of nothing but a
+// stretch takes the room the frame has left.
 struct Line {
     QString caption; // in the caption column of the frame
     QList<Piece> pieces;
@@ -151,7 +158,7 @@ struct Frame {
     bool hidden = false;
     QString tip;
     bool fills = false;       // takes the room left on its page, its lines at its top
-    std::shared_ptr<const LayoutStyle> measures; // the frame's own (none: the build's)
+    std::shared_ptr<const LayoutStyle> measures; // its own measures (none: the build's)
 
     Frame& inColumns(QList<int> stretch = {})
     {
@@ -173,9 +180,8 @@ struct Frame {
     Frame& hide() { hidden = true; return *this; }
     Frame& fillsPage() { fills = true; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
-    // Measures of its own for this frame (the first frame of a page gives the page's margins
-    // and the spacing between its frames).
-    Frame& measured(const LayoutStyle& style);
+    // The frame keeps to measures of its own (margins, spacings, line height).
+    Frame& measuredBy(const LayoutStyle& style);
 };
 
 // The measures a build keeps to.
@@ -195,6 +201,8 @@ struct LayoutStyle {
     bool fillPage = false;           // the last frame of a page takes the room left (else
                                      // the room stays below the frames): the lines of a grid
                                      // stand at its top, plain lines share the room
+    bool textsOwnHeight = false;     // texts and captions keep their own height, only the
+                                     // controls take the line's
 
     // Lines of 19 pixels, one pixel apart (the sheets with many lines).
     static LayoutStyle compact();
@@ -229,8 +237,11 @@ public:
 
 private:
     QWidget* make(const Piece& piece, QWidget* parent);
-    void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
-    int fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent); // its rows
+    // True when a piece takes the room of the line; else, when fillsRest, a stretch does.
+    bool fillLine(QHBoxLayout* row, const Line& line, QWidget* parent, bool fillsRest = true);
+    QHBoxLayout* cellRow(const Piece& cell, QWidget* parent, bool fillsRest, bool* stretches = nullptr);
+    // True when a line of the grid (one of nothing but a stretch) takes the room left.
+    bool fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent);
     QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
     void keep(QWidget* w);
     void setMargins(QLayout* layout) const;

@@ -71,7 +71,8 @@ FieldTable captioned(FieldTable boxes, const QStringList& captions)
     return boxes;
 }
 
-// Every control keeps its own height, a page's frames stand in its margins.
+// Every control keeps its own height, a page's frames stand in its margins; the frames'
+// lines two pixels apart but where a frame keeps to measures of its own.
 LayoutStyle measures(int lineSpacing)
 {
     LayoutStyle s;
@@ -85,10 +86,10 @@ LayoutStyle measures(int lineSpacing)
     return s;
 }
 
-// A cell or grid whose pieces stand `apart` pixels from each other, its lines `lines` apart.
-LayoutStyle within(int apart, int lines = 1)
+// A grid whose pieces stand `apart` pixels from each other, its lines one pixel apart.
+LayoutStyle within(int apart)
 {
-    LayoutStyle s = measures(lines);
+    LayoutStyle s = measures(1);
     s.pieceSpacing = apart;
     s.columnSpacing = apart;
     return s;
@@ -125,7 +126,7 @@ QList<Frame> frames()
                     line.pieces << field(pattern.arg(d).arg(k + 1));
                 lines << line;
             }
-            columns << grid(lines, {0, 0}).measured(within(1));
+            columns << grid(lines, {0, 0}).measuredBy(within(1));
         }
         return Line(columns);
     };
@@ -138,7 +139,7 @@ QList<Frame> frames()
                                 boxes(QStringLiteral("YoutoCHK%1%2"), 7),
                                 {fixed(QStringLiteral("【ハ．工事部分の構造】")).spans(3)},
                                 boxes(QStringLiteral("KouzoCHK%1%2"), 6)};
-    second << Line{grid(buildings, {0, 0, 0}).measured(within(10)).spans(4)};
+    second << Line{grid(buildings, {0, 0, 0}).measuredBy(within(10)).spans(4)};
 
     // 第三面: the dwelling part; a line without a heading leaves its column empty.
     const Piece none = gap(0);
@@ -163,7 +164,7 @@ QList<Frame> frames()
         Line line{fixed(heading)};
         for (int t = 1; t <= 4; ++t)
             line.pieces << cell({fixed(QStringLiteral("（")), field(pattern.arg(t), 70), fixed(unit), stretch()})
-                               .measured(within(2));
+                               .spaced(2);
         third << line;
     }
 
@@ -188,7 +189,7 @@ QList<Frame> frames()
         {fixed(QStringLiteral("郵便番号")),
          cell({field(QStringLiteral("Seko2"), 90), button(QStringLiteral("PostBtn"), QStringLiteral("住所"), 48),
                button(QStringLiteral("AdrBtn"), QStringLiteral("〒"), 48), stretch()})
-             .measured(within(2))
+             .spaced(2)
              .spans(2)},
         {fixed(QStringLiteral("所在地")), field(QStringLiteral("Seko3")).spans(2)},
         {fixed(QStringLiteral("電話番号")), field(QStringLiteral("Seko4")).spans(2)},
@@ -199,19 +200,17 @@ QList<Frame> frames()
 
     return {Frame{QStringLiteral("Frame1"), QStringLiteral("内容"), 0, second}
                 .inColumns({0, 0, 0, 1})
-                .fillsPage()
-                .measured(measures(2)),
+                .fillsPage(),
             Frame{QStringLiteral("Frame2"), QStringLiteral("【１．住宅部分の概要】"), 1, third}
                 .inColumns({0, 0, 0, 0, 0, 0, 1})
                 .fillsPage()
-                .measured(measures(4)),
+                .measuredBy(measures(4)),
             Frame{QStringLiteral("Frame3"), QStringLiteral("【除去建物の概要】"), 2, removal}
                 .inColumns({0, 0, 0, 0, 0, 1})
-                .measured(measures(3)),
+                .measuredBy(measures(3)),
             Frame{QStringLiteral("Frame4"), QStringLiteral("【除去建物主要用途】"), 2,
                   mainUseLines(QStringLiteral("ShuyouCHK1"), 7, QStringLiteral("Youto72"), 2)}
-                .inColumns({0, 0, 0, 1})
-                .measured(measures(2))};
+                .inColumns({0, 0, 0, 1})};
 }
 
 } // namespace

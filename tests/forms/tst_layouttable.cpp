@@ -46,8 +46,9 @@ private slots:
     void framesAndLinesMakeNamedControls();
     void placedPiecesStandWhereTheDesignPutsThem();
     void aGridWithinACellKeepsColumnsOfItsOwn();
-    void framesCellsAndGridsKeepTheirOwnMeasures();
+    void aGridKeepsItsOwnMeasures();
     void aLayoutNamingWhatTheWindowLacksStops();
+    void framesKeepTheirOwnMeasuresAndCellsNest();
 };
 
 void LayoutTableTest::framesAndLinesMakeNamedControls()
@@ -148,50 +149,35 @@ void LayoutTableTest::aGridWithinACellKeepsColumnsOfItsOwn()
     QCOMPARE(rect("PickBtn").top() - rect("Name").bottom() - 1, 12 + style.lineSpacing);
 }
 
-void LayoutTableTest::framesCellsAndGridsKeepTheirOwnMeasures()
+void LayoutTableTest::aGridKeepsItsOwnMeasures()
 {
-    QWidget window;
-    window.resize(600, 400);
-    auto* tabs = new QTabWidget(&window);
-    tabs->resize(600, 400);
-    tabs->addTab(new QWidget, "1");
-    tabs->addTab(new QWidget, "2");
+    QWidget page;
+    page.resize(500, 300);
     FieldTable fields = sample();
     for (int k = 1; k <= 4; ++k)
         fields << check(QStringLiteral("A%1").arg(k)).captioned(QStringLiteral("選択肢%1").arg(k));
-    LayoutStyle own;
-    own.lineHeight = 0;
-    own.pageMargins = QMargins(10, 10, 10, 10);
-    own.frameSpacing = 7;
-    LayoutStyle tight = own;
+    LayoutStyle tight;
+    tight.lineHeight = 0;
     tight.pieceSpacing = 1;
     tight.lineSpacing = 1;
+    // Boxes two to a line, a pixel apart, inside a grid of their own; the line after them
+    // keeps the build's measures again.
     LayoutBuilder builder(fields);
-    // Two frames with measures of their own on the first page, a grid of boxes and a cell
-    // in the first with measures of theirs; the second page as the build measures it.
     builder.build({Frame{"FrameA", "【甲】", 0,
-                         {{grid({{field("A1"), field("A2")}, {field("A3"), field("A4")}}, {0, 0}).measured(tight)},
-                          {cell({field("Width", 80), fixed("ｍ").named("Unit")}).measured(tight)}}}
-                       .inColumns()
-                       .measured(own),
-                   Frame{"FrameB", "【乙】", 0, {{field("Name")}}}.measured(own),
-                   Frame{"FrameC", "【丙】", 1, {{field("Kind")}}}},
-                  tabs);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+                         {{grid({{field("A1"), field("A2")}, {field("A3"), field("A4")}}, {0, 0})
+                               .measuredBy(tight)},
+                          {cell({field("Width", 80), fixed("ｍ").named("Unit")})}}}
+                       .inColumns()},
+                  {&page});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
 
     const auto at = [&](const char* name) { return builder.widget(name)->geometry(); };
     QCOMPARE(at("A2").left(), at("A1").right() + 1 + tight.pieceSpacing);
     QCOMPARE(at("A3").top(), at("A1").bottom() + 1 + tight.lineSpacing);
-    QCOMPARE(at("Unit").left(), at("Width").right() + 1 + tight.pieceSpacing);
-    QCOMPARE(at("Width").height(), builder.widget("Width")->sizeHint().height()); // its own height
-    QCOMPARE(at("FrameA").topLeft(), QPoint(own.pageMargins.left(), own.pageMargins.top()));
-    QCOMPARE(at("FrameB").top(), at("FrameA").bottom() + 1 + own.frameSpacing);
-    // the frame after them keeps the build's measures again
-    tabs->setCurrentIndex(1);
-    QTRY_VERIFY(builder.widget("FrameC")->isVisible());
-    QCOMPARE(at("FrameC").topLeft(), QPoint(LayoutStyle().pageMargins.left(), LayoutStyle().pageMargins.top()));
-    QCOMPARE(at("Kind").height(), LayoutStyle().lineHeight);
+    QCOMPARE(at("A1").height(), builder.widget("A1")->sizeHint().height()); // its own height
+    QCOMPARE(at("Unit").left(), at("Width").right() + 1 + LayoutStyle().pieceSpacing);
+    QCOMPARE(at("Width").height(), LayoutStyle().lineHeight);
 }
 
 void LayoutTableTest::aLayoutNamingWhatTheWindowLacksStops()
@@ -203,6 +189,52 @@ void LayoutTableTest::aLayoutNamingWhatTheWindowLacksStops()
                              LayoutBuilder(sample()).build({{"F", "F", 0, {{slot("Nothing")}}}}, {&page}));
     QVERIFY_THROWS_EXCEPTION(std::logic_error,
                              LayoutBuilder(sample()).build({{"F", "F", 3, {{field("Name")}}}}, {&page}));
+}
+
+void LayoutTableTest::framesKeepTheirOwnMeasuresAndCellsNest()
+{
+    QWidget page;
+    page.resize(500, 300);
+    LayoutStyle style;
+    style.fillPage = true;
+    LayoutStyle wide = style;
+    wide.frameMargins = QMargins(20, 10, 20, 10);
+    LayoutBuilder builder(sample(), style);
+    builder.build(
+        {{"FrameA", "【甲】", 0,
+          {{"【名前】",
+            {cell({stretch(), fixed("右へ").named("Right"),
+                   cell({fixed("第").named("Before"), field("Width", 60), fixed("号").named("After")}).spaced(1)})
+                 .spaced(0)}},
+           {"【種類】", {field("Kind", 120)}}}},
+         Frame{"FrameB", "【乙】", 0,
+               {{fixed("左").named("Left"), field("Name")}, {stretch()}, {fixed("下端").named("Bottom").spans(2)}}}
+             .inColumns()
+             .measuredBy(wide)},
+        {&page});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto right = [&](const char* name) {
+        QWidget* w = builder.widget(name);
+        return w->x() + w->width();
+    };
+
+    // A cell inside a cell packs its pieces at its own spacing: the stretch before them
+    // pushes them all to the frame's right edge.
+    QWidget* frameA = builder.widget("FrameA");
+    const QRect insideA = frameA->contentsRect();
+    QCOMPARE(right("After"), insideA.x() + insideA.width() - style.frameMargins.right());
+    QCOMPARE(right("Width") + 1, builder.widget("After")->x());
+    QCOMPARE(right("Before") + 1, builder.widget("Width")->x());
+    QCOMPARE(right("Right"), builder.widget("Before")->x());
+    // Each frame keeps to its measures; a line of a stretch alone takes the frame's room.
+    QWidget* frameB = builder.widget("FrameB");
+    const QRect insideB = frameB->contentsRect();
+    QCOMPARE(builder.widget("Label_Kind")->x(), insideA.x() + style.frameMargins.left());
+    QCOMPARE(builder.widget("Left")->x(), insideB.x() + wide.frameMargins.left());
+    QVERIFY(frameB->height() > 100);
+    QCOMPARE(builder.widget("Bottom")->y() + builder.widget("Bottom")->height(),
+             insideB.y() + insideB.height() - wide.frameMargins.bottom());
 }
 
 QTEST_MAIN(LayoutTableTest)
