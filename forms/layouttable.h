@@ -49,6 +49,7 @@ class QWidget;
 namespace forms {
 
 struct Frame;
+struct LayoutStyle;
 struct Line;
 
 struct Piece {
@@ -84,6 +85,7 @@ struct Piece {
     bool docked = false;      // along the bottom of its frame (docksBottom())
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
     std::shared_ptr<const Frame> inset;        // a grid's lines and column stretch
+    std::shared_ptr<const LayoutStyle> measures; // a grid's own (none: those round it)
 
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
@@ -109,6 +111,8 @@ struct Piece {
     Piece& follows() { followsSize = true; return *this; }
     // Stands along the bottom of its frame, as wide, at its own height (a status bar).
     Piece& docksBottom() { docked = true; return *this; }
+    // A grid that keeps to measures of its own (its spacings, its pieces' line height).
+    Piece& measuredBy(const LayoutStyle& style);
 };
 
 Piece field(const QString& name, int width = 0);
@@ -152,8 +156,6 @@ struct Line {
     }
     Line& fills() { fill = true; return *this; }
 };
-
-struct LayoutStyle;
 
 struct Frame {
     QString name;  // the group box's object name
