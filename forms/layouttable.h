@@ -16,7 +16,9 @@
 // - places: a piece (or a frame) with a place (at(), in twips within its frame or page)
 //   stands exactly there, as the window's design gives it.
 //
-// A frame without title and name is no box: its pieces stand straight on the page.
+// A frame without title and name is no box: its pieces stand straight on the page (in a
+// column of the page, without margins). A frame that a slot of another frame names stands
+// in that slot, as a frame within the frame.
 //
 //     const QList<Frame> frames{
 //         {"Frame1", "【建設地】", 0,
@@ -37,6 +39,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class QHBoxLayout;
 class QLayout;
@@ -63,8 +66,11 @@ struct Piece {
     QString text;
     int width = 0;  // pixels; 0: a field takes the rest of its line, the others their own width
     int span = 1;   // columns covered in a frame laid out in columns
+    int rows = 1;   // lines covered there
     int share = 0;  // a share of the room of the line (0: as its kind says)
     bool ownHeight = false; // keeps its own height, not the line's
+    bool rest = false;      // takes the room left in its line as its control grows, without
+                            // a share (the line then asks for no more room than its pieces)
     Qt::Alignment alignment; // of a text's words
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
@@ -73,9 +79,11 @@ struct Piece {
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
     Piece& spans(int columns) { span = columns; return *this; }
+    Piece& spansRows(int lines) { rows = lines; return *this; }
     // Takes a share of the line's room, as the others with a share do.
     Piece& shares(int n = 1) { share = n; return *this; }
     Piece& keepsHeight() { ownHeight = true; return *this; }
+    Piece& takesRest() { rest = true; return *this; }
     Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
     Piece& tipped(const QString& text) { tip = text; return *this; }
     Piece& named(const QString& objectName) { name = objectName; return *this; }
@@ -101,7 +109,8 @@ Piece cell(const QList<Piece>& pieces);
 // controls follow the window's size and are placed again as it changes.
 void placeTwips(QWidget* w, int left, int top, int width, int height);
 
-// In a frame where lines have captions, a line without one runs across the frame.
+// In a frame where lines have captions, a line without one runs across the frame. A line of
+// a stretch alone takes the height left in its frame, so that the lines above it keep theirs.
 struct Line {
     QString caption; // in the caption column of the frame
     QList<Piece> pieces;
@@ -130,6 +139,10 @@ struct Frame {
                               // last piece taking the height
     bool hidden = false;
     QString tip;
+    int column = 0;  // the column of its page: a page's columns stand side by side, the
+                     // frames of each one under the other
+    int share = 0;   // a share of the height left in its column (0: its own height)
+    std::optional<int> lineSpacing; // between its lines (none: as the style says)
 
     Frame& inColumns(QList<int> stretch = {})
     {
@@ -149,13 +162,16 @@ struct Frame {
         return *this;
     }
     Frame& hide() { hidden = true; return *this; }
+    Frame& inColumn(int n) { column = n; return *this; }
+    Frame& takesRoom(int n = 1) { share = n; return *this; }
+    Frame& spaced(int pixels) { lineSpacing = pixels; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
 };
 
 // The measures a build keeps to.
 struct LayoutStyle {
     int lineHeight = 21;             // pixels: every piece of a line but notes and slots (0: their own)
-    QMargins pageMargins{4, 2, 4, 2};
+    QMargins pageMargins{4, 2, 4, 2}; // (-1 each: the platform's)
     int frameSpacing = 2;            // between the frames of a page
     int besideSpacing = 4;           // between frames side by side
     QMargins frameMargins{6, 2, 6, 4}; // (-1 each: the platform's)
@@ -166,6 +182,8 @@ struct LayoutStyle {
                                      // (-1: as between pieces)
     int checkGap = 0;                // after each check box or option of a line
     QColor titleColour;              // of the frames' titles (invalid: the style's)
+    QList<int> pageColumns;          // how the columns of a page share its width (none: the
+                                     // last takes the room left)
     bool fillPage = false;           // the last frame of a page takes the room left (else
                                      // the room stays below the frames): the lines of a grid
                                      // stand at its top, plain lines share the room
