@@ -110,6 +110,12 @@ Piece cell(const QList<Piece>& pieces)
     p.inner = std::make_shared<const QList<Piece>>(pieces);
     return p;
 }
+Piece grid(const QList<Line>& lines, QList<int> columnStretch)
+{
+    Piece p = piece(Piece::Kind::Grid, {}, {}, 0);
+    p.inset = std::make_shared<const Frame>(Frame{{}, {}, 0, lines}.inColumns(std::move(columnStretch)));
+    return p;
+}
 
 LayoutStyle LayoutStyle::compact()
 {
@@ -212,6 +218,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     case Piece::Kind::Stretch:
     case Piece::Kind::Gap:
     case Piece::Kind::Cell:
+    case Piece::Kind::Grid:
         return nullptr;
     }
     if (piece.alignment)
@@ -227,7 +234,9 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
-        if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
+        if (piece.height > 0)
+            w->setFixedHeight(piece.height);
+        else if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
             w->setFixedHeight(m_style.lineHeight);
         if (piece.width > 0)
             w->setFixedWidth(piece.width);
@@ -272,6 +281,47 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
     }
     if (!stretches)
         row->addStretch(1);
+}
+
+int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent)
+{
+    grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
+    grid->setVerticalSpacing(frame.lineSpacing.value_or(m_style.lineSpacing));
+    int columns = 0;
+    for (int r = 0; r < frame.lines.size(); ++r) {
+        const QList<Piece>& pieces = frame.lines[r].pieces;
+        if (onlyStretch(frame.lines[r]))
+            grid->setRowStretch(r, 1);
+        if (pieces.size() == 1 && pieces[0].kind == Piece::Kind::Gap) {
+            grid->addItem(new QSpacerItem(0, pieces[0].width), r, 0); // room between lines
+            continue;
+        }
+        int c = 0;
+        for (const Piece& piece : pieces) {
+            if (piece.kind == Piece::Kind::Cell) {
+                auto* row = new QHBoxLayout;
+                fillLine(row, Line(*piece.inner), parent);
+                grid->addLayout(row, r, c, piece.rows, piece.span);
+            } else if (piece.kind == Piece::Kind::Grid) {
+                auto* inner = new QGridLayout;
+                fillGrid(inner, *piece.inset, parent);
+                grid->addLayout(inner, r, c, 1, piece.span);
+            } else if (piece.kind == Piece::Kind::Gap) {
+                if (piece.width > 0)
+                    grid->addItem(new QSpacerItem(piece.width, 0), r, c, 1, piece.span);
+            } else if (QWidget* w = make(piece, parent)) {
+                grid->addWidget(w, r, c, piece.rows, piece.span, piece.cellAlignment);
+            }
+            c += piece.span;
+        }
+        columns = qMax(columns, c);
+    }
+    if (!frame.columnStretch.isEmpty())
+        for (int c = 0; c < frame.columnStretch.size(); ++c)
+            grid->setColumnStretch(c, frame.columnStretch[c]);
+    else if (columns > 0)
+        grid->setColumnStretch(columns - 1, 1);
+    return int(frame.lines.size());
 }
 
 QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
@@ -343,32 +393,9 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
                 side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
             outer->addLayout(side);
         }
-        grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
-        grid->setVerticalSpacing(frame.lineSpacing.value_or(m_style.lineSpacing));
-        int columns = 0;
-        for (int r = 0; r < frame.lines.size(); ++r) {
-            if (onlyStretch(frame.lines[r]))
-                grid->setRowStretch(r, 1);
-            int c = 0;
-            for (const Piece& piece : frame.lines[r].pieces) {
-                if (piece.kind == Piece::Kind::Cell) {
-                    auto* row = new QHBoxLayout;
-                    fillLine(row, Line(*piece.inner), host);
-                    grid->addLayout(row, r, c, piece.rows, piece.span);
-                } else if (QWidget* w = make(piece, host)) {
-                    grid->addWidget(w, r, c, piece.rows, piece.span);
-                }
-                c += piece.span;
-            }
-            columns = qMax(columns, c);
-        }
+        const int rows = fillGrid(grid, frame, host);
         if (fills)
-            grid->setRowStretch(int(frame.lines.size()), 1);
-        if (!frame.columnStretch.isEmpty())
-            for (int c = 0; c < frame.columnStretch.size(); ++c)
-                grid->setColumnStretch(c, frame.columnStretch[c]);
-        else if (columns > 0)
-            grid->setColumnStretch(columns - 1, 1);
+            grid->setRowStretch(rows, 1);
     } else if (hasCaptions(frame)) {
         auto* grid = new QGridLayout(host);
         setMargins(grid);
@@ -467,7 +494,7 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         for (int j = i + 1; j < frames.size(); ++j)
             last = last && (frames[j].page != frame.page || !frames[j].place.isNull()
                             || frames[j].column != frame.column || inSlot(frames[j]));
-        const bool fills = m_style.fillPage && last && frame.place.isNull();
+        const bool fills = ((m_style.fillPage && last) || frame.fills) && frame.place.isNull();
         // Without a box, in one of several columns: the pieces stand in the column as
         // they would on the page.
         const bool loose = frame.title.isEmpty() && frame.name.isEmpty() && frame.place.isNull()
@@ -499,7 +526,7 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
             }
         }
         QVBoxLayout* column = columns.value(at);
-        if (frame.share > 0)
+        if (fills || frame.share > 0)
             shared << at;
         const bool nextBeside = i + 1 < frames.size() && frames[i + 1].beside
                              && frames[i + 1].page == frame.page && frames[i + 1].column == frame.column;

@@ -41,12 +41,16 @@
 #include <memory>
 #include <optional>
 
+class QGridLayout;
 class QHBoxLayout;
 class QLayout;
 class QTabWidget;
 class QWidget;
 
 namespace forms {
+
+struct Frame;
+struct Line;
 
 struct Piece {
     enum class Kind {
@@ -59,7 +63,8 @@ struct Piece {
         Slot,    // a control the window made itself (LayoutBuilder::provide)
         Stretch, // takes the room left in the line
         Gap,     // width pixels of room
-        Cell     // pieces side by side in one cell of a frame laid out in columns
+        Cell,    // pieces side by side in one cell of a frame laid out in columns
+        Grid     // lines in a grid of their own in one cell of a frame laid out in columns
     };
     Kind kind = Kind::Text;
     QString name;
@@ -71,10 +76,14 @@ struct Piece {
     bool ownHeight = false; // keeps its own height, not the line's
     bool rest = false;      // takes the room left in its line as its control grows, without
                             // a share (the line then asks for no more room than its pieces)
+    int height = 0; // pixels: a height of its own, not the line's
     Qt::Alignment alignment; // of a text's words
+    Qt::Alignment cellAlignment; // in a frame laid out in columns: at its own size, there in
+                                 // its cell (none: it fills the cell)
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
+    std::shared_ptr<const Frame> inset;        // a grid's lines and column stretch
 
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
@@ -84,7 +93,9 @@ struct Piece {
     Piece& shares(int n = 1) { share = n; return *this; }
     Piece& keepsHeight() { ownHeight = true; return *this; }
     Piece& takesRest() { rest = true; return *this; }
+    Piece& tall(int pixels) { height = pixels; return *this; }
     Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
+    Piece& alignedInCell(Qt::Alignment a) { cellAlignment = a; return *this; }
     Piece& tipped(const QString& text) { tip = text; return *this; }
     Piece& named(const QString& objectName) { name = objectName; return *this; }
     Piece& at(int left, int top, int width, int height)
@@ -102,8 +113,13 @@ Piece button(const QString& name, const QString& caption, int width = 0);
 Piece display(const QString& name);
 Piece slot(const QString& name);
 Piece stretch();
+// In a frame laid out in columns a gap keeps its column at least that wide; a line of
+// nothing but a gap is that much room between the lines above and below it.
 Piece gap(int pixels);
 Piece cell(const QList<Piece>& pieces);
+// Lines laid out in columns of their own (their stretch as inColumns() takes it), standing
+// in one cell of a frame laid out in columns: a table within the frame's table.
+Piece grid(const QList<Line>& lines, QList<int> columnStretch = {});
 
 // Places a control at a rectangle in twips, as a placed piece stands: for the windows whose
 // controls follow the window's size and are placed again as it changes.
@@ -143,6 +159,7 @@ struct Frame {
                      // frames of each one under the other
     int share = 0;   // a share of the height left in its column (0: its own height)
     std::optional<int> lineSpacing; // between its lines (none: as the style says)
+    bool fills = false;       // takes the room left on its page, its lines at its top
 
     Frame& inColumns(QList<int> stretch = {})
     {
@@ -165,6 +182,7 @@ struct Frame {
     Frame& inColumn(int n) { column = n; return *this; }
     Frame& takesRoom(int n = 1) { share = n; return *this; }
     Frame& spaced(int pixels) { lineSpacing = pixels; return *this; }
+    Frame& fillsPage() { fills = true; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
 };
 
@@ -222,6 +240,7 @@ public:
 private:
     QWidget* make(const Piece& piece, QWidget* parent);
     void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
+    int fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent); // its rows
     QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
     void keep(QWidget* w);
     void setMargins(QLayout* layout) const;

@@ -3,24 +3,21 @@
 #include "address/postcode.h"
 #include "app/common.h"
 #include "app/appcontext.h"
+#include "forms/layouttable.h"
 #include "forms/numbertext.h"
 #include "forms/recordbinder.h"
 #include "masters/contactpick.h"
 #include "platform/printer.h"
 
-#include <QCheckBox>
-#include <cmath>
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace forms;
 
@@ -29,7 +26,7 @@ namespace {
 constexpr int InitialWidth = 780;  // pixels; the window is sizable
 constexpr int InitialHeight = 590;
 constexpr int LineHeight = 21;
-constexpr int AmountWidth = 110;
+constexpr int AmountWidth = 130;
 
 const char* const KinFormat = "#,###,##0";
 
@@ -55,7 +52,9 @@ FieldTable makeFields()
     t << line("Name1").imeOn() << line("Name2").imeOn() << line("Name3").imeOff()
       << line("Name4").imeOn() << line("Name5").imeOff();
     t << line("Day1").imeOn().enterGoesTo("Kin1"); // past the kinds of service
-    t << numbered(check({}).enterPasses(), "Shu%1", 1, 5);
+    const char* const services[] = {"企画・調査", "基本設計", "実施設計", "工事監理", "その他"};
+    for (int k = 0; k < 5; ++k)
+        t << check(QStringLiteral("Shu%1").arg(k + 1)).captioned(QString::fromUtf8(services[k])).enterPasses();
     t << amount("Kin1") << amount("Kin2") << line("Day2").imeOn();
     t << numbered(line({}).imeOn(), "Tori%1", 1, 3);
     t << numbered(line({}).imeOn(), "Sekei%1", 1, 6);
@@ -84,38 +83,107 @@ FieldTable makeFields()
 }
 
 const char* const PartyLabels[] = {"【フリガナ】", "【氏名】", "【郵便番号】", "【住所】", "【電話番号】"};
-const char* const ServiceCaptions[] = {"企画・調査", "基本設計", "実施設計", "工事監理", "その他"};
 const char* const OutsourcingLabels[] = {"【委託業務概要】", "【委託先名】", "【委託先住所】"};
 const char* const Disciplines[] = {"【総括】", "【意匠】", "【構造】", "【電気】", "【給排水】", "【空調】"};
 const char* const CostHeads[] = {"項目", "予算", "契約", "追加・変更", "計"};
 const char* const PartyHeads[] = {"会社名", "所在地", "電話番号", "担当者名"};
 const char* const Trades[] = {"【建築】", "【電気】", "【給排】", "【空調】", "【その他】", "【その他】", "【その他】"};
 
-QLabel* arrayLabel(const QString& array, int index, const char* text, QWidget* parent)
+// The captions are arrays of labels: Label1_0, Label1_1, ...
+Piece text(const char* array, int index, const char* caption)
 {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QStringLiteral("%1_%2").arg(array).arg(index));
-    return l;
+    return fixed(QString::fromUtf8(caption)).named(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(index));
 }
 
-QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent,
-                           bool pointing = true)
+// The heading of a table's column, over its middle.
+Piece head(const char* array, int index, const char* caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (pointing)
-        b->setCursor(Qt::PointingHandCursor);
-    return b;
+    return text(array, index, caption).alignedInCell(Qt::AlignHCenter).keepsHeight();
 }
 
-QGridLayout* frameGrid(QWidget* frame)
+QList<Frame> frames()
 {
-    auto* g = new QGridLayout(frame);
-    g->setContentsMargins(8, 6, 8, 6);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(3);
-    return g;
+    constexpr int NameWidth = 260;
+    constexpr int DateWidth = 160;
+    constexpr int OutsourcingWidth = 360;
+    constexpr int LookupWidth = 48;
+    constexpr int ButtonHeight = LineHeight + 2;
+
+    // Page 業務内容: group captions, item captions, then the boxes.
+    auto party = [](int k, QList<Piece> boxes) {
+        return Line{k == 0 ? text("Label1", 0, "【契約の相手方】") : gap(0), text("Label2", k, PartyLabels[k]),
+                    cell(boxes)};
+    };
+    QList<Piece> services;
+    for (int k = 1; k <= 5; ++k)
+        services << field(QStringLiteral("Shu%1").arg(k)).keepsHeight();
+    QList<Line> contract{
+        party(0, {field("Name1", NameWidth)}),
+        party(1, {field("Name2", NameWidth)}),
+        party(2, {field("Name3", 90), button("PostBtn", "住所", LookupWidth).tall(ButtonHeight),
+                  button("AdrBtn", "〒", LookupWidth).tall(ButtonHeight)}),
+        {gap(0), text("Label2", 3, PartyLabels[3]), field("Name4")}, // across the frame
+        party(4, {field("Name5", NameWidth)}),
+        {text("Label1", 1, "【契約年月日】"), cell({field("Day1", DateWidth)}).spans(2)},
+        {text("Label1", 2, "【受託業務の種類】").keepsHeight(), cell(services).spans(2)},
+        {text("Label1", 3, "【契約報酬額】"), cell({field("Kin1", AmountWidth)}).spans(2)},
+        {text("Label1", 4, "【受領報酬額】"), cell({field("Kin2", AmountWidth)}).spans(2)},
+        {text("Label1", 5, "【業務終了年月日】"), cell({field("Day2", DateWidth)}).spans(2)},
+        {text("Label1", 6, "【業務委託先】"), text("Label3", 0, OutsourcingLabels[0]),
+         cell({field("Tori1", OutsourcingWidth)})},
+        {gap(0), text("Label3", 1, OutsourcingLabels[1]), cell({field("Tori2", OutsourcingWidth)})},
+        {gap(0), text("Label3", 2, OutsourcingLabels[2]), field("Tori3")}, // the widest
+        {gap(6)},
+    };
+    // The architects in charge: design on the left, supervision on the right.
+    QList<Line> architects{{text("Label1", 7, "【設計業務担当建築士】").spans(2).keepsHeight(), gap(16),
+                            text("Label1", 8, "【監理業務担当建築士】").spans(2).keepsHeight()}};
+    for (int k = 0; k < 6; ++k)
+        architects << Line{text("Label4", k, Disciplines[k]), field(QStringLiteral("Sekei%1").arg(k + 1)), gap(16),
+                           text("Label4", k + 6, Disciplines[k]), field(QStringLiteral("Kanri%1").arg(k + 1))};
+    contract << Line{grid(architects, {0, 1, 0, 0, 1}).spans(3)};
+
+    // Page 工事関係: the cost table, its totals in the last line, and the parties behind
+    // their trade buttons.
+    QList<Piece> costHeads;
+    for (int c = 0; c < 5; ++c)
+        costHeads << head("Label5", c, CostHeads[c]);
+    QList<Line> costs{costHeads};
+    for (int r = 1; r <= 7; ++r) {
+        const QString n = QString::number(r);
+        Line row{r <= 6 ? field("Kou" + n, AmountWidth) : gap(0)};
+        for (const QString& column : {"Yosan" + n, "Keiy" + n, "Ed" + n, "Ttl" + n})
+            row.pieces << field(column, AmountWidth);
+        costs << row;
+    }
+    QList<Piece> partyHeads{gap(0)};
+    for (int c = 0; c < 4; ++c)
+        partyHeads << head("Label6", c, PartyHeads[c]);
+    QList<Line> parties{partyHeads};
+    for (int r = 1; r <= 7; ++r) {
+        const QString n = QString::number(r);
+        parties << Line{button(QStringLiteral("CorpPop_%1").arg(r - 1), QString::fromUtf8(Trades[r - 1])).tall(ButtonHeight),
+                        field("Corp" + n), field("Addr" + n), field("Tel" + n), field("Tan" + n)};
+    }
+
+    return {
+        Frame{"Frame1", {}, 0, contract}.inColumns({0, 0, 1}).fillsPage(),
+        Frame{"Frame2", "【工事費】", 1, costs}.inColumns({0, 0, 0, 0, 0, 1}),
+        Frame{"Frame3", "【工事関係者】", 1, parties}.inColumns({0, 3, 4, 2, 2}),
+    };
+}
+
+LayoutStyle layoutStyle()
+{
+    LayoutStyle s;
+    s.lineHeight = LineHeight;
+    s.pageMargins = QMargins(4, 4, 4, 4);
+    s.frameSpacing = 6;
+    s.frameMargins = QMargins(8, 6, 8, 6);
+    s.lineSpacing = 3;
+    s.columnSpacing = 6;
+    s.checkGap = 8; // 12 pixels between the kinds of service
+    return s;
 }
 
 } // namespace
@@ -152,8 +220,12 @@ P_GyoumuForm::P_GyoumuForm(AppContext& context, QWidget* parent)
     }
 
     m_tabs = tabbedBody({QStringLiteral("業務内容"), QStringLiteral("工事関係")});
-    buildContractPage(m_tabs->widget(0));
-    buildConstructionPage(m_tabs->widget(1));
+    LayoutBuilder(fieldTable(), layoutStyle()).build(frames(), m_tabs);
+    QStringList pointing{QStringLiteral("AdrBtn")};
+    for (int k = 0; k < 7; ++k)
+        pointing << QStringLiteral("CorpPop_%1").arg(k);
+    for (const QString& name : pointing)
+        findChild<QPushButton*>(name)->setCursor(Qt::PointingHandCursor);
 
     // The load: page 0, the loading flag, the item lists, the row, 摘要 off.
     m_tabs->setCurrentIndex(0);
@@ -180,161 +252,6 @@ P_GyoumuForm::P_GyoumuForm(AppContext& context, QWidget* parent)
 bool P_GyoumuForm::SheetLoading() const
 {
     return !binder() || binder()->loading();
-}
-
-// ---------------------------------------------------------------------------------------
-// Layout.
-
-void P_GyoumuForm::buildContractPage(QWidget* page)
-{
-    auto make = [&](const QString& name, QWidget* parent, int width = 0) {
-        Field f = *findField(fieldTable(), name);
-        QWidget* w = RecordBinder::createWidget(f, parent);
-        if (f.isTextBox())
-            w->setFixedHeight(LineHeight);
-        if (width > 0)
-            w->setFixedWidth(width);
-        return w;
-    };
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(4, 4, 4, 4);
-    auto* frame = new QGroupBox(page);
-    frame->setObjectName(QStringLiteral("Frame1"));
-    pageLayout->addWidget(frame);
-    auto* g = frameGrid(frame);
-    g->setColumnStretch(2, 1);
-
-    int row = 0;
-    // The contracting party.
-    g->addWidget(arrayLabel("Label1", 0, "【契約の相手方】", frame), row, 0);
-    for (int k = 0; k < 5; ++k) {
-        g->addWidget(arrayLabel("Label2", k, PartyLabels[k], frame), row + k, 1);
-        const QString name = QStringLiteral("Name%1").arg(k + 1);
-        if (k == 2) {
-            auto* line = new QHBoxLayout;
-            line->setSpacing(4);
-            line->addWidget(make(name, frame, 90));
-            for (QPushButton* b : {commandButton(QStringLiteral("PostBtn"), QStringLiteral("住所"), frame, false),
-                                   commandButton(QStringLiteral("AdrBtn"), QStringLiteral("〒"), frame)}) {
-                b->setFixedSize(48, LineHeight + 2);
-                line->addWidget(b);
-            }
-            line->addStretch(1);
-            g->addLayout(line, row + k, 2);
-        } else {
-            if (k == 3) // the address: across the frame
-                g->addWidget(make(name, frame), row + k, 2);
-            else
-                g->addWidget(make(name, frame, 260), row + k, 2, Qt::AlignLeft);
-        }
-    }
-    row += 5;
-    // The contract.
-    g->addWidget(arrayLabel("Label1", 1, "【契約年月日】", frame), row, 0);
-    g->addWidget(make(QStringLiteral("Day1"), frame, 160), row++, 1, 1, 2, Qt::AlignLeft);
-    g->addWidget(arrayLabel("Label1", 2, "【受託業務の種類】", frame), row, 0);
-    auto* services = new QHBoxLayout;
-    services->setSpacing(12);
-    for (int k = 0; k < 5; ++k) {
-        auto* box = qobject_cast<QCheckBox*>(make(QStringLiteral("Shu%1").arg(k + 1), frame));
-        box->setText(QString::fromUtf8(ServiceCaptions[k]));
-        services->addWidget(box);
-    }
-    services->addStretch(1);
-    g->addLayout(services, row++, 1, 1, 2);
-    g->addWidget(arrayLabel("Label1", 3, "【契約報酬額】", frame), row, 0);
-    g->addWidget(make(QStringLiteral("Kin1"), frame, AmountWidth + 20), row++, 1, 1, 2, Qt::AlignLeft);
-    g->addWidget(arrayLabel("Label1", 4, "【受領報酬額】", frame), row, 0);
-    g->addWidget(make(QStringLiteral("Kin2"), frame, AmountWidth + 20), row++, 1, 1, 2, Qt::AlignLeft);
-    g->addWidget(arrayLabel("Label1", 5, "【業務終了年月日】", frame), row, 0);
-    g->addWidget(make(QStringLiteral("Day2"), frame, 160), row++, 1, 1, 2, Qt::AlignLeft);
-    // The subcontracted work.
-    g->addWidget(arrayLabel("Label1", 6, "【業務委託先】", frame), row, 0);
-    for (int k = 0; k < 3; ++k) {
-        g->addWidget(arrayLabel("Label3", k, OutsourcingLabels[k], frame), row + k, 1);
-        if (k == 2) // the subcontractor's address, the widest
-            g->addWidget(make(QStringLiteral("Tori3"), frame), row + k, 2);
-        else
-            g->addWidget(make(QStringLiteral("Tori%1").arg(k + 1), frame, 360), row + k, 2, Qt::AlignLeft);
-    }
-    row += 3;
-    // The architects in charge: design on the left, supervision on the right.
-    auto* architects = new QGridLayout;
-    architects->setHorizontalSpacing(6);
-    architects->setVerticalSpacing(3);
-    architects->addWidget(arrayLabel("Label1", 7, "【設計業務担当建築士】", frame), 0, 0, 1, 2);
-    architects->addWidget(arrayLabel("Label1", 8, "【監理業務担当建築士】", frame), 0, 3, 1, 2);
-    for (int k = 0; k < 6; ++k) {
-        architects->addWidget(arrayLabel("Label4", k, Disciplines[k], frame), k + 1, 0);
-        architects->addWidget(make(QStringLiteral("Sekei%1").arg(k + 1), frame), k + 1, 1);
-        architects->addWidget(arrayLabel("Label4", k + 6, Disciplines[k], frame), k + 1, 3);
-        architects->addWidget(make(QStringLiteral("Kanri%1").arg(k + 1), frame), k + 1, 4);
-    }
-    architects->setColumnMinimumWidth(2, 16);
-    architects->setColumnStretch(1, 1);
-    architects->setColumnStretch(4, 1);
-    g->addItem(new QSpacerItem(0, 6), row++, 0);
-    g->addLayout(architects, row++, 0, 1, 3);
-    g->setRowStretch(row, 1);
-}
-
-void P_GyoumuForm::buildConstructionPage(QWidget* page)
-{
-    auto make = [&](const QString& name, QWidget* parent) {
-        Field f = *findField(fieldTable(), name);
-        QWidget* w = RecordBinder::createWidget(f, parent);
-        w->setFixedHeight(LineHeight);
-        return w;
-    };
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(4, 4, 4, 4);
-    pageLayout->setSpacing(6);
-
-    // The cost table.
-    auto* costs = new QGroupBox(QStringLiteral("【工事費】"), page);
-    costs->setObjectName(QStringLiteral("Frame2"));
-    pageLayout->addWidget(costs);
-    auto* g = frameGrid(costs);
-    for (int c = 0; c < 5; ++c)
-        g->addWidget(arrayLabel("Label5", c, CostHeads[c], costs), 0, c, Qt::AlignHCenter);
-    for (int r = 1; r <= 7; ++r) {
-        const QString n = QString::number(r);
-        if (r <= 6) {
-            QWidget* kou = make("Kou" + n, costs);
-            kou->setMinimumWidth(130);
-            g->addWidget(kou, r, 0);
-        }
-        int c = 1;
-        for (const QString& column : {"Yosan" + n, "Keiy" + n, "Ed" + n, "Ttl" + n}) {
-            QWidget* w = make(column, costs);
-            w->setFixedWidth(AmountWidth + 20);
-            g->addWidget(w, r, c++);
-        }
-    }
-    g->setColumnStretch(5, 1);
-
-    // The construction parties.
-    auto* parties = new QGroupBox(QStringLiteral("【工事関係者】"), page);
-    parties->setObjectName(QStringLiteral("Frame3"));
-    pageLayout->addWidget(parties);
-    auto* p = frameGrid(parties);
-    for (int c = 0; c < 4; ++c)
-        p->addWidget(arrayLabel("Label6", c, PartyHeads[c], parties), 0, c + 1, Qt::AlignHCenter);
-    for (int r = 1; r <= 7; ++r) {
-        const QString n = QString::number(r);
-        QPushButton* trade = commandButton(QStringLiteral("CorpPop_%1").arg(r - 1),
-                                           QString::fromUtf8(Trades[r - 1]), parties);
-        trade->setFixedHeight(LineHeight + 2);
-        p->addWidget(trade, r, 0);
-        int c = 1;
-        for (const QString& column : {"Corp" + n, "Addr" + n, "Tel" + n, "Tan" + n})
-            p->addWidget(make(column, parties), r, c++);
-    }
-    p->setColumnStretch(1, 3);
-    p->setColumnStretch(2, 4);
-    p->setColumnStretch(3, 2);
-    p->setColumnStretch(4, 2);
-    pageLayout->addStretch(1);
 }
 
 void P_GyoumuForm::setKeyboardOrder()

@@ -53,8 +53,6 @@ protected:
     bool saveFields() override;
 
 private:
-    void buildContractPage(QWidget* page);
-    void buildConstructionPage(QWidget* page);
     void setKeyboardOrder();
     void LoadBusinessRecord();
     void tabChanged(int index);

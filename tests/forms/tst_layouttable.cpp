@@ -46,6 +46,7 @@ private slots:
     void framesAndLinesMakeNamedControls();
     void placedPiecesStandWhereTheDesignPutsThem();
     void columnsOfAPageAndAFrameInAFrame();
+    void aGridWithinACellKeepsColumnsOfItsOwn();
     void aLayoutNamingWhatTheWindowLacksStops();
 };
 
@@ -156,6 +157,39 @@ void LayoutTableTest::columnsOfAPageAndAFrameInAFrame()
     // Its text takes the room left: the control after it stands at the frame's right.
     QCOMPARE(rect("Spin").right(), rect("FrameIn").left() + builder.widget("FrameIn")->contentsRect().right() - 6);
     QCOMPARE(rect("Count").right() + 5, rect("Spin").left());
+}
+
+void LayoutTableTest::aGridWithinACellKeepsColumnsOfItsOwn()
+{
+    // A frame in columns filling its page, a wide caption in its first column, then 12
+    // pixels between its lines, then a grid of its own under it, two of its columns 20 apart.
+    QWidget page;
+    page.resize(500, 400);
+    LayoutStyle style;
+    style.lineSpacing = 3;
+    LayoutBuilder builder(sample(), style);
+    builder.build({Frame{"F", {}, 0,
+                         {{fixed("【とても長い見出しの行】").named("Wide"), field("Name")},
+                          {gap(12)},
+                          {grid({{fixed("甲").named("Short"), field("Width"), gap(20),
+                                  button("PickBtn", "選択").tall(30), field("Kind")}},
+                                {0, 1, 0, 0, 1})
+                               .spans(2)}}}
+                       .inColumns()
+                       .fillsPage()},
+                  {&page});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    const auto rect = [&](const char* name) {
+        QWidget* w = builder.widget(name);
+        return QRect(w->mapTo(&page, QPoint(0, 0)), w->size());
+    };
+    QCOMPARE(builder.widget("F")->height(), page.height() - style.pageMargins.top() - style.pageMargins.bottom());
+    QVERIFY(rect("Width").left() < rect("Name").left()); // not the frame's columns
+    QCOMPARE(rect("PickBtn").left() - rect("Width").right() - 1, 20 + style.pieceSpacing); // no spacing of its own
+    QCOMPARE(rect("PickBtn").height(), 30);
+    QCOMPARE(rect("PickBtn").top() - rect("Name").bottom() - 1, 12 + style.lineSpacing);
 }
 
 void LayoutTableTest::aLayoutNamingWhatTheWindowLacksStops()
