@@ -42,6 +42,18 @@ bool isChoice(QWidget* w)
     return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPushButton*>(w);
 }
 
+// Neither the frame nor any of its pieces has a place of its own.
+bool flows(const Frame& frame)
+{
+    if (!frame.place.isNull())
+        return false;
+    for (const Line& line : frame.lines)
+        for (const Piece& piece : line.pieces)
+            if (!piece.place.isNull())
+                return false;
+    return true;
+}
+
 bool onlyStretch(const Line& line)
 {
     return line.pieces.size() == 1 && line.pieces.front().kind == Piece::Kind::Stretch;
@@ -471,14 +483,17 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
                     slotNames << piece.name;
     auto inSlot = [&slotNames](const Frame& f) { return !f.name.isEmpty() && slotNames.contains(f.name); };
     QHash<QWidget*, int> lastColumn; // of each page with frames that flow
+    QHash<QWidget*, int> flowing;    // how many frames flow on each page
     for (const Frame& frame : frames) {
         if (frame.page < 0 || frame.page >= pages.size())
             throw std::logic_error(("layout: no page for frame " + frame.name).toStdString());
         QWidget* page = pages[frame.page];
         if (inSlot(frame))
             m_makers.insert(frame.name, [this, frame, page] { return buildFrame(frame, page, false); });
-        else if (frame.place.isNull())
+        else if (flows(frame)) {
             lastColumn[page] = qMax(lastColumn.value(page), frame.column);
+            ++flowing[page];
+        }
     }
 
     using Column = QPair<QWidget*, int>;
@@ -495,10 +510,10 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
             last = last && (frames[j].page != frame.page || !frames[j].place.isNull()
                             || frames[j].column != frame.column || inSlot(frames[j]));
         const bool fills = ((m_style.fillPage && last) || frame.fills) && frame.place.isNull();
-        // Without a box, in one of several columns: the pieces stand in the column as
+        // Without a box, among other frames of its page: the pieces stand in the column as
         // they would on the page.
-        const bool loose = frame.title.isEmpty() && frame.name.isEmpty() && frame.place.isNull()
-                        && lastColumn.value(page) > 0;
+        const bool loose = frame.title.isEmpty() && frame.name.isEmpty() && flows(frame)
+                        && (lastColumn.value(page) > 0 || flowing.value(page) > 1);
         QWidget* built = buildFrame(frame, loose ? new QWidget(page) : page, fills);
         if (loose && built->layout())
             built->layout()->setContentsMargins(0, 0, 0, 0);

@@ -16,8 +16,8 @@
 // - places: a piece (or a frame) with a place (at(), in twips within its frame or page)
 //   stands exactly there, as the window's design gives it.
 //
-// A frame without title and name is no box: its pieces stand straight on the page (in a
-// column of the page, without margins). A frame that a slot of another frame names stands
+// A frame without title and name is no box: its pieces stand straight on the page (among
+// other frames, in its column of the page, without margins). A frame that a slot of another frame names stands
 // in that slot, as a frame within the frame.
 //
 //     const QList<Frame> frames{
