@@ -129,6 +129,12 @@ Piece grid(const QList<Line>& lines, QList<int> columnStretch)
     return p;
 }
 
+Frame& Frame::measuredBy(const LayoutStyle& style)
+{
+    measures = std::make_shared<const LayoutStyle>(style);
+    return *this;
+}
+
 LayoutStyle LayoutStyle::compact()
 {
     LayoutStyle s;
@@ -194,6 +200,8 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     case Piece::Kind::Note: {
         auto* l = new QLabel(piece.text, parent);
         l->setWordWrap(piece.kind == Piece::Kind::Note);
+        if (piece.indent >= 0)
+            l->setIndent(piece.indent);
         if (!piece.name.isEmpty())
             l->setObjectName(piece.name);
         w = l;
@@ -246,9 +254,11 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
     } else if (piece.kind != Piece::Kind::Slot) {
+        const bool text = piece.kind == Piece::Kind::Text || piece.kind == Piece::Kind::Caption;
         if (piece.height > 0)
             w->setFixedHeight(piece.height);
-        else if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0)
+        else if (piece.kind != Piece::Kind::Note && !piece.ownHeight && m_style.lineHeight > 0
+                 && !(text && m_style.textsOwnHeight))
             w->setFixedHeight(m_style.lineHeight);
         if (piece.width > 0)
             w->setFixedWidth(piece.width);
@@ -257,7 +267,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     return w;
 }
 
-void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent)
+bool LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent, bool fillsRest)
 {
     if (m_style.pieceSpacing >= 0)
         row->setSpacing(m_style.pieceSpacing);
@@ -270,6 +280,13 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
         }
         if (piece.kind == Piece::Kind::Gap) {
             row->addSpacing(piece.width);
+            continue;
+        }
+        if (piece.kind == Piece::Kind::Cell) {
+            bool inner = false;
+            QHBoxLayout* cellLine = cellRow(piece, parent, false, &inner);
+            row->addLayout(cellLine, inner ? 1 : 0);
+            stretches = stretches || inner;
             continue;
         }
         QWidget* w = make(piece, parent);
@@ -291,29 +308,43 @@ void LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
             stretches = true;
         }
     }
-    if (!stretches)
+    if (!stretches && fillsRest)
         row->addStretch(1);
+    return stretches;
 }
 
-int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent)
+QHBoxLayout* LayoutBuilder::cellRow(const Piece& cell, QWidget* parent, bool fillsRest, bool* stretches)
+{
+    auto* row = new QHBoxLayout;
+    const bool takes = fillLine(row, Line(*cell.inner), parent, fillsRest);
+    if (cell.spacing >= 0)
+        row->setSpacing(cell.spacing);
+    if (stretches)
+        *stretches = takes;
+    return row;
+}
+
+bool LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent)
 {
     grid->setHorizontalSpacing(m_style.columnSpacing >= 0 ? m_style.columnSpacing : m_style.pieceSpacing);
-    grid->setVerticalSpacing(frame.lineSpacing.value_or(m_style.lineSpacing));
+    grid->setVerticalSpacing(m_style.lineSpacing);
     int columns = 0;
+    bool ownStretch = false;
     for (int r = 0; r < frame.lines.size(); ++r) {
         const QList<Piece>& pieces = frame.lines[r].pieces;
-        if (onlyStretch(frame.lines[r]))
-            grid->setRowStretch(r, 1);
         if (pieces.size() == 1 && pieces[0].kind == Piece::Kind::Gap) {
             grid->addItem(new QSpacerItem(0, pieces[0].width), r, 0); // room between lines
+            continue;
+        }
+        if (pieces.size() == 1 && pieces[0].kind == Piece::Kind::Stretch) {
+            grid->setRowStretch(r, 1);
+            ownStretch = true;
             continue;
         }
         int c = 0;
         for (const Piece& piece : pieces) {
             if (piece.kind == Piece::Kind::Cell) {
-                auto* row = new QHBoxLayout;
-                fillLine(row, Line(*piece.inner), parent);
-                grid->addLayout(row, r, c, piece.rows, piece.span);
+                grid->addLayout(cellRow(piece, parent, true), r, c, piece.rows, piece.span);
             } else if (piece.kind == Piece::Kind::Grid) {
                 auto* inner = new QGridLayout;
                 fillGrid(inner, *piece.inset, parent);
@@ -333,7 +364,7 @@ int LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* pare
             grid->setColumnStretch(c, frame.columnStretch[c]);
     else if (columns > 0)
         grid->setColumnStretch(columns - 1, 1);
-    return int(frame.lines.size());
+    return ownStretch;
 }
 
 QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
@@ -357,6 +388,9 @@ void LayoutBuilder::setMargins(QLayout* layout) const
 
 QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills)
 {
+    const LayoutStyle buildStyle = m_style;
+    if (frame.measures)
+        m_style = *frame.measures;
     const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
     const QColor inside = m_inside; // a frame in a slot leaves its frame's colours alone
     QWidget* host = page;
@@ -405,14 +439,14 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
                 side->addWidget(make(frame.side[i], host), i + 1 == frame.side.size() ? 1 : 0);
             outer->addLayout(side);
         }
-        const int rows = fillGrid(grid, frame, host);
-        if (fills)
-            grid->setRowStretch(rows, 1);
+        const bool ownStretch = fillGrid(grid, frame, host);
+        if (fills && !ownStretch)
+            grid->setRowStretch(int(frame.lines.size()), 1);
     } else if (hasCaptions(frame)) {
         auto* grid = new QGridLayout(host);
         setMargins(grid);
         grid->setHorizontalSpacing(m_style.captionSpacing);
-        grid->setVerticalSpacing(frame.lineSpacing.value_or(m_style.lineSpacing));
+        grid->setVerticalSpacing(m_style.lineSpacing);
         grid->setColumnStretch(1, 1);
         int r = 0;
         for (const Line& line : frame.lines) {
@@ -454,7 +488,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
     } else {
         auto* lines = new QVBoxLayout(host);
         setMargins(lines);
-        lines->setSpacing(frame.lineSpacing.value_or(m_style.lineSpacing));
+        lines->setSpacing(m_style.lineSpacing);
         for (const Line& line : frame.lines) {
             if (onlyStretch(line)) {
                 lines->addStretch(1);
@@ -466,6 +500,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         }
     }
     m_inside = inside;
+    m_style = buildStyle;
     if (frame.hidden)
         host->hide();
     return host;

@@ -39,7 +39,6 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -80,6 +79,8 @@ struct Piece {
     Qt::Alignment alignment; // of a text's words
     Qt::Alignment cellAlignment; // in a frame laid out in columns: at its own size, there in
                                  // its cell (none: it fills the cell)
+    int indent = -1; // pixels before a text's words (-1: the label's own)
+    int spacing = -1; // between the pieces of a cell (-1: as between the pieces of a line)
     QString tip;
     QRect place;    // twips within its frame: the piece stands exactly there
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
@@ -96,6 +97,8 @@ struct Piece {
     Piece& tall(int pixels) { height = pixels; return *this; }
     Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
     Piece& alignedInCell(Qt::Alignment a) { cellAlignment = a; return *this; }
+    Piece& indented(int pixels) { indent = pixels; return *this; }
+    Piece& spaced(int pixels) { spacing = pixels; return *this; }
     Piece& tipped(const QString& text) { tip = text; return *this; }
     Piece& named(const QString& objectName) { name = objectName; return *this; }
     Piece& at(int left, int top, int width, int height)
@@ -125,8 +128,10 @@ Piece grid(const QList<Line>& lines, QList<int> columnStretch = {});
 // controls follow the window's size and are placed again as it changes.
 void placeTwips(QWidget* w, int left, int top, int width, int height);
 
-// In a frame where lines have captions, a line without one runs across the frame. A line of
-// a stretch alone takes the height left in its frame, so that the lines above it keep theirs.
+// In a frame where lines have captions, a line without one runs across the frame. A cell in
+// a line stands as a line of its own inside it (a cell in a cell too), taking the line's room
+// only where one of its pieces does. A line of nothing but a stretch takes the room the
+// frame has left, so that the lines above it keep their height.
 struct Line {
     QString caption; // in the caption column of the frame
     QList<Piece> pieces;
@@ -141,6 +146,8 @@ struct Line {
         return *this;
     }
 };
+
+struct LayoutStyle;
 
 struct Frame {
     QString name;  // the group box's object name
@@ -158,8 +165,8 @@ struct Frame {
     int column = 0;  // the column of its page: a page's columns stand side by side, the
                      // frames of each one under the other
     int share = 0;   // a share of the height left in its column (0: its own height)
-    std::optional<int> lineSpacing; // between its lines (none: as the style says)
     bool fills = false;       // takes the room left on its page, its lines at its top
+    std::shared_ptr<const LayoutStyle> measures; // its own measures (none: the build's)
 
     Frame& inColumns(QList<int> stretch = {})
     {
@@ -181,9 +188,10 @@ struct Frame {
     Frame& hide() { hidden = true; return *this; }
     Frame& inColumn(int n) { column = n; return *this; }
     Frame& takesRoom(int n = 1) { share = n; return *this; }
-    Frame& spaced(int pixels) { lineSpacing = pixels; return *this; }
     Frame& fillsPage() { fills = true; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
+    // The frame keeps to measures of its own (margins, spacings, line height).
+    Frame& measuredBy(const LayoutStyle& style);
 };
 
 // The measures a build keeps to.
@@ -205,6 +213,8 @@ struct LayoutStyle {
     bool fillPage = false;           // the last frame of a page takes the room left (else
                                      // the room stays below the frames): the lines of a grid
                                      // stand at its top, plain lines share the room
+    bool textsOwnHeight = false;     // texts and captions keep their own height, only the
+                                     // controls take the line's
 
     // Lines of 19 pixels, one pixel apart (the sheets with many lines).
     static LayoutStyle compact();
@@ -239,8 +249,11 @@ public:
 
 private:
     QWidget* make(const Piece& piece, QWidget* parent);
-    void fillLine(QHBoxLayout* row, const Line& line, QWidget* parent);
-    int fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent); // its rows
+    // True when a piece takes the room of the line; else, when fillsRest, a stretch does.
+    bool fillLine(QHBoxLayout* row, const Line& line, QWidget* parent, bool fillsRest = true);
+    QHBoxLayout* cellRow(const Piece& cell, QWidget* parent, bool fillsRest, bool* stretches = nullptr);
+    // True when a line of the grid (one of nothing but a stretch) takes the room left.
+    bool fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent);
     QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
     void keep(QWidget* w);
     void setMargins(QLayout* layout) const;

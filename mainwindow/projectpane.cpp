@@ -53,6 +53,25 @@ const forms::FieldTable& paneFields()
     return table;
 }
 
+forms::LayoutStyle pageStyle()
+{
+    forms::LayoutStyle style;
+    style.lineHeight = 0;
+    style.pageMargins = QMargins(4, 4, 4, 4);
+    style.besideSpacing = 6;
+    style.frameMargins = QMargins(4, 2, 4, 2);
+    style.lineSpacing = 1;
+    return style;
+}
+
+// The search line and the lists below it stand a little further apart.
+forms::LayoutStyle listsStyle()
+{
+    forms::LayoutStyle style = pageStyle();
+    style.lineSpacing = 4;
+    return style;
+}
+
 // Page 0: the telephone search and the two lists at the left, the project's fields at the
 // right, the number of buildings beside the applicant's fields.
 const QList<forms::Frame>& pageFrames()
@@ -64,7 +83,7 @@ const QList<forms::Frame>& pageFrames()
                 button("SrchBtn2", QStringLiteral("実行")).tipped(QStringLiteral("顧客名を電話番号で検索します。")),
                 button("SrchBtn", QStringLiteral("条件検索")), stretch()},
                {slot("ListView1"), slot("UserListView")}}}
-            .spaced(4)
+            .measuredBy(listsStyle())
             .takesRoom(),
         Frame{"Frame3", QStringLiteral("《建築物概要》"), 0,
               {{caption("Kouji"), field("Kouji").spans(2)},
@@ -89,17 +108,6 @@ const QList<forms::Frame>& pageFrames()
               {{fixed("1").named("TousuDispLabel").takesRest(), slot("VScroll2")}}},
     };
     return frames;
-}
-
-forms::LayoutStyle pageStyle()
-{
-    forms::LayoutStyle style;
-    style.lineHeight = 0;
-    style.pageMargins = QMargins(4, 4, 4, 4);
-    style.besideSpacing = 6;
-    style.frameMargins = QMargins(4, 2, 4, 2);
-    style.lineSpacing = 1;
-    return style;
 }
 
 } // namespace

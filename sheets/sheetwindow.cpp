@@ -82,19 +82,6 @@ QTabWidget* SheetWindow::tabbedBody(const QStringList& titles, Qt::Alignment ali
     return tabs;
 }
 
-QList<QVBoxLayout*> SheetWindow::pageColumns(QTabWidget* tabs, const QMargins& margins, int spacing)
-{
-    QList<QVBoxLayout*> columns;
-    for (int i = 0; i < tabs->count(); ++i) {
-        auto* column = new QVBoxLayout(tabs->widget(i));
-        column->setContentsMargins(margins);
-        if (spacing >= 0)
-            column->setSpacing(spacing);
-        columns << column;
-    }
-    return columns;
-}
-
 forms::RecordBinder* SheetWindow::bindSheet(const QString& table, const forms::FieldTable& fields,
                                             db::Record ProjectRecord::*mirrorPart,
                                             bool mirrorWhileLoading)

@@ -19,7 +19,6 @@ class QHBoxLayout;
 class QLineEdit;
 class QSpinBox;
 class QTabWidget;
-class QVBoxLayout;
 
 // Logged when a sheet cannot save (a sheet may set a code of its own).
 constexpr int SheetSaveError = -320;
@@ -67,8 +66,6 @@ protected:
     // gives it, at that place in the body. pageName names the pages pageName0, pageName1, ...
     QTabWidget* tabbedBody(const QStringList& titles, Qt::Alignment alignment = {},
                            const QString& pageName = {});
-    // A column layout on each page of the tabs (spacing -1: the style's).
-    static QList<QVBoxLayout*> pageColumns(QTabWidget* tabs, const QMargins& margins, int spacing = -1);
 
     // Reads the sheet's row of its project (the first by ID) into the fields. A missing row
     // leaves them empty (rowFound false); a database fault is logged and told, and the

@@ -1,15 +1,10 @@
 #include "sheets/inspection/p_kanryouform.h"
 
+#include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "platform/printer.h"
-#include "platform/twips.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -27,7 +22,7 @@ constexpr int CountBox = 36;   // the interim inspection counts
 constexpr int DateBox = 160;
 constexpr int ProcessBox = 104; // the two boxes of the specified process's line
 constexpr int TextBox = 260;
-constexpr int Indent = 16;     // the indented labels
+constexpr int Indent = 16;     // the captions that stand under the line above them
 
 Field text(const char* column)
 {
@@ -66,11 +61,83 @@ FieldTable makeFields()
     return t;
 }
 
-QLabel* caption(const QString& text, QWidget* parent, int indent = 0)
+// The sheet's measures: boxes one line high, the texts beside them of their own height, a box
+// and its texts a little apart; the last frame of a page takes the room left.
+LayoutStyle sheetStyle()
 {
-    auto* l = new QLabel(text, parent);
-    l->setIndent(indent);
-    return l;
+    LayoutStyle s;
+    s.lineHeight = LineHeight;
+    s.textsOwnHeight = true;
+    s.pageMargins = QMargins(4, 4, 4, 4);
+    s.frameMargins = QMargins(8, 2, 8, 2);
+    s.lineSpacing = 1;
+    s.pieceSpacing = 3;
+    s.columnSpacing = 6;
+    s.fillPage = true;
+    return s;
+}
+
+const QList<Frame>& frames()
+{
+    // The kinds: check boxes of their own height, the lines touching.
+    LayoutStyle kinds = sheetStyle();
+    kinds.lineHeight = 0;
+    kinds.lineSpacing = 0;
+    kinds.pieceSpacing = -1;
+    kinds.columnSpacing = -1;
+    // The second page: its lines further apart.
+    LayoutStyle secondPage = sheetStyle();
+    secondPage.frameMargins = QMargins(8, 6, 8, 6);
+    secondPage.lineSpacing = 6;
+    static const QList<Frame> all{
+        Frame{"Frame1", "【検査を申請する建築物等】 　《建築物のみとなっています》", 0,
+              {{field("Shin1"), field("Shin2"), field("Shin3")},
+               {field("Shin4"), field("Shin5"), field("Shin6")}}}
+            .inColumns({0, 0, 0})
+            .measuredBy(kinds),
+        // The work type has no field here; the certification number stands on its line.
+        {"Frame2", "【申請する工事の概要】", 0,
+         {{"【２．工事種別】",
+           {cell({stretch(), fixed("【ハ．建築基準法第６８条の２０第２項の検査の特例に係る認証番号】"),
+                  cell({fixed("第"), field("Gou1", ShortBox), fixed("号")})})
+                .spaced(0)}},
+          {"【３．確認済証番号】", {fixed("第"), field("Gou2", DateBox), fixed("号")}},
+          {"【４．確認済証交付年月日】", {field("Day1", DateBox)}},
+          {"【５．確認済証交付者】", {field("Tan1", TextBox)}},
+          {"【６．工事着手年月日】", {field("Day2", DateBox)}},
+          {"　　【工事完了予定年月日】", {field("Day3", DateBox), fixed("（中間検査申請時記入）")}},
+          {"　　【指定特定工程】",
+           {fixed("【特定工程】"), field("Kou1", ProcessBox), gap(4), fixed("【指定特定工程工事終了年月日】"),
+            field("Day4", ProcessBox)}},
+          {"【８．検査対象床面積】", {field("Men1", ShortBox + 20), fixed("㎡")}}}},
+        Frame{"Frame3", "【９．検査経過】", 0,
+              {{fixed("【今回申請以前の中間検査】"), 
+                cell({fixed("（第"), field("Kai1", CountBox), fixed("回）")}),
+                cell({fixed("（第"), field("Kai2", CountBox), fixed("回）")})},
+               {fixed("【イ．特定工程】"), field("Kai3"), field("Kai4")},
+               {fixed("【ロ．中間検査合格証交付者】"), field("Kai5"), field("Kai6")},
+               {fixed("【ハ．中間検査合格証番号】"), field("Kai7"), field("Kai8")},
+               {fixed("【ニ．交付年月日】"), field("Kai9"), field("Kai10")},
+               {fixed("【今回申請以降の中間検査】").indented(Indent), 
+                cell({fixed("（第"), field("Kai11", CountBox), fixed("回）")}),
+                cell({fixed("（第"), field("Kai12", CountBox), fixed("回）")})},
+               {fixed("【特定工程】").indented(Indent), field("Kai13"), field("Kai14")},
+               {fixed("【特定工程工事終了予定年月日】").indented(Indent), field("Kai15"), field("Kai16")},
+               {fixed("【中間検査備考欄】").indented(Indent), field("Bikou1").spans(2)}}}
+            .inColumns({0, 1, 1}),
+        Frame{"Frame4", "【概要】", 1,
+              {{fixed("【１０．確認以降の軽微な変更の概要】").spans(2)},
+               {fixed("【イ．変更された設計図書の種類】").indented(Indent), field("Bikou2")},
+               {fixed("【ロ．変更の概要】").indented(Indent), field("Bikou3")},
+               {fixed("【７．工事完了年月日】"), field("Day5", DateBox)},
+               {fixed("【完了検査備考欄】").indented(Indent), field("Bikou4")},
+               {fixed("【計画変更の概要】").indented(Indent), field("Gai1")},
+               {stretch()},
+               {fixed("　このパネル内のデータは、完了検査専用データです").named("Label_Note").spans(2)}}}
+            .inColumns()
+            .measuredBy(secondPage),
+    };
+    return all;
 }
 
 } // namespace
@@ -123,195 +190,10 @@ void P_KanryouForm::buildWindow()
         outer->setSpacing(4);
     }
     m_tabs = tabbedBody({QStringLiteral("第三面（中間／完了検査）"), QStringLiteral("第三面（完了検査専用）")});
-    pageColumns(m_tabs, QMargins(4, 4, 4, 4)).first()->setSpacing(2);
-    QWidget* first = m_tabs->widget(0);
-    buildKinds(first);
-    buildOutline(first);
-    buildCourse(first);
-    buildCompletion(m_tabs->widget(1));
+    LayoutBuilder(fields(), sheetStyle()).build(frames(), m_tabs);
 
     applyButton()->setText(QStringLiteral("摘要"));
     setButtonSize(ButtonWidthTwips, ButtonHeightTwips, true);
-}
-
-namespace {
-
-QWidget* makeBox(const char* column, QWidget* parent, int width)
-{
-    QWidget* w = RecordBinder::createWidget(*findField(P_KanryouForm::fields(), QString::fromLatin1(column)), parent);
-    w->setFixedHeight(LineHeight);
-    if (width > 0)
-        w->setFixedWidth(width);
-    return w;
-}
-
-// "第" box "号", "（第" box "回）", box "㎡" ...: a box between two short texts.
-QHBoxLayout* framed(QWidget* parent, const QString& before, QWidget* box, const QString& after,
-                    bool stretch = true)
-{
-    auto* h = new QHBoxLayout;
-    h->setSpacing(3);
-    if (!before.isEmpty())
-        h->addWidget(new QLabel(before, parent));
-    h->addWidget(box);
-    if (!after.isEmpty())
-        h->addWidget(new QLabel(after, parent));
-    if (stretch)
-        h->addStretch(1);
-    return h;
-}
-
-// A frame of the page, named and titled, below the page's others, and the grid inside it.
-QGridLayout* frameGrid(QWidget* page, const QString& title, const QString& name, const QMargins& margins)
-{
-    auto* frame = new QGroupBox(title, page);
-    frame->setObjectName(name);
-    page->layout()->addWidget(frame);
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(margins);
-    return grid;
-}
-
-} // namespace
-
-void P_KanryouForm::buildKinds(QWidget* page)
-{
-    QGridLayout* grid = frameGrid(page, QStringLiteral("【検査を申請する建築物等】 　《建築物のみとなっています》"),
-                                  QStringLiteral("Frame1"), QMargins(8, 2, 8, 2));
-    QWidget* frame = grid->parentWidget();
-    grid->setVerticalSpacing(0);
-    for (int i = 0; i < 6; ++i)
-        grid->addWidget(RecordBinder::createWidget(fields().at(i), frame), i / 3, i % 3);
-}
-
-void P_KanryouForm::buildOutline(QWidget* page)
-{
-    QGridLayout* grid = frameGrid(page, QStringLiteral("【申請する工事の概要】"),
-                                  QStringLiteral("Frame2"), QMargins(8, 2, 8, 2));
-    QWidget* frame = grid->parentWidget();
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(1);
-    grid->setColumnStretch(1, 1);
-    int row = 0;
-
-    // The work type has no field here; the certification number stands on its line.
-    grid->addWidget(caption(QStringLiteral("【２．工事種別】"), frame), row, 0);
-    auto* certification = new QHBoxLayout;
-    certification->addStretch(1);
-    certification->addWidget(
-        caption(QStringLiteral("【ハ．建築基準法第６８条の２０第２項の検査の特例に係る認証番号】"), frame));
-    certification->addLayout(framed(frame, QStringLiteral("第"), makeBox("Gou1", frame, ShortBox),
-                                    QStringLiteral("号"), false));
-    grid->addLayout(certification, row++, 1);
-
-    grid->addWidget(caption(QStringLiteral("【３．確認済証番号】"), frame), row, 0);
-    grid->addLayout(framed(frame, QStringLiteral("第"), makeBox("Gou2", frame, DateBox), QStringLiteral("号")),
-                    row++, 1);
-    const struct {
-        const char* label;
-        const char* column;
-        int width;
-        const char* note;
-    } lines[] = {
-        {"【４．確認済証交付年月日】", "Day1", DateBox, ""},
-        {"【５．確認済証交付者】", "Tan1", TextBox, ""},
-        {"【６．工事着手年月日】", "Day2", DateBox, ""},
-        {"　　【工事完了予定年月日】", "Day3", DateBox, "（中間検査申請時記入）"},
-    };
-    for (const auto& l : lines) {
-        grid->addWidget(caption(QString::fromUtf8(l.label), frame), row, 0);
-        grid->addLayout(framed(frame, {}, makeBox(l.column, frame, l.width), QString::fromUtf8(l.note)), row++, 1);
-    }
-
-    grid->addWidget(caption(QStringLiteral("　　【指定特定工程】"), frame), row, 0);
-    auto* process = framed(frame, QStringLiteral("【特定工程】"), makeBox("Kou1", frame, ProcessBox), {}, false);
-    process->addSpacing(4);
-    process->addWidget(caption(QStringLiteral("【指定特定工程工事終了年月日】"), frame));
-    process->addWidget(makeBox("Day4", frame, ProcessBox));
-    process->addStretch(1);
-    grid->addLayout(process, row++, 1);
-
-    grid->addWidget(caption(QStringLiteral("【８．検査対象床面積】"), frame), row, 0);
-    grid->addLayout(framed(frame, {}, makeBox("Men1", frame, ShortBox + 20), QStringLiteral("㎡")), row++, 1);
-}
-
-void P_KanryouForm::buildCourse(QWidget* page)
-{
-    QGridLayout* grid = frameGrid(page, QStringLiteral("【９．検査経過】"),
-                                  QStringLiteral("Frame3"), QMargins(8, 2, 8, 2));
-    QWidget* frame = grid->parentWidget();
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-
-    const struct {
-        const char* label;
-        const char* left;
-        const char* right;
-        bool count;
-        bool indented;
-    } rows[] = {
-        {"【今回申請以前の中間検査】", "Kai1", "Kai2", true, false},
-        {"【イ．特定工程】", "Kai3", "Kai4", false, false},
-        {"【ロ．中間検査合格証交付者】", "Kai5", "Kai6", false, false},
-        {"【ハ．中間検査合格証番号】", "Kai7", "Kai8", false, false},
-        {"【ニ．交付年月日】", "Kai9", "Kai10", false, false},
-        {"【今回申請以降の中間検査】", "Kai11", "Kai12", true, true},
-        {"【特定工程】", "Kai13", "Kai14", false, true},
-        {"【特定工程工事終了予定年月日】", "Kai15", "Kai16", false, true},
-    };
-    int row = 0;
-    for (const auto& r : rows) {
-        grid->addWidget(caption(QString::fromUtf8(r.label), frame, r.indented ? Indent : 0), row, 0);
-        int column = 1;
-        for (const char* c : {r.left, r.right}) {
-            if (r.count)
-                grid->addLayout(framed(frame, QStringLiteral("（第"), makeBox(c, frame, CountBox),
-                                       QStringLiteral("回）")),
-                                row, column++);
-            else
-                grid->addWidget(makeBox(c, frame, 0), row, column++);
-        }
-        ++row;
-    }
-    grid->addWidget(caption(QStringLiteral("【中間検査備考欄】"), frame, Indent), row, 0);
-    grid->addWidget(makeBox("Bikou1", frame, 0), row, 1, 1, 2);
-}
-
-void P_KanryouForm::buildCompletion(QWidget* page)
-{
-    QGridLayout* grid = frameGrid(page, QStringLiteral("【概要】"),
-                                  QStringLiteral("Frame4"), QMargins(8, 6, 8, 6));
-    QWidget* frame = grid->parentWidget();
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
-    grid->setColumnStretch(1, 1);
-    int row = 0;
-    grid->addWidget(caption(QStringLiteral("【１０．確認以降の軽微な変更の概要】"), frame), row++, 0, 1, 2);
-    const struct {
-        const char* label;
-        const char* column;
-        bool indented;
-        int width;
-    } lines[] = {
-        {"【イ．変更された設計図書の種類】", "Bikou2", true, 0},
-        {"【ロ．変更の概要】", "Bikou3", true, 0},
-        {"【７．工事完了年月日】", "Day5", false, DateBox},
-        {"【完了検査備考欄】", "Bikou4", true, 0},
-        {"【計画変更の概要】", "Gai1", true, 0},
-    };
-    for (const auto& l : lines) {
-        grid->addWidget(caption(QString::fromUtf8(l.label), frame, l.indented ? Indent : 0), row, 0);
-        if (l.width > 0)
-            grid->addLayout(framed(frame, {}, makeBox(l.column, frame, l.width), {}), row++, 1);
-        else
-            grid->addWidget(makeBox(l.column, frame, 0), row++, 1);
-    }
-    grid->setRowStretch(row++, 1);
-    auto* note = caption(QStringLiteral("　このパネル内のデータは、完了検査専用データです"), frame);
-    note->setObjectName(QStringLiteral("Label_Note"));
-    grid->addWidget(note, row, 0, 1, 2);
 }
 
 void P_KanryouForm::chainTabOrder()

@@ -23,10 +23,6 @@ public:
 
 private:
     void buildWindow();
-    void buildKinds(QWidget* page);
-    void buildOutline(QWidget* page);
-    void buildCourse(QWidget* page);
-    void buildCompletion(QWidget* page);
     void chainTabOrder();
     // Buildings only: Shin1 ticked, the others cleared and closed to input.
     void forceKinds();

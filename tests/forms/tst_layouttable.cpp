@@ -48,6 +48,7 @@ private slots:
     void columnsOfAPageAndAFrameInAFrame();
     void aGridWithinACellKeepsColumnsOfItsOwn();
     void aLayoutNamingWhatTheWindowLacksStops();
+    void framesKeepTheirOwnMeasuresAndCellsNest();
 };
 
 void LayoutTableTest::framesAndLinesMakeNamedControls()
@@ -123,7 +124,9 @@ void LayoutTableTest::columnsOfAPageAndAFrameInAFrame()
     auto* spin = new QLineEdit;
     spin->setFixedWidth(40);
     builder.provide("List", new QLineEdit).provide("Spin", spin);
-    builder.build({Frame{{}, {}, 0, {{field("Name", 80)}, {slot("List")}, {stretch()}}}.spaced(7).takesRoom(),
+    LayoutStyle apart;
+    apart.lineSpacing = 7;
+    builder.build({Frame{{}, {}, 0, {{field("Name", 80)}, {slot("List")}, {stretch()}}}.measuredBy(apart).takesRoom(),
                    Frame{"FrameA", "甲", 0,
                          {{caption("Kind"), field("Kind"), slot("FrameIn").spansRows(2)},
                           {caption("Width"), field("Width")}}}
@@ -201,6 +204,52 @@ void LayoutTableTest::aLayoutNamingWhatTheWindowLacksStops()
                              LayoutBuilder(sample()).build({{"F", "F", 0, {{slot("Nothing")}}}}, {&page}));
     QVERIFY_THROWS_EXCEPTION(std::logic_error,
                              LayoutBuilder(sample()).build({{"F", "F", 3, {{field("Name")}}}}, {&page}));
+}
+
+void LayoutTableTest::framesKeepTheirOwnMeasuresAndCellsNest()
+{
+    QWidget page;
+    page.resize(500, 300);
+    LayoutStyle style;
+    style.fillPage = true;
+    LayoutStyle wide = style;
+    wide.frameMargins = QMargins(20, 10, 20, 10);
+    LayoutBuilder builder(sample(), style);
+    builder.build(
+        {{"FrameA", "【甲】", 0,
+          {{"【名前】",
+            {cell({stretch(), fixed("右へ").named("Right"),
+                   cell({fixed("第").named("Before"), field("Width", 60), fixed("号").named("After")}).spaced(1)})
+                 .spaced(0)}},
+           {"【種類】", {field("Kind", 120)}}}},
+         Frame{"FrameB", "【乙】", 0,
+               {{fixed("左").named("Left"), field("Name")}, {stretch()}, {fixed("下端").named("Bottom").spans(2)}}}
+             .inColumns()
+             .measuredBy(wide)},
+        {&page});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto right = [&](const char* name) {
+        QWidget* w = builder.widget(name);
+        return w->x() + w->width();
+    };
+
+    // A cell inside a cell packs its pieces at its own spacing: the stretch before them
+    // pushes them all to the frame's right edge.
+    QWidget* frameA = builder.widget("FrameA");
+    const QRect insideA = frameA->contentsRect();
+    QCOMPARE(right("After"), insideA.x() + insideA.width() - style.frameMargins.right());
+    QCOMPARE(right("Width") + 1, builder.widget("After")->x());
+    QCOMPARE(right("Before") + 1, builder.widget("Width")->x());
+    QCOMPARE(right("Right"), builder.widget("Before")->x());
+    // Each frame keeps to its measures; a line of a stretch alone takes the frame's room.
+    QWidget* frameB = builder.widget("FrameB");
+    const QRect insideB = frameB->contentsRect();
+    QCOMPARE(builder.widget("Label_Kind")->x(), insideA.x() + style.frameMargins.left());
+    QCOMPARE(builder.widget("Left")->x(), insideB.x() + wide.frameMargins.left());
+    QVERIFY(frameB->height() > 100);
+    QCOMPARE(builder.widget("Bottom")->y() + builder.widget("Bottom")->height(),
+             insideB.y() + insideB.height() - wide.frameMargins.bottom());
 }
 
 QTEST_MAIN(LayoutTableTest)
