@@ -76,7 +76,7 @@ const QList<forms::Frame>& pageFrames()
                {field("Check1_3"), field("Check1_4")},
                {button("MailBtn", QStringLiteral("メール伝言")).spans(3)}}}
             .inColumn(2)
-            .inColumns({0, 0, 0}),
+            .inColumns({0, 0, 0}), // the check boxes' columns share the width alike
     };
     return frames;
 }
