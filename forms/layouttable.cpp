@@ -129,6 +129,12 @@ Piece grid(const QList<Line>& lines, QList<int> columnStretch)
     return p;
 }
 
+Piece& Piece::measuredBy(const LayoutStyle& style)
+{
+    measures = std::make_shared<const LayoutStyle>(style);
+    return *this;
+}
+
 Frame& Frame::measuredBy(const LayoutStyle& style)
 {
     measures = std::make_shared<const LayoutStyle>(style);
@@ -346,8 +352,12 @@ bool LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* par
             if (piece.kind == Piece::Kind::Cell) {
                 grid->addLayout(cellRow(piece, parent, true), r, c, piece.rows, piece.span);
             } else if (piece.kind == Piece::Kind::Grid) {
+                const LayoutStyle round = m_style;
+                if (piece.measures)
+                    m_style = *piece.measures;
                 auto* inner = new QGridLayout;
                 fillGrid(inner, *piece.inset, parent);
+                m_style = round;
                 grid->addLayout(inner, r, c, 1, piece.span);
             } else if (piece.kind == Piece::Kind::Gap) {
                 if (piece.width > 0)

@@ -49,6 +49,7 @@ class QWidget;
 namespace forms {
 
 struct Frame;
+struct LayoutStyle;
 struct Line;
 
 struct Piece {
@@ -85,6 +86,7 @@ struct Piece {
     QRect place;    // twips within its frame: the piece stands exactly there
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
     std::shared_ptr<const Frame> inset;        // a grid's lines and column stretch
+    std::shared_ptr<const LayoutStyle> measures; // a grid's own (none: those round it)
 
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
@@ -106,6 +108,8 @@ struct Piece {
         place = QRect(left, top, width, height);
         return *this;
     }
+    // A grid that keeps to measures of its own (its spacings, its pieces' line height).
+    Piece& measuredBy(const LayoutStyle& style);
 };
 
 Piece field(const QString& name, int width = 0);
@@ -146,8 +150,6 @@ struct Line {
         return *this;
     }
 };
-
-struct LayoutStyle;
 
 struct Frame {
     QString name;  // the group box's object name

@@ -3,8 +3,9 @@
 #include "address/postcode.h"
 #include "app/appcontext.h"
 #include "app/common.h"
-#include "platform/errorlog.h"
+#include "forms/layouttable.h"
 #include "forms/recordbinder.h"
+#include "platform/errorlog.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
@@ -13,15 +14,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
+
+#include <tuple>
 
 using namespace forms;
 
@@ -45,6 +45,9 @@ const QStringList useCaptions{
 const QStringList structureCaptions{
     QStringLiteral("木造"),   QStringLiteral("鉄骨鉄筋ｺﾝｸﾘｰﾄ造"), QStringLiteral("鉄筋ｺﾝｸﾘｰﾄ"),
     QStringLiteral("鉄骨造"), QStringLiteral("ｺﾝｸﾘｰﾄﾌﾞﾛｯｸ造"),     QStringLiteral("その他")};
+// The kinds of main use, of the notified and of the removed building.
+const QStringList mainUseKinds{QStringLiteral("(1)居住専用建築物"), QStringLiteral("(2)居住産業併用建築物"),
+                               QStringLiteral("(3)産業専用建築物")};
 
 // A check box whose control is named otherwise than its column.
 Field shiftedCheck(const QString& control, const QString& column)
@@ -60,47 +63,154 @@ Field passing(Field f)
     return f.enterPasses();
 }
 
-QLabel* heading(const QString& text, QWidget* parent)
+// The boxes of a table, captioned in order.
+FieldTable captioned(FieldTable boxes, const QStringList& captions)
 {
-    return new QLabel(text, parent);
+    for (int i = 0; i < boxes.size() && i < captions.size(); ++i)
+        boxes[i].caption = captions[i];
+    return boxes;
 }
 
-QGridLayout* tightGrid(QWidget* host)
+// Every control keeps its own height, a page's frames stand in its margins; the frames'
+// lines two pixels apart but where a frame keeps to measures of its own.
+LayoutStyle measures(int lineSpacing)
 {
-    auto* g = new QGridLayout(host);
-    g->setContentsMargins(6, 4, 6, 4);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(2);
-    return g;
+    LayoutStyle s;
+    s.lineHeight = 0;
+    s.pageMargins = QMargins(4, 4, 4, 4);
+    s.frameSpacing = 4;
+    s.frameMargins = QMargins(6, 4, 6, 4);
+    s.lineSpacing = lineSpacing;
+    s.pieceSpacing = -1;
+    s.columnSpacing = 6;
+    return s;
 }
 
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+// A grid whose pieces stand `apart` pixels from each other, its lines one pixel apart.
+LayoutStyle within(int apart)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
+    LayoutStyle s = measures(1);
+    s.pieceSpacing = apart;
+    s.columnSpacing = apart;
+    return s;
 }
 
-// Makes the controls of the table's fields, each with the caption given (none by default).
-auto fieldMaker(FieldTable table)
+// The main use: a kind box, its code and the list (kind 1) or the search button.
+QList<Line> mainUseLines(const QString& box, int firstCode, const QString& list, int firstButton)
 {
-    return [table = std::move(table)](const QString& name, QWidget* parent, const QString& caption = {}) {
-        Field f = *findField(table, name);
-        f.caption = caption;
-        return RecordBinder::createWidget(f, parent);
+    QList<Line> lines;
+    for (int k = 1; k <= 3; ++k)
+        lines << Line{field(box + QString::number(k)), field(QStringLiteral("Youto%1").arg(firstCode + k - 1), 80),
+                      k == 1 ? field(list).spans(2)
+                             : button(QStringLiteral("SrchBtn_%1").arg(firstButton + k - 2), QStringLiteral("検索"))
+                                   .alignedInCell(Qt::AlignLeft)};
+    return lines;
+}
+
+QList<Frame> frames()
+{
+    // 第二面: the owner, the main use, the three buildings with their uses and structures.
+    QList<Line> second{{fixed(QStringLiteral("【１．建築主】")),
+                        cell({fixed(QStringLiteral("種別")), slot(QStringLiteral("Shubetu1")), stretch()}).spans(3)},
+                       {fixed(QStringLiteral("【５．主要用途】")).spans(4)}};
+    second << mainUseLines(QStringLiteral("ShuyouCHK"), 1, QStringLiteral("Youto0"), 0);
+    second << Line{fixed(QStringLiteral("【６．一の建築物ごとの内容】")).spans(4)};
+    // Each building a column: its number, then its boxes two to a line.
+    const auto boxes = [](const QString& pattern, int count) {
+        QList<Piece> columns;
+        for (int d = 0; d < 3; ++d) {
+            QList<Line> lines;
+            for (int k = 1; k <= count; k += 2) {
+                Line line{field(pattern.arg(d).arg(k))};
+                if (k < count)
+                    line.pieces << field(pattern.arg(d).arg(k + 1));
+                lines << line;
+            }
+            columns << grid(lines, {0, 0}).measuredBy(within(1));
+        }
+        return Line(columns);
     };
-}
+    QList<Piece> numbers;
+    for (int d = 0; d < 3; ++d)
+        numbers << field(QStringLiteral("Ban%1").arg(d + 1), 80).alignedInCell(Qt::AlignLeft);
+    const QList<Line> buildings{{fixed(QStringLiteral("【イ．番号】")).spans(3)},
+                                Line(numbers),
+                                {fixed(QStringLiteral("【ロ．用途】")).spans(3)},
+                                boxes(QStringLiteral("YoutoCHK%1%2"), 7),
+                                {fixed(QStringLiteral("【ハ．工事部分の構造】")).spans(3)},
+                                boxes(QStringLiteral("KouzoCHK%1%2"), 6)};
+    second << Line{grid(buildings, {0, 0, 0}).measuredBy(within(10)).spans(4)};
 
-// The frame of a page, named and titled, in a column that fills the page.
-QGroupBox* pageFrame(QWidget* page, const QString& title, const QString& name)
-{
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(4, 4, 4, 4);
-    auto* frame = new QGroupBox(title, page);
-    frame->setObjectName(name);
-    column->addWidget(frame);
-    return frame;
+    // 第三面: the dwelling part; a line without a heading leaves its column empty.
+    const Piece none = gap(0);
+    const auto row = [&none](const QString& heading, const QString& pattern, int from, int to) {
+        Line line{heading.isEmpty() ? none : fixed(heading)};
+        for (int k = from; k <= to; ++k)
+            line.pieces << field(pattern.arg(k));
+        return line;
+    };
+    QList<Line> third{{fixed(QStringLiteral("【イ．番号】")), field(QStringLiteral("Ban4"), 80)},
+                      row(QStringLiteral("【ロ．新設とその他の別】"), QStringLiteral("Betu1%1"), 0, 3),
+                      {none, field(QStringLiteral("Betu20")), none, field(QStringLiteral("Betu22")),
+                       field(QStringLiteral("Betu23"))}};
+    third << row(QStringLiteral("【ハ．資金】"), QStringLiteral("Kin%1"), 1, 5)
+          << row(QStringLiteral("【ニ．建築工法】"), QStringLiteral("Kouhou%1"), 1, 3)
+          << row(QStringLiteral("【ホ．種類】"), QStringLiteral("Shurui1%1"), 0, 3)
+          << row({}, QStringLiteral("Shurui2%1"), 0, 3) << row({}, QStringLiteral("Shurui3%1"), 0, 3)
+          << row(QStringLiteral("【ヘ．利用関係】"), QStringLiteral("RiyouKan%1"), 1, 4);
+    for (const auto& [heading, pattern, unit] :
+         {std::tuple{QStringLiteral("【ト．戸数】"), QStringLiteral("Ko%1"), QStringLiteral("戸）")},
+          std::tuple{QStringLiteral("【チ．工事部分の床面積】"), QStringLiteral("Gou%1"), QStringLiteral("㎡）")}}) {
+        Line line{fixed(heading)};
+        for (int t = 1; t <= 4; ++t)
+            line.pieces << cell({fixed(QStringLiteral("（")), field(pattern.arg(t), 70), fixed(unit), stretch()})
+                               .spaced(2);
+        third << line;
+    }
+
+    // 除去等: the removed building at the left, the contractor, place and date at the right,
+    // the removal data none / present above them; the removed building's main use below.
+    const Piece apart = gap(12);
+    QList<Line> removal{{fixed(QStringLiteral("【除去建物の概要】")).spans(2), apart,
+                         cell({stretch(), fixed(QStringLiteral("【除去データ】")), field(QStringLiteral("JokyoChk1")),
+                               field(QStringLiteral("JokyoChk2"))})
+                             .spans(3)}};
+    const QList<std::pair<QString, Piece>> left{
+        {QStringLiteral("除去原因"), field(QStringLiteral("Gen1"), 200)}, // the whole of the longest cause shows
+        {QStringLiteral("構造種別"), field(QStringLiteral("Kouz1"), 200)},
+        {QStringLiteral("建築物の数"), field(QStringLiteral("Ksu1"), 110)},
+        {QStringLiteral("住宅の戸数"), field(QStringLiteral("Jsu1"), 110)},
+        {QStringLiteral("住宅の利用関係"), field(QStringLiteral("Riyou2"), 200)},
+        {QStringLiteral("建築物の床面積の合計"), field(QStringLiteral("Men1"), 110)},
+        {QStringLiteral("建築物の評価額"), field(QStringLiteral("HyoukaGaku"), 110)}};
+    const QList<QList<Piece>> right{
+        {fixed(QStringLiteral("【除去工事施工者】")).spans(3)},
+        {fixed(QStringLiteral("氏名（事業者名）")), field(QStringLiteral("Seko1")).spans(2)},
+        {fixed(QStringLiteral("郵便番号")),
+         cell({field(QStringLiteral("Seko2"), 90), button(QStringLiteral("PostBtn"), QStringLiteral("住所"), 48),
+               button(QStringLiteral("AdrBtn"), QStringLiteral("〒"), 48), stretch()})
+             .spaced(2)
+             .spans(2)},
+        {fixed(QStringLiteral("所在地")), field(QStringLiteral("Seko3")).spans(2)},
+        {fixed(QStringLiteral("電話番号")), field(QStringLiteral("Seko4")).spans(2)},
+        {fixed(QStringLiteral("【除去場所】")), field(QStringLiteral("Basho1")).spans(2)},
+        {fixed(QStringLiteral("【除去予定年月日】")), field(QStringLiteral("Day1")).spans(2)}};
+    for (int r = 0; r < left.size(); ++r)
+        removal << Line(QList<Piece>{fixed(left[r].first), left[r].second, apart} + right[r]);
+
+    return {Frame{QStringLiteral("Frame1"), QStringLiteral("内容"), 0, second}
+                .inColumns({0, 0, 0, 1})
+                .fillsPage(),
+            Frame{QStringLiteral("Frame2"), QStringLiteral("【１．住宅部分の概要】"), 1, third}
+                .inColumns({0, 0, 0, 0, 0, 0, 1})
+                .fillsPage()
+                .measuredBy(measures(4)),
+            Frame{QStringLiteral("Frame3"), QStringLiteral("【除去建物の概要】"), 2, removal}
+                .inColumns({0, 0, 0, 0, 0, 1})
+                .measuredBy(measures(3)),
+            Frame{QStringLiteral("Frame4"), QStringLiteral("【除去建物主要用途】"), 2,
+                  mainUseLines(QStringLiteral("ShuyouCHK1"), 7, QStringLiteral("Youto72"), 2)}
+                .inColumns({0, 0, 0, 1})};
 }
 
 } // namespace
@@ -110,32 +220,45 @@ FieldTable P_KoujiForm::fieldTable()
     FieldTable t;
     // Second page: the main use of the notified building. The kind boxes mark nothing by
     // themselves (their rules empty code fields, and those mark); Youto1..Youto3 take no key.
-    t << check("ShuyouCHK1").marks(on::None).enterPasses()
+    t << check("ShuyouCHK1").captioned(mainUseKinds[0]).marks(on::None).enterPasses()
       << line("Youto1").imeOff().enterPasses()
       << combo("Youto0").marks(on::None).enterPasses()
-      << check("ShuyouCHK2").marks(on::None).enterPasses()
+      << check("ShuyouCHK2").captioned(mainUseKinds[1]).marks(on::None).enterPasses()
       << line("Youto2").imeOff().enterPasses()
-      << check("ShuyouCHK3").marks(on::None).enterPasses()
+      << check("ShuyouCHK3").captioned(mainUseKinds[2]).marks(on::None).enterPasses()
       << line("Youto3").imeOff().enterPasses();
     // The three buildings: number, seven uses, six structures.
     t << repeated(3, [](int d) {
         FieldTable b;
         b << line(QStringLiteral("Ban%1").arg(d + 1)).digits().imeOff().enterPasses();
-        b << numbered(passing(check({})), QStringLiteral("YoutoCHK%1%2").arg(d).arg("%1"), 1, 7);
-        b << numbered(passing(check({})), QStringLiteral("KouzoCHK%1%2").arg(d).arg("%1"), 1, 6);
+        b << captioned(numbered(passing(check({})), QStringLiteral("YoutoCHK%1%2").arg(d).arg("%1"), 1, 7),
+                       useCaptions);
+        b << captioned(numbered(passing(check({})), QStringLiteral("KouzoCHK%1%2").arg(d).arg("%1"), 1, 6),
+                       structureCaptions);
         return b;
     });
     // Third page: the dwelling part. The second row of the new/other choice and the three
     // kind rows edit the columns numbered one higher than their controls.
     t << line("Ban4").digits().imeOff().enterPasses();
-    t << numbered(passing(check({})), "Betu%1", 10, 13) << passing(check("Betu20"))
-      << shiftedCheck("Betu22", "Betu21") << shiftedCheck("Betu23", "Betu22");
-    t << numbered(passing(check({})), "Kin%1", 1, 5) << numbered(passing(check({})), "Kouhou%1", 1, 3);
+    t << captioned(numbered(passing(check({})), "Betu%1", 10, 13) << passing(check("Betu20"))
+                       << shiftedCheck("Betu22", "Betu21") << shiftedCheck("Betu23", "Betu22"),
+                   {QStringLiteral("新設　（"), QStringLiteral("新築"), QStringLiteral("増築"), QStringLiteral("改築 ）"),
+                    QStringLiteral("その他 （"), QStringLiteral("増築"), QStringLiteral("改築 ）")});
+    t << captioned(numbered(passing(check({})), "Kin%1", 1, 5),
+                   {QStringLiteral("民間資金"), QStringLiteral("公営"), QStringLiteral("住宅金融公庫"),
+                    QStringLiteral("都市基盤整備公団"), QStringLiteral("その他")});
+    t << captioned(numbered(passing(check({})), "Kouhou%1", 1, 3),
+                   {QStringLiteral("在来工法"), QStringLiteral("プレハブ工法"), QStringLiteral("枠組壁工法")});
+    const QStringList kindRows{QStringLiteral("住宅専用　　　（"), QStringLiteral("併用住宅　　　（"),
+                               QStringLiteral("その他の住宅　（")};
+    const QStringList kinds{QStringLiteral("一戸建住宅"), QStringLiteral("長屋建住宅"), QStringLiteral("共同住宅 ）")};
     for (int row = 1; row <= 3; ++row)
         for (int k = 0; k <= 3; ++k)
             t << shiftedCheck(QStringLiteral("Shurui%1%2").arg(row).arg(k),
-                              QStringLiteral("Shurui%1%2").arg(row).arg(k + 1));
-    t << numbered(passing(check({})), "RiyouKan%1", 1, 4);
+                              QStringLiteral("Shurui%1%2").arg(row).arg(k + 1))
+                     .captioned(k == 0 ? kindRows[row - 1] : kinds[k - 1]);
+    t << captioned(numbered(passing(check({})), "RiyouKan%1", 1, 4),
+                   {QStringLiteral("持ち家"), QStringLiteral("貸家"), QStringLiteral("給与住宅"), QStringLiteral("分譲住宅")});
     t << numbered(passing(number({}).digits().selectsAll()), "Ko%1", 1, 4);
     // Two decimals on leaving, without a grouping comma: the field's own filter takes no
     // comma, and what is shown is what the save stores.
@@ -156,15 +279,16 @@ FieldTable P_KoujiForm::fieldTable()
       << line("Basho1").imeOn().enterGoesTo("Day1")
       << line("Day1").imeOn().enterStays();
     // The removed building's main use.
-    t << option("removedUse", "ShuyouCHK11").enterPasses()
+    t << option("removedUse", "ShuyouCHK11").captioned(mainUseKinds[0]).enterPasses()
       << line("Youto7").digits().imeOff().enterPasses()
       << combo("Youto72").marks(on::Change).enterPasses()
-      << option("removedUse", "ShuyouCHK12").enterPasses()
+      << option("removedUse", "ShuyouCHK12").captioned(mainUseKinds[1]).enterPasses()
       << line("Youto8").digits().imeOff().enterPasses()
-      << option("removedUse", "ShuyouCHK13").enterPasses()
+      << option("removedUse", "ShuyouCHK13").captioned(mainUseKinds[2]).enterPasses()
       << line("Youto9").digits().imeOff().enterPasses();
     // Removal data none / present: set last, so that its rule has the last word.
-    t << option("removal", "JokyoChk1").enterPasses() << option("removal", "JokyoChk2").enterPasses();
+    t << option("removal", "JokyoChk1").captioned(QStringLiteral("無し")).enterPasses()
+      << option("removal", "JokyoChk2").captioned(QStringLiteral("有り")).enterPasses();
     return t;
 }
 
@@ -178,9 +302,17 @@ P_KoujiForm::P_KoujiForm(AppContext& context, QWidget* parent)
 
     m_tabs = tabbedBody({QStringLiteral("第二面"), QStringLiteral("第三面"),
                          QStringLiteral("除去等（四面）／除去届（二面）")});
-    buildSecondPage(m_tabs->widget(0));
-    buildThirdPage(m_tabs->widget(1));
-    buildRemovalPage(m_tabs->widget(2));
+    LayoutBuilder(fieldTable(), measures(2))
+        .provide(QStringLiteral("Shubetu1"),
+                 [this] {
+                     // the owner's category as the main window showed it at opening
+                     m_ownerCategory = new QLabel;
+                     m_ownerCategory->setFrameShape(QFrame::Panel);
+                     m_ownerCategory->setFrameShadow(QFrame::Sunken);
+                     m_ownerCategory->setMinimumWidth(200);
+                     return m_ownerCategory;
+                 })
+        .build(frames(), m_tabs);
 
     RecordBinder* b = bindSheet(QStringLiteral("KOUJI"), fieldTable()); // loading from here
     for (const char* name : {"Youto1", "Youto2", "Youto3"})
@@ -218,237 +350,7 @@ bool P_KoujiForm::SheetLoading() const
 }
 
 // ---------------------------------------------------------------------------------------
-// Layout.
-
-void P_KoujiForm::buildSecondPage(QWidget* page)
-{
-    const auto make = fieldMaker(fieldTable());
-    QGroupBox* frame = pageFrame(page, QStringLiteral("内容"), QStringLiteral("Frame1"));
-    auto* g = tightGrid(frame);
-
-    int row = 0;
-    g->addWidget(heading(QStringLiteral("【１．建築主】"), frame), row, 0);
-    auto* owner = new QHBoxLayout;
-    owner->addWidget(new QLabel(QStringLiteral("種別"), frame));
-    m_ownerCategory = new QLabel(frame);
-    m_ownerCategory->setObjectName(QStringLiteral("Shubetu1"));
-    m_ownerCategory->setFrameShape(QFrame::Panel);
-    m_ownerCategory->setFrameShadow(QFrame::Sunken);
-    m_ownerCategory->setMinimumWidth(200);
-    owner->addWidget(m_ownerCategory);
-    owner->addStretch(1);
-    g->addLayout(owner, row++, 1, 1, 3);
-
-    g->addWidget(heading(QStringLiteral("【５．主要用途】"), frame), row++, 0, 1, 4);
-    const QStringList kinds{QStringLiteral("(1)居住専用建築物"), QStringLiteral("(2)居住産業併用建築物"),
-                            QStringLiteral("(3)産業専用建築物")};
-    for (int k = 1; k <= 3; ++k) {
-        g->addWidget(make(QStringLiteral("ShuyouCHK%1").arg(k), frame, kinds[k - 1]), row, 0);
-        QWidget* code = make(QStringLiteral("Youto%1").arg(k), frame);
-        code->setFixedWidth(80);
-        g->addWidget(code, row, 1);
-        if (k == 1) {
-            QWidget* list = make(QStringLiteral("Youto0"), frame);
-            g->addWidget(list, row, 2, 1, 2);
-        } else {
-            g->addWidget(button(QStringLiteral("SrchBtn_%1").arg(k - 2), QStringLiteral("検索"), frame),
-                         row, 2, Qt::AlignLeft);
-        }
-        ++row;
-    }
-
-    g->addWidget(heading(QStringLiteral("【６．一の建築物ごとの内容】"), frame), row++, 0, 1, 4);
-    auto* buildings = new QGridLayout;
-    buildings->setHorizontalSpacing(10);
-    buildings->setVerticalSpacing(1);
-    buildings->addWidget(heading(QStringLiteral("【イ．番号】"), frame), 0, 0, 1, 3);
-    buildings->addWidget(heading(QStringLiteral("【ロ．用途】"), frame), 2, 0, 1, 3);
-    buildings->addWidget(heading(QStringLiteral("【ハ．工事部分の構造】"), frame), 4, 0, 1, 3);
-    for (int d = 0; d < 3; ++d) {
-        QWidget* number = make(QStringLiteral("Ban%1").arg(d + 1), frame);
-        number->setFixedWidth(80);
-        buildings->addWidget(number, 1, d, Qt::AlignLeft);
-        auto* uses = new QGridLayout;
-        uses->setSpacing(1);
-        for (int k = 1; k <= 7; ++k)
-            uses->addWidget(make(QStringLiteral("YoutoCHK%1%2").arg(d).arg(k), frame, useCaptions[k - 1]),
-                            (k - 1) / 2, (k - 1) % 2);
-        buildings->addLayout(uses, 3, d);
-        auto* structures = new QGridLayout;
-        structures->setSpacing(1);
-        for (int k = 1; k <= 6; ++k)
-            structures->addWidget(
-                make(QStringLiteral("KouzoCHK%1%2").arg(d).arg(k), frame, structureCaptions[k - 1]),
-                (k - 1) / 2, (k - 1) % 2);
-        buildings->addLayout(structures, 5, d);
-    }
-    g->addLayout(buildings, row++, 0, 1, 4);
-    g->setRowStretch(row, 1);
-    g->setColumnStretch(3, 1);
-}
-
-void P_KoujiForm::buildThirdPage(QWidget* page)
-{
-    const auto make = fieldMaker(fieldTable());
-    QGroupBox* frame = pageFrame(page, QStringLiteral("【１．住宅部分の概要】"), QStringLiteral("Frame2"));
-    auto* g = tightGrid(frame);
-    g->setVerticalSpacing(4);
-
-    int row = 0;
-    g->addWidget(heading(QStringLiteral("【イ．番号】"), frame), row, 0);
-    QWidget* number = make(QStringLiteral("Ban4"), frame);
-    number->setFixedWidth(80);
-    g->addWidget(number, row++, 1);
-
-    g->addWidget(heading(QStringLiteral("【ロ．新設とその他の別】"), frame), row, 0);
-    const QStringList newRow{QStringLiteral("新設　（"), QStringLiteral("新築"), QStringLiteral("増築"),
-                             QStringLiteral("改築 ）")};
-    for (int k = 0; k < 4; ++k)
-        g->addWidget(make(QStringLiteral("Betu1%1").arg(k), frame, newRow[k]), row, 1 + k);
-    ++row;
-    g->addWidget(make(QStringLiteral("Betu20"), frame, QStringLiteral("その他 （")), row, 1);
-    g->addWidget(make(QStringLiteral("Betu22"), frame, QStringLiteral("増築")), row, 3);
-    g->addWidget(make(QStringLiteral("Betu23"), frame, QStringLiteral("改築 ）")), row, 4);
-    ++row;
-
-    g->addWidget(heading(QStringLiteral("【ハ．資金】"), frame), row, 0);
-    const QStringList funds{QStringLiteral("民間資金"), QStringLiteral("公営"), QStringLiteral("住宅金融公庫"),
-                            QStringLiteral("都市基盤整備公団"), QStringLiteral("その他")};
-    for (int k = 1; k <= 5; ++k)
-        g->addWidget(make(QStringLiteral("Kin%1").arg(k), frame, funds[k - 1]), row, k);
-    ++row;
-
-    g->addWidget(heading(QStringLiteral("【ニ．建築工法】"), frame), row, 0);
-    const QStringList methods{QStringLiteral("在来工法"), QStringLiteral("プレハブ工法"),
-                              QStringLiteral("枠組壁工法")};
-    for (int k = 1; k <= 3; ++k)
-        g->addWidget(make(QStringLiteral("Kouhou%1").arg(k), frame, methods[k - 1]), row, k);
-    ++row;
-
-    g->addWidget(heading(QStringLiteral("【ホ．種類】"), frame), row, 0);
-    const QStringList kindRows{QStringLiteral("住宅専用　　　（"), QStringLiteral("併用住宅　　　（"),
-                               QStringLiteral("その他の住宅　（")};
-    const QStringList kinds{QStringLiteral("一戸建住宅"), QStringLiteral("長屋建住宅"),
-                            QStringLiteral("共同住宅 ）")};
-    for (int r = 1; r <= 3; ++r) {
-        g->addWidget(make(QStringLiteral("Shurui%1").arg(r * 10), frame, kindRows[r - 1]), row, 1);
-        for (int k = 1; k <= 3; ++k)
-            g->addWidget(make(QStringLiteral("Shurui%1%2").arg(r).arg(k), frame, kinds[k - 1]), row, 1 + k);
-        ++row;
-    }
-
-    g->addWidget(heading(QStringLiteral("【ヘ．利用関係】"), frame), row, 0);
-    g->addWidget(heading(QStringLiteral("【ト．戸数】"), frame), row + 1, 0);
-    g->addWidget(heading(QStringLiteral("【チ．工事部分の床面積】"), frame), row + 2, 0);
-    const QStringList tenures{QStringLiteral("持ち家"), QStringLiteral("貸家"), QStringLiteral("給与住宅"),
-                              QStringLiteral("分譲住宅")};
-    for (int t = 1; t <= 4; ++t) {
-        g->addWidget(make(QStringLiteral("RiyouKan%1").arg(t), frame, tenures[t - 1]), row, t);
-        auto boxed = [&](const QString& name, const QString& unit) {
-            auto* h = new QHBoxLayout;
-            h->setSpacing(2);
-            h->addWidget(new QLabel(QStringLiteral("（"), frame));
-            QWidget* field = make(name, frame);
-            field->setFixedWidth(70);
-            h->addWidget(field);
-            h->addWidget(new QLabel(unit, frame));
-            h->addStretch(1);
-            return h;
-        };
-        g->addLayout(boxed(QStringLiteral("Ko%1").arg(t), QStringLiteral("戸）")), row + 1, t);
-        g->addLayout(boxed(QStringLiteral("Gou%1").arg(t), QStringLiteral("㎡）")), row + 2, t);
-    }
-    row += 3;
-    g->setRowStretch(row, 1);
-    g->setColumnStretch(6, 1);
-}
-
-void P_KoujiForm::buildRemovalPage(QWidget* page)
-{
-    const auto make = fieldMaker(fieldTable());
-    QGroupBox* frame = pageFrame(page, QStringLiteral("【除去建物の概要】"), QStringLiteral("Frame3"));
-    auto* pageLayout = static_cast<QVBoxLayout*>(page->layout());
-    pageLayout->setSpacing(4);
-    auto* g = tightGrid(frame);
-    g->setVerticalSpacing(3);
-
-    // Left: the removed building. Right: the contractor, place and date; top right the
-    // removal data none / present.
-    g->addWidget(heading(QStringLiteral("【除去建物の概要】"), frame), 0, 0, 1, 2);
-    const QList<QPair<QString, QString>> left{
-        {QStringLiteral("除去原因"), QStringLiteral("Gen1")},
-        {QStringLiteral("構造種別"), QStringLiteral("Kouz1")},
-        {QStringLiteral("建築物の数"), QStringLiteral("Ksu1")},
-        {QStringLiteral("住宅の戸数"), QStringLiteral("Jsu1")},
-        {QStringLiteral("住宅の利用関係"), QStringLiteral("Riyou2")},
-        {QStringLiteral("建築物の床面積の合計"), QStringLiteral("Men1")},
-        {QStringLiteral("建築物の評価額"), QStringLiteral("HyoukaGaku")}};
-    int row = 1;
-    for (const auto& [caption, name] : left) {
-        g->addWidget(new QLabel(caption, frame), row, 0);
-        QWidget* w = make(name, frame);
-        if (qobject_cast<QLineEdit*>(w))
-            w->setFixedWidth(110);
-        else
-            w->setMinimumWidth(200); // the whole of the longest cause shows
-        g->addWidget(w, row, 1);
-        ++row;
-    }
-
-    auto* data = new QHBoxLayout;
-    data->addStretch(1);
-    data->addWidget(heading(QStringLiteral("【除去データ】"), frame));
-    data->addWidget(make(QStringLiteral("JokyoChk1"), frame, QStringLiteral("無し")));
-    data->addWidget(make(QStringLiteral("JokyoChk2"), frame, QStringLiteral("有り")));
-    g->addLayout(data, 0, 3, 1, 3);
-
-    g->addWidget(heading(QStringLiteral("【除去工事施工者】"), frame), 1, 3, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("氏名（事業者名）"), frame), 2, 3);
-    g->addWidget(make(QStringLiteral("Seko1"), frame), 2, 4, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("郵便番号"), frame), 3, 3);
-    auto* post = new QHBoxLayout;
-    post->setSpacing(2);
-    QWidget* postcode = make(QStringLiteral("Seko2"), frame);
-    postcode->setFixedWidth(90);
-    post->addWidget(postcode);
-    for (QPushButton* b : {button(QStringLiteral("PostBtn"), QStringLiteral("住所"), frame),
-                           button(QStringLiteral("AdrBtn"), QStringLiteral("〒"), frame)}) {
-        b->setFixedWidth(48);
-        post->addWidget(b);
-    }
-    post->addStretch(1);
-    g->addLayout(post, 3, 4, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("所在地"), frame), 4, 3);
-    g->addWidget(make(QStringLiteral("Seko3"), frame), 4, 4, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("電話番号"), frame), 5, 3);
-    g->addWidget(make(QStringLiteral("Seko4"), frame), 5, 4, 1, 2);
-    g->addWidget(heading(QStringLiteral("【除去場所】"), frame), 6, 3);
-    g->addWidget(make(QStringLiteral("Basho1"), frame), 6, 4, 1, 2);
-    g->addWidget(heading(QStringLiteral("【除去予定年月日】"), frame), 7, 3);
-    g->addWidget(make(QStringLiteral("Day1"), frame), 7, 4, 1, 2);
-    g->setColumnMinimumWidth(2, 12);
-    g->setColumnStretch(5, 1);
-
-    auto* uses = new QGroupBox(QStringLiteral("【除去建物主要用途】"), page);
-    uses->setObjectName(QStringLiteral("Frame4"));
-    pageLayout->addWidget(uses);
-    auto* u = tightGrid(uses);
-    const QStringList kinds{QStringLiteral("(1)居住専用建築物"), QStringLiteral("(2)居住産業併用建築物"),
-                            QStringLiteral("(3)産業専用建築物")};
-    for (int k = 1; k <= 3; ++k) {
-        u->addWidget(make(QStringLiteral("ShuyouCHK1%1").arg(k), uses, kinds[k - 1]), k - 1, 0);
-        QWidget* code = make(QStringLiteral("Youto%1").arg(6 + k), uses);
-        code->setFixedWidth(80);
-        u->addWidget(code, k - 1, 1);
-        if (k == 1)
-            u->addWidget(make(QStringLiteral("Youto72"), uses), k - 1, 2, 1, 2);
-        else
-            u->addWidget(button(QStringLiteral("SrchBtn_%1").arg(k), QStringLiteral("検索"), uses),
-                         k - 1, 2, Qt::AlignLeft);
-    }
-    u->setColumnStretch(3, 1);
-    pageLayout->addStretch(1);
-}
+// The keyboard order.
 
 void P_KoujiForm::setKeyboardOrder()
 {

@@ -84,9 +84,6 @@ protected:
     void ApplyLoadedState();
 
 private:
-    void buildSecondPage(QWidget* page);
-    void buildThirdPage(QWidget* page);
-    void buildRemovalPage(QWidget* page);
     void setKeyboardOrder();
     void fillFixedLists();
     void FillUseCodeLists();

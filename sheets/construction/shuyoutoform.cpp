@@ -1,6 +1,7 @@
 #include "sheets/construction/shuyoutoform.h"
 
 #include "app/appcontext.h"
+#include "forms/layouttable.h"
 #include "platform/errorlog.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
@@ -25,6 +26,7 @@ const db::TableRegistrar buildingKinds(db::TableDef{"masterdata",
                                                      {"Name", db::Kind::Text, QString(""), true}},
                                                     true});
 
+using forms::placeTwips;
 using twips::toPixels;
 
 constexpr int listLeft = 120, listTop = 120; // twips; the list's margin on every side
@@ -44,7 +46,7 @@ ShuYoutoForm::ShuYoutoForm(AppContext& context, QWidget* parent) : QDialog(paren
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ListView1"));
-    m_list->setGeometry(toPixels(listLeft), toPixels(listTop), toPixels(listWidth), toPixels(listHeight));
+    placeTwips(m_list, listLeft, listTop, listWidth, listHeight);
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
     m_list->setAllColumnsShowFocus(true);
@@ -62,10 +64,8 @@ ShuYoutoForm::ShuYoutoForm(AppContext& context, QWidget* parent) : QDialog(paren
     m_send->setObjectName(QStringLiteral("SendBtn"));
     m_close = new QPushButton(QStringLiteral("閉じる"), this);
     m_close->setObjectName(QStringLiteral("OKBtn"));
-    for (QPushButton* b : {m_send, m_close}) {
+    for (QPushButton* b : {m_send, m_close})
         b->setAutoDefault(false);
-        b->resize(toPixels(buttonWidth), toPixels(buttonHeight));
-    }
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
     m_status->setSizeGripEnabled(true);
@@ -129,15 +129,18 @@ void ShuYoutoForm::transfer()
 void ShuYoutoForm::arrange()
 {
     // The status bar along the bottom, the buttons right above it at the list's right edge,
-    // and the list filling the rest but for its margin.
-    const int barHeight = m_status->sizeHint().height();
-    m_status->setGeometry(0, height() - barHeight, width(), barHeight);
-    const int top = height() - barHeight - toPixels(buttonDrop) - m_close->height();
-    const int w = qMax(toPixels(2 * buttonWidth + buttonGap), width() - 2 * m_list->x());
-    const int h = qMax(toPixels(buttonHeight), top - toPixels(buttonDrop) - m_list->y());
-    m_list->resize(w, h);
-    m_close->move(m_list->x() + w - m_close->width(), top);
-    m_send->move(m_close->x() - m_send->width() - toPixels(buttonGap), top);
+    // and the list filling the rest but for its margin. The buttons stand on a whole pixel,
+    // the list as far above them as they stand above the status bar.
+    const int w = int(twips::fromPixels(width()));
+    const int h = int(twips::fromPixels(height()));
+    const int bar = int(twips::fromPixels(m_status->sizeHint().height()));
+    placeTwips(m_status, 0, h - bar, w, bar);
+    const int top = int(twips::fromPixels(toPixels(h - bar - buttonDrop - buttonHeight)));
+    const int listW = qMax(2 * buttonWidth + buttonGap, w - 2 * listLeft);
+    const int listH = qMax(buttonHeight, top - buttonDrop - listTop);
+    placeTwips(m_list, listLeft, listTop, listW, listH);
+    placeTwips(m_close, listLeft + listW - buttonWidth, top, buttonWidth, buttonHeight);
+    placeTwips(m_send, listLeft + listW - 2 * buttonWidth - buttonGap, top, buttonWidth, buttonHeight);
 }
 
 void ShuYoutoForm::resizeEvent(QResizeEvent* event)

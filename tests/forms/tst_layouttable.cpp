@@ -47,6 +47,7 @@ private slots:
     void placedPiecesStandWhereTheDesignPutsThem();
     void columnsOfAPageAndAFrameInAFrame();
     void aGridWithinACellKeepsColumnsOfItsOwn();
+    void aGridKeepsItsOwnMeasures();
     void aLayoutNamingWhatTheWindowLacksStops();
     void framesKeepTheirOwnMeasuresAndCellsNest();
 };
@@ -193,6 +194,37 @@ void LayoutTableTest::aGridWithinACellKeepsColumnsOfItsOwn()
     QCOMPARE(rect("PickBtn").left() - rect("Width").right() - 1, 20 + style.pieceSpacing); // no spacing of its own
     QCOMPARE(rect("PickBtn").height(), 30);
     QCOMPARE(rect("PickBtn").top() - rect("Name").bottom() - 1, 12 + style.lineSpacing);
+}
+
+void LayoutTableTest::aGridKeepsItsOwnMeasures()
+{
+    QWidget page;
+    page.resize(500, 300);
+    FieldTable fields = sample();
+    for (int k = 1; k <= 4; ++k)
+        fields << check(QStringLiteral("A%1").arg(k)).captioned(QStringLiteral("選択肢%1").arg(k));
+    LayoutStyle tight;
+    tight.lineHeight = 0;
+    tight.pieceSpacing = 1;
+    tight.lineSpacing = 1;
+    // Boxes two to a line, a pixel apart, inside a grid of their own; the line after them
+    // keeps the build's measures again.
+    LayoutBuilder builder(fields);
+    builder.build({Frame{"FrameA", "【甲】", 0,
+                         {{grid({{field("A1"), field("A2")}, {field("A3"), field("A4")}}, {0, 0})
+                               .measuredBy(tight)},
+                          {cell({field("Width", 80), fixed("ｍ").named("Unit")})}}}
+                       .inColumns()},
+                  {&page});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    const auto at = [&](const char* name) { return builder.widget(name)->geometry(); };
+    QCOMPARE(at("A2").left(), at("A1").right() + 1 + tight.pieceSpacing);
+    QCOMPARE(at("A3").top(), at("A1").bottom() + 1 + tight.lineSpacing);
+    QCOMPARE(at("A1").height(), builder.widget("A1")->sizeHint().height()); // its own height
+    QCOMPARE(at("Unit").left(), at("Width").right() + 1 + LayoutStyle().pieceSpacing);
+    QCOMPARE(at("Width").height(), LayoutStyle().lineHeight);
 }
 
 void LayoutTableTest::aLayoutNamingWhatTheWindowLacksStops()
