@@ -42,6 +42,23 @@ bool isChoice(QWidget* w)
     return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPushButton*>(w);
 }
 
+// Neither the frame nor any of its pieces has a place of its own.
+bool flows(const Frame& frame)
+{
+    if (!frame.place.isNull())
+        return false;
+    for (const Line& line : frame.lines)
+        for (const Piece& piece : line.pieces)
+            if (!piece.place.isNull())
+                return false;
+    return true;
+}
+
+bool onlyStretch(const Line& line)
+{
+    return line.pieces.size() == 1 && line.pieces.front().kind == Piece::Kind::Stretch;
+}
+
 bool hasCaptions(const Frame& frame)
 {
     for (const Line& line : frame.lines)
@@ -279,7 +296,10 @@ bool LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
             continue;
         }
         QWidget* w = make(piece, parent);
-        if (piece.share > 0) {
+        if (piece.rest) {
+            row->addWidget(w);
+            stretches = true;
+        } else if (piece.share > 0) {
             row->addWidget(w, piece.share);
             stretches = true;
         } else if (isChoice(w)) {
@@ -330,7 +350,7 @@ bool LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* par
         int c = 0;
         for (const Piece& piece : pieces) {
             if (piece.kind == Piece::Kind::Cell) {
-                grid->addLayout(cellRow(piece, parent, true), r, c, 1, piece.span);
+                grid->addLayout(cellRow(piece, parent, true), r, c, piece.rows, piece.span);
             } else if (piece.kind == Piece::Kind::Grid) {
                 const LayoutStyle round = m_style;
                 if (piece.measures)
@@ -343,7 +363,7 @@ bool LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* par
                 if (piece.width > 0)
                     grid->addItem(new QSpacerItem(piece.width, 0), r, c, 1, piece.span);
             } else if (QWidget* w = make(piece, parent)) {
-                grid->addWidget(w, r, c, 1, piece.span, piece.cellAlignment);
+                grid->addWidget(w, r, c, piece.rows, piece.span, piece.cellAlignment);
             }
             c += piece.span;
         }
@@ -382,6 +402,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
     if (frame.measures)
         m_style = *frame.measures;
     const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
+    const QColor inside = m_inside; // a frame in a slot leaves its frame's colours alone
     QWidget* host = page;
     if (boxed) {
         auto* group = new QGroupBox(frame.title, page);
@@ -440,6 +461,8 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         int r = 0;
         for (const Line& line : frame.lines) {
             if (line.caption.isEmpty()) {
+                if (onlyStretch(line))
+                    grid->setRowStretch(r, 1);
                 auto* row = new QHBoxLayout;
                 fillLine(row, line, host);
                 grid->addLayout(row, r++, 0, 1, 2);
@@ -467,17 +490,26 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         }
         if (fills)
             grid->setRowStretch(r, 1);
+    } else if (frame.lines.size() == 1 && !onlyStretch(frame.lines.front())) {
+        // One line: its pieces straight in the frame, each as high as the frame lets it.
+        auto* row = new QHBoxLayout(host);
+        setMargins(row);
+        fillLine(row, frame.lines.front(), host);
     } else {
         auto* lines = new QVBoxLayout(host);
         setMargins(lines);
         lines->setSpacing(m_style.lineSpacing);
         for (const Line& line : frame.lines) {
+            if (onlyStretch(line)) {
+                lines->addStretch(1);
+                continue;
+            }
             auto* row = new QHBoxLayout;
             fillLine(row, line, host);
             lines->addLayout(row);
         }
     }
-    m_inside = QColor();
+    m_inside = inside;
     m_style = buildStyle;
     if (frame.hidden)
         host->hide();
@@ -487,31 +519,77 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
 void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pages)
 {
     m_captions.clear();
-    QHash<QWidget*, QVBoxLayout*> columns;
-    QSet<QWidget*> filled; // pages whose frame takes the room left
-    QHBoxLayout* row = nullptr;
-    for (int i = 0; i < frames.size(); ++i) {
-        const Frame& frame = frames[i];
+    // A frame that a slot names is built when the build reaches the slot.
+    QSet<QString> slotNames;
+    for (const Frame& frame : frames)
+        for (const Line& line : frame.lines)
+            for (const Piece& piece : line.pieces)
+                if (piece.kind == Piece::Kind::Slot)
+                    slotNames << piece.name;
+    auto inSlot = [&slotNames](const Frame& f) { return !f.name.isEmpty() && slotNames.contains(f.name); };
+    QHash<QWidget*, int> lastColumn; // of each page with frames that flow
+    QHash<QWidget*, int> flowing;    // how many frames flow on each page
+    for (const Frame& frame : frames) {
         if (frame.page < 0 || frame.page >= pages.size())
             throw std::logic_error(("layout: no page for frame " + frame.name).toStdString());
         QWidget* page = pages[frame.page];
+        if (inSlot(frame))
+            m_makers.insert(frame.name, [this, frame, page] { return buildFrame(frame, page, false); });
+        else if (flows(frame)) {
+            lastColumn[page] = qMax(lastColumn.value(page), frame.column);
+            ++flowing[page];
+        }
+    }
+
+    using Column = QPair<QWidget*, int>;
+    QHash<Column, QVBoxLayout*> columns;
+    QSet<Column> shared; // columns where a frame takes the room left
+    QHBoxLayout* row = nullptr;
+    for (int i = 0; i < frames.size(); ++i) {
+        const Frame& frame = frames[i];
+        if (inSlot(frame))
+            continue;
+        QWidget* page = pages[frame.page];
         bool last = true;
         for (int j = i + 1; j < frames.size(); ++j)
-            last = last && (frames[j].page != frame.page || !frames[j].place.isNull());
+            last = last && (frames[j].page != frame.page || !frames[j].place.isNull()
+                            || frames[j].column != frame.column || inSlot(frames[j]));
         const bool fills = ((m_style.fillPage && last) || frame.fills) && frame.place.isNull();
-        if (fills)
-            filled << page;
-        QWidget* built = buildFrame(frame, page, fills);
+        // Without a box, among other frames of its page: the pieces stand in the column as
+        // they would on the page.
+        const bool loose = frame.title.isEmpty() && frame.name.isEmpty() && flows(frame)
+                        && (lastColumn.value(page) > 0 || flowing.value(page) > 1);
+        QWidget* built = buildFrame(frame, loose ? new QWidget(page) : page, fills);
+        if (loose && built->layout())
+            built->layout()->setContentsMargins(0, 0, 0, 0);
         if (!frame.place.isNull() || built == page)
             continue; // placed, or its pieces stand on the page
-        QVBoxLayout*& column = columns[page];
-        if (!column) {
-            column = new QVBoxLayout(page);
-            column->setContentsMargins(m_style.pageMargins);
-            column->setSpacing(m_style.frameSpacing);
+        const Column at(page, frame.column);
+        if (!columns.contains(at)) {
+            const int count = lastColumn.value(page) + 1;
+            QBoxLayout* across = count > 1 ? static_cast<QBoxLayout*>(new QHBoxLayout(page))
+                                           : new QVBoxLayout(page);
+            if (m_style.pageMargins.left() >= 0)
+                across->setContentsMargins(m_style.pageMargins);
+            if (count == 1) {
+                across->setSpacing(m_style.frameSpacing);
+                columns.insert(at, static_cast<QVBoxLayout*>(across));
+            } else {
+                across->setSpacing(m_style.besideSpacing);
+                for (int n = 0; n < count; ++n) {
+                    auto* column = new QVBoxLayout;
+                    column->setSpacing(m_style.frameSpacing);
+                    across->addLayout(column, m_style.pageColumns.isEmpty() ? int(n + 1 == count)
+                                                                             : m_style.pageColumns.value(n));
+                    columns.insert(Column(page, n), column);
+                }
+            }
         }
+        QVBoxLayout* column = columns.value(at);
+        if (fills || frame.share > 0)
+            shared << at;
         const bool nextBeside = i + 1 < frames.size() && frames[i + 1].beside
-                             && frames[i + 1].page == frame.page;
+                             && frames[i + 1].page == frame.page && frames[i + 1].column == frame.column;
         if (frame.beside && row) {
             row->addWidget(built, 1);
         } else if (nextBeside) {
@@ -521,12 +599,12 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
             column->addLayout(row);
         } else {
             row = nullptr;
-            column->addWidget(built, fills ? 1 : 0);
+            column->addWidget(built, fills ? 1 : frame.share);
         }
     }
     if (!m_style.fillPage)
         for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-            if (!filled.contains(it.key()))
+            if (!shared.contains(it.key()))
                 it.value()->addStretch(1);
 
     // The captions of the lines share one width, so that the pieces of all frames stand

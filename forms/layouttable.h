@@ -16,7 +16,9 @@
 // - places: a piece (or a frame) with a place (at(), in twips within its frame or page)
 //   stands exactly there, as the window's design gives it.
 //
-// A frame without title and name is no box: its pieces stand straight on the page.
+// A frame without title and name is no box: its pieces stand straight on the page (among
+// other frames, in its column of the page, without margins). A frame that a slot of another frame names stands
+// in that slot, as a frame within the frame.
 //
 //     const QList<Frame> frames{
 //         {"Frame1", "【建設地】", 0,
@@ -69,8 +71,11 @@ struct Piece {
     QString text;
     int width = 0;  // pixels; 0: a field takes the rest of its line, the others their own width
     int span = 1;   // columns covered in a frame laid out in columns
+    int rows = 1;   // lines covered there
     int share = 0;  // a share of the room of the line (0: as its kind says)
     bool ownHeight = false; // keeps its own height, not the line's
+    bool rest = false;      // takes the room left in its line as its control grows, without
+                            // a share (the line then asks for no more room than its pieces)
     int height = 0; // pixels: a height of its own, not the line's
     Qt::Alignment alignment; // of a text's words
     Qt::Alignment cellAlignment; // in a frame laid out in columns: at its own size, there in
@@ -86,9 +91,11 @@ struct Piece {
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
     Piece& spans(int columns) { span = columns; return *this; }
+    Piece& spansRows(int lines) { rows = lines; return *this; }
     // Takes a share of the line's room, as the others with a share do.
     Piece& shares(int n = 1) { share = n; return *this; }
     Piece& keepsHeight() { ownHeight = true; return *this; }
+    Piece& takesRest() { rest = true; return *this; }
     Piece& tall(int pixels) { height = pixels; return *this; }
     Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
     Piece& alignedInCell(Qt::Alignment a) { cellAlignment = a; return *this; }
@@ -127,8 +134,8 @@ void placeTwips(QWidget* w, int left, int top, int width, int height);
 
 // In a frame where lines have captions, a line without one runs across the frame. A cell in
 // a line stands as a line of its own inside it (a cell in a cell too), taking the line's room
-// only where one of its pieces does. In a frame laid out in columns, a line of nothing but a
-// stretch takes the room the frame has left.
+// only where one of its pieces does. A line of nothing but a stretch takes the room the
+// frame has left, so that the lines above it keep their height.
 struct Line {
     QString caption; // in the caption column of the frame
     QList<Piece> pieces;
@@ -157,6 +164,9 @@ struct Frame {
                               // last piece taking the height
     bool hidden = false;
     QString tip;
+    int column = 0;  // the column of its page: a page's columns stand side by side, the
+                     // frames of each one under the other
+    int share = 0;   // a share of the height left in its column (0: its own height)
     bool fills = false;       // takes the room left on its page, its lines at its top
     std::shared_ptr<const LayoutStyle> measures; // its own measures (none: the build's)
 
@@ -178,6 +188,8 @@ struct Frame {
         return *this;
     }
     Frame& hide() { hidden = true; return *this; }
+    Frame& inColumn(int n) { column = n; return *this; }
+    Frame& takesRoom(int n = 1) { share = n; return *this; }
     Frame& fillsPage() { fills = true; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
     // The frame keeps to measures of its own (margins, spacings, line height).
@@ -187,7 +199,7 @@ struct Frame {
 // The measures a build keeps to.
 struct LayoutStyle {
     int lineHeight = 21;             // pixels: every piece of a line but notes and slots (0: their own)
-    QMargins pageMargins{4, 2, 4, 2};
+    QMargins pageMargins{4, 2, 4, 2}; // (-1 each: the platform's)
     int frameSpacing = 2;            // between the frames of a page
     int besideSpacing = 4;           // between frames side by side
     QMargins frameMargins{6, 2, 6, 4}; // (-1 each: the platform's)
@@ -198,6 +210,8 @@ struct LayoutStyle {
                                      // (-1: as between pieces)
     int checkGap = 0;                // after each check box or option of a line
     QColor titleColour;              // of the frames' titles (invalid: the style's)
+    QList<int> pageColumns;          // how the columns of a page share its width (none: the
+                                     // last takes the room left)
     bool fillPage = false;           // the last frame of a page takes the room left (else
                                      // the room stays below the frames): the lines of a grid
                                      // stand at its top, plain lines share the room

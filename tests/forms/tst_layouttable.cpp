@@ -45,6 +45,7 @@ class LayoutTableTest : public QObject {
 private slots:
     void framesAndLinesMakeNamedControls();
     void placedPiecesStandWhereTheDesignPutsThem();
+    void columnsOfAPageAndAFrameInAFrame();
     void aGridWithinACellKeepsColumnsOfItsOwn();
     void aGridKeepsItsOwnMeasures();
     void aLayoutNamingWhatTheWindowLacksStops();
@@ -114,6 +115,52 @@ void LayoutTableTest::placedPiecesStandWhereTheDesignPutsThem()
     QCOMPARE(builder.widget("Name")->geometry(),
              QRect(twips::toPixels(1200), twips::toPixels(300), twips::toPixels(5400), twips::toPixels(300)));
     QCOMPARE(builder.widgetAs<QLabel>("Label_Tick")->text(), QStringLiteral("印"));
+}
+
+void LayoutTableTest::columnsOfAPageAndAFrameInAFrame()
+{
+    QWidget page;
+    page.resize(600, 300);
+    LayoutBuilder builder(sample());
+    auto* spin = new QLineEdit;
+    spin->setFixedWidth(40);
+    builder.provide("List", new QLineEdit).provide("Spin", spin);
+    LayoutStyle apart;
+    apart.lineSpacing = 7;
+    builder.build({Frame{{}, {}, 0, {{field("Name", 80)}, {slot("List")}, {stretch()}}}.measuredBy(apart).takesRoom(),
+                   Frame{"FrameA", "甲", 0,
+                         {{caption("Kind"), field("Kind"), slot("FrameIn").spansRows(2)},
+                          {caption("Width"), field("Width")}}}
+                       .inColumn(1)
+                       .inColumns(),
+                   Frame{"FrameIn", "内", 0, {{fixed("1").named("Count").takesRest(), slot("Spin")}}},
+                   Frame{"FrameB", "乙", 0, {{field("Tick")}}}.inColumn(1).takesRoom()},
+                  {&page});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto rect = [&](const char* name) {
+        QWidget* w = builder.widget(name);
+        return QRect(w->mapTo(&page, QPoint()), w->size());
+    };
+
+    // The frame without a box stands in the first column, its lines as far apart as it says
+    // and at its top: the line of a stretch alone takes the height left.
+    QCOMPARE(rect("Name").left(), 4);
+    QCOMPARE(rect("List").top() - rect("Name").bottom() - 1, 7);
+    QCOMPARE(rect("Name").top(), 2);
+    // The last column takes the width, the frame that takes the room its height.
+    QVERIFY(rect("FrameA").left() > rect("List").right());
+    QCOMPARE(rect("FrameA").right(), page.width() - 5);
+    QCOMPARE(rect("FrameB").bottom(), page.height() - 3);
+    QVERIFY(rect("FrameA").bottom() < rect("FrameB").top());
+
+    // A frame that a slot names stands in that slot, over the two lines it spans.
+    QCOMPARE(builder.widget("FrameIn")->parentWidget(), builder.widget("FrameA"));
+    QVERIFY(rect("FrameIn").top() <= rect("Kind").top());
+    QVERIFY(rect("FrameIn").bottom() >= rect("Width").bottom());
+    // Its text takes the room left: the control after it stands at the frame's right.
+    QCOMPARE(rect("Spin").right(), rect("FrameIn").left() + builder.widget("FrameIn")->contentsRect().right() - 6);
+    QCOMPARE(rect("Count").right() + 5, rect("Spin").left());
 }
 
 void LayoutTableTest::aGridWithinACellKeepsColumnsOfItsOwn()
