@@ -2,16 +2,15 @@
 
 #include "app/appcontext.h"
 #include "app/textroutines.h"
+#include "forms/layouttable.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -44,6 +43,39 @@ const QColor ClearRed(0xFF, 0xC0, 0xC0);
 constexpr int MaxDecimals = 3;
 int decimalsOfScroll(int position) { return MaxDecimals - position; }
 int scrollOfDecimals(int decimals) { return MaxDecimals - decimals; }
+
+// The display, the decimals with the rounding, and the keys: CLR and "/" cover two lines.
+const QList<forms::Frame>& windowFrames()
+{
+    using namespace forms;
+    const auto key = [](const char* name, const char* caption) { return button(name, QString::fromUtf8(caption)); };
+    static const QList<Frame> frames{
+        Frame{{}, {}, 0, {{slot("DispText").shares()}}},
+        Frame{{}, {}, 0,
+              {{field("ShousuText", 28), slot("VScroll1"), slot("Option1_0"), slot("Option1_1"), slot("Option1_2"),
+                stretch()}}},
+        Frame{{}, {}, 0,
+              {{key("CLRkey_0", "CLR").spansRows(2), key("Mkey_0", "M"), key("Mkey_1", "RM"), key("Mkey_2", "MC")},
+               {gap(0), key("Opkey_5", "√"), key("Opkey_8", "tan"), key("Opkey_4", "/").spansRows(2)},
+               {key("CLRkey_1", "C"), key("Opkey_6", "sin"), key("Opkey_7", "cos")},
+               {key("Numkey_7", "7"), key("Numkey_8", "8"), key("Numkey_9", "9"), key("Opkey_3", "*")},
+               {key("Numkey_4", "4"), key("Numkey_5", "5"), key("Numkey_6", "6"), key("Opkey_2", "-")},
+               {key("Numkey_1", "1"), key("Numkey_2", "2"), key("Numkey_3", "3"), key("Opkey_1", "+")},
+               {key("Numkey_0", "0"), key("Numkey_10", "00"), key("Numkey_11", "."), key("Opkey_0", "=")}}}
+            .inColumns({0}), // the keys share the width alike
+    };
+    return frames;
+}
+
+forms::LayoutStyle windowStyle()
+{
+    forms::LayoutStyle style;
+    style.lineHeight = 0;
+    style.pageMargins = QMargins(8, 8, 8, 8);
+    style.frameSpacing = 6;
+    style.lineSpacing = 4;
+    return style;
+}
 
 } // namespace
 
@@ -130,115 +162,72 @@ void cal1::buildWindow()
     setPalette(pal);
     setAutoFillBackground(true);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
-    outer->setSpacing(6);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
+    const QString modes[3] = {QStringLiteral("四捨五入"), QStringLiteral("切上"), QStringLiteral("切捨")};
+    forms::LayoutBuilder builder({forms::line("ShousuText")}, windowStyle());
+    builder.provide("DispText", [this] {
+        m_disp = new QLineEdit(this);
+        m_disp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_disp->setReadOnly(true); // typed keys never change the display
+        QFont dispFont(QStringLiteral("ＭＳ Ｐゴシック"));
+        dispFont.setPointSizeF(15.75);
+        dispFont.setBold(true);
+        m_disp->setFont(dispFont);
+        return m_disp;
+    });
+    builder.provide("VScroll1", [this, &builder] {
+        m_scroll = new QScrollBar(Qt::Vertical, this);
+        m_scroll->setRange(0, MaxDecimals);
+        m_scroll->setSingleStep(1);
+        m_scroll->setPageStep(1);
+        m_scroll->setFixedSize(16, builder.widget("ShousuText")->sizeHint().height());
+        return m_scroll;
+    });
+    for (int i = 0; i < 3; ++i)
+        builder.provide(QStringLiteral("Option1_%1").arg(i), [this, i, modes] {
+            m_option[i] = new QRadioButton(modes[i], this);
+            QPalette op = m_option[i]->palette();
+            op.setColor(QPalette::WindowText, Qt::white);
+            m_option[i]->setPalette(op);
+            return m_option[i];
+        });
+    builder.build(windowFrames(), {this});
+    // The window keeps the size its keys ask for.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_disp = new QLineEdit(this);
-    m_disp->setObjectName("DispText");
-    m_disp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_disp->setReadOnly(true); // typed keys never change the display
-    QFont dispFont(QStringLiteral("ＭＳ Ｐゴシック"));
-    dispFont.setPointSizeF(15.75);
-    dispFont.setBold(true);
-    m_disp->setFont(dispFont);
-    outer->addWidget(m_disp);
-
-    auto* settings = new QHBoxLayout;
-    settings->setSpacing(4);
-    m_shousu = new QLineEdit(this);
-    m_shousu->setObjectName("ShousuText");
+    m_shousu = builder.widgetAs<QLineEdit>("ShousuText");
     m_shousu->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_shousu->setFixedWidth(28);
-    settings->addWidget(m_shousu);
-    m_scroll = new QScrollBar(Qt::Vertical, this);
-    m_scroll->setObjectName("VScroll1");
-    m_scroll->setRange(0, MaxDecimals);
-    m_scroll->setSingleStep(1);
-    m_scroll->setPageStep(1);
-    m_scroll->setFixedSize(16, m_shousu->sizeHint().height());
-    settings->addWidget(m_scroll);
-    const QString modes[3] = {QStringLiteral("四捨五入"), QStringLiteral("切上"),
-                              QStringLiteral("切捨")};
-    for (int i = 0; i < 3; ++i) {
-        m_option[i] = new QRadioButton(modes[i], this);
-        m_option[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
-        QPalette op = m_option[i]->palette();
-        op.setColor(QPalette::WindowText, Qt::white);
-        m_option[i]->setPalette(op);
-        settings->addWidget(m_option[i]);
+    for (int i = 0; i < 3; ++i)
         connect(m_option[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 Option1_Click(i);
         });
-    }
-    settings->addStretch();
-    outer->addLayout(settings);
     connect(m_scroll, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
 
-    auto* keys = new QGridLayout;
-    keys->setSpacing(4);
-    auto key = [this](const QString& name, const QString& caption, const QColor& colour) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
+    // The keys: digits, operators (green), memory (cyan) and clearing (red).
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        const QString name = b->objectName();
+        const int index = name.section(u'_', 1).toInt();
         b->setMinimumSize(52, 30);
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        QColor colour;
+        if (name.startsWith(QLatin1String("Numkey_"))) {
+            connect(b, &QPushButton::clicked, this, [this, index] { Numkey_Click(index); });
+        } else if (name.startsWith(QLatin1String("Opkey_"))) {
+            colour = OperatorGreen;
+            connect(b, &QPushButton::clicked, this, [this, index] { Opkey_Click(index); });
+        } else if (name.startsWith(QLatin1String("Mkey_"))) {
+            colour = MemoryCyan;
+            connect(b, &QPushButton::clicked, this, [this, index] { Mkey_Click(index); });
+        } else if (name.startsWith(QLatin1String("CLRkey_"))) {
+            colour = ClearRed;
+            connect(b, &QPushButton::clicked, this, [this, index] { CLRkey_Click(index); });
+        }
         if (colour.isValid()) {
             QPalette bp = b->palette();
             bp.setColor(QPalette::Button, colour);
             b->setPalette(bp);
         }
-        return b;
-    };
-    auto numkey = [&](int index, const QString& caption, int row, int col) {
-        QPushButton* b = key(QStringLiteral("Numkey_%1").arg(index), caption, QColor());
-        connect(b, &QPushButton::clicked, this, [this, index] { Numkey_Click(index); });
-        keys->addWidget(b, row, col);
-    };
-    auto opkey = [&](int index, const QString& caption, int row, int col, int rowSpan = 1) {
-        QPushButton* b = key(QStringLiteral("Opkey_%1").arg(index), caption, OperatorGreen);
-        connect(b, &QPushButton::clicked, this, [this, index] { Opkey_Click(index); });
-        keys->addWidget(b, row, col, rowSpan, 1);
-    };
-    auto mkey = [&](int index, const QString& caption, int row, int col) {
-        QPushButton* b = key(QStringLiteral("Mkey_%1").arg(index), caption, MemoryCyan);
-        connect(b, &QPushButton::clicked, this, [this, index] { Mkey_Click(index); });
-        keys->addWidget(b, row, col);
-    };
-    auto clrkey = [&](int index, const QString& caption, int row, int col, int rowSpan = 1) {
-        QPushButton* b = key(QStringLiteral("CLRkey_%1").arg(index), caption, ClearRed);
-        connect(b, &QPushButton::clicked, this, [this, index] { CLRkey_Click(index); });
-        keys->addWidget(b, row, col, rowSpan, 1);
-    };
-
-    clrkey(0, QStringLiteral("CLR"), 0, 0, 2);
-    mkey(0, QStringLiteral("M"), 0, 1);
-    mkey(1, QStringLiteral("RM"), 0, 2);
-    mkey(2, QStringLiteral("MC"), 0, 3);
-    opkey(5, QStringLiteral("√"), 1, 1);
-    opkey(8, QStringLiteral("tan"), 1, 2);
-    opkey(4, QStringLiteral("/"), 1, 3, 2);
-    clrkey(1, QStringLiteral("C"), 2, 0);
-    opkey(6, QStringLiteral("sin"), 2, 1);
-    opkey(7, QStringLiteral("cos"), 2, 2);
-    numkey(7, QStringLiteral("7"), 3, 0);
-    numkey(8, QStringLiteral("8"), 3, 1);
-    numkey(9, QStringLiteral("9"), 3, 2);
-    opkey(3, QStringLiteral("*"), 3, 3);
-    numkey(4, QStringLiteral("4"), 4, 0);
-    numkey(5, QStringLiteral("5"), 4, 1);
-    numkey(6, QStringLiteral("6"), 4, 2);
-    opkey(2, QStringLiteral("-"), 4, 3);
-    numkey(1, QStringLiteral("1"), 5, 0);
-    numkey(2, QStringLiteral("2"), 5, 1);
-    numkey(3, QStringLiteral("3"), 5, 2);
-    opkey(1, QStringLiteral("+"), 5, 3);
-    numkey(0, QStringLiteral("0"), 6, 0);
-    numkey(10, QStringLiteral("00"), 6, 1);
-    numkey(11, QStringLiteral("."), 6, 2);
-    opkey(0, QStringLiteral("="), 6, 3);
-    outer->addLayout(keys);
+    }
 
     m_shousu->installEventFilter(this);
 }

@@ -42,11 +42,12 @@ const QList<forms::Frame>& searchLayout()
             .inColumns()
             .withSide({button("SrchBtn", QStringLiteral("検索開始"))
                            .tipped(QStringLiteral("名前・電子メール・電話番号で顧客名を検索でいます。"))}),
-        {{}, {}, 0,
-         {Line{slot("UserListView").shares()}.fills(),
-          {stretch(),
-           button("SendBtn", QStringLiteral("転送")).tipped(QStringLiteral("選択された顧客名を転送します。")),
-           button("CloseBtn", QStringLiteral("閉じる")).tipped(QStringLiteral("顧客名検索を閉じます。"))}}},
+        Frame{{}, {}, 0,
+              {Line{slot("UserListView").shares()}.fills(),
+               {stretch(),
+                button("SendBtn", QStringLiteral("転送")).tipped(QStringLiteral("選択された顧客名を転送します。")),
+                button("CloseBtn", QStringLiteral("閉じる")).tipped(QStringLiteral("顧客名検索を閉じます。"))}}}
+            .takesRoom(),
     };
     return frames;
 }

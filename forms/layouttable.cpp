@@ -44,26 +44,21 @@ bool isChoice(QWidget* w)
     return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QPushButton*>(w);
 }
 
-// The grid among a layout's own that holds a widget (a frame's grid nested in its page's column).
-QGridLayout* gridHolding(QLayout* layout, QWidget* w)
+// Neither the frame nor any of its pieces has a place of its own.
+bool flows(const Frame& frame)
 {
-    if (!layout)
-        return nullptr;
-    auto* grid = qobject_cast<QGridLayout*>(layout);
-    if (grid && grid->indexOf(w) >= 0)
-        return grid;
-    for (int i = 0; i < layout->count(); ++i)
-        if (QGridLayout* inner = gridHolding(layout->itemAt(i)->layout(), w))
-            return inner;
-    return nullptr;
+    if (!frame.place.isNull())
+        return false;
+    for (const Line& line : frame.lines)
+        for (const Piece& piece : line.pieces)
+            if (!piece.place.isNull())
+                return false;
+    return true;
 }
 
-bool hasFillingLine(const Frame& frame)
+bool onlyStretch(const Line& line)
 {
-    for (const Line& line : frame.lines)
-        if (line.fill)
-            return true;
-    return false;
+    return line.pieces.size() == 1 && line.pieces.front().kind == Piece::Kind::Stretch;
 }
 
 bool hasCaptions(const Frame& frame)
@@ -158,7 +153,6 @@ LayoutStyle LayoutStyle::platform()
     s.lineSpacing = -1;
     s.pieceSpacing = -1;
     s.captionSpacing = -1;
-    s.fillPage = true;
     return s;
 }
 
@@ -369,7 +363,10 @@ bool LayoutBuilder::fillLine(QHBoxLayout* row, const Line& line, QWidget* parent
             continue;
         }
         QWidget* w = make(piece, parent);
-        if (piece.share > 0) {
+        if (piece.rest) {
+            row->addWidget(w);
+            stretches = true;
+        } else if (piece.share > 0) {
             row->addWidget(w, piece.share);
             stretches = true;
         } else if (isChoice(w)) {
@@ -420,7 +417,7 @@ bool LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* par
         int c = 0;
         for (const Piece& piece : pieces) {
             if (piece.kind == Piece::Kind::Cell) {
-                grid->addLayout(cellRow(piece, parent, true), r, c, 1, piece.span);
+                grid->addLayout(cellRow(piece, parent, true), r, c, piece.rows, piece.span);
             } else if (piece.kind == Piece::Kind::Grid) {
                 const LayoutStyle round = m_style;
                 if (piece.measures)
@@ -433,7 +430,7 @@ bool LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* par
                 if (piece.width > 0)
                     grid->addItem(new QSpacerItem(piece.width, 0), r, c, 1, piece.span);
             } else if (QWidget* w = make(piece, parent)) {
-                grid->addWidget(w, r, c, 1, piece.span, piece.cellAlignment);
+                grid->addWidget(w, r, c, piece.rows, piece.span, piece.cellAlignment);
             }
             c += piece.span;
         }
@@ -470,12 +467,13 @@ void LayoutBuilder::setMargins(QLayout* layout) const
         layout->setContentsMargins(m_style.frameMargins);
 }
 
-QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills, bool nested)
+QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills)
 {
     const LayoutStyle buildStyle = m_style;
     if (frame.measures)
         m_style = *frame.measures;
     const bool boxed = !frame.title.isEmpty() || !frame.name.isEmpty();
+    const QColor inside = m_inside; // a frame in a slot leaves its frame's colours alone
     QWidget* host = page;
     if (boxed) {
         auto* group = new QGroupBox(frame.title, page);
@@ -496,16 +494,6 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         host = new QWidget(page);
         host->setGeometry(inPixels(frame.place));
     }
-    // The frame's own layout: on its box, or in the page's column when it has no box there
-    m_nested = nullptr;
-    nested = nested && host == page;
-    const auto own = [&](QLayout* layout) {
-        if (nested)
-            m_nested = layout;
-        else
-            host->setLayout(layout);
-        setMargins(layout);
-    };
 
     bool placed = false;
     for (const Line& line : frame.lines)
@@ -521,11 +509,11 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         QGridLayout* grid = nullptr;
         QVBoxLayout* side = nullptr;
         if (frame.side.isEmpty()) {
-            grid = new QGridLayout;
-            own(grid);
+            grid = new QGridLayout(host);
+            setMargins(grid);
         } else {
-            auto* outer = new QHBoxLayout;
-            own(outer);
+            auto* outer = new QHBoxLayout(host);
+            setMargins(outer);
             grid = new QGridLayout;
             outer->addLayout(grid, 1);
             side = new QVBoxLayout;
@@ -538,14 +526,16 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         if (fills && !ownStretch)
             grid->setRowStretch(int(frame.lines.size()), 1);
     } else if (hasCaptions(frame)) {
-        auto* grid = new QGridLayout;
-        own(grid);
+        auto* grid = new QGridLayout(host);
+        setMargins(grid);
         grid->setHorizontalSpacing(m_style.captionSpacing);
         grid->setVerticalSpacing(m_style.lineSpacing);
         grid->setColumnStretch(1, 1);
         int r = 0;
         for (const Line& line : frame.lines) {
             if (line.caption.isEmpty()) {
+                if (onlyStretch(line))
+                    grid->setRowStretch(r, 1);
                 auto* row = new QHBoxLayout;
                 fillLine(row, line, host);
                 grid->addLayout(row, r++, 0, 1, 2);
@@ -575,17 +565,26 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
         }
         if (fills)
             grid->setRowStretch(r, 1);
+    } else if (frame.lines.size() == 1 && !onlyStretch(frame.lines.front())) {
+        // One line: its pieces straight in the frame, each as high as the frame lets it.
+        auto* row = new QHBoxLayout(host);
+        setMargins(row);
+        fillLine(row, frame.lines.front(), host);
     } else {
-        auto* lines = new QVBoxLayout;
-        own(lines);
+        auto* lines = new QVBoxLayout(host);
+        setMargins(lines);
         lines->setSpacing(m_style.lineSpacing);
         for (const Line& line : frame.lines) {
+            if (onlyStretch(line)) {
+                lines->addStretch(1);
+                continue;
+            }
             auto* row = new QHBoxLayout;
             fillLine(row, line, host);
             lines->addLayout(row, line.fill ? 1 : 0);
         }
     }
-    m_inside = QColor();
+    m_inside = inside;
     m_style = buildStyle;
     if (frame.hidden)
         host->hide();
@@ -595,65 +594,92 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
 void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pages)
 {
     m_captions.clear();
-    QHash<QWidget*, QVBoxLayout*> columns;
-    QHash<QWidget*, int> flowing;  // the frames of each page that are not placed
-    QSet<QWidget*> filled;         // pages whose frame takes the room left
-    QSet<QWidget*> filledByLine;   // pages where a frame's line takes the height left
+    // A frame that a slot names is built when the build reaches the slot.
+    QSet<QString> slotNames;
     for (const Frame& frame : frames)
-        if (frame.place.isNull() && frame.page >= 0 && frame.page < pages.size()) {
-            ++flowing[pages[frame.page]];
-            if (hasFillingLine(frame))
-                filledByLine.insert(pages[frame.page]);
-        }
-    QHBoxLayout* row = nullptr;
-    for (int i = 0; i < frames.size(); ++i) {
-        const Frame& frame = frames[i];
+        for (const Line& line : frame.lines)
+            for (const Piece& piece : line.pieces)
+                if (piece.kind == Piece::Kind::Slot)
+                    slotNames << piece.name;
+    auto inSlot = [&slotNames](const Frame& f) { return !f.name.isEmpty() && slotNames.contains(f.name); };
+    QHash<QWidget*, int> lastColumn; // of each page with frames that flow
+    QHash<QWidget*, int> flowing;    // how many frames flow on each page
+    for (const Frame& frame : frames) {
         if (frame.page < 0 || frame.page >= pages.size())
             throw std::logic_error(("layout: no page for frame " + frame.name).toStdString());
         QWidget* page = pages[frame.page];
+        if (inSlot(frame))
+            m_makers.insert(frame.name, [this, frame, page] { return buildFrame(frame, page, false); });
+        else if (flows(frame)) {
+            lastColumn[page] = qMax(lastColumn.value(page), frame.column);
+            ++flowing[page];
+        }
+    }
+
+    using Column = QPair<QWidget*, int>;
+    QHash<Column, QVBoxLayout*> columns;
+    QSet<Column> shared; // columns where a frame takes the room left
+    QHBoxLayout* row = nullptr;
+    for (int i = 0; i < frames.size(); ++i) {
+        const Frame& frame = frames[i];
+        if (inSlot(frame))
+            continue;
+        QWidget* page = pages[frame.page];
         bool last = true;
         for (int j = i + 1; j < frames.size(); ++j)
-            last = last && (frames[j].page != frame.page || !frames[j].place.isNull());
-        const bool fills = frame.place.isNull()
-                        && (frame.fills || hasFillingLine(frame)
-                            || (m_style.fillPage && last && !filledByLine.contains(page)));
-        if (fills)
-            filled << page;
-        // a line that fills takes the frame's room, not the room below the lines
-        QWidget* built = buildFrame(frame, page, fills && !hasFillingLine(frame), flowing.value(page) > 1);
-        if (!frame.place.isNull() || (built == page && !m_nested))
+            last = last && (frames[j].page != frame.page || !frames[j].place.isNull()
+                            || frames[j].column != frame.column || inSlot(frames[j]));
+        const bool fills = ((m_style.fillPage && last) || frame.fills) && frame.place.isNull();
+        // Without a box, among other frames of its page: the pieces stand in the column as
+        // they would on the page.
+        const bool loose = frame.title.isEmpty() && frame.name.isEmpty() && flows(frame)
+                        && (lastColumn.value(page) > 0 || flowing.value(page) > 1);
+        QWidget* built = buildFrame(frame, loose ? new QWidget(page) : page, fills);
+        if (loose && built->layout())
+            built->layout()->setContentsMargins(0, 0, 0, 0);
+        if (!frame.place.isNull() || built == page)
             continue; // placed, or its pieces stand on the page
-        QVBoxLayout*& column = columns[page];
-        if (!column) {
-            column = new QVBoxLayout(page);
+        const Column at(page, frame.column);
+        if (!columns.contains(at)) {
+            const int count = lastColumn.value(page) + 1;
+            QBoxLayout* across = count > 1 ? static_cast<QBoxLayout*>(new QHBoxLayout(page))
+                                           : new QVBoxLayout(page);
             if (m_style.pageMargins.left() >= 0)
-                column->setContentsMargins(m_style.pageMargins);
-            column->setSpacing(m_style.frameSpacing);
+                across->setContentsMargins(m_style.pageMargins);
+            if (count == 1) {
+                across->setSpacing(m_style.frameSpacing);
+                columns.insert(at, static_cast<QVBoxLayout*>(across));
+            } else {
+                across->setSpacing(m_style.besideSpacing);
+                for (int n = 0; n < count; ++n) {
+                    auto* column = new QVBoxLayout;
+                    column->setSpacing(m_style.frameSpacing);
+                    across->addLayout(column, m_style.pageColumns.isEmpty() ? int(n + 1 == count)
+                                                                             : m_style.pageColumns.value(n));
+                    columns.insert(Column(page, n), column);
+                }
+            }
         }
-        QLayout* nested = m_nested;
-        const auto put = [&](QBoxLayout* box, int stretch) {
-            if (nested)
-                box->addLayout(nested, stretch);
-            else
-                box->addWidget(built, stretch);
-        };
+        QVBoxLayout* column = columns.value(at);
+        if (fills || frame.share > 0)
+            shared << at;
         const bool nextBeside = i + 1 < frames.size() && frames[i + 1].beside
-                             && frames[i + 1].page == frame.page;
+                             && frames[i + 1].page == frame.page && frames[i + 1].column == frame.column;
         if (frame.beside && row) {
-            put(row, 1);
+            row->addWidget(built, 1);
         } else if (nextBeside) {
             row = new QHBoxLayout;
             row->setSpacing(m_style.besideSpacing);
-            put(row, 1);
+            row->addWidget(built, 1);
             column->addLayout(row);
         } else {
             row = nullptr;
-            put(column, fills ? 1 : 0);
+            column->addWidget(built, fills ? 1 : frame.share);
         }
     }
     if (!m_style.fillPage)
         for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-            if (!filled.contains(it.key()))
+            if (!shared.contains(it.key()))
                 it.value()->addStretch(1);
 
     // The captions of the lines share one width, so that the pieces of all frames stand
@@ -662,7 +688,7 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
     for (QWidget* label : std::as_const(m_captions))
         width = qMax(width, label->fontMetrics().horizontalAdvance(static_cast<QLabel*>(label)->text()));
     for (QWidget* label : std::as_const(m_captions))
-        if (QGridLayout* grid = gridHolding(label->parentWidget()->layout(), label))
+        if (auto* grid = qobject_cast<QGridLayout*>(label->parentWidget()->layout()))
             grid->setColumnMinimumWidth(0, width);
 
     for (Follower* follower : std::as_const(m_followers))

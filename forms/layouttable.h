@@ -17,8 +17,9 @@
 //   stands exactly there, as the window's design gives it; a placed piece that follows()
 //   keeps to the edges of its frame as the window's size changes.
 //
-// A frame without title and name is no box: its pieces stand straight on the page (in
-// the page's column, one under the other, where the page has more than one).
+// A frame without title and name is no box: its pieces stand straight on the page (among
+// other frames, in its column of the page, without margins). A frame that a slot of another frame names stands
+// in that slot, as a frame within the frame.
 //
 //     const QList<Frame> frames{
 //         {"Frame1", "【建設地】", 0,
@@ -71,8 +72,11 @@ struct Piece {
     QString text;
     int width = 0;  // pixels; 0: a field takes the rest of its line, the others their own width
     int span = 1;   // columns covered in a frame laid out in columns
+    int rows = 1;   // lines covered there
     int share = 0;  // a share of the room of the line (0: as its kind says)
     bool ownHeight = false; // keeps its own height, not the line's
+    bool rest = false;      // takes the room left in its line as its control grows, without
+                            // a share (the line then asks for no more room than its pieces)
     int height = 0; // pixels: a height of its own, not the line's
     Qt::Alignment alignment; // of a text's words
     Qt::Alignment cellAlignment; // in a frame laid out in columns: at its own size, there in
@@ -90,9 +94,11 @@ struct Piece {
     Piece& wide(int pixels) { width = pixels; return *this; }
     Piece& twips(int widthTwips);
     Piece& spans(int columns) { span = columns; return *this; }
+    Piece& spansRows(int lines) { rows = lines; return *this; }
     // Takes a share of the line's room, as the others with a share do.
     Piece& shares(int n = 1) { share = n; return *this; }
     Piece& keepsHeight() { ownHeight = true; return *this; }
+    Piece& takesRest() { rest = true; return *this; }
     Piece& tall(int pixels) { height = pixels; return *this; }
     Piece& aligned(Qt::Alignment a) { alignment = a; return *this; }
     Piece& alignedInCell(Qt::Alignment a) { cellAlignment = a; return *this; }
@@ -137,14 +143,13 @@ void placeTwips(QWidget* w, int left, int top, int width, int height);
 
 // In a frame where lines have captions, a line without one runs across the frame. A cell in
 // a line stands as a line of its own inside it (a cell in a cell too), taking the line's room
-// only where one of its pieces does. In a frame laid out in columns, a line of nothing but a
-// stretch takes the room the frame has left.
+// only where one of its pieces does. A line of nothing but a stretch takes the room the
+// frame has left, so that the lines above it keep their height.
 struct Line {
     QString caption; // in the caption column of the frame
     QList<Piece> pieces;
     QString captionName; // the caption's object name (none: "Label_<first field>")
-    bool fill = false;   // takes the height left in its frame, and the frame the height left
-                         // in its page (a list, a table)
+    bool fill = false;   // takes the height left in its frame (a list, a table)
 
     Line(std::initializer_list<Piece> list) : pieces(list) {}
     Line(QList<Piece> list) : pieces(std::move(list)) {}
@@ -170,6 +175,9 @@ struct Frame {
                               // last piece taking the height
     bool hidden = false;
     QString tip;
+    int column = 0;  // the column of its page: a page's columns stand side by side, the
+                     // frames of each one under the other
+    int share = 0;   // a share of the height left in its column (0: its own height)
     bool fills = false;       // takes the room left on its page, its lines at its top
     std::shared_ptr<const LayoutStyle> measures; // its own measures (none: the build's)
 
@@ -191,6 +199,8 @@ struct Frame {
         return *this;
     }
     Frame& hide() { hidden = true; return *this; }
+    Frame& inColumn(int n) { column = n; return *this; }
+    Frame& takesRoom(int n = 1) { share = n; return *this; }
     Frame& fillsPage() { fills = true; return *this; }
     Frame& tipped(const QString& text) { tip = text; return *this; }
     // The frame keeps to measures of its own (margins, spacings, line height).
@@ -211,6 +221,8 @@ struct LayoutStyle {
                                      // (-1: as between pieces)
     int checkGap = 0;                // after each check box or option of a line
     QColor titleColour;              // of the frames' titles (invalid: the style's)
+    QList<int> pageColumns;          // how the columns of a page share its width (none: the
+                                     // last takes the room left)
     bool fillPage = false;           // the last frame of a page takes the room left (else
                                      // the room stays below the frames): the lines of a grid
                                      // stand at its top, plain lines share the room
@@ -219,8 +231,8 @@ struct LayoutStyle {
 
     // Lines of 19 pixels, one pixel apart (the sheets with many lines).
     static LayoutStyle compact();
-    // The platform's margins and spacings (-1 each), each control at its own height, the
-    // last frame of a page taking the room left (the dialogs that grow with their window).
+    // The platform's margins and spacings (-1 each), each control at its own height (the
+    // dialogs laid out as the platform lays out a dialog).
     static LayoutStyle platform();
 };
 
@@ -259,7 +271,7 @@ private:
     // True when a line of the grid (one of nothing but a stretch, or one that fills) takes
     // the room left.
     bool fillGrid(QGridLayout* grid, const Frame& frame, QWidget* parent);
-    QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills, bool nested);
+    QWidget* buildFrame(const Frame& frame, QWidget* page, bool fills);
     void keep(QWidget* w);
     void setMargins(QLayout* layout) const;
 
@@ -270,7 +282,6 @@ private:
     QHash<QString, QWidget*> m_made;
     QList<QWidget*> m_captions; // the line captions of the build, one width for all
     QColor m_inside;            // the pieces' text colour where the titles have their own
-    QLayout* m_nested = nullptr; // the layout of a frame without box among others of its page
     class Follower;
     QHash<QWidget*, Follower*> m_followers; // by the frame whose size the pieces follow
 };

@@ -188,20 +188,17 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
 
     buildToolbar();
 
-    // The tool bar, the sender, the recipients, the subject and the attachments (a caption or
-    // a pick button, then the box), the body, the mail's text, the status bar: 50 twips apart.
+    // The tool bar, the fields, the status bar; the fields stand 90 twips in from the window's
+    // sides: the sender, the recipients, the subject and the attachments (a caption or a pick
+    // button, then the box), the body and the mail's text. All 50 twips apart.
     const QString pickTip = QStringLiteral("宛先一覧表から選択できます");
-    forms::LayoutStyle style;
-    style.lineHeight = 0; // the boxes' own heights
-    style.pageMargins = {};
-    style.frameSpacing = twips::toPixels(50);
-    style.frameMargins = {};
-    style.lineSpacing = twips::toPixels(50);
-    style.pieceSpacing = twips::toPixels(50);
-    forms::LayoutStyle inset = style; // the fields stand 90 twips in from the window's sides
-    inset.frameMargins = QMargins(twips::toPixels(90), 0, twips::toPixels(90), 0);
-    const QList<forms::Frame> frames{
-        {{}, {}, 0, {{forms::slot("Toolbar1").shares()}}},
+    const QList<forms::Frame> window{
+        {{}, {}, 0,
+         {{forms::slot("Toolbar1").shares()},
+          forms::Line{forms::slot("Fields").shares()}.fills(),
+          {forms::slot("StatusBar1").shares()}}},
+    };
+    const QList<forms::Frame> fields{
         forms::Frame{{}, {}, 0,
                      {{forms::fixed(QStringLiteral("  送信者")).named("Label4"),
                        forms::field("FromText").tipped(
@@ -212,12 +209,17 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
                       {forms::fixed(QStringLiteral("  題名")).named("Label2"), forms::field("SubjectText")},
                       {forms::fixed(QStringLiteral("添付ファイル")).named("Label1").aligned(Qt::AlignLeft | Qt::AlignTop),
                        forms::slot("List1")}}}
-            .inColumns({0, 1})
-            .measuredBy(inset),
+            .inColumns({0, 1}),
         forms::Frame{{}, {}, 0, {forms::Line{forms::field("BodyText")}.fills(), {forms::slot("MailText").shares()}}}
-            .measuredBy(inset),
-        {{}, {}, 0, {{forms::slot("StatusBar1").shares()}}},
+            .takesRoom(),
     };
+    forms::LayoutStyle style;
+    style.lineHeight = 0; // the boxes' own heights
+    style.pageMargins = QMargins(twips::toPixels(90), 0, twips::toPixels(90), 0);
+    style.frameSpacing = twips::toPixels(50);
+    style.frameMargins = {};
+    style.lineSpacing = twips::toPixels(50);
+    style.pieceSpacing = twips::toPixels(50);
     forms::LayoutBuilder layout(composeFields(), style);
     layout.provide("Toolbar1", m_toolbar);
     layout.provide("List1", [this] {
@@ -245,7 +247,10 @@ WriteForm::WriteForm(AppContext& context, QWidget* parent)
     label3->setObjectName("Label3");
     label3->hide();
 
-    layout.build(frames, {this});
+    auto* fieldsPage = new QWidget;
+    layout.build(fields, {fieldsPage});
+    layout.provide("Fields", fieldsPage);
+    layout.build(window, {this});
     m_body = layout.widgetAs<QPlainTextEdit>("BodyText");
     m_body->setFont(gothic);
     m_from = layout.widgetAs<QComboBox>("FromText");

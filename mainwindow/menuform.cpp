@@ -1,7 +1,5 @@
 #include "mainwindow/menuform.h"
 
-#include "forms/inputfilters.h"
-
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "platform/errorlog.h"
@@ -18,8 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +24,6 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -100,46 +95,8 @@ bool MenuForm::hasUnsavedChanges() const
 
 void MenuForm::buildPage0(QWidget* page)
 {
-    auto* outer = new QHBoxLayout(page);
-    outer->setContentsMargins(4, 4, 4, 4);
-    outer->setSpacing(6);
-
-    auto* left = new QVBoxLayout;
-    left->setSpacing(4);
-    auto* search = new QHBoxLayout;
-    auto* label15 = new QLabel(QStringLiteral("電話番号で検索："));
-    label15->setObjectName("Label15");
-    m_telText = new QLineEdit;
-    AttachOneLineGuard(m_telText);
-    m_telText->setObjectName("TelText");
-    m_telText->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_srchBtn2 = new QPushButton(QStringLiteral("実行"));
-    m_srchBtn2->setObjectName("SrchBtn2");
-    m_srchBtn2->setToolTip(QStringLiteral("顧客名を電話番号で検索します。"));
-    m_srchBtn = new QPushButton(QStringLiteral("条件検索"));
-    m_srchBtn->setObjectName("SrchBtn");
-    search->addWidget(label15);
-    m_telText->setFixedWidth(110);
-    search->addWidget(m_telText);
-    search->addWidget(m_srchBtn2);
-    search->addWidget(m_srchBtn);
-    search->addStretch(1);
-    left->addLayout(search);
-
-    auto* lists = new QHBoxLayout;
-    lists->setSpacing(4);
     buildLists();
-    lists->addWidget(m_folderList);
-    lists->addWidget(m_projectList);
-    left->addLayout(lists, 1);
-    outer->addLayout(left);
-
-    auto* right = new QVBoxLayout;
-    right->setSpacing(2);
     buildPane(page);
-    right->addWidget(m_frame3);
-    right->addWidget(m_frame2, 1);
-    outer->addLayout(right, 1);
 }
 
 void MenuForm::LoadWindowPosition()

@@ -3,9 +3,9 @@
 // (page 0), the schedule (page 1) and the photo folder (page 2), the toolbar and menus.
 //
 // Its parts live in several files: menuform.cpp (frame, load, activation, position, exit),
-// folderlists.cpp (the folder and project lists), projectpane.cpp (the project's fields),
-// projectcommands.cpp (new, save, delete), menucommands.* (toolbar, menus, dispatch),
-// schedulepage.* and photopage.* (pages 1 and 2).
+// folderlists.cpp (the folder and project lists), projectpane.cpp (page 0's layout and the
+// project's fields), projectcommands.cpp (new, save, delete), menucommands.* (toolbar, menus,
+// dispatch), schedulepage.* and photopage.* (pages 1 and 2).
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
@@ -167,8 +167,8 @@ private:
     void closeCustomerMaster();
     void rebuildLists();
 
-    // pane (projectpane.cpp)
-    void buildPane(QWidget* host);
+    // pane (projectpane.cpp): lays page 0 out and binds the project's fields
+    void buildPane(QWidget* page);
     void fillPaneFromRecord();
     void paneEdited();
     void EnableSaveButton();

@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/textroutines.h"
 #include "app/common.h"
+#include "forms/layouttable.h"
 #include "platform/appfolder.h"
 #include "platform/prompt.h"
 #include "platform/safefile.h"
@@ -37,12 +38,6 @@ bool isPictureName(const QString& name)
 constexpr int BoxWidth = 4365;
 constexpr int BoxHeight = 3195;
 
-QRect twipRect(int left, int top, int width, int height)
-{
-    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                 twips::toPixels(height));
-}
-
 QString pictureNote()
 {
     return QStringLiteral("【画像コピー】を押すと、システムメモリにコピーされます。"
@@ -62,25 +57,34 @@ PhotoPage::PhotoPage(AppContext& context, QWidget* parent) : QWidget(parent), m_
 
 void PhotoPage::buildPage()
 {
-    m_addButton = new QPushButton(QStringLiteral("写真選択"), this);
-    m_addButton->setObjectName("Command10");
-    m_addButton->setGeometry(twipRect(120, 120, 1455, 375));
-    connect(m_addButton, &QPushButton::clicked, this, [this] { Command10_Click(); });
+    forms::LayoutBuilder layout({});
+    layout.provide("ListView3", [this] {
+        m_list = new QTreeWidget(this);
+        m_list->setRootIsDecorated(false);
+        m_list->setUniformRowHeights(true);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_list->setHeaderLabels({QStringLiteral("写真ファイル一覧"), QStringLiteral("日付"),
+                                 QStringLiteral("サイズ")});
+        return m_list;
+    });
+    layout.provide("Picture1", [this] { return m_box = new QWidget(this); });
+    // The picture at its own size (PhotoPict) is never shown.
+    layout.build({{{}, {}, 0,
+                   {{forms::button("Command10", QStringLiteral("写真選択")).at(120, 120, 1455, 375),
+                     forms::button("CopyBtn", QStringLiteral("画像コピー")).at(1695, 120, 1455, 375),
+                     forms::slot("ListView3").at(120, 615, 6900, 4200),
+                     forms::display("PhotoPict").at(240, 735, 600, 600),
+                     forms::slot("Picture1").at(7260, 120, BoxWidth, BoxHeight),
+                     forms::note(pictureNote()).named("Label6").aligned(Qt::AlignLeft | Qt::AlignTop)
+                         .at(7260, 3435, BoxWidth, 1380)}}}},
+                 {this});
 
-    m_copyButton = new QPushButton(QStringLiteral("画像コピー"), this);
-    m_copyButton->setObjectName("CopyBtn");
-    m_copyButton->setGeometry(twipRect(1695, 120, 1455, 375));
+    m_addButton = layout.widgetAs<QPushButton>("Command10");
+    connect(m_addButton, &QPushButton::clicked, this, [this] { Command10_Click(); });
+    m_copyButton = layout.widgetAs<QPushButton>("CopyBtn");
     connect(m_copyButton, &QPushButton::clicked, this, [this] { CopyBtn_Click(); });
 
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName("ListView3");
-    m_list->setGeometry(twipRect(120, 615, 6900, 4200));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setHeaderLabels({QStringLiteral("写真ファイル一覧"), QStringLiteral("日付"),
-                             QStringLiteral("サイズ")});
     const int third = m_list->width() / 3;
     for (int c = 0; c < 3; ++c)
         m_list->setColumnWidth(c, third);
@@ -91,33 +95,22 @@ void PhotoPage::buildPage()
             ListView3_Click();
     });
 
-    // The picture at its own size; never shown.
-    m_photoPict = new QLabel(this);
-    m_photoPict->setObjectName("PhotoPict");
-    m_photoPict->setGeometry(twipRect(240, 735, 600, 600));
+    m_photoPict = layout.widgetAs<QLabel>("PhotoPict");
     m_photoPict->setVisible(false);
 
-    m_box = new QWidget(this);
-    m_box->setObjectName("Picture1");
-    m_box->setGeometry(twipRect(7260, 120, BoxWidth, BoxHeight));
     m_box->setAutoFillBackground(true);
     QPalette boxPalette = m_box->palette();
     boxPalette.setColor(QPalette::Window, Qt::white);
     m_box->setPalette(boxPalette);
-
     m_image = new QLabel(m_box);
     m_image->setObjectName("Image1");
     m_image->move(0, 0);
 
-    auto* note = new QLabel(pictureNote(), this);
-    note->setObjectName("Label6");
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QWidget* note = layout.widget("Label6");
     note->setAutoFillBackground(true);
     QPalette notePalette = note->palette();
     notePalette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xC0));
     note->setPalette(notePalette);
-    note->setGeometry(twipRect(7260, 3435, BoxWidth, 1380));
 }
 
 QImage PhotoPage::blankPicture()

@@ -6,6 +6,8 @@
 #include "app/common.h"
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
+#include "forms/inputfilters.h"
+#include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "forms/stepbar.h"
 #include "address/postcode.h"
@@ -17,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +28,7 @@
 namespace {
 
 // How the pane uses some of its fields.
-enum PaneTag { OutlineFrame = 1, PostcodeBox, AddressBox };
+enum PaneTag { PostcodeBox = 1, AddressBox };
 
 // The eleven fields, in the order they are loaded, compared and saved; Enter walks them in
 // this order. Typing marks an edit in a text box; in a combo box only a pick does.
@@ -37,9 +38,9 @@ const forms::FieldTable& paneFields()
     static const QString renamed = QStringLiteral("他の方が、編集中に名前を変更しています。");
     static const QString changed = QStringLiteral("他の方が、編集中にふりがなを変更しています。");
     static const FieldTable table{
-        line("Kouji").imeOn().captioned("【工事名】").tagged(OutlineFrame).onConflict(renamed),
-        line("Buken").imeOn().captioned("【建築物の名称】").tagged(OutlineFrame).onConflict(changed),
-        line("Furi1").imeOn().captioned("【フリガナ】").tagged(OutlineFrame).onConflict(changed),
+        line("Kouji").imeOn().captioned("【工事名】").onConflict(renamed),
+        line("Buken").imeOn().captioned("【建築物の名称】").onConflict(changed),
+        line("Furi1").imeOn().captioned("【フリガナ】").onConflict(changed),
         line("Furi2").imeOn().captioned("【イ．フリガナ】").onConflict(changed),
         line("Name7").imeOn().captioned("【ロ．建築主名】").onConflict(changed),
         line("Post6").imeOff().captioned("【ハ．郵便番号】").tagged(PostcodeBox).onConflict(changed),
@@ -52,76 +53,99 @@ const forms::FieldTable& paneFields()
     return table;
 }
 
+forms::LayoutStyle pageStyle()
+{
+    forms::LayoutStyle style;
+    style.lineHeight = 0;
+    style.pageMargins = QMargins(4, 4, 4, 4);
+    style.besideSpacing = 6;
+    style.frameMargins = QMargins(4, 2, 4, 2);
+    style.lineSpacing = 1;
+    return style;
+}
+
+// The search line and the lists below it stand a little further apart.
+forms::LayoutStyle listsStyle()
+{
+    forms::LayoutStyle style = pageStyle();
+    style.lineSpacing = 4;
+    return style;
+}
+
+// Page 0: the telephone search and the two lists at the left, the project's fields at the
+// right, the number of buildings beside the applicant's fields.
+const QList<forms::Frame>& pageFrames()
+{
+    using namespace forms;
+    static const QList<Frame> frames{
+        Frame{{}, {}, 0,
+              {{fixed("電話番号で検索：").named("Label15"), field("TelText", 110),
+                button("SrchBtn2", QStringLiteral("実行")).tipped(QStringLiteral("顧客名を電話番号で検索します。")),
+                button("SrchBtn", QStringLiteral("条件検索")), stretch()},
+               {slot("ListView1"), slot("UserListView")}}}
+            .measuredBy(listsStyle())
+            .takesRoom(),
+        Frame{"Frame3", QStringLiteral("《建築物概要》"), 0,
+              {{caption("Kouji"), field("Kouji").spans(2)},
+               {caption("Buken"), field("Buken").spans(2)},
+               {caption("Furi1"), field("Furi1").spans(2)}}}
+            .inColumn(1)
+            .inColumns({0}), // the columns share the width as their controls ask
+        Frame{"Frame2", QStringLiteral("【建築主（申請者氏名）】"), 0,
+              {{caption("Furi2"), field("Furi2")},
+               {caption("Name7"), field("Name7")},
+               {caption("Post6"), field("Post6"), button("PostBtn", QStringLiteral("住所"), 44)},
+               {caption("Addr6"), field("Addr6"), button("AddrBtn", QStringLiteral("〒"), 44)},
+               {caption("Tel4"), field("Tel4"), slot("Frame9").spansRows(3)},
+               {caption("Shu1"), field("Shu1")},
+               {caption("Shu2"), field("Shu2")},
+               {caption("Kin1"), field("Kin1"), fixed("百万円").named("Label_Kin1Unit")}}}
+            .inColumn(1)
+            .inColumns({0})
+            .takesRoom(),
+        // Number of buildings of the application: 1 to 3, the upper arrow raises it.
+        Frame{"Frame9", QStringLiteral("申請棟数"), 0,
+              {{fixed("1").named("TousuDispLabel").takesRest(), slot("VScroll2")}}},
+    };
+    return frames;
+}
+
 } // namespace
 
-void MenuForm::buildPane(QWidget* host)
+void MenuForm::buildPane(QWidget* page)
 {
-    m_frame3 = new QGroupBox(QStringLiteral("《建築物概要》"), host);
-    m_frame3->setObjectName("Frame3");
-    m_frame2 = new QGroupBox(QStringLiteral("【建築主（申請者氏名）】"), host);
-    m_frame2->setObjectName("Frame2");
-    auto* grid3 = new QGridLayout(m_frame3);
+    forms::LayoutBuilder layout({forms::line("TelText")}, pageStyle());
+    layout.addFields(paneFields());
+    layout.provide("ListView1", m_folderList).provide("UserListView", m_projectList);
+    layout.provide("VScroll2", [this] {
+        m_vscroll2 = new forms::StepBar;
+        m_vscroll2->setNumberRange(1, 3);
+        m_vscroll2->setFixedHeight(36);
+        m_vscroll2->setNumber(1);
+        return m_vscroll2;
+    });
+    layout.build(pageFrames(), {page});
+    m_telText = layout.widgetAs<QLineEdit>("TelText");
+    AttachOneLineGuard(m_telText);
+    m_telText->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_srchBtn2 = layout.widgetAs<QPushButton>("SrchBtn2");
+    m_srchBtn = layout.widgetAs<QPushButton>("SrchBtn");
+    m_frame3 = layout.widgetAs<QGroupBox>("Frame3");
+    m_frame2 = layout.widgetAs<QGroupBox>("Frame2");
+    m_postBtn = layout.widgetAs<QPushButton>("PostBtn");
+    m_addrBtn = layout.widgetAs<QPushButton>("AddrBtn");
+    m_tousuLabel = layout.widgetAs<QLabel>("TousuDispLabel");
     // Room for the last wide bracket of a title, which the style measures short.
     const QString titleRoom = QStringLiteral("QGroupBox::title { padding-right: 6px; }");
-    m_frame3->setStyleSheet(titleRoom);
-    m_frame2->setStyleSheet(titleRoom);
-    auto* grid2 = new QGridLayout(m_frame2);
-    for (QGridLayout* g : {grid3, grid2}) {
-        g->setContentsMargins(4, 2, 4, 2);
-        g->setVerticalSpacing(1);
-        g->setHorizontalSpacing(4);
-    }
+    for (const char* frame : {"Frame3", "Frame2", "Frame9"})
+        layout.widget(frame)->setStyleSheet(titleRoom);
 
-    int row3 = 0, row2 = 0;
-    for (const forms::Field& def : paneFields()) {
-        QWidget* field = forms::RecordBinder::createWidget(def);
-        QWidget* label = forms::RecordBinder::createCaption(def);
-        if (def.tag == OutlineFrame) {
-            grid3->addWidget(label, row3, 0);
-            grid3->addWidget(field, row3, 1, 1, 2);
-            ++row3;
-        } else {
-            grid2->addWidget(label, row2, 0);
-            grid2->addWidget(field, row2, 1);
-            ++row2;
-        }
-    }
     m_paneBinder = new forms::RecordBinder(db::table(project::ProjectDatabase, "GAIYOU"),
-                                           paneFields(), host);
+                                           paneFields(), page);
     connect(m_paneBinder, &forms::RecordBinder::edited, this, [this] { paneEdited(); });
     m_firstPaneField = qobject_cast<QLineEdit*>(m_paneBinder->widgets().constFirst());
     m_post6 = qobject_cast<QLineEdit*>(m_paneBinder->widgetTagged(PostcodeBox));
     m_addr6 = qobject_cast<QLineEdit*>(m_paneBinder->widgetTagged(AddressBox));
-
-    m_postBtn = new QPushButton(QStringLiteral("住所"));
-    m_postBtn->setObjectName("PostBtn");
-    m_addrBtn = new QPushButton(QStringLiteral("〒"));
-    m_addrBtn->setObjectName("AddrBtn");
-    for (QPushButton* b : {m_postBtn, m_addrBtn})
-        b->setFixedWidth(44);
-    grid2->addWidget(m_postBtn, 2, 2);
-    grid2->addWidget(m_addrBtn, 3, 2);
-    // the unit after the capital
-    auto* unit = new QLabel(QStringLiteral("百万円"));
-    unit->setObjectName(QStringLiteral("Label_%1Unit").arg(m_paneBinder->widgets().constLast()->objectName()));
-    grid2->addWidget(unit, 7, 2);
-
-    // Number of buildings of the application: 1 to 3, the upper arrow raises it.
-    auto* frame9 = new QGroupBox(QStringLiteral("申請棟数"));
-    frame9->setObjectName("Frame9");
-    frame9->setStyleSheet(titleRoom);
-    auto* h9 = new QHBoxLayout(frame9);
-    h9->setContentsMargins(4, 0, 4, 0);
-    m_vscroll2 = new forms::StepBar;
-    m_vscroll2->setObjectName("VScroll2");
-    m_vscroll2->setNumberRange(1, 3);
-    m_vscroll2->setFixedHeight(36);
-    m_vscroll2->setNumber(1);
-    m_tousuLabel = new QLabel(QStringLiteral("1"));
-    m_tousuLabel->setObjectName("TousuDispLabel");
-    h9->addWidget(m_tousuLabel);
-    h9->addWidget(m_vscroll2);
-    grid2->addWidget(frame9, 4, 2, 3, 1);
     m_ctx.project.BuildingCount = 1;
     connect(m_vscroll2, &forms::StepBar::numberChanged, this,
             [this](int value) { VScroll2_Change(value); });

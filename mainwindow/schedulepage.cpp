@@ -4,6 +4,7 @@
 #include "mail/composepool.h"
 #include "platform/errorlog.h"
 #include "forms/inputfilters.h"
+#include "forms/layouttable.h"
 #include "mail/writeform.h"
 #include "mainwindow/monthcalendar.h"
 #include "platform/database.h"
@@ -13,9 +14,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QFocusEvent>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -37,6 +35,67 @@ QString toStoredBody(const QString& shown)
     return text;
 }
 
+// The page's boxes and check boxes; the page reads and writes them itself.
+const forms::FieldTable& scheduleFields()
+{
+    using forms::line, forms::check;
+    static const forms::FieldTable table{
+        line("YearInText"), line("MonthInText"), line("DayInText"), line("HourText"), line("MinutText"),
+        line("TitleText"),
+        check("Check1_0").captioned(QStringLiteral("撮影")), check("Check1_1").captioned(QStringLiteral("現場")),
+        check("Check1_2").captioned(QStringLiteral("打合せ")), check("Check1_3").captioned(QStringLiteral("納品")),
+        check("Check1_4").captioned(QStringLiteral("その他")),
+    };
+    return table;
+}
+
+// The calendar at the left, the schedule's lines in the middle, the body and the categories
+// at the right; the frames take the page's height, the middle and right columns its width.
+const QList<forms::Frame>& pageFrames()
+{
+    using namespace forms;
+    static const QList<Frame> frames{
+        Frame{"Frame10", QStringLiteral("カレンダー"), 0,
+              {{slot("MonthView1").shares()},
+               {button("LineAddBtn", QStringLiteral("1作業追加")).shares(),
+                button("LineDelBtn", QStringLiteral("1作業削除")).shares()},
+               {stretch()}}}
+            .takesRoom(),
+        Frame{"Frame5", QStringLiteral("スケジュール"), 0,
+              {{field("YearInText", 48), fixed("年").named("Label_Year"), field("MonthInText", 32),
+                fixed("月").named("Label_Month"), field("DayInText", 32), fixed("日").named("Label_Day"),
+                field("HourText", 32), fixed("時").named("Label_Hour"), field("MinutText", 32),
+                fixed("分").named("Label_Minut")},
+               {fixed("タイトル").named("Label_Title"), field("TitleText")},
+               {slot("ListView2").shares()}}}
+            .inColumn(1)
+            .takesRoom(),
+        Frame{"Frame6", QStringLiteral("内容"), 0, {{slot("BodyText").shares()}}}.inColumn(2).takesRoom(),
+        Frame{"Frame7", QStringLiteral("登録項目"), 0,
+              {{field("Check1_0"), field("Check1_1"), field("Check1_2")},
+               {field("Check1_3"), field("Check1_4")},
+               {button("MailBtn", QStringLiteral("メール伝言")).spans(3)}}}
+            .inColumn(2)
+            .inColumns({0, 0, 0}), // the check boxes' columns share the width alike
+    };
+    return frames;
+}
+
+// The platform's margins and spacings, controls at their own height.
+forms::LayoutStyle pageStyle()
+{
+    forms::LayoutStyle style;
+    style.lineHeight = 0;
+    style.pageMargins = QMargins(-1, -1, -1, -1);
+    style.frameSpacing = -1;
+    style.besideSpacing = -1;
+    style.frameMargins = QMargins(-1, -1, -1, -1);
+    style.lineSpacing = -1;
+    style.pieceSpacing = -1;
+    style.pageColumns = {0, 1, 1};
+    return style;
+}
+
 } // namespace
 
 SchedulePage::SchedulePage(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
@@ -44,127 +103,64 @@ SchedulePage::SchedulePage(AppContext& context, QWidget* parent) : QWidget(paren
     setObjectName("SchedulePage");
     m_loading = true;
 
-    // --- Frame10 "カレンダー": the month view and the line buttons ---
-    m_frame10 = new QGroupBox(QStringLiteral("カレンダー"));
-    m_frame10->setObjectName("Frame10");
-    m_monthView = CreateMonthView();
-    m_lineAddBtn = new QPushButton(QStringLiteral("1作業追加"));
-    m_lineAddBtn->setObjectName("LineAddBtn");
-    m_lineDelBtn = new QPushButton(QStringLiteral("1作業削除"));
-    m_lineDelBtn->setObjectName("LineDelBtn");
-    {
-        auto* v = new QVBoxLayout(m_frame10);
-        v->addWidget(m_monthView);
-        auto* buttons = new QHBoxLayout;
-        buttons->addWidget(m_lineAddBtn);
-        buttons->addWidget(m_lineDelBtn);
-        v->addLayout(buttons);
-        v->addStretch(1);
-    }
-
-    // --- Frame5 "スケジュール": date, time, title and the line list ---
-    m_frame5 = new QGroupBox(QStringLiteral("スケジュール"));
-    m_frame5->setObjectName("Frame5");
-    struct FieldDef {
-        const char* name;
-        int maxLength; // 0: no limit
-        const char* label;
-        const char* labelName;
-    };
-    const FieldDef defs[6] = {
-        {"YearInText", 4, "年", "Label_Year"},   {"MonthInText", 2, "月", "Label_Month"},
-        {"DayInText", 2, "日", "Label_Day"},     {"HourText", 2, "時", "Label_Hour"},
-        {"MinutText", 2, "分", "Label_Minut"},   {"TitleText", 0, "タイトル", "Label_Title"},
-    };
-    {
-        auto* v = new QVBoxLayout(m_frame5);
-        auto* dateRow = new QHBoxLayout;
-        auto* titleRow = new QHBoxLayout;
-        for (int i = 0; i < 6; ++i) {
-            auto* box = new QLineEdit;
-            box->setObjectName(defs[i].name);
-            AttachOneLineGuard(box);
-            if (defs[i].maxLength > 0) {
-                box->setMaxLength(defs[i].maxLength);
-                box->setAlignment(Qt::AlignRight);
-                box->setAttribute(Qt::WA_InputMethodEnabled, false);
-                box->setFixedWidth(defs[i].maxLength == 4 ? 48 : 32);
-            }
-            auto* label = new QLabel(QString::fromUtf8(defs[i].label));
-            label->setObjectName(defs[i].labelName);
-            m_lines[size_t(i)] = box;
-            box->installEventFilter(this);
-            const Field field = Field(i);
-            connect(box, &QLineEdit::textChanged, this, [this, field] { fieldChanged(field); });
-            if (i < 5) {
-                dateRow->addWidget(box);
-                dateRow->addWidget(label);
-            } else {
-                titleRow->addWidget(label);
-                titleRow->addWidget(box, 1);
-            }
-        }
-        dateRow->addStretch(1);
-        v->addLayout(dateRow);
-        v->addLayout(titleRow);
+    forms::LayoutBuilder layout(scheduleFields(), pageStyle());
+    layout.provide("MonthView1", [] { return CreateMonthView(); });
+    layout.provide("ListView2", [this] {
         m_list = new QTreeWidget;
-        m_list->setObjectName("ListView2");
         m_list->setColumnCount(2);
         m_list->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Title")});
         m_list->setRootIsDecorated(false);
         m_list->setSelectionMode(QAbstractItemView::SingleSelection);
         m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_list->setColumnWidth(0, 110);
-        v->addWidget(m_list, 1);
-        connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
-            if (!m_filling)
-                ListView2_Click();
-        });
-    }
+        return m_list;
+    });
+    layout.provide("BodyText", [this] {
+        m_body = new QPlainTextEdit;
+        m_body->setLineWrapMode(QPlainTextEdit::NoWrap);
+        m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        return m_body;
+    });
+    layout.build(pageFrames(), {this});
+    m_frame10 = layout.widgetAs<QGroupBox>("Frame10");
+    m_frame5 = layout.widgetAs<QGroupBox>("Frame5");
+    m_frame6 = layout.widgetAs<QGroupBox>("Frame6");
+    m_frame7 = layout.widgetAs<QGroupBox>("Frame7");
+    m_monthView = layout.widgetAs<QCalendarWidget>("MonthView1");
+    m_lineAddBtn = layout.widgetAs<QPushButton>("LineAddBtn");
+    m_lineDelBtn = layout.widgetAs<QPushButton>("LineDelBtn");
+    m_mailBtn = layout.widgetAs<QPushButton>("MailBtn");
 
-    // --- Frame6 "内容": the body ---
-    m_frame6 = new QGroupBox(QStringLiteral("内容"));
-    m_frame6->setObjectName("Frame6");
-    m_body = new QPlainTextEdit;
-    m_body->setObjectName("BodyText");
-    m_body->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int maxLengths[] = {4, 2, 2, 2, 2, 0}; // the date and time take digits only
+    for (int i = 0; i < 6; ++i) {
+        QLineEdit* box = layout.widgetAs<QLineEdit>(scheduleFields()[i].objectName());
+        AttachOneLineGuard(box);
+        if (maxLengths[i] > 0) {
+            box->setMaxLength(maxLengths[i]);
+            box->setAlignment(Qt::AlignRight);
+            box->setAttribute(Qt::WA_InputMethodEnabled, false);
+        }
+        m_lines[size_t(i)] = box;
+        box->installEventFilter(this);
+        const Field field = Field(i);
+        connect(box, &QLineEdit::textChanged, this, [this, field] { fieldChanged(field); });
+    }
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!m_filling)
+            ListView2_Click();
+    });
     m_body->installEventFilter(this);
     connect(m_body, &QPlainTextEdit::textChanged, this, [this] { fieldChanged(Body); });
-    (new QVBoxLayout(m_frame6))->addWidget(m_body);
-
-    // --- Frame7 "登録項目": the five categories and the mail button ---
-    m_frame7 = new QGroupBox(QStringLiteral("登録項目"));
-    m_frame7->setObjectName("Frame7");
-    {
-        const QStringList captions = {QStringLiteral("撮影"), QStringLiteral("現場"),
-                                      QStringLiteral("打合せ"), QStringLiteral("納品"),
-                                      QStringLiteral("その他")};
-        auto* g = new QGridLayout(m_frame7);
-        for (int i = 0; i < 5; ++i) {
-            auto* check = new QCheckBox(captions[i]);
-            check->setObjectName(QStringLiteral("Check1_%1").arg(i));
-            m_checks[size_t(i)] = check;
-            g->addWidget(check, i / 3, i % 3);
-            connect(check, &QCheckBox::toggled, this, [this, i] { checkClicked(i); });
-        }
-        m_mailBtn = new QPushButton(QStringLiteral("メール伝言"));
-        m_mailBtn->setObjectName("MailBtn");
-        g->addWidget(m_mailBtn, 2, 0, 1, 3);
+    for (int i = 0; i < 5; ++i) {
+        auto* check = layout.widgetAs<QCheckBox>(scheduleFields()[6 + i].objectName());
+        m_checks[size_t(i)] = check;
+        connect(check, &QCheckBox::toggled, this, [this, i] { checkClicked(i); });
     }
 
     m_list1 = new QListWidget(this);
     m_list1->setObjectName("List1");
     m_list1->hide();
-
-    auto* right = new QVBoxLayout;
-    right->addWidget(m_frame6, 1);
-    right->addWidget(m_frame7);
-    auto* page = new QHBoxLayout(this);
-    page->addWidget(m_frame10);
-    page->addWidget(m_frame5, 1);
-    page->addLayout(right, 1);
 
     // --- Frame8: the hidden month grid, used once to put today's date into the fields ---
     m_frame8 = new MonthGridFrame(this);

@@ -1,10 +1,10 @@
 #include "options/colorsplash.h"
 
+#include "forms/layouttable.h"
 #include "options/colourcode.h"
 #include "platform/twips.h"
 
 #include <QEvent>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,12 +15,6 @@
 namespace {
 
 int s_lastCode = 0; // the palette's code: 0 until the first click of the run
-
-QRect twipRect(int left, int top, int width, int height)
-{
-    return {twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-            twips::toPixels(height)};
-}
 
 } // namespace
 
@@ -36,13 +30,24 @@ ColorSplash::ColorSplash(QWidget* parent) : QDialog(parent)
     setModal(true);
     setFixedSize(twips::toPixels(4680), twips::toPixels(3840));
 
-    auto* colours = new QGroupBox(QStringLiteral("選択色"), this);
-    colours->setObjectName("Frame1");
-    colours->setGeometry(twipRect(120, 60, 4440, 2040));
+    // The fifteen colours in three rows of five, the sample below them, the buttons under it.
+    QList<forms::Piece> colours;
+    for (const colourcode::Entry& e : colourcode::table())
+        colours << forms::display(QStringLiteral("ColorPalet_%1").arg(e.position))
+                       .at(180 + (e.position % 5) * 840, 300 + (e.position / 5) * 570, 615, 495);
+    const QList<forms::Frame> frames{
+        forms::Frame{"Frame1", QStringLiteral("選択色"), 0, {forms::Line(colours)}}.at(120, 60, 4440, 2040),
+        forms::Frame{"Frame2", QStringLiteral("選択された文字色"), 0,
+                     {{forms::display("Label1").at(120, 270, 4200, 540)}}}
+            .at(120, 2160, 4440, 900),
+        forms::Frame{{}, {}, 0,
+                     {{forms::button("OKBtn", QStringLiteral("摘要")).at(2280, 3240, 1095, 375),
+                       forms::button("CloseBtn", QStringLiteral("ｷｬﾝｾﾙ")).at(3465, 3240, 1095, 375)}}},
+    };
+    forms::LayoutBuilder layout({});
+    layout.build(frames, {this});
     for (const colourcode::Entry& e : colourcode::table()) {
-        auto* l = new QLabel(colours);
-        l->setObjectName(QStringLiteral("ColorPalet_%1").arg(e.position));
-        l->setGeometry(twipRect(180 + (e.position % 5) * 840, 300 + (e.position / 5) * 570, 615, 495));
+        QLabel* l = layout.widgetAs<QLabel>(QStringLiteral("ColorPalet_%1").arg(e.position));
         l->setAutoFillBackground(true);
         QPalette p = l->palette();
         p.setColor(QPalette::Window, e.shown);
@@ -52,29 +57,18 @@ ColorSplash::ColorSplash(QWidget* parent) : QDialog(parent)
         l->installEventFilter(this);
     }
 
-    auto* chosen = new QGroupBox(QStringLiteral("選択された文字色"), this);
-    chosen->setObjectName("Frame2");
-    chosen->setGeometry(twipRect(120, 2160, 4440, 900));
-    m_sample = new QLabel(QStringLiteral("ミルテア"), chosen);
-    m_sample->setObjectName("Label1");
-    m_sample->setAlignment(Qt::AlignCenter);
+    m_sample = layout.widgetAs<QLabel>("Label1");
+    m_sample->setText(QStringLiteral("ミルテア"));
     QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
     f.setPointSizeF(14.25);
     m_sample->setFont(f);
-    m_sample->setGeometry(twipRect(120, 270, 4200, 540));
     QPalette sp = m_sample->palette();
     sp.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
     m_sample->setPalette(sp);
 
-    m_ok = new QPushButton(QStringLiteral("摘要"), this);
-    m_ok->setObjectName("OKBtn");
-    m_ok->setGeometry(twipRect(2280, 3240, 1095, 375));
+    m_ok = layout.widgetAs<QPushButton>("OKBtn");
+    auto* cancel = layout.widgetAs<QPushButton>("CloseBtn");
     m_ok->setEnabled(false); // nothing to hand back before a click
-    m_ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    cancel->setObjectName("CloseBtn");
-    cancel->setGeometry(twipRect(3465, 3240, 1095, 375));
-    cancel->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &ColorSplash::OKBtn_Click);
     connect(cancel, &QPushButton::clicked, this, &ColorSplash::CloseBtn_Click);
     // Keys reach the window before its controls.

@@ -40,6 +40,14 @@ void SheetWindow::setButtonSize(int widthTwips, int heightTwips, bool pointing)
     }
 }
 
+void SheetWindow::setOuterMeasures(const QMargins& margins, int spacing)
+{
+    auto* outer = static_cast<QBoxLayout*>(layout());
+    outer->setContentsMargins(margins);
+    if (spacing >= 0)
+        outer->setSpacing(spacing);
+}
+
 QHBoxLayout* SheetWindow::buildingNumberLine(QLineEdit*& number, QSpinBox*& arrows)
 {
     constexpr int Height = 21;

@@ -14,6 +14,7 @@
 #include "project/projectstate.h"
 
 #include <QList>
+#include <QMargins>
 
 class QHBoxLayout;
 class QLineEdit;
@@ -51,6 +52,10 @@ protected:
     // The row of the buttons below the body (the help button, OK, 適用): a sheet may put
     // a control of its own into it.
     QHBoxLayout* buttonRow() const { return m_buttons; }
+
+    // The room round the body and the buttons below it, and between the two (pixels; -1:
+    // the platform's).
+    void setOuterMeasures(const QMargins& margins, int spacing = -1);
 
     // OK and 適用 at the size the design gives them (twips); pointing: the hand pointer
     // over them.

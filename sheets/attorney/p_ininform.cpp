@@ -5,7 +5,6 @@
 #include "platform/printer.h"
 #include "platform/twips.h"
 
-#include <QBoxLayout>
 #include <QPushButton>
 
 using namespace forms;
@@ -49,10 +48,7 @@ P_IninForm::P_IninForm(AppContext& context, QWidget* parent)
 
 void P_IninForm::buildWindow()
 {
-    if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
-        outer->setContentsMargins(6, 4, 6, 6);
-        outer->setSpacing(6);
-    }
+    setOuterMeasures(QMargins(6, 4, 6, 6), 6);
     LayoutStyle style;
     style.lineHeight = 0;
     style.pageMargins = {};

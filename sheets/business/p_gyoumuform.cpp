@@ -9,7 +9,6 @@
 #include "masters/contactpick.h"
 #include "platform/printer.h"
 
-#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -209,10 +208,7 @@ P_GyoumuForm::P_GyoumuForm(AppContext& context, QWidget* parent)
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     resize(InitialWidth, InitialHeight);
-    if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
-        outer->setContentsMargins(6, 6, 6, 6);
-        outer->setSpacing(6);
-    }
+    setOuterMeasures(QMargins(6, 6, 6, 6), 6);
     applyButton()->setText(QStringLiteral("摘要"));
     for (QPushButton* b : {okButton(), applyButton()}) {
         b->setCursor(Qt::PointingHandCursor);

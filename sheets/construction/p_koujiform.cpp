@@ -297,8 +297,7 @@ P_KoujiForm::P_KoujiForm(AppContext& context, QWidget* parent)
       m_loadedOwnerCategory(context.project.LoadedPaneValues.text(QStringLiteral("Shu1")))
 {
     setFixedClientSize(windowWidthTwips, windowHeightTwips);
-    if (layout())
-        layout()->setContentsMargins(6, 6, 6, 6);
+    setOuterMeasures(QMargins(6, 6, 6, 6));
 
     m_tabs = tabbedBody({QStringLiteral("第二面"), QStringLiteral("第三面"),
                          QStringLiteral("除去等（四面）／除去届（二面）")});

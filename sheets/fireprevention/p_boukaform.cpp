@@ -5,7 +5,6 @@
 #include "platform/printer.h"
 #include "platform/twips.h"
 
-#include <QBoxLayout>
 #include <QPushButton>
 
 using namespace forms;
@@ -75,10 +74,7 @@ P_BoukaForm::P_BoukaForm(AppContext& context, QWidget* parent)
 
 void P_BoukaForm::buildWindow()
 {
-    if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
-        outer->setContentsMargins(6, 4, 6, 6);
-        outer->setSpacing(6);
-    }
+    setOuterMeasures(QMargins(6, 4, 6, 6), 6);
     LayoutStyle style;
     style.pageMargins = {};
     style.frameMargins = QMargins(8, 4, 8, 6);

@@ -4,7 +4,6 @@
 #include "forms/recordbinder.h"
 #include "platform/printer.h"
 
-#include <QBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -185,10 +184,7 @@ void P_KanryouForm::pageChosen(int page)
 
 void P_KanryouForm::buildWindow()
 {
-    if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
-        outer->setContentsMargins(6, 4, 6, 6);
-        outer->setSpacing(4);
-    }
+    setOuterMeasures(QMargins(6, 4, 6, 6), 4);
     m_tabs = tabbedBody({QStringLiteral("第三面（中間／完了検査）"), QStringLiteral("第三面（完了検査専用）")});
     LayoutBuilder(fields(), sheetStyle()).build(frames(), m_tabs);
 

@@ -10,7 +10,6 @@
 #include "platform/printer.h"
 #include "platform/twips.h"
 
-#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -224,10 +223,7 @@ P_GaiyouForm::P_GaiyouForm(AppContext& context, QWidget* parent)
 
 void P_GaiyouForm::buildWindow()
 {
-    if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
-        outer->setContentsMargins(2, 2, 2, 4);
-        outer->setSpacing(4);
-    }
+    setOuterMeasures(QMargins(2, 2, 2, 4), 4);
     m_tabs = tabbedBody({QStringLiteral("2面（１）"), QStringLiteral("2面（2）"),
                          QStringLiteral("2面（意見を聴いた者）")},
                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Page"));

@@ -230,8 +230,7 @@ P_KirokuboForm::P_KirokuboForm(AppContext& context, QWidget* parent)
     : SheetWindow(context, QStringLiteral("P_KirokuboForm"), QStringLiteral("業務記録簿"), parent)
 {
     setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    layout()->setContentsMargins(4, 4, 4, 4);
-    layout()->setSpacing(4);
+    setOuterMeasures(QMargins(4, 4, 4, 4), 4);
     buildPages();
 
     m_titleCheck = new QCheckBox(QStringLiteral("タイトル変更"), this);

@@ -11,7 +11,6 @@
 #include "sheets/site/constructionperiod.h"
 
 #include <QAbstractItemView>
-#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -316,10 +315,7 @@ P_ShikichiForm::P_ShikichiForm(AppContext& context, QWidget* parent)
 
 void P_ShikichiForm::buildWindow()
 {
-    if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
-        outer->setContentsMargins(3, 3, 3, 4);
-        outer->setSpacing(3);
-    }
+    setOuterMeasures(QMargins(3, 3, 3, 4), 3);
     m_tabs = tabbedBody({QStringLiteral("敷地"), QStringLiteral("建築物"), QStringLiteral("高さ等")},
                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Page"));
     m_tabs->setFixedSize(twips::toPixels(TabsWidthTwips), twips::toPixels(TabsHeightTwips));

@@ -49,6 +49,7 @@ private slots:
     void placedPiecesStandWhereTheDesignPutsThem();
     void aLineThatFillsTakesTheHeightLeft();
     void followingPiecesKeepToTheEdges();
+    void columnsOfAPageAndAFrameInAFrame();
     void aGridWithinACellKeepsColumnsOfItsOwn();
     void aGridKeepsItsOwnMeasures();
     void aLayoutNamingWhatTheWindowLacksStops();
@@ -133,25 +134,25 @@ void LayoutTableTest::aLineThatFillsTakesTheHeightLeft()
     builder.build({Frame{{}, {}, 0, {{fixed("名前"), field("Name")}, {fixed("種類"), field("Kind")}}}
                        .inColumns()
                        .withSide({button("Go", "検索")}),
-                   {{}, {}, 0, {Line{slot("List").shares()}.fills(), {stretch(), button("Ok", "OK")}}},
+                   Frame{{}, {}, 0, {Line{slot("List").shares()}.fills(), {stretch(), button("Ok", "OK")}}}.takesRoom(),
                    {{}, {}, 0, {{fixed("状態").named("State")}}}},
                   {&page});
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QWidget* name = builder.widget("Name");
-    QWidget* go = builder.widget("Go");
-    QWidget* ok = builder.widget("Ok");
-    QVERIFY(go->x() > name->geometry().right());
-    QVERIFY(list->y() > builder.widget("Kind")->geometry().bottom());
+    const auto rect = [&](const char* name) {
+        QWidget* w = builder.widget(name);
+        return QRect(w->mapTo(&page, QPoint()), w->size());
+    };
+    QVERIFY(rect("Go").left() > rect("Name").right());
+    QVERIFY(rect("List").top() > rect("Kind").bottom());
     QVERIFY(list->width() > 350);
-    QVERIFY(ok->y() > list->geometry().bottom());
-    QWidget* state = builder.widget("State");
-    QVERIFY(state->y() > ok->geometry().bottom());
-    QVERIFY(state->geometry().bottom() > page.height() - 20);
+    QVERIFY(rect("Ok").top() > rect("List").bottom());
+    QVERIFY(rect("State").top() > rect("Ok").bottom());
+    QVERIFY(rect("State").bottom() > page.height() - 20);
     const int before = list->height();
     page.resize(400, 500);
     QTRY_COMPARE(list->height(), before + 200);
-    QVERIFY(state->geometry().bottom() > page.height() - 20);
+    QVERIFY(rect("State").bottom() > page.height() - 20);
     // the Tab order follows the table, the side's button after the boxes
     QStringList order;
     for (QWidget* w = page.nextInFocusChain(); w != &page; w = w->nextInFocusChain())
@@ -185,6 +186,52 @@ void LayoutTableTest::followingPiecesKeepToTheEdges()
         QCOMPARE(builder.widget("Ok")->geometry(), QRect(twips::toPixels(w - 1065), twips::toPixels(room - 495),
                                                          twips::toPixels(795), twips::toPixels(375)));
     }
+}
+
+void LayoutTableTest::columnsOfAPageAndAFrameInAFrame()
+{
+    QWidget page;
+    page.resize(600, 300);
+    LayoutBuilder builder(sample());
+    auto* spin = new QLineEdit;
+    spin->setFixedWidth(40);
+    builder.provide("List", new QLineEdit).provide("Spin", spin);
+    LayoutStyle apart;
+    apart.lineSpacing = 7;
+    builder.build({Frame{{}, {}, 0, {{field("Name", 80)}, {slot("List")}, {stretch()}}}.measuredBy(apart).takesRoom(),
+                   Frame{"FrameA", "甲", 0,
+                         {{caption("Kind"), field("Kind"), slot("FrameIn").spansRows(2)},
+                          {caption("Width"), field("Width")}}}
+                       .inColumn(1)
+                       .inColumns(),
+                   Frame{"FrameIn", "内", 0, {{fixed("1").named("Count").takesRest(), slot("Spin")}}},
+                   Frame{"FrameB", "乙", 0, {{field("Tick")}}}.inColumn(1).takesRoom()},
+                  {&page});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto rect = [&](const char* name) {
+        QWidget* w = builder.widget(name);
+        return QRect(w->mapTo(&page, QPoint()), w->size());
+    };
+
+    // The frame without a box stands in the first column, its lines as far apart as it says
+    // and at its top: the line of a stretch alone takes the height left.
+    QCOMPARE(rect("Name").left(), 4);
+    QCOMPARE(rect("List").top() - rect("Name").bottom() - 1, 7);
+    QCOMPARE(rect("Name").top(), 2);
+    // The last column takes the width, the frame that takes the room its height.
+    QVERIFY(rect("FrameA").left() > rect("List").right());
+    QCOMPARE(rect("FrameA").right(), page.width() - 5);
+    QCOMPARE(rect("FrameB").bottom(), page.height() - 3);
+    QVERIFY(rect("FrameA").bottom() < rect("FrameB").top());
+
+    // A frame that a slot names stands in that slot, over the two lines it spans.
+    QCOMPARE(builder.widget("FrameIn")->parentWidget(), builder.widget("FrameA"));
+    QVERIFY(rect("FrameIn").top() <= rect("Kind").top());
+    QVERIFY(rect("FrameIn").bottom() >= rect("Width").bottom());
+    // Its text takes the room left: the control after it stands at the frame's right.
+    QCOMPARE(rect("Spin").right(), rect("FrameIn").left() + builder.widget("FrameIn")->contentsRect().right() - 6);
+    QCOMPARE(rect("Count").right() + 5, rect("Spin").left());
 }
 
 void LayoutTableTest::aGridWithinACellKeepsColumnsOfItsOwn()
