@@ -126,7 +126,7 @@ void ComposeToolsTest::chosenFilesTravelWithTheMail()
     QCOMPARE(texts(list1(w)), QStringList({QStringLiteral("平面図.pdf"), QStringLiteral("立面図.pdf"),
                                            QStringLiteral("断面図.pdf"), QStringLiteral("見積書.xlsx")}));
     QVERIFY(list1(w)->isVisible() && w->findChild<QLabel*>("Label1")->isVisible());
-    QTRY_VERIFY(body(w)->geometry().top() >= list1(w)->geometry().bottom());
+    QTRY_VERIFY(body(w)->mapTo(w, QPoint()).y() >= list1(w)->mapTo(w, QPoint(0, list1(w)->height())).y());
 
     QVERIFY(sendAndWait(w));
     const QList<QJsonObject> messages = server.waitFor("message", 1);
