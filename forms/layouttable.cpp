@@ -69,12 +69,13 @@ bool hasCaptions(const Frame& frame)
     return false;
 }
 
-} // namespace
-
+// Places a control at a rectangle in twips.
 void placeTwips(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(inPixels(QRect(left, top, width, height)));
 }
+
+} // namespace
 
 Piece& Piece::twips(int widthTwips)
 {

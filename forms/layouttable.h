@@ -137,10 +137,6 @@ Piece cell(const QList<Piece>& pieces);
 // in one cell of a frame laid out in columns: a table within the frame's table.
 Piece grid(const QList<Line>& lines, QList<int> columnStretch = {});
 
-// Places a control at a rectangle in twips, as a placed piece stands: for the windows whose
-// controls follow the window's size and are placed again as it changes.
-void placeTwips(QWidget* w, int left, int top, int width, int height);
-
 // In a frame where lines have captions, a line without one runs across the frame. A cell in
 // a line stands as a line of its own inside it (a cell in a cell too), taking the line's room
 // only where one of its pieces does. A line of nothing but a stretch takes the room the

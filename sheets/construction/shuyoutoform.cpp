@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "forms/layouttable.h"
+#include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
@@ -9,7 +10,6 @@
 
 #include <QHeaderView>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -26,14 +26,26 @@ const db::TableRegistrar buildingKinds(db::TableDef{"masterdata",
                                                      {"Name", db::Kind::Text, QString(""), true}},
                                                     true});
 
-using forms::placeTwips;
 using twips::toPixels;
 
-constexpr int listLeft = 120, listTop = 120; // twips; the list's margin on every side
-constexpr int listWidth = 9135, listHeight = 5055;
-constexpr int buttonWidth = 975, buttonHeight = 375;
-constexpr int buttonGap = 50, buttonDrop = 100;
+constexpr int listWidth = 9135; // twips: the list as the window opens, its columns' shares
 constexpr int smallestWidth = 2770, smallestHeight = 2355;
+
+// The status bar along the bottom, the buttons right above it at the list's right edge,
+// the list filling the rest but for its margin. The buttons stand on a whole pixel, 7
+// pixels (105 twips) above the status bar, the list as far above them.
+const QList<forms::Frame>& pickerLayout()
+{
+    using namespace forms;
+    static const QList<Frame> frames{
+        {{}, {}, 0,
+         {{slot("ListView1").at(120, 120, -120, -585).follows(),
+           button("SendBtn", QStringLiteral("転送")).at(-2120, -480, 975, 375).follows(),
+           button("OKBtn", QStringLiteral("閉じる")).at(-1095, -480, 975, 375).follows(),
+           slot("StatusBar1").docksBottom()}}},
+    };
+    return frames;
+}
 
 } // namespace
 
@@ -44,31 +56,27 @@ ShuYoutoForm::ShuYoutoForm(AppContext& context, QWidget* parent) : QDialog(paren
     setModal(true);
     setSizeGripEnabled(false);
 
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName(QStringLiteral("ListView1"));
-    placeTwips(m_list, listLeft, listTop, listWidth, listHeight);
-    m_list->setRootIsDecorated(false);
-    m_list->setItemsExpandable(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setUniformRowHeights(true);
-    // The selection stays marked when the list loses the focus.
-    QPalette palette = m_list->palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    m_list->setPalette(palette);
-
-    m_send = new QPushButton(QStringLiteral("転送"), this);
-    m_send->setObjectName(QStringLiteral("SendBtn"));
-    m_close = new QPushButton(QStringLiteral("閉じる"), this);
-    m_close->setObjectName(QStringLiteral("OKBtn"));
-    for (QPushButton* b : {m_send, m_close})
-        b->setAutoDefault(false);
-    m_status = new QStatusBar(this);
-    m_status->setObjectName(QStringLiteral("StatusBar1"));
-    m_status->setSizeGripEnabled(true);
+    forms::LayoutBuilder layout({});
+    layout.provide("ListView1", [this] {
+        m_list = new QTreeWidget;
+        m_list->setRootIsDecorated(false);
+        m_list->setItemsExpandable(false);
+        m_list->setAllColumnsShowFocus(true);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_list->setUniformRowHeights(true);
+        KeepSelectionVisible(m_list); // the selection stays marked when the list loses the focus
+        return m_list;
+    });
+    layout.provide("StatusBar1", [this] {
+        m_status = new QStatusBar;
+        m_status->setSizeGripEnabled(true);
+        return m_status;
+    });
+    layout.build(pickerLayout(), {this});
+    m_send = layout.widgetAs<QPushButton>("SendBtn");
+    m_close = layout.widgetAs<QPushButton>("OKBtn");
 
     // The columns share the list's width as it is now; a later resize leaves them.
     const double width = listWidth;
@@ -124,34 +132,4 @@ void ShuYoutoForm::transfer()
     const int row = m_list->indexOfTopLevelItem(item);
     m_ctx.notice.PickedUseCode = BuildingKindCodes.value(row);
     accept();
-}
-
-void ShuYoutoForm::arrange()
-{
-    // The status bar along the bottom, the buttons right above it at the list's right edge,
-    // and the list filling the rest but for its margin. The buttons stand on a whole pixel,
-    // the list as far above them as they stand above the status bar.
-    const int w = int(twips::fromPixels(width()));
-    const int h = int(twips::fromPixels(height()));
-    const int bar = int(twips::fromPixels(m_status->sizeHint().height()));
-    placeTwips(m_status, 0, h - bar, w, bar);
-    const int top = int(twips::fromPixels(toPixels(h - bar - buttonDrop - buttonHeight)));
-    const int listW = qMax(2 * buttonWidth + buttonGap, w - 2 * listLeft);
-    const int listH = qMax(buttonHeight, top - buttonDrop - listTop);
-    placeTwips(m_list, listLeft, listTop, listW, listH);
-    placeTwips(m_close, listLeft + listW - buttonWidth, top, buttonWidth, buttonHeight);
-    placeTwips(m_send, listLeft + listW - 2 * buttonWidth - buttonGap, top, buttonWidth, buttonHeight);
-}
-
-void ShuYoutoForm::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    if (!isMinimized())
-        arrange();
-}
-
-void ShuYoutoForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    arrange();
 }

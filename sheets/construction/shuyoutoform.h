@@ -23,13 +23,8 @@ public:
     // The CODE behind each list row, in row order (a Null CODE as "").
     QStringList BuildingKindCodes;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void LoadBuildingKindList();
-    void arrange();
     void transfer();
 
     AppContext& m_ctx;
