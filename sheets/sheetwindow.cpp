@@ -48,29 +48,40 @@ void SheetWindow::setOuterMeasures(const QMargins& margins, int spacing)
         outer->setSpacing(spacing);
 }
 
-QHBoxLayout* SheetWindow::buildingNumberLine(QLineEdit*& number, QSpinBox*& arrows)
+forms::Frame SheetWindow::buildingNumberFrame(int spacing)
+{
+    using namespace forms;
+    LayoutStyle own;
+    own.lineHeight = 0;
+    own.pieceSpacing = spacing;
+    return Frame{{},
+                 {},
+                 0,
+                 {{fixed(QStringLiteral("【１．番号】")).named(QStringLiteral("Label1")),
+                   slot(QStringLiteral("NumText")), slot(QStringLiteral("UpDown1")),
+                   fixed(QStringLiteral("（敷地内建物数No.を指定してください。）")).named(QStringLiteral("Label18")),
+                   stretch()}}}
+        .measuredBy(own);
+}
+
+void SheetWindow::provideBuildingNumber(forms::LayoutBuilder& builder, QLineEdit*& number, QSpinBox*& arrows)
 {
     constexpr int Height = 21;
-    number = new QLineEdit;
-    number->setReadOnly(true);
-    number->setAlignment(Qt::AlignRight);
-    number->setFixedSize(36, Height);
-    arrows = new QSpinBox;
-    arrows->setWrapping(false);
-    if (auto* edit = arrows->findChild<QLineEdit*>())
-        edit->setReadOnly(true); // the arrows choose, nothing is typed
-    arrows->setFixedSize(18, Height + 2);
-    forms::LayoutStyle own;
-    own.lineHeight = 0;
-    own.pieceSpacing = -1;
-    forms::LayoutBuilder line({}, own);
-    line.provide(QStringLiteral("NumText"), number).provide(QStringLiteral("UpDown1"), arrows);
-    return line.buildLine({forms::fixed(QStringLiteral("【１．番号】")).named(QStringLiteral("Label1")),
-                           forms::slot(QStringLiteral("NumText")), forms::slot(QStringLiteral("UpDown1")),
-                           forms::fixed(QStringLiteral("（敷地内建物数No.を指定してください。）"))
-                               .named(QStringLiteral("Label18")),
-                           forms::stretch()},
-                          m_body);
+    builder.provide(QStringLiteral("NumText"), [&number] {
+        number = new QLineEdit;
+        number->setReadOnly(true);
+        number->setAlignment(Qt::AlignRight);
+        number->setFixedSize(36, Height);
+        return number;
+    });
+    builder.provide(QStringLiteral("UpDown1"), [&arrows] {
+        arrows = new QSpinBox;
+        arrows->setWrapping(false);
+        if (auto* edit = arrows->findChild<QLineEdit*>())
+            edit->setReadOnly(true); // the arrows choose, nothing is typed
+        arrows->setFixedSize(18, Height + 2);
+        return arrows;
+    });
 }
 
 QTabWidget* SheetWindow::tabbedBody(const QStringList& titles, Qt::Alignment alignment,

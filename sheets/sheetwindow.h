@@ -21,6 +21,11 @@ class QLineEdit;
 class QSpinBox;
 class QTabWidget;
 
+namespace forms {
+struct Frame;
+class LayoutBuilder;
+} // namespace forms
+
 // Logged when a sheet cannot save (a sheet may set a code of its own).
 constexpr int SheetSaveError = -320;
 constexpr int SheetLoadError = -321;
@@ -35,6 +40,12 @@ public:
     qint64 projectKey() const { return m_projectKey; }
     // The area for the sheet's own controls.
     QWidget* body() const { return m_body; }
+
+    // The line above a sheet of several buildings, a frame without box that the sheet puts
+    // first in the layout table of its body: "【１．番号】" (Label1), the building's number,
+    // shown only (NumText), the arrows that choose it (UpDown1) and the hint (Label18). Its
+    // controls keep their own heights, spacing pixels apart (-1: the platform's spacing).
+    static forms::Frame buildingNumberFrame(int spacing = -1);
 
 protected:
     // Binds the fields to the sheet's table (kakunin) and names the part of the project
@@ -61,10 +72,9 @@ protected:
     // over them.
     void setButtonSize(int widthTwips, int heightTwips, bool pointing = false);
 
-    // The line above a sheet of several buildings: "【１．番号】" (Label1), the building's
-    // number, shown only (NumText), the arrows that choose it (UpDown1) and the hint
-    // (Label18). Its controls keep their own heights and the spacing of the layout round it.
-    QHBoxLayout* buildingNumberLine(QLineEdit*& number, QSpinBox*& arrows);
+    // Hands the line's number and arrows to the builder of the sheet's body, made when the
+    // build reaches them.
+    static void provideBuildingNumber(forms::LayoutBuilder& builder, QLineEdit*& number, QSpinBox*& arrows);
 
     // The body as one tab control (SSTab1) with an empty page for each title, in turn.
     // Without an alignment the control fills the body; with one it keeps the size the sheet

@@ -18,7 +18,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -237,7 +236,24 @@ bool hasRules(const QString& box)
 }
 
 // ---------------------------------------------------------------------------------------
-// Layout: each frame a grid of columns; a piece covers one column or more.
+// Layout: the building's number above the tab control, 3 pixels apart, its controls at
+// their own heights; on the pages each frame a grid of columns, a piece covering one
+// column or more.
+
+QList<Frame> bodyFrames()
+{
+    return {P_TatemonoBetuForm::buildingNumberFrame(3),
+            Frame{{}, {}, 0, {{slot(QStringLiteral("SSTab1")).takesRest()}}}.takesRoom()};
+}
+
+LayoutStyle bodyStyle()
+{
+    LayoutStyle style;
+    style.lineHeight = 0;
+    style.pageMargins = QMargins();
+    style.frameSpacing = 3;
+    return style;
+}
 
 const QList<Frame>& frames()
 {
@@ -404,27 +420,25 @@ P_TatemonoBetuForm::~P_TatemonoBetuForm()
 
 void P_TatemonoBetuForm::buildWindow()
 {
-    auto* v = new QVBoxLayout(body());
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(3);
-
-    v->addLayout(buildingNumberLine(m_numText, m_selector));
+    LayoutBuilder outer(fields(), bodyStyle());
+    provideBuildingNumber(outer, m_numText, m_selector);
+    outer.provide(QStringLiteral("SSTab1"), [this] {
+        m_tabs = new QTabWidget;
+        for (const char* title : {"第四面（１）", "第四面（２）"})
+            m_tabs->addTab(new QWidget, QString::fromUtf8(title));
+        return m_tabs;
+    });
+    outer.build(bodyFrames(), {body()});
     m_numText->setFocusPolicy(Qt::NoFocus);
     // Only the arrows and the arrow keys move it; the number shows in NumText.
     connect(m_selector, &QSpinBox::valueChanged, this, &P_TatemonoBetuForm::UpDown1_Change);
 
-    m_tabs = new QTabWidget(body());
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    v->addWidget(m_tabs, 1);
-    for (const char* title : {"第四面（１）", "第四面（２）"})
-        m_tabs->addTab(new QWidget, QString::fromUtf8(title));
     LayoutBuilder builder(fields(), LayoutStyle::compact());
     builder.build(frames(), m_tabs);
     m_chijou = builder.widgetAs<QLabel>(QStringLiteral("ChijouLabel"));
     m_chika = builder.widgetAs<QLabel>(QStringLiteral("ChikaLabel"));
     for (const Field& f : fields()) {
         if (auto* combo = builder.widgetAs<QComboBox>(f.objectName())) {
-            combo->setCompleter(nullptr); // what is typed stays as typed
             // as wide as the frame gives, whatever the longest entry
             combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             combo->setMinimumContentsLength(8);

@@ -11,7 +11,6 @@
 #include "project/projecttables.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -75,7 +74,8 @@ QList<Frame> frames()
                       cell({field(area(r), 100), fixed("㎡")})};
     lines << Line{fixed("【８．その他必要な事項】").spans(5)} << Line{field("F1Bikou60", 520).spans(5)}
           << Line{fixed("【９．備考】").spans(5)} << Line{field("F1Bikou61", 520).spans(5)};
-    return {Frame{"Frame1", QStringLiteral("階別概要"), 0, lines}
+    return {P_KaibetuForm::buildingNumberFrame(),
+            Frame{"Frame1", QStringLiteral("階別概要"), 0, lines}
                 .inColumns({0, 0, 0, 0, 1})
                 .withSide({fixed("【階数選択】").named("Label17"), slot("ListView1")})};
 }
@@ -149,9 +149,6 @@ P_KaibetuForm::P_KaibetuForm(AppContext& context, QWidget* parent)
 
 void P_KaibetuForm::buildWindow()
 {
-    QHBoxLayout* top = buildingNumberLine(m_numText, m_selector);
-    connect(m_selector, &QSpinBox::valueChanged, this, &P_KaibetuForm::UpDown1_Change);
-
     // The controls keep their own heights and the platform's spacing.
     LayoutStyle style;
     style.lineHeight = 0;
@@ -162,6 +159,7 @@ void P_KaibetuForm::buildWindow()
     style.columnSpacing = 6;
     style.fillPage = true;
     LayoutBuilder builder(fields(), style);
+    provideBuildingNumber(builder, m_numText, m_selector);
     builder.provide(QStringLiteral("ListView1"), [this] {
         m_list = new QTreeWidget;
         m_list->setObjectName(QStringLiteral("ListView1"));
@@ -188,7 +186,7 @@ void P_KaibetuForm::buildWindow()
         return m_list;
     });
     builder.build(frames(), {body()});
-    static_cast<QBoxLayout*>(body()->layout())->insertLayout(0, top);
+    connect(m_selector, &QSpinBox::valueChanged, this, &P_KaibetuForm::UpDown1_Change);
 }
 
 // ---------------------------------------------------------------------------------------
