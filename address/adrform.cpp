@@ -1,11 +1,27 @@
 #include "address/adrform.h"
 
 #include "app/appcontext.h"
+#include "forms/layouttable.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+namespace {
+
+// The addresses over the window's height, the buttons below them at the right.
+const QList<forms::Frame>& adrLayout()
+{
+    using namespace forms;
+    static const QList<Frame> frames{
+        {{}, {}, 0,
+         {Line{slot(QStringLiteral("List1")).takesRest()}.fills(),
+          {stretch(), button(QStringLiteral("ChoiceBtn"), QStringLiteral("選択")),
+           button(QStringLiteral("CancelBtn"), QStringLiteral("ｷｬﾝｾﾙ"))}}},
+    };
+    return frames;
+}
+
+} // namespace
 
 AdrForm::AdrForm(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -14,24 +30,15 @@ AdrForm::AdrForm(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     setModal(true);
     resize(480, 300);
 
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("List1"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-
-    m_choice = new QPushButton(QStringLiteral("選択"), this);
-    m_choice->setObjectName(QStringLiteral("ChoiceBtn"));
-    m_choice->setAutoDefault(false);
-    m_cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    m_cancel->setObjectName(QStringLiteral("CancelBtn"));
-    m_cancel->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_choice);
-    buttons->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
-    layout->addLayout(buttons);
+    forms::LayoutBuilder layout({}, forms::LayoutStyle::platform());
+    layout.provide(QStringLiteral("List1"), [this] {
+        m_list = new QListWidget;
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        return m_list;
+    });
+    layout.build(adrLayout(), {this});
+    m_choice = layout.widgetAs<QPushButton>(QStringLiteral("ChoiceBtn"));
+    m_cancel = layout.widgetAs<QPushButton>(QStringLiteral("CancelBtn"));
 
     // Nothing can be chosen until a line is.
     m_choice->setEnabled(false);
