@@ -1,6 +1,7 @@
 #include "manual/helpform.h"
 
 #include "app/appcontext.h"
+#include "forms/layouttable.h"
 #include "platform/browser.h"
 #include "platform/appfolder.h"
 #include "platform/twips.h"
@@ -8,11 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextBrowser>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -52,6 +51,20 @@ public:
     }
 };
 
+// The page over the window's height, 閉じる below it at the right, the status bar along the
+// bottom.
+const QList<forms::Frame>& helpLayout()
+{
+    using namespace forms;
+    static const QList<Frame> frames{
+        {{}, {}, 0,
+         {Line{slot(QStringLiteral("Doc1")).takesRest()}.fills(),
+          {stretch(), button(QStringLiteral("NextBtn"), QStringLiteral("閉じる"))},
+          {slot(QStringLiteral("StatusBar1")).takesRest()}}},
+    };
+    return frames;
+}
+
 } // namespace
 
 HelpForm::HelpForm(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(context)
@@ -65,27 +78,24 @@ HelpForm::HelpForm(AppContext& context, QWidget* parent) : QDialog(parent), m_ct
     setMinimumSize(twips::toPixels(5200), twips::toPixels(3000));
     resize(twips::toPixels(9600), twips::toPixels(7200));
 
-    m_doc = new ManualBrowser(this);
-    m_doc->setObjectName("Doc1");
-    m_doc->setOpenLinks(false);
+    forms::LayoutStyle style = forms::LayoutStyle::platform();
+    style.frameMargins = QMargins(4, 4, 4, 0);
+    forms::LayoutBuilder layout({}, style);
+    layout.provide(QStringLiteral("Doc1"), [this] {
+        m_doc = new ManualBrowser;
+        m_doc->setOpenLinks(false);
+        return m_doc;
+    });
+    layout.provide(QStringLiteral("StatusBar1"), [this] {
+        m_status = new QStatusBar;
+        m_status->setSizeGripEnabled(false);
+        return m_status;
+    });
+    layout.build(helpLayout(), {this});
+    m_nextBtn = layout.widgetAs<QPushButton>(QStringLiteral("NextBtn"));
     connect(m_doc, &QTextBrowser::anchorClicked, this, &HelpForm::followLink);
-
-    m_nextBtn = new QPushButton(QStringLiteral("閉じる"), this);
-    m_nextBtn->setObjectName("NextBtn");
+    m_nextBtn->setAutoDefault(true); // the dialog's default: Enter on the page closes it
     connect(m_nextBtn, &QPushButton::clicked, this, &QDialog::accept);
-
-    m_status = new QStatusBar(this);
-    m_status->setObjectName("StatusBar1");
-    m_status->setSizeGripEnabled(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_nextBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 0);
-    layout->addWidget(m_doc, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(m_status);
 }
 
 void HelpForm::SetHtml(const QString& page)
