@@ -1,14 +1,43 @@
 #include "output/shicfrmsplash.h"
 
 #include "app/appcontext.h"
+#include "forms/layouttable.h"
 #include "platform/appfolder.h"
 #include "platform/prompt.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
+
+namespace {
+
+// The two choices, bound to no record.
+const forms::FieldTable& choiceFields()
+{
+    static const forms::FieldTable table{
+        forms::option(QStringLiteral("Option1"), QStringLiteral("Option1_1"))
+            .captioned(QStringLiteral("保存ファイルの呼び出し")),
+        forms::option(QStringLiteral("Option1"), QStringLiteral("Option1_0")).captioned(QStringLiteral("新規に作成"))};
+    return table;
+}
+
+// The choices in their frame, which takes the window's height; the buttons below it at the
+// right.
+const QList<forms::Frame>& choiceLayout()
+{
+    using namespace forms;
+    static const QList<Frame> frames{
+        Frame{{},
+              QStringLiteral("シックハウスファイル表示"),
+              0,
+              {{field(QStringLiteral("Option1_1")).takesRest()}, {field(QStringLiteral("Option1_0")).takesRest()}}}
+            .takesRoom(),
+        {{}, {}, 0, {{stretch(), button(QStringLiteral("Command1"), QStringLiteral("決定")),
+                      button(QStringLiteral("CloseBtn"), QStringLiteral("ｷｬﾝｾﾙ"))}}},
+    };
+    return frames;
+}
+
+} // namespace
 
 ShicfrmSplash::ShicfrmSplash(AppContext& context, QString& sickHouseFilePath, QWidget* parent)
     : QDialog(parent), m_ctx(context), m_answer(sickHouseFilePath)
@@ -16,28 +45,15 @@ ShicfrmSplash::ShicfrmSplash(AppContext& context, QString& sickHouseFilePath, QW
     setObjectName("ShicfrmSplash");
     setWindowTitle(QStringLiteral("シックハウスExcel"));
 
-    auto* frame = new QGroupBox(QStringLiteral("シックハウスファイル表示"), this);
-    m_openSaved = new QRadioButton(QStringLiteral("保存ファイルの呼び出し"), frame);
-    m_openSaved->setObjectName("Option1_1");
-    m_createNew = new QRadioButton(QStringLiteral("新規に作成"), frame);
-    m_createNew->setObjectName("Option1_0");
-    auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->addWidget(m_openSaved);
-    frameLayout->addWidget(m_createNew);
-
-    m_command1 = new QPushButton(QStringLiteral("決定"), this);
-    m_command1->setObjectName("Command1");
+    forms::LayoutBuilder layout(choiceFields(), forms::LayoutStyle::platform());
+    layout.build(choiceLayout(), {this});
+    m_openSaved = layout.widgetAs<QRadioButton>(QStringLiteral("Option1_1"));
+    m_createNew = layout.widgetAs<QRadioButton>(QStringLiteral("Option1_0"));
+    m_command1 = layout.widgetAs<QPushButton>(QStringLiteral("Command1"));
     m_command1->setEnabled(false);
-    auto* closeBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    closeBtn->setObjectName("CloseBtn");
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_command1);
-    buttons->addWidget(closeBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(frame);
-    layout->addLayout(buttons);
+    auto* closeBtn = layout.widgetAs<QPushButton>(QStringLiteral("CloseBtn"));
+    for (QPushButton* b : {m_command1, closeBtn})
+        b->setAutoDefault(true); // Enter presses 決定, or the button that has the focus
 
     connect(m_openSaved, &QRadioButton::clicked, m_command1, [this] { m_command1->setEnabled(true); });
     connect(m_createNew, &QRadioButton::clicked, m_command1, [this] { m_command1->setEnabled(true); });
