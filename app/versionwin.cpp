@@ -1,9 +1,9 @@
 #include "app/versionwin.h"
 
 #include "app/appcontext.h"
+#include "forms/layouttable.h"
 #include "platform/printer.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -30,6 +30,26 @@ QPixmap housePicture()
     return pm;
 }
 
+// The picture at the left, beside it the texts one under the other; 閉じる at the bottom
+// right. A gap of nothing holds the place of a column that a piece above covers.
+const QList<forms::Frame>& versionLayout()
+{
+    using namespace forms;
+    static const QList<Frame> frames{
+        Frame{{},
+              {},
+              0,
+              {{slot(QStringLiteral("Picture1")).spansRows(4).alignedInCell(Qt::AlignTop),
+                fixed(QStringLiteral("バージョン情報")).spans(2)},
+               {gap(0), fixed(QStringLiteral("ミルテア")).named(QStringLiteral("ProductLabel")).spans(2)},
+               {gap(0), fixed(QStringLiteral("Ver.")), slot(QStringLiteral("VersionText")).alignedInCell(Qt::AlignLeft)},
+               {gap(0), fixed(QStringLiteral("2005/08/20 0:00")).spans(2)},
+               {gap(0), gap(0), button(QStringLiteral("Close_Btn"), QStringLiteral("閉じる")).alignedInCell(Qt::AlignRight)}}}
+            .inColumns({0, 0, 0}),
+    };
+    return frames;
+}
+
 } // namespace
 
 VersionWin::VersionWin(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context)
@@ -39,30 +59,20 @@ VersionWin::VersionWin(AppContext& context, QWidget* parent) : QWidget(parent), 
     setWindowTitle(QStringLiteral("Version"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
-    auto* picture = new QLabel(this);
-    picture->setObjectName("Picture1");
-    picture->setPixmap(housePicture());
-    auto* heading = new QLabel(QStringLiteral("バージョン情報"), this);
-    auto* product = new QLabel(QStringLiteral("ミルテア"), this);
-    product->setObjectName("ProductLabel");
-    product->setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 18));
-    auto* ver = new QLabel(QStringLiteral("Ver."), this);
-    auto* verText = new QLineEdit(versionText(), this);
-    verText->setObjectName("VersionText");
-    verText->setReadOnly(true);
-    verText->setMaximumWidth(80);
-    auto* date = new QLabel(QStringLiteral("2005/08/20 0:00"), this);
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setObjectName("Close_Btn");
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(picture, 0, 0, 4, 1, Qt::AlignTop);
-    grid->addWidget(heading, 0, 1, 1, 2);
-    grid->addWidget(product, 1, 1, 1, 2);
-    grid->addWidget(ver, 2, 1);
-    grid->addWidget(verText, 2, 2, Qt::AlignLeft);
-    grid->addWidget(date, 3, 1, 1, 2);
-    grid->addWidget(close, 4, 2, Qt::AlignRight);
+    forms::LayoutBuilder layout({}, forms::LayoutStyle::platform());
+    layout.provide(QStringLiteral("Picture1"), [] {
+        auto* picture = new QLabel;
+        picture->setPixmap(housePicture());
+        return picture;
+    });
+    layout.provide(QStringLiteral("VersionText"), [] {
+        auto* verText = new QLineEdit(versionText());
+        verText->setReadOnly(true);
+        verText->setMaximumWidth(80);
+        return verText;
+    });
+    layout.build(versionLayout(), {this});
+    layout.widget(QStringLiteral("ProductLabel"))->setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 18));
+    connect(layout.widgetAs<QPushButton>(QStringLiteral("Close_Btn")), &QPushButton::clicked, this, &QWidget::close);
     setFixedSize(sizeHint());
 }
