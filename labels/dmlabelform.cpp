@@ -56,8 +56,8 @@ constexpr int WindowHeightTwips = 10350;
 constexpr int SettingsWidthTwips = 2760;
 
 // The settings on the left: the sheet (Frame1), the layouts, recipients and printing
-// (Frame3) and the chosen recipients' grid; the preview beside them is placed as the window's
-// size allows.
+// (Frame3) and the chosen recipients' grid; the status bar along the bottom; the preview
+// beside them is placed as the window's size allows.
 QList<forms::Frame> labelLayout()
 {
     using namespace forms;
@@ -117,7 +117,7 @@ QList<forms::Frame> labelLayout()
     return {
         Frame{"Frame1", QStringLiteral("ラベル位置"), 0, sheet}.at(0, 0, SettingsWidthTwips, 3255),
         Frame{"Frame3", QStringLiteral("データ選択"), 0, data}.at(0, 3300, SettingsWidthTwips, 4740),
-        {{}, {}, 0, {{slot("MSFlexGrid1").at(0, 8100, SettingsWidthTwips, 1920)}}},
+        {{}, {}, 0, {{slot("MSFlexGrid1").at(0, 8100, SettingsWidthTwips, 1920), slot("StatusBar1").docksBottom()}}},
     };
 }
 
@@ -263,6 +263,11 @@ void DMLabelForm::buildControls()
         MSFlexGrid1->setRowCount(2);
         return MSFlexGrid1;
     });
+    layout.provide("StatusBar1", [this] {
+        StatusBar1 = new QStatusBar;
+        StatusBar1->setSizeGripEnabled(false);
+        return StatusBar1;
+    });
     layout.build(labelLayout(), {this});
 
     Frame1 = layout.widgetAs<QGroupBox>("Frame1");
@@ -332,9 +337,7 @@ void DMLabelForm::buildControls()
     HScroll->setObjectName("HScroll");
     VScroll = new QScrollBar(Qt::Vertical, this);
     VScroll->setObjectName("VScroll");
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->raise(); // above the preview, however small the window
     for (int k = 0; k < ItemKinds; ++k)
         showItems(k);
     // The design layout, shown until a layout is read.
@@ -829,8 +832,6 @@ void DMLabelForm::Form_Resize()
         PicPreview->resize(PicPreview->width(), px(hTop));
         VScroll->resize(VScroll->width(), px(hTop));
     }
-    StatusBar1->setGeometry(0, height() - StatusBar1->sizeHint().height(), width(),
-                            StatusBar1->sizeHint().height());
     setScrollRange(VScroll, m_page.height() - twips::fromPixels(PicPreview->height()), false);
     setScrollRange(HScroll, m_page.width() - twips::fromPixels(PicPreview->width()), false);
 }
