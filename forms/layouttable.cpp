@@ -449,19 +449,6 @@ bool LayoutBuilder::fillGrid(QGridLayout* grid, const Frame& frame, QWidget* par
     return ownStretch;
 }
 
-QHBoxLayout* LayoutBuilder::buildLine(const Line& line, QWidget* parent)
-{
-    auto* row = new QHBoxLayout;
-    if (!line.caption.isEmpty()) {
-        auto* l = new QLabel(line.caption, parent);
-        if (m_style.lineHeight > 0)
-            l->setFixedHeight(m_style.lineHeight);
-        row->addWidget(l);
-    }
-    fillLine(row, line, parent);
-    return row;
-}
-
 void LayoutBuilder::setMargins(QLayout* layout) const
 {
     if (m_style.frameMargins.left() >= 0)

@@ -249,8 +249,6 @@ public:
     void build(const QList<Frame>& frames, const QList<QWidget*>& pages);
     // The same onto the pages of a tab control.
     void build(const QList<Frame>& frames, QTabWidget* tabs);
-    // One line outside any frame, its pieces made in parent.
-    QHBoxLayout* buildLine(const Line& line, QWidget* parent);
 
     // What the build made, by name: fields, captions, buttons, displays, named texts, frames.
     QWidget* widget(const QString& name) const;
