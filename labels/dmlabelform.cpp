@@ -415,10 +415,10 @@ bool DMLabelForm::layoutLoaded() const { return !IDText->text().trimmed().isEmpt
 
 qint64 DMLabelForm::shownId() const { return qint64(leadingNumber(IDText->text())); }
 
-void DMLabelForm::tellStoreFault(const QString& cause)
+void DMLabelForm::tellStoreFault(const db::DbError& fault)
 {
-    LogError(-1, QStringLiteral("DMラベル: %1").arg(cause));
-    Prompt::message(this, QStringLiteral("ラベル位置を読み書きできませんでした。\n%1").arg(cause),
+    LogError(-1, QStringLiteral("DMラベル: %1").arg(fault.logText()));
+    Prompt::message(this, QStringLiteral("ラベル位置を読み書きできませんでした。\n%1").arg(fault.message()),
                     msg::OkOnly | msg::Critical, QStringLiteral("DMラベル印刷"));
 }
 
@@ -429,7 +429,7 @@ void DMLabelForm::ListLabelLayouts()
         rows = db::Database(store).select(
             QStringLiteral("SELECT ID, Name FROM DMlabel ORDER BY SORT_NUM, ID"));
     } catch (const db::DbError& e) {
-        tellStoreFault(e.message());
+        tellStoreFault(e);
         return;
     }
     const QString text = DMCombo->currentText();
@@ -465,7 +465,7 @@ void DMLabelForm::LoadActiveLabelLayout()
         DMCombo->lineEdit()->setCursorPosition(0);
         LoadLabelLayout(active.num("DM_ID"));
     } catch (const db::DbError& e) {
-        tellStoreFault(e.message());
+        tellStoreFault(e);
     }
 }
 
@@ -475,7 +475,7 @@ bool DMLabelForm::LoadLabelLayout(qint64 id)
     try {
         row = readLayoutRow(db::Database(store), id);
     } catch (const db::DbError& e) {
-        tellStoreFault(e.message());
+        tellStoreFault(e);
         return false;
     }
     if (!row)
@@ -520,7 +520,7 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
             requests << r;
         }
     } catch (const db::DbError& e) {
-        tellStoreFault(e.message());
+        tellStoreFault(e);
         return false;
     }
     db::SaveRequest row;
@@ -584,7 +584,7 @@ void DMLabelForm::Command1_Click()
     try {
         id = db::Database(store).insert("DMlabel", {{"Name", QStringLiteral("<新規>")}});
     } catch (const db::DbError& e) {
-        tellStoreFault(e.message());
+        tellStoreFault(e);
         return;
     }
     IDText->setText(QString::number(id));
@@ -685,7 +685,7 @@ void DMLabelForm::DeleteLabelLayout(qint64& id)
         IDText->setText(QString::number(id));
         DMnameText->setText(name);
     } catch (const db::DbError& e) {
-        tellStoreFault(e.message());
+        tellStoreFault(e);
     }
 }
 

@@ -101,7 +101,7 @@ private:
     void DMCombo_Enter();
     bool layoutLoaded() const;
     qint64 shownId() const;
-    void tellStoreFault(const QString& cause);
+    void tellStoreFault(const db::DbError& fault);
 
     // Geometry and preview
     void SyncSpinButtons();

@@ -358,6 +358,14 @@ void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
     QVERIFY(Prompt::last().text.contains("locked"));
     QVERIFY(saveEnabled(w));
     QCOMPARE(activeRow().num("DM_ID"), 1);
+
+    // 新規 that cannot add its row: told, and the log keeps the statement that failed.
+    db::Database("anotheroption").exec("CREATE TRIGGER full BEFORE INSERT ON DMlabel"
+                                       " BEGIN SELECT RAISE(ABORT, 'no room'); END");
+    click(w, "Command1");
+    QVERIFY(Prompt::last().text.contains("no room"));
+    const QByteArray log = readFile(app.path("e-mail.log"));
+    QVERIFY2(log.contains("INSERT INTO") && log.contains("DMlabel"), log.constData());
 }
 
 QTEST_MAIN(TestLabelLayouts)
