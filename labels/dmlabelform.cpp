@@ -6,6 +6,7 @@
 #include "app/common.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
+#include "forms/inputfilters.h"
 #include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "labels/updown.h"
@@ -354,8 +355,12 @@ void DMLabelForm::wireHandlers()
     connect(DelBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
     // Only a choice in a list loads a layout or changes the honorific's pages; a typed name
     // is a renaming, even when it equals another layout's.
-    forms::PickOnlyFromList(DMCombo);
-    forms::PickOnlyFromList(HonoCombo);
+    // What is typed or pasted into them is one line, as in every other box.
+    for (QComboBox* combo : {DMCombo, HonoCombo}) {
+        forms::PickOnlyFromList(combo);
+        if (QLineEdit* edit = combo->lineEdit())
+            AttachOneLineGuard(edit);
+    }
     connect(DMCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { DMCombo_Change(); });
     connect(DMCombo, &QComboBox::activated, this, [this](int index) { DMCombo_Click(index); });
     DMCombo->lineEdit()->installEventFilter(this);

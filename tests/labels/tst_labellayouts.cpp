@@ -120,6 +120,12 @@ void TestLabelLayouts::newLayoutCopiesTheShownOneAndTypingRenamesIt()
     QCOMPARE(activeRow().num("DM_ID"), id);
     QCOMPARE(layoutRow(id).text("Name"), other);
     QCOMPARE(layoutRow(id).real("MUp"), 22.2);
+
+    // A name pasted over several lines is stored as its first line, as in every one-line box.
+    pasteOver(combo->lineEdit(), MultiLineClip);
+    QCOMPARE(combo->currentText(), QStringLiteral("一行目"));
+    QCOMPARE(layoutRow(id).text("Name"), QStringLiteral("一行目"));
+    QCOMPARE(activeRow().text("DM_NAME"), QStringLiteral("一行目"));
 }
 
 void TestLabelLayouts::saveStoresEveryBoxAndNoReloads()
