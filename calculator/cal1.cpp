@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/textroutines.h"
 #include "forms/layouttable.h"
+#include "forms/stepbar.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 
 #include <cmath>
 #include <limits>
@@ -41,8 +41,6 @@ const QColor ClearRed(0xFF, 0xC0, 0xC0);
 // The decimals scroll bar runs from 3 at its top to 0 at its bottom: its upper arrow
 // raises the number of decimals.
 constexpr int MaxDecimals = 3;
-int decimalsOfScroll(int position) { return MaxDecimals - position; }
-int scrollOfDecimals(int decimals) { return MaxDecimals - decimals; }
 
 // The display, the decimals with the rounding, and the keys: CLR and "/" cover two lines.
 const QList<forms::Frame>& windowFrames()
@@ -175,10 +173,8 @@ void cal1::buildWindow()
         return m_disp;
     });
     builder.provide("VScroll1", [this, &builder] {
-        m_scroll = new QScrollBar(Qt::Vertical, this);
-        m_scroll->setRange(0, MaxDecimals);
-        m_scroll->setSingleStep(1);
-        m_scroll->setPageStep(1);
+        m_scroll = new forms::StepBar(this);
+        m_scroll->setNumberRange(0, MaxDecimals);
         m_scroll->setFixedSize(16, builder.widget("ShousuText")->sizeHint().height());
         return m_scroll;
     });
@@ -201,7 +197,7 @@ void cal1::buildWindow()
             if (on)
                 Option1_Click(i);
         });
-    connect(m_scroll, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
+    connect(m_scroll, &forms::StepBar::numberChanged, this, [this] { VScroll1_Change(); });
 
     // The keys: digits, operators (green), memory (cyan) and clearing (red).
     for (QPushButton* b : findChildren<QPushButton*>()) {
@@ -240,7 +236,7 @@ void cal1::Form_Load()
     m_shousu->setText(QStringLiteral("0"));
     {
         const QSignalBlocker block(m_scroll);
-        m_scroll->setValue(scrollOfDecimals(0));
+        m_scroll->setNumber(0);
     }
     if (m_option[0]->isChecked())
         Option1_Click(0);
@@ -404,7 +400,7 @@ void cal1::Option1_Click(int)
 
 void cal1::VScroll1_Change()
 {
-    m_shousu->setText(QString::number(decimalsOfScroll(m_scroll->value())));
+    m_shousu->setText(QString::number(m_scroll->number()));
     ShowRoundedResult();
     m_newEntry = -1;
 }

@@ -11,7 +11,9 @@
 
 class QLineEdit;
 class QRadioButton;
-class QScrollBar;
+namespace forms {
+class StepBar;
+}
 class QPushButton;
 struct AppContext;
 
@@ -60,7 +62,7 @@ private:
     AppContext& m_ctx;
     QLineEdit* m_disp = nullptr;
     QLineEdit* m_shousu = nullptr;
-    QScrollBar* m_scroll = nullptr;
+    forms::StepBar* m_scroll = nullptr;
     QRadioButton* m_option[3] = {};
 
     float m_accumulator = 0;

@@ -7,12 +7,13 @@
 #include "address/postcode.h"
 
 #include "app/appcontext.h"
-#include "platform/errorlog.h"
+#include "forms/layouttable.h"
+#include "forms/stepbar.h"
 #include "platform/database.h"
+#include "platform/errorlog.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"
 #include "platform/twips.h"
-#include "forms/layouttable.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QKeyEvent>
 #include <QTabWidget>
 
@@ -302,7 +302,7 @@ void OptionSet::buildControls()
     LayoutBuilder builder(optionMasterFields());
     builder.addFields(corpFields()).addFields(buttonFlagFields()).addFields(fontFields());
     for (const Bar& b : bars())
-        builder.provide(b.name, new QScrollBar(Qt::Vertical));
+        builder.provide(b.name, new forms::StepBar);
     builder.build(pageFrames(), pages);
     for (int group = 1; group <= 4; ++group) {
         QLabel* sample = builder.widgetAs<QLabel>(QStringLiteral("FontColor0%1").arg(group));
@@ -329,33 +329,29 @@ void OptionSet::buildControls()
 void OptionSet::buildBars()
 {
     for (const Bar& b : bars()) {
-        auto* bar = findChild<QScrollBar*>(b.name);
+        auto* bar = findChild<forms::StepBar*>(b.name);
         m_bars.insert(b.name, bar);
         RecordBinder* binder = QString(b.box).startsWith("Size") ? m_bind[Fonts] : m_bind[Master];
         const QString box = b.box;
-        connect(bar, &QScrollBar::valueChanged, this, [this, binder, box](int value) {
-            binder->setValue(box, QString::number(-value));
+        connect(bar, &forms::StepBar::numberChanged, this, [this, binder, box](int number) {
+            binder->setValue(box, QString::number(number));
             if (!binder->loading())
                 binder->setChanged(true);
         });
-        // The largest number is at the top, so that the up arrow raises it: the bar runs
-        // from -high to -low and the number is its value negated.
-        bar->setRange(-b.high, -b.low);
-        bar->setSingleStep(1);
-        bar->setPageStep(1);
-        bar->setValue(-b.low);
+        bar->setNumberRange(b.low, b.high);
+        bar->setNumber(b.low);
         binder->setValue(box, QString::number(b.low));
     }
 }
 
-QScrollBar* OptionSet::scrollBar(const QString& name) const
+forms::StepBar* OptionSet::scrollBar(const QString& name) const
 {
     return m_bars.value(name);
 }
 
 int OptionSet::barValue(const QString& name) const
 {
-    return -m_bars.value(name)->value();
+    return m_bars.value(name)->number();
 }
 
 void OptionSet::setBarValue(const QString& name, int value)

@@ -29,8 +29,11 @@
 
 class QLabel;
 class QPushButton;
-class QScrollBar;
 class QTabWidget;
+
+namespace forms {
+class StepBar;
+}
 
 namespace optionerr {
 constexpr int OptionLoad = -142; // a stored option could not be shown as stored
@@ -75,7 +78,7 @@ public:
     QTabWidget* tabs() const { return m_tab; }
     // The bars by name (VScroll1 .. VScroll6) and the numbers they show: a bar's own value
     // is the number negated, so that its top end is the largest number.
-    QScrollBar* scrollBar(const QString& name) const;
+    forms::StepBar* scrollBar(const QString& name) const;
     int barValue(const QString& name) const;
     void setBarValue(const QString& name, int value);
 
@@ -127,7 +130,7 @@ private:
     QPushButton* m_save = nullptr;     // SaveBtn "適用"
     std::array<QLabel*, 4> m_samples{}; // FontColor01 .. FontColor04
     std::array<qint32, 4> m_sampleColors{};
-    QHash<QString, QScrollBar*> m_bars;
+    QHash<QString, forms::StepBar*> m_bars;
     QColor m_dialogColor = Qt::black; // the colour dialog starts on its own last colour
     bool m_keepOnScreen = false; // the stored options were found: keep 2000 twips in sight
 };
