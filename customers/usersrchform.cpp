@@ -27,7 +27,8 @@ bool holds(const QString& text, const QString& part)
     return !text.isEmpty() && text.contains(part, Qt::CaseSensitive);
 }
 
-const forms::FieldTable searchBoxes{forms::line("NameText"), forms::line("MailText"), forms::line("TelText")};
+const forms::FieldTable searchBoxes{forms::line("NameText").imeOn(), forms::line("MailText").imeOff(),
+                                    forms::line("TelText").imeOff()};
 
 // The three boxes with 検索開始 at their right, the customers found under them, 転送 and 閉じる
 // at the bottom right.
@@ -75,11 +76,8 @@ UserSrchForm::UserSrchForm(AppContext& context, QWidget* parent) : QDialog(paren
     });
     layout.build(searchLayout(), {this});
     m_name = layout.widgetAs<QLineEdit>("NameText");
-    m_name->setAttribute(Qt::WA_InputMethodEnabled, true);
     m_mail = layout.widgetAs<QLineEdit>("MailText");
-    m_mail->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_tel = layout.widgetAs<QLineEdit>("TelText");
-    m_tel->setAttribute(Qt::WA_InputMethodEnabled, false);
     auto* search = layout.widgetAs<QPushButton>("SrchBtn");
     m_send = layout.widgetAs<QPushButton>("SendBtn");
     m_send->setEnabled(false);

@@ -128,6 +128,11 @@ QWidget* RecordBinder::createWidget(const Field& field, QWidget* parent)
     }
     }
     w->setObjectName(field.objectName());
+    // The input method as the table says, also for a box that no binder binds.
+    if (field.ime == Ime::Off)
+        w->setAttribute(Qt::WA_InputMethodEnabled, false);
+    else if (field.ime == Ime::On)
+        w->setAttribute(Qt::WA_InputMethodEnabled, true);
     return w;
 }
 

@@ -42,7 +42,8 @@ constexpr qint64 Offices = -2;
 constexpr qint64 Partners = -3;
 
 // The search boxes (no table stands behind them).
-const forms::FieldTable searchBoxes{forms::line("NameText"), forms::line("MailText"), forms::line("TelText")};
+const forms::FieldTable searchBoxes{forms::line("NameText").imeOn(), forms::line("MailText").imeOff(),
+                                    forms::line("TelText").imeOff()};
 
 // The window: the folder chooser and the search over the customers, the left-hand list,
 // the three recipient lists with their buttons, 転送 and 閉じる.
@@ -230,11 +231,8 @@ void MailAddPopForm::buildControls()
     narrow.setPointSizeF(narrow.pointSizeF() * 0.88);
     folderLabel->setFont(narrow);
     m_name = layout.widgetAs<QLineEdit>("NameText");
-    m_name->setAttribute(Qt::WA_InputMethodEnabled, true);
     m_mail = layout.widgetAs<QLineEdit>("MailText");
-    m_mail->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_tel = layout.widgetAs<QLineEdit>("TelText");
-    m_tel->setAttribute(Qt::WA_InputMethodEnabled, false);
     for (QLineEdit* box : {m_name, m_mail, m_tel})
         box->installEventFilter(this);
 

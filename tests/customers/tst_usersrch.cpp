@@ -222,6 +222,10 @@ void UserSrchTest::emptyCriteriaAndNoMatch()
     TestApp app;
     addCustomers();
     openSearch(app.ctx(), [](QDialog* d) {
+        // Japanese is typed into the name, not into the address or the number.
+        QVERIFY(d->findChild<QLineEdit*>("NameText")->testAttribute(Qt::WA_InputMethodEnabled));
+        QVERIFY(!d->findChild<QLineEdit*>("MailText")->testAttribute(Qt::WA_InputMethodEnabled));
+        QVERIFY(!d->findChild<QLineEdit*>("TelText")->testAttribute(Qt::WA_InputMethodEnabled));
         search(d, QStringLiteral("佐藤"), "", "");
         QCOMPARE(resultList(d)->topLevelItemCount(), 2);
         // nothing typed: the list keeps its rows

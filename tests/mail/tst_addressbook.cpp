@@ -174,6 +174,9 @@ void AddressBookTest::opensListingEverySource()
     QVERIFY(!button(book.get(), "SendBtn")->isEnabled());
     QCOMPARE(book->windowTitle(), QStringLiteral("メールアドレス帳"));
     QCOMPARE(book->size(), QSize(649, 327));
+    QVERIFY(book->findChild<QLineEdit*>("NameText")->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(!book->findChild<QLineEdit*>("MailText")->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(!book->findChild<QLineEdit*>("TelText")->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 void AddressBookTest::folderChoices_data()
