@@ -119,6 +119,14 @@ void ProjectPaneTest::enterMovesThroughTheFields()
     QVERIFY(!edit(s.form, "Post6")->hasSelectedText());
     // Enter in Kin1 changes nothing
     QCOMPARE(edit(s.form, "Kin1")->text(), QString());
+
+    // Tab goes as the screen reads: each lookup button after its box.
+    const QStringList tabs{"Name7", "Post6", "PostBtn", "Addr6", "AddrBtn", "Tel4", "Shu1"};
+    s.form.findChild<QWidget*>("Name7")->setFocus();
+    for (qsizetype i = 1; i < tabs.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), tabs[i]);
+    }
 }
 
 void ProjectPaneTest::inputMethodOffWhereDigitsAreTyped()
