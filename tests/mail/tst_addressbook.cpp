@@ -144,6 +144,7 @@ private slots:
     void search_data();
     void search();
     void searchOnEmptyTableLeavesTheList();
+    void tabOrder();
     void recipientLists();
     void handBack_data();
     void handBack();
@@ -280,6 +281,28 @@ void AddressBookTest::searchOnEmptyTableLeavesTheList()
     typeText(book->findChild<QLineEdit*>("NameText"), QStringLiteral("山"));
     QTest::mouseClick(button(book.get(), "SrchBtn"), Qt::LeftButton);
     QCOMPARE(names(book->userList()), QStringList({"工務店", "<新規>"}));
+}
+
+// Tab runs from the search boxes through the lists and buttons to the folder choice and the
+// customer master's button (転送 is off until a recipient is chosen).
+void AddressBookTest::tabOrder()
+{
+    Office o;
+    auto book = openBook(o.app.ctx(), 1);
+    book->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(book.get()));
+    auto* name = book->findChild<QLineEdit*>("NameText");
+    name->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), name);
+    const QStringList order{"NameText", "MailText", "TelText", "SrchBtn", "UserListView", "TObtn", "CCbtn",
+                            "BCCbtn", "ToListView", "CCListView", "BCCListView", "CloseBtn", "FolderCombo",
+                            "Command1", "NameText"};
+    QStringList reached{"NameText"};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(reached, order);
 }
 
 void AddressBookTest::recipientLists()

@@ -154,6 +154,7 @@ private slots:
     void measurements();
     void enterChain_data();
     void enterChain();
+    void tabOrder();
     void namesWrittenMeanwhileStay();
     void savesTheProjectItLoaded();
     void saveThatCannotWrite();
@@ -444,6 +445,35 @@ void FloorSheetTest::enterChain()
              qPrintable(focused ? focused->objectName() : QStringLiteral("nothing")));
     if (from != "Command2")
         QCOMPARE(applyBtn(sheet)->isEnabled(), false); // Enter itself edits nothing
+}
+
+// Tab runs through the fields in the order Enter takes them, then OK (摘要 is off until an
+// edit), the floor number, its arrows and the floor list.
+void FloorSheetTest::tabOrder()
+{
+    Floors o(Counts{{"1", ""}});
+    QPointer<P_KaibetuForm> sheet = rowsheet::open<P_KaibetuForm>(o.app.ctx());
+    QVERIFY(sheet);
+    QStringList order{"F1Ban60", "F1Kai60", "F1Shoukei", "F1Suityoku", "F1Takasa", "F1Tenjo"};
+    for (int row = 0; row < 6; ++row)
+        for (const char* column : {"F1Kubun6%1", "F1Kubun6%1Disp", "F1Mei6%1", "F1Men6%1"})
+            order << QString::fromLatin1(column).arg(row);
+    order << "F1Bikou60" << "F1Bikou61" << "Command1" << "NumText" << "UpDown1" << "ListView1" << "F1Ban60";
+    get<QWidget>(sheet, "F1Ban60")->setFocus();
+    // a box inside a control (an editable list's, the arrows') stands for the control
+    const auto reachedName = [] {
+        QWidget* w = QApplication::focusWidget();
+        if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+            w = w->parentWidget();
+        return w->objectName();
+    };
+    QTRY_COMPARE(reachedName(), QStringLiteral("F1Ban60"));
+    QStringList reached{reachedName()};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << reachedName();
+    }
+    QCOMPARE(reached, order);
 }
 
 void FloorSheetTest::namesWrittenMeanwhileStay()

@@ -60,6 +60,7 @@ private slots:
     void filters();
     void enterChainsAndTabs_data();
     void enterChainsAndTabs();
+    void tabOrder();
     void clickIntoCertificationNumberMarksChanged();
     void savesIntoTheProjectItWasOpenedFor();
     void saveThatCannotWrite_data();
@@ -279,6 +280,34 @@ void InspectionSheetTest::enterChainsAndTabs()
     QVERIFY(!applyButton(sheet)->isEnabled());
     QCOMPARE(box(sheet, "Bikou1")->text(), QStringLiteral("なし"));
     QCOMPARE(box(sheet, "Gai1")->text(), QStringLiteral("なし"));
+}
+
+// Tab runs through the fields of the first tab as the form lists them, the table column by
+// column, then the enabled kind, Tan1 and the buttons; on the second tab through its lines.
+void InspectionSheetTest::tabOrder()
+{
+    rowsheet::Office o;
+    QPointer<P_KanryouForm> sheet = openSheet(o);
+    const QStringList firstTab{"Gou1", "Gou2", "Day1", "Day2", "Day3", "Kou1", "Day4", "Men1", "Kai1", "Kai3",
+                               "Kai5", "Kai7", "Kai9", "Kai11", "Kai13", "Kai15", "Bikou1", "Kai2", "Kai4",
+                               "Kai6", "Kai8", "Kai10", "Kai12", "Kai14", "Kai16", "Shin1", "Tan1", "OKBtn"};
+    QCOMPARE(QApplication::focusWidget(), box(sheet, "Gou1"));
+    QStringList reached{"Gou1"};
+    for (int i = 1; i < firstTab.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(reached, firstTab);
+
+    chooseTab(sheet, 1);
+    const QStringList secondTab{"Bikou2", "Bikou3", "Day5", "Bikou4", "Gai1", "OKBtn"};
+    QCOMPARE(QApplication::focusWidget(), box(sheet, "Bikou2"));
+    reached = QStringList{"Bikou2"};
+    for (int i = 1; i < secondTab.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(reached, secondTab);
 }
 
 void InspectionSheetTest::clickIntoCertificationNumberMarksChanged()
