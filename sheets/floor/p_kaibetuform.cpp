@@ -4,6 +4,7 @@
 #include "platform/errorlog.h"
 #include "forms/numbertext.h"
 #include "forms/layouttable.h"
+#include "forms/listhelpers.h"
 #include "forms/recordbinder.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
@@ -173,10 +174,7 @@ void P_KaibetuForm::buildWindow()
         m_list->setSelectionMode(QAbstractItemView::SingleSelection);
         m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // The selected floor stays marked while the focus is in its fields.
-        QPalette palette = m_list->palette();
-        for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-            palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-        m_list->setPalette(palette);
+        KeepSelectionVisible(m_list);
         connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
             if (item)
                 selectFloor(m_list->indexOfTopLevelItem(item));
