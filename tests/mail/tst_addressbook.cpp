@@ -15,6 +15,8 @@
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
 
+#include "support/tabwalk.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -297,12 +299,7 @@ void AddressBookTest::tabOrder()
     const QStringList order{"NameText", "MailText", "TelText", "SrchBtn", "UserListView", "TObtn", "CCbtn",
                             "BCCbtn", "ToListView", "CCListView", "BCCListView", "CloseBtn", "FolderCombo",
                             "Command1", "NameText"};
-    QStringList reached{"NameText"};
-    for (int i = 1; i < order.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << QApplication::focusWidget()->objectName();
-    }
-    QCOMPARE(reached, order);
+    QCOMPARE(QStringList{"NameText"} + pressTab(order.size() - 1), order);
 }
 
 void AddressBookTest::recipientLists()

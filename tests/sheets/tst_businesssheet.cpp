@@ -7,6 +7,8 @@
 #include "forms/recordbinder.h"
 #include "sheets/business/p_gyoumuform.h"
 
+#include "support/tabwalk.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -184,12 +186,7 @@ void BusinessSheetTest::opensOnTheFirstPage()
     QVERIFY(sheet->findChild<QPushButton*>("PostBtn")->cursor().shape() != Qt::PointingHandCursor);
 
     // Tab runs through the contract page, past the check boxes, to the end of the page.
-    QStringList visited;
-    for (int i = 0; i < 13; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << QApplication::focusWidget()->objectName();
-    }
-    QCOMPARE(visited, (QStringList{"Name2", "Name3", "Name4", "Name5", "Day1", "Shu1", "Shu2", "Shu3",
+    QCOMPARE(pressTab(13), (QStringList{"Name2", "Name3", "Name4", "Name5", "Day1", "Shu1", "Shu2", "Shu3",
                                    "Shu4", "Shu5", "Kin1", "Kin2", "Day2"}));
     QVERIFY(!applyButton(sheet)->isEnabled());
 

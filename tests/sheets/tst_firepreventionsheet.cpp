@@ -7,6 +7,8 @@
 #include "forms/inputfilters.h"
 #include "sheets/fireprevention/p_boukaform.h"
 
+#include "support/tabwalk.h"
+
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
@@ -92,12 +94,7 @@ void FirePreventionSheetTest::opensShowingTheStoredRow()
     QCOMPARE(box(sheet, "Sonota1")->width(), box(sheet, "Gai1")->width());
 
     // Tab visits the boxes in order, then OK and 適用.
-    QStringList visited;
-    for (int i = 0; i < 8; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << QApplication::focusWidget()->objectName();
-    }
-    QCOMPARE(visited, (QStringList{"Day1", "Nin1", "Time1", "Gai1", "Gai2", "Gai3", "Sonota1", "OKBtn"}));
+    QCOMPARE(pressTab(8), (QStringList{"Day1", "Nin1", "Time1", "Gai1", "Gai2", "Gai3", "Sonota1", "OKBtn"}));
     QVERIFY(!applyButton(sheet)->isEnabled());
 
     // Without edits OK closes at once.

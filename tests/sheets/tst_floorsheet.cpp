@@ -7,6 +7,8 @@
 #include "forms/inputfilters.h"
 #include "sheets/floor/p_kaibetuform.h"
 
+#include "support/tabwalk.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
@@ -460,20 +462,8 @@ void FloorSheetTest::tabOrder()
             order << QString::fromLatin1(column).arg(row);
     order << "F1Bikou60" << "F1Bikou61" << "Command1" << "NumText" << "UpDown1" << "ListView1" << "F1Ban60";
     get<QWidget>(sheet, "F1Ban60")->setFocus();
-    // a box inside a control (an editable list's, the arrows') stands for the control
-    const auto reachedName = [] {
-        QWidget* w = QApplication::focusWidget();
-        if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
-            w = w->parentWidget();
-        return w->objectName();
-    };
-    QTRY_COMPARE(reachedName(), QStringLiteral("F1Ban60"));
-    QStringList reached{reachedName()};
-    for (int i = 1; i < order.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << reachedName();
-    }
-    QCOMPARE(reached, order);
+    QTRY_COMPARE(focusedControlName(), QStringLiteral("F1Ban60"));
+    QCOMPARE(QStringList{"F1Ban60"} + pressTab(order.size() - 1), order);
 }
 
 void FloorSheetTest::namesWrittenMeanwhileStay()

@@ -6,6 +6,8 @@
 #include "forms/inputfilters.h"
 #include "sheets/inspection/p_kanryouform.h"
 
+#include "support/tabwalk.h"
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
@@ -292,22 +294,12 @@ void InspectionSheetTest::tabOrder()
                                "Kai5", "Kai7", "Kai9", "Kai11", "Kai13", "Kai15", "Bikou1", "Kai2", "Kai4",
                                "Kai6", "Kai8", "Kai10", "Kai12", "Kai14", "Kai16", "Shin1", "Tan1", "OKBtn"};
     QCOMPARE(QApplication::focusWidget(), box(sheet, "Gou1"));
-    QStringList reached{"Gou1"};
-    for (int i = 1; i < firstTab.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << QApplication::focusWidget()->objectName();
-    }
-    QCOMPARE(reached, firstTab);
+    QCOMPARE(QStringList{"Gou1"} + pressTab(firstTab.size() - 1), firstTab);
 
     chooseTab(sheet, 1);
     const QStringList secondTab{"Bikou2", "Bikou3", "Day5", "Bikou4", "Gai1", "OKBtn"};
     QCOMPARE(QApplication::focusWidget(), box(sheet, "Bikou2"));
-    reached = QStringList{"Bikou2"};
-    for (int i = 1; i < secondTab.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << QApplication::focusWidget()->objectName();
-    }
-    QCOMPARE(reached, secondTab);
+    QCOMPARE(QStringList{"Bikou2"} + pressTab(secondTab.size() - 1), secondTab);
 }
 
 void InspectionSheetTest::clickIntoCertificationNumberMarksChanged()

@@ -3,6 +3,7 @@
 // the Enter chain and the tab order, what marks the sheet as edited, closing, and the
 // databases that cannot be read.
 #include "koujifixture.h"
+#include "support/tabwalk.h"
 
 namespace {
 
@@ -418,12 +419,7 @@ void KoujiFormTest::tabChangeAndTabKey()
     // the Tab key over the first tab: the building boxes are disabled and skipped, the
     // fields of the other tabs are not shown
     get<QWidget>(sheet, "ShuyouCHK1")->setFocus();
-    QStringList walked{"ShuyouCHK1"};
-    for (int i = 0; i < 12; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        walked << QApplication::focusWidget()->objectName();
-    }
-    QCOMPARE(walked, (QStringList{"ShuyouCHK1", "Youto1", "Youto0", "ShuyouCHK2", "Youto2", "ShuyouCHK3",
+    QCOMPARE(pressTab(12), (QStringList{"Youto1", "Youto0", "ShuyouCHK2", "Youto2", "ShuyouCHK3",
                                   "Youto3", "Ban1", "Ban2", "Ban3", "OKBtn", "SrchBtn_0", "SrchBtn_1"}));
 }
 

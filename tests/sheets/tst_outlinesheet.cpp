@@ -10,6 +10,8 @@
 #include "project/projectstore.h"
 #include "sheets/outline/p_gaiyouform.h"
 
+#include "support/tabwalk.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -237,14 +239,7 @@ void OutlineSheetTest::windowAsDocumented()
 
     // Tab runs through the fields of the page in table order, then to OK and 適用
     typeInto(sheet, "Name2", QStringLiteral("様"));
-    QStringList visited;
-    for (int i = 0; i < 27; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget* f = QApplication::focusWidget();
-        while (f && f->objectName().isEmpty()) // a combo's edit part
-            f = f->parentWidget();
-        visited << (f ? f->objectName() : QString());
-    }
+    const QStringList visited = pressTab(27);
     QStringList expected;
     for (int i = 1; i < 25; ++i)
         expected << partyColumns()[i].name;

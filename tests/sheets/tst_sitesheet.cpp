@@ -12,6 +12,8 @@
 #include "sheets/site/constructionperiod.h"
 #include "sheets/site/p_shikichiform.h"
 
+#include "support/tabwalk.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -130,14 +132,6 @@ QVariant shown(QWidget* sheet, const forms::Field& f)
     if (auto* c = qobject_cast<QCheckBox*>(w))
         return c->isChecked() ? 1 : 0;
     return QStringLiteral("<no field %1>").arg(f.objectName());
-}
-
-QString nameOfFocus()
-{
-    QWidget* f = QApplication::focusWidget();
-    while (f && f->objectName().isEmpty()) // a combo's edit part
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
 }
 
 void showPageOf(QWidget* sheet, const QString& name)
@@ -319,12 +313,7 @@ void SiteSheetTest::windowAsDocumented()
     auto tabsFrom = [&](const char* start, int count) {
         showPageOf(sheet, start);
         sheet->findChild<QWidget*>(start)->setFocus();
-        QStringList visited;
-        for (int i = 0; i < count; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            visited << nameOfFocus();
-        }
-        return visited;
+        return pressTab(count);
     };
     QCOMPARE(tabsFrom("Sonota1", 5), (QStringList{"Size1", "Size2", "Size4", "Size3", "Size5"}));
     QCOMPARE(tabsFrom("Par8", 2), (QStringList{"Par9", "Par10"}));
@@ -568,7 +557,7 @@ void SiteSheetTest::enterWalksThroughTheDates()
     QStringList visited;
     for (int i = 0; i < 15; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        visited << nameOfFocus();
+        visited << focusedControlName();
     }
     QCOMPARE(visited, (QStringList{"Day1", "Day2", "KoujiKikan", "Dai1", "Day3", "Koutei1", "Dai2",
                                    "Day4", "Koutei2", "Dai3", "Day5", "Koutei3", "Jikou10", "Bikou10",
@@ -721,7 +710,7 @@ void SiteSheetTest::numberFieldsFilterAndFormat()
     auto* other = sheet->findChild<QLineEdit*>(forms::findField(fields(), field)->page == 0 ? "Jdisp"
                                                : forms::findField(fields(), field)->page == 1 ? "Kubun" : "Bikou10");
     QTest::mouseClick(other, Qt::LeftButton);
-    QCOMPARE(nameOfFocus(), other->objectName());
+    QCOMPARE(focusedControlName(), other->objectName());
     QCOMPARE(box->text(), left);
     QCOMPARE(o.record().text(field), left);
     QCOMPARE(o.beeps, beeps);
@@ -976,10 +965,10 @@ void SiteSheetTest::enterChains()
     QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
     showPageOf(sheet, chain.first());
     sheet->findChild<QWidget*>(chain.first())->setFocus();
-    QStringList visited{nameOfFocus()};
+    QStringList visited{focusedControlName()};
     for (int i = 1; i < chain.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        visited << nameOfFocus();
+        visited << focusedControlName();
     }
     QCOMPARE(visited, chain);
 }
@@ -988,12 +977,12 @@ void SiteSheetTest::pageSwitchFocusesTheFirstField()
 {
     Office o;
     QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
-    const QString atOpening = nameOfFocus();
+    const QString atOpening = focusedControlName();
     QVERIFY(atOpening != "Kubun" && atOpening != "Taka1");
     const QStringList first{"Tiban", "Kubun", "Taka1"};
     for (int page : {2, 1, 0}) {
         tabsOf(sheet)->tabBar()->setCurrentIndex(page);
-        QCOMPARE(nameOfFocus(), first[page]);
+        QCOMPARE(focusedControlName(), first[page]);
     }
     QVERIFY(!applyOf(sheet)->isEnabled());
 }
@@ -1069,7 +1058,7 @@ void SiteSheetTest::periodButton()
         QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
         QCOMPARE(Prompt::last().style, msg::OkOnly);
         QCOMPARE(kikan->text(), QStringLiteral("前の期間"));
-        QCOMPARE(nameOfFocus(), focus.isEmpty() ? QStringLiteral("KeisanBtn") : focus);
+        QCOMPARE(focusedControlName(), focus.isEmpty() ? QStringLiteral("KeisanBtn") : focus);
     }
     // the dates stay as typed
     QCOMPARE(sheet->findChild<QLineEdit*>("Day1")->text(), day1);
