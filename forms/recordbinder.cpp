@@ -71,6 +71,15 @@ void setComboText(QComboBox* combo, const QString& text)
         combo->setEditText(text);
 }
 
+// The input method as the field table says: switched on, switched off, or left alone.
+void applyInputMethod(const Field& field, QWidget* w)
+{
+    if (field.ime == Ime::Off)
+        w->setAttribute(Qt::WA_InputMethodEnabled, false);
+    else if (field.ime == Ime::On)
+        w->setAttribute(Qt::WA_InputMethodEnabled, true);
+}
+
 } // namespace
 
 void PickOnlyFromList(QComboBox* combo)
@@ -128,11 +137,7 @@ QWidget* RecordBinder::createWidget(const Field& field, QWidget* parent)
     }
     }
     w->setObjectName(field.objectName());
-    // The input method as the table says, also for a box that no binder binds.
-    if (field.ime == Ime::Off)
-        w->setAttribute(Qt::WA_InputMethodEnabled, false);
-    else if (field.ime == Ime::On)
-        w->setAttribute(Qt::WA_InputMethodEnabled, true);
+    applyInputMethod(field, w); // also for a box that no binder binds
     return w;
 }
 
@@ -192,10 +197,7 @@ void RecordBinder::bindField(int index, QWidget* window)
     m_byWidget.insert(w, index);
 
     // What the table says about the control.
-    if (f.ime == Ime::Off)
-        w->setAttribute(Qt::WA_InputMethodEnabled, false);
-    else if (f.ime == Ime::On)
-        w->setAttribute(Qt::WA_InputMethodEnabled, true);
+    applyInputMethod(f, w);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (f.alignRight)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
