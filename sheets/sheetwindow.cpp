@@ -31,10 +31,12 @@ SheetWindow::SheetWindow(AppContext& context, const QString& objectName, const Q
     layout->addLayout(buttons);
 }
 
-void SheetWindow::setButtonSize(int widthTwips, int heightTwips, bool pointing)
+void SheetWindow::setButtonSize(bool pointing)
 {
+    constexpr int WidthTwips = 975;
+    constexpr int HeightTwips = 375;
     for (QPushButton* b : {okButton(), applyButton()}) {
-        b->setFixedSize(twips::toPixels(widthTwips), twips::toPixels(heightTwips));
+        b->setFixedSize(twips::toPixels(WidthTwips), twips::toPixels(HeightTwips));
         if (pointing)
             b->setCursor(Qt::PointingHandCursor);
     }

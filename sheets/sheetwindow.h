@@ -68,9 +68,9 @@ protected:
     // the platform's).
     void setOuterMeasures(const QMargins& margins, int spacing = -1);
 
-    // OK and 適用 at the size the design gives them (twips); pointing: the hand pointer
-    // over them.
-    void setButtonSize(int widthTwips, int heightTwips, bool pointing = false);
+    // OK and 適用 at the size the design gives them (975 x 375 twips on every sheet);
+    // pointing: the hand pointer over them.
+    void setButtonSize(bool pointing = false);
 
     // Hands the line's number and arrows to the builder of the sheet's body, made when the
     // build reaches them.

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int ClientWidthTwips = 5760;
 constexpr int ClientHeightTwips = 1590;
-constexpr int ButtonWidthTwips = 975;
-constexpr int ButtonHeightTwips = 375;
 
 const QString Scope = QStringLiteral("Scope");
 
@@ -60,7 +58,7 @@ void P_IninForm::buildWindow()
         scope.pieces << field(f.column).shares();
     LayoutBuilder(fields(), style).build({{"Frame1", QStringLiteral("内容"), 0, {scope}}}, {body()});
 
-    setButtonSize(ButtonWidthTwips, ButtonHeightTwips, true);
+    setButtonSize(true);
 }
 
 void P_IninForm::chainTabOrder()

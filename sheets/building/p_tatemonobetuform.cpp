@@ -27,9 +27,6 @@ namespace {
 
 constexpr int ClientWidthTwips = 12000;
 constexpr int ClientHeightTwips = 9900;
-constexpr int ButtonWidthTwips = 975;
-constexpr int ButtonHeightTwips = 375;
-constexpr int LineHeight = 19;
 constexpr int FloorSlots = 6;
 
 const QString AmountPattern = QStringLiteral("#,###,##0.00");
@@ -445,7 +442,7 @@ void P_TatemonoBetuForm::buildWindow()
         }
     }
 
-    setButtonSize(ButtonWidthTwips, ButtonHeightTwips);
+    setButtonSize();
 }
 
 void P_TatemonoBetuForm::FillBuildingSheetLists()

@@ -215,81 +215,84 @@ QList<Frame> frames()
 
 } // namespace
 
-FieldTable P_KoujiForm::fieldTable()
+const FieldTable& P_KoujiForm::fieldTable()
 {
-    FieldTable t;
-    // Second page: the main use of the notified building. The kind boxes mark nothing by
-    // themselves (their rules empty code fields, and those mark); Youto1..Youto3 take no key.
-    t << check("ShuyouCHK1").captioned(mainUseKinds[0]).marks(on::None).enterPasses()
-      << line("Youto1").imeOff().enterPasses()
-      << combo("Youto0").marks(on::None).enterPasses()
-      << check("ShuyouCHK2").captioned(mainUseKinds[1]).marks(on::None).enterPasses()
-      << line("Youto2").imeOff().enterPasses()
-      << check("ShuyouCHK3").captioned(mainUseKinds[2]).marks(on::None).enterPasses()
-      << line("Youto3").imeOff().enterPasses();
-    // The three buildings: number, seven uses, six structures.
-    t << repeated(3, [](int d) {
-        FieldTable b;
-        b << line(QStringLiteral("Ban%1").arg(d + 1)).digits().imeOff().enterPasses();
-        b << captioned(numbered(passing(check({})), QStringLiteral("YoutoCHK%1%2").arg(d).arg("%1"), 1, 7),
-                       useCaptions);
-        b << captioned(numbered(passing(check({})), QStringLiteral("KouzoCHK%1%2").arg(d).arg("%1"), 1, 6),
-                       structureCaptions);
-        return b;
-    });
-    // Third page: the dwelling part. The second row of the new/other choice and the three
-    // kind rows edit the columns numbered one higher than their controls.
-    t << line("Ban4").digits().imeOff().enterPasses();
-    t << captioned(numbered(passing(check({})), "Betu%1", 10, 13) << passing(check("Betu20"))
-                       << shiftedCheck("Betu22", "Betu21") << shiftedCheck("Betu23", "Betu22"),
-                   {QStringLiteral("新設　（"), QStringLiteral("新築"), QStringLiteral("増築"), QStringLiteral("改築 ）"),
-                    QStringLiteral("その他 （"), QStringLiteral("増築"), QStringLiteral("改築 ）")});
-    t << captioned(numbered(passing(check({})), "Kin%1", 1, 5),
-                   {QStringLiteral("民間資金"), QStringLiteral("公営"), QStringLiteral("住宅金融公庫"),
-                    QStringLiteral("都市基盤整備公団"), QStringLiteral("その他")});
-    t << captioned(numbered(passing(check({})), "Kouhou%1", 1, 3),
-                   {QStringLiteral("在来工法"), QStringLiteral("プレハブ工法"), QStringLiteral("枠組壁工法")});
-    const QStringList kindRows{QStringLiteral("住宅専用　　　（"), QStringLiteral("併用住宅　　　（"),
-                               QStringLiteral("その他の住宅　（")};
-    const QStringList kinds{QStringLiteral("一戸建住宅"), QStringLiteral("長屋建住宅"), QStringLiteral("共同住宅 ）")};
-    for (int row = 1; row <= 3; ++row)
-        for (int k = 0; k <= 3; ++k)
-            t << shiftedCheck(QStringLiteral("Shurui%1%2").arg(row).arg(k),
-                              QStringLiteral("Shurui%1%2").arg(row).arg(k + 1))
-                     .captioned(k == 0 ? kindRows[row - 1] : kinds[k - 1]);
-    t << captioned(numbered(passing(check({})), "RiyouKan%1", 1, 4),
-                   {QStringLiteral("持ち家"), QStringLiteral("貸家"), QStringLiteral("給与住宅"), QStringLiteral("分譲住宅")});
-    t << numbered(passing(number({}).digits().selectsAll()), "Ko%1", 1, 4);
-    // Two decimals on leaving, without a grouping comma: the field's own filter takes no
-    // comma, and what is shown is what the save stores.
-    t << numbered(passing(number({}).selectsAll().formatted("#0.00")), "Gou%1", 1, 4);
-    // Removal notice: one Enter chain from Gen1 to Day1. The lists mark the sheet only when
-    // an entry is picked, typing into them marks nothing.
-    t << combo("Gen1").enterGoesTo("Kouz1")
-      << combo("Kouz1").enterGoesTo("Ksu1")
-      << number("Ksu1").digits().selectsAll().enterGoesTo("Jsu1")
-      << number("Jsu1").digits().selectsAll().enterGoesTo("Riyou2")
-      << combo("Riyou2").enterGoesTo("Men1")
-      << number("Men1").enterGoesTo("HyoukaGaku")
-      << number("HyoukaGaku").digits().enterGoesTo("Seko1")
-      << line("Seko1").imeOn().enterGoesTo("Seko2")
-      << line("Seko2").imeOff().enterGoesTo("Seko3") // the postcode lookup runs first
-      << line("Seko3").imeOn().enterGoesTo("Seko4")
-      << line("Seko4").imeOff().enterGoesTo("Basho1")
-      << line("Basho1").imeOn().enterGoesTo("Day1")
-      << line("Day1").imeOn().enterStays();
-    // The removed building's main use.
-    t << option("removedUse", "ShuyouCHK11").captioned(mainUseKinds[0]).enterPasses()
-      << line("Youto7").digits().imeOff().enterPasses()
-      << combo("Youto72").marks(on::Change).enterPasses()
-      << option("removedUse", "ShuyouCHK12").captioned(mainUseKinds[1]).enterPasses()
-      << line("Youto8").digits().imeOff().enterPasses()
-      << option("removedUse", "ShuyouCHK13").captioned(mainUseKinds[2]).enterPasses()
-      << line("Youto9").digits().imeOff().enterPasses();
-    // Removal data none / present: set last, so that its rule has the last word.
-    t << option("removal", "JokyoChk1").captioned(QStringLiteral("無し")).enterPasses()
-      << option("removal", "JokyoChk2").captioned(QStringLiteral("有り")).enterPasses();
-    return t;
+    static const FieldTable table = [] {
+        FieldTable t;
+        // Second page: the main use of the notified building. The kind boxes mark nothing by
+        // themselves (their rules empty code fields, and those mark); Youto1..Youto3 take no key.
+        t << check("ShuyouCHK1").captioned(mainUseKinds[0]).marks(on::None).enterPasses()
+          << line("Youto1").imeOff().enterPasses()
+          << combo("Youto0").marks(on::None).enterPasses()
+          << check("ShuyouCHK2").captioned(mainUseKinds[1]).marks(on::None).enterPasses()
+          << line("Youto2").imeOff().enterPasses()
+          << check("ShuyouCHK3").captioned(mainUseKinds[2]).marks(on::None).enterPasses()
+          << line("Youto3").imeOff().enterPasses();
+        // The three buildings: number, seven uses, six structures.
+        t << repeated(3, [](int d) {
+            FieldTable b;
+            b << line(QStringLiteral("Ban%1").arg(d + 1)).digits().imeOff().enterPasses();
+            b << captioned(numbered(passing(check({})), QStringLiteral("YoutoCHK%1%2").arg(d).arg("%1"), 1, 7),
+                           useCaptions);
+            b << captioned(numbered(passing(check({})), QStringLiteral("KouzoCHK%1%2").arg(d).arg("%1"), 1, 6),
+                           structureCaptions);
+            return b;
+        });
+        // Third page: the dwelling part. The second row of the new/other choice and the three
+        // kind rows edit the columns numbered one higher than their controls.
+        t << line("Ban4").digits().imeOff().enterPasses();
+        t << captioned(numbered(passing(check({})), "Betu%1", 10, 13) << passing(check("Betu20"))
+                           << shiftedCheck("Betu22", "Betu21") << shiftedCheck("Betu23", "Betu22"),
+                       {QStringLiteral("新設　（"), QStringLiteral("新築"), QStringLiteral("増築"), QStringLiteral("改築 ）"),
+                        QStringLiteral("その他 （"), QStringLiteral("増築"), QStringLiteral("改築 ）")});
+        t << captioned(numbered(passing(check({})), "Kin%1", 1, 5),
+                       {QStringLiteral("民間資金"), QStringLiteral("公営"), QStringLiteral("住宅金融公庫"),
+                        QStringLiteral("都市基盤整備公団"), QStringLiteral("その他")});
+        t << captioned(numbered(passing(check({})), "Kouhou%1", 1, 3),
+                       {QStringLiteral("在来工法"), QStringLiteral("プレハブ工法"), QStringLiteral("枠組壁工法")});
+        const QStringList kindRows{QStringLiteral("住宅専用　　　（"), QStringLiteral("併用住宅　　　（"),
+                                   QStringLiteral("その他の住宅　（")};
+        const QStringList kinds{QStringLiteral("一戸建住宅"), QStringLiteral("長屋建住宅"), QStringLiteral("共同住宅 ）")};
+        for (int row = 1; row <= 3; ++row)
+            for (int k = 0; k <= 3; ++k)
+                t << shiftedCheck(QStringLiteral("Shurui%1%2").arg(row).arg(k),
+                                  QStringLiteral("Shurui%1%2").arg(row).arg(k + 1))
+                         .captioned(k == 0 ? kindRows[row - 1] : kinds[k - 1]);
+        t << captioned(numbered(passing(check({})), "RiyouKan%1", 1, 4),
+                       {QStringLiteral("持ち家"), QStringLiteral("貸家"), QStringLiteral("給与住宅"), QStringLiteral("分譲住宅")});
+        t << numbered(passing(number({}).digits().selectsAll()), "Ko%1", 1, 4);
+        // Two decimals on leaving, without a grouping comma: the field's own filter takes no
+        // comma, and what is shown is what the save stores.
+        t << numbered(passing(number({}).selectsAll().formatted("#0.00")), "Gou%1", 1, 4);
+        // Removal notice: one Enter chain from Gen1 to Day1. The lists mark the sheet only when
+        // an entry is picked, typing into them marks nothing.
+        t << combo("Gen1").enterGoesTo("Kouz1")
+          << combo("Kouz1").enterGoesTo("Ksu1")
+          << number("Ksu1").digits().selectsAll().enterGoesTo("Jsu1")
+          << number("Jsu1").digits().selectsAll().enterGoesTo("Riyou2")
+          << combo("Riyou2").enterGoesTo("Men1")
+          << number("Men1").enterGoesTo("HyoukaGaku")
+          << number("HyoukaGaku").digits().enterGoesTo("Seko1")
+          << line("Seko1").imeOn().enterGoesTo("Seko2")
+          << line("Seko2").imeOff().enterGoesTo("Seko3") // the postcode lookup runs first
+          << line("Seko3").imeOn().enterGoesTo("Seko4")
+          << line("Seko4").imeOff().enterGoesTo("Basho1")
+          << line("Basho1").imeOn().enterGoesTo("Day1")
+          << line("Day1").imeOn().enterStays();
+        // The removed building's main use.
+        t << option("removedUse", "ShuyouCHK11").captioned(mainUseKinds[0]).enterPasses()
+          << line("Youto7").digits().imeOff().enterPasses()
+          << combo("Youto72").marks(on::Change).enterPasses()
+          << option("removedUse", "ShuyouCHK12").captioned(mainUseKinds[1]).enterPasses()
+          << line("Youto8").digits().imeOff().enterPasses()
+          << option("removedUse", "ShuyouCHK13").captioned(mainUseKinds[2]).enterPasses()
+          << line("Youto9").digits().imeOff().enterPasses();
+        // Removal data none / present: set last, so that its rule has the last word.
+        t << option("removal", "JokyoChk1").captioned(QStringLiteral("無し")).enterPasses()
+          << option("removal", "JokyoChk2").captioned(QStringLiteral("有り")).enterPasses();
+        return t;
+    }();
+    return table;
 }
 
 P_KoujiForm::P_KoujiForm(AppContext& context, QWidget* parent)

@@ -42,7 +42,7 @@ public:
 
     // The sheet's field table: the 111 controls of the KOUJI row, in the order the load
     // sets them.
-    static forms::FieldTable fieldTable();
+    static const forms::FieldTable& fieldTable();
 
     // The loading flag: from the start of the load until the window is first activated.
     bool SheetLoading() const;

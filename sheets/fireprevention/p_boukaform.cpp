@@ -13,8 +13,6 @@ namespace {
 
 constexpr int ClientWidthTwips = 8760;
 constexpr int ClientHeightTwips = 4470;
-constexpr int ButtonWidthTwips = 975;
-constexpr int ButtonHeightTwips = 375;
 constexpr int ShortBox = 230;   // the boxes beside their captions
 constexpr int CountBox = 115;   // the number of employees, half as wide
 
@@ -82,7 +80,7 @@ void P_BoukaForm::buildWindow()
     style.fillPage = true;
     LayoutBuilder(fields(), style).build(frames(), {body()});
 
-    setButtonSize(ButtonWidthTwips, ButtonHeightTwips, true);
+    setButtonSize(true);
 }
 
 void P_BoukaForm::chainTabOrder()

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int windowWidthTwips = 11400;
 constexpr int windowHeightTwips = 8250;
-constexpr int lineHeight = 21;
 
 QString code(int row) { return QStringLiteral("F1Kubun6%1").arg(row); }
 QString category(int row) { return QStringLiteral("F1Kubun6%1Disp").arg(row); }

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int ClientWidthTwips = 9960;
 constexpr int ClientHeightTwips = 8070;
-constexpr int ButtonWidthTwips = 975;
-constexpr int ButtonHeightTwips = 375;
 constexpr int LineHeight = 20; // pixels: one box
 constexpr int ShortBox = 90;   // number boxes
 constexpr int CountBox = 36;   // the interim inspection counts
@@ -189,7 +187,7 @@ void P_KanryouForm::buildWindow()
     LayoutBuilder(fields(), sheetStyle()).build(frames(), m_tabs);
 
     applyButton()->setText(QStringLiteral("摘要"));
-    setButtonSize(ButtonWidthTwips, ButtonHeightTwips, true);
+    setButtonSize(true);
 }
 
 void P_KanryouForm::chainTabOrder()

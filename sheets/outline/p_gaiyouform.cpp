@@ -26,8 +26,6 @@ constexpr int ClientWidthTwips = 8250;
 constexpr int ClientHeightTwips = 7740;
 constexpr int TabsWidthTwips = 8175;
 constexpr int TabsHeightTwips = 7185;
-constexpr int ButtonWidthTwips = 975;
-constexpr int ButtonHeightTwips = 375;
 constexpr int ListsLoadError = -322; // the party lists of masterdata could not be read
 constexpr int PickLoadError = -323;  // a picked person's row could not be read
 
@@ -232,7 +230,7 @@ void P_GaiyouForm::buildWindow()
     // The window is laid out on its last page; every opening shows the first.
     m_tabs->setCurrentIndex(2);
 
-    setButtonSize(ButtonWidthTwips, ButtonHeightTwips);
+    setButtonSize();
 }
 
 void P_GaiyouForm::chainTabOrder()

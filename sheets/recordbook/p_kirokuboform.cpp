@@ -138,7 +138,7 @@ protected:
 };
 
 // The fields of the 90 items, page after page.
-FieldTable itemFields()
+FieldTable makeItemFields()
 {
     const auto datePart = [](const char* column, const char* control) {
         return line(QString::fromLatin1(column)).named(QString::fromLatin1(control)).imeOff().digits().maxLen(2).right().selectsAll();
@@ -161,6 +161,12 @@ FieldTable itemFields()
             f.enterGoesTo(arrayName("KoumokuText", P_KirokuboForm::NumberItem + 1));
         }
     }
+    return fields;
+}
+
+const FieldTable& itemFields()
+{
+    static const FieldTable fields = makeItemFields();
     return fields;
 }
 
@@ -277,7 +283,7 @@ void P_KirokuboForm::buildPages()
 
 void P_KirokuboForm::bindItems()
 {
-    const FieldTable fields = itemFields();
+    const FieldTable& fields = itemFields();
     RecordBinder* b = bindSheetRows(project::RecordBookDatabase, project::RecordBookTable, fields,
                                     RecordBookItems, &ProjectRecord::KirokuboRecords);
     for (int k = 0; k < RecordBookItems; ++k) {

@@ -29,8 +29,6 @@ constexpr int ClientWidthTwips = 9855;
 constexpr int ClientHeightTwips = 9060;
 constexpr int TabsWidthTwips = 9735;
 constexpr int TabsHeightTwips = 8415;
-constexpr int ButtonWidthTwips = 975;
-constexpr int ButtonHeightTwips = 375;
 
 const QString Hint = QStringLiteral("（必要に応じて書き込んでください）");
 
@@ -203,7 +201,7 @@ const QList<Frame>& frames()
           {field("Tosi5"), field("Tosi6"), stretch()}}},
         {"Frame3", "【４．防火地域】", 0, {{field("Bou1"), field("Bou2"), field("Bou3"), stretch()}}},
         {"Frame4", "【※５．その他の区域、地域、地区、街区】", 0,
-         {{field("Sonota1"), fixed("（必要に応じて書き込んでください）")}}},
+         {{field("Sonota1"), fixed(Hint)}}},
         {"Frame5", "【６．道路】", 0,
          {{fixed("【イ．幅員】", 230), fixed("前面"), field("Size1", 72), fixed("ｍ"), fixed("側面"), field("Size2", 72),
            fixed("ｍ"), fixed("背面"), field("Size4", 72), fixed("ｍ"), stretch()},
@@ -260,7 +258,7 @@ const QList<Frame>& frames()
           {fixed("【適用ががあるときは、特例の区分】"), stretch()},
           {fixed("", 20), field("Kubun10"), field("Kubun11"), field("Kubun12"), stretch()}}},
         {"Frame14", "【１４．許可・認定等】", 2,
-         {{field("Kyoka10"), fixed("（必要に応じて書き込んでください）")}}},
+         {{field("Kyoka10"), fixed(Hint)}}},
         {"Frame15", "【１５．工事着手予定年月日】", 2,
          {{field("Day1", 160), fixed("（着手予定の年月日を記入してください）"), stretch()}}},
         {"Frame16", "【１６．工事完了予定年月日】", 2,
@@ -275,8 +273,8 @@ const QList<Frame>& frames()
           {fixed("（第", 24), field("Dai3", 36), fixed("回）", 26), field("Day5", 140), fixed("（年月日）", 64), fixed("（ ", 16),
            field("Koutei3"), fixed("）")}}},
         {"Frame18", "【１８．その他必要な事項】", 2,
-         {{field("Jikou10"), fixed("（必要に応じて書き込んでください）")}}},
-        {"Frame19", "【１９．備考】", 2, {{field("Bikou10"), fixed("（必要に応じて書き込んでください）")}}},
+         {{field("Jikou10"), fixed(Hint)}}},
+        {"Frame19", "【１９．備考】", 2, {{field("Bikou10"), fixed(Hint)}}},
     };
     return all;
 }
@@ -330,7 +328,7 @@ void P_ShikichiForm::buildWindow()
     // Laid out on the last page; every opening shows the first.
     m_tabs->setCurrentIndex(2);
 
-    setButtonSize(ButtonWidthTwips, ButtonHeightTwips);
+    setButtonSize();
 }
 
 void P_ShikichiForm::chainTabOrder()
