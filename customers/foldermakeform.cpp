@@ -60,7 +60,7 @@ FolderMakeForm::FolderMakeForm(AppContext& context, QWidget* parent)
     setModal(true);
     setFixedSize(twips::toPixels(3000), twips::toPixels(5850));
 
-    forms::LayoutBuilder layout({forms::line("Text1")});
+    forms::LayoutBuilder layout({forms::line("Text1").imeOn()});
     layout.provide("ListView1", [this] {
         m_list = new QTreeWidget(this);
         m_list->setRootIsDecorated(false);
@@ -73,7 +73,6 @@ FolderMakeForm::FolderMakeForm(AppContext& context, QWidget* parent)
     });
     layout.build(folderLayout(), {this});
     m_name = layout.widgetAs<QLineEdit>("Text1");
-    m_name->setAttribute(Qt::WA_InputMethodEnabled, true);
     m_new = layout.widgetAs<QPushButton>("NewBtn1");
     m_del = layout.widgetAs<QPushButton>("DelBtn1");
     m_apply = layout.widgetAs<QPushButton>("EditBtn1");

@@ -306,9 +306,8 @@ QWidget* M_UserMasterForm::buildCustomerPage()
            button("SrchBtn2", QStringLiteral("実行")).at(4665, 4080, 1200, 300)}}},
     };
     LayoutBuilder layout(fieldTable());
-    layout.addFields({line("TelText")}); // the telephone search, bound to no column
+    layout.addFields({line("TelText").imeOff()}); // the telephone search, bound to no column
     layout.build(frames, {page});
-    layout.widget("TelText")->setAttribute(Qt::WA_InputMethodEnabled, false);
     return page;
 }
 

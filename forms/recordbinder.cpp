@@ -71,13 +71,31 @@ void setComboText(QComboBox* combo, const QString& text)
         combo->setEditText(text);
 }
 
-// The input method as the field table says: switched on, switched off, or left alone.
-void applyInputMethod(const Field& field, QWidget* w)
+// What the field table says of a control whether a binder binds it or not: the input method
+// (switched on, off, or left alone), a box's alignment and length, one line of text in a
+// one-line box or a list's edit part, and a list that only its entries choose from.
+void applyTableTraits(const Field& field, QWidget* w)
 {
     if (field.ime == Ime::Off)
         w->setAttribute(Qt::WA_InputMethodEnabled, false);
     else if (field.ime == Ime::On)
         w->setAttribute(Qt::WA_InputMethodEnabled, true);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (field.alignRight)
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        else if (field.alignCentre)
+            edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        if (field.maxLength > 0)
+            edit->setMaxLength(field.maxLength);
+        AttachOneLineGuard(edit);
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable() != field.typing)
+            combo->setEditable(field.typing);
+        PickOnlyFromList(combo);
+        if (QLineEdit* edit = combo->lineEdit())
+            AttachOneLineGuard(edit);
+    }
 }
 
 } // namespace
@@ -137,7 +155,7 @@ QWidget* RecordBinder::createWidget(const Field& field, QWidget* parent)
     }
     }
     w->setObjectName(field.objectName());
-    applyInputMethod(field, w); // also for a box that no binder binds
+    applyTableTraits(field, w);
     return w;
 }
 
@@ -196,26 +214,10 @@ void RecordBinder::bindField(int index, QWidget* window)
     m_bound << Bound{index, w};
     m_byWidget.insert(w, index);
 
-    // What the table says about the control.
-    applyInputMethod(f, w);
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        if (f.alignRight)
-            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        else if (f.alignCentre)
-            edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        if (f.maxLength > 0)
-            edit->setMaxLength(f.maxLength);
-        AttachOneLineGuard(edit);
-    }
+    // What the table says about the control (a control the window made itself too).
+    applyTableTraits(f, w);
     if (f.isTextBox() && f.focusColours)
         FocusColors::attach(w);
-    if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        if (combo->isEditable() != f.typing)
-            combo->setEditable(f.typing);
-        PickOnlyFromList(combo);
-        if (QLineEdit* edit = combo->lineEdit())
-            AttachOneLineGuard(edit);
-    }
     if (f.kind == Kind::Option) {
         auto* button = qobject_cast<QAbstractButton*>(w);
         QButtonGroup*& group = m_groups[f.group];

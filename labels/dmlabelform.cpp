@@ -6,7 +6,6 @@
 #include "app/common.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
-#include "forms/inputfilters.h"
 #include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "labels/updown.h"
@@ -353,14 +352,9 @@ void DMLabelForm::wireHandlers()
     // Layouts.
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(DelBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
-    // Only a choice in a list loads a layout or changes the honorific's pages; a typed name
-    // is a renaming, even when it equals another layout's.
-    // What is typed or pasted into them is one line, as in every other box.
-    for (QComboBox* combo : {DMCombo, HonoCombo}) {
-        forms::PickOnlyFromList(combo);
-        if (QLineEdit* edit = combo->lineEdit())
-            AttachOneLineGuard(edit);
-    }
+    // Only a choice in a list loads a layout or changes the honorific's pages (both lists, made
+    // from the table, pick only from their entries); a typed name is a renaming, even when it
+    // equals another layout's.
     connect(DMCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { DMCombo_Change(); });
     connect(DMCombo, &QComboBox::activated, this, [this](int index) { DMCombo_Click(index); });
     DMCombo->lineEdit()->installEventFilter(this);

@@ -6,7 +6,6 @@
 #include "app/common.h"
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
-#include "forms/inputfilters.h"
 #include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "forms/stepbar.h"
@@ -114,7 +113,7 @@ const QList<forms::Frame>& pageFrames()
 
 void MenuForm::buildPane(QWidget* page)
 {
-    forms::LayoutBuilder layout({forms::line("TelText")}, pageStyle());
+    forms::LayoutBuilder layout({forms::line("TelText").imeOff()}, pageStyle());
     layout.addFields(paneFields());
     layout.provide("ListView1", m_folderList).provide("UserListView", m_projectList);
     layout.provide("VScroll2", [this] {
@@ -126,8 +125,6 @@ void MenuForm::buildPane(QWidget* page)
     });
     layout.build(pageFrames(), {page});
     m_telText = layout.widgetAs<QLineEdit>("TelText");
-    AttachOneLineGuard(m_telText);
-    m_telText->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_srchBtn2 = layout.widgetAs<QPushButton>("SrchBtn2");
     m_srchBtn = layout.widgetAs<QPushButton>("SrchBtn");
     m_frame3 = layout.widgetAs<QGroupBox>("Frame3");

@@ -40,8 +40,10 @@ const forms::FieldTable& scheduleFields()
 {
     using forms::line, forms::check;
     static const forms::FieldTable table{
-        line("YearInText"), line("MonthInText"), line("DayInText"), line("HourText"), line("MinutText"),
-        line("TitleText"),
+        // the date and time take digits only
+        line("YearInText").imeOff().right().maxLen(4), line("MonthInText").imeOff().right().maxLen(2),
+        line("DayInText").imeOff().right().maxLen(2), line("HourText").imeOff().right().maxLen(2),
+        line("MinutText").imeOff().right().maxLen(2), line("TitleText"),
         check("Check1_0").captioned(QStringLiteral("撮影")), check("Check1_1").captioned(QStringLiteral("現場")),
         check("Check1_2").captioned(QStringLiteral("打合せ")), check("Check1_3").captioned(QStringLiteral("納品")),
         check("Check1_4").captioned(QStringLiteral("その他")),
@@ -81,17 +83,12 @@ const QList<forms::Frame>& pageFrames()
     return frames;
 }
 
-// The platform's margins and spacings, controls at their own height.
+// The platform's margins and spacings, controls at their own height; the calendar's column
+// keeps its width, the other two share the rest.
 forms::LayoutStyle pageStyle()
 {
-    forms::LayoutStyle style;
-    style.lineHeight = 0;
-    style.pageMargins = QMargins(-1, -1, -1, -1);
-    style.frameSpacing = -1;
+    forms::LayoutStyle style = forms::LayoutStyle::platform();
     style.besideSpacing = -1;
-    style.frameMargins = QMargins(-1, -1, -1, -1);
-    style.lineSpacing = -1;
-    style.pieceSpacing = -1;
     style.pageColumns = {0, 1, 1};
     return style;
 }
@@ -132,15 +129,8 @@ SchedulePage::SchedulePage(AppContext& context, QWidget* parent) : QWidget(paren
     m_lineDelBtn = layout.widgetAs<QPushButton>("LineDelBtn");
     m_mailBtn = layout.widgetAs<QPushButton>("MailBtn");
 
-    const int maxLengths[] = {4, 2, 2, 2, 2, 0}; // the date and time take digits only
     for (int i = 0; i < 6; ++i) {
         QLineEdit* box = layout.widgetAs<QLineEdit>(scheduleFields()[i].objectName());
-        AttachOneLineGuard(box);
-        if (maxLengths[i] > 0) {
-            box->setMaxLength(maxLengths[i]);
-            box->setAlignment(Qt::AlignRight);
-            box->setAttribute(Qt::WA_InputMethodEnabled, false);
-        }
         m_lines[size_t(i)] = box;
         box->installEventFilter(this);
         const Field field = Field(i);

@@ -76,8 +76,8 @@ public:
     void setSampleColor(int group, qint32 color);
 
     QTabWidget* tabs() const { return m_tab; }
-    // The bars by name (VScroll1 .. VScroll6) and the numbers they show: a bar's own value
-    // is the number negated, so that its top end is the largest number.
+    // The bars by name (VScroll1 .. VScroll6) and the numbers they show, the largest at the
+    // top end.
     forms::StepBar* scrollBar(const QString& name) const;
     int barValue(const QString& name) const;
     void setBarValue(const QString& name, int value);
