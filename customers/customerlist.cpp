@@ -73,4 +73,11 @@ QList<CustomerListEntry> ListCustomersInFolder(qint64 folder)
     return entries;
 }
 
+const forms::FieldTable& CustomerSearchBoxes()
+{
+    static const forms::FieldTable boxes{forms::line("NameText").imeOn(), forms::line("MailText").imeOff(),
+                                         forms::line("TelText").imeOff()};
+    return boxes;
+}
+
 } // namespace customers

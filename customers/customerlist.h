@@ -2,6 +2,7 @@
 // The customer lists: the customer folders, and the customers filed in one folder, as the
 // customer master lists them (and the windows that list customers the same way).
 
+#include "forms/fieldtable.h"
 #include "platform/database.h"
 
 #include <QList>
@@ -38,5 +39,9 @@ QList<FolderRow> LoadCustomerFolders();
 // listed twice. Folder -1 (a customer filed nowhere, found by a search) lists every
 // customer once. Throws db::DbError.
 QList<CustomerListEntry> ListCustomersInFolder(qint64 folder);
+
+// The boxes of the windows that search the customers by name, mail address and telephone
+// number (NameText, MailText, TelText); no table stands behind them.
+const forms::FieldTable& CustomerSearchBoxes();
 
 } // namespace customers

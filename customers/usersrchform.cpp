@@ -27,9 +27,6 @@ bool holds(const QString& text, const QString& part)
     return !text.isEmpty() && text.contains(part, Qt::CaseSensitive);
 }
 
-const forms::FieldTable searchBoxes{forms::line("NameText").imeOn(), forms::line("MailText").imeOff(),
-                                    forms::line("TelText").imeOff()};
-
 // The three boxes with 検索開始 at their right, the customers found under them, 転送 and 閉じる
 // at the bottom right.
 const QList<forms::Frame>& searchLayout()
@@ -41,13 +38,17 @@ const QList<forms::Frame>& searchLayout()
                {fixed(QStringLiteral("電子メール：")).named("Label2"), field("MailText")},
                {fixed(QStringLiteral("電話番号：")).named("Label3"), field("TelText")}}}
             .inColumns()
-            .withSide({button("SrchBtn", QStringLiteral("検索開始"))
+            .withSide({button("SrchBtn", QStringLiteral("検索開始")).pressedByEnter()
                            .tipped(QStringLiteral("名前・電子メール・電話番号で顧客名を検索でいます。"))}),
         Frame{{}, {}, 0,
               {Line{slot("UserListView").shares()}.fills(),
                {stretch(),
-                button("SendBtn", QStringLiteral("転送")).tipped(QStringLiteral("選択された顧客名を転送します。")),
-                button("CloseBtn", QStringLiteral("閉じる")).tipped(QStringLiteral("顧客名検索を閉じます。"))}}}
+                button("SendBtn", QStringLiteral("転送"))
+                    .pressedByEnter()
+                    .tipped(QStringLiteral("選択された顧客名を転送します。")),
+                button("CloseBtn", QStringLiteral("閉じる"))
+                    .pressedByEnter()
+                    .tipped(QStringLiteral("顧客名検索を閉じます。"))}}}
             .takesRoom(),
     };
     return frames;
@@ -61,7 +62,7 @@ UserSrchForm::UserSrchForm(AppContext& context, QWidget* parent) : QDialog(paren
     setWindowTitle(QStringLiteral("顧客名検索"));
     setModal(true);
 
-    forms::LayoutBuilder layout(searchBoxes, forms::LayoutStyle::platform());
+    forms::LayoutBuilder layout(customers::CustomerSearchBoxes(), forms::LayoutStyle::platform());
     layout.provide("UserListView", [this] {
         m_list = new QTreeWidget;
         m_list->setRootIsDecorated(false);
@@ -82,8 +83,6 @@ UserSrchForm::UserSrchForm(AppContext& context, QWidget* parent) : QDialog(paren
     m_send = layout.widgetAs<QPushButton>("SendBtn");
     m_send->setEnabled(false);
     auto* close = layout.widgetAs<QPushButton>("CloseBtn");
-    for (QPushButton* b : {search, m_send, close})
-        b->setAutoDefault(true); // Enter presses the button that has the focus
 
     auto* enter = new EnterOrder(this);
     for (QLineEdit* e : {m_name, m_mail, m_tel})

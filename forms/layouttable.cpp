@@ -286,8 +286,9 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     case Piece::Kind::Button: {
         auto* b = new QPushButton(piece.text, parent);
         b->setObjectName(piece.name);
-        // in a dialog too, Enter is the window's own and presses no button by itself
-        b->setAutoDefault(false);
+        // in a dialog too, Enter is the window's own and presses no button by itself, unless
+        // the table says otherwise
+        b->setAutoDefault(piece.enterPresses);
         w = b;
         break;
     }

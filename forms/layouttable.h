@@ -87,6 +87,7 @@ struct Piece {
     QRect place;    // twips within its frame: the piece stands exactly there
     bool followsSize = false; // its place follows the size of its frame (follows())
     bool docked = false;      // along the bottom of its frame (docksBottom())
+    bool enterPresses = false; // a button that Enter presses while it has the focus
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
     std::shared_ptr<const Frame> inset;        // a grid's lines and column stretch
     std::shared_ptr<const LayoutStyle> measures; // a grid's own (none: those round it)
@@ -117,6 +118,9 @@ struct Piece {
     Piece& follows() { followsSize = true; return *this; }
     // Stands along the bottom of its frame, as wide, at its own height (a status bar).
     Piece& docksBottom() { docked = true; return *this; }
+    // A button of a dialog that Enter presses while it has the focus, as the platform's
+    // dialogs do (else Enter is the window's own).
+    Piece& pressedByEnter() { enterPresses = true; return *this; }
     // A grid that keeps to measures of its own (its spacings, its pieces' line height).
     Piece& measuredBy(const LayoutStyle& style);
 };

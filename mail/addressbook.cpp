@@ -41,10 +41,6 @@ constexpr qint64 AllFolders = -1;
 constexpr qint64 Offices = -2;
 constexpr qint64 Partners = -3;
 
-// The search boxes (no table stands behind them).
-const forms::FieldTable searchBoxes{forms::line("NameText").imeOn(), forms::line("MailText").imeOff(),
-                                    forms::line("TelText").imeOff()};
-
 // The window: the folder chooser and the search over the customers, the left-hand list,
 // the three recipient lists with their buttons, 転送 and 閉じる.
 QList<forms::Frame> bookLayout()
@@ -156,7 +152,7 @@ MailAddPopForm::~MailAddPopForm()
 void MailAddPopForm::buildControls()
 {
     // Each control is made when the build reaches it, so that the Tab order starts as laid out.
-    forms::LayoutBuilder layout(searchBoxes);
+    forms::LayoutBuilder layout(customers::CustomerSearchBoxes());
     layout.provide("FolderCombo", [this] {
         m_folderCombo = new QComboBox(this);
         m_folderCombo->setObjectName("FolderCombo");

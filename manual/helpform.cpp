@@ -59,7 +59,7 @@ const QList<forms::Frame>& helpLayout()
     static const QList<Frame> frames{
         {{}, {}, 0,
          {Line{slot(QStringLiteral("Doc1")).takesRest()}.fills(),
-          {stretch(), button(QStringLiteral("NextBtn"), QStringLiteral("閉じる"))},
+          {stretch(), button(QStringLiteral("NextBtn"), QStringLiteral("閉じる")).pressedByEnter()},
           {slot(QStringLiteral("StatusBar1")).takesRest()}}},
     };
     return frames;
@@ -94,7 +94,6 @@ HelpForm::HelpForm(AppContext& context, QWidget* parent) : QDialog(parent), m_ct
     layout.build(helpLayout(), {this});
     m_nextBtn = layout.widgetAs<QPushButton>(QStringLiteral("NextBtn"));
     connect(m_doc, &QTextBrowser::anchorClicked, this, &HelpForm::followLink);
-    m_nextBtn->setAutoDefault(true); // the dialog's default: Enter on the page closes it
     connect(m_nextBtn, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -31,8 +31,8 @@ const QList<forms::Frame>& choiceLayout()
               0,
               {{field(QStringLiteral("Option1_1")).takesRest()}, {field(QStringLiteral("Option1_0")).takesRest()}}}
             .takesRoom(),
-        {{}, {}, 0, {{stretch(), button(QStringLiteral("Command1"), QStringLiteral("決定")),
-                      button(QStringLiteral("CloseBtn"), QStringLiteral("ｷｬﾝｾﾙ"))}}},
+        {{}, {}, 0, {{stretch(), button(QStringLiteral("Command1"), QStringLiteral("決定")).pressedByEnter(),
+                      button(QStringLiteral("CloseBtn"), QStringLiteral("ｷｬﾝｾﾙ")).pressedByEnter()}}},
     };
     return frames;
 }
@@ -52,8 +52,6 @@ ShicfrmSplash::ShicfrmSplash(AppContext& context, QString& sickHouseFilePath, QW
     m_command1 = layout.widgetAs<QPushButton>(QStringLiteral("Command1"));
     m_command1->setEnabled(false);
     auto* closeBtn = layout.widgetAs<QPushButton>(QStringLiteral("CloseBtn"));
-    for (QPushButton* b : {m_command1, closeBtn})
-        b->setAutoDefault(true); // Enter presses 決定, or the button that has the focus
 
     connect(m_openSaved, &QRadioButton::clicked, m_command1, [this] { m_command1->setEnabled(true); });
     connect(m_createNew, &QRadioButton::clicked, m_command1, [this] { m_command1->setEnabled(true); });

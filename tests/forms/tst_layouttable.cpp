@@ -134,7 +134,8 @@ void LayoutTableTest::aLineThatFillsTakesTheHeightLeft()
     builder.build({Frame{{}, {}, 0, {{fixed("名前"), field("Name")}, {fixed("種類"), field("Kind")}}}
                        .inColumns()
                        .withSide({button("Go", "検索")}),
-                   Frame{{}, {}, 0, {Line{slot("List").shares()}.fills(), {stretch(), button("Ok", "OK")}}}.takesRoom(),
+                   Frame{{}, {}, 0, {Line{slot("List").shares()}.fills(), {stretch(), button("Ok", "OK").pressedByEnter()}}}
+                       .takesRoom(),
                    {{}, {}, 0, {{fixed("状態").named("State")}}}},
                   {&page});
     page.show();
@@ -160,6 +161,9 @@ void LayoutTableTest::aLineThatFillsTakesTheHeightLeft()
             && !order.contains(w->objectName()))
             order << w->objectName();
     QCOMPARE(order, QStringList({"Name", "Kind", "Go", "List", "Ok"}));
+    // Enter presses only the button the table says it presses
+    QVERIFY(!builder.widgetAs<QPushButton>("Go")->autoDefault());
+    QVERIFY(builder.widgetAs<QPushButton>("Ok")->autoDefault());
 }
 
 void LayoutTableTest::followingPiecesKeepToTheEdges()
