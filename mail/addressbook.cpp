@@ -58,17 +58,30 @@ QList<forms::Frame> bookLayout()
                     field("TelText").at(1230, 930, 3345, 270)},
                    {slot("SrchBtn").at(4650, 330, 960, 615), slot("Command1").at(8280, 360, 1215, 615)},
                    {slot("UserListView").at(0, 1260, ListWidthTwips, 2895)},
-                   {slot("TObtn").at(4620, 1290, 855, 255), slot("ToListView").at(5520, 1290, 3975, 975)},
-                   {slot("CCbtn").at(4620, 2250, 855, 255), slot("CCListView").at(5520, 2250, 3975, 975)},
-                   {slot("BCCbtn").at(4620, 3210, 855, 255), slot("BCCListView").at(5520, 3210, 3975, 975)},
-                   {slot("SendBtn").at(7800, 4290, 735, 375), slot("CloseBtn").at(8640, 4290, 855, 375)}}}
+                   {button("TObtn", QStringLiteral("宛先->"))
+                        .tipped(QStringLiteral("選択された顧客名を宛先に移動します。"))
+                        .at(4620, 1290, 855, 255),
+                    slot("ToListView").at(5520, 1290, 3975, 975)},
+                   {button("CCbtn", QStringLiteral("CC->"))
+                        .tipped(QStringLiteral("選択された顧客名をＣＣに移動します。"))
+                        .at(4620, 2250, 855, 255),
+                    slot("CCListView").at(5520, 2250, 3975, 975)},
+                   {button("BCCbtn", QStringLiteral("BCC->"))
+                        .tipped(QStringLiteral("選択された顧客名をＢＣＣ（メール送信者には表示されません）に移動します。"))
+                        .at(4620, 3210, 855, 255),
+                    slot("BCCListView").at(5520, 3210, 3975, 975)},
+                   {button("SendBtn", QStringLiteral("転送"))
+                        .tipped(QStringLiteral("それぞれ選択された内容を転送します。"))
+                        .at(7800, 4290, 735, 375),
+                    button("CloseBtn", QStringLiteral("閉じる"))
+                        .tipped(QStringLiteral("メールアドレス帳を終了します。"))
+                        .at(8640, 4290, 855, 375)}}}
                 .at(WindowMarginTwips, WindowMarginTwips, ContentWidthTwips, ContentHeightTwips)};
 }
 
-QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns)
+QTreeWidget* makeList(QWidget* parent, const QStringList& columns)
 {
     auto* list = new QTreeWidget(parent);
-    list->setObjectName(name);
     list->setHeaderLabels(columns);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
@@ -97,11 +110,10 @@ protected:
     }
 };
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& tip,
-                        bool wrapping = false)
+// The square buttons, made by the window (the layout table's buttons do not wrap).
+QPushButton* makeWrappingButton(QWidget* parent, const QString& text, const QString& tip)
 {
-    QPushButton* b = wrapping ? new WrappingButton(text, parent) : new QPushButton(text, parent);
-    b->setObjectName(name);
+    QPushButton* b = new WrappingButton(text, parent);
     b->setToolTip(tip);
     b->setAutoDefault(false);
     return b;
@@ -151,29 +163,27 @@ MailAddPopForm::~MailAddPopForm()
 
 void MailAddPopForm::buildControls()
 {
-    // Each control is made when the build reaches it, so that the Tab order starts as laid out.
     forms::LayoutBuilder layout(customers::CustomerSearchBoxes());
     layout.provide("FolderCombo", [this] {
         m_folderCombo = new QComboBox(this);
-        m_folderCombo->setObjectName("FolderCombo");
         m_folderCombo->setEditable(false);
         connect(m_folderCombo, &QComboBox::activated, this, [this](int line) { FolderCombo_Click(line); });
         return m_folderCombo;
     });
     layout.provide("SrchBtn", [this] {
-        m_search = makeButton(this, "SrchBtn", QStringLiteral("検索開始"),
-                              QStringLiteral("入力された、名前・電子メール・電話番号で検索します。"), true);
+        m_search = makeWrappingButton(this, QStringLiteral("検索開始"),
+                                      QStringLiteral("入力された、名前・電子メール・電話番号で検索します。"));
         connect(m_search, &QPushButton::clicked, this, [this] { SrchBtn_Click(); });
         return m_search;
     });
     layout.provide("Command1", [this] {
-        m_customerMaster = makeButton(this, "Command1", QStringLiteral(" アドレス帳    (顧客登録)"),
-                                      QStringLiteral("顧客マスター登録画面を表示させます。"), true);
+        m_customerMaster = makeWrappingButton(this, QStringLiteral(" アドレス帳    (顧客登録)"),
+                                              QStringLiteral("顧客マスター登録画面を表示させます。"));
         connect(m_customerMaster, &QPushButton::clicked, this, [this] { Command1_Click(); });
         return m_customerMaster;
     });
     layout.provide("UserListView", [this] {
-        m_userList = makeList(this, "UserListView",
+        m_userList = makeList(this,
                               {QStringLiteral("姓名"), QStringLiteral("メールアドレス"), QStringLiteral("電話番号"),
                                QStringLiteral("都道府県")});
         m_userList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -185,34 +195,24 @@ void MailAddPopForm::buildControls()
         QTreeWidget*& list;
         const char* listName;
         const char* buttonName;
-        QString caption;
-        QString tip;
     };
     const Target targets[] = {
-        {m_to, "ToListView", "TObtn", QStringLiteral("宛先->"), QStringLiteral("選択された顧客名を宛先に移動します。")},
-        {m_cc, "CCListView", "CCbtn", QStringLiteral("CC->"), QStringLiteral("選択された顧客名をＣＣに移動します。")},
-        {m_bcc, "BCCListView", "BCCbtn", QStringLiteral("BCC->"),
-         QStringLiteral("選択された顧客名をＢＣＣ（メール送信者には表示されません）に移動します。")},
+        {m_to, "ToListView", "TObtn"},
+        {m_cc, "CCListView", "CCbtn"},
+        {m_bcc, "BCCListView", "BCCbtn"},
     };
     for (const Target& t : targets) {
-        layout.provide(t.buttonName, [this, t] { return makeButton(this, t.buttonName, t.caption, t.tip); });
         layout.provide(t.listName, [this, t] {
-            t.list = makeList(this, t.listName, {QStringLiteral("姓名"), QStringLiteral("メールアドレス")});
+            t.list = makeList(this, {QStringLiteral("姓名"), QStringLiteral("メールアドレス")});
             t.list->installEventFilter(this);
             return t.list;
         });
     }
-    layout.provide("SendBtn", [this] {
-        m_send = makeButton(this, "SendBtn", QStringLiteral("転送"), QStringLiteral("それぞれ選択された内容を転送します。"));
-        connect(m_send, &QPushButton::clicked, this, [this] { SendBtn_Click(); });
-        return m_send;
-    });
-    layout.provide("CloseBtn", [this] {
-        m_close = makeButton(this, "CloseBtn", QStringLiteral("閉じる"), QStringLiteral("メールアドレス帳を終了します。"));
-        connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
-        return m_close;
-    });
     layout.build(bookLayout(), {this});
+    m_send = layout.widgetAs<QPushButton>("SendBtn");
+    connect(m_send, &QPushButton::clicked, this, [this] { SendBtn_Click(); });
+    m_close = layout.widgetAs<QPushButton>("CloseBtn");
+    connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
 
     QList<QWidget*> copyButtons;
     for (const Target& t : targets) {
