@@ -218,9 +218,8 @@ void M_ConnectCorpForm::LoadWindowPosition()
         if (!stored.top && !stored.left)
             return; // the designed place
         const double top = stored.top.value_or(twips::fromPixels(pos().y()));
-        const double left = windowplace::clampedLeft(stored.left.value_or(twips::fromPixels(pos().x())),
-                                                     twips::fromPixels(width()));
-        move(twips::toPixels(left), twips::toPixels(top));
+        const double left = stored.left.value_or(twips::fromPixels(pos().x()));
+        m_placement.place(this, top, left);
     } catch (const db::DbError& e) {
         LogError(partnererr::PositionLoad, e.logText());
     }
@@ -229,8 +228,7 @@ void M_ConnectCorpForm::LoadWindowPosition()
 void M_ConnectCorpForm::SaveWindowPosition()
 {
     try {
-        windowplace::save(context(), partnerColumns(), twips::fromPixels(pos().y()), twips::fromPixels(pos().x()),
-                          {});
+        windowplace::save(context(), partnerColumns(), m_placement.top(this), m_placement.left(this), {});
     } catch (const db::DbError& e) {
         LogError(partnererr::PositionSave, e.logText());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The partner master: partner companies, their persons in charge and their trades
 // (table ConnectCorp). Its window remembers its position.
+#include "customers/windowplace.h"
 #include "masters/masterwindow.h"
 
 #include <QList>
@@ -45,6 +46,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    windowplace::Placement m_placement; // where the stored place put the window
     qint64 m_prefectureId = 0;
     QList<QPair<qint64, QString>> m_prefectureIds;
 };
