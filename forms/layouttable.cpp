@@ -316,6 +316,8 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
             l->setAlignment(piece.alignment);
     if (!piece.tip.isEmpty())
         w->setToolTip(piece.tip);
+    if (piece.hand)
+        w->setCursor(Qt::PointingHandCursor);
     if (m_inside.isValid()) {
         QPalette p = w->palette();
         p.setColor(QPalette::WindowText, m_inside);

@@ -34,7 +34,8 @@ ColorSplash::ColorSplash(QWidget* parent) : QDialog(parent)
     QList<forms::Piece> colours;
     for (const colourcode::Entry& e : colourcode::table())
         colours << forms::display(QStringLiteral("ColorPalet_%1").arg(e.position))
-                       .at(180 + (e.position % 5) * 840, 300 + (e.position / 5) * 570, 615, 495);
+                       .at(180 + (e.position % 5) * 840, 300 + (e.position / 5) * 570, 615, 495)
+                       .pointing();
     const QList<forms::Frame> frames{
         forms::Frame{"Frame1", QStringLiteral("選択色"), 0, {forms::Line(colours)}}.at(120, 60, 4440, 2040),
         forms::Frame{"Frame2", QStringLiteral("選択された文字色"), 0,
@@ -53,7 +54,6 @@ ColorSplash::ColorSplash(QWidget* parent) : QDialog(parent)
         p.setColor(QPalette::Window, e.shown);
         l->setPalette(p);
         l->setFrameShape(QFrame::Box);
-        l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
     }
 

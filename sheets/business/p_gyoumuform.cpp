@@ -120,7 +120,7 @@ QList<Frame> frames()
         party(0, {field("Name1", NameWidth)}),
         party(1, {field("Name2", NameWidth)}),
         party(2, {field("Name3", 90), button("PostBtn", "住所", LookupWidth).tall(ButtonHeight),
-                  button("AdrBtn", "〒", LookupWidth).tall(ButtonHeight)}),
+                  button("AdrBtn", "〒", LookupWidth).tall(ButtonHeight).pointing()}),
         {gap(0), text("Label2", 3, PartyLabels[3]), field("Name4")}, // across the frame
         party(4, {field("Name5", NameWidth)}),
         {text("Label1", 1, "【契約年月日】"), cell({field("Day1", DateWidth)}).spans(2)},
@@ -161,7 +161,9 @@ QList<Frame> frames()
     QList<Line> parties{partyHeads};
     for (int r = 1; r <= 7; ++r) {
         const QString n = QString::number(r);
-        parties << Line{button(QStringLiteral("CorpPop_%1").arg(r - 1), QString::fromUtf8(Trades[r - 1])).tall(ButtonHeight),
+        parties << Line{button(QStringLiteral("CorpPop_%1").arg(r - 1), QString::fromUtf8(Trades[r - 1]))
+                                 .tall(ButtonHeight)
+                                 .pointing(),
                         field("Corp" + n), field("Addr" + n), field("Tel" + n), field("Tan" + n)};
     }
 
@@ -217,11 +219,6 @@ P_GyoumuForm::P_GyoumuForm(AppContext& context, QWidget* parent)
 
     m_tabs = tabbedBody({QStringLiteral("業務内容"), QStringLiteral("工事関係")});
     LayoutBuilder(fieldTable(), layoutStyle()).build(frames(), m_tabs);
-    QStringList pointing{QStringLiteral("AdrBtn")};
-    for (int k = 0; k < 7; ++k)
-        pointing << QStringLiteral("CorpPop_%1").arg(k);
-    for (const QString& name : pointing)
-        findChild<QPushButton*>(name)->setCursor(Qt::PointingHandCursor);
 
     // The load: page 0, the loading flag, the item lists, the row, 摘要 off.
     m_tabs->setCurrentIndex(0);

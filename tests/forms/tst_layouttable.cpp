@@ -134,7 +134,7 @@ void LayoutTableTest::aLineThatFillsTakesTheHeightLeft()
     builder.build({Frame{{}, {}, 0, {{fixed("名前"), field("Name")}, {fixed("種類"), field("Kind")}}}
                        .inColumns()
                        .withSide({button("Go", "検索")}),
-                   Frame{{}, {}, 0, {Line{slot("List").shares()}.fills(), {stretch(), button("Ok", "OK").pressedByEnter()}}}
+                   Frame{{}, {}, 0, {Line{slot("List").shares()}.fills(), {stretch(), button("Ok", "OK").pressedByEnter().pointing()}}}
                        .takesRoom(),
                    {{}, {}, 0, {{fixed("状態").named("State")}}}},
                   {&page});
@@ -164,6 +164,8 @@ void LayoutTableTest::aLineThatFillsTakesTheHeightLeft()
     // Enter presses only the button the table says it presses
     QVERIFY(!builder.widgetAs<QPushButton>("Go")->autoDefault());
     QVERIFY(builder.widgetAs<QPushButton>("Ok")->autoDefault());
+    QCOMPARE(builder.widget("Ok")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(builder.widget("Go")->cursor().shape(), Qt::ArrowCursor);
 }
 
 void LayoutTableTest::followingPiecesKeepToTheEdges()
