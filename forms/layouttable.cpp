@@ -318,6 +318,8 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         w->setToolTip(piece.tip);
     if (piece.hand)
         w->setCursor(Qt::PointingHandCursor);
+    if (piece.hidden)
+        w->hide();
     if (m_inside.isValid()) {
         QPalette p = w->palette();
         p.setColor(QPalette::WindowText, m_inside);

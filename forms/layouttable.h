@@ -89,6 +89,7 @@ struct Piece {
     bool docked = false;      // along the bottom of its frame (docksBottom())
     bool enterPresses = false; // a button that Enter presses while it has the focus
     bool hand = false;         // the pointing hand over it
+    bool hidden = false;       // made, but not shown
     std::shared_ptr<const QList<Piece>> inner; // a cell's pieces
     std::shared_ptr<const Frame> inset;        // a grid's lines and column stretch
     std::shared_ptr<const LayoutStyle> measures; // a grid's own (none: those round it)
@@ -124,6 +125,8 @@ struct Piece {
     Piece& pressedByEnter() { enterPresses = true; return *this; }
     // The pointing hand shows over it (a button or a colour that a click chooses).
     Piece& pointing() { hand = true; return *this; }
+    // Made and bound like the others, never shown.
+    Piece& hide() { hidden = true; return *this; }
     // A grid that keeps to measures of its own (its spacings, its pieces' line height).
     Piece& measuredBy(const LayoutStyle& style);
 };

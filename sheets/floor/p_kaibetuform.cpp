@@ -162,7 +162,6 @@ void P_KaibetuForm::buildWindow()
     provideBuildingNumber(builder, m_numText, m_selector);
     builder.provide(QStringLiteral("ListView1"), [this] {
         m_list = new QTreeWidget;
-        m_list->setObjectName(QStringLiteral("ListView1"));
         m_list->setFixedWidth(120);
         m_list->setColumnCount(1);
         m_list->setHeaderLabels({QStringLiteral("階別名")});

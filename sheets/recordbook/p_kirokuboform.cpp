@@ -193,7 +193,7 @@ Frame pageFrame(int p)
                    << fixed("管理番号を入力してください").named("NumberLabel")
                           .at(YearLeft + TitleWidth + 60, top, 2700, LineStep);
             for (const char* hidden : {"MonthText", "DayText", "NaiyouText"})
-                pieces << field(arrayName(hidden, k)).at(ContentLeft, top, DateWidth, LineStep);
+                pieces << field(arrayName(hidden, k)).at(ContentLeft, top, DateWidth, LineStep).hide();
             continue;
         }
         int left = YearLeft;
@@ -273,8 +273,6 @@ void P_KirokuboForm::buildPages()
     builder.build(frames, m_tabs);
     for (QLineEdit* box : m_tabs->findChildren<QLineEdit*>())
         box->setTextMargins(1, 0, 1, 0);
-    for (const char* hidden : {"MonthText", "DayText", "NaiyouText"})
-        builder.widget(arrayName(hidden, NumberItem))->hide();
     m_tabs->setFixedSize(twips::toPixels(ClientWidth) - 8,
                          twips::toPixels(pageHeight) + m_tabs->tabBar()->sizeHint().height() + 6);
     body()->setMinimumSize(m_tabs->size());
