@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <stdexcept>
 #include <tuple>
 
 using namespace forms;
@@ -63,10 +64,12 @@ Field passing(Field f)
     return f.enterPasses();
 }
 
-// The boxes of a table, captioned in order.
+// The boxes of a table, captioned in order: a caption for each box.
 FieldTable captioned(FieldTable boxes, const QStringList& captions)
 {
-    for (int i = 0; i < boxes.size() && i < captions.size(); ++i)
+    if (boxes.size() != captions.size())
+        throw std::logic_error("field table: the boxes and their captions differ in number");
+    for (int i = 0; i < boxes.size(); ++i)
         boxes[i].caption = captions[i];
     return boxes;
 }
