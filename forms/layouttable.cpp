@@ -4,6 +4,8 @@
 #include "platform/twips.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -320,6 +322,14 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         w->setCursor(Qt::PointingHandCursor);
     if (piece.hidden)
         w->hide();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (m_style.comboChars > 0) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(m_style.comboChars);
+        }
+        if (m_style.comboListWidth > 0)
+            combo->view()->setMinimumWidth(m_style.comboListWidth);
+    }
     if (m_inside.isValid()) {
         QPalette p = w->palette();
         p.setColor(QPalette::WindowText, m_inside);

@@ -234,6 +234,10 @@ struct LayoutStyle {
                                      // stand at its top, plain lines share the room
     bool textsOwnHeight = false;     // texts and captions keep their own height, only the
                                      // controls take the line's
+    int comboChars = 0;              // lists as wide as this many characters, whatever their
+                                     // entries, so that they take the width their line gives
+                                     // (0: as wide as their longest entry)
+    int comboListWidth = 0;          // pixels: an opened list at least this wide (0: its own)
 
     // Lines of 19 pixels, one pixel apart (the sheets with many lines).
     static LayoutStyle compact();

@@ -430,17 +430,12 @@ void P_TatemonoBetuForm::buildWindow()
     // Only the arrows and the arrow keys move it; the number shows in NumText.
     connect(m_selector, &QSpinBox::valueChanged, this, &P_TatemonoBetuForm::UpDown1_Change);
 
-    LayoutBuilder builder(fields(), LayoutStyle::compact());
+    LayoutStyle style = LayoutStyle::compact();
+    style.comboChars = 8; // as wide as the frame gives, whatever the longest entry
+    LayoutBuilder builder(fields(), style);
     builder.build(frames(), m_tabs);
     m_chijou = builder.widgetAs<QLabel>(QStringLiteral("ChijouLabel"));
     m_chika = builder.widgetAs<QLabel>(QStringLiteral("ChikaLabel"));
-    for (const Field& f : fields()) {
-        if (auto* combo = builder.widgetAs<QComboBox>(f.objectName())) {
-            // as wide as the frame gives, whatever the longest entry
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            combo->setMinimumContentsLength(8);
-        }
-    }
 
     setButtonSize();
 }

@@ -320,11 +320,9 @@ void P_ShikichiForm::buildWindow()
     LayoutStyle style = LayoutStyle::compact();
     style.checkGap = 16;
     style.titleColour = QColor(0, 0, 255);
+    style.comboListWidth = 220; // the long zoning names
     LayoutBuilder builder(fields(), style);
     builder.build(frames(), m_tabs);
-    for (const Field& f : fields())
-        if (f.kind == Kind::Combo)
-            builder.widgetAs<QComboBox>(f.objectName())->view()->setMinimumWidth(220); // the long zoning names
     // Laid out on the last page; every opening shows the first.
     m_tabs->setCurrentIndex(2);
 
