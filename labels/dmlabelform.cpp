@@ -796,13 +796,7 @@ void DMLabelForm::setScrollRange(QScrollBar* bar, double maximum, bool steps)
 
 void DMLabelForm::Form_Activate()
 {
-    m_page = QSizeF(A4WidthTwips, A4HeightTwips);
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (CurrentPrintTarget().systemPrinter && !printer.isNull()) {
-        const QSizeF points = printer.defaultPageSize().size(QPageSize::Point);
-        if (points.width() > 0 && points.height() > 0)
-            m_page = points * 20;
-    }
+    m_page = paperSize();
     PicDoc->resize(px(m_page.width()), px(m_page.height()));
     const double viewW = twips::fromPixels(PicPreview->width());
     const double viewH = twips::fromPixels(PicPreview->height());
@@ -811,6 +805,17 @@ void DMLabelForm::Form_Activate()
     setScrollRange(HScroll, m_page.width() - viewW, true);
     HScroll->setValue(0);
     PicDoc->move(-px(HScroll->value()), -px(VScroll->value()));
+}
+
+QSizeF DMLabelForm::paperSize() const
+{
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (CurrentPrintTarget().systemPrinter && !printer.isNull()) {
+        const QSizeF points = printer.defaultPageSize().size(QPageSize::Point);
+        if (points.width() > 0 && points.height() > 0)
+            return points * 20;
+    }
+    return {A4WidthTwips, A4HeightTwips};
 }
 
 void DMLabelForm::Form_Resize()
@@ -1256,6 +1261,13 @@ void DMLabelForm::closeEvent(QCloseEvent* event)
 
 void DMLabelForm::PrnBtn_Click()
 {
+    // Labels that do not lie on the paper print nothing: the user learns which before
+    // the question.
+    if (m_model.currentPage != 0 && m_model.chosenSlots() != 0) {
+        const QString off = offPaperNotice(paperSize());
+        if (!off.isEmpty())
+            Prompt::message(this, off, msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
+    }
     const int answer = Prompt::message(this, QStringLiteral("印刷を行います。　よろしいですか？"),
                                        msg::YesNo | msg::Exclamation, QStringLiteral("印刷確認"));
     if (answer != msg::Yes)
@@ -1269,6 +1281,18 @@ void DMLabelForm::PrnBtn_Click()
     PrintLabels();
 }
 
+QString DMLabelForm::offPaperNotice(const QSizeF& paper) const
+{
+    QStringList off;
+    for (int c : m_model.columnsOffPaper(paper.width()))
+        off << QStringLiteral("%1列目").arg(c + 1);
+    for (int r : m_model.rowsOffPaper(paper.height()))
+        off << QStringLiteral("%1行目").arg(r + 1);
+    if (off.isEmpty())
+        return {};
+    return off.join(QStringLiteral("、")) + QStringLiteral("のラベルは用紙に収まらないため、印刷されません。");
+}
+
 void DMLabelForm::PrintLabels()
 {
     if (!PrinterAvailable()) {
@@ -1279,7 +1303,9 @@ void DMLabelForm::PrintLabels()
     const BusyPointer busy;
     const QList<DmRecipient>& list = chosen();
     const int n = int(list.size());
+    const QSizeF paper = paperSize();
     int k = 0;
+    int offPaper = 0; // recipients whose labels lie off the paper
     BeginPrintRun();
     bool failed = false;
     // As many sheets as the choice of labels needs for everyone chosen.
@@ -1288,6 +1314,12 @@ void DMLabelForm::PrintLabels()
         for (int i = 0; i < m_model.count() && k < n && !failed; ++i) {
             if (sheet == 0 && !m_model.slotSelected[i])
                 continue; // an empty label of the first sheet
+            if (!m_model.slotOnPaper(i, paper.width(), paper.height())) {
+                // its recipient, as the preview shows, is not printed
+                ++offPaper;
+                ++k;
+                continue;
+            }
             const DmRecipient& r = list.at(k);
             const AddressLines lines = addressLinesFor(i, r);
             const QString texts[] = {r.Post, trimHalfWidthSpaces(lines.first),
@@ -1307,15 +1339,23 @@ void DMLabelForm::PrintLabels()
             failed = PrintEndDoc() != 0; // one job per sheet
     }
     // A failure has told the user once and ended the open job; the run stops there, and the
-    // user learns how many of the chosen were left out. A PDF file is written whole at the
-    // run's end or not at all.
+    // user learns how many of the chosen were left out, as after labels off the paper. A PDF
+    // file is written whole at the run's end or not at all.
     const bool intoFile = PrintingIntoFile();
-    if (EndPrintRun() != 0 && intoFile)
-        k = 0;
-    if (k < n)
+    int printed = k - offPaper;
+    if (EndPrintRun() != 0) {
+        failed = true;
+        if (intoFile)
+            printed = 0;
+    }
+    if (printed < n) {
+        const QString cause = failed ? QStringLiteral("印刷が途中で止まったため")
+                                     : QStringLiteral("用紙に収まらないラベルがあるため");
         Prompt::message(this,
-                        QStringLiteral("印刷が途中で止まったため、選択された%1件のうち%2件は印刷されていません。")
+                        QStringLiteral("%1、選択された%2件のうち%3件は印刷されていません。")
+                            .arg(cause)
                             .arg(n)
-                            .arg(n - k),
+                            .arg(n - printed),
                         msg::OkOnly | msg::Exclamation, QStringLiteral("印刷警告"));
+    }
 }

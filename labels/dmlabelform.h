@@ -113,6 +113,8 @@ private:
     void LBUpDown_Change(int index);
     void Form_Activate();
     void Form_Resize();
+    // The paper printing uses (twips): the default printer's, A4 into a PDF file.
+    QSizeF paperSize() const;
     void setScrollRange(QScrollBar* bar, double maximum, bool steps);
     std::array<QString, 8> millimetreTexts() const;
 
@@ -147,6 +149,9 @@ private:
     void clearRecipientGrid();
     void PrnBtn_Click();
     void PrintLabels();
+    // Which columns and rows of the sheet lie off that paper, as told before printing; ""
+    // when every label lies on it.
+    QString offPaperNotice(const QSizeF& paper) const;
     QString nameLine(const DmRecipient& r) const;
 
     QList<DmRecipient>& chosen();

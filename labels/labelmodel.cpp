@@ -177,6 +177,41 @@ void LabelModel::placeItems()
     }
 }
 
+namespace {
+// Whether a label from start for length (twips) lies on paper of that length.
+bool liesOnPaper(double start, double length, double paper)
+{
+    const double overhang = PaperOverhangMm * TwipsPerMm;
+    return start >= -overhang && start + length <= paper + overhang;
+}
+} // namespace
+
+QList<int> LabelModel::columnsOffPaper(double paperWidth) const
+{
+    QList<int> off;
+    for (int c = 0; c < columns; ++c)
+        if (!liesOnPaper(boxes[c].left, boxes[c].width, paperWidth))
+            off << c;
+    return off;
+}
+
+QList<int> LabelModel::rowsOffPaper(double paperHeight) const
+{
+    QList<int> off;
+    for (int r = 0; r < rows; ++r) {
+        const Box& b = boxes[r * columns];
+        if (!liesOnPaper(b.top, b.height, paperHeight))
+            off << r;
+    }
+    return off;
+}
+
+bool LabelModel::slotOnPaper(int slot, double paperWidth, double paperHeight) const
+{
+    const Box& b = boxes[slot];
+    return liesOnPaper(b.left, b.width, paperWidth) && liesOnPaper(b.top, b.height, paperHeight);
+}
+
 double LabelModel::addressWidth(double slotWidth, double left)
 {
     const double w = nearest(slotWidth - left - AddressRightGap);

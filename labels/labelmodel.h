@@ -6,6 +6,7 @@
 // 1440 / 25.4 twips. Whole numbers from fractions are nearest(): halves go to the even
 // neighbour (12.5 to 12, 13.5 to 14).
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -22,6 +23,10 @@ constexpr double CellHeight = 239.7;
 constexpr double TwipsPerMm = 1440.0 / 25.4;
 constexpr double AddressRightGap = 150.0; // an address item ends this far before the edge
 constexpr double WidthFactor = 10.5;     // twips per byte per point: address byte limits
+
+// How far a label may run past the paper's edge and still print what the paper holds: the
+// sheet is placed in whole millimetres, which may add half a millimetre a row.
+constexpr double PaperOverhangMm = 5;
 
 // A4 portrait, the page when no printer tells its paper.
 constexpr double A4WidthTwips = 11906;
@@ -116,6 +121,13 @@ struct LabelModel {
     // An address item's width in a slot of that width at that left: whole cells ending about
     // 150 twips before the edge, never below 0.
     static double addressWidth(double slotWidth, double left);
+
+    // The columns and the rows (from 0) of the sheet whose labels do not lie on paper of
+    // that width or height (twips): they start before its edge or end past it by more than
+    // PaperOverhangMm. A label off the paper is not printed.
+    QList<int> columnsOffPaper(double paperWidth) const;
+    QList<int> rowsOffPaper(double paperHeight) const;
+    bool slotOnPaper(int slot, double paperWidth, double paperHeight) const;
 
     // Dragging: press, move by (dx, dy) twips, release.
     void pressItem(int kind, int slot, double x, double y);

@@ -150,6 +150,8 @@ private slots:
     void anotherLayoutAfterRandomPicksPrintsEveryone();
     void sheetChangesKeepEveryRecipient_data();
     void sheetChangesKeepEveryRecipient();
+    void labelsOffThePaperAreToldAndCounted_data();
+    void labelsOffThePaperAreToldAndCounted();
 };
 
 void TestLabelPrint::sheetsBecomePagesInLabelOrder_data()
@@ -481,6 +483,10 @@ void TestLabelPrint::sheetChangesKeepEveryRecipient()
     auto w = openLabels(app.ctx());
     if (layout != twelve)
         pickLayout(w, layout);
+    // Three columns of 12面's labels do not lie on A4: a sheet of narrower labels, so that
+    // every label of three columns prints.
+    if (change == QLatin1String("columns up") || change == QLatin1String("3 x 4"))
+        enter(w, "SpaceText_6", "60");
     w->takeChosenRecipients(labeltest::recipients(n));
     const char* startButtons[] = {"TopBtn", "PosBtn", "RndmBtn"};
     click(w, startButtons[mode]);
@@ -549,6 +555,130 @@ void TestLabelPrint::sheetChangesKeepEveryRecipient()
     QCOMPARE(words.size(), pages);
     for (int p = 0; p < pages; ++p)
         QCOMPARE(recipientsOnPage(words.at(p)), sheets.at(p));
+}
+
+void TestLabelPrint::labelsOffThePaperAreToldAndCounted_data()
+{
+    // A4 12面 (two columns of 86.4 mm, six rows of 42.3 mm on A4) made one column or a row
+    // or two larger than the paper holds; and a sheet whose last row runs 3 mm past the
+    // paper's edge, which still prints what the paper holds.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columnsOnPaper");
+    QTest::addColumn<int>("rowsOnPaper");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("printed");
+    QTest::addColumn<int>("pages");
+    const QString column3 = QStringLiteral("3列目のラベルは用紙に収まらないため、印刷されません。");
+    QTest::newRow("3 columns by the spin") << "columns up" << 3 << 6 << 2 << 6 << column3 << 28 << 3;
+    QTest::newRow("3 columns typed") << "columns 3" << 3 << 6 << 2 << 6 << column3 << 28 << 3;
+    QTest::newRow("7 rows by the spin") << "rows up" << 2 << 7 << 2 << 6
+                                        << QStringLiteral("7行目のラベルは用紙に収まらないため、印刷されません。")
+                                        << 36 << 3;
+    QTest::newRow("8 rows typed") << "rows 8" << 2 << 8 << 2 << 6
+                                  << QStringLiteral("7行目、8行目のラベルは用紙に収まらないため、印刷されません。")
+                                  << 33 << 3;
+    QTest::newRow("3 columns and 8 rows") << "3 x 8" << 3 << 8 << 2 << 6
+                                          << QStringLiteral("3列目、7行目、8行目のラベルは用紙に収まらないため、印刷されません。")
+                                          << 24 << 2;
+    QTest::newRow("last row 3 mm past the edge") << "rows 3 mm over" << 2 << 6 << 2 << 6 << QString() << 41 << 4;
+}
+
+void TestLabelPrint::labelsOffThePaperAreToldAndCounted()
+{
+    QFETCH(QString, change);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(int, columnsOnPaper);
+    QFETCH(int, rowsOnPaper);
+    QFETCH(QString, notice);
+    QFETCH(int, printed);
+    QFETCH(int, pages);
+    const int n = 41;
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    QCOMPARE(text(w, "DMCombo"), twelve);
+    w->takeChosenRecipients(labeltest::recipients(n));
+    click(w, "TopBtn");
+    if (change == QLatin1String("columns up"))
+        child<UpDown>(w, "RetuUpDown")->stepUp();
+    else if (change == QLatin1String("columns 3"))
+        enter(w, "RetuText", "3");
+    else if (change == QLatin1String("rows up"))
+        child<UpDown>(w, "GyouUpDown")->stepUp();
+    else if (change == QLatin1String("rows 8"))
+        enter(w, "GyouText", "8");
+    else if (change == QLatin1String("3 x 8")) {
+        enter(w, "RetuText", "3");
+        enter(w, "GyouText", "8");
+    } else {
+        // 24 mm down, six rows of 46 mm: the last row ends at 300 mm of the paper's 297
+        setGeometry(w, {"2", "6", "24", "22", "18.6", "18.6", "0", "0", "86.4", "46"});
+    }
+    QCOMPARE(w->model().columns, columns);
+    QCOMPARE(w->model().rows, rows);
+    const int perSheet = columns * rows;
+    QCOMPARE(text(w, "PageLabel"), QStringLiteral("/%1").arg(pages));
+
+    // Told before printing, then asked as always; No prints nothing.
+    if (!notice.isEmpty())
+        Prompt::queueAnswer(msg::Ok);
+    Prompt::queueAnswer(msg::No);
+    click(w, "PrnBtn");
+    QVERIFY(!QFile::exists(pdf));
+    Prompt::reset();
+    if (!notice.isEmpty())
+        Prompt::queueAnswer(msg::Ok);
+    print(w);
+    QList<PromptRecord> asked = Prompt::asked();
+    if (!notice.isEmpty()) {
+        QVERIFY(asked.size() >= 2);
+        QCOMPARE(asked.at(0).text, notice);
+        QCOMPARE(asked.at(0).title, QStringLiteral("印刷確認"));
+        QCOMPARE(asked.at(0).style, msg::OkOnly | msg::Exclamation);
+        asked.removeFirst();
+    }
+    QCOMPARE(asked.at(0).text, QStringLiteral("印刷を行います。　よろしいですか？"));
+
+    // Every label on the paper prints its recipient, the preview's; a label off the paper
+    // prints nothing at all, not even the part of it that would reach the paper.
+    QList<QList<int>> expected;
+    for (int p = 0; p < pages; ++p) {
+        QList<int> page;
+        for (int s = 0; s < perSheet && p * perSheet + s < n; ++s)
+            if (s % columns < columnsOnPaper && s / columns < rowsOnPaper)
+                page << p * perSheet + s + 1;
+        expected << page;
+    }
+    const QList<QList<Word>> words = pdfWords(pdf);
+    QCOMPARE(words.size(), pages);
+    int total = 0;
+    for (int p = 0; p < pages; ++p) {
+        QCOMPARE(recipientsOnPage(words.at(p)), expected.at(p));
+        total += int(expected.at(p).size());
+        for (const Word& word : words.at(p))
+            QVERIFY2(!word.text.startsWith(QStringLiteral("100-")) || expected.at(p).contains(word.text.mid(4).toInt()),
+                     qPrintable(word.text));
+    }
+    QCOMPARE(total, printed);
+    if (printed < n) {
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1).text, QStringLiteral("用紙に収まらないラベルがあるため、選択された%1件のうち%2件は印刷されていません。")
+                                       .arg(n)
+                                       .arg(n - printed));
+        QCOMPARE(asked.at(1).title, QStringLiteral("印刷警告"));
+        QCOMPARE(asked.at(1).style, msg::OkOnly | msg::Exclamation);
+    } else {
+        QCOMPARE(asked.size(), 1);
+        // what the paper holds of the last row is printed: its names lie above the edge
+        QVERIFY(pdfToText(pdf).contains(QStringLiteral("R012")));
+    }
+    // The window is as it was.
+    QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
+    QCOMPARE(w->model().count(), perSheet);
 }
 
 QTEST_MAIN(TestLabelPrint)
