@@ -1,13 +1,16 @@
 #include "forms/listhelpers.h"
 
+#include "forms/inputfilters.h"
 #include "platform/twips.h"
 
 #include <QAbstractItemView>
 #include <QPalette>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <cmath>
 
@@ -192,4 +195,36 @@ void KeepSelectionVisible(QAbstractItemView* lv)
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     lv->setPalette(p);
+}
+
+namespace {
+
+class OneLineItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        AttachOneLineGuard(qobject_cast<QLineEdit*>(editor));
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        // the list's text is a stored value shown again
+        std::optional<StoredText> asStored;
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            asStored.emplace(edit);
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+};
+
+} // namespace
+
+void EditInPlaceOnOneLine(QAbstractItemView* lv)
+{
+    if (lv)
+        lv->setItemDelegate(new OneLineItemDelegate(lv));
 }

@@ -36,6 +36,11 @@ void ScrollListViewLines(QAbstractItemView* lv, int index, long lines);
 // The selected rows keep their highlight while the list does not have the focus.
 void KeepSelectionVisible(QAbstractItemView* lv);
 
+// Texts the list lets the user edit in place (a title) hold one line, as every one-line
+// box does: the editor carries the one-line guard, and the stored text enters it whole and
+// stays so until the user edits that part of it.
+void EditInPlaceOnOneLine(QAbstractItemView* lv);
+
 // --- what the callers read of their lists, in the same terms ---
 
 // The Top of the item with the 1-based index in twips (see above); 0 when there is none.

@@ -115,6 +115,7 @@ void SignForm::buildControls()
         m_list->setUniformRowHeights(true);
         m_list->setSelectionMode(QAbstractItemView::SingleSelection);
         m_list->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+        EditInPlaceOnOneLine(m_list);
         m_list->header()->setStretchLastSection(true);
         KeepSelectionVisible(m_list);
         return m_list;

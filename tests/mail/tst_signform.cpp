@@ -120,6 +120,7 @@ private slots:
     void pick();
     void neverSmallerThanItsMinimum();
     void fromTheComposeWindow();
+    void titleEditedInPlaceHoldsOneLine();
 };
 
 void SignFormTest::emptyTable()
@@ -304,6 +305,52 @@ void SignFormTest::fromTheComposeWindow()
     composetest::closeComposeWindows(app.ctx());
     compose::SetAddressBookPick({});
     compose::SetSignaturePick({});
+}
+
+void SignFormTest::titleEditedInPlaceHoldsOneLine()
+{
+    TestApp app;
+    addText(QStringLiteral("一"), QStringLiteral("本文"));
+    const QString old = QStringLiteral("旧\r\n題");
+    addText(old, QStringLiteral("二の本文"));
+    QPointer<SignForm> w = openFromMainWindow(app.ctx());
+    // F2 on the highlighted title, as a user does (a click on the highlighted row would
+    // open the editor too, after the double-click time).
+    const auto editTitle = [&](int row) {
+        if (w->list()->currentItem() != w->list()->topLevelItem(row - 1))
+            clickRow(w, row);
+        w->list()->setFocus();
+        QTest::keyClick(w->list(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor || editor->parentWidget() != w->list()->viewport())
+            qFatal("F2 opened no editor");
+        return editor;
+    };
+
+    // Pasted over several lines, as in every one-line box: the first line is the title.
+    QLineEdit* editor = editTitle(1);
+    pasteOver(editor, MultiLineClip);
+    QCOMPARE(editor->text(), QStringLiteral("一行目"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(titles(w).value(0), QStringLiteral("一行目")); // the editor closes after the key
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(stored().value(0), QStringLiteral("一行目|本文"));
+
+    // A title stored over two lines opens whole in the editor and stays so unless edited.
+    editor = editTitle(2);
+    QCOMPARE(editor->text(), old);
+    QPointer<QLineEdit> open = editor;
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!open || !open->isVisible()); // the editor closes after the key
+    QCOMPARE(titles(w).value(1), old);
+    QVERIFY(!button(w, "UpDateBtn")->isEnabled());
+    editor = editTitle(2);
+    editor->end(false);
+    typeText(editor, QStringLiteral("目"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(titles(w).value(1), old + QStringLiteral("目"));
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(stored().value(1), old + QStringLiteral("目|二の本文"));
 }
 
 QTEST_MAIN(SignFormTest)
