@@ -6,6 +6,7 @@
 #include "app/common.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
+#include "forms/inputfilters.h"
 #include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "labels/updown.h"
@@ -442,8 +443,24 @@ void DMLabelForm::ListLabelLayouts()
         }
     }
     // The shown name stays: the next store takes the row's name from it.
-    DMCombo->setCurrentIndex(DMCombo->findText(text, Qt::MatchExactly));
-    DMCombo->setEditText(text);
+    showComboName(text);
+}
+
+void DMLabelForm::showComboName(const QString& name)
+{
+    // A stored name is shown whole, a line break of an older program's included, and the
+    // next store writes it back as it is unless the user edits it.
+    const StoredText asStored(DMCombo->lineEdit());
+    const QSignalBlocker quiet(DMCombo);
+    if (DMCombo->itemText(DMCombo->currentIndex()) != name) // a picked entry stays the one picked
+        DMCombo->setCurrentIndex(DMCombo->findText(name, Qt::MatchExactly));
+    DMCombo->setEditText(name);
+}
+
+void DMLabelForm::showActiveName(const QString& name)
+{
+    const StoredText asStored(DMnameText);
+    DMnameText->setText(name);
 }
 
 void DMLabelForm::LoadActiveLabelLayout()
@@ -455,11 +472,7 @@ void DMLabelForm::LoadActiveLabelLayout()
             return;
         const db::Record active = db::Record::fromRow(db::table(store, "ACT_DM"), rows.first());
         m_active->fill(active);
-        {
-            const QSignalBlocker quiet(DMCombo);
-            DMCombo->setCurrentIndex(DMCombo->findText(active.text("DM_NAME"), Qt::MatchExactly));
-            DMCombo->setEditText(active.text("DM_NAME"));
-        }
+        showComboName(active.text("DM_NAME"));
         DMnameText->setCursorPosition(0);
         DMCombo->lineEdit()->setCursorPosition(0);
         LoadLabelLayout(active.num("DM_ID"));
@@ -600,7 +613,7 @@ void DMLabelForm::Command1_Click()
 
 void DMLabelForm::DMCombo_Change()
 {
-    DMnameText->setText(DMCombo->currentText());
+    showActiveName(DMCombo->currentText()); // the combo's guard has passed what was typed
     if (layoutLoaded())
         SaveLabelLayout(shownId(), DMnameText->text());
     MarkLayoutChanged();
@@ -612,10 +625,7 @@ void DMLabelForm::DMCombo_Enter()
         SaveLabelLayout(shownId(), DMnameText->text());
     ClearLayoutChanged();
     ListLabelLayouts();
-    {
-        const QSignalBlocker quiet(DMCombo);
-        DMCombo->setEditText(DMnameText->text());
-    }
+    showComboName(DMnameText->text());
     DMCombo_Change();
 }
 
@@ -624,7 +634,8 @@ void DMLabelForm::DMCombo_Click(int index)
     if (index < 0 || index >= LabelLayoutList.size())
         return;
     const LayoutEntry entry = LabelLayoutList.at(index);
-    DMnameText->setText(entry.Name);
+    showComboName(entry.Name);
+    showActiveName(entry.Name);
     IDText->setText(QString::number(entry.ID));
     DelBtn->setEnabled(true);
     LoadLabelLayout(entry.ID);
@@ -682,7 +693,7 @@ void DMLabelForm::DeleteLabelLayout(qint64& id)
         // The first layout by the list order is now the one in use.
         id = first;
         IDText->setText(QString::number(id));
-        DMnameText->setText(name);
+        showActiveName(name);
     } catch (const db::DbError& e) {
         tellStoreFault(e);
     }

@@ -86,6 +86,10 @@ private:
     // Layouts
     void Form_Load();
     void ListLabelLayouts();
+    // The layout's name as stored (or as the window holds it) in the combo's edit part and
+    // in DMnameText.
+    void showComboName(const QString& name);
+    void showActiveName(const QString& name);
     void LoadActiveLabelLayout();
     bool LoadLabelLayout(qint64 id);
     void PlaceLabelItems();

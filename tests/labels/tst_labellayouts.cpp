@@ -27,6 +27,7 @@ private slots:
     void nullColumnsReadAsTheDesignLayout();
     void helpShowsTheManualPageModal();
     void storeFaultIsToldAndWritesNothing();
+    void storedNameWithLineBreakIsShownAndKeptWhole();
 };
 
 void TestLabelLayouts::freshInstallationOpensOnTheFirstLayout()
@@ -372,6 +373,54 @@ void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
     QVERIFY(Prompt::last().text.contains("no room"));
     const QByteArray log = readFile(app.path("e-mail.log"));
     QVERIFY2(log.contains("INSERT INTO") && log.contains("DMlabel"), log.constData());
+}
+
+void TestLabelLayouts::storedNameWithLineBreakIsShownAndKeptWhole()
+{
+    // A name an older program stored over two lines.
+    const QString name = QStringLiteral("A4 12面\r\n（事務所\t控え）");
+    TestApp app;
+    db::Database another("anotheroption");
+    another.exec("UPDATE DMlabel SET Name = ? WHERE ID = 1", {name});
+    another.exec("UPDATE ACT_DM SET DM_NAME = ?", {name});
+    auto w = openLabels(app.ctx());
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    QCOMPARE(combo->currentText(), name);
+    QCOMPARE(text(w, "DMnameText"), name);
+
+    // An unrelated edit saved keeps the name.
+    child<UpDown>(w, "GyouUpDown")->stepDown();
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QVERIFY(!saveEnabled(w));
+    QCOMPARE(layoutRow(1).num("LENG"), 5);
+    QCOMPARE(layoutRow(1).text("Name"), name);
+    QCOMPARE(activeRow().text("DM_NAME"), name);
+    QCOMPARE(combo->currentText(), name);
+
+    // Picked again from the list after another layout: whole, and stored whole.
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    QCOMPARE(activeRow().num("DM_ID"), 2);
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    QCOMPARE(combo->currentText(), name);
+    QCOMPARE(text(w, "DMnameText"), name);
+    QCOMPARE(layoutRow(1).text("Name"), name);
+    QCOMPARE(activeRow().num("DM_ID"), 1);
+    QCOMPARE(activeRow().text("DM_NAME"), name);
+
+    // Enter in the name lists the layouts again and keeps it.
+    combo->lineEdit()->setFocus();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QCOMPARE(combo->currentText(), name);
+    QCOMPARE(layoutRow(1).text("Name"), name);
+
+    // Typed at its end: the edit is the user's, the rest stays as stored.
+    combo->lineEdit()->end(false);
+    typeText(combo->lineEdit(), QStringLiteral("２"));
+    QCOMPARE(layoutRow(1).text("Name"), name + QStringLiteral("２"));
+    QCOMPARE(activeRow().text("DM_NAME"), name + QStringLiteral("２"));
 }
 
 QTEST_MAIN(TestLabelLayouts)
