@@ -98,6 +98,33 @@ void pickLayout(QWidget* w, const QString& name)
         qFatal("the layout %s was not picked", qPrintable(name));
 }
 
+// Changes the sheet as a user does: a spin step ("columns up", "rows down", "margin up"),
+// a count typed with Enter ("rows 4"), both counts typed with Enter in the rows ("3 x 4"),
+// or another layout picked from the list by its name.
+void changeSheet(QWidget* w, const QString& change)
+{
+    const QStringList words = change.split(' ');
+    const QString what = words.value(0);
+    const QString how = words.value(1);
+    if (words.size() == 2 && (how == QLatin1String("up") || how == QLatin1String("down"))) {
+        const char* spin = what == QLatin1String("columns") ? "RetuUpDown"
+                           : what == QLatin1String("rows")  ? "GyouUpDown"
+                                                            : "LBUpDown_0";
+        auto* button = child<UpDown>(w, spin);
+        how == QLatin1String("up") ? button->stepUp() : button->stepDown();
+    } else if (words.size() == 2 && (what == QLatin1String("columns") || what == QLatin1String("rows"))) {
+        enter(w, what == QLatin1String("columns") ? "RetuText" : "GyouText", how);
+    } else if (words.size() == 3 && how == QLatin1String("x")) {
+        QLineEdit* columns = box(w, "RetuText");
+        columns->setFocus();
+        columns->selectAll();
+        typeText(columns, what);
+        enter(w, "GyouText", words.at(2));
+    } else {
+        pickLayout(w, change);
+    }
+}
+
 void clickRow(QTreeWidget* list, int row)
 {
     QTreeWidgetItem* item = list->topLevelItem(row);
@@ -495,22 +522,7 @@ void TestLabelPrint::sheetChangesKeepEveryRecipient()
     if (onSheet2)
         click(w, "NextBtn");
 
-    if (change == QLatin1String("rows down"))
-        child<UpDown>(w, "GyouUpDown")->stepDown();
-    else if (change == QLatin1String("columns up"))
-        child<UpDown>(w, "RetuUpDown")->stepUp();
-    else if (change == QLatin1String("rows 4"))
-        enter(w, "GyouText", "4");
-    else if (change == QLatin1String("3 x 4")) {
-        QLineEdit* columns = box(w, "RetuText");
-        columns->setFocus();
-        columns->selectAll();
-        typeText(columns, "3");
-        enter(w, "GyouText", "4");
-    } else if (change == QLatin1String("margin up"))
-        child<UpDown>(w, "LBUpDown_0")->stepUp();
-    else
-        pickLayout(w, change);
+    changeSheet(w, change);
 
     QCOMPARE(w->model().count(), labels);
     QCOMPARE(w->model().printStartMode, modeAfter);
@@ -582,7 +594,7 @@ void TestLabelPrint::labelsOffThePaperAreToldAndCounted_data()
     QTest::newRow("3 columns and 8 rows") << "3 x 8" << 3 << 8 << 2 << 6
                                           << QStringLiteral("3列目、7行目、8行目のラベルは用紙に収まらないため、印刷されません。")
                                           << 24 << 2;
-    QTest::newRow("last row 3 mm past the edge") << "rows 3 mm over" << 2 << 6 << 2 << 6 << QString() << 41 << 4;
+    QTest::newRow("last row 3 mm past the edge") << QString() << 2 << 6 << 2 << 6 << QString() << 41 << 4;
 }
 
 void TestLabelPrint::labelsOffThePaperAreToldAndCounted()
@@ -603,21 +615,10 @@ void TestLabelPrint::labelsOffThePaperAreToldAndCounted()
     QCOMPARE(text(w, "DMCombo"), twelve);
     w->takeChosenRecipients(labeltest::recipients(n));
     click(w, "TopBtn");
-    if (change == QLatin1String("columns up"))
-        child<UpDown>(w, "RetuUpDown")->stepUp();
-    else if (change == QLatin1String("columns 3"))
-        enter(w, "RetuText", "3");
-    else if (change == QLatin1String("rows up"))
-        child<UpDown>(w, "GyouUpDown")->stepUp();
-    else if (change == QLatin1String("rows 8"))
-        enter(w, "GyouText", "8");
-    else if (change == QLatin1String("3 x 8")) {
-        enter(w, "RetuText", "3");
-        enter(w, "GyouText", "8");
-    } else {
-        // 24 mm down, six rows of 46 mm: the last row ends at 300 mm of the paper's 297
+    if (change.isEmpty()) // 24 mm down, six rows of 46 mm: the last row ends at 300 mm of the paper's 297
         setGeometry(w, {"2", "6", "24", "22", "18.6", "18.6", "0", "0", "86.4", "46"});
-    }
+    else
+        changeSheet(w, change);
     QCOMPARE(w->model().columns, columns);
     QCOMPARE(w->model().rows, rows);
     const int perSheet = columns * rows;
