@@ -175,15 +175,14 @@ private:
                 terminator.prepend(QLatin1Char('\r'));
             }
         }
-        bool ok = !bytes.contains('\0');
-        if (ok) {
-            if (m_utf8) {
-                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                text = decoder.decode(bytes);
-                ok = !decoder.hasError();
-            } else {
-                text = cp932::decode(bytes, &ok);
-            }
+        // Both decoders keep a NUL byte as U+0000, which the control check below refuses.
+        bool ok = true;
+        if (m_utf8) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            text = decoder.decode(bytes);
+            ok = !decoder.hasError();
+        } else {
+            text = cp932::decode(bytes, &ok);
         }
         if (!ok)
             throw CsvError(QStringLiteral("%1行目の文字をShift-JISとしてもUTF-8としても読めません。").arg(m_line));

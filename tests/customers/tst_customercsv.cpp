@@ -444,6 +444,10 @@ void CustomerCsvTest::files_data()
     QTest::newRow("control bytes") << controls << -1 << "1行目に制御文字があります。" << "";
     QTest::newRow("a control byte in line 3")
         << QByteArray("姓,名\r\n山田,太郎\r\n鈴木,\x07花子\r\n") << -1 << "3行目に制御文字があります。" << "";
+    QTest::newRow("a NUL byte in line 3")
+        << QByteArray("姓,名\r\n山田,太郎\r\n鈴木,") + '\0' + QByteArray("花子\r\n") << -1 << "3行目に制御文字があります。" << "";
+    QTest::newRow("a NUL byte in a Shift-JIS line 3")
+        << sjis("姓,名\r\n髙橋,一郎\r\n") + QByteArray("x,") + '\0' + QByteArray("y\r\n") << -1 << "3行目に制御文字があります。" << "";
     QTest::newRow("lines that fill no field")
         << QByteArray("姓,名,電話番号\r\n,,\r\n山田,太郎\r\n\"\", #NULL# ,\"\"\r\n") << 1
         << "読込みが終了しました。" << "山田";
