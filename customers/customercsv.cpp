@@ -5,7 +5,9 @@
 #include "platform/rowinserter.h"
 #include "platform/safefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace customers {
@@ -217,12 +219,16 @@ ExportOutcome ExportCustomersCsv(const QString& path)
     if (rows.isEmpty())
         return outcome;
     SafeFile file(path);
+    const auto failed = [&] {
+        return CsvError(file.reason() + QLatin1Char('\n') + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                        file.errorString());
+    };
     if (!file.open())
-        throw CsvError(file.errorString());
+        throw failed();
     QByteArray buffer;
     const auto flush = [&] {
         if (!file.write(buffer))
-            throw CsvError(file.errorString());
+            throw failed();
         buffer.clear();
     };
     QStringList header;
@@ -245,7 +251,7 @@ ExportOutcome ExportCustomersCsv(const QString& path)
     }
     flush();
     if (!file.commit())
-        throw CsvError(file.errorString());
+        throw failed();
     outcome.written = true;
     return outcome;
 }

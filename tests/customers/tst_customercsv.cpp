@@ -201,9 +201,10 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
     // a folder that cannot be written into (it does not exist)
     Prompt::queueFileName(app.path("no such folder/顧客.csv"));
     trigger(w, "mnCSVWrite");
-    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n")),
+    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n"
+                                                          "保存先のフォルダがありません。\n")),
              qPrintable(Prompt::last().text));
-    QVERIFY(Prompt::last().text.section('\n', 1).size() > 0);
+    QVERIFY(Prompt::last().text.contains(QDir::toNativeSeparators(app.path("no such folder/顧客.csv"))));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     // over an existing file, the disk full part-way: the old file stays whole
@@ -215,11 +216,17 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
     Prompt::queueAnswer(msg::Yes);
     trigger(w, "mnCSVWrite");
     QCOMPARE(Prompt::asked().size(), 2);
-    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n")));
+    // the cause in the user's words; the log keeps the system's
+    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n"
+                                                          "ディスクの空き容量が足りません。\n")),
+             qPrintable(Prompt::last().text));
+    QVERIFY(!Prompt::last().text.contains("No space"));
     QCOMPARE(readFile(path), QByteArray("old contents\r\n"));
     QCOMPARE(QDir(app.folder()).entryList({"old.csv.*"}, QDir::Files), QStringList());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QVERIFY(readFile(app.path("e-mail.log")).contains("-232"));
+    const QByteArray log = readFile(app.path("e-mail.log"));
+    QVERIFY(log.contains("-232"));
+    QVERIFY2(log.contains("No space left on device"), log.constData());
     w->close();
 }
 
