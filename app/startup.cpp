@@ -17,7 +17,11 @@
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <csignal>
 
 SingleInstance::SingleInstance(const QString& appFolder)
     : m_lock(std::make_unique<QLockFile>(lockPathFor(appFolder)))
@@ -30,20 +34,66 @@ QString SingleInstance::lockPathFor(const QString& appFolder)
     return QDir(appFolder).filePath(QLatin1String(LockFileName));
 }
 
+QString SingleInstance::lockPath() const
+{
+    return m_lock->fileName();
+}
+
 bool SingleInstance::acquire()
 {
-    return m_lock->tryLock(0);
+    m_heldElsewhere = false;
+    if (m_lock->tryLock(0))
+        return true;
+    if (m_lock->error() != QLockFile::LockFailedError)
+        return false; // no permission or another fault: the lock cannot be made
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!m_lock->getLockInfo(&pid, &host, &app)) {
+        // Something stands under the lock's name that names no copy. A copy that has just
+        // made its lock names itself at once: a moment later the name tells.
+        if (m_lock->tryLock(OwnerNameWaitMs))
+            return true;
+        if (m_lock->error() != QLockFile::LockFailedError || !m_lock->getLockInfo(&pid, &host, &app))
+            return false;
+    }
+    m_heldElsewhere = ownerRuns(pid, host, app);
+    return false;
+}
+
+// The copy a lock names runs: a copy on another computer is taken to run (nothing here can
+// tell); on this one the process must live and be the program the lock names. (A lock of
+// a copy that died is taken over by the lock itself where its file can be replaced.)
+bool SingleInstance::ownerRuns(qint64 pid, const QString& host, const QString& app)
+{
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+        return false;
+    QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (running.isEmpty())
+        return true; // the process lives; which program it is cannot be read
+    running.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+    return app.isEmpty() || QFileInfo(running).fileName() == QFileInfo(app).fileName();
 }
 
 bool SingleInstance::heldElsewhere() const
 {
-    return m_lock->error() == QLockFile::LockFailedError;
+    return m_heldElsewhere;
 }
 
 bool CheckSingleInstance(SingleInstance& guard)
 {
-    if (guard.acquire() || !guard.heldElsewhere())
+    if (guard.acquire())
         return true;
+    if (!guard.heldElsewhere()) {
+        // The lock cannot be made (a folder under its name, a file that cannot be replaced):
+        // no other copy is known to run, so this one starts; the log keeps why it holds no
+        // lock.
+        LogError(errcode::InstanceLock,
+                 QStringLiteral("%1 をロックファイルとして作れません。").arg(QDir::toNativeSeparators(guard.lockPath())));
+        return true;
+    }
     Prompt::message(nullptr, QStringLiteral("既にシステムは起動されています。"), msg::OkOnly,
                     QStringLiteral("警告"));
     return false;
@@ -175,12 +225,12 @@ int Main(int argc, char** argv)
 
     // 1. The application folder, and one instance on it.
     const QString folder = ChooseAppFolder(ProgramFolder());
+    SetAppFolder(folder);
     SingleInstance guard(folder);
     if (!CheckSingleInstance(guard))
         return 0;
 
     // 2. The application folder's files and databases.
-    SetAppFolder(folder);
     InstallShippedFiles(ProgramFolder(), folder);
     if (!PrepareDatabases())
         return 1;

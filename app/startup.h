@@ -17,13 +17,20 @@ public:
     explicit SingleInstance(const QString& appFolder);
     bool acquire();
     // After a failed acquire(): true when another copy holds the lock, false when the lock
-    // could not be made at all (which keeps no copy from starting).
+    // could not be made at all (no permission, a folder under its name, a file naming no
+    // copy, or one left by a copy that died that cannot be replaced), which keeps no copy
+    // from starting.
     bool heldElsewhere() const;
+    QString lockPath() const;
     static QString lockPathFor(const QString& appFolder);
     static constexpr const char* LockFileName = "miltea.lock";
+    // How long a lock file that names no copy is given to be named by a copy starting now.
+    static constexpr int OwnerNameWaitMs = 300;
 
 private:
+    static bool ownerRuns(qint64 pid, const QString& host, const QString& app);
     std::unique_ptr<QLockFile> m_lock;
+    bool m_heldElsewhere = false;
 };
 
 // The executable's folder when it is writable, otherwise the per-user data folder.
@@ -41,7 +48,8 @@ bool PrepareDatabases();
 // folders of the program's naming that no project names. Never a folder with anything in it.
 void RemoveLeftovers(const QString& appFolder);
 
-// Refuses a second instance with the documented message; true when this one may go on.
+// Refuses a second instance with the documented message; true when this one may go on,
+// also when the lock cannot be made at all (noted in the error log).
 bool CheckSingleInstance(SingleInstance& guard);
 
 int Main(int argc, char** argv);

@@ -5,7 +5,9 @@
 #include "platform/rowinserter.h"
 #include "platform/safefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace customers {
@@ -175,15 +177,14 @@ private:
                 terminator.prepend(QLatin1Char('\r'));
             }
         }
-        bool ok = !bytes.contains('\0');
-        if (ok) {
-            if (m_utf8) {
-                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                text = decoder.decode(bytes);
-                ok = !decoder.hasError();
-            } else {
-                text = cp932::decode(bytes, &ok);
-            }
+        // Both decoders keep a NUL byte as U+0000, which the control check below refuses.
+        bool ok = true;
+        if (m_utf8) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            text = decoder.decode(bytes);
+            ok = !decoder.hasError();
+        } else {
+            text = cp932::decode(bytes, &ok);
         }
         if (!ok)
             throw CsvError(QStringLiteral("%1行目の文字をShift-JISとしてもUTF-8としても読めません。").arg(m_line));
@@ -218,12 +219,16 @@ ExportOutcome ExportCustomersCsv(const QString& path)
     if (rows.isEmpty())
         return outcome;
     SafeFile file(path);
+    const auto failed = [&] {
+        return CsvError(file.reason() + QLatin1Char('\n') + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                        file.errorString());
+    };
     if (!file.open())
-        throw CsvError(file.errorString());
+        throw failed();
     QByteArray buffer;
     const auto flush = [&] {
         if (!file.write(buffer))
-            throw CsvError(file.errorString());
+            throw failed();
         buffer.clear();
     };
     QStringList header;
@@ -246,7 +251,7 @@ ExportOutcome ExportCustomersCsv(const QString& path)
     }
     flush();
     if (!file.commit())
-        throw CsvError(file.errorString());
+        throw failed();
     outcome.written = true;
     return outcome;
 }

@@ -5,7 +5,7 @@
 // The export writes a header of 17 texts, then one line per customer in table order; every
 // text is quoted with embedded quotes doubled, a stored Null is #NULL# unquoted; each line
 // ends with CR LF. The file is written through SafeFile: a failure leaves an existing file
-// whole.
+// whole, and is told by its cause and the file.
 //
 // The import reads line by line (RFC 4180: a quoted value may hold commas, line breaks and
 // doubled quotes; unquoted values are trimmed and an unquoted #NULL# is empty). The encoding
@@ -20,14 +20,21 @@
 
 namespace customers {
 
-// A file that cannot be read or written, with the cause (and the line, where there is one).
+// A file that cannot be read or written, with the cause (and the line, where there is one)
+// as the user is told it, and as the error log keeps it (the system's words, where they
+// differ).
 class CsvError : public std::runtime_error {
 public:
-    explicit CsvError(const QString& cause) : std::runtime_error(cause.toStdString()), m_cause(cause) {}
+    explicit CsvError(const QString& cause, const QString& logCause = {})
+        : std::runtime_error(cause.toStdString()), m_cause(cause), m_logCause(logCause)
+    {
+    }
     QString cause() const { return m_cause; }
+    QString logCause() const { return m_logCause.isEmpty() ? m_cause : m_logCause; }
 
 private:
     QString m_cause;
+    QString m_logCause;
 };
 
 // The export's header texts.

@@ -1209,17 +1209,15 @@ void M_UserMasterForm::mnCSVWrite_Click()
                != msg::Yes)
         return;
     customers::ExportOutcome outcome;
-    QString failure;
+    const QString failed = QStringLiteral("CSVファイルに書き込めませんでした。");
     try {
         BusyPointer busy;
         outcome = customers::ExportCustomersCsv(path);
     } catch (const customers::CsvError& e) {
-        failure = e.cause();
+        tell(usererr::CsvExport, failed, e.cause(), e.logCause());
+        return;
     } catch (const db::DbError& e) {
-        failure = e.message();
-    }
-    if (!failure.isEmpty()) {
-        tell(usererr::CsvExport, QStringLiteral("CSVファイルに書き込めませんでした。"), failure);
+        tell(usererr::CsvExport, failed, e);
         return;
     }
     Prompt::message(this,

@@ -290,11 +290,11 @@ void PhotoPage::Command10_Click()
     }
     QString why;
     if (!copied) {
-        why = readFailed ? in.errorString() : out.errorString();
+        why = readFailed ? QStringLiteral("元の写真ファイルを読み込めません。") : out.reason();
         out.cancel();
     } else if (!out.commit()) {
         copied = false;
-        why = out.errorString();
+        why = out.reason();
     }
     if (!copied) {
         tellFailure(QStringLiteral("写真ファイルをコピーできませんでした。\n%1\n%2")

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 namespace {
 
@@ -32,8 +33,16 @@ bool isManualPage(const QString& file)
            && info.canonicalFilePath().startsWith(folder + QLatin1Char('/'));
 }
 
+// What the viewer shows in place of a page it does not read: the page's title is the status
+// bar's text.
+QString noticePage(const QString& title, const QString& detail)
+{
+    return QStringLiteral("<html><head><title>%1</title></head><body><h3>%1</h3><p>%2</p></body></html>")
+        .arg(title.toHtmlEscaped(), detail.toHtmlEscaped());
+}
+
 // The page's view: what a page draws in (pictures, style sheets) comes from the MANUAL
-// folder only.
+// folder only; a page over the size the viewer reads is not read.
 class ManualBrowser : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
@@ -44,9 +53,13 @@ public:
         if (!url.isLocalFile())
             return {};
         const QString folder = manualFolder();
-        const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        const QFileInfo info(url.toLocalFile());
+        const QString file = info.canonicalFilePath();
         if (folder.isEmpty() || !file.startsWith(folder + QLatin1Char('/')))
             return {};
+        if (type == QTextDocument::HtmlResource && info.size() > HelpForm::MaxPageBytes)
+            return noticePage(QStringLiteral("ページが大きすぎるため表示できません。"),
+                              QDir::toNativeSeparators(info.absoluteFilePath()));
         return QTextBrowser::loadResource(type, url);
     }
 };
@@ -133,9 +146,8 @@ void HelpForm::Form_Load()
 {
     const QString file = pageFile();
     if (m_page.isEmpty() || !QFileInfo(file).isFile()) {
-        m_doc->setHtml(QStringLiteral("<h3>ページが見つかりません。</h3><p>%1</p>")
-                           .arg(QDir::toNativeSeparators(file).toHtmlEscaped()));
-        m_status->showMessage(QStringLiteral("ページが見つかりません。"));
+        m_doc->setHtml(noticePage(QStringLiteral("ページが見つかりません。"), QDir::toNativeSeparators(file)));
+        m_status->showMessage(m_doc->documentTitle());
         return;
     }
     m_doc->setSource(QUrl::fromLocalFile(file));

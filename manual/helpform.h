@@ -21,6 +21,9 @@ public:
     QString page() const { return m_page; }
     // The file the page stands for.
     QString pageFile() const;
+    // The largest page the viewer reads (a page is read whole while the window waits); a
+    // larger one is not read, and the viewer says so in its place.
+    static constexpr qint64 MaxPageBytes = 2 * 1024 * 1024;
 
 protected:
     void showEvent(QShowEvent* event) override;

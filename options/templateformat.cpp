@@ -341,8 +341,9 @@ bool FormatApplicationTemplate(AppContext& ctx, QWidget* parent)
         return false;
     }
 
-    const auto stop = [&](const QString& where, const QString& cause) {
-        LogError(FormatFault, where + QLatin1Char(' ') + cause);
+    // The cause in the user's words; the log keeps the system's where they differ.
+    const auto stop = [&](const QString& where, const QString& cause, const QString& logCause = {}) {
+        LogError(FormatFault, where + QLatin1Char(' ') + (logCause.isEmpty() ? cause : logCause));
         ShowWarning(QStringLiteral("書式設定ができませんでした。テンプレートは変更していません。\n%1\n%2").arg(where, cause),
                     parent);
         return false;
@@ -355,7 +356,7 @@ bool FormatApplicationTemplate(AppContext& ctx, QWidget* parent)
                         outcome.cause);
         book->save();
     } catch (const xlsx::Error& e) {
-        return stop(QFileInfo(path).fileName(), e.message());
+        return stop(QFileInfo(path).fileName(), e.cause(), e.message());
     }
     ctx.excel.OutputBookPath = path;
     return true;

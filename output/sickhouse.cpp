@@ -139,8 +139,7 @@ void createNew(AppContext& ctx, QWidget* parent)
         book->save(path);
     } catch (const xlsx::Error& e) {
         // a file that cannot be written says why (a full disk, no permission)
-        tellNotMade(path, e.systemError() ? SafeFile::reasonText(e.systemError()) : e.message(), e.message(),
-                    parent);
+        tellNotMade(path, e.cause(), e.message(), parent);
         return;
     } catch (const std::exception& e) {
         tellNotMade(path, QString::fromUtf8(e.what()), QString::fromUtf8(e.what()), parent);

@@ -676,20 +676,29 @@ void Database::transaction(const std::function<void()>& work)
         return;
     }
     QSqlDatabase db = QSqlDatabase::database(conn, false);
-    if (!db.transaction())
-        throw DbError(db.lastError(), path());
+    const auto control = [&](const char* statement) {
+        QSqlQuery q(db);
+        if (!q.exec(QLatin1String(statement)))
+            return q.lastError();
+        return QSqlError();
+    };
+    // The write lock is taken at the start, waiting for another program's write as long as
+    // the connection waits for a busy database. (A transaction that reads first and writes
+    // later would meet that write only at its first write, and fail there at once: SQLite
+    // does not wait for a lock it could deadlock on.)
+    if (const QSqlError err = control("BEGIN IMMEDIATE"); err.isValid())
+        throw DbError(err, path());
     transactionDepth()[conn] = 1;
     try {
         work();
     } catch (...) {
         transactionDepth()[conn] = 0;
-        db.rollback();
+        control("ROLLBACK");
         throw;
     }
     transactionDepth()[conn] = 0;
-    if (!db.commit()) {
-        const QSqlError err = db.lastError();
-        db.rollback();
+    if (const QSqlError err = control("COMMIT"); err.isValid()) {
+        control("ROLLBACK");
         throw DbError(err, path());
     }
 }

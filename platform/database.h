@@ -192,7 +192,9 @@ public:
                           const QVariantList& params = {}) const;
 
     // Runs work inside one transaction: everything or nothing is written. Nested calls
-    // on the same database join the outer transaction.
+    // on the same database join the outer transaction. The transaction holds the write
+    // lock from its start: while another program writes the database it waits, as every
+    // statement does (5 s), before it fails with the cause.
     void transaction(const std::function<void()>& work);
 
     // Creates the file, every declared table and column that is missing, and seeds the

@@ -154,7 +154,17 @@ QString SafeFile::reasonText(int error)
         return QStringLiteral("他のプログラムが使用中です。");
     case EIO:
         return QStringLiteral("ディスクを読み書きできません。");
+    case ENAMETOOLONG:
+        return QStringLiteral("ファイルの名前が長すぎます。");
+    case EINVAL:
+    case EILSEQ:
+        return QStringLiteral("この名前のファイルは作れません。");
+    case EFBIG:
+        return QStringLiteral("ファイルが大きすぎます。");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("開いているファイルが多すぎます。");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return QStringLiteral("ファイルを読み書きできません（エラー番号 %1）。").arg(error);
     }
 }

@@ -21,8 +21,11 @@ public:
     // Flushes to disk, closes and puts the file in place of the target.
     bool commit();
     void cancel();
-    // What failed, with the system's reason ("…: No space left on device").
+    // What failed, with the system's reason ("…: No space left on device"): what the error
+    // log keeps.
     QString errorString() const { return m_error; }
+    // The cause as a user is told it (reasonText of the error).
+    QString reason() const { return reasonText(m_errno); }
     // The system's error number of the failure (ENOSPC, EACCES, …); 0 when none.
     int error() const { return m_errno; }
 
@@ -30,9 +33,11 @@ public:
     // number) when anything failed.
     static bool writeWhole(const QString& path, const QByteArray& data, QString* cause = nullptr,
                            int* error = nullptr);
-    // What a user is told of a system error number, in one short line: a full disk, a
-    // missing permission, a missing folder, a folder in the file's place, a file in use and
-    // a failing disk by name, anything else as the system says it.
+    // What a user is told of a system error number, in one short line in Japanese: a full
+    // disk, a missing permission, a missing folder, a folder in the file's place, a file in
+    // use, a failing disk and a name the disk refuses by name, anything else by its number.
+    // Every file the program writes tells its cause through it; the error log keeps the
+    // system's own words.
     static QString reasonText(int error);
 
     // Tests make a step fail as a full disk would.

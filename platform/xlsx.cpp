@@ -18,6 +18,11 @@
 
 namespace xlsx {
 
+QString Error::cause() const
+{
+    return m_systemError ? SafeFile::reasonText(m_systemError) : m_message;
+}
+
 namespace {
 
 constexpr const char* kRelOfficeDocument =

@@ -33,6 +33,9 @@ public:
     QString message() const { return m_message; }
     // The system's error number when the workbook file could not be written; 0 otherwise.
     int systemError() const { return m_systemError; }
+    // What a user is told: why the file could not be written (SafeFile::reasonText),
+    // otherwise the message.
+    QString cause() const;
 
 private:
     QString m_message;

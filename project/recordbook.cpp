@@ -125,7 +125,7 @@ void SaveKirokuboTitles(const QList<db::Record>& items)
     QString why;
     int error = 0;
     if (!SafeFile::writeWhole(KirokuboTitlesPath(), cp932::encode(text), &why, &error))
-        throw TitleFileError(error ? why + QStringLiteral("\n") + SafeFile::reasonText(error) : why);
+        throw TitleFileError(QStringLiteral("%1 に書き込めません。\n%2").arg(shownPath(), SafeFile::reasonText(error)), why);
 }
 
 QList<db::Record> LoadKirokuboRows(qint64 bId, const QStringList& titles, int* created)

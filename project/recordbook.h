@@ -15,10 +15,18 @@
 #include <stdexcept>
 
 // A title file that cannot be read or written; what() is the cause in the user's words
-// (UTF-8), naming the file.
+// (UTF-8), naming the file; logText() what the error log keeps (the system's words, where
+// there are any).
 struct TitleFileError : std::runtime_error {
-    explicit TitleFileError(const QString& cause) : std::runtime_error(cause.toStdString()) {}
+    explicit TitleFileError(const QString& cause, const QString& logCause = {})
+        : std::runtime_error(cause.toStdString()), m_logCause(logCause)
+    {
+    }
     QString cause() const { return QString::fromUtf8(what()); }
+    QString logText() const { return m_logCause.isEmpty() ? cause() : m_logCause; }
+
+private:
+    QString m_logCause;
 };
 
 // AppFolder/kirokubo_tl.ini

@@ -332,7 +332,7 @@ void P_KirokuboForm::loadBook()
         LoadKirokuboTitles(titles);
         context().project.KirokuboTitles = titles;
     } catch (const TitleFileError& e) {
-        LogError(SheetLoadError, e.cause());
+        LogError(SheetLoadError, e.logText());
         Prompt::message(this, e.cause() + QStringLiteral("\n項目名はこれまでのものを使います。"),
                         msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
     }
@@ -452,7 +452,7 @@ bool P_KirokuboForm::SaveRecordBook()
     try {
         SaveKirokuboTitles(book);
     } catch (const TitleFileError& e) {
-        LogError(SheetSaveError, e.cause());
+        LogError(SheetSaveError, e.logText());
         Prompt::message(this, QStringLiteral("項目名のファイルを保存できませんでした。\n%1").arg(e.cause()),
                         msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
     }

@@ -11,15 +11,20 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QSysInfo>
 #include <QTest>
 
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
     void secondInstanceIsRefused();
+    void lockThatCannotBeMadeDoesNotStopTheStart_data();
+    void lockThatCannotBeMadeDoesNotStopTheStart();
     void programFolderIsNotSteeredByTheEnvironment();
     void askYesNo_data();
     void askYesNo();
@@ -67,6 +72,54 @@ void StartupTest::secondInstanceIsRefused()
     SingleInstance fourth(other.path());
     QVERIFY(CheckSingleInstance(fourth));
     QCOMPARE(Prompt::asked().size(), 1);
+}
+
+void StartupTest::lockThatCannotBeMadeDoesNotStopTheStart_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("a folder in its place") << "folder";
+    QTest::newRow("a file naming no copy") << "nameless";
+    QTest::newRow("left by a copy that died, immutable") << "immutable";
+    QTest::newRow("left by a copy that died") << "dead";
+}
+
+// No copy runs: the start goes on, and never says that one does.
+void StartupTest::lockThatCannotBeMadeDoesNotStopTheStart()
+{
+    QFETCH(QString, lock);
+    TestApp app(false);
+    const QString path = app.path("miltea.lock");
+    // a process that has ended: its number names no running copy
+    QProcess gone;
+    gone.start("sleep", {"60"});
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    gone.kill();
+    QVERIFY(gone.waitForFinished());
+    const QByteArray deadCopy = QByteArray::number(pid) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    if (lock == "folder")
+        QVERIFY(QDir(app.folder()).mkdir("miltea.lock"));
+    else
+        writeFile(path, lock == "nameless" ? QByteArray() : deadCopy);
+    if (lock == "immutable" && QProcess::execute("chattr", {"+i", path}) != 0)
+        QSKIP("files cannot be made immutable here");
+    const auto mutableAgain = qScopeGuard([&] {
+        if (lock == "immutable")
+            QProcess::execute("chattr", {"-i", path});
+    });
+
+    SingleInstance guard(app.folder());
+    QVERIFY(CheckSingleInstance(guard));
+    QCOMPARE(Prompt::asked().size(), 0);
+    if (lock == "dead") { // taken over: a second start on the same data is refused
+        SingleInstance second(app.folder());
+        QVERIFY(!CheckSingleInstance(second));
+        QCOMPARE(Prompt::last().text, QStringLiteral("既にシステムは起動されています。"));
+        return;
+    }
+    // the log says why this copy holds no lock
+    const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+    QVERIFY2(log.contains(QStringLiteral("エラーコード：-303")) && log.contains("miltea.lock"), qPrintable(log));
 }
 
 void StartupTest::programFolderIsNotSteeredByTheEnvironment()

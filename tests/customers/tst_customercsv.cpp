@@ -201,9 +201,10 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
     // a folder that cannot be written into (it does not exist)
     Prompt::queueFileName(app.path("no such folder/顧客.csv"));
     trigger(w, "mnCSVWrite");
-    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n")),
+    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n"
+                                                          "保存先のフォルダがありません。\n")),
              qPrintable(Prompt::last().text));
-    QVERIFY(Prompt::last().text.section('\n', 1).size() > 0);
+    QVERIFY(Prompt::last().text.contains(QDir::toNativeSeparators(app.path("no such folder/顧客.csv"))));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     // over an existing file, the disk full part-way: the old file stays whole
@@ -215,11 +216,17 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
     Prompt::queueAnswer(msg::Yes);
     trigger(w, "mnCSVWrite");
     QCOMPARE(Prompt::asked().size(), 2);
-    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n")));
+    // the cause in the user's words; the log keeps the system's
+    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n"
+                                                          "ディスクの空き容量が足りません。\n")),
+             qPrintable(Prompt::last().text));
+    QVERIFY(!Prompt::last().text.contains("No space"));
     QCOMPARE(readFile(path), QByteArray("old contents\r\n"));
     QCOMPARE(QDir(app.folder()).entryList({"old.csv.*"}, QDir::Files), QStringList());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QVERIFY(readFile(app.path("e-mail.log")).contains("-232"));
+    const QByteArray log = readFile(app.path("e-mail.log"));
+    QVERIFY(log.contains("-232"));
+    QVERIFY2(log.contains("No space left on device"), log.constData());
     w->close();
 }
 
@@ -444,6 +451,10 @@ void CustomerCsvTest::files_data()
     QTest::newRow("control bytes") << controls << -1 << "1行目に制御文字があります。" << "";
     QTest::newRow("a control byte in line 3")
         << QByteArray("姓,名\r\n山田,太郎\r\n鈴木,\x07花子\r\n") << -1 << "3行目に制御文字があります。" << "";
+    QTest::newRow("a NUL byte in line 3")
+        << QByteArray("姓,名\r\n山田,太郎\r\n鈴木,") + '\0' + QByteArray("花子\r\n") << -1 << "3行目に制御文字があります。" << "";
+    QTest::newRow("a NUL byte in a Shift-JIS line 3")
+        << sjis("姓,名\r\n髙橋,一郎\r\n") + QByteArray("x,") + '\0' + QByteArray("y\r\n") << -1 << "3行目に制御文字があります。" << "";
     QTest::newRow("lines that fill no field")
         << QByteArray("姓,名,電話番号\r\n,,\r\n山田,太郎\r\n\"\", #NULL# ,\"\"\r\n") << 1
         << "読込みが終了しました。" << "山田";

@@ -5,6 +5,7 @@
 #include "mainwindow/photopage.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 #include "platform/twips.h"
 #include "project/projectstore.h"
 
@@ -419,9 +420,21 @@ void PhotoPageTest::addPictureFailuresAreTold()
     Prompt::queueFileName(source);
     Prompt::queueAnswer(msg::Yes);
     click(page, "Command10");
-    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("写真ファイルをコピーできませんでした。")));
+    const QString copyFailed = QStringLiteral("写真ファイルをコピーできませんでした。\n%1\n")
+                                   .arg(QDir::toNativeSeparators(app.path("PHOTOFLD1/IMG_002.jpg")));
+    QCOMPARE(Prompt::last().text, copyFailed + QStringLiteral("同じ名前のフォルダがあります。"));
     QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
     QVERIFY(QFileInfo(app.path("PHOTOFLD1/IMG_002.jpg")).isDir());
+
+    // the disk is full
+    QDir(app.path("PHOTOFLD1/IMG_002.jpg")).removeRecursively();
+    SafeFile::setFaultForTests(SafeFile::Fault::Write);
+    Prompt::queueFileName(source);
+    click(page, "Command10");
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
+    QCOMPARE(Prompt::last().text, copyFailed + QStringLiteral("ディスクの空き容量が足りません。"));
+    QVERIFY(!QFileInfo::exists(app.path("PHOTOFLD1/IMG_002.jpg")));
+    QCOMPARE(QDir(app.path("PHOTOFLD1")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void PhotoPageTest::addPictureAlreadyInFolder()

@@ -42,6 +42,8 @@ private slots:
     void viewerFollowsOnlyManualPages_data();
     void viewerFollowsOnlyManualPages();
     void viewerMissingPage();
+    void viewerRefusesAPageTooLarge_data();
+    void viewerRefusesAPageTooLarge();
     void viewerKeepsItsMinimumSize();
     void fileGoesToTheDesktopAsOneUrl();
     void urls_data();
@@ -145,6 +147,51 @@ void HelpBrowserTest::viewerMissingPage()
     });
     ShowManualPage(app.ctx(), "\\MANUAL\\nothing.html");
     QVERIFY(shown);
+    QCOMPARE(Prompt::asked().size(), 0);
+}
+
+void HelpBrowserTest::viewerRefusesAPageTooLarge_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("over the size, opened") << HelpForm::MaxPageBytes + 1 << false;
+    QTest::newRow("over the size, through a link") << 17 * qint64(1024 * 1024) << true;
+    QTest::newRow("at the size") << HelpForm::MaxPageBytes << false;
+}
+
+// A page over the size the viewer reads is not read at all: the viewer says so in place of
+// the page, at once.
+void HelpBrowserTest::viewerRefusesAPageTooLarge()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(bool, throughLink);
+    TestApp app(false);
+    QByteArray page = QStringLiteral("<html><head><title>大きなページ</title></head><body><p>始め</p>").toUtf8();
+    const QByteArray tail = "</body></html>";
+    const QByteArray line = QStringLiteral("<p>説明の行です。</p>\n").toUtf8();
+    page.reserve(bytes);
+    while (page.size() + line.size() + tail.size() <= bytes)
+        page += line;
+    page += QByteArray(bytes - page.size() - tail.size(), ' ') + tail;
+    QCOMPARE(page.size(), bytes);
+    writeFile(app.path("MANUAL/big.html"), page);
+    writeFile(app.path("MANUAL/index.html"),
+              QStringLiteral("<html><head><title>目次</title></head><body>目次です</body></html>").toUtf8());
+    HelpForm form(app.ctx());
+    form.SetHtml(throughLink ? "\\MANUAL\\index.html" : "\\MANUAL\\big.html");
+    form.show();
+    auto* doc = form.findChild<QTextBrowser*>("Doc1");
+    if (throughLink)
+        emit doc->anchorClicked(QUrl("big.html"));
+    const QString tooLarge = QStringLiteral("ページが大きすぎるため表示できません。");
+    if (bytes <= HelpForm::MaxPageBytes) {
+        QCOMPARE(doc->documentTitle(), QStringLiteral("大きなページ"));
+        return;
+    }
+    QVERIFY(!doc->toPlainText().contains(QStringLiteral("始め")));
+    QVERIFY2(doc->toPlainText().contains(tooLarge), qPrintable(doc->toPlainText()));
+    QVERIFY(doc->toPlainText().contains(QDir::toNativeSeparators(app.path("MANUAL/big.html"))));
+    QCOMPARE(form.findChild<QStatusBar*>("StatusBar1")->currentMessage(), tooLarge);
     QCOMPARE(Prompt::asked().size(), 0);
 }
 

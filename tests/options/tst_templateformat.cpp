@@ -9,6 +9,8 @@
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/safefile.h"
+#include "platform/cp932.h"
 #include "platform/windowregistry.h"
 #include "platform/xlsx.h"
 
@@ -79,6 +81,7 @@ private slots:
     void groupFourAndColourZeroChangeNothing();
     void valuesTheTableLacksReadAsShipped();
     void missingTemplate();
+    void fullDiskIsToldInJapanese();
     void libreOfficeReadsTheFormatting();
 
 private:
@@ -428,6 +431,26 @@ void TemplateFormatTest::missingTemplate()
     QCOMPARE(Prompt::last().text, QStringLiteral("必要とするシステムファイルが存在しません。"));
     QCOMPARE(Prompt::last().title, kWarning);
     QVERIFY(!QFile::exists(ApplicationTemplatePath()));
+}
+
+// The template cannot be written: the cause in the user's words, the system's in the log.
+void TemplateFormatTest::fullDiskIsToldInJapanese()
+{
+    TestApp app;
+    const QString tmpl = ApplicationTemplatePath();
+    QVERIFY(QFile::copy(shippedTemplate(), tmpl));
+    QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = readFile(tmpl);
+    SafeFile::setFaultForTests(SafeFile::Fault::Flush);
+    const bool formatted = FormatApplicationTemplate(app.ctx(), nullptr);
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
+    QVERIFY(!formatted);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("書式設定ができませんでした。テンプレートは変更していません。\n"
+                                                 "確認申請.xlsx\nディスクの空き容量が足りません。"));
+    QCOMPARE(readFile(tmpl), before);
+    const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+    QVERIFY2(log.contains("No space left on device"), qPrintable(log));
 }
 
 void TemplateFormatTest::libreOfficeReadsTheFormatting()

@@ -1,10 +1,12 @@
 // The one save of a window's record: only the differing columns, compared by kind; the
 // main window's rule for another user's edits; a missing row; a failing write.
 #include "support/testapp.h"
+#include "support/writelockholder.h"
 
 #include "platform/database.h"
 #include "platform/recordsave.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -67,6 +69,8 @@ private slots:
     void missingRowIsReported();
     void failingWriteLeavesTheRowsAsTheyWere_data();
     void failingWriteLeavesTheRowsAsTheyWere();
+    void saveWaitsForAnotherProgramsWrite_data();
+    void saveWaitsForAnotherProgramsWrite();
 };
 
 void RecordSaveTest::onlyDifferingColumnsAreWritten_data()
@@ -228,6 +232,44 @@ void RecordSaveTest::failingWriteLeavesTheRowsAsTheyWere()
     QCOMPARE(db::saveRows(rows.db, {request(first), request(second, {}, 8)}).status,
              db::SaveOutcome::Saved);
     QCOMPARE(rows.row(7)->text("Txt"), QStringLiteral("first edited"));
+}
+
+void RecordSaveTest::saveWaitsForAnotherProgramsWrite_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("let go within the wait") << 1000 << true;
+    QTest::newRow("held beyond the wait") << 60000 << false;
+}
+
+// Another program writes the database: the save, which reads the row before it writes,
+// waits for the write lock as long as the program waits for a busy database (5 s), and
+// tells the cause in Japanese when the lock stays.
+void RecordSaveTest::saveWaitsForAnotherProgramsWrite()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, saved);
+    TestApp app;
+    Rows rows;
+    db::Record values = rows.record(7);
+    values.set("Txt", "typed");
+    WriteLockHolder other(rows.db.path(), holdMs);
+    QVERIFY(other.held());
+    QElapsedTimer waited;
+    waited.start();
+    const db::SaveOutcome outcome = db::saveRow(rows.db, request(values, {"Txt"}));
+    const qint64 elapsed = waited.elapsed();
+    other.letGo();
+    if (saved) {
+        QVERIFY2(outcome.ok(), qPrintable(outcome.cause));
+        QVERIFY(other.lettingGo());
+        QCOMPARE(rows.row(7)->text("Txt"), QStringLiteral("typed"));
+        return;
+    }
+    QCOMPARE(outcome.status, db::SaveOutcome::Failed);
+    QCOMPARE(outcome.cause, QStringLiteral("他のプログラムが使用中です。"));
+    QVERIFY2(elapsed >= 4900, qPrintable(QString::number(elapsed)));
+    QCOMPARE(rows.row(7)->text("Txt"), QStringLiteral("abc"));
 }
 
 QTEST_MAIN(RecordSaveTest)

@@ -90,8 +90,10 @@ void SafeFileTest::failureKeepsPrevious()
             items[0].set("F_STR01", QStringLiteral("新しい題"));
             try {
                 SaveKirokuboTitles(items);
-            } catch (const std::exception& e) {
-                return QString::fromUtf8(e.what());
+            } catch (const TitleFileError& e) {
+                // told in the user's words, logged in the system's
+                return e.cause().contains(QStringLiteral("ディスクの空き容量が足りません。")) ? e.logText()
+                                                                                              : e.cause();
             }
             return QString();
         };

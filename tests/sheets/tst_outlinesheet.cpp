@@ -11,17 +11,17 @@
 #include "sheets/outline/p_gaiyouform.h"
 
 #include "support/tabwalk.h"
+#include "support/writelockholder.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <optional>
 
 using rowsheet::chooseTab;
 using rowsheet::isClosed;
@@ -174,6 +174,7 @@ private slots:
     void savesIntoTheProjectItWasOpenedFor();
     void saveThatCannotWrite_data();
     void saveThatCannotWrite();
+    void saveWaitsForAnotherProgramsWrite();
     void loadThatFailsKeepsTheRowSafe();
     void pastedLineBreaksAreNotStored();
 };
@@ -598,7 +599,8 @@ void OutlineSheetTest::saveThatCannotWrite_data()
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("told");
     QTest::newRow("read-only") << "read-only" << QStringLiteral("登録できませんでした。");
-    QTest::newRow("locked by another program") << "locked" << QStringLiteral("登録できませんでした。");
+    QTest::newRow("locked by another program")
+        << "locked" << QStringLiteral("登録できませんでした。\n他のプログラムが使用中です。");
     QTest::newRow("no row for the project") << "no row" << QStringLiteral("物件が見つかりません。");
 }
 
@@ -618,14 +620,12 @@ void OutlineSheetTest::saveThatCannotWrite()
     typeInto(sheet, "Name2", QStringLiteral("田中"));
     typeInto(sheet, "Fax1", "-0");
 
-    const QString other = QStringLiteral("miltea-test-other");
+    std::optional<WriteLockHolder> other;
     if (cause == "read-only") {
         kakunin.exec("PRAGMA query_only = 1");
     } else if (cause == "locked") {
-        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", other);
-        holder.setDatabaseName(kakunin.path());
-        QVERIFY(holder.open());
-        QVERIFY(QSqlQuery(holder).exec("BEGIN IMMEDIATE"));
+        other.emplace(kakunin.path(), 60000); // longer than the save waits
+        QVERIFY(other->held());
     }
     QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
     QCOMPARE(Prompt::asked().size(), 1);
@@ -638,14 +638,7 @@ void OutlineSheetTest::saveThatCannotWrite()
     }
     if (cause == "read-only")
         kakunin.exec("PRAGMA query_only = 0");
-    if (cause == "locked") {
-        {
-            QSqlDatabase holder = QSqlDatabase::database(other);
-            QSqlQuery(holder).exec("ROLLBACK");
-            holder.close();
-        }
-        QSqlDatabase::removeDatabase(other);
-    }
+    other.reset();
     if (cause != "no row") { // once the file can be written, 適用 writes the edits
         QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
         QCOMPARE(Prompt::asked().size(), 1);
@@ -653,6 +646,21 @@ void OutlineSheetTest::saveThatCannotWrite()
         QCOMPARE(o.row(o.a)->text("Name2"), QStringLiteral("Name2の値田中"));
         QCOMPARE(o.row(o.a)->text("Fax1"), QStringLiteral("Fax1の値-0"));
     }
+}
+
+// Another program writes the database for a moment: 適用 waits for it and saves.
+void OutlineSheetTest::saveWaitsForAnotherProgramsWrite()
+{
+    Office o;
+    QPointer<P_GaiyouForm> sheet = openSheet(o.app.ctx());
+    typeInto(sheet, "Name2", QStringLiteral("田中"));
+    WriteLockHolder other(db::Database("kakunin").path(), 1000);
+    QVERIFY(other.held());
+    QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
+    QVERIFY(other.lettingGo());
+    QCOMPARE(Prompt::asked().size(), 0);
+    QVERIFY(!applyOf(sheet)->isEnabled());
+    QCOMPARE(o.row(o.a)->text("Name2"), QStringLiteral("Name2の値田中"));
 }
 
 void OutlineSheetTest::loadThatFailsKeepsTheRowSafe()

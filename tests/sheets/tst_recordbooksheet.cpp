@@ -474,7 +474,14 @@ void RecordBookSheetTest::saveFailures()
             QCOMPARE(after[k].text("F_STR01"), before[k].text("F_STR01"));
     }
     QCOMPARE(box(sheet, "NaiyouText", 0)->text(), QStringLiteral("見積済"));
-    QVERIFY(cp932::decode(readFile(o.app.path("e-mail.log"))).contains(QStringLiteral("エラーコード")));
+    const QString log = cp932::decode(readFile(o.app.path("e-mail.log")));
+    QVERIFY(log.contains(QStringLiteral("エラーコード")));
+    if (fault == "disk") { // the cause in the user's words, the system's in the log only
+        QCOMPARE(Prompt::last().text, QStringLiteral("項目名のファイルを保存できませんでした。\n%1 に書き込めません。\n"
+                                                     "ディスクの空き容量が足りません。")
+                                          .arg(QDir::toNativeSeparators(KirokuboTitlesPath())));
+        QVERIFY2(log.contains("No space left on device"), qPrintable(log));
+    }
 }
 
 void RecordBookSheetTest::openingFailures()
