@@ -1,19 +1,23 @@
 #include "forms/layouttable.h"
 
+#include "forms/combotexts.h"
 #include "forms/recordbinder.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -76,6 +80,43 @@ void placeTwips(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(inPixels(QRect(left, top, width, height)));
 }
+
+// The style of every frame: its title's room is as wide as the title is drawn. The common
+// styles measure a title by the ink of its glyphs, which stops short of the advance of a
+// last wide bracket (「】」), and the title is clipped to that room.
+class WholeTitleStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        QRect r = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control != CC_GroupBox || sub != SC_GroupBoxLabel)
+            return r;
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (!box || box->text.isEmpty())
+            return r;
+        const int whole = option->fontMetrics.horizontalAdvance(box->text) + 2;
+        if (whole <= r.width())
+            return r;
+        if (option->direction == Qt::RightToLeft)
+            r.setLeft(r.right() + 1 - whole);
+        else
+            r.setWidth(whole);
+        return r;
+    }
+
+    static QStyle* instance()
+    {
+        static QPointer<QStyle> style;
+        if (!style) {
+            style = new WholeTitleStyle;
+            style->setParent(QCoreApplication::instance());
+        }
+        return style;
+    }
+};
 
 } // namespace
 
@@ -323,6 +364,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     if (piece.hidden)
         w->hide();
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        ShowTextsWhole(combo);
         if (m_style.comboChars > 0) {
             combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             combo->setMinimumContentsLength(m_style.comboChars);
@@ -481,6 +523,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
     if (boxed) {
         auto* group = new QGroupBox(frame.title, page);
         group->setObjectName(frame.name);
+        group->setStyle(WholeTitleStyle::instance());
         if (m_style.titleColour.isValid()) {
             m_inside = page->palette().color(QPalette::WindowText);
             QPalette p = group->palette();

@@ -1,5 +1,5 @@
 // Every window a user sees, opened on a small office: it must fit a 1366×768 screen with its
-// frame, and when MILTEA_SCREENS_DIR names a folder its picture is saved there as
+// frame and show every frame's title whole, and when MILTEA_SCREENS_DIR names a folder its picture is saved there as
 // <window class>.png (for comparing the windows before and after a change of their layout).
 #include "mainwindow/mainwindowfixture.h"
 
@@ -40,8 +40,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryFile>
 
@@ -154,6 +156,31 @@ void settle(QWidget* w)
     if (!QTest::qWaitForWindowExposed(w))
         qWarning("%s was not shown", w->metaObject()->className());
     QCoreApplication::processEvents();
+}
+
+// The frames of the window whose title is drawn cut: the title, in the font it is drawn with,
+// is wider than the room the style gives it (and is clipped to that room).
+QStringList cutTitles(QWidget* w)
+{
+    QStringList cut;
+    for (QGroupBox* box : w->findChildren<QGroupBox*>()) {
+        if (box->title().isEmpty())
+            continue;
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.textAlignment = box->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (box->isCheckable())
+            option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        if (box->isFlat())
+            option.features |= QStyleOptionFrame::Flat;
+        const QRect room = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        const int width = QFontMetrics(box->font()).horizontalAdvance(box->title());
+        if (width > room.width())
+            cut << QStringLiteral("%1 (%2 in %3)").arg(box->title()).arg(width).arg(room.width());
+    }
+    return cut;
 }
 
 } // namespace
@@ -285,6 +312,8 @@ void WindowScreensTest::windowFitsTheScreen()
     if (DoNotFitYet.contains(r.name))
         QEXPECT_FAIL("", qPrintable(size), Continue);
     QVERIFY2(drawn.width() <= WorkArea.width() && drawn.height() <= WorkArea.height(), qPrintable(size));
+    const QStringList cut = cutTitles(w);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
 // The screen is the smallest one the program is used on (the offscreen platform's own is
