@@ -1,5 +1,7 @@
 #include "platform/prompt.h"
 
+#include "platform/filedialog.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -163,7 +165,8 @@ QString Prompt::openFileName(QWidget* parent, const QString& caption, const QStr
     s.dialogs << caption;
     if (s.testMode)
         return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    const auto dialog = MakeFileDialog(parent, caption, dir, filter, FileDialogKind::Open);
+    return ChooseFiles(*dialog).value(0);
 }
 
 QStringList Prompt::openFileNames(QWidget* parent, const QString& caption, const QString& dir,
@@ -173,7 +176,8 @@ QStringList Prompt::openFileNames(QWidget* parent, const QString& caption, const
     s.dialogs << caption;
     if (s.testMode)
         return s.fileLists.isEmpty() ? QStringList() : s.fileLists.dequeue();
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    const auto dialog = MakeFileDialog(parent, caption, dir, filter, FileDialogKind::OpenMany);
+    return ChooseFiles(*dialog);
 }
 
 QString Prompt::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
@@ -183,9 +187,8 @@ QString Prompt::saveFileName(QWidget* parent, const QString& caption, const QStr
     s.dialogs << caption;
     if (s.testMode)
         return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
-    return QFileDialog::getSaveFileName(
-        parent, caption, dir, filter, nullptr,
-        confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+    const auto dialog = MakeFileDialog(parent, caption, dir, filter, FileDialogKind::Save, confirmOverwrite);
+    return ChooseFiles(*dialog).value(0);
 }
 
 std::optional<QColor> Prompt::color(QWidget* parent, const QColor& initial)
