@@ -1,6 +1,7 @@
 #include "platform/prompt.h"
 
 #include "platform/filedialog.h"
+#include "platform/fontdialog.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -21,6 +22,7 @@ struct State {
     QQueue<QStringList> fileLists;
     QQueue<std::optional<QColor>> colors;
     QQueue<std::optional<QFont>> fonts;
+    QFont fontAsked;
     QQueue<std::optional<QString>> secrets;
     QList<PromptRecord> asked;
     QStringList dialogs;
@@ -207,12 +209,19 @@ std::optional<QFont> Prompt::font(QWidget* parent, const QFont& initial)
 {
     State& s = state();
     s.dialogs << "font";
+    s.fontAsked = initial;
     if (s.testMode)
         return s.fonts.isEmpty() ? std::nullopt : s.fonts.dequeue();
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok)
+    const auto dialog = MakeFontDialog(parent, initial);
+    if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
+    QFont f = dialog->selectedFont();
+    // a family left as it was comes back by the names it was asked with
+    if (f.family() == FontDialogStart(initial).family())
+        f.setFamilies(initial.families());
+    // and a size left as it was as asked (the dialog lists whole points)
+    if (initial.pointSizeF() > 0 && f.pointSize() == qRound(initial.pointSizeF()))
+        f.setPointSizeF(initial.pointSizeF());
     return f;
 }
 
@@ -291,6 +300,11 @@ QStringList Prompt::askedDialogs()
     return state().dialogs;
 }
 
+QFont Prompt::askedFont()
+{
+    return state().fontAsked;
+}
+
 PromptRecord Prompt::last()
 {
     return state().asked.isEmpty() ? PromptRecord() : state().asked.last();
@@ -312,4 +326,5 @@ void Prompt::reset()
     s.secrets.clear();
     s.asked.clear();
     s.dialogs.clear();
+    s.fontAsked = QFont();
 }
