@@ -12,6 +12,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// Programs in `bin`, which becomes the whole PATH: each a shell script of the lines `script`
+// gives for its name.
+void putOnPath(const QTemporaryDir& bin, const QStringList& names, const std::function<QByteArray(const QString&)>& script)
+{
+    for (const QString& name : names) {
+        writeFile(bin.filePath(name), "#!/bin/sh\n" + script(name));
+        QFile::setPermissions(bin.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", bin.path().toLocal8Bit());
+}
+
+} // namespace
+
 class SpreadsheetOpenerTest : public QObject {
     Q_OBJECT
 private slots:
@@ -65,14 +80,7 @@ void SpreadsheetOpenerTest::opensWithTheFirstThatWorks()
     QFETCH(QString, started);
 
     QTemporaryDir bin;
-    for (const QString& name : onPath) {
-        QFile exe(bin.filePath(name));
-        QVERIFY(exe.open(QIODevice::WriteOnly));
-        exe.write("#!/bin/sh\nexit 0\n");
-        exe.close();
-        exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    qputenv("PATH", bin.path().toLocal8Bit());
+    putOnPath(bin, onPath, [](const QString&) { return QByteArray("exit 0\n"); });
 
     QTemporaryDir work;
     // a name with blanks and Japanese stays one argument
@@ -126,15 +134,10 @@ void SpreadsheetOpenerTest::hearsWhatEndsInFailure()
     QFETCH(QStringList, onPath);
     QFETCH(QStringList, tried);
     QTemporaryDir bin;
-    for (const QString& name : onPath) {
-        QFile exe(bin.filePath(name));
-        QVERIFY(exe.open(QIODevice::WriteOnly));
-        exe.write("#!/bin/sh\necho \"$0 $*\" >> \"${0%/*}/started\"\n");
-        exe.write(name == "xdg-open" ? "exit 4\n" : "echo 'Unspecified Application Error' >&2\nexit 1\n");
-        exe.close();
-        exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    qputenv("PATH", bin.path().toLocal8Bit());
+    putOnPath(bin, onPath, [](const QString& name) {
+        return "echo \"$0 $*\" >> \"${0%/*}/started\"\n"
+               + QByteArray(name == "xdg-open" ? "exit 4\n" : "echo 'Unspecified Application Error' >&2\nexit 1\n");
+    });
     QTemporaryDir work;
     const QString file = work.filePath(QStringLiteral("確認 申請書.xlsx"));
     QFile(file).open(QIODevice::WriteOnly);
