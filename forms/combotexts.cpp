@@ -25,13 +25,13 @@ public:
     explicit WholeTexts(QComboBox* combo) : QObject(combo), m_combo(combo)
     {
         setObjectName(QStringLiteral("WholeTexts"));
-        // a text the window sets (the edit part is the list's: the list holds the focus)
-        const auto set = [this] {
-            if (QLineEdit* edit = m_combo->lineEdit(); edit && !m_combo->hasFocus())
-                edit->home(false);
-        };
-        connect(combo, &QComboBox::editTextChanged, this, set);
-        connect(combo, &QComboBox::currentIndexChanged, this, set);
+        // a text set by the window or by a pick, not typed (a text set is no edit of the box's);
+        // heard from the edit part itself, whose signals a window's load does not block
+        if (QLineEdit* edit = combo->lineEdit())
+            connect(edit, &QLineEdit::textChanged, this, [edit] {
+                if (!edit->isModified())
+                    edit->home(false);
+            });
         connect(combo, &QComboBox::activated, this, [this] {
             if (QLineEdit* edit = m_combo->lineEdit(); edit && lacksRoom(edit))
                 edit->home(false);
