@@ -166,8 +166,11 @@ private:
             }
             font.setLetterSpacing(QFont::PercentageSpacing, qMax(spacing, Closest));
         }
-        if (font.letterSpacing() == m_widget->font().letterSpacing()
-            && font.letterSpacingType() == m_widget->font().letterSpacingType())
+        // a font at its letters' own advance is left as the window set it (nothing is set on it)
+        const QFont& now = m_widget->font();
+        const bool closer = now.letterSpacingType() == QFont::PercentageSpacing && now.letterSpacing() > 0
+                            && now.letterSpacing() < 100;
+        if (width <= room ? !closer : (closer && now.letterSpacing() == font.letterSpacing()))
             return;
         m_fitting = true;
         m_widget->setFont(font);
