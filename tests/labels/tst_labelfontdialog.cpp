@@ -2,10 +2,14 @@
 // size, in Japanese.
 #include "labelfixture.h"
 
+#include "app/application.h"
 #include "platform/fontdialog.h"
 
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -14,6 +18,7 @@ using labeltest::openLabels;
 class LabelFontDialogTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY2(InstallJapaneseDesktop(), "Qt's Japanese translations are installed"); }
     void opensOnTheItemsFont_data();
     void opensOnTheItemsFont();
 };
@@ -50,6 +55,12 @@ void LabelFontDialogTest::opensOnTheItemsFont()
     // the dialog starts on the font that draws the item, at its size, its texts in Japanese
     const auto dialog = MakeFontDialog(nullptr, asked);
     const QFont start = dialog->currentFont();
+    // its picture, where MILTEA_SCREENS_DIR names a folder for the windows' pictures
+    if (const QString pictures = qEnvironmentVariable("MILTEA_SCREENS_DIR"); !pictures.isEmpty()) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(dialog->grab().save(QDir(pictures).filePath(QStringLiteral("QFontDialog-%1.png").arg(item))));
+    }
     // (a family the desktop lists by the item's name, else the one that draws the item)
     const QString drawn = QFontInfo(label->font()).family();
     QVERIFY2(start.family() == drawn || label->font().families().contains(start.family()),
@@ -58,6 +69,14 @@ void LabelFontDialogTest::opensOnTheItemsFont()
     QStringList shown;
     for (QLineEdit* edit : dialog->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
         shown << edit->text();
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        shown << label->text();
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        shown << button->text();
+    for (QGroupBox* box : dialog->findChildren<QGroupBox*>())
+        shown << box->title();
+    for (QComboBox* box : dialog->findChildren<QComboBox*>())
+        shown << box->currentText();
     const QList<QListView*> lists = dialog->findChildren<QListView*>(Qt::FindDirectChildrenOnly);
     QVERIFY(lists.size() >= 2);
     for (int r = 0; r < lists[1]->model()->rowCount(); ++r) {
@@ -65,7 +84,8 @@ void LabelFontDialogTest::opensOnTheItemsFont()
         shown << qobject_cast<QStyledItemDelegate*>(lists[1]->itemDelegate())->displayText(style.data(), QLocale());
     }
     for (const QString& text : shown)
-        for (const char* english : {"Regular", "Normal", "Bold", "Italic"})
+        for (const char* english : {"Regular", "Normal", "Bold", "Italic", "Font", "Size", "Effects", "Sample",
+                                    "Writing", "Any", "Cancel", "Underline", "Strikeout"})
             QVERIFY2(!text.contains(QLatin1String(english)), qPrintable(shown.join(" | ")));
 }
 
