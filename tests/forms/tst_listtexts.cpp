@@ -146,6 +146,9 @@ void ListTextsTest::longTextShowsItsBeginning()
                             .arg(view->viewport()->width())
                             .arg(view->sizeHintForColumn(0))));
     QVERIFY(popup->width() >= combo->width());
+    // its picture, where MILTEA_SCREENS_DIR names a folder for the windows' pictures
+    if (const QString pictures = qEnvironmentVariable("MILTEA_SCREENS_DIR"); !pictures.isEmpty())
+        QVERIFY(popup->grab().save(QDir(pictures).filePath(QStringLiteral("list-%1.png").arg(list))));
     QVERIFY(screen.contains(popup->geometry()));
     view->setCurrentIndex(view->model()->index(longest, combo->modelColumn()));
     QTest::keyClick(view, Qt::Key_Return);
