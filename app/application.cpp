@@ -14,6 +14,39 @@ MilteaApplication::MilteaApplication(int& argc, char** argv) : QApplication(argc
 {
 }
 
+namespace {
+
+// The texts of Qt's own dialogs that its Japanese catalogue lacks (the file dialog's kinds
+// of entry).
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        struct Text {
+            const char* context;
+            const char* source;
+            const char* japanese;
+        };
+        static const Text texts[] = {
+            {"QAbstractFileIconProvider", "Folder", "フォルダ"},
+            {"QAbstractFileIconProvider", "Drive", "ドライブ"},
+            {"QAbstractFileIconProvider", "File", "ファイル"},
+            {"QAbstractFileIconProvider", "%1 File", "%1 ファイル"},
+        };
+        for (const Text& t : texts)
+            if (qstrcmp(context, t.context) == 0 && qstrcmp(sourceText, t.source) == 0)
+                return QString::fromUtf8(t.japanese);
+        return {};
+    }
+
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
 bool InstallJapaneseDesktop()
 {
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
@@ -28,6 +61,8 @@ bool InstallJapaneseDesktop()
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    // asked before Qt's own catalogue, answering only what that one lacks
+    QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
     qtbase = translator;
     return true;
 }

@@ -153,6 +153,7 @@ M_UserMasterForm::M_UserMasterForm(AppContext& context, QWidget* parent)
             binder()->setChanged(false);
     });
     setHelpPage(QStringLiteral("\\MANUAL\\user_master.html"));
+    setHelpModal(true);
 
     RecordBinder* fields = binder();
     fields->onEnter("BornDay", [this] { enterInBornDay(); });

@@ -1,19 +1,23 @@
 #include "forms/layouttable.h"
 
+#include "forms/combotexts.h"
 #include "forms/recordbinder.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -76,6 +80,115 @@ void placeTwips(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(inPixels(QRect(left, top, width, height)));
 }
+
+// The style of every frame: its title's room is as wide as the title is drawn. The common
+// styles measure a title by the ink of its glyphs, which stops short of the advance of a
+// last wide bracket (「】」), and the title is clipped to that room.
+class WholeTitleStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        QRect r = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control != CC_GroupBox || sub != SC_GroupBoxLabel)
+            return r;
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (!box || box->text.isEmpty())
+            return r;
+        const int whole = option->fontMetrics.horizontalAdvance(box->text) + 2;
+        if (whole <= r.width())
+            return r;
+        if (option->direction == Qt::RightToLeft)
+            r.setLeft(r.right() + 1 - whole);
+        else
+            r.setWidth(whole);
+        return r;
+    }
+
+    static QStyle* instance()
+    {
+        static QPointer<QStyle> style;
+        if (!style) {
+            style = new WholeTitleStyle;
+            style->setParent(QCoreApplication::instance());
+        }
+        return style;
+    }
+};
+
+// A text placed where the design puts it (a caption, a check box's or an option's) keeps
+// within its place, a little apart from what follows it and from its own border: where the
+// font draws it wider (a desktop's larger font), its letters stand closer. Measured each time
+// it is shown or resized, from its font as set.
+class TextInPlace : public QObject {
+public:
+    explicit TextInPlace(QWidget* w) : QObject(w), m_widget(w) { w->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize
+            || (event->type() == QEvent::FontChange && !m_fitting))
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        constexpr int Apart = 2; // pixels left after the text
+        constexpr int Closest = 75; // per cent of the letters' own advance
+        QString text;
+        int room = 0;
+        const int drawn = QFontMetrics(m_widget->font()).horizontalAdvance(textOf(m_widget));
+        if (auto* label = qobject_cast<QLabel*>(m_widget)) {
+            if (label->wordWrap() || Qt::mightBeRichText(label->text()))
+                return;
+            text = label->text();
+            room = label->contentsRect().width() - 2 * label->margin() - Apart
+                   - (label->frameShape() != QFrame::NoFrame ? Apart : 0) - qMax(label->indent(), 0);
+        } else if (auto* box = qobject_cast<QAbstractButton*>(m_widget)) {
+            text = box->text();
+            room = box->width() - (box->sizeHint().width() - drawn); // less the box and its spacing
+        }
+        QFont font = m_widget->font();
+        font.setLetterSpacing(QFont::PercentageSpacing, 100);
+        const int width = QFontMetrics(font).horizontalAdvance(text);
+        if (text.isEmpty() || room <= 0)
+            return;
+        if (width > room) {
+            int spacing = 100 * room / width;
+            for (; spacing > Closest; --spacing) {
+                font.setLetterSpacing(QFont::PercentageSpacing, spacing);
+                if (QFontMetrics(font).horizontalAdvance(text) <= room)
+                    break;
+            }
+            font.setLetterSpacing(QFont::PercentageSpacing, qMax(spacing, Closest));
+        }
+        // a font at its letters' own advance is left as the window set it (nothing is set on it)
+        const QFont& now = m_widget->font();
+        const bool closer = now.letterSpacingType() == QFont::PercentageSpacing && now.letterSpacing() > 0
+                            && now.letterSpacing() < 100;
+        if (width <= room ? !closer : (closer && now.letterSpacing() == font.letterSpacing()))
+            return;
+        m_fitting = true;
+        m_widget->setFont(font);
+        m_fitting = false;
+    }
+
+    static QString textOf(const QWidget* w)
+    {
+        if (auto* label = qobject_cast<const QLabel*>(w))
+            return label->text();
+        if (auto* box = qobject_cast<const QAbstractButton*>(w))
+            return box->text();
+        return {};
+    }
+
+    QWidget* m_widget;
+    bool m_fitting = false;
+};
 
 } // namespace
 
@@ -273,6 +386,10 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         l->setWordWrap(piece.kind == Piece::Kind::Note);
         if (piece.indent >= 0)
             l->setIndent(piece.indent);
+        // a line's text asks for the whole advance of its letters (the label's own measure
+        // stops short of a last wide bracket)
+        if (piece.kind == Piece::Kind::Text && piece.place.isNull())
+            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(piece.text) + 1 + qMax(piece.indent, 0));
         if (!piece.name.isEmpty())
             l->setObjectName(piece.name);
         w = l;
@@ -323,6 +440,7 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
     if (piece.hidden)
         w->hide();
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        ShowTextsWhole(combo);
         if (m_style.comboChars > 0) {
             combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             combo->setMinimumContentsLength(m_style.comboChars);
@@ -342,6 +460,9 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         follower->add(w, piece);
     } else if (!piece.place.isNull()) {
         w->setGeometry(inPixels(piece.place));
+        if ((piece.kind == Piece::Kind::Text || piece.kind == Piece::Kind::Caption || piece.kind == Piece::Kind::Field)
+            && (qobject_cast<QLabel*>(w) || isChoice(w)))
+            new TextInPlace(w);
     } else if (piece.kind != Piece::Kind::Slot) {
         const bool text = piece.kind == Piece::Kind::Text || piece.kind == Piece::Kind::Caption;
         if (piece.height > 0)
@@ -481,6 +602,7 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
     if (boxed) {
         auto* group = new QGroupBox(frame.title, page);
         group->setObjectName(frame.name);
+        group->setStyle(WholeTitleStyle::instance());
         if (m_style.titleColour.isValid()) {
             m_inside = page->palette().color(QPalette::WindowText);
             QPalette p = group->palette();
@@ -504,10 +626,27 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
             placed = placed || !piece.place.isNull() || piece.docked;
 
     if (placed) {
-        // Every piece where the design puts it.
-        for (const Line& line : frame.lines)
+        // Every piece where the design puts it; a text ends where the next piece of its line
+        // begins, so that it keeps apart from that piece.
+        for (const Line& line : frame.lines) {
+            QList<std::pair<const Piece*, QWidget*>> made;
             for (const Piece& piece : line.pieces)
-                make(piece, host);
+                made.append({&piece, make(piece, host)});
+            for (const auto& [piece, w] : made) {
+                if (!qobject_cast<QLabel*>(w) || piece->place.isNull() || piece->followsSize)
+                    continue;
+                QRect room = w->geometry();
+                for (const auto& [other, next] : made) {
+                    if (!next || next == w || other->place.isNull() || other->followsSize || other->hidden)
+                        continue;
+                    const QRect r = next->geometry();
+                    if (r.left() > room.left() && r.left() <= room.right() && r.top() <= room.bottom()
+                        && r.bottom() >= room.top())
+                        room.setRight(r.left() - 1);
+                }
+                w->setGeometry(room);
+            }
+        }
     } else if (frame.columns) {
         QGridLayout* grid = nullptr;
         QVBoxLayout* side = nullptr;

@@ -132,10 +132,6 @@ void MenuForm::buildPane(QWidget* page)
     m_postBtn = layout.widgetAs<QPushButton>("PostBtn");
     m_addrBtn = layout.widgetAs<QPushButton>("AddrBtn");
     m_tousuLabel = layout.widgetAs<QLabel>("TousuDispLabel");
-    // Room for the last wide bracket of a title, which the style measures short.
-    const QString titleRoom = QStringLiteral("QGroupBox::title { padding-right: 6px; }");
-    for (const char* frame : {"Frame3", "Frame2", "Frame9"})
-        layout.widget(frame)->setStyleSheet(titleRoom);
 
     m_paneBinder = new forms::RecordBinder(db::table(project::ProjectDatabase, "GAIYOU"),
                                            paneFields(), page);

@@ -286,6 +286,7 @@ OptionSet::OptionSet(AppContext& context, QWidget* parent) : FieldWindow(context
         m_bind[Master]->setValue(first, 0);
     m_bind[Fonts]->setValue("WakuOption_0", 0);
     setHelpPage(QStringLiteral("\\MANUAL\\option.html"));
+    setHelpModal(true);
     Form_Load();
 }
 

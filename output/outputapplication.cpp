@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -24,16 +25,16 @@ const QString kOutputBase = QStringLiteral("確認申請書");
 const QString kOutputSuffix = QStringLiteral(".xlsx");
 const QString kApplicationSheetName = QStringLiteral("確認申請");
 
-bool desktopOpener(const QString& path, QString* cause)
+bool desktopOpener(const QString& path, QString* cause, const NotShownLater& notShownLater)
 {
     if (Prompt::testMode())
         return true; // a test that did not replace the opener starts no program
-    return OpenInSpreadsheet(path, cause);
+    return OpenInSpreadsheetHeard(path, notShownLater, cause);
 }
 
-WorkbookOpener& openerRef()
+HeardWorkbookOpener& openerRef()
 {
-    static WorkbookOpener opener = desktopOpener;
+    static HeardWorkbookOpener opener = desktopOpener;
     return opener;
 }
 
@@ -154,13 +155,21 @@ QString WorkbookNotWrittenText(const QString& path, int systemError)
 
 void SetWorkbookOpener(WorkbookOpener opener)
 {
-    openerRef() = opener ? std::move(opener) : WorkbookOpener(desktopOpener);
+    if (!opener)
+        openerRef() = desktopOpener;
+    else
+        openerRef() = [opener](const QString& path, QString* cause, const NotShownLater&) { return opener(path, cause); };
 }
 
-bool OpenWorkbookInSpreadsheet(const QString& path, QString* cause)
+void SetHeardWorkbookOpener(HeardWorkbookOpener opener)
+{
+    openerRef() = opener ? std::move(opener) : HeardWorkbookOpener(desktopOpener);
+}
+
+bool OpenWorkbookInSpreadsheet(const QString& path, QString* cause, const NotShownLater& notShownLater)
 {
     QString why;
-    const bool ok = openerRef()(path, &why);
+    const bool ok = openerRef()(path, &why, notShownLater);
     if (!ok && cause)
         *cause = why.isEmpty() ? QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(path) : why;
     return ok;
@@ -220,7 +229,11 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
         ctx.excel.OutputBookPath = outputPath;
 
         QString cause;
-        if (!OpenWorkbookInSpreadsheet(outputPath, &cause))
+        const QPointer<QWidget> window(parent);
+        const auto notShownLater = [outputPath, window](const QString& why) {
+            reportNotShown(outputPath, why, window);
+        };
+        if (!OpenWorkbookInSpreadsheet(outputPath, &cause, notShownLater))
             reportNotShown(outputPath, cause, parent);
     } catch (const xlsx::Error& e) {
         reportFailure(e.message(), parent);

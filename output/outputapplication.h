@@ -28,9 +28,16 @@ QString ChooseOutputBookPath(const QString& folder); // 確認申請書.xlsx or 
 // replace the opener; while prompts are in test mode the default opener starts nothing.
 // The default opener tries the desktop's handler, then a spreadsheet program on the PATH.
 // The opener returns false and a cause when the workbook could not be shown.
+// An opener that also hears how the programs it started end calls `notShownLater` (with the
+// cause) when they did not show the workbook after all; the default one does.
 using WorkbookOpener = std::function<bool(const QString& path, QString* cause)>;
+using NotShownLater = std::function<void(const QString& cause)>;
+using HeardWorkbookOpener =
+    std::function<bool(const QString& path, QString* cause, const NotShownLater& notShownLater)>;
 void SetWorkbookOpener(WorkbookOpener opener); // an empty function restores the default
-bool OpenWorkbookInSpreadsheet(const QString& path, QString* cause = nullptr);
+void SetHeardWorkbookOpener(HeardWorkbookOpener opener);
+bool OpenWorkbookInSpreadsheet(const QString& path, QString* cause = nullptr,
+                               const NotShownLater& notShownLater = {});
 // What the user is told when a finished workbook could not be shown: it was written, where
 // it is, and that no spreadsheet program could be started.
 QString WorkbookNotShownText(const QString& path);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 
 #include <array>
@@ -97,8 +98,12 @@ void openSaved(AppContext& ctx, const QString& path, QWidget* parent)
     if (!IsFileInUse(path))
         ctx.excel.SickHouseBookPath = path;
     QString cause;
-    if (!OpenWorkbookInSpreadsheet(path, &cause))
-        tell(QStringLiteral("Excelがインストールされていません。　処理を中断します。"), cause, parent);
+    const QPointer<QWidget> window(parent);
+    const auto notShown = [window](const QString& why) {
+        tell(QStringLiteral("Excelがインストールされていません。　処理を中断します。"), why, window);
+    };
+    if (!OpenWorkbookInSpreadsheet(path, &cause, notShown))
+        notShown(cause);
 }
 
 // A new workbook from the template, filled from the project as last loaded.
@@ -146,10 +151,13 @@ void createNew(AppContext& ctx, QWidget* parent)
         return;
     }
     ctx.excel.SickHouseBookPath = path;
-    if (!OpenWorkbookInSpreadsheet(path, &cause)) {
-        LogError(outputerr::SickHouseWorkbook, cause);
-        Prompt::message(parent, WorkbookNotShownText(path), msg::OkOnly, kTitle);
-    }
+    const QPointer<QWidget> window(parent);
+    const auto notShown = [path, window](const QString& why) {
+        LogError(outputerr::SickHouseWorkbook, why);
+        Prompt::message(window, WorkbookNotShownText(path), msg::OkOnly, kTitle);
+    };
+    if (!OpenWorkbookInSpreadsheet(path, &cause, notShown))
+        notShown(cause);
 }
 
 } // namespace

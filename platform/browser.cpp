@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QWidget>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -82,6 +83,109 @@ bool OpenInSpreadsheet(const QString& path, QString* cause)
         *cause = QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(file)
                  + QStringLiteral(" [") + tried.join(QStringLiteral(", ")) + QStringLiteral("]");
     return false;
+}
+
+namespace {
+
+// One way of showing a workbook: the desktop's opener or a spreadsheet program, run as a
+// process whose end is heard.
+struct Way {
+    QString program;
+    QStringList arguments;
+    QString name; // as the cause names it
+};
+
+// Tries the ways one after the other until one shows the workbook (still runs, or ends
+// well); tells `notShown` when none did. Deletes itself at the end.
+class HeardOpening : public QObject {
+public:
+    HeardOpening(QList<Way> ways, QStringList tried, QString file, std::function<void(const QString&)> notShown)
+        : m_ways(std::move(ways)), m_tried(std::move(tried)), m_file(std::move(file)), m_notShown(std::move(notShown))
+    {
+    }
+
+    void next()
+    {
+        if (m_ways.isEmpty()) {
+            if (m_notShown)
+                m_notShown(QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(m_file)
+                           + QStringLiteral(" [") + m_tried.join(QStringLiteral(", ")) + QStringLiteral("]"));
+            deleteLater();
+            return;
+        }
+        const Way way = m_ways.takeFirst();
+        auto* process = new QProcess; // no parent: the program it starts outlives the window
+        process->setProgram(way.program);
+        process->setArguments(way.arguments);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        const QString name = way.name;
+        m_running.start();
+        QObject::connect(process, &QProcess::finished, this, [this, process, name](int code, QProcess::ExitStatus status) {
+            process->deleteLater();
+            // a program that ran for a while has shown the workbook, however it ended
+            if ((code == 0 && status == QProcess::NormalExit) || m_running.elapsed() > ShownAfterMs) {
+                deleteLater(); // shown
+                return;
+            }
+            m_tried << QStringLiteral("%1 (ended %2)").arg(name).arg(code);
+            next();
+        });
+        QObject::connect(process, &QProcess::errorOccurred, this, [this, process, name](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            process->deleteLater();
+            m_tried << name + QStringLiteral(" (not started)");
+            next();
+        });
+        process->start();
+    }
+
+private:
+    static constexpr qint64 ShownAfterMs = 20000;
+    QList<Way> m_ways;
+    QElapsedTimer m_running;
+    QStringList m_tried;
+    QString m_file;
+    std::function<void(const QString&)> m_notShown;
+};
+
+} // namespace
+
+bool OpenInSpreadsheetHeard(const QString& path, std::function<void(const QString&)> notShown, QString* cause)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    // Where a test stands in for the desktop or for starting programs, nothing is heard.
+    if (opener() || starter())
+        return OpenInSpreadsheet(path, cause);
+    QList<Way> ways;
+    QStringList tried;
+    const QUrl url = QUrl::fromLocalFile(file);
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!xdgOpen.isEmpty()) {
+        ways.append({xdgOpen, {QString::fromLatin1(url.toEncoded())}, QStringLiteral("xdg-open")});
+    } else {
+        // a desktop without the common opener hands the file over its own way, unheard
+        if (desktopOpens(url))
+            return true;
+        tried << QStringLiteral("desktop handler");
+    }
+    for (const auto& [name, options] : {std::pair{QStringLiteral("soffice"), QStringList{QStringLiteral("--calc")}},
+                                        std::pair{QStringLiteral("localc"), QStringList{}}}) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (program.isEmpty())
+            tried << name + QStringLiteral(" (not found)");
+        else
+            ways.append({program, options + QStringList{file}, program});
+    }
+    if (ways.isEmpty()) {
+        if (cause)
+            *cause = QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(file) + QStringLiteral(" [")
+                     + tried.join(QStringLiteral(", ")) + QStringLiteral("]");
+        return false;
+    }
+    (new HeardOpening(ways, tried, file, std::move(notShown)))->next();
+    return true;
 }
 
 void SetDesktopOpener(DesktopOpener f)

@@ -33,6 +33,15 @@ bool OpenWebPageInBrowser(const QString& typed, QWidget* parent = nullptr);
 // started on its own with the file as one argument. False, with a cause naming what was
 // tried, when none could be started. Tells the user nothing: the caller knows what the file is.
 bool OpenInSpreadsheet(const QString& path, QString* cause = nullptr);
+// Opens a workbook like OpenInSpreadsheet, and also hears how what it starts ends: where the
+// desktop's opener or a spreadsheet program started on its own ends in failure (the opener
+// finds no program for the file, a spreadsheet program stops with an error as one without
+// a window does), the next is tried; when none has shown the workbook, `notShown` runs later
+// on this thread with the cause. One that is still running is taken as showing it; nothing
+// started is ever stopped. False, with the cause and without `notShown`, when nothing could
+// be started at once.
+bool OpenInSpreadsheetHeard(const QString& path, std::function<void(const QString& cause)> notShown,
+                            QString* cause = nullptr);
 
 // Starting a program on its own (no shell); QProcess::startDetached unless replaced (tests).
 using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;

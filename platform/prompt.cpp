@@ -1,5 +1,8 @@
 #include "platform/prompt.h"
 
+#include "platform/filedialog.h"
+#include "platform/fontdialog.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -19,6 +22,7 @@ struct State {
     QQueue<QStringList> fileLists;
     QQueue<std::optional<QColor>> colors;
     QQueue<std::optional<QFont>> fonts;
+    QFont fontAsked;
     QQueue<std::optional<QString>> secrets;
     QList<PromptRecord> asked;
     QStringList dialogs;
@@ -163,7 +167,8 @@ QString Prompt::openFileName(QWidget* parent, const QString& caption, const QStr
     s.dialogs << caption;
     if (s.testMode)
         return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    const auto dialog = MakeFileDialog(parent, caption, dir, filter, FileDialogKind::Open);
+    return ChooseFiles(*dialog).value(0);
 }
 
 QStringList Prompt::openFileNames(QWidget* parent, const QString& caption, const QString& dir,
@@ -173,7 +178,8 @@ QStringList Prompt::openFileNames(QWidget* parent, const QString& caption, const
     s.dialogs << caption;
     if (s.testMode)
         return s.fileLists.isEmpty() ? QStringList() : s.fileLists.dequeue();
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    const auto dialog = MakeFileDialog(parent, caption, dir, filter, FileDialogKind::OpenMany);
+    return ChooseFiles(*dialog);
 }
 
 QString Prompt::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
@@ -183,9 +189,8 @@ QString Prompt::saveFileName(QWidget* parent, const QString& caption, const QStr
     s.dialogs << caption;
     if (s.testMode)
         return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
-    return QFileDialog::getSaveFileName(
-        parent, caption, dir, filter, nullptr,
-        confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+    const auto dialog = MakeFileDialog(parent, caption, dir, filter, FileDialogKind::Save, confirmOverwrite);
+    return ChooseFiles(*dialog).value(0);
 }
 
 std::optional<QColor> Prompt::color(QWidget* parent, const QColor& initial)
@@ -204,12 +209,19 @@ std::optional<QFont> Prompt::font(QWidget* parent, const QFont& initial)
 {
     State& s = state();
     s.dialogs << "font";
+    s.fontAsked = initial;
     if (s.testMode)
         return s.fonts.isEmpty() ? std::nullopt : s.fonts.dequeue();
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok)
+    const auto dialog = MakeFontDialog(parent, initial);
+    if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
+    QFont f = dialog->selectedFont();
+    // a family left as it was comes back by the names it was asked with
+    if (f.family() == FontDialogStart(initial).family())
+        f.setFamilies(initial.families());
+    // and a size left as it was as asked (the dialog lists whole points)
+    if (initial.pointSizeF() > 0 && f.pointSize() == qRound(initial.pointSizeF()))
+        f.setPointSizeF(initial.pointSizeF());
     return f;
 }
 
@@ -288,6 +300,11 @@ QStringList Prompt::askedDialogs()
     return state().dialogs;
 }
 
+QFont Prompt::askedFont()
+{
+    return state().fontAsked;
+}
+
 PromptRecord Prompt::last()
 {
     return state().asked.isEmpty() ? PromptRecord() : state().asked.last();
@@ -309,4 +326,5 @@ void Prompt::reset()
     s.secrets.clear();
     s.asked.clear();
     s.dialogs.clear();
+    s.fontAsked = QFont();
 }

@@ -100,6 +100,7 @@ public:
     static QStringList askedDialogs();       // captions of the standard dialogs asked
                                              // (a masked box: its title, a blank, its text)
     static PromptRecord last();
+    static QFont askedFont();                // the font the last font dialog started on
     static int pendingAnswers();
     static void reset();
 };

@@ -114,7 +114,9 @@ QList<Frame> frames()
 {
     // 第二面: the owner, the main use, the three buildings with their uses and structures.
     QList<Line> second{{fixed(QStringLiteral("【１．建築主】")),
-                        cell({fixed(QStringLiteral("種別")), slot(QStringLiteral("Shubetu1")), stretch()}).spans(3)},
+                        cell({fixed(QStringLiteral("種別")), slot(QStringLiteral("Shubetu1")), stretch()})
+                            .spaced(4)
+                            .spans(3)},
                        {fixed(QStringLiteral("【５．主要用途】")).spans(4)}};
     second << mainUseLines(QStringLiteral("ShuyouCHK"), 1, QStringLiteral("Youto0"), 0);
     second << Line{fixed(QStringLiteral("【６．一の建築物ごとの内容】")).spans(4)};
@@ -129,7 +131,7 @@ QList<Frame> frames()
                     line.pieces << field(pattern.arg(d).arg(k + 1));
                 lines << line;
             }
-            columns << grid(lines, {0, 0}).measuredBy(within(1));
+            columns << grid(lines, {0, 0}).measuredBy(within(5)); // a caption apart from the next box
         }
         return Line(columns);
     };
@@ -142,7 +144,7 @@ QList<Frame> frames()
                                 boxes(QStringLiteral("YoutoCHK%1%2"), 7),
                                 {fixed(QStringLiteral("【ハ．工事部分の構造】")).spans(3)},
                                 boxes(QStringLiteral("KouzoCHK%1%2"), 6)};
-    second << Line{grid(buildings, {0, 0, 0}).measuredBy(within(10)).spans(4)};
+    second << Line{grid(buildings, {0, 0, 0}).measuredBy(within(4)).spans(4)};
 
     // 第三面: the dwelling part; a line without a heading leaves its column empty.
     const Piece none = gap(0);
@@ -177,6 +179,7 @@ QList<Frame> frames()
     QList<Line> removal{{fixed(QStringLiteral("【除去建物の概要】")).spans(2), apart,
                          cell({stretch(), fixed(QStringLiteral("【除去データ】")), field(QStringLiteral("JokyoChk1")),
                                field(QStringLiteral("JokyoChk2"))})
+                             .spaced(6)
                              .spans(3)}};
     const QList<std::pair<QString, Piece>> left{
         {QStringLiteral("除去原因"), field(QStringLiteral("Gen1"), 200)}, // the whole of the longest cause shows

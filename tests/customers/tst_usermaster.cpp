@@ -629,14 +629,23 @@ void UserMasterTest::helpAndNotice()
     typeText(w->findChild<QLineEdit*>("BornDay"), "1970/1/1");
     QVERIFY(!w->findChild<QPushButton*>("UpDateBtn")->isEnabled());
 
+    // the manual viewer shows modal over the master
+    QString page;
+    bool modal = false;
+    WindowRegistry::setModalHook([&](QDialog* d) {
+        if (auto* help = qobject_cast<HelpForm*>(d)) {
+            page = help->page();
+            modal = help->isModal();
+        }
+        d->close();
+    });
     QTest::mouseClick(w->findChild<QPushButton*>("HelpBtn"), Qt::LeftButton);
-    HelpForm* help = WindowRegistry::find<HelpForm>();
-    QVERIFY(help);
-    QCOMPARE(help->page(), QStringLiteral("\\MANUAL\\user_master.html"));
+    WindowRegistry::setModalHook({});
+    QVERIFY(modal);
+    QCOMPARE(page, QStringLiteral("\\MANUAL\\user_master.html"));
     const QString pages = qEnvironmentVariable("MILTEA_SOURCE_DIR") + "/manual/pages/";
     QVERIFY(QFile::exists(pages + "user_master.html"));
     QVERIFY(readFile(pages + "index.html").contains("href=\"user_master.html\""));
-    help->close();
     w->close();
 }
 

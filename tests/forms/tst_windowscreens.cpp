@@ -1,5 +1,5 @@
 // Every window a user sees, opened on a small office: it must fit a 1366×768 screen with its
-// frame, and when MILTEA_SCREENS_DIR names a folder its picture is saved there as
+// frame and show every frame's title whole, and when MILTEA_SCREENS_DIR names a folder its picture is saved there as
 // <window class>.png (for comparing the windows before and after a change of their layout).
 #include "mainwindow/mainwindowfixture.h"
 
@@ -40,8 +40,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryFile>
 
@@ -156,6 +167,111 @@ void settle(QWidget* w)
     QCoreApplication::processEvents();
 }
 
+// The frames of the window whose title is drawn cut: the title, in the font it is drawn with,
+// is wider than the room the style gives it (and is clipped to that room).
+QStringList cutTitles(QWidget* w)
+{
+    QStringList cut;
+    for (QGroupBox* box : w->findChildren<QGroupBox*>()) {
+        if (box->title().isEmpty())
+            continue;
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.textAlignment = box->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (box->isCheckable())
+            option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        if (box->isFlat())
+            option.features |= QStyleOptionFrame::Flat;
+        const QRect room = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        const int width = QFontMetrics(box->font()).horizontalAdvance(box->title());
+        if (width > room.width())
+            cut << QStringLiteral("%1 (%2 in %3)").arg(box->title()).arg(width).arg(room.width());
+    }
+    return cut;
+}
+
+// The room a caption's text takes in the window, or an empty rectangle for what is no caption
+// of one line (a picture, a wrapped note, a rich text, an empty one).
+QRect captionText(QWidget* c, QWidget* window)
+{
+    QRect text;
+    if (auto* label = qobject_cast<QLabel*>(c)) {
+        if (typeid(*label) != typeid(QLabel)) // one that draws itself
+            return {};
+        if (label->text().isEmpty() || label->wordWrap() || label->text().contains('\n')
+            || Qt::mightBeRichText(label->text()) || label->textFormat() == Qt::RichText)
+            return {};
+        QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        if (label->indent() > 0)
+            room.setLeft(room.left() + label->indent());
+        text = label->style()->itemTextRect(label->fontMetrics(), room, label->alignment(), true, label->text());
+    } else if (qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c)) {
+        auto* box = static_cast<QAbstractButton*>(c);
+        if (box->text().isEmpty())
+            return {};
+        text = QRect(QPoint(0, 0), QSize(box->sizeHint().width(), box->height()));
+    } else {
+        return {};
+    }
+    return QRect(c->mapTo(window, text.topLeft()), text.size());
+}
+
+// A control a caption may stand against.
+bool isBox(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w)
+           || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w)
+           || qobject_cast<QAbstractItemView*>(w)
+           || (qobject_cast<QLabel*>(w) && static_cast<QLabel*>(w)->frameShape() != QFrame::NoFrame);
+}
+
+// The captions of the window that are cut, or whose text runs against the box to their right
+// or against their own border.
+QStringList touchingCaptions(QWidget* window)
+{
+    // pixels at least between a caption's text and what follows it: the advance of a text
+    // holds the letters' own margins, a check box's size the box and its text only
+    constexpr int Apart = 1;
+    constexpr int BoxApart = 2;
+    QStringList faults;
+    QList<QWidget*> shown;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisibleTo(window) && w->isVisible())
+            shown << w;
+    for (QWidget* c : shown) {
+        const QRect text = captionText(c, window);
+        if (text.isEmpty())
+            continue;
+        const QRect own(c->mapTo(window, QPoint(0, 0)), c->size());
+        const QString name = QStringLiteral("「%1」").arg(qobject_cast<QLabel*>(c) ? static_cast<QLabel*>(c)->text()
+                                                                              : static_cast<QAbstractButton*>(c)->text());
+        if (text.right() > own.right() || text.left() < own.left()) {
+            faults << name + QStringLiteral(" cut (%1 in %2)").arg(text.width()).arg(own.width());
+            continue;
+        }
+        if (auto* label = qobject_cast<QLabel*>(c); label && label->frameShape() != QFrame::NoFrame) {
+            const QRect inside(c->mapTo(window, label->contentsRect().topLeft()), label->contentsRect().size());
+            if (text.left() - inside.left() < Apart || inside.right() - text.right() - 1 < Apart)
+                faults << name + QStringLiteral(" against its border");
+            continue;
+        }
+        for (QWidget* b : shown) {
+            if (b == c || !isBox(b) || b->isAncestorOf(c) || c->isAncestorOf(b))
+                continue;
+            const QRect box(b->mapTo(window, QPoint(0, 0)), b->size());
+            const int middle = text.center().y();
+            if (middle < box.top() || middle > box.bottom() || box.left() < own.left())
+                continue;
+            if (box.left() - text.right() - 1 < (qobject_cast<QLabel*>(c) ? Apart : BoxApart)
+                && box.right() > text.right())
+                faults << name + QStringLiteral(" against ") + b->objectName() + QStringLiteral(" (%1)").arg(box.left() - text.right() - 1);
+        }
+    }
+    return faults;
+}
+
 } // namespace
 
 class WindowScreensTest : public QObject {
@@ -166,6 +282,8 @@ private slots:
     void cleanup();
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
+    void captionsStandApart_data();
+    void captionsStandApart();
 
 private:
     std::unique_ptr<TestApp> m_app;
@@ -285,6 +403,56 @@ void WindowScreensTest::windowFitsTheScreen()
     if (DoNotFitYet.contains(r.name))
         QEXPECT_FAIL("", qPrintable(size), Continue);
     QVERIFY2(drawn.width() <= WorkArea.width() && drawn.height() <= WorkArea.height(), qPrintable(size));
+    const QStringList cut = cutTitles(w);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+// The windows whose texts stand where the design puts them, in a box of the design's width.
+const QStringList PlacedTexts{"M_ArchitectForm", "M_ConnectCorpForm", "M_UserMasterForm", "OptionSet",
+                              "MailAddSet", "DMLabelForm", "DMUserForm"};
+
+void WindowScreensTest::captionsStandApart_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("points"); // the desktop's font at this size (0: as it is)
+    for (int i = 0; i < rows().size(); ++i) {
+        QTest::newRow(rows()[i].name) << i << 0;
+        // a desktop's larger font: the placed texts draw closer, within their boxes
+        if (PlacedTexts.contains(rows()[i].name))
+            QTest::addRow("%s at 10 points", rows()[i].name) << i << 10;
+    }
+}
+
+// On every page of the window, each caption stands whole and apart from the box it names.
+void WindowScreensTest::captionsStandApart()
+{
+    QFETCH(int, row);
+    QFETCH(int, points);
+    const Row& r = rows()[row];
+    const QFont desktop = QApplication::font();
+    QFont font = desktop;
+    if (points > 0)
+        font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&desktop] { QApplication::setFont(desktop); });
+    Opened opened = r.open(m_app->ctx(), *m_menu);
+    QWidget* w = opened.window;
+    QVERIFY2(w, r.name);
+    settle(w);
+    QStringList faults = touchingCaptions(w);
+    for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown)
+                continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            faults << touchingCaptions(w);
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
 }
 
 // The screen is the smallest one the program is used on (the offscreen platform's own is

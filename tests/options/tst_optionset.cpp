@@ -968,19 +968,25 @@ void OptionSetTest::helpShowsTheOptionsPageAfterAnotherWindowsPage()
     partner->close();
     QTRY_VERIFY(partner.isNull());
 
-    // 設 → ? shows the options' own page, read afresh
+    // 設 → ? shows the options' own page, read afresh, modal over the options
     QPointer<OptionSet> w = openOptions(app.ctx());
+    QString page, shown;
+    bool modal = false;
+    WindowRegistry::setModalHook([&](QDialog* d) {
+        if (auto* viewer = qobject_cast<HelpForm*>(d)) {
+            page = viewer->page();
+            modal = viewer->isModal();
+            auto* doc = child<QTextBrowser>(viewer, "Doc1");
+            shown = doc->source().fileName() + QLatin1Char(' ') + doc->toPlainText();
+        }
+        d->close();
+    });
     QTest::mouseClick(child<QPushButton>(w, "HelpBtn"), Qt::LeftButton);
-    help = WindowRegistry::find<HelpForm>();
-    QVERIFY(help && help->isVisible());
-    QCOMPARE(help->page(), QStringLiteral("\\MANUAL\\option.html"));
+    WindowRegistry::setModalHook({});
+    QVERIFY(modal);
+    QCOMPARE(page, QStringLiteral("\\MANUAL\\option.html"));
     // (the test's folder has no manual: the viewer names the page it looked for)
-    auto* doc = child<QTextBrowser>(help, "Doc1");
-    QVERIFY2(doc->source().fileName() == "option.html" || doc->toPlainText().contains("option.html"),
-             qPrintable(doc->toPlainText()));
-    // pressed again while the viewer is open: the same viewer, its page kept
-    QTest::mouseClick(child<QPushButton>(w, "HelpBtn"), Qt::LeftButton);
-    QCOMPARE(WindowRegistry::find<HelpForm>(), help.data());
+    QVERIFY2(shown.contains("option.html"), qPrintable(shown));
 }
 
 QTEST_MAIN(OptionSetTest)

@@ -2,13 +2,30 @@
 // on the PATH, started with the file as one argument.
 
 #include "platform/browser.h"
+#include "support/testapp.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Programs in `bin`, which becomes the whole PATH: each a shell script of the lines `script`
+// gives for its name.
+void putOnPath(const QTemporaryDir& bin, const QStringList& names, const std::function<QByteArray(const QString&)>& script)
+{
+    for (const QString& name : names) {
+        writeFile(bin.filePath(name), "#!/bin/sh\n" + script(name));
+        QFile::setPermissions(bin.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", bin.path().toLocal8Bit());
+}
+
+} // namespace
 
 class SpreadsheetOpenerTest : public QObject {
     Q_OBJECT
@@ -17,6 +34,9 @@ private slots:
     void cleanup();
     void opensWithTheFirstThatWorks_data();
     void opensWithTheFirstThatWorks();
+    void hearsWhatEndsInFailure_data();
+    void hearsWhatEndsInFailure();
+    void nothingToStart();
 
 private:
     QByteArray m_path;
@@ -60,14 +80,7 @@ void SpreadsheetOpenerTest::opensWithTheFirstThatWorks()
     QFETCH(QString, started);
 
     QTemporaryDir bin;
-    for (const QString& name : onPath) {
-        QFile exe(bin.filePath(name));
-        QVERIFY(exe.open(QIODevice::WriteOnly));
-        exe.write("#!/bin/sh\nexit 0\n");
-        exe.close();
-        exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    qputenv("PATH", bin.path().toLocal8Bit());
+    putOnPath(bin, onPath, [](const QString&) { return QByteArray("exit 0\n"); });
 
     QTemporaryDir work;
     // a name with blanks and Japanese stays one argument
@@ -101,6 +114,68 @@ void SpreadsheetOpenerTest::opensWithTheFirstThatWorks()
     if (!ok) {
         QVERIFY2(cause.contains(file), qPrintable(cause));
     }
+}
+
+// The desktop's opener and the spreadsheet programs run as they are, and their end is heard:
+// each that ends in failure hands over to the next, and the failure of all is told later.
+void SpreadsheetOpenerTest::hearsWhatEndsInFailure_data()
+{
+    QTest::addColumn<QStringList>("onPath"); // programs the PATH holds, each ending in failure
+    QTest::addColumn<QStringList>("tried");  // in the cause, in order
+    // the window-less spreadsheet program the opener and the fallback start
+    QTest::newRow("opener and soffice fail") << QStringList{"xdg-open", "soffice"}
+                                             << QStringList{"localc (not found)", "xdg-open (ended 4)", "soffice (ended 1)"};
+    QTest::newRow("no opener: soffice and localc fail")
+        << QStringList{"soffice", "localc"} << QStringList{"desktop handler", "soffice (ended 1)", "localc (ended 1)"};
+}
+
+void SpreadsheetOpenerTest::hearsWhatEndsInFailure()
+{
+    QFETCH(QStringList, onPath);
+    QFETCH(QStringList, tried);
+    QTemporaryDir bin;
+    putOnPath(bin, onPath, [](const QString& name) {
+        return "echo \"$0 $*\" >> \"${0%/*}/started\"\n"
+               + QByteArray(name == "xdg-open" ? "exit 4\n" : "echo 'Unspecified Application Error' >&2\nexit 1\n");
+    });
+    QTemporaryDir work;
+    const QString file = work.filePath(QStringLiteral("確認 申請書.xlsx"));
+    QFile(file).open(QIODevice::WriteOnly);
+
+    QStringList told;
+    QString cause;
+    QVERIFY(OpenInSpreadsheetHeard(file, [&told](const QString& why) { told << why; }, &cause));
+    QVERIFY(told.isEmpty()); // heard later
+    QTRY_COMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(file), qPrintable(told[0]));
+    int at = -1;
+    for (const QString& t : tried) {
+        const int found = told[0].indexOf(QRegularExpression(QStringLiteral("(^|[ /\\[])") + QRegularExpression::escape(t)));
+        QVERIFY2(found > at, qPrintable(t + " in " + told[0]));
+        at = found;
+    }
+    // each was started, a spreadsheet program with the file as one argument
+    const QStringList started = QString::fromUtf8(readFile(bin.filePath("started"))).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(started.size(), onPath.size());
+    for (const QString& line : started)
+        if (!line.contains("xdg-open"))
+            QVERIFY2(line.endsWith(file), qPrintable(line));
+}
+
+// Nothing to start at all: told at once, nothing later.
+void SpreadsheetOpenerTest::nothingToStart()
+{
+    QTemporaryDir bin;
+    qputenv("PATH", bin.path().toLocal8Bit());
+    QTemporaryDir work;
+    const QString file = work.filePath(QStringLiteral("確認申請書.xlsx"));
+    QFile(file).open(QIODevice::WriteOnly);
+    SetDesktopOpener({});
+    bool told = false;
+    QString cause;
+    QVERIFY(!OpenInSpreadsheetHeard(file, [&told](const QString&) { told = true; }, &cause));
+    QVERIFY2(cause.contains(file), qPrintable(cause));
+    QVERIFY(!told);
 }
 
 QTEST_MAIN(SpreadsheetOpenerTest)
