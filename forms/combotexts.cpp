@@ -32,9 +32,11 @@ public:
                 if (!edit->isModified())
                     edit->home(false);
             });
+        // a pick: once at once, and again when the window's own handlers of the pick have run
+        // (a text set again unchanged puts the cursor at its end without a word)
         connect(combo, &QComboBox::activated, this, [this] {
-            if (QLineEdit* edit = m_combo->lineEdit(); edit && lacksRoom(edit))
-                edit->home(false);
+            showStartOfPick();
+            QMetaObject::invokeMethod(this, &WholeTexts::showStartOfPick, Qt::QueuedConnection);
         });
         combo->installEventFilter(this);
         m_combo->view()->parentWidget()->installEventFilter(this);
@@ -43,8 +45,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FocusOut && watched == m_combo) {
-            if (QLineEdit* edit = m_combo->lineEdit())
-                edit->home(false);
+            // and again once the window has heard the box left (editing finished)
+            showStart();
+            QMetaObject::invokeMethod(this, &WholeTexts::showStart, Qt::QueuedConnection);
         } else if (event->type() == QEvent::Show && watched == m_combo->view()->parentWidget()) {
             widenList(static_cast<QWidget*>(watched));
         }
@@ -52,6 +55,18 @@ public:
     }
 
 private:
+    void showStart()
+    {
+        if (QLineEdit* edit = m_combo->lineEdit(); edit && !m_combo->hasFocus())
+            edit->home(false);
+    }
+
+    void showStartOfPick()
+    {
+        if (QLineEdit* edit = m_combo->lineEdit(); edit && lacksRoom(edit))
+            edit->home(false);
+    }
+
     // The opened list: as wide as its longest entry, moved left where it would leave the screen.
     void widenList(QWidget* popup)
     {

@@ -154,16 +154,16 @@ void ListTextsTest::longTextShowsItsBeginning()
     QTest::keyClick(view, Qt::Key_Return);
     QTRY_VERIFY(!view->isVisible());
     QCOMPARE(combo->currentText(), combo->itemText(longest));
-    QString fault = startFault(combo, "picked");
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // the window's own handlers of the pick run first
+    QString fault;
+    QTRY_VERIFY2((fault = startFault(combo, "picked")).isEmpty(), qPrintable(fault));
 
     // the end of the text in view while the user is there, then the focus leaves
     QTest::keyClick(combo, Qt::Key_End);
     QVERIFY(!startShown(combo));
     QTest::keyClick(combo, Qt::Key_Tab);
     QTRY_VERIFY(!combo->hasFocus());
-    fault = startFault(combo, "left");
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QTRY_VERIFY2((fault = startFault(combo, "left")).isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(ListTextsTest)
