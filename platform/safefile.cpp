@@ -24,9 +24,16 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString notReadText(const QString& path, int error)
+// The outcome of a read of the file at path that failed with the system's error number
+// failure (0: none), given as the readers give it.
+bool readOutcome(const QString& path, int failure, QString* cause, int* error)
 {
-    return nativePath(QFileInfo(path).absoluteFilePath()) + QStringLiteral(" を読み込めません: ") + systemText(error);
+    if (error)
+        *error = failure;
+    if (failure && cause)
+        *cause = nativePath(QFileInfo(path).absoluteFilePath()) + QStringLiteral(" を読み込めません: ")
+            + systemText(failure);
+    return failure == 0;
 }
 
 // A descriptor open for reading on the file at path, or -1 with errno set. Only a plain
@@ -173,14 +180,12 @@ bool SafeFile::writeWhole(const QString& path, const QByteArray& data, QString* 
 bool SafeFile::openForReading(QFile& file, const QString& path, QString* cause, int* error)
 {
     const int fd = openReadable(path);
-    const int failure = fd < 0 ? errno : 0;
-    if (fd >= 0 && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    int failure = fd < 0 ? errno : 0;
+    if (fd >= 0 && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd); // not expected: the descriptor is open
-    if (error)
-        *error = failure;
-    if (failure && cause)
-        *cause = notReadText(path, failure);
-    return failure == 0 && file.isOpen();
+        failure = EIO;
+    }
+    return readOutcome(path, failure, cause, error);
 }
 
 bool SafeFile::readWhole(const QString& path, QByteArray* data, QString* cause, int* error)
@@ -209,11 +214,7 @@ bool SafeFile::readWhole(const QString& path, QByteArray* data, QString* cause, 
         if (!failure && data)
             *data = std::move(bytes);
     }
-    if (error)
-        *error = failure;
-    if (failure && cause)
-        *cause = notReadText(path, failure);
-    return failure == 0;
+    return readOutcome(path, failure, cause, error);
 }
 
 QString SafeFile::reasonText(int error, Access access)
