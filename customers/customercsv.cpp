@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+
 namespace customers {
 
 namespace {
@@ -65,8 +67,11 @@ class CsvReader {
 public:
     explicit CsvReader(const QString& path) : m_file(path)
     {
-        if (!m_file.open(QIODevice::ReadOnly))
-            throw CsvError(QStringLiteral("ファイルを開けません: %1").arg(m_file.errorString()));
+        QString why;
+        int error = 0;
+        if (!SafeFile::openForReading(m_file, path, &why, &error))
+            throw CsvError(QStringLiteral("ファイルを開けません。") + SafeFile::reasonText(error, SafeFile::Access::Read),
+                           why);
         m_utf8 = decideUtf8();
     }
 
@@ -164,9 +169,14 @@ private:
     {
         if (m_file.atEnd())
             return false;
+        errno = 0;
         QByteArray bytes = m_file.readLine();
-        if (bytes.isEmpty() && m_file.error() != QFileDevice::NoError)
-            throw CsvError(QStringLiteral("%1行目を読み込めません: %2").arg(m_line + 1).arg(m_file.errorString()));
+        if (bytes.isEmpty() && m_file.error() != QFileDevice::NoError) {
+            const int error = errno ? errno : EIO; // the read's own number, where the system left it
+            const QString where = QStringLiteral("%1行目を読み込めません。").arg(m_line + 1);
+            throw CsvError(where + SafeFile::reasonText(error, SafeFile::Access::Read),
+                           where + m_file.errorString());
+        }
         ++m_line;
         terminator.clear();
         if (bytes.endsWith('\n')) {

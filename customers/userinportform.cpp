@@ -92,7 +92,7 @@ void UserInportForm::ReadCsvHeader()
         texts = customers::ReadCsvHeader(m_ctx.customers.ImportCsvPath);
     } catch (const customers::CsvError& e) {
         m_filling = false;
-        LogError(loadError, m_ctx.customers.ImportCsvPath + QStringLiteral(": ") + e.cause());
+        LogError(loadError, m_ctx.customers.ImportCsvPath + QStringLiteral(": ") + e.logCause());
         Prompt::message(this, QStringLiteral("CSVファイルを読み込めませんでした。\n%1").arg(e.cause()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return;
@@ -160,7 +160,7 @@ void UserInportForm::SaveBtn_Click()
         count = customers::ImportCustomersCsv(m_ctx.customers.ImportCsvPath, CsvColumnMap,
                                               HeaderMatched, m_folder);
     } catch (const customers::CsvError& e) {
-        LogError(importError, m_ctx.customers.ImportCsvPath + QStringLiteral(": ") + e.cause());
+        LogError(importError, m_ctx.customers.ImportCsvPath + QStringLiteral(": ") + e.logCause());
         Prompt::message(this, QStringLiteral("CSVファイルを読み込めませんでした。\n%1").arg(e.cause()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         reject();

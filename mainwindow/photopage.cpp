@@ -257,9 +257,11 @@ void PhotoPage::Command10_Click()
 
     const QFileInfo source(chosen);
     QFile in(chosen);
-    if (!source.isFile() || !in.open(QIODevice::ReadOnly)) {
-        tellFailure(QStringLiteral("写真ファイルを読み込めませんでした。\n%1")
-                        .arg(QDir::toNativeSeparators(chosen)));
+    int readError = 0;
+    if (!SafeFile::openForReading(in, chosen, nullptr, &readError)) {
+        tellFailure(QStringLiteral("写真ファイルを読み込めませんでした。\n%1\n%2")
+                        .arg(QDir::toNativeSeparators(chosen),
+                             SafeFile::reasonText(readError, SafeFile::Access::Read)));
         return;
     }
     const QString name = source.fileName();

@@ -143,8 +143,8 @@ void createNew(AppContext& ctx, QWidget* parent)
             throw xlsx::Error(QStringLiteral("同じ名前のファイルがあります。"));
         book->save(path);
     } catch (const xlsx::Error& e) {
-        // a file that cannot be written says why (a full disk, no permission)
-        tellNotMade(path, e.cause(), e.message(), parent);
+        // a file that cannot be read or written is named with why (a full disk, no permission)
+        tellNotMade(e.reading() ? templatePath : path, e.cause(), e.message(), parent);
         return;
     } catch (const std::exception& e) {
         tellNotMade(path, QString::fromUtf8(e.what()), QString::fromUtf8(e.what()), parent);

@@ -19,6 +19,49 @@ QString nativePath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The outcome of a read of the file at path that failed with the system's error number
+// failure (0: none), given as the readers give it.
+bool readOutcome(const QString& path, int failure, QString* cause, int* error)
+{
+    if (error)
+        *error = failure;
+    if (failure && cause)
+        *cause = nativePath(QFileInfo(path).absoluteFilePath()) + QStringLiteral(" を読み込めません: ")
+            + systemText(failure);
+    return failure == 0;
+}
+
+// A descriptor open for reading on the file at path, or -1 with errno set. Only a plain
+// file is read: a folder fails as EISDIR (the system would open it), a pipe or a device as
+// ENODEV (opening a pipe would wait for a writer, a device may never end).
+int openReadable(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    int refused = 0;
+    if (::fstat(fd, &st) != 0)
+        refused = errno;
+    else if (S_ISDIR(st.st_mode))
+        refused = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        refused = ENODEV;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refused = errno;
+    if (refused) {
+        ::close(fd);
+        errno = refused;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 void SafeFile::setFaultForTests(Fault fault)
@@ -35,7 +78,7 @@ SafeFile::~SafeFile()
 
 bool SafeFile::fail(const QString& what, int error)
 {
-    m_error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    m_error = what + QStringLiteral(": ") + systemText(error);
     m_errno = error;
     cancel();
     return false;
@@ -134,8 +177,49 @@ bool SafeFile::writeWhole(const QString& path, const QByteArray& data, QString* 
     return ok;
 }
 
-QString SafeFile::reasonText(int error)
+bool SafeFile::openForReading(QFile& file, const QString& path, QString* cause, int* error)
 {
+    const int fd = openReadable(path);
+    int failure = fd < 0 ? errno : 0;
+    if (fd >= 0 && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd); // not expected: the descriptor is open
+        failure = EIO;
+    }
+    return readOutcome(path, failure, cause, error);
+}
+
+bool SafeFile::readWhole(const QString& path, QByteArray* data, QString* cause, int* error)
+{
+    int failure = 0;
+    const int fd = openReadable(path);
+    if (fd < 0) {
+        failure = errno;
+    } else {
+        QByteArray bytes;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0)
+            bytes.reserve(qsizetype(st.st_size));
+        char chunk[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                failure = errno;
+            if (n <= 0)
+                break;
+            bytes.append(chunk, qsizetype(n));
+        }
+        ::close(fd);
+        if (!failure && data)
+            *data = std::move(bytes);
+    }
+    return readOutcome(path, failure, cause, error);
+}
+
+QString SafeFile::reasonText(int error, Access access)
+{
+    const bool reading = access == Access::Read;
     switch (error) {
     case ENOSPC:
     case EDQUOT:
@@ -143,14 +227,15 @@ QString SafeFile::reasonText(int error)
     case EACCES:
     case EPERM:
     case EROFS:
-        return QStringLiteral("書き込む権限がありません。");
+        return reading ? QStringLiteral("読み込む権限がありません。") : QStringLiteral("書き込む権限がありません。");
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("保存先のフォルダがありません。");
+        return reading ? QStringLiteral("ファイルがありません。") : QStringLiteral("保存先のフォルダがありません。");
     case EISDIR:
         return QStringLiteral("同じ名前のフォルダがあります。");
     case EBUSY:
     case ETXTBSY:
+    case EAGAIN: // a lock another program holds on the file
         return QStringLiteral("他のプログラムが使用中です。");
     case EIO:
         return QStringLiteral("ディスクを読み書きできません。");
@@ -158,13 +243,19 @@ QString SafeFile::reasonText(int error)
         return QStringLiteral("ファイルの名前が長すぎます。");
     case EINVAL:
     case EILSEQ:
-        return QStringLiteral("この名前のファイルは作れません。");
+        return reading ? QStringLiteral("この名前のファイルは開けません。") : QStringLiteral("この名前のファイルは作れません。");
     case EFBIG:
+    case EOVERFLOW:
         return QStringLiteral("ファイルが大きすぎます。");
+    case ENODEV:
+    case ENXIO:
+        return QStringLiteral("通常のファイルではありません。");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("開いているファイルが多すぎます。");
     default:
-        return QStringLiteral("ファイルを読み書きできません（エラー番号 %1）。").arg(error);
+        return (reading ? QStringLiteral("ファイルを読み込めません（エラー番号 %1）。")
+                        : QStringLiteral("ファイルを読み書きできません（エラー番号 %1）。"))
+            .arg(error);
     }
 }

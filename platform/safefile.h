@@ -4,10 +4,15 @@
 // only a complete file takes the target's name. On any failure the previous file stays byte
 // for byte and the temporary file is removed.
 //
+// Reading a file the user chose or the program keeps goes through openForReading or
+// readWhole, which keep the system's error number so that the cause can be told.
+//
 // (The library's own save file buffers small writes and can report success although the
 // flush failed on a full disk, putting an empty file in place of the previous one.)
 #include <QByteArray>
 #include <QString>
+
+class QFile;
 
 class SafeFile {
 public:
@@ -24,6 +29,9 @@ public:
     // What failed, with the system's reason ("…: No space left on device"): what the error
     // log keeps.
     QString errorString() const { return m_error; }
+    // Which way the file was used when it failed; the cause is worded for it.
+    enum class Access { Write, Read };
+
     // The cause as a user is told it (reasonText of the error).
     QString reason() const { return reasonText(m_errno); }
     // The system's error number of the failure (ENOSPC, EACCES, …); 0 when none.
@@ -33,12 +41,21 @@ public:
     // number) when anything failed.
     static bool writeWhole(const QString& path, const QByteArray& data, QString* cause = nullptr,
                            int* error = nullptr);
+    // Opens the file at path for reading into file; a folder in the file's place fails as
+    // EISDIR, a pipe or a device as ENODEV. False with what failed in the system's words
+    // ("<path> を読み込めません: …") and the system's error number.
+    static bool openForReading(QFile& file, const QString& path, QString* cause = nullptr,
+                               int* error = nullptr);
+    // Reads the whole file at path into data; false as openForReading, or when a read fails.
+    static bool readWhole(const QString& path, QByteArray* data, QString* cause = nullptr,
+                          int* error = nullptr);
+
     // What a user is told of a system error number, in one short line in Japanese: a full
-    // disk, a missing permission, a missing folder, a folder in the file's place, a file in
-    // use, a failing disk and a name the disk refuses by name, anything else by its number.
-    // Every file the program writes tells its cause through it; the error log keeps the
-    // system's own words.
-    static QString reasonText(int error);
+    // disk, a missing permission (to write or to read), a missing folder or file, a folder
+    // or a device in the file's place, a file in use, a failing disk and a name the disk
+    // refuses by name, anything else by its number. Every file the program writes or reads tells its
+    // cause through it; the error log keeps the system's own words.
+    static QString reasonText(int error, Access access = Access::Write);
 
     // Tests make a step fail as a full disk would.
     enum class Fault { None, Write, Flush };

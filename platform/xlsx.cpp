@@ -3,7 +3,6 @@
 #include "platform/safefile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QColor>
 #include <QFileInfo>
 
@@ -20,7 +19,9 @@ namespace xlsx {
 
 QString Error::cause() const
 {
-    return m_systemError ? SafeFile::reasonText(m_systemError) : m_message;
+    return m_systemError ? SafeFile::reasonText(m_systemError, m_reading ? SafeFile::Access::Read
+                                                                         : SafeFile::Access::Write)
+                         : m_message;
 }
 
 namespace {
@@ -1220,11 +1221,11 @@ Workbook::~Workbook() = default;
 
 std::unique_ptr<Workbook> Workbook::open(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("ブック %1 を開けません: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    QByteArray bytes;
+    QString why;
+    int error = 0;
+    if (!SafeFile::readWhole(path, &bytes, &why, &error))
+        throw Error(why, error, true);
 
     std::unique_ptr<Workbook> book(new Workbook);
     book->d = std::make_unique<Impl>();

@@ -11,7 +11,7 @@
 // and a formula the cell held is replaced by the value, as typing into it would.
 //
 // Errors (a file that is no workbook, a missing part, an address that is no address, a
-// file that cannot be written) throw xlsx::Error with a readable cause.
+// file that cannot be read or written) throw xlsx::Error with a readable cause.
 
 #include <QColor>
 #include <QHash>
@@ -28,18 +28,23 @@ namespace xlsx {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message, int systemError = 0)
-        : std::runtime_error(message.toStdString()), m_message(message), m_systemError(systemError) {}
+    explicit Error(const QString& message, int systemError = 0, bool reading = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_systemError(systemError),
+          m_reading(reading) {}
     QString message() const { return m_message; }
-    // The system's error number when the workbook file could not be written; 0 otherwise.
+    // The system's error number when the workbook file could not be read or written; 0
+    // otherwise.
     int systemError() const { return m_systemError; }
-    // What a user is told: why the file could not be written (SafeFile::reasonText),
+    // True when the workbook file could not be read, false when it could not be written.
+    bool reading() const { return m_reading; }
+    // What a user is told: why the file could not be read or written (SafeFile::reasonText),
     // otherwise the message.
     QString cause() const;
 
 private:
     QString m_message;
     int m_systemError = 0;
+    bool m_reading = false;
 };
 
 // A cell position, counted from 1.

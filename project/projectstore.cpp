@@ -44,6 +44,9 @@ QStringList recordBookTitles(QStringList titles)
     try {
         LoadKirokuboTitles(titles);
         return titles;
+    } catch (const TitleFileError& e) {
+        LogError(ProjectLoadError, e.logText());
+        return BuiltInKirokuboTitles();
     } catch (const std::exception& e) {
         LogError(ProjectLoadError, QString::fromUtf8(e.what()));
         return BuiltInKirokuboTitles();

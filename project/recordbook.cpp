@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cerrno>
 
 using project::RecordBookDatabase;
 using project::RecordBookItems;
@@ -80,14 +79,13 @@ void LoadKirokuboTitles(QStringList& titles)
         titles = BuiltInKirokuboTitles();
         return;
     }
-    QFile f(path);
-    if (info.isDir() || !f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    int error = 0;
+    if (!SafeFile::readWhole(path, &bytes, &why, &error))
         throw TitleFileError(QStringLiteral("%1 を読み込めません。\n%2")
-                                 .arg(shownPath(), info.isDir() ? SafeFile::reasonText(EISDIR)
-                                                                : f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw TitleFileError(QStringLiteral("%1 を読み込めません。\n%2").arg(shownPath(), f.errorString()));
+                                 .arg(shownPath(), SafeFile::reasonText(error, SafeFile::Access::Read)),
+                             why);
     bool valid = true;
     const QStringList lines = linesOf(cp932::decode(bytes, &valid));
     if (!valid)

@@ -23,6 +23,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QStringList fieldColumns = {"Furi1", "Furi2", "Name1", "Name2", "BTHDAY", "Corp1",
@@ -461,7 +464,12 @@ void CustomerCsvTest::files_data()
     QTest::newRow("0 bytes") << QByteArray() << 0 << "読込みがデータがありませんでした。" << "";
     QTest::newRow("only a header") << QByteArray("姓,名\r\n") << 0
                                    << "読込みがデータがありませんでした。" << "";
-    QTest::newRow("unreadable") << QByteArray("-") << -1 << "ファイルを開けません" << "";
+    // files that cannot be read: the cause in the user's words
+    QTest::newRow("gone") << QByteArray("-gone") << -1 << "ファイルを開けません。ファイルがありません。" << "";
+    QTest::newRow("a folder in its place")
+        << QByteArray("-folder") << -1 << "ファイルを開けません。同じ名前のフォルダがあります。" << "";
+    QTest::newRow("no permission to read")
+        << QByteArray("-unreadable") << -1 << "ファイルを開けません。読み込む権限がありません。" << "";
 }
 
 void CustomerCsvTest::files()
@@ -475,10 +483,15 @@ void CustomerCsvTest::files()
     sale.exec("DELETE FROM UserMaster");
     sale.insert("UserMaster", {{"Name1", "既存"}, {"U_No", 1}});
     QString path = app.path("input.csv");
-    if (bytes == "-")
+    if (bytes == "-gone") {
         path = app.path("gone.csv"); // chosen, then removed before it was read
-    else
+    } else if (bytes == "-folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
         writeFile(path, bytes);
+        if (bytes == "-unreadable" && !takeReadPermission(path))
+            QSKIP("a file without read permission is read all the same here (as root)");
+    }
     QPointer<M_UserMasterForm> w = openMaster(app.ctx());
     Prompt::queueFileName(path);
     WindowRegistry::setModalHook([](QDialog* d) {
@@ -491,6 +504,13 @@ void CustomerCsvTest::files()
     if (stored < 0) {
         QVERIFY(Prompt::last().text.startsWith(QStringLiteral("CSVファイルを読み込めませんでした。\n")));
         QCOMPARE(app.ctx().customers.ImportedCount, -1);
+    }
+    if (bytes.startsWith('-')) {
+        // told in Japanese alone; the error log keeps the system's words
+        QCOMPARE(Prompt::last().text, QStringLiteral("CSVファイルを読み込めませんでした。\n") + told);
+        const int error = bytes == "-gone" ? ENOENT : bytes == "-folder" ? EISDIR : EACCES;
+        const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+        QVERIFY2(log.contains(QString::fromLocal8Bit(std::strerror(error))), qPrintable(log));
     }
     if (stored > 0)
         QCOMPARE(rows[1].text("Name1"), name1);

@@ -413,7 +413,8 @@ void PhotoPageTest::addPictureFailuresAreTold()
     loadProject(app, "PHOTOFLD1");
     Prompt::queueFileName(app.path("camera/none.jpg"));
     click(page, "Command10");
-    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("写真ファイルを読み込めませんでした。")));
+    QCOMPARE(Prompt::last().text, QStringLiteral("写真ファイルを読み込めませんでした。\n%1\nファイルがありません。")
+                                      .arg(QDir::toNativeSeparators(app.path("camera/none.jpg"))));
 
     // the copy cannot be written: a folder holds the picture's name
     QDir().mkpath(app.path("PHOTOFLD1/IMG_002.jpg"));

@@ -81,7 +81,8 @@ private slots:
     void groupFourAndColourZeroChangeNothing();
     void valuesTheTableLacksReadAsShipped();
     void missingTemplate();
-    void fullDiskIsToldInJapanese();
+    void fileFaultsAreToldInJapanese_data();
+    void fileFaultsAreToldInJapanese();
     void libreOfficeReadsTheFormatting();
 
 private:
@@ -433,24 +434,53 @@ void TemplateFormatTest::missingTemplate()
     QVERIFY(!QFile::exists(ApplicationTemplatePath()));
 }
 
-// The template cannot be written: the cause in the user's words, the system's in the log.
-void TemplateFormatTest::fullDiskIsToldInJapanese()
+void TemplateFormatTest::fileFaultsAreToldInJapanese_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("the disk is full") << "full" << QStringLiteral("ディスクの空き容量が足りません。")
+                                      << "No space left on device";
+    QTest::newRow("no permission to read") << "unreadable" << QStringLiteral("読み込む権限がありません。")
+                                           << "Permission denied";
+    // the system's memory file fails on its first read as a failing disk does
+    QTest::newRow("a read that fails") << "failing" << QStringLiteral("ディスクを読み書きできません。")
+                                       << "Input/output error";
+}
+
+// The template cannot be read or written: the cause in the user's words, the system's in
+// the log.
+void TemplateFormatTest::fileFaultsAreToldInJapanese()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, cause);
+    QFETCH(QString, logged);
     TestApp app;
     const QString tmpl = ApplicationTemplatePath();
-    QVERIFY(QFile::copy(shippedTemplate(), tmpl));
-    QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray before = readFile(tmpl);
-    SafeFile::setFaultForTests(SafeFile::Fault::Flush);
+    if (fault == "failing") {
+        QVERIFY(QFile::link("/proc/self/mem", tmpl));
+    } else {
+        QVERIFY(QFile::copy(shippedTemplate(), tmpl));
+        QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QByteArray before = fault == "failing" ? QByteArray() : readFile(tmpl);
+    if (fault == "unreadable" && !takeReadPermission(tmpl))
+        QSKIP("a file without read permission is read all the same here (as root)");
+    SafeFile::setFaultForTests(fault == "full" ? SafeFile::Fault::Flush : SafeFile::Fault::None);
     const bool formatted = FormatApplicationTemplate(app.ctx(), nullptr);
     SafeFile::setFaultForTests(SafeFile::Fault::None);
     QVERIFY(!formatted);
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().text, QStringLiteral("書式設定ができませんでした。テンプレートは変更していません。\n"
-                                                 "確認申請.xlsx\nディスクの空き容量が足りません。"));
-    QCOMPARE(readFile(tmpl), before);
+                                                 "確認申請.xlsx\n") + cause);
+    if (fault == "failing") {
+        QCOMPARE(QFileInfo(tmpl).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+    } else {
+        QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(readFile(tmpl), before);
+    }
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
-    QVERIFY2(log.contains("No space left on device"), qPrintable(log));
+    QVERIFY2(log.contains(logged), qPrintable(log));
 }
 
 void TemplateFormatTest::libreOfficeReadsTheFormatting()

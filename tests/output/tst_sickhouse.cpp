@@ -259,6 +259,8 @@ void SickHouseTest::newWorkbookFailures_data()
     QTest::newRow("no template") << "noTemplate";
     QTest::newRow("template is no workbook") << "junk";
     QTest::newRow("template without the sheet") << "noSheet";
+    QTest::newRow("template cannot be read") << "unreadable";
+    QTest::newRow("template read fails") << "failingRead";
     QTest::newRow("SHIC is a file") << "shicFile";
     QTest::newRow("the disk is full") << "diskFull";
     QTest::newRow("no program shows it") << "noOpener";
@@ -276,6 +278,12 @@ void SickHouseTest::newWorkbookFailures()
     } else if (fault == "noSheet") {
         const QString other = makeTemplate(s.f.app.folder(), "[基本データ]\nE3 input\n");
         QVERIFY(QFile::remove(tmpl) && QFile::copy(other, tmpl));
+    } else if (fault == "unreadable") {
+        if (!takeReadPermission(tmpl))
+            QSKIP("a file without read permission is read all the same here (as root)");
+    } else if (fault == "failingRead") {
+        // the system's memory file fails on its first read as a failing disk does
+        QVERIFY(QFile::remove(tmpl) && QFile::link("/proc/self/mem", tmpl));
     } else if (fault == "shicFile") {
         writeFile(s.shic(), "a file in the folder's place");
     } else if (fault == "diskFull") {
@@ -314,12 +322,20 @@ void SickHouseTest::newWorkbookFailures()
         return;
     }
     // the file or folder is named with the cause; nothing is left behind
-    const QString named = fault == "shicFile" ? s.shic() : first;
+    const bool reading = fault == "unreadable" || fault == "failingRead";
+    const QString named = fault == "shicFile" ? s.shic() : reading ? tmpl : first;
     QVERIFY2(told.text.contains(QDir::toNativeSeparators(named)), qPrintable(told.text));
     QVERIFY2(told.text.count('\n') >= 2, qPrintable(told.text));
     QCOMPARE(s.ctx().excel.SickHouseBookPath, s.shic("シックハウス基準009.xlsx"));
     if (fault == "diskFull")
         QVERIFY2(told.text.endsWith(QStringLiteral("ディスクの空き容量が足りません。")), qPrintable(told.text));
+    if (reading) { // the cause in Japanese, the system's words in the log
+        const bool denied = fault == "unreadable";
+        QVERIFY2(told.text.endsWith(denied ? QStringLiteral("\n読み込む権限がありません。")
+                                           : QStringLiteral("\nディスクを読み書きできません。")),
+                 qPrintable(told.text));
+        QVERIFY2(log.contains(denied ? "Permission denied" : "Input/output error"), qPrintable(log));
+    }
     if (fault == "shicFile")
         QCOMPARE(readFile(s.shic()), QByteArray("a file in the folder's place"));
     else

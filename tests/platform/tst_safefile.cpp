@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 class SafeFileTest : public QObject {
@@ -21,6 +23,8 @@ private slots:
     void replacesWhole();
     void failureKeepsPrevious_data();
     void failureKeepsPrevious();
+    void readFailuresTellTheCause_data();
+    void readFailuresTellTheCause();
 };
 
 namespace {
@@ -113,6 +117,65 @@ void SafeFileTest::failureKeepsPrevious()
     SafeFile::setFaultForTests(SafeFile::Fault::None);
     QCOMPARE(save(), QString());
     QVERIFY(readFile(path) != previous);
+}
+
+void SafeFileTest::readFailuresTellTheCause_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing") << "missing" << ENOENT << QStringLiteral("ファイルがありません。");
+    QTest::newRow("a folder in its place") << "folder" << EISDIR << QStringLiteral("同じ名前のフォルダがあります。");
+    QTest::newRow("no permission to read") << "unreadable" << EACCES << QStringLiteral("読み込む権限がありません。");
+    QTest::newRow("a pipe in its place") << "pipe" << ENODEV << QStringLiteral("通常のファイルではありません。");
+    // the system's memory file fails on its first read as a failing disk does
+    QTest::newRow("a read that fails") << "/proc/self/mem" << EIO << QStringLiteral("ディスクを読み書きできません。");
+}
+
+// A file that cannot be read is told by its cause in Japanese, worded for reading; the
+// error log text keeps the system's words. The same for a workbook.
+void SafeFileTest::readFailuresTellTheCause()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, error);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("確認申請.xlsx"));
+    if (fault == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (fault == "unreadable") {
+        writeFile(path, "contents");
+        if (!takeReadPermission(path))
+            QSKIP("a file without read permission is read all the same here (as root)");
+    } else if (fault == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); // would wait for a writer
+    } else if (fault.startsWith('/')) {
+        path = fault;
+    }
+    QCOMPARE(SafeFile::reasonText(error, SafeFile::Access::Read), cause);
+
+    QByteArray data("untouched");
+    QString why;
+    int number = 0;
+    QVERIFY(!SafeFile::readWhole(path, &data, &why, &number));
+    QCOMPARE(number, error);
+    QCOMPARE(data, QByteArray("untouched"));
+    const QString systemWords = QString::fromLocal8Bit(std::strerror(error));
+    QCOMPARE(why, QDir::toNativeSeparators(path) + QStringLiteral(" を読み込めません: ") + systemWords);
+
+    QFile file(path);
+    const bool opened = SafeFile::openForReading(file, path, &why, &number);
+    QCOMPARE(opened, error == EIO); // the failing read opens
+    QCOMPARE(file.isOpen(), opened);
+    QCOMPARE(number, opened ? 0 : error);
+
+    try {
+        xlsx::Workbook::open(path);
+        QFAIL("the workbook opened");
+    } catch (const xlsx::Error& e) {
+        QCOMPARE(e.cause(), cause);
+        QVERIFY2(e.message().endsWith(systemWords), qPrintable(e.message()));
+    }
 }
 
 QTEST_MAIN(SafeFileTest)

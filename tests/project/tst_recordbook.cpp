@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 qint64 createProject(AppContext& ctx)
@@ -165,7 +168,10 @@ void RecordBookTest::unreadableTitleFile()
     QCOMPARE(bookRows(key).size(), 90);
     QCOMPARE(bookRows(key)[0].text("F_STR01"), QStringLiteral("見積書提出"));
     QVERIFY(Prompt::asked().isEmpty());
-    QVERIFY(cp932::decode(readFile(app.path("e-mail.log"))).contains(QStringLiteral("エラーコード：-201")));
+    const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+    QVERIFY(log.contains(QStringLiteral("エラーコード：-201")));
+    if (folder) // the log keeps the system's words
+        QVERIFY2(log.contains(QString::fromLocal8Bit(std::strerror(EISDIR))), qPrintable(log));
 }
 
 void RecordBookTest::failedCreationLeavesNoPartialBook()

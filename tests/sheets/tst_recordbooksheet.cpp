@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using rowsheet::Beeps;
@@ -125,6 +127,8 @@ private slots:
     void saveFailures_data();
     void saveFailures();
     void openingFailures();
+    void unreadableTitleFile_data();
+    void unreadableTitleFile();
     void closing_data();
     void closing();
 };
@@ -509,6 +513,44 @@ void RecordBookSheetTest::openingFailures()
         QTRY_VERIFY(isClosed(sheet));
         QVERIFY(o.shared()[0].num("ID") > 0); // the shared book stays as loaded
     }
+}
+
+void RecordBookSheetTest::unreadableTitleFile_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a folder in its place") << EISDIR << QStringLiteral("同じ名前のフォルダがあります。");
+    QTest::newRow("a link to no file") << ENOENT << QStringLiteral("ファイルがありません。");
+    QTest::newRow("no permission to read") << EACCES << QStringLiteral("読み込む権限がありません。");
+}
+
+// A title file that cannot be read: told once with its cause in Japanese, the system's words
+// in the error log; the titles stay as they were.
+void RecordBookSheetTest::unreadableTitleFile()
+{
+    QFETCH(int, error);
+    QFETCH(QString, cause);
+    Office o;
+    const QStringList held = o.ctx().project.KirokuboTitles;
+    const QString path = KirokuboTitlesPath();
+    if (error == EISDIR) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (error == ENOENT) {
+        QVERIFY(QFile::link(o.app.path("moved away.ini"), path));
+    } else {
+        writeFile(path, cp932::encode(QStringLiteral("別の題\r\n")));
+        if (!takeReadPermission(path))
+            QSKIP("a file without read permission is read all the same here (as root)");
+    }
+    QPointer<P_KirokuboForm> sheet = openSheet(o.ctx());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("%1 を読み込めません。\n%2\n項目名はこれまでのものを使います。")
+                                      .arg(QDir::toNativeSeparators(path), cause));
+    QCOMPARE(o.ctx().project.KirokuboTitles, held);
+    QCOMPARE(box(sheet, "KoumokuText", 0)->text(), QStringLiteral("見積書提出"));
+    const QString log = cp932::decode(readFile(o.app.path("e-mail.log")));
+    QVERIFY2(log.contains(QString::fromLocal8Bit(std::strerror(error))), qPrintable(log));
+    sheet->close();
 }
 
 void RecordBookSheetTest::closing_data()

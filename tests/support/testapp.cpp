@@ -99,6 +99,13 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
+bool takeReadPermission(const QString& path)
+{
+    QFile::setPermissions(path, {});
+    QFile f(path);
+    return !f.open(QIODevice::ReadOnly);
+}
+
 QString pdfToText(const QString& pdf, const QStringList& options)
 {
     QProcess p;

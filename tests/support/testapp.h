@@ -48,6 +48,9 @@ void clickScrollArrow(QScrollBar* bar, bool up, int times = 1);
 // Writes a whole file (creating folders).
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Takes every permission from the file; false when it can be read all the same (a test
+// run as root reads any file): the case of a file without read permission then skips.
+bool takeReadPermission(const QString& path);
 
 // The text of a PDF as pdftotext gives it with these options ("" when it does not finish).
 QString pdfToText(const QString& pdf, const QStringList& options = {});
