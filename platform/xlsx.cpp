@@ -642,6 +642,46 @@ bool Sheet::isRowHidden(int row) const
     return r && r.attribute("hidden").as_bool();
 }
 
+double Sheet::rowHeight(int row) const
+{
+    pugi::xml_node r = rowNode(*m_book->d, m_d, row, false);
+    if (r && r.attribute("ht"))
+        return r.attribute("ht").as_double();
+    return m_d->worksheet.child("sheetFormatPr").attribute("defaultRowHeight").as_double(15);
+}
+
+void Sheet::setRowHeight(int row, double points)
+{
+    Workbook::Impl& d = *m_book->d;
+    pugi::xml_node r = rowNode(d, m_d, row, true);
+    setAttr(r, "ht", numberText(std::round(points * 100) / 100));
+    setAttr(r, "customHeight", QStringLiteral("1"));
+    d.touch(m_d);
+}
+
+double Sheet::columnWidth(int column) const
+{
+    m_book->d->index(m_d);
+    if (pugi::xml_node cols = m_d->worksheet.child("cols"))
+        for (pugi::xml_node c : cols.children("col"))
+            if (column >= attrInt(c, "min") && column <= attrInt(c, "max") && c.attribute("width"))
+                return c.attribute("width").as_double();
+    return m_d->worksheet.child("sheetFormatPr").attribute("defaultColWidth").as_double(8.43);
+}
+
+Sheet::Range Sheet::mergedRange(int row, int column) const
+{
+    m_book->d->index(m_d);
+    for (pugi::xml_node m : m_d->worksheet.child("mergeCells").children("mergeCell")) {
+        const QStringList ends = qs(m.attribute("ref").value()).split(u':');
+        const CellRef a = CellRef::fromA1(ends.value(0));
+        const CellRef b = CellRef::fromA1(ends.value(1));
+        if (a.isValid() && b.isValid() && row >= a.row && row <= b.row && column >= a.column && column <= b.column)
+            return {a, b};
+    }
+    return {{row, column}, {row, column}};
+}
+
 // --- styles -------------------------------------------------------------------------
 
 namespace {
@@ -994,6 +1034,14 @@ QString Sheet::formatRecord(const QString& a1) const
     Workbook::Impl& d = *m_book->d;
     Workbook::Impl::StyleTables& t = styleTables(d);
     return qs(canonical(recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式")).constData());
+}
+
+bool Sheet::wrapsText(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    return xf.child("alignment").attribute("wrapText").as_bool(false);
 }
 
 QString Sheet::borderRecord(const QString& a1) const

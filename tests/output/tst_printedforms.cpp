@@ -1,8 +1,8 @@
-// The printed forms of a realistic project of 1, 2 and 3 buildings, as a reviewer at an
-// inspection body reads them: every sheet prints its pages and the book nothing else, no
-// page is empty, no word is printed smaller than 7 pt, long values print whole: no value
-// is cut at its cell's edge or printed over by another, and every item carries its label
-// and unit.
+// The printed forms of a realistic project of 1, 2 and 3 buildings, and of 1 and 3 buildings
+// with the longest values offices type, as a reviewer at an inspection body reads them:
+// every sheet prints its pages and the book nothing else, no page is empty, no word is
+// printed smaller than 7 pt, every value a sheet shows prints whole: no character is cut
+// at its cell's edge or printed over by another, and every item carries its label and unit.
 #include "printedbook.h"
 
 #include <QTest>
@@ -37,24 +37,29 @@ class PrintedFormsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void bookPrintsTheForms_data();
+    void everyBook_data();
+    void bookPrintsTheForms_data() { everyBook_data(); }
     void bookPrintsTheForms();
-    void noPageWithoutText_data() { bookPrintsTheForms_data(); }
+    void noPageWithoutText_data() { everyBook_data(); }
     void noPageWithoutText();
-    void noWordBelowSevenPoints_data() { bookPrintsTheForms_data(); }
+    void noWordBelowSevenPoints_data() { everyBook_data(); }
     void noWordBelowSevenPoints();
-    void noWordPastThePrintArea_data() { bookPrintsTheForms_data(); }
+    void noWordPastThePrintArea_data() { everyBook_data(); }
     void noWordPastThePrintArea();
-    void noWordOverAnother_data() { bookPrintsTheForms_data(); }
+    void noWordOverAnother_data() { everyBook_data(); }
     void noWordOverAnother();
+    void shownValuesPrintWhole_data() { everyBook_data(); }
+    void shownValuesPrintWhole();
+    void noCharacterWithoutInk_data() { everyBook_data(); }
+    void noCharacterWithoutInk();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
     void itemsCarryTheirLabels_data();
     void itemsCarryTheirLabels();
 
 private:
-    const Book& book(int buildings);
-    QMap<int, Book> m_books;
+    const Book& book(int buildings, bool longest = false);
+    QMap<QPair<int, bool>, Book> m_books;
 };
 
 void PrintedFormsTest::initTestCase()
@@ -65,29 +70,40 @@ void PrintedFormsTest::initTestCase()
         QSKIP("pdftotext is not installed here (the set-up installs poppler-utils)");
 }
 
-const Book& PrintedFormsTest::book(int buildings)
+// Each book is printed once, when a check first asks for it; MILTEA_KEEP_PDF names a folder
+// to keep the books' PDFs in.
+const Book& PrintedFormsTest::book(int buildings, bool longest)
 {
-    if (!m_books.contains(buildings))
-        m_books.insert(buildings, printed::printBook(buildings, qEnvironmentVariable("MILTEA_KEEP_PDF").isEmpty()
-                                                                     ? QString()
-                                                                     : QStringLiteral("%1/book%2.pdf")
-                                                                           .arg(qEnvironmentVariable("MILTEA_KEEP_PDF"))
-                                                                           .arg(buildings)));
-    return m_books[buildings];
+    const QPair<int, bool> key{buildings, longest};
+    if (!m_books.contains(key)) {
+        const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+        m_books.insert(key, printed::printBook(buildings,
+                                               keep.isEmpty() ? QString()
+                                                              : QStringLiteral("%1/book%2%3.pdf")
+                                                                    .arg(keep)
+                                                                    .arg(buildings)
+                                                                    .arg(longest ? "long" : ""),
+                                               longest));
+    }
+    return m_books[key];
 }
 
-void PrintedFormsTest::bookPrintsTheForms_data()
+void PrintedFormsTest::everyBook_data()
 {
     QTest::addColumn<int>("buildings");
-    QTest::newRow("1 building") << 1;
-    QTest::newRow("2 buildings") << 2;
-    QTest::newRow("3 buildings") << 3;
+    QTest::addColumn<bool>("longest");
+    QTest::newRow("1 building") << 1 << false;
+    QTest::newRow("2 buildings") << 2 << false;
+    QTest::newRow("3 buildings") << 3 << false;
+    QTest::newRow("1 building, longest values") << 1 << true;
+    QTest::newRow("3 buildings, longest values") << 3 << true;
 }
 
 void PrintedFormsTest::bookPrintsTheForms()
 {
     QFETCH(int, buildings);
-    const Book& b = book(buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     const QMap<QString, int> expected = expectedPages(buildings);
     int total = 0;
@@ -103,7 +119,8 @@ void PrintedFormsTest::bookPrintsTheForms()
 void PrintedFormsTest::noPageWithoutText()
 {
     QFETCH(int, buildings);
-    const Book& b = book(buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     for (int i = 0; i < b.pages.size(); ++i)
         QVERIFY2(!b.pages[i].words.isEmpty(), qPrintable(QStringLiteral("page %1 is empty").arg(i + 1)));
@@ -112,7 +129,8 @@ void PrintedFormsTest::noPageWithoutText()
 void PrintedFormsTest::noWordBelowSevenPoints()
 {
     QFETCH(int, buildings);
-    const Book& b = book(buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     QStringList small;
     for (const auto& [sheet, title] : printed::sheetTitles())
@@ -134,7 +152,8 @@ void PrintedFormsTest::noWordPastThePrintArea()
     // a value running past the print area's last column is cut there (pdftotext still
     // gives the whole word)
     QFETCH(int, buildings);
-    const Book& b = book(buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     QStringList past;
     for (const auto& [sheet, title] : printed::sheetTitles()) {
@@ -149,14 +168,17 @@ void PrintedFormsTest::noWordPastThePrintArea()
                                 .arg(w.box.right(), 0, 'f', 1)
                                 .arg(b.printEnds[sheet], 0, 'f', 1);
     }
-    QVERIFY2(past.isEmpty(), qPrintable(past.join('\n')));
+    for (const QString& one : past)
+        qWarning("%s", qPrintable(one));
+    QVERIFY2(past.isEmpty(), qPrintable(QStringLiteral("%1 words past the print area").arg(past.size())));
 }
 
 void PrintedFormsTest::noWordOverAnother()
 {
     // a text box or a long value printed over another value
     QFETCH(int, buildings);
-    const Book& b = book(buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     QStringList over;
     for (int i = 0; i < b.pages.size(); ++i) {
@@ -168,7 +190,50 @@ void PrintedFormsTest::noWordOverAnother()
                     over << QStringLiteral("page %1: %2 over %3").arg(i + 1).arg(words[m].text, words[n].text);
             }
     }
-    QVERIFY2(over.isEmpty(), qPrintable(over.join('\n')));
+    for (const QString& one : over)
+        qWarning("%s", qPrintable(one));
+    QVERIFY2(over.isEmpty(), qPrintable(QStringLiteral("%1 words over others").arg(over.size())));
+}
+
+void PrintedFormsTest::shownValuesPrintWhole()
+{
+    // every value a sheet takes from the data sheet is found on the sheet's pages, a value
+    // that wraps over consecutive lines included
+    QFETCH(int, buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QStringList cut;
+    for (const auto& [sheet, title] : printed::sheetTitles()) {
+        const QString text = b.sheetText(sheet);
+        for (const QString& value : b.shown.value(sheet))
+            if (!printed::holdsWhole(text, printed::squeezed(value)))
+                cut << QStringLiteral("%1: %2").arg(sheet, value);
+    }
+    QVERIFY2(b.shown.value(QStringLiteral("確認申請")).size() > 20, "the shown values are read");
+    for (const QString& one : cut)
+        qWarning("not whole: %s", qPrintable(one));
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 values not whole").arg(cut.size())));
+}
+
+void PrintedFormsTest::noCharacterWithoutInk()
+{
+    // a character cut off by its cell's edge is in the PDF's text but not on the paper
+    QFETCH(int, buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QStringList blank;
+    for (const auto& [sheet, title] : printed::sheetTitles())
+        for (int page : b.pagesOf(sheet)) {
+            QVERIFY2(!b.pages[page].image.isNull(), "the page is rendered");
+            for (const printed::Word& w : b.pages[page].words)
+                if (const QString missing = printed::inklessCharacters(b.pages[page], w); !missing.isEmpty())
+                    blank << QStringLiteral("%1 page %2: %3 of %4").arg(sheet).arg(page - b.first[sheet] + 1).arg(missing, w.text);
+        }
+    for (const QString& one : blank)
+        qWarning("without ink: %s", qPrintable(one));
+    QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("%1 words with characters printed without ink").arg(blank.size())));
 }
 
 void PrintedFormsTest::longValuesPrintWhole_data()
