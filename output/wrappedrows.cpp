@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -265,14 +266,60 @@ int WrappedLines(const QString& text, const QFont& font, double width)
     return lines;
 }
 
+namespace {
+
+// The least height of a row that shows its cells' texts in one line each; no row is made
+// lower than a hand-written entry needs.
+constexpr double HandwritingHeight = 14;
+
+// A page of a sheet that grew by its wrapped values gives the growth back from its rows with
+// room to spare (each down to one line of its largest font), so that the page still fits its
+// paper as the form draws it; the rows that grew keep their heights.
+void GiveBackGrowth(xlsx::Sheet& sheet, const QMap<int, double>& grown, const QMap<int, double>& oneLine)
+{
+    QList<int> starts{1};
+    starts << sheet.pageBreakRows();
+    const int lastRow = qMax(sheet.lastRow(), grown.isEmpty() ? 0 : grown.lastKey());
+    for (qsizetype p = 0; p < starts.size(); ++p) {
+        const int first = starts[p];
+        const int last = p + 1 < starts.size() ? starts[p + 1] - 1 : lastRow;
+        double growth = 0;
+        for (auto it = grown.lowerBound(first); it != grown.cend() && it.key() <= last; ++it)
+            growth += it.value();
+        if (growth <= 0)
+            continue;
+        QMap<int, double> spare;
+        double total = 0;
+        for (int r = first; r <= last; ++r) {
+            if (grown.contains(r) || sheet.isRowHidden(r))
+                continue;
+            const double room = sheet.rowHeight(r) - qMax(HandwritingHeight, oneLine.value(r));
+            if (room > 0.01) {
+                spare.insert(r, room);
+                total += room;
+            }
+        }
+        const double share = total > 0 ? qMin(1.0, growth / total) : 0;
+        for (auto it = spare.cbegin(); it != spare.cend(); ++it)
+            sheet.setRowHeight(it.key(), sheet.rowHeight(it.key()) - it.value() * share);
+    }
+}
+
+} // namespace
+
 void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
 {
     for (const QString& name : book.sheetNames()) {
         if (name == cellmap::DataSheetName)
             continue;
         xlsx::Sheet& sheet = book.requireSheet(name);
+        QMap<int, double> grown;   // row -> the points it grew
+        QMap<int, double> oneLine; // row -> the height of one line of its largest font
         for (const QString& a1 : sheet.usedCells()) {
             const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
+            const QFont font = fontOf(sheet.font(a1));
+            const double lineHeight = QFontMetricsF(font, pointDevice()).lineSpacing();
+            oneLine[at.row] = qMax(oneLine.value(at.row), lineHeight + RowPadding);
             const xlsx::CellValue cell = sheet.cell(a1);
             if (cell.formula.isEmpty() || sheet.isRowHidden(at.row) || !sheet.wrapsText(a1))
                 continue;
@@ -283,11 +330,10 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             double width = 0;
             for (int c = range.first.column; c <= range.last.column; ++c)
                 width += columnPoints(sheet, c);
-            const QFont font = fontOf(sheet.font(a1));
             const int lines = WrappedLines(*text, font, width - CellPadding);
             if (lines < 2)
                 continue; // one line: the row is as the form draws it
-            const double needed = lines * QFontMetricsF(font, pointDevice()).lineSpacing() + RowPadding;
+            const double needed = lines * lineHeight + RowPadding;
             double height = 0;
             int last = 0;
             for (int r = range.first.row; r <= range.last.row; ++r)
@@ -295,10 +341,12 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                     height += sheet.rowHeight(r);
                     last = r;
                 }
-            if (qEnvironmentVariableIsSet("FITDEBUG") && last > 0 && needed > height + 0.01)
-                qWarning("FIT %s!%s lines %d needed %.1f had %.1f width %.1f: %s", qPrintable(name), qPrintable(a1), lines, needed, height, width, qPrintable(*text));
-            if (last > 0 && needed > height + 0.01)
-                sheet.setRowHeight(last, sheet.rowHeight(last) + std::ceil((needed - height) * 4) / 4);
+            if (last > 0 && needed > height + 0.01) {
+                const double more = std::ceil((needed - height) * 4) / 4;
+                sheet.setRowHeight(last, sheet.rowHeight(last) + more);
+                grown[last] += more;
+            }
         }
+        GiveBackGrowth(sheet, grown, oneLine);
     }
 }

@@ -659,6 +659,22 @@ void Sheet::setRowHeight(int row, double points)
     d.touch(m_d);
 }
 
+QList<int> Sheet::pageBreakRows() const
+{
+    m_book->d->index(m_d);
+    QList<int> out;
+    for (pugi::xml_node b : m_d->worksheet.child("rowBreaks").children("brk"))
+        out << attrInt(b, "id") + 1; // the break lies below the row it names
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int Sheet::lastRow() const
+{
+    m_book->d->index(m_d);
+    return m_d->rows.empty() ? 0 : m_d->rows.rbegin()->first;
+}
+
 double Sheet::columnWidth(int column) const
 {
     m_book->d->index(m_d);

@@ -117,6 +117,10 @@ public:
     // names none). Setting one marks it as the row's own height.
     double rowHeight(int row) const;
     void setRowHeight(int row, double points);
+    // The rows that start a page at a page break set in the sheet, in order.
+    QList<int> pageBreakRows() const;
+    // The last row the sheet holds (0 for none).
+    int lastRow() const;
     // A column's width in characters of the workbook's default font, as the file gives it
     // (the sheet's default width, else 8.43, for a column it does not name).
     double columnWidth(int column) const;

@@ -258,26 +258,54 @@ struct Page {
             out += w.text;
         return out;
     }
-    // The words line by line as printed, each line from the left: a value that takes two
-    // lines reads on.
-    QString linesText() const
+    // The printed lines from the top, each line's words from the left.
+    QStringList lines() const
     {
         QList<Word> sorted = words;
         std::sort(sorted.begin(), sorted.end(),
                   [](const Word& a, const Word& b) { return a.box.bottom() < b.box.bottom(); });
-        QString out;
+        QStringList out;
         for (qsizetype i = 0; i < sorted.size();) {
             qsizetype end = i + 1;
             while (end < sorted.size() && sorted[end].box.bottom() - sorted[end - 1].box.bottom() < 3)
                 ++end;
             std::sort(sorted.begin() + i, sorted.begin() + end,
                       [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+            QString line;
             for (; i < end; ++i)
-                out += sorted[i].text;
+                line += sorted[i].text;
+            out << line;
         }
         return out;
     }
+    // The words line by line as printed, each line from the left: a value that takes two
+    // lines reads on.
+    QString linesText() const { return lines().join(QString()); }
 };
+
+// Whether the lines hold value whole: all of it in one line, or wrapped, its pieces each
+// unbroken in a line and each piece in one of the next few lines after the one before (a
+// cell beside it may print its own lines between).
+inline bool holdsWrapped(const QStringList& lines, const QString& value, qsizetype from = 0, qsizetype to = -1)
+{
+    if (value.isEmpty())
+        return true;
+    const qsizetype last = to < 0 ? lines.size() : qMin(to, lines.size());
+    for (qsizetype l = from; l < last; ++l) {
+        const QString& line = lines[l];
+        for (qsizetype at = line.indexOf(value.front()); at >= 0; at = line.indexOf(value.front(), at + 1)) {
+            qsizetype n = 0;
+            while (n < value.size() && at + n < line.size() && line[at + n] == value[n])
+                ++n;
+            if (n == value.size())
+                return true;
+            // the rest goes on in one of the next three lines
+            if (holdsWrapped(lines, value.mid(n), l + 1, l + 4))
+                return true;
+        }
+    }
+    return false;
+}
 
 // Whether text holds every character of value in order, with no more than a few others
 // between them (a label printed between the two lines of a wrapped value).
@@ -338,12 +366,13 @@ struct Book {
             out << first.value(sheet) + i;
         return out;
     }
-    // Every page of the sheet line by line without blanks.
-    QString sheetText(const QString& sheet) const
+    // Every printed line of the sheet's pages, without blanks.
+    QStringList sheetLines(const QString& sheet) const
     {
-        QString out;
+        QStringList out;
         for (int page : pagesOf(sheet))
-            out += squeezed(pages[page].linesText());
+            for (const QString& line : pages[page].lines())
+                out << squeezed(line);
         return out;
     }
     // The page's text line by line without blanks, or "" for a page the sheet does not print.

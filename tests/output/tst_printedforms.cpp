@@ -105,12 +105,16 @@ void PrintedFormsTest::bookPrintsTheForms()
     QFETCH(bool, longest);
     const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    // each form starts on a page of its own (its title on it); a form whose longest values
+    // need more lines than its paper holds goes on over the next page, the realistic values
+    // fit the form's pages
     const QMap<QString, int> expected = expectedPages(buildings);
     int total = 0;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        QVERIFY2(b.count.value(it.key()) == it.value(),
-                 qPrintable(QStringLiteral("%1 prints %2 pages, not %3").arg(it.key()).arg(b.count.value(it.key())).arg(it.value())));
-        total += it.value();
+        const int pages = b.count.value(it.key());
+        QVERIFY2(longest ? pages >= it.value() : pages == it.value(),
+                 qPrintable(QStringLiteral("%1 prints %2 pages, not %3").arg(it.key()).arg(pages).arg(it.value())));
+        total += pages;
     }
     // the data sheet does not print with the forms
     QCOMPARE(b.pages.size(), total);
@@ -205,9 +209,9 @@ void PrintedFormsTest::shownValuesPrintWhole()
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     QStringList cut;
     for (const auto& [sheet, title] : printed::sheetTitles()) {
-        const QString text = b.sheetText(sheet);
+        const QStringList lines = b.sheetLines(sheet);
         for (const QString& value : b.shown.value(sheet))
-            if (!printed::holdsWhole(text, printed::squeezed(value)))
+            if (!printed::holdsWrapped(lines, printed::squeezed(value)))
                 cut << QStringLiteral("%1: %2").arg(sheet, value);
     }
     QVERIFY2(b.shown.value(QStringLiteral("確認申請")).size() > 20, "the shown values are read");
