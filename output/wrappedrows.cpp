@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -315,6 +316,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         xlsx::Sheet& sheet = book.requireSheet(name);
         QMap<int, double> grown;   // row -> the points it grew
         QMap<int, double> oneLine; // row -> the height of one line of its largest font
+        QSet<int> several;         // rows that show a value of several lines
         for (const QString& a1 : sheet.usedCells()) {
             const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
             const QFont font = fontOf(sheet.font(a1));
@@ -340,6 +342,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                 if (!sheet.isRowHidden(r)) {
                     height += sheet.rowHeight(r);
                     last = r;
+                    several.insert(r);
                 }
             if (last > 0 && needed > height + 0.01) {
                 const double more = std::ceil((needed - height) * 4) / 4;
@@ -348,5 +351,17 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             }
         }
         GiveBackGrowth(sheet, grown, oneLine);
+        // a row of several lines starts every text of it on its first line, as a label
+        // beside a wrapped value
+        if (!several.isEmpty())
+            for (const QString& a1 : sheet.usedCells()) {
+                const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
+                const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
+                for (int r = range.first.row; r <= range.last.row; ++r)
+                    if (several.contains(r)) {
+                        sheet.setTopAligned(at.row, at.column);
+                        break;
+                    }
+            }
     }
 }

@@ -1060,6 +1060,39 @@ bool Sheet::wrapsText(const QString& a1) const
     return xf.child("alignment").attribute("wrapText").as_bool(false);
 }
 
+void Sheet::setTopAligned(int row, int column)
+{
+    const CellRef ref{row, column};
+    if (!ref.isValid())
+        throw Error(QStringLiteral("セル番地 %1, %2 は正しくありません").arg(row).arg(column));
+    Workbook::Impl& d = *m_book->d;
+    d.index(m_d);
+    const int from = cellStyleIndex(d, m_d, ref);
+    const QString cacheKey = QString::number(from) + QStringLiteral("|top");
+    int to = d.derivedStyles.value(cacheKey, -1);
+    if (to < 0) {
+        Workbook::Impl::StyleTables& t = styleTables(d);
+        pugi::xml_document scratch;
+        pugi::xml_node cellXf = scratch.append_copy(recordAt(t.xfs, from, "セルの書式"));
+        pugi::xml_node alignment = cellXf.child("alignment");
+        if (!alignment)
+            alignment = cellXf.prepend_child("alignment"); // the first of an xf's parts
+        setAttr(alignment, "vertical", QStringLiteral("top"));
+        setAttr(cellXf, "applyAlignment", QStringLiteral("1"));
+        to = intern(d, t.xfList, t.xfs, t.xfAt, cellXf);
+        d.derivedStyles.insert(cacheKey, to);
+    }
+    setCellStyle(d, m_d, ref, from, to);
+}
+
+bool Sheet::isTopAligned(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    return qs(xf.child("alignment").attribute("vertical").value()) == QLatin1String("top");
+}
+
 QString Sheet::borderRecord(const QString& a1) const
 {
     Workbook::Impl& d = *m_book->d;

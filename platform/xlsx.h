@@ -131,6 +131,10 @@ public:
     Range mergedRange(int row, int column) const;
     // Whether the cell's format wraps its text over several lines.
     bool wrapsText(const QString& a1) const;
+    // The cell takes the style that differs from its own only in setting its text at the
+    // top of the cell (a row of several lines starts its texts on the first).
+    void setTopAligned(int row, int column);
+    bool isTopAligned(const QString& a1) const;
 
     // Cell formatting (the template formatting): the cell takes the style that differs
     // from the one it had only in the font's name, bold/italic, size and colour (underline,

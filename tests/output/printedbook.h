@@ -223,8 +223,9 @@ inline QList<Value> longestValues(int buildings)
          {"Gou5", Registration}, {"Name6", Office}, {"Gou6", Registration}, {"Addr5", Address},
          {"Name9", Person}, {"Name10", Office}, {"Gou7", Registration}, {"Addr8", Address},
          {"Name11", Person}, {"Name12", Person}, {"Name13", Office}, {"Addr9", Address}});
+    // no back road: 概要書 prints neither its label nor its unit
     add("SHIKICHI", 0,
-        {{"Tiban", Lots}, {"Jdisp", Address}, {"Youto", MainUses}, {"Koutei1", Stage}, {"shubetu2", 1},
+        {{"Size4", ""}, {"Tiban", Lots}, {"Jdisp", Address}, {"Youto", MainUses}, {"Koutei1", Stage}, {"shubetu2", 1},
          {"shubetu3", 1}, {"shubetu4", 1}, {"shubetu5", 1}, {"shubetu6", 1}, {"shubetu7", 1}});
     for (int b = 0; b < 3; ++b) {
         add("TATEMONOBETU", b, {{"Youto30", MainUses}});

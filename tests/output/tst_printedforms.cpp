@@ -54,6 +54,8 @@ private slots:
     void noCharacterWithoutInk();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
+    void longestValuesLineUp_data();
+    void longestValuesLineUp();
     void itemsCarryTheirLabels_data();
     void itemsCarryTheirLabels();
 
@@ -275,6 +277,42 @@ void PrintedFormsTest::longValuesPrintWhole()
     }
 }
 
+void PrintedFormsTest::longestValuesLineUp_data()
+{
+    // (buildings, sheet, page, lines): printed lines of the book of the longest values, each
+    // as a whole line of the page
+    QTest::addColumn<int>("buildings");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("台帳: every kind of work, broken between two kinds")
+        << 1 << "台帳" << 1 << QStringList{"工事種別■新築■増築■改築■移転■用途変更", "■大規模の修繕■大規模の模様替"};
+    QTest::newRow("概要書 第二面: no back road, no unit")
+        << 1 << "概要書" << 2 << QStringList{"【イ.幅員】8.00ｍ側面道路6.00ｍ", "【ロ.敷地と接している部分の長さ】24.50ｍ"};
+    for (int buildings : {1, 3}) {
+        QTest::addRow("確認申請 第二面 of %d: the registration under the office's name", buildings)
+            << buildings << "確認申請" << 2
+            << QStringList{"【ハ.建築士事務所名】" + printed::longest::Office, "【ニ.郵便番号】160-0023"};
+    }
+}
+
+void PrintedFormsTest::longestValuesLineUp()
+{
+    QFETCH(int, buildings);
+    QFETCH(QString, sheet);
+    QFETCH(int, page);
+    QFETCH(QStringList, lines);
+    const Book& b = book(buildings, true);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QVERIFY2(page <= b.count.value(sheet), "the page is printed");
+    QStringList printedLines;
+    for (const QString& line : b.pages[b.first[sheet] + page - 1].lines())
+        printedLines << printed::squeezed(line);
+    for (const QString& line : lines)
+        QVERIFY2(printedLines.contains(printed::squeezed(line)),
+                 qPrintable(QStringLiteral("no line %1:\n%2").arg(line, printedLines.join('\n'))));
+}
+
 void PrintedFormsTest::itemsCarryTheirLabels_data()
 {
     // (buildings, sheet, page, printed lines): each line's texts, left to right, on one line
@@ -298,6 +336,9 @@ void PrintedFormsTest::itemsCarryTheirLabels_data()
     QTest::newRow("工事届 第四面: the tenure of the dwellings removed")
         << 3 << "工事届" << 4 << QStringList{"住宅の利用関係持家"};
     QTest::newRow("監理報告: the area's unit") << 1 << "監理報告" << 1 << QStringList{"5.延べ面積6,543.21㎡"};
+    QTest::newRow("台帳: the cost table's four columns")
+        << 1 << "台帳" << 2
+        << QStringList{"予算契約追加・変更計", "建築工事320,000,000円320,000,000円12,000,000円332,000,000円"};
     QTest::newRow("台帳: fees, floors, height and buildings with their units")
         << 1 << "台帳" << 1
         << QStringList{"契約報酬額12,500,000円", "受領報酬額6,250,000円", "階数（地上）4階", "階数（地下）1階",
