@@ -478,6 +478,14 @@ static CellRef requireRef(const QString& a1)
     return ref;
 }
 
+static CellRef requireRef(int row, int column)
+{
+    const CellRef ref{row, column};
+    if (!ref.isValid())
+        throw Error(QStringLiteral("セル番地 %1, %2 は正しくありません").arg(row).arg(column));
+    return ref;
+}
+
 // Empties what a cell holds but keeps its style.
 static void clearContent(pugi::xml_node c)
 {
@@ -1001,9 +1009,7 @@ void Sheet::setFont(const QString& a1, const CellFont& font)
 
 void Sheet::setFont(int row, int column, const CellFont& font)
 {
-    const CellRef ref{row, column};
-    if (!ref.isValid())
-        throw Error(QStringLiteral("セル番地 %1, %2 は正しくありません").arg(row).arg(column));
+    const CellRef ref = requireRef(row, column);
     if (!(font.size >= 1 && font.size <= 409))
         throw Error(QStringLiteral("セル %1 の文字サイズ %2 は使えません").arg(ref.toA1(), numberText(font.size)));
     if (font.name.isEmpty())
@@ -1062,9 +1068,7 @@ bool Sheet::wrapsText(const QString& a1) const
 
 void Sheet::setTopAligned(int row, int column)
 {
-    const CellRef ref{row, column};
-    if (!ref.isValid())
-        throw Error(QStringLiteral("セル番地 %1, %2 は正しくありません").arg(row).arg(column));
+    const CellRef ref = requireRef(row, column);
     Workbook::Impl& d = *m_book->d;
     d.index(m_d);
     const int from = cellStyleIndex(d, m_d, ref);
@@ -1115,9 +1119,7 @@ void Sheet::setBottomBorder(const QString& a1, LineStyle style)
 
 void Sheet::setBottomBorder(int row, int column, LineStyle style)
 {
-    const CellRef ref{row, column};
-    if (!ref.isValid())
-        throw Error(QStringLiteral("セル番地 %1, %2 は正しくありません").arg(row).arg(column));
+    const CellRef ref = requireRef(row, column);
     Workbook::Impl& d = *m_book->d;
     d.index(m_d);
     const int from = cellStyleIndex(d, m_d, ref);

@@ -60,15 +60,21 @@ inline const QString Supervisor = QStringLiteral("佐々木　美奈子");
 inline const QString InspectedStage = QStringLiteral("２階床配筋工事");
 } // namespace texts
 
+// Adds a row's values (column, value) to a project's values.
+inline void addValues(QList<Value>& v, const QString& table, int row, const QList<QPair<QString, QVariant>>& values)
+{
+    for (const auto& [column, value] : values)
+        v << Value{table, row, column, value};
+}
+
 // The realistic project's values; every other text column is empty and every flag as a new
 // project has it, but for the ones set here.
 inline QList<Value> realisticValues(int buildings)
 {
     using namespace texts;
     QList<Value> v;
-    auto add = [&](const QString& table, int row, const QList<QPair<QString, QVariant>>& values) {
-        for (const auto& [column, value] : values)
-            v << Value{table, row, column, value};
+    const auto add = [&](const QString& table, int row, const QList<QPair<QString, QVariant>>& values) {
+        addValues(v, table, row, values);
     };
     const QString officeAddress = QStringLiteral("東京都新宿区西新宿三丁目２番１１号　新宿三井ビルディング１２階");
     add("GAIYOU", 0,
@@ -202,7 +208,6 @@ inline const QString Lots = QStringLiteral(
     "東京都世田谷区桜丘三丁目１２３４番５、１２３４番６、１２３４番７、１２３５番１、１２３５番２、１２３６番１、１２３６番");
 inline const QString Stage = QStringLiteral("2階の床及びこれを支持するはりに鉄筋を配置する工事の工程（東工区Ａ棟及び西工区Ｂ）");
 inline const QString Body = QStringLiteral("株式会社東京建築確認検査機構　多摩支店確認検査部第一課検査室");
-inline const QString Name = QStringLiteral("佐々木　美奈子");
 } // namespace longest
 
 // The realistic project with the longest values offices type in every name, office,
@@ -211,9 +216,8 @@ inline QList<Value> longestValues(int buildings)
 {
     using namespace longest;
     QList<Value> v = realisticValues(buildings);
-    auto add = [&](const QString& table, int row, const QList<QPair<QString, QVariant>>& values) {
-        for (const auto& [column, value] : values)
-            v << Value{table, row, column, value};
+    const auto add = [&](const QString& table, int row, const QList<QPair<QString, QVariant>>& values) {
+        addValues(v, table, row, values);
     };
     add("GAIYOU", 0,
         {{"Furi2", Furigana}, {"Name7", Person}, {"Addr6", Address},
