@@ -63,7 +63,7 @@ input, number (a number, right), text (a value, left), right (a value, right), s
 value, shrunk to fit its cell), wrap (a
 value that wraps over the lines it needs: the output raises its rows to them; a wrapping cell
 outside a merge is merged with the empty cells to its right, up to the next cell that holds
-something, a text box or the print area's last column), item (an item name or unit), center (an item name, centred),
+something, a text box, a line of a table or box, or the print area's last column), item (an item name or unit), center (an item name, centred),
 nosource.
 
 A line of the cell lists file:  LIST  COLUMNS  ROWS, where LIST is input, border, title or
@@ -409,19 +409,28 @@ def read_source(path):
 
 def span_wrapped(sheet):
     """A wrapping cell outside a merge is merged with the empty cells to its right, up to
-    the next cell that holds something, a text box or the print area's last column: its
-    value wraps in the width that an overflowing text would have taken."""
+    the next cell that holds something, a text box, a line of a table or box, or the print
+    area's last column: its value wraps in the width that an overflowing text would have
+    taken."""
     last_col = sheet.print_area[3] if sheet.print_area else max(sheet.widths, default=1)
     taken = set()
     for r1, c1, r2, c2 in sheet.merges:
         taken.update((r, c) for r in range(r1, r2 + 1) for c in range(c1, c2 + 1))
     for _name, (r1, c1, r2, c2), _text in sheet.textboxes:
         taken.update((r, c) for r in range(r1, r2 + 1) for c in range(c1, c2 + 1))
+    # a vertical line of a table or a box between two cells of a row: (row, the column on its right)
+    lines = set()
+    for (r1, c1, r2, c2), cols, _rules in sheet.grids:
+        for r in range(r1, r2 + 1):
+            lines.update((r, c) for c in cols + [c1, c2 + 1])
+    for r1, c1, r2, c2 in sheet.boxes:
+        for r in range(r1, r2 + 1):
+            lines.update({(r, c1), (r, c2 + 1)})
     for (row, col), (style, _kind, _value) in sorted(sheet.cells.items()):
         if style != "wrap" or (row, col) in taken:
             continue
         end = col
-        while end < last_col and (row, end + 1) not in taken and \
+        while end < last_col and (row, end + 1) not in taken and (row, end + 1) not in lines and \
                 sheet.cells.get((row, end + 1), ("", "empty", ""))[1] == "empty":
             end += 1
         if end > col:
