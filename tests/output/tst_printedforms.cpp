@@ -27,6 +27,14 @@ QMap<QString, int> expectedPages(int buildings)
             {"台帳", 2},               {"記録", 1}};
 }
 
+// Whether a check found nothing; each finding is warned on a line of its own.
+bool noneFound(const QStringList& found)
+{
+    for (const QString& one : found)
+        qWarning("%s", qPrintable(one));
+    return found.isEmpty();
+}
+
 // The smallest height of a word's box: pdftotext gives a word a box 1.3 times its size (the
 // values at 10 pt on a sheet printed at 80 % measure 10.4 pt), so a word at 7 pt measures 9.1.
 constexpr double SmallestWordHeight = 7 * 1.3 - 0.05;
@@ -148,9 +156,7 @@ void PrintedFormsTest::noWordBelowSevenPoints()
                                  .arg(page - b.first[sheet] + 1)
                                  .arg(w.text)
                                  .arg(w.box.height(), 0, 'f', 1);
-    for (const QString& one : small)
-        qWarning("%s", qPrintable(one));
-    QVERIFY2(small.isEmpty(), qPrintable(QStringLiteral("%1 words below 7 pt").arg(small.size())));
+    QVERIFY2(noneFound(small), qPrintable(QStringLiteral("%1 words below 7 pt").arg(small.size())));
 }
 
 void PrintedFormsTest::noWordPastThePrintArea()
@@ -174,9 +180,7 @@ void PrintedFormsTest::noWordPastThePrintArea()
                                 .arg(w.box.right(), 0, 'f', 1)
                                 .arg(b.printEnds[sheet], 0, 'f', 1);
     }
-    for (const QString& one : past)
-        qWarning("%s", qPrintable(one));
-    QVERIFY2(past.isEmpty(), qPrintable(QStringLiteral("%1 words past the print area").arg(past.size())));
+    QVERIFY2(noneFound(past), qPrintable(QStringLiteral("%1 words past the print area").arg(past.size())));
 }
 
 void PrintedFormsTest::noWordOverAnother()
@@ -196,9 +200,7 @@ void PrintedFormsTest::noWordOverAnother()
                     over << QStringLiteral("page %1: %2 over %3").arg(i + 1).arg(words[m].text, words[n].text);
             }
     }
-    for (const QString& one : over)
-        qWarning("%s", qPrintable(one));
-    QVERIFY2(over.isEmpty(), qPrintable(QStringLiteral("%1 words over others").arg(over.size())));
+    QVERIFY2(noneFound(over), qPrintable(QStringLiteral("%1 words over others").arg(over.size())));
 }
 
 void PrintedFormsTest::shownValuesPrintWhole()
@@ -214,12 +216,10 @@ void PrintedFormsTest::shownValuesPrintWhole()
         const QStringList lines = b.sheetLines(sheet);
         for (const QString& value : b.shown.value(sheet))
             if (!printed::holdsWrapped(lines, printed::squeezed(value)))
-                cut << QStringLiteral("%1: %2").arg(sheet, value);
+                cut << QStringLiteral("%1: %2 not whole").arg(sheet, value);
     }
     QVERIFY2(b.shown.value(QStringLiteral("確認申請")).size() > 20, "the shown values are read");
-    for (const QString& one : cut)
-        qWarning("not whole: %s", qPrintable(one));
-    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 values not whole").arg(cut.size())));
+    QVERIFY2(noneFound(cut), qPrintable(QStringLiteral("%1 values not whole").arg(cut.size())));
 }
 
 void PrintedFormsTest::noCharacterWithoutInk()
@@ -235,11 +235,9 @@ void PrintedFormsTest::noCharacterWithoutInk()
             QVERIFY2(!b.pages[page].image.isNull(), "the page is rendered");
             for (const printed::Word& w : b.pages[page].words)
                 if (const QString missing = printed::inklessCharacters(b.pages[page], w); !missing.isEmpty())
-                    blank << QStringLiteral("%1 page %2: %3 of %4").arg(sheet).arg(page - b.first[sheet] + 1).arg(missing, w.text);
+                    blank << QStringLiteral("%1 page %2: %3 of %4 without ink").arg(sheet).arg(page - b.first[sheet] + 1).arg(missing, w.text);
         }
-    for (const QString& one : blank)
-        qWarning("without ink: %s", qPrintable(one));
-    QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("%1 words with characters printed without ink").arg(blank.size())));
+    QVERIFY2(noneFound(blank), qPrintable(QStringLiteral("%1 words with characters printed without ink").arg(blank.size())));
 }
 
 void PrintedFormsTest::longValuesPrintWhole_data()
