@@ -55,15 +55,17 @@ QVariant centredProgress(const Fields& f)
     return CenterInParens(f.text(0), fixedlines::InspectionProgressWidth);
 }
 
-// The power of attorney covers the option chosen on its sheet; a row with none chosen
-// reads as the completion inspection (Inin3 is not asked).
+// The power of attorney covers the option chosen on its sheet; a row with none chosen marks
+// none, so that the document delegates nothing nobody chose.
 QVariant attorneyScope(const Fields& f)
 {
     if (f.num(0) != 0)
         return fixedlines::AttorneyConfirmation;
     if (f.num(1) != 0)
         return fixedlines::AttorneyInterim;
-    return fixedlines::AttorneyCompletion;
+    if (f.num(2) != 0)
+        return fixedlines::AttorneyCompletion;
+    return fixedlines::AttorneyNone;
 }
 
 } // namespace
@@ -113,7 +115,7 @@ QList<Table> FirePreventionTables()
 // The power of attorney (ININ).
 QList<Table> AttorneyTables()
 {
-    return {Table{Routine::Attorney, Part::Inin, Layout::Once, {composed("D520", {"Inin1", "Inin2"}, attorneyScope)}}};
+    return {Table{Routine::Attorney, Part::Inin, Layout::Once, {composed("D520", {"Inin1", "Inin2", "Inin3"}, attorneyScope)}}};
 }
 
 } // namespace cellmap

@@ -158,6 +158,9 @@ inline const QString AttorneyInterim = QStringLiteral(
     "□\u3000建築確認\u3000\u3000\u3000■\u3000中間検査\u3000\u3000\u3000\u3000□\u3000完了検査");
 inline const QString AttorneyCompletion = QStringLiteral(
     "□\u3000建築確認\u3000\u3000\u3000□\u3000中間検査\u3000\u3000\u3000\u3000■\u3000完了検査");
+// No option chosen: the power of attorney names no delegation.
+inline const QString AttorneyNone = QStringLiteral(
+    "□\u3000建築確認\u3000\u3000\u3000□\u3000中間検査\u3000\u3000\u3000\u3000□\u3000完了検査");
 
 // --- WriteConstructionNoticeCells --------------------------------------------------------
 // Option lines spaced with half-width blanks: "●" takes the place of one or two blanks

@@ -6,6 +6,7 @@
 #include "app/textroutines.h"
 #include "output/cellmap.h"
 #include "output/datasheetcells.h"
+#include "output/wrappedrows.h"
 #include "platform/appfolder.h"
 #include "platform/browser.h"
 #include "platform/prompt.h"
@@ -208,6 +209,7 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
         WriteBusinessRecordCells(record, DataSheet);
         WriteRecordBookCells(record, DataSheet);
         HideUnusedFloorSections(applicationSheet, DataSheet);
+        FitWrappedRows(*book, DataSheet);
 
         const QString sheetName = OutputSheetName(kind);
         if (!sheetName.isEmpty())

@@ -484,6 +484,14 @@ static CellRef requireRef(const QString& a1)
     return ref;
 }
 
+static CellRef requireRef(int row, int column)
+{
+    const CellRef ref{row, column};
+    if (!ref.isValid())
+        throw Error(QStringLiteral("セル番地 %1, %2 は正しくありません").arg(row).arg(column));
+    return ref;
+}
+
 // Empties what a cell holds but keeps its style.
 static void clearContent(pugi::xml_node c)
 {
@@ -646,6 +654,62 @@ bool Sheet::isRowHidden(int row) const
 {
     pugi::xml_node r = rowNode(*m_book->d, m_d, row, false);
     return r && r.attribute("hidden").as_bool();
+}
+
+double Sheet::rowHeight(int row) const
+{
+    pugi::xml_node r = rowNode(*m_book->d, m_d, row, false);
+    if (r && r.attribute("ht"))
+        return r.attribute("ht").as_double();
+    return m_d->worksheet.child("sheetFormatPr").attribute("defaultRowHeight").as_double(15);
+}
+
+void Sheet::setRowHeight(int row, double points)
+{
+    Workbook::Impl& d = *m_book->d;
+    pugi::xml_node r = rowNode(d, m_d, row, true);
+    setAttr(r, "ht", numberText(std::round(points * 100) / 100));
+    setAttr(r, "customHeight", QStringLiteral("1"));
+    d.touch(m_d);
+}
+
+QList<int> Sheet::pageBreakRows() const
+{
+    m_book->d->index(m_d);
+    QList<int> out;
+    for (pugi::xml_node b : m_d->worksheet.child("rowBreaks").children("brk"))
+        out << attrInt(b, "id") + 1; // the break lies below the row it names
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int Sheet::lastRow() const
+{
+    m_book->d->index(m_d);
+    return m_d->rows.empty() ? 0 : m_d->rows.rbegin()->first;
+}
+
+double Sheet::columnWidth(int column) const
+{
+    m_book->d->index(m_d);
+    if (pugi::xml_node cols = m_d->worksheet.child("cols"))
+        for (pugi::xml_node c : cols.children("col"))
+            if (column >= attrInt(c, "min") && column <= attrInt(c, "max") && c.attribute("width"))
+                return c.attribute("width").as_double();
+    return m_d->worksheet.child("sheetFormatPr").attribute("defaultColWidth").as_double(8.43);
+}
+
+Sheet::Range Sheet::mergedRange(int row, int column) const
+{
+    m_book->d->index(m_d);
+    for (pugi::xml_node m : m_d->worksheet.child("mergeCells").children("mergeCell")) {
+        const QStringList ends = qs(m.attribute("ref").value()).split(u':');
+        const CellRef a = CellRef::fromA1(ends.value(0));
+        const CellRef b = CellRef::fromA1(ends.value(1));
+        if (a.isValid() && b.isValid() && row >= a.row && row <= b.row && column >= a.column && column <= b.column)
+            return {a, b};
+    }
+    return {{row, column}, {row, column}};
 }
 
 // --- styles -------------------------------------------------------------------------
@@ -951,9 +1015,7 @@ void Sheet::setFont(const QString& a1, const CellFont& font)
 
 void Sheet::setFont(int row, int column, const CellFont& font)
 {
-    const CellRef ref{row, column};
-    if (!ref.isValid())
-        throw Error(QStringLiteral("セル番地 %1, %2 は正しくありません").arg(row).arg(column));
+    const CellRef ref = requireRef(row, column);
     if (!(font.size >= 1 && font.size <= 409))
         throw Error(QStringLiteral("セル %1 の文字サイズ %2 は使えません").arg(ref.toA1(), numberText(font.size)));
     if (font.name.isEmpty())
@@ -1002,6 +1064,45 @@ QString Sheet::formatRecord(const QString& a1) const
     return qs(canonical(recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式")).constData());
 }
 
+bool Sheet::wrapsText(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    return xf.child("alignment").attribute("wrapText").as_bool(false);
+}
+
+void Sheet::setTopAligned(int row, int column)
+{
+    const CellRef ref = requireRef(row, column);
+    Workbook::Impl& d = *m_book->d;
+    d.index(m_d);
+    const int from = cellStyleIndex(d, m_d, ref);
+    const QString cacheKey = QString::number(from) + QStringLiteral("|top");
+    int to = d.derivedStyles.value(cacheKey, -1);
+    if (to < 0) {
+        Workbook::Impl::StyleTables& t = styleTables(d);
+        pugi::xml_document scratch;
+        pugi::xml_node cellXf = scratch.append_copy(recordAt(t.xfs, from, "セルの書式"));
+        pugi::xml_node alignment = cellXf.child("alignment");
+        if (!alignment)
+            alignment = cellXf.prepend_child("alignment"); // the first of an xf's parts
+        setAttr(alignment, "vertical", QStringLiteral("top"));
+        setAttr(cellXf, "applyAlignment", QStringLiteral("1"));
+        to = intern(d, t.xfList, t.xfs, t.xfAt, cellXf);
+        d.derivedStyles.insert(cacheKey, to);
+    }
+    setCellStyle(d, m_d, ref, from, to);
+}
+
+bool Sheet::isTopAligned(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    return qs(xf.child("alignment").attribute("vertical").value()) == QLatin1String("top");
+}
+
 QString Sheet::borderRecord(const QString& a1) const
 {
     Workbook::Impl& d = *m_book->d;
@@ -1024,9 +1125,7 @@ void Sheet::setBottomBorder(const QString& a1, LineStyle style)
 
 void Sheet::setBottomBorder(int row, int column, LineStyle style)
 {
-    const CellRef ref{row, column};
-    if (!ref.isValid())
-        throw Error(QStringLiteral("セル番地 %1, %2 は正しくありません").arg(row).arg(column));
+    const CellRef ref = requireRef(row, column);
     Workbook::Impl& d = *m_book->d;
     d.index(m_d);
     const int from = cellStyleIndex(d, m_d, ref);

@@ -121,6 +121,29 @@ public:
     void setRowsHidden(int firstRow, int lastRow, bool hidden);
     bool isRowHidden(int row) const;
 
+    // Row heights in points: the row's own, else the sheet's default (15 when the sheet
+    // names none). Setting one marks it as the row's own height.
+    double rowHeight(int row) const;
+    void setRowHeight(int row, double points);
+    // The rows that start a page at a page break set in the sheet, in order.
+    QList<int> pageBreakRows() const;
+    // The last row the sheet holds (0 for none).
+    int lastRow() const;
+    // A column's width in characters of the workbook's default font, as the file gives it
+    // (the sheet's default width, else 8.43, for a column it does not name).
+    double columnWidth(int column) const;
+    // The merged range that holds the cell, or the cell alone when it lies in none.
+    struct Range {
+        CellRef first, last;
+    };
+    Range mergedRange(int row, int column) const;
+    // Whether the cell's format wraps its text over several lines.
+    bool wrapsText(const QString& a1) const;
+    // The cell takes the style that differs from its own only in setting its text at the
+    // top of the cell (a row of several lines starts its texts on the first).
+    void setTopAligned(int row, int column);
+    bool isTopAligned(const QString& a1) const;
+
     // Cell formatting (the template formatting): the cell takes the style that differs
     // from the one it had only in the font's name, bold/italic, size and colour (underline,
     // strike, character set, fill, alignment, number format, borders, value and formula

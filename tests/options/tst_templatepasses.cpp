@@ -109,10 +109,10 @@ void TemplatePassesTest::cellsPerStep_data()
     QTest::addColumn<int>("fonts");
     QTest::addColumn<int>("edges");
     const QList<std::tuple<QString, int, int>> input{
-        {"確認申請", 812, 656}, {"概要書", 147, 218}, {"工事届", 119, 12}, {"委任状", 4, 0},
-        {"計画変更", 9, 32},    {"中間申請", 78, 226}, {"", 0, 0},        {"完了申請", 73, 225},
+        {"確認申請", 808, 640}, {"概要書", 143, 202}, {"工事届", 119, 12}, {"委任状", 4, 0},
+        {"計画変更", 9, 33},    {"中間申請", 74, 210}, {"", 0, 0},        {"完了申請", 69, 207},
         {"完了申請四面", 586, 0}, {"除去届", 16, 0},  {"防火対象物", 164, 0}, {"監理報告", 21, 0},
-        {"台帳", 168, 0},       {"記録", 360, 0}};
+        {"台帳", 175, 0},       {"記録", 360, 0}};
     for (int i = 0; i < input.size(); ++i)
         QTest::addRow("input %d %s", i + 1, qPrintable(std::get<0>(input[i])))
             << 0 << i + 1 << std::get<0>(input[i]) << std::get<1>(input[i]) << std::get<2>(input[i]);
@@ -125,7 +125,7 @@ void TemplatePassesTest::cellsPerStep_data()
     const QList<std::tuple<QString, int>> items{
         {"確認申請", 1319}, {"概要書", 215}, {"計画変更", 31}, {"完了申請", 105}, {"完了申請四面", 829},
         {"工事届", 143}, {"委任状", 13}, {"中間申請", 135}, {"中間申請四面 ", 829}, {"除去届", 31},
-        {"防火対象物", 158}, {"監理報告", 143}, {"台帳", 187}, {"記録", 192}};
+        {"防火対象物", 158}, {"監理報告", 143}, {"台帳", 189}, {"記録", 192}};
     for (int i = 0; i < items.size(); ++i)
         QTest::addRow("item %d %s", i + 1, qPrintable(std::get<0>(items[i])))
             << 2 << i + 1 << std::get<0>(items[i]) << std::get<1>(items[i]) << 0;

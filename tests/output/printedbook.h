@@ -10,6 +10,7 @@
 
 #include "platform/prompt.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -59,15 +60,21 @@ inline const QString Supervisor = QStringLiteral("佐々木　美奈子");
 inline const QString InspectedStage = QStringLiteral("２階床配筋工事");
 } // namespace texts
 
+// Adds a row's values (column, value) to a project's values.
+inline void addValues(QList<Value>& v, const QString& table, int row, const QList<QPair<QString, QVariant>>& values)
+{
+    for (const auto& [column, value] : values)
+        v << Value{table, row, column, value};
+}
+
 // The realistic project's values; every other text column is empty and every flag as a new
 // project has it, but for the ones set here.
 inline QList<Value> realisticValues(int buildings)
 {
     using namespace texts;
     QList<Value> v;
-    auto add = [&](const QString& table, int row, const QList<QPair<QString, QVariant>>& values) {
-        for (const auto& [column, value] : values)
-            v << Value{table, row, column, value};
+    const auto add = [&](const QString& table, int row, const QList<QPair<QString, QVariant>>& values) {
+        addValues(v, table, row, values);
     };
     const QString officeAddress = QStringLiteral("東京都新宿区西新宿三丁目２番１１号　新宿三井ビルディング１２階");
     add("GAIYOU", 0,
@@ -182,6 +189,63 @@ inline QList<Value> realisticValues(int buildings)
     return v;
 }
 
+// The longest values offices type, as long as the forms must hold them whole (in full-width
+// characters): persons' and companies' names 30, office names 30, addresses 45, certificate
+// and registration numbers 20, five main uses 60, a floor's use 20, the site's lots 60,
+// a stage of the work 40, every kind of work of the business record.
+namespace longest {
+inline const QString Person = QStringLiteral("株式会社山本建物開発ホールディングス　代表取締役　山本　太郎");
+inline const QString Furigana = QStringLiteral("カブシキガイシャヤマモトタテモノカイハツホールディングス　ヤマモト");
+inline const QString Office = QStringLiteral("山本・佐藤建築設計事務所株式会社東京本社第一設計部設計第二室");
+inline const QString Address =
+    QStringLiteral("東京都渋谷区渋谷二丁目２４番１２号　渋谷クロスタワービルディング東館Ａ１２階１２０５号室内");
+inline const QString Certificate = QStringLiteral("ＲＯ８ＴＫ建築確認００１２３４５６７８９");
+inline const QString Registration = QStringLiteral("１２３４５６７８９０１２３４５６７８９０");
+inline const QString MainUses = QStringLiteral(
+    "共同住宅（寄宿舎を含む）、物品販売業を営む店舗（百貨店を除く）、飲食店（喫茶店を含む）、事務所、自動車車庫（機械式駐車）");
+inline const QString FloorUse = QStringLiteral("共用廊下・階段・エントランスホール・ＥＶ");
+inline const QString Lots = QStringLiteral(
+    "東京都世田谷区桜丘三丁目１２３４番５、１２３４番６、１２３４番７、１２３５番１、１２３５番２、１２３６番１、１２３６番");
+inline const QString Stage = QStringLiteral("2階の床及びこれを支持するはりに鉄筋を配置する工事の工程（東工区Ａ棟及び西工区Ｂ）");
+inline const QString Body = QStringLiteral("株式会社東京建築確認検査機構　多摩支店確認検査部第一課検査室");
+} // namespace longest
+
+// The realistic project with the longest values offices type in every name, office,
+// address, number, use, lot and stage.
+inline QList<Value> longestValues(int buildings)
+{
+    using namespace longest;
+    QList<Value> v = realisticValues(buildings);
+    const auto add = [&](const QString& table, int row, const QList<QPair<QString, QVariant>>& values) {
+        addValues(v, table, row, values);
+    };
+    add("GAIYOU", 0,
+        {{"Furi2", Furigana}, {"Name7", Person}, {"Addr6", Address},
+         {"Name1", Office}, {"Gou1", Registration}, {"Addr1", Address}, {"Name2", Person},
+         {"Gou2", Registration}, {"Name3", Person}, {"Gou3", Registration}, {"Addr3", Address},
+         {"Name4", Office}, {"Gou4", Registration}, {"Addr4", Address}, {"Name5", Person},
+         {"Gou5", Registration}, {"Name6", Office}, {"Gou6", Registration}, {"Addr5", Address},
+         {"Name9", Person}, {"Name10", Office}, {"Gou7", Registration}, {"Addr8", Address},
+         {"Name11", Person}, {"Name12", Person}, {"Name13", Office}, {"Addr9", Address}});
+    // no back road: 概要書 prints neither its label nor its unit
+    add("SHIKICHI", 0,
+        {{"Size4", ""}, {"Tiban", Lots}, {"Jdisp", Address}, {"Youto", MainUses}, {"Koutei1", Stage}, {"shubetu2", 1},
+         {"shubetu3", 1}, {"shubetu4", 1}, {"shubetu5", 1}, {"shubetu6", 1}, {"shubetu7", 1}});
+    for (int b = 0; b < 3; ++b) {
+        add("TATEMONOBETU", b, {{"Youto30", MainUses}});
+        const auto [above, below] = realisticFloors()[b];
+        for (int s = 0; s < above + below; ++s)
+            add("KAIBETU", b * 6 + s, {{"F1Mei60", FloorUse}, {"F1Mei61", FloorUse}});
+    }
+    add("KANRYOU", 0, {{"Gou2", Certificate}, {"Tan1", Body}, {"Kou1", Stage}, {"Kai3", Stage}, {"Kai13", Stage}});
+    if (buildings == 3)
+        add("KOUJI", 0, {{"Seko1", Person}, {"Seko3", Address}, {"Basho1", Lots}});
+    add("GYOUMU", 0,
+        {{"Name1", Furigana}, {"Name2", Person}, {"Name4", Address}, {"Shu4", 1}, {"Shu5", 1}, {"Tori2", Office}, {"Tori3", Address}, {"Corp1", Office}, {"Addr1", Address},
+         {"Corp2", Office}, {"Addr2", Address}});
+    return v;
+}
+
 // A word as printed: its text and its box in points, from the page's top left corner.
 struct Word {
     QString text;
@@ -191,6 +255,7 @@ struct Word {
 struct Page {
     QList<Word> words;
     QSizeF size;
+    QImage image; // the page rendered in grey, InkDpi dots an inch
     QString text() const
     {
         QString out;
@@ -198,26 +263,54 @@ struct Page {
             out += w.text;
         return out;
     }
-    // The words line by line as printed, each line from the left: a value that takes two
-    // lines reads on.
-    QString linesText() const
+    // The printed lines from the top, each line's words from the left.
+    QStringList lines() const
     {
         QList<Word> sorted = words;
         std::sort(sorted.begin(), sorted.end(),
                   [](const Word& a, const Word& b) { return a.box.bottom() < b.box.bottom(); });
-        QString out;
+        QStringList out;
         for (qsizetype i = 0; i < sorted.size();) {
             qsizetype end = i + 1;
             while (end < sorted.size() && sorted[end].box.bottom() - sorted[end - 1].box.bottom() < 3)
                 ++end;
             std::sort(sorted.begin() + i, sorted.begin() + end,
                       [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+            QString line;
             for (; i < end; ++i)
-                out += sorted[i].text;
+                line += sorted[i].text;
+            out << line;
         }
         return out;
     }
+    // The words line by line as printed, each line from the left: a value that takes two
+    // lines reads on.
+    QString linesText() const { return lines().join(QString()); }
 };
+
+// Whether the lines hold value whole: all of it in one line, or wrapped, its pieces each
+// unbroken in a line and each piece in one of the next few lines after the one before (a
+// cell beside it may print its own lines between).
+inline bool holdsWrapped(const QStringList& lines, const QString& value, qsizetype from = 0, qsizetype to = -1)
+{
+    if (value.isEmpty())
+        return true;
+    const qsizetype last = to < 0 ? lines.size() : qMin(to, lines.size());
+    for (qsizetype l = from; l < last; ++l) {
+        const QString& line = lines[l];
+        for (qsizetype at = line.indexOf(value.front()); at >= 0; at = line.indexOf(value.front(), at + 1)) {
+            qsizetype n = 0;
+            while (n < value.size() && at + n < line.size() && line[at + n] == value[n])
+                ++n;
+            if (n == value.size())
+                return true;
+            // the rest goes on in one of the next three lines
+            if (holdsWrapped(lines, value.mid(n), l + 1, l + 4))
+                return true;
+        }
+    }
+    return false;
+}
 
 // Whether text holds every character of value in order, with no more than a few others
 // between them (a label printed between the two lines of a wrapped value).
@@ -269,12 +362,22 @@ struct Book {
     QMap<QString, int> count; // sheet -> its number of pages
     QMap<QString, QString> data; // data-sheet cell -> the text it holds
     QMap<QString, double> printEnds; // sheet -> where its print area ends on the paper
+    QMap<QString, QStringList> shown; // sheet -> the values its shown cells take from the data sheet
 
     QList<int> pagesOf(const QString& sheet) const
     {
         QList<int> out;
         for (int i = 0; i < count.value(sheet); ++i)
             out << first.value(sheet) + i;
+        return out;
+    }
+    // Every printed line of the sheet's pages, without blanks.
+    QStringList sheetLines(const QString& sheet) const
+    {
+        QStringList out;
+        for (int page : pagesOf(sheet))
+            for (const QString& line : pages[page].lines())
+                out << squeezed(line);
         return out;
     }
     // The page's text line by line without blanks, or "" for a page the sheet does not print.
@@ -423,8 +526,88 @@ inline QList<Page> readPages(const QString& pdf)
     return out;
 }
 
-// Outputs the realistic project of the given buildings and prints the workbook.
-inline Book printBook(int buildings, const QString& keepPdfAs = QString())
+// The values each printable sheet shows from the data sheet, in the cells that show one data
+// cell as it is (a floor section's cells when its floor-slot flag lets them), rows hidden
+// by the output left out.
+inline QMap<QString, QStringList> shownValues(xlsx::Workbook& workbook, const QMap<QString, QString>& data)
+{
+    static const QRegularExpression plain(QStringLiteral("^'データ入力１'!([A-Z]+[0-9]+)&\"\"$"));
+    static const QRegularExpression flagged(
+        QStringLiteral("^IF\\('データ入力１'!([A-Z]+[0-9]+)<0,\"\",'データ入力１'!([A-Z]+[0-9]+)&\"\"\\)$"));
+    QMap<QString, QStringList> out;
+    for (const auto& [name, title] : sheetTitles()) {
+        const xlsx::Sheet& sheet = workbook.requireSheet(name);
+        for (const QString& a1 : sheet.usedCells()) {
+            if (sheet.isRowHidden(xlsx::CellRef::fromA1(a1).row))
+                continue;
+            const QString formula = sheet.cell(a1).formula;
+            QString value;
+            if (const QRegularExpressionMatch m = plain.match(formula); m.hasMatch())
+                value = data.value(m.captured(1));
+            else if (const QRegularExpressionMatch f = flagged.match(formula);
+                     f.hasMatch() && data.value(f.captured(1)).toDouble() >= 0)
+                value = data.value(f.captured(2));
+            if (!squeezed(value).isEmpty())
+                out[name] << value;
+        }
+    }
+    return out;
+}
+
+// Dots an inch of the pages' pictures.
+constexpr int InkDpi = 150;
+
+// Renders every page of the PDF in grey (pdftoppm) into its page's image.
+inline void renderPages(const QString& pdf, const QString& folder, QList<Page>& pages)
+{
+    QProcess run;
+    run.start(QStringLiteral("pdftoppm"), {"-gray", "-r", QString::number(InkDpi), pdf, folder + "/page"});
+    if (!run.waitForFinished(300000))
+        return;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("page*.pgm")}, QDir::Files, QDir::Name);
+    for (int i = 0; i < files.size() && i < pages.size(); ++i)
+        pages[i].image = QImage(QDir(folder).filePath(files[i])).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The characters of a word printed without ink: each character's share of the word's box
+// (a full-width character twice a half-width one's) holds no dark dot. A character cut off
+// at its cell's edge is still in the PDF's text but leaves no mark. Blanks are skipped.
+inline QString inklessCharacters(const Page& page, const Word& word)
+{
+    if (page.image.isNull())
+        return word.text;
+    const auto share = [](QChar c) { return c.unicode() >= 0x1100 && !(c.unicode() >= 0xFF61 && c.unicode() <= 0xFFDC) ? 2 : 1; };
+    int total = 0;
+    for (QChar c : word.text)
+        total += share(c);
+    const double scale = InkDpi / 72.0;
+    QString out;
+    double x = word.box.left();
+    for (QChar c : word.text) {
+        const double w = word.box.width() * share(c) / total;
+        const double from = x;
+        x += w;
+        if (c.isSpace())
+            continue;
+        // the character's share of the box less a tenth at each side, above the underline
+        const int left = int((from + w * 0.1) * scale), right = int((from + w * 0.9) * scale);
+        const int top = int(word.box.top() * scale);
+        const int bottom = int((word.box.top() + word.box.height() * 0.85) * scale);
+        bool ink = false;
+        for (int y = qMax(0, top); y <= bottom && y < page.image.height() && !ink; ++y) {
+            const uchar* line = page.image.constScanLine(y);
+            for (int px = qMax(0, left); px <= right && px < page.image.width() && !ink; ++px)
+                ink = line[px] < 200; // a thin stroke prints grey
+        }
+        if (!ink)
+            out += c;
+    }
+    return out;
+}
+
+// Outputs the realistic project of the given buildings (with the longest values, when asked)
+// and prints the workbook.
+inline Book printBook(int buildings, const QString& keepPdfAs = QString(), bool longest = false)
 {
     Book book;
     fixture::OutputFixture f(buildings);
@@ -433,7 +616,7 @@ inline Book printBook(int buildings, const QString& keepPdfAs = QString())
         for (const db::Column& c : one->def()->columns)
             if (c.isText())
                 one->set(c.name, QString());
-    for (const Value& v : realisticValues(buildings)) {
+    for (const Value& v : longest ? longestValues(buildings) : realisticValues(buildings)) {
         db::Record* row = nullptr;
         if (v.table == QLatin1String("TATEMONOBETU"))
             row = &record.TatemonoBetuRecords[v.row];
@@ -468,6 +651,7 @@ inline Book printBook(int buildings, const QString& keepPdfAs = QString())
         const xlsx::Sheet& data = workbook->requireSheet(cellmap::DataSheetName);
         for (const QString& a1 : data.usedCells())
             book.data.insert(a1, data.cell(a1).text);
+        book.shown = shownValues(*workbook, book.data);
     }
     // the columns are the template's: measured once
     static const QMap<QString, double> ends = printAreaEnds(fixture::shippedTemplate());
@@ -483,6 +667,7 @@ inline Book printBook(int buildings, const QString& keepPdfAs = QString())
         QFile::copy(pdf, keepPdfAs);
     }
     book.pages = readPages(pdf);
+    renderPages(pdf, work.path(), book.pages);
 
     // Each sheet's first page is found by its title, the sheets printing in tab order.
     int from = 0;

@@ -369,12 +369,14 @@ void NoticeCellsTest::attorneyScope_data()
 {
     QTest::addColumn<QVariantMap>("inin");
     QTest::addColumn<QString>("d520");
-    QTest::newRow("nothing chosen") << QVariantMap{} << fl::AttorneyCompletion;
+    // nothing chosen delegates nothing: every box stays empty
+    QTest::newRow("nothing chosen") << QVariantMap{} << fl::AttorneyNone;
     QTest::newRow("Inin1") << ticks({{"Inin1", -1}}) << fl::AttorneyConfirmation;
     QTest::newRow("Inin2") << ticks({{"Inin2", -1}}) << fl::AttorneyInterim;
     QTest::newRow("Inin3") << ticks({{"Inin3", -1}}) << fl::AttorneyCompletion;
     QTest::newRow("Inin1 with Inin2") << ticks({{"Inin1", -1}, {"Inin2", -1}}) << fl::AttorneyConfirmation;
     QTest::newRow("Inin2 stored as 1") << ticks({{"Inin2", 1}}) << fl::AttorneyInterim;
+    QTest::newRow("Inin3 stored as 1") << ticks({{"Inin3", 1}}) << fl::AttorneyCompletion;
 }
 
 void NoticeCellsTest::attorneyScope()

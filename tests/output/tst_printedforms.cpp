@@ -1,8 +1,8 @@
-// The printed forms of a realistic project of 1, 2 and 3 buildings, as a reviewer at an
-// inspection body reads them: every sheet prints its pages and the book nothing else, no
-// page is empty, no word is printed smaller than 7 pt, long values print whole: no value
-// is cut at its cell's edge or printed over by another, and every item carries its label
-// and unit.
+// The printed forms of a realistic project of 1, 2 and 3 buildings, and of 1 and 3 buildings
+// with the longest values offices type, as a reviewer at an inspection body reads them:
+// every sheet prints its pages and the book nothing else, no page is empty, no word is
+// printed smaller than 7 pt, every value a sheet shows prints whole: no character is cut
+// at its cell's edge or printed over by another, and every item carries its label and unit.
 #include "printedbook.h"
 
 #include <QTest>
@@ -27,6 +27,14 @@ QMap<QString, int> expectedPages(int buildings)
             {"台帳", 2},               {"記録", 1}};
 }
 
+// Whether a check found nothing; each finding is warned on a line of its own.
+bool noneFound(const QStringList& found)
+{
+    for (const QString& one : found)
+        qWarning("%s", qPrintable(one));
+    return found.isEmpty();
+}
+
 // The smallest height of a word's box: pdftotext gives a word a box 1.3 times its size (the
 // values at 10 pt on a sheet printed at 80 % measure 10.4 pt), so a word at 7 pt measures 9.1.
 constexpr double SmallestWordHeight = 7 * 1.3 - 0.05;
@@ -37,24 +45,31 @@ class PrintedFormsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void bookPrintsTheForms_data();
+    void everyBook_data();
+    void bookPrintsTheForms_data() { everyBook_data(); }
     void bookPrintsTheForms();
-    void noPageWithoutText_data() { bookPrintsTheForms_data(); }
+    void noPageWithoutText_data() { everyBook_data(); }
     void noPageWithoutText();
-    void noWordBelowSevenPoints_data() { bookPrintsTheForms_data(); }
+    void noWordBelowSevenPoints_data() { everyBook_data(); }
     void noWordBelowSevenPoints();
-    void noWordPastThePrintArea_data() { bookPrintsTheForms_data(); }
+    void noWordPastThePrintArea_data() { everyBook_data(); }
     void noWordPastThePrintArea();
-    void noWordOverAnother_data() { bookPrintsTheForms_data(); }
+    void noWordOverAnother_data() { everyBook_data(); }
     void noWordOverAnother();
+    void shownValuesPrintWhole_data() { everyBook_data(); }
+    void shownValuesPrintWhole();
+    void noCharacterWithoutInk_data() { everyBook_data(); }
+    void noCharacterWithoutInk();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
+    void longestValuesLineUp_data();
+    void longestValuesLineUp();
     void itemsCarryTheirLabels_data();
     void itemsCarryTheirLabels();
 
 private:
-    const Book& book(int buildings);
-    QMap<int, Book> m_books;
+    const Book& book(int buildings, bool longest = false);
+    QMap<QPair<int, bool>, Book> m_books;
 };
 
 void PrintedFormsTest::initTestCase()
@@ -65,36 +80,51 @@ void PrintedFormsTest::initTestCase()
         QSKIP("pdftotext is not installed here (the set-up installs poppler-utils)");
 }
 
-const Book& PrintedFormsTest::book(int buildings)
+// Each book is printed once, when a check first asks for it; MILTEA_KEEP_PDF names a folder
+// to keep the books' PDFs in.
+const Book& PrintedFormsTest::book(int buildings, bool longest)
 {
-    if (!m_books.contains(buildings))
-        m_books.insert(buildings, printed::printBook(buildings, qEnvironmentVariable("MILTEA_KEEP_PDF").isEmpty()
-                                                                     ? QString()
-                                                                     : QStringLiteral("%1/book%2.pdf")
-                                                                           .arg(qEnvironmentVariable("MILTEA_KEEP_PDF"))
-                                                                           .arg(buildings)));
-    return m_books[buildings];
+    const QPair<int, bool> key{buildings, longest};
+    if (!m_books.contains(key)) {
+        const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+        m_books.insert(key, printed::printBook(buildings,
+                                               keep.isEmpty() ? QString()
+                                                              : QStringLiteral("%1/book%2%3.pdf")
+                                                                    .arg(keep)
+                                                                    .arg(buildings)
+                                                                    .arg(longest ? "long" : ""),
+                                               longest));
+    }
+    return m_books[key];
 }
 
-void PrintedFormsTest::bookPrintsTheForms_data()
+void PrintedFormsTest::everyBook_data()
 {
     QTest::addColumn<int>("buildings");
-    QTest::newRow("1 building") << 1;
-    QTest::newRow("2 buildings") << 2;
-    QTest::newRow("3 buildings") << 3;
+    QTest::addColumn<bool>("longest");
+    QTest::newRow("1 building") << 1 << false;
+    QTest::newRow("2 buildings") << 2 << false;
+    QTest::newRow("3 buildings") << 3 << false;
+    QTest::newRow("1 building, longest values") << 1 << true;
+    QTest::newRow("3 buildings, longest values") << 3 << true;
 }
 
 void PrintedFormsTest::bookPrintsTheForms()
 {
     QFETCH(int, buildings);
-    const Book& b = book(buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    // each form starts on a page of its own (its title on it); a form whose longest values
+    // need more lines than its paper holds goes on over the next page, the realistic values
+    // fit the form's pages
     const QMap<QString, int> expected = expectedPages(buildings);
     int total = 0;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        QVERIFY2(b.count.value(it.key()) == it.value(),
-                 qPrintable(QStringLiteral("%1 prints %2 pages, not %3").arg(it.key()).arg(b.count.value(it.key())).arg(it.value())));
-        total += it.value();
+        const int pages = b.count.value(it.key());
+        QVERIFY2(longest ? pages >= it.value() : pages == it.value(),
+                 qPrintable(QStringLiteral("%1 prints %2 pages, not %3").arg(it.key()).arg(pages).arg(it.value())));
+        total += pages;
     }
     // the data sheet does not print with the forms
     QCOMPARE(b.pages.size(), total);
@@ -103,7 +133,8 @@ void PrintedFormsTest::bookPrintsTheForms()
 void PrintedFormsTest::noPageWithoutText()
 {
     QFETCH(int, buildings);
-    const Book& b = book(buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     for (int i = 0; i < b.pages.size(); ++i)
         QVERIFY2(!b.pages[i].words.isEmpty(), qPrintable(QStringLiteral("page %1 is empty").arg(i + 1)));
@@ -112,7 +143,8 @@ void PrintedFormsTest::noPageWithoutText()
 void PrintedFormsTest::noWordBelowSevenPoints()
 {
     QFETCH(int, buildings);
-    const Book& b = book(buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     QStringList small;
     for (const auto& [sheet, title] : printed::sheetTitles())
@@ -124,9 +156,7 @@ void PrintedFormsTest::noWordBelowSevenPoints()
                                  .arg(page - b.first[sheet] + 1)
                                  .arg(w.text)
                                  .arg(w.box.height(), 0, 'f', 1);
-    for (const QString& one : small)
-        qWarning("%s", qPrintable(one));
-    QVERIFY2(small.isEmpty(), qPrintable(QStringLiteral("%1 words below 7 pt").arg(small.size())));
+    QVERIFY2(noneFound(small), qPrintable(QStringLiteral("%1 words below 7 pt").arg(small.size())));
 }
 
 void PrintedFormsTest::noWordPastThePrintArea()
@@ -134,7 +164,8 @@ void PrintedFormsTest::noWordPastThePrintArea()
     // a value running past the print area's last column is cut there (pdftotext still
     // gives the whole word)
     QFETCH(int, buildings);
-    const Book& b = book(buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     QStringList past;
     for (const auto& [sheet, title] : printed::sheetTitles()) {
@@ -149,14 +180,15 @@ void PrintedFormsTest::noWordPastThePrintArea()
                                 .arg(w.box.right(), 0, 'f', 1)
                                 .arg(b.printEnds[sheet], 0, 'f', 1);
     }
-    QVERIFY2(past.isEmpty(), qPrintable(past.join('\n')));
+    QVERIFY2(noneFound(past), qPrintable(QStringLiteral("%1 words past the print area").arg(past.size())));
 }
 
 void PrintedFormsTest::noWordOverAnother()
 {
     // a text box or a long value printed over another value
     QFETCH(int, buildings);
-    const Book& b = book(buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     QStringList over;
     for (int i = 0; i < b.pages.size(); ++i) {
@@ -168,7 +200,44 @@ void PrintedFormsTest::noWordOverAnother()
                     over << QStringLiteral("page %1: %2 over %3").arg(i + 1).arg(words[m].text, words[n].text);
             }
     }
-    QVERIFY2(over.isEmpty(), qPrintable(over.join('\n')));
+    QVERIFY2(noneFound(over), qPrintable(QStringLiteral("%1 words over others").arg(over.size())));
+}
+
+void PrintedFormsTest::shownValuesPrintWhole()
+{
+    // every value a sheet takes from the data sheet is found on the sheet's pages, a value
+    // that wraps over consecutive lines included
+    QFETCH(int, buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QStringList cut;
+    for (const auto& [sheet, title] : printed::sheetTitles()) {
+        const QStringList lines = b.sheetLines(sheet);
+        for (const QString& value : b.shown.value(sheet))
+            if (!printed::holdsWrapped(lines, printed::squeezed(value)))
+                cut << QStringLiteral("%1: %2 not whole").arg(sheet, value);
+    }
+    QVERIFY2(b.shown.value(QStringLiteral("確認申請")).size() > 20, "the shown values are read");
+    QVERIFY2(noneFound(cut), qPrintable(QStringLiteral("%1 values not whole").arg(cut.size())));
+}
+
+void PrintedFormsTest::noCharacterWithoutInk()
+{
+    // a character cut off by its cell's edge is in the PDF's text but not on the paper
+    QFETCH(int, buildings);
+    QFETCH(bool, longest);
+    const Book& b = book(buildings, longest);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QStringList blank;
+    for (const auto& [sheet, title] : printed::sheetTitles())
+        for (int page : b.pagesOf(sheet)) {
+            QVERIFY2(!b.pages[page].image.isNull(), "the page is rendered");
+            for (const printed::Word& w : b.pages[page].words)
+                if (const QString missing = printed::inklessCharacters(b.pages[page], w); !missing.isEmpty())
+                    blank << QStringLiteral("%1 page %2: %3 of %4 without ink").arg(sheet).arg(page - b.first[sheet] + 1).arg(missing, w.text);
+        }
+    QVERIFY2(noneFound(blank), qPrintable(QStringLiteral("%1 words with characters printed without ink").arg(blank.size())));
 }
 
 void PrintedFormsTest::longValuesPrintWhole_data()
@@ -206,6 +275,42 @@ void PrintedFormsTest::longValuesPrintWhole()
     }
 }
 
+void PrintedFormsTest::longestValuesLineUp_data()
+{
+    // (buildings, sheet, page, lines): printed lines of the book of the longest values, each
+    // as a whole line of the page
+    QTest::addColumn<int>("buildings");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("台帳: every kind of work, broken between two kinds")
+        << 1 << "台帳" << 1 << QStringList{"工事種別■新築■増築■改築■移転■用途変更", "■大規模の修繕■大規模の模様替"};
+    QTest::newRow("概要書 第二面: no back road, no unit")
+        << 1 << "概要書" << 2 << QStringList{"【イ.幅員】8.00ｍ側面道路6.00ｍ", "【ロ.敷地と接している部分の長さ】24.50ｍ"};
+    for (int buildings : {1, 3}) {
+        QTest::addRow("確認申請 第二面 of %d: the registration under the office's name", buildings)
+            << buildings << "確認申請" << 2
+            << QStringList{"【ハ.建築士事務所名】" + printed::longest::Office, "【ニ.郵便番号】160-0023"};
+    }
+}
+
+void PrintedFormsTest::longestValuesLineUp()
+{
+    QFETCH(int, buildings);
+    QFETCH(QString, sheet);
+    QFETCH(int, page);
+    QFETCH(QStringList, lines);
+    const Book& b = book(buildings, true);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QVERIFY2(page <= b.count.value(sheet), "the page is printed");
+    QStringList printedLines;
+    for (const QString& line : b.pages[b.first[sheet] + page - 1].lines())
+        printedLines << printed::squeezed(line);
+    for (const QString& line : lines)
+        QVERIFY2(printedLines.contains(printed::squeezed(line)),
+                 qPrintable(QStringLiteral("no line %1:\n%2").arg(line, printedLines.join('\n'))));
+}
+
 void PrintedFormsTest::itemsCarryTheirLabels_data()
 {
     // (buildings, sheet, page, printed lines): each line's texts, left to right, on one line
@@ -229,6 +334,9 @@ void PrintedFormsTest::itemsCarryTheirLabels_data()
     QTest::newRow("工事届 第四面: the tenure of the dwellings removed")
         << 3 << "工事届" << 4 << QStringList{"住宅の利用関係持家"};
     QTest::newRow("監理報告: the area's unit") << 1 << "監理報告" << 1 << QStringList{"5.延べ面積6,543.21㎡"};
+    QTest::newRow("台帳: the cost table's four columns")
+        << 1 << "台帳" << 2
+        << QStringList{"予算契約追加・変更計", "建築工事320,000,000円320,000,000円12,000,000円332,000,000円"};
     QTest::newRow("台帳: fees, floors, height and buildings with their units")
         << 1 << "台帳" << 1
         << QStringList{"契約報酬額12,500,000円", "受領報酬額6,250,000円", "階数（地上）4階", "階数（地下）1階",

@@ -31,6 +31,7 @@ private slots:
     void writingKeepsStyleAndReplacesFormula();
     void newRowsAndCellsStayInOrder();
     void rowsHideAndShow();
+    void rowHeightsMergesAndAlignment();
     void activeSheetIsTheOnlySelected();
     void recalculateOnOpen();
     void untouchedPartsKeptAndCalcChainDropped();
@@ -220,6 +221,37 @@ void WorkbookLayerTest::rowsHideAndShow()
         QCOMPARE(raw.hiddenRows.contains(r), hidden);
     }
     QCOMPARE(s.cell("C365").formula, QStringLiteral("'データ入力１'!C967&\"\""));
+}
+
+void WorkbookLayerTest::rowHeightsMergesAndAlignment()
+{
+    // the template's layout read back, a row's new height and a cell's top alignment kept
+    // through a save; the cell keeps its font and wrapping
+    {
+        auto book = Workbook::open(m_book);
+        Sheet& s = book->requireSheet("確認申請");
+        QCOMPARE(s.rowHeight(52), 20.5);
+        QCOMPARE(s.columnWidth(1), 28.67);
+        QCOMPARE(s.pageBreakRows().mid(0, 3), (QList<int>{46, 91, 181}));
+        QCOMPARE(s.lastRow() >= 723, true);
+        const Sheet::Range merged = s.mergedRange(49, 5);
+        QCOMPARE(merged.first.toA1() + ':' + merged.last.toA1(), QStringLiteral("C49:H49"));
+        const Sheet::Range alone = s.mergedRange(52, 1);
+        QCOMPARE(alone.first.toA1() + ':' + alone.last.toA1(), QStringLiteral("A52:A52"));
+        QVERIFY(s.wrapsText("C49"));
+        QVERIFY(!s.isTopAligned("C49"));
+        s.setRowHeight(52, 31.25);
+        s.setTopAligned(49, 3);
+        book->save();
+    }
+    auto book = Workbook::open(m_book);
+    Sheet& s = book->requireSheet("確認申請");
+    QCOMPARE(s.rowHeight(52), 31.25);
+    QCOMPARE(s.rowHeight(53), 20.5);
+    QVERIFY(s.isTopAligned("C49"));
+    QVERIFY(s.wrapsText("C49"));
+    QCOMPARE(s.font("C49").name, QStringLiteral("ＭＳ 明朝"));
+    QVERIFY(!s.isTopAligned("C50"));
 }
 
 void WorkbookLayerTest::activeSheetIsTheOnlySelected()

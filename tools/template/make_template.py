@@ -61,7 +61,9 @@ The source is a plain text file (UTF-8), one statement a line:
 Styles: plain, title, subtitle, label, small, data, head, caption (a column heading, centred),
 input, number (a number, right), text (a value, left), right (a value, right), shrink (a
 value, shrunk to fit its cell), wrap (a
-value that takes a second line in a row high enough for two), item (an item name or unit), center (an item name, centred),
+value that wraps over the lines it needs: the output raises its rows to them; a wrapping cell
+outside a merge is merged with the empty cells to its right, up to the next cell that holds
+something, a text box, a line of a table or box, or the print area's last column), item (an item name or unit), center (an item name, centred),
 nosource.
 
 A line of the cell lists file:  LIST  COLUMNS  ROWS, where LIST is input, border, title or
@@ -77,7 +79,7 @@ and finds each shape by its name.
 
 Formulas are written without a cached result and the workbook asks the reader to
 recalculate on open, so the printable sheets show the data sheet's values. No text wraps
-but in the style wrap (rows keep their heights) and no sheet prints its gridlines.
+but in the style wrap and no sheet prints its gridlines.
 The output is deterministic: the same source gives the same bytes.
 """
 
@@ -400,7 +402,40 @@ def read_source(path):
     if not sheets:
         raise SourceError(f"{path}: no sheet")
     check(src, path)
+    for sheet in src.sheets:
+        span_wrapped(sheet)
     return src
+
+
+def span_wrapped(sheet):
+    """A wrapping cell outside a merge is merged with the empty cells to its right, up to
+    the next cell that holds something, a text box, a line of a table or box, or the print
+    area's last column: its value wraps in the width that an overflowing text would have
+    taken."""
+    last_col = sheet.print_area[3] if sheet.print_area else max(sheet.widths, default=1)
+    taken = set()
+    for r1, c1, r2, c2 in sheet.merges:
+        taken.update((r, c) for r in range(r1, r2 + 1) for c in range(c1, c2 + 1))
+    for _name, (r1, c1, r2, c2), _text in sheet.textboxes:
+        taken.update((r, c) for r in range(r1, r2 + 1) for c in range(c1, c2 + 1))
+    # a vertical line of a table or a box between two cells of a row: (row, the column on its right)
+    lines = set()
+    for (r1, c1, r2, c2), cols, _rules in sheet.grids:
+        for r in range(r1, r2 + 1):
+            lines.update((r, c) for c in cols + [c1, c2 + 1])
+    for r1, c1, r2, c2 in sheet.boxes:
+        for r in range(r1, r2 + 1):
+            lines.update({(r, c1), (r, c2 + 1)})
+    for (row, col), (style, _kind, _value) in sorted(sheet.cells.items()):
+        if style != "wrap" or (row, col) in taken:
+            continue
+        end = col
+        while end < last_col and (row, end + 1) not in taken and (row, end + 1) not in lines and \
+                sheet.cells.get((row, end + 1), ("", "empty", ""))[1] == "empty":
+            end += 1
+        if end > col:
+            sheet.merges.append((row, col, row, end))
+            taken.update((row, c) for c in range(col, end + 1))
 
 
 def check(src, path):
