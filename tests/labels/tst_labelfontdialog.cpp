@@ -27,7 +27,7 @@ void LabelFontDialogTest::opensOnTheItemsFont_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QFont>("chosen"); // chosen for the item first (none: the layout's own)
-    QTest::newRow("the layout's font") << "NAMElb" << QFont();
+    QTest::newRow("the layout's font") << "NAMElb" << QFont(QString());
     QFont mincho(QStringLiteral("ＭＳ 明朝"));
     mincho.setPointSizeF(12);
     QTest::newRow("a font chosen before") << "CORP" << mincho;
@@ -40,7 +40,7 @@ void LabelFontDialogTest::opensOnTheItemsFont()
     TestApp app;
     auto w = openLabels(app.ctx());
     QLabel* label = child<QLabel>(w, item + QStringLiteral("_0"));
-    if (!chosen.family().isEmpty()) {
+    if (!chosen.families().isEmpty()) {
         Prompt::queueFont(chosen);
         QTest::mouseDClick(label, Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(label->font().family(), chosen.family());
@@ -51,6 +51,8 @@ void LabelFontDialogTest::opensOnTheItemsFont()
     const QFont asked = Prompt::askedFont();
     QCOMPARE(asked.family(), label->font().family());
     QCOMPARE(asked.pointSizeF(), label->font().pointSizeF());
+    // (the layout's font is the one the office stored, not the desktop's)
+    QVERIFY2(asked.family() != QApplication::font().family(), qPrintable(asked.family()));
 
     // the dialog starts on the font that draws the item, at its size, its texts in Japanese
     const auto dialog = MakeFontDialog(nullptr, asked);
