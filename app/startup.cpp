@@ -70,11 +70,21 @@ bool SingleInstance::ownerRuns(qint64 pid, const QString& host, const QString& a
         return true;
     if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
         return false;
+    if (app.isEmpty())
+        return true;
+    const QString name = QFileInfo(app).fileName();
     QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    if (running.isEmpty())
-        return true; // the process lives; which program it is cannot be read
-    running.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-    return app.isEmpty() || QFileInfo(running).fileName() == QFileInfo(app).fileName();
+    if (!running.isEmpty()) {
+        running.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+        return QFileInfo(running).fileName() == name;
+    }
+    // Another user's process: its program cannot be read, its name (cut to 15 bytes by the
+    // system) can.
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return true; // the process lives; which program it is cannot be told
+    const QByteArray runningName = comm.readAll().trimmed();
+    return runningName.isEmpty() || runningName == QFile::encodeName(name).left(15);
 }
 
 bool SingleInstance::heldElsewhere() const

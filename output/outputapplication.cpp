@@ -154,6 +154,13 @@ QString WorkbookNotWrittenText(const QString& path, int systemError)
              QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
+QString WorkbookNotReadText(const QString& path, int systemError)
+{
+    return QStringLiteral("ブックを読み込めませんでした。%1\n%2")
+        .arg(SafeFile::reasonText(systemError, SafeFile::Access::Read),
+             QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
 void SetWorkbookOpener(WorkbookOpener opener)
 {
     if (!opener)
@@ -238,6 +245,14 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
         if (!OpenWorkbookInSpreadsheet(outputPath, &cause, notShownLater))
             reportNotShown(outputPath, cause, parent);
     } catch (const xlsx::Error& e) {
+        if (e.systemError() != 0 && e.reading()) {
+            // The template could not be read: the user is told why, not that the
+            // spreadsheet program is missing.
+            LogError(outputerr::ApplicationOutput, e.message());
+            Prompt::message(parent, WorkbookNotReadText(templatePath, e.systemError()), msg::OkOnly,
+                            QStringLiteral("EXCELエラー"));
+            return;
+        }
         reportFailure(e.message(), parent);
     } catch (const std::exception& e) {
         reportFailure(QString::fromUtf8(e.what()), parent);

@@ -44,6 +44,9 @@ QString WorkbookNotShownText(const QString& path);
 // What the user is told when the workbook file could not be written (a full disk, no
 // permission, …): why, and where.
 QString WorkbookNotWrittenText(const QString& path, int systemError);
+// What the user is told when the template could not be read (no permission, a failing
+// disk, …): why, and which file.
+QString WorkbookNotReadText(const QString& path, int systemError);
 
 namespace outputerr {
 constexpr int ApplicationOutput = -800; // the application workbook could not be made or shown

@@ -81,7 +81,30 @@ void StartupTest::lockThatCannotBeMadeDoesNotStopTheStart_data()
     QTest::newRow("a file naming no copy") << "nameless";
     QTest::newRow("left by a copy that died, immutable") << "immutable";
     QTest::newRow("left by a copy that died") << "dead";
+    QTest::newRow("naming another program, immutable") << "other immutable";
+    QTest::newRow("naming another program") << "other";
 }
+
+namespace {
+// A running process, not of this program, whose executable cannot be read (another user's,
+// as most processes are to a user); 0 when there is none.
+qint64 runningProcessOfAnotherProgram()
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        if (!QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().isEmpty())
+            continue;
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+        if (!name.isEmpty() && name != "miltea")
+            return pid;
+    }
+    return 0;
+}
+} // namespace
 
 // No copy runs: the start goes on, and never says that one does.
 void StartupTest::lockThatCannotBeMadeDoesNotStopTheStart()
@@ -97,21 +120,28 @@ void StartupTest::lockThatCannotBeMadeDoesNotStopTheStart()
     gone.kill();
     QVERIFY(gone.waitForFinished());
     const QByteArray deadCopy = QByteArray::number(pid) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    // a lock left by a copy that died whose number a process of another program has taken
+    const bool other = lock.startsWith(QLatin1String("other"));
+    const qint64 otherPid = other ? runningProcessOfAnotherProgram() : 0;
+    if (other && otherPid == 0)
+        QSKIP("no process here whose program cannot be read");
+    const QByteArray otherCopy = QByteArray::number(otherPid) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n";
     if (lock == "folder")
         QVERIFY(QDir(app.folder()).mkdir("miltea.lock"));
     else
-        writeFile(path, lock == "nameless" ? QByteArray() : deadCopy);
-    if (lock == "immutable" && QProcess::execute("chattr", {"+i", path}) != 0)
+        writeFile(path, lock == "nameless" ? QByteArray() : other ? otherCopy : deadCopy);
+    const bool immutable = lock.endsWith(QLatin1String("immutable"));
+    if (immutable && QProcess::execute("chattr", {"+i", path}) != 0)
         QSKIP("files cannot be made immutable here");
     const auto mutableAgain = qScopeGuard([&] {
-        if (lock == "immutable")
+        if (immutable)
             QProcess::execute("chattr", {"-i", path});
     });
 
     SingleInstance guard(app.folder());
     QVERIFY(CheckSingleInstance(guard));
     QCOMPARE(Prompt::asked().size(), 0);
-    if (lock == "dead") { // taken over: a second start on the same data is refused
+    if (lock == "dead" || lock == "other") { // taken over: a second start on the same data is refused
         SingleInstance second(app.folder());
         QVERIFY(!CheckSingleInstance(second));
         QCOMPARE(Prompt::last().text, QStringLiteral("既にシステムは起動されています。"));

@@ -204,6 +204,9 @@ void OutputApplicationTest::failureWritesNothing_data()
     QTest::newRow("sheet of the kind missing") << "nokind" << 11 << "記録";
     QTest::newRow("no program shows it") << "opener" << 0 << "開けません";
     QTest::newRow("disk full") << "full" << 0 << "No space left on device";
+    QTest::newRow("template cannot be read") << "unreadable" << 0 << "Permission denied";
+    // the system's memory file fails on its first read as a failing disk does
+    QTest::newRow("template read fails") << "failingRead" << 0 << "Input/output error";
 }
 
 void OutputApplicationTest::failureWritesNothing()
@@ -222,6 +225,10 @@ void OutputApplicationTest::failureWritesNothing()
         QVERIFY(rewritePart(tmpl, "xl/workbook.xml", "name=\"データ入力１\"", "name=\"データ入力\""));
     else if (fault == "nokind")
         QVERIFY(rewritePart(tmpl, "xl/workbook.xml", "name=\"記録\"", "name=\"記録簿\""));
+    else if (fault == "unreadable" && !takeReadPermission(tmpl))
+        QSKIP("a file without read permission is read all the same here (as root)");
+    else if (fault == "failingRead")
+        QVERIFY(QFile::remove(tmpl) && QFile::link("/proc/self/mem", tmpl));
     else if (fault == "opener")
         SetWorkbookOpener([](const QString& path, QString* why) {
             *why = "表計算ソフトで開けません: " + path;
@@ -246,7 +253,13 @@ void OutputApplicationTest::failureWritesNothing()
         expected = WorkbookNotWrittenText(out, EISDIR);
     else if (fault == "full")
         expected = WorkbookNotWrittenText(out, ENOSPC);
+    else if (fault == "unreadable")
+        expected = WorkbookNotReadText(tmpl, EACCES);
+    else if (fault == "failingRead")
+        expected = WorkbookNotReadText(tmpl, EIO);
     QCOMPARE(Prompt::last().text, expected);
+    if (fault == "failingRead")
+        QVERIFY(expected.contains(QStringLiteral("ディスクを読み書きできません。")));
     if (fault == "full")
         QVERIFY(expected.contains(QStringLiteral("ディスクの空き容量が足りません。")));
     QCOMPARE(Prompt::last().title, QStringLiteral("EXCELエラー"));
