@@ -17,7 +17,8 @@ MilteaApplication::MilteaApplication(int& argc, char** argv) : QApplication(argc
 namespace {
 
 // The texts of Qt's own dialogs that its Japanese catalogue lacks (the file dialog's kinds
-// of entry).
+// of entry), and the oblique style of the font dialog, which the catalogue names 斜体 as it
+// names the italic one.
 class MissingQtTexts : public QTranslator {
 public:
     using QTranslator::QTranslator;
@@ -35,6 +36,7 @@ public:
             {"QAbstractFileIconProvider", "Drive", "ドライブ"},
             {"QAbstractFileIconProvider", "File", "ファイル"},
             {"QAbstractFileIconProvider", "%1 File", "%1 ファイル"},
+            {"QFontDatabase", "Oblique", "オブリーク"},
         };
         for (const Text& t : texts)
             if (qstrcmp(context, t.context) == 0 && qstrcmp(sourceText, t.source) == 0)
@@ -61,7 +63,7 @@ bool InstallJapaneseDesktop()
         return false;
     }
     QCoreApplication::installTranslator(translator);
-    // asked before Qt's own catalogue, answering only what that one lacks
+    // asked before Qt's own catalogue, answering only the texts above
     QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
     qtbase = translator;
     return true;

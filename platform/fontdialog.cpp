@@ -18,8 +18,8 @@ QString japaneseStyle(const QString& style)
         {QStringLiteral("Light"), QStringLiteral("細字")},       {QStringLiteral("Medium"), QStringLiteral("中太")},
         {QStringLiteral("SemiBold"), QStringLiteral("やや太字")}, {QStringLiteral("Demibold"), QStringLiteral("やや太字")},
         {QStringLiteral("Bold"), QStringLiteral("太字")},        {QStringLiteral("Italic"), QStringLiteral("斜体")},
-        {QStringLiteral("Oblique"), QStringLiteral("斜体")},     {QStringLiteral("Bold Italic"), QStringLiteral("太字 斜体")},
-        {QStringLiteral("Bold Oblique"), QStringLiteral("太字 斜体")},
+        {QStringLiteral("Oblique"), QStringLiteral("オブリーク")},     {QStringLiteral("Bold Italic"), QStringLiteral("太字 斜体")},
+        {QStringLiteral("Bold Oblique"), QStringLiteral("太字 オブリーク")},
     };
     return names.value(style);
 }

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "platform/fontdialog.h"
 
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QAbstractButton>
@@ -21,6 +22,7 @@ private slots:
     void initTestCase() { QVERIFY2(InstallJapaneseDesktop(), "Qt's Japanese translations are installed"); }
     void opensOnTheItemsFont_data();
     void opensOnTheItemsFont();
+    void stylesAreNamedApart();
 };
 
 void LabelFontDialogTest::opensOnTheItemsFont_data()
@@ -89,6 +91,24 @@ void LabelFontDialogTest::opensOnTheItemsFont()
         for (const char* english : {"Regular", "Normal", "Bold", "Italic", "Font", "Size", "Effects", "Sample",
                                     "Writing", "Any", "Cancel", "Underline", "Strikeout"})
             QVERIFY2(!text.contains(QLatin1String(english)), qPrintable(shown.join(" | ")));
+}
+
+// A family that has an italic and an oblique style shows two names for them, not one twice.
+void LabelFontDialogTest::stylesAreNamedApart()
+{
+    const auto dialog = MakeFontDialog(nullptr, QFont(QStringLiteral("IPAMincho"), 12));
+    const QList<QListView*> lists = dialog->findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(lists.size() >= 2);
+    const auto* names = qobject_cast<QStyledItemDelegate*>(lists[1]->itemDelegate());
+    QVERIFY(names);
+    for (const QString& family : QFontDatabase::families()) {
+        dialog->setCurrentFont(QFont(family));
+        QStringList shown;
+        for (int r = 0; r < lists[1]->model()->rowCount(); ++r)
+            shown << names->displayText(lists[1]->model()->index(r, 0).data(), QLocale());
+        const QStringList all = shown;
+        QVERIFY2(shown.removeDuplicates() == 0, qPrintable(family + QStringLiteral(": ") + all.join(" | ")));
+    }
 }
 
 QTEST_MAIN(LabelFontDialogTest)
