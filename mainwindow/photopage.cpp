@@ -249,9 +249,9 @@ void PhotoPage::Command10_Click()
         tellFailure(QStringLiteral("この物件には写真フォルダがないため、写真を追加できません。"));
         return;
     }
-    if (!QDir().mkpath(folder)) {
-        tellFailure(QStringLiteral("写真フォルダを作成できませんでした。\n%1")
-                        .arg(QDir::toNativeSeparators(folder)));
+    if (int madeError = 0; !SafeFile::makeFolder(folder, nullptr, &madeError)) {
+        tellFailure(QStringLiteral("写真フォルダを作成できませんでした。\n%1\n%2")
+                        .arg(QDir::toNativeSeparators(folder), SafeFile::reasonText(madeError)));
         return;
     }
 

@@ -13,6 +13,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"
+#include "platform/safefile.h"
 #include "project/projectstore.h"
 #include "project/projecttables.h"
 
@@ -157,10 +158,13 @@ void MenuForm::NewProject()
     QString name = base;
     for (int n = 2; QFileInfo::exists(appFolder.filePath(name)); ++n)
         name = base + "_" + QString::number(n);
-    if (!appFolder.mkdir(name)) {
-        LogError(menuerr::NewProject, "mkdir " + appFolder.filePath(name));
-        Prompt::message(this, QStringLiteral("写真フォルダを作成できませんでした。\n%1")
-                                  .arg(QDir::toNativeSeparators(appFolder.filePath(name))),
+    QString cause;
+    int madeError = 0;
+    if (!SafeFile::makeFolder(appFolder.filePath(name), &cause, &madeError)) {
+        LogError(menuerr::NewProject, cause);
+        Prompt::message(this, QStringLiteral("写真フォルダを作成できませんでした。\n%1\n%2")
+                                  .arg(QDir::toNativeSeparators(appFolder.filePath(name)),
+                                       SafeFile::reasonText(madeError)),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return;
     }

@@ -217,6 +217,30 @@ bool SafeFile::readWhole(const QString& path, QByteArray* data, QString* cause, 
     return readOutcome(path, failure, cause, error);
 }
 
+bool SafeFile::makeFolder(const QString& path, QString* cause, int* error)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    int failure = 0;
+    QString at;
+    for (const QString& part : absolute.split(u'/', Qt::SkipEmptyParts)) {
+        at += u'/' + part;
+        const QByteArray name = QFile::encodeName(at);
+        if (::mkdir(name.constData(), 0777) == 0)
+            continue;
+        const int made = errno;
+        struct stat st {};
+        if (made == EEXIST && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        failure = made;
+        break;
+    }
+    if (error)
+        *error = failure;
+    if (failure && cause)
+        *cause = nativePath(absolute) + QStringLiteral(" を作成できません: ") + systemText(failure);
+    return failure == 0;
+}
+
 QString SafeFile::reasonText(int error, Access access)
 {
     const bool reading = access == Access::Read;
@@ -233,6 +257,8 @@ QString SafeFile::reasonText(int error, Access access)
         return reading ? QStringLiteral("ファイルがありません。") : QStringLiteral("保存先のフォルダがありません。");
     case EISDIR:
         return QStringLiteral("同じ名前のフォルダがあります。");
+    case EEXIST:
+        return QStringLiteral("同じ名前のファイルがあります。");
     case EBUSY:
     case ETXTBSY:
     case EAGAIN: // a lock another program holds on the file

@@ -50,9 +50,14 @@ public:
     static bool readWhole(const QString& path, QByteArray* data, QString* cause = nullptr,
                           int* error = nullptr);
 
+    // Makes the folder at path and the folders above it that are missing (a folder already
+    // there is kept); false with what failed in the system's words ("<path> を作成できません:
+    // …") and the system's error number: a file under the folder's name fails as EEXIST.
+    static bool makeFolder(const QString& path, QString* cause = nullptr, int* error = nullptr);
+
     // What a user is told of a system error number, in one short line in Japanese: a full
-    // disk, a missing permission (to write or to read), a missing folder or file, a folder
-    // or a device in the file's place, a file in use, a failing disk and a name the disk
+    // disk, a missing permission (to write or to read), a missing folder or file, a folder,
+    // a file or a device in the file's or folder's place, a file in use, a failing disk and a name the disk
     // refuses by name, anything else by its number. Every file the program writes or reads tells its
     // cause through it; the error log keeps the system's own words.
     static QString reasonText(int error, Access access = Access::Write);

@@ -407,7 +407,8 @@ void PhotoPageTest::addPictureFailuresAreTold()
     loadProject(app, "PHOTOFLD9");
     Prompt::queueFileName(source);
     click(page, "Command10");
-    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("写真フォルダを作成できませんでした。")));
+    QCOMPARE(Prompt::last().text, QStringLiteral("写真フォルダを作成できませんでした。\n%1\n同じ名前のファイルがあります。")
+                                      .arg(QDir::toNativeSeparators(app.path("PHOTOFLD9"))));
 
     // the chosen file is gone
     loadProject(app, "PHOTOFLD1");

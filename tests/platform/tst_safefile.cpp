@@ -25,6 +25,7 @@ private slots:
     void failureKeepsPrevious();
     void readFailuresTellTheCause_data();
     void readFailuresTellTheCause();
+    void makesFoldersOrTellsTheCause();
 };
 
 namespace {
@@ -176,6 +177,33 @@ void SafeFileTest::readFailuresTellTheCause()
         QCOMPARE(e.cause(), cause);
         QVERIFY2(e.message().endsWith(systemWords), qPrintable(e.message()));
     }
+}
+
+// A folder is made with the folders above it; one already there is kept; a file under its
+// name or above it is told by its cause.
+void SafeFileTest::makesFoldersOrTellsTheCause()
+{
+    QTemporaryDir dir;
+    const QString nested = dir.filePath(QStringLiteral("写真/2026/12"));
+    QVERIFY(SafeFile::makeFolder(nested));
+    QVERIFY(QFileInfo(nested).isDir());
+    writeFile(nested + QStringLiteral("/kept.jpg"), "picture");
+    int number = -1;
+    QVERIFY(SafeFile::makeFolder(nested, nullptr, &number));
+    QCOMPARE(number, 0);
+    QVERIFY(QFile::exists(nested + QStringLiteral("/kept.jpg")));
+
+    const QString taken = dir.filePath(QStringLiteral("PHOTOFLD9"));
+    writeFile(taken, "file");
+    QString why;
+    QVERIFY(!SafeFile::makeFolder(taken, &why, &number));
+    QCOMPARE(number, EEXIST);
+    QCOMPARE(SafeFile::reasonText(number), QStringLiteral("同じ名前のファイルがあります。"));
+    QCOMPARE(why, QDir::toNativeSeparators(taken) + QStringLiteral(" を作成できません: ")
+                      + QString::fromLocal8Bit(std::strerror(EEXIST)));
+    QVERIFY(!SafeFile::makeFolder(taken + QStringLiteral("/below"), &why, &number));
+    QCOMPARE(number, EEXIST); // the file above stands where a folder must
+    QCOMPARE(readFile(taken), QByteArray("file"));
 }
 
 QTEST_MAIN(SafeFileTest)
