@@ -100,13 +100,20 @@ struct Way {
 class HeardOpening : public QObject {
 public:
     HeardOpening(QList<Way> ways, QStringList tried, QString file, std::function<void(const QString&)> notShown)
-        : m_ways(std::move(ways)), m_tried(std::move(tried)), m_file(std::move(file)), m_notShown(std::move(notShown))
+        : m_ways(std::move(ways)), m_tried(std::move(tried)), m_file(std::move(file)), m_notShown(std::move(notShown)),
+          m_lock(QFileInfo(m_file).dir().filePath(QStringLiteral(".~lock.%1#").arg(QFileInfo(m_file).fileName()))),
+          m_lockedBefore(QFileInfo::exists(m_lock))
     {
     }
 
     void next()
     {
         if (m_ways.isEmpty()) {
+            // A spreadsheet program that failed may leave its lock on the workbook it never
+            // showed; a later opening would take the book for one in use. A lock that was
+            // there before belongs to a program that has the book open, and stays.
+            if (!m_lockedBefore)
+                QFile::remove(m_lock);
             if (m_notShown)
                 m_notShown(QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(m_file)
                            + QStringLiteral(" [") + m_tried.join(QStringLiteral(", ")) + QStringLiteral("]"));
@@ -148,6 +155,8 @@ private:
     QStringList m_tried;
     QString m_file;
     std::function<void(const QString&)> m_notShown;
+    QString m_lock; // the lock file LibreOffice puts beside a workbook it opens
+    bool m_lockedBefore = false;
 };
 
 } // namespace

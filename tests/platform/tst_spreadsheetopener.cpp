@@ -122,25 +122,37 @@ void SpreadsheetOpenerTest::hearsWhatEndsInFailure_data()
 {
     QTest::addColumn<QStringList>("onPath"); // programs the PATH holds, each ending in failure
     QTest::addColumn<QStringList>("tried");  // in the cause, in order
+    QTest::addColumn<bool>("lockedBefore");  // the book was open in a spreadsheet program already
     // the window-less spreadsheet program the opener and the fallback start
     QTest::newRow("opener and soffice fail") << QStringList{"xdg-open", "soffice"}
-                                             << QStringList{"localc (not found)", "xdg-open (ended 4)", "soffice (ended 1)"};
+                                             << QStringList{"localc (not found)", "xdg-open (ended 4)", "soffice (ended 1)"}
+                                             << false;
     QTest::newRow("no opener: soffice and localc fail")
-        << QStringList{"soffice", "localc"} << QStringList{"desktop handler", "soffice (ended 1)", "localc (ended 1)"};
+        << QStringList{"soffice", "localc"} << QStringList{"desktop handler", "soffice (ended 1)", "localc (ended 1)"}
+        << false;
+    QTest::newRow("the book open already") << QStringList{"soffice"} << QStringList{"soffice (ended 1)"} << true;
 }
 
 void SpreadsheetOpenerTest::hearsWhatEndsInFailure()
 {
     QFETCH(QStringList, onPath);
     QFETCH(QStringList, tried);
+    QFETCH(bool, lockedBefore);
     QTemporaryDir bin;
+    // a spreadsheet program that fails leaves its lock beside the book, as LibreOffice does
     putOnPath(bin, onPath, [](const QString& name) {
         return "echo \"$0 $*\" >> \"${0%/*}/started\"\n"
-               + QByteArray(name == "xdg-open" ? "exit 4\n" : "echo 'Unspecified Application Error' >&2\nexit 1\n");
+               + QByteArray(name == "xdg-open" ? "exit 4\n"
+                                               : "f=\"$2\"; [ -n \"$f\" ] || f=\"$1\"\n"
+                                                 "echo failed > \"${f%/*}/.~lock.${f##*/}#\"\n"
+                                                 "echo 'Unspecified Application Error' >&2\nexit 1\n");
     });
     QTemporaryDir work;
     const QString file = work.filePath(QStringLiteral("確認 申請書.xlsx"));
     QFile(file).open(QIODevice::WriteOnly);
+    const QString lock = work.filePath(QStringLiteral(".~lock.確認 申請書.xlsx#"));
+    if (lockedBefore)
+        writeFile(lock, "the program that shows it");
 
     QStringList told;
     QString cause;
@@ -160,6 +172,8 @@ void SpreadsheetOpenerTest::hearsWhatEndsInFailure()
     for (const QString& line : started)
         if (!line.contains("xdg-open"))
             QVERIFY2(line.endsWith(file), qPrintable(line));
+    // the failed programs' lock goes; one that stood before stays
+    QCOMPARE(QFile::exists(lock), lockedBefore);
 }
 
 // Nothing to start at all: told at once, nothing later.
