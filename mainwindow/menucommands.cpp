@@ -228,6 +228,8 @@ void MenuCommands::buildToolbar()
     m_toolbar->setObjectName("Toolbar1");
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
+    // the toolbar always stands: a right click on it offers no entry that hides it
+    m_toolbar->toggleViewAction()->setVisible(false);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolbar->setIconSize(QSize(24, 24));
     m_form->addToolBar(m_toolbar);

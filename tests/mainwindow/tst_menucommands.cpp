@@ -112,6 +112,7 @@ class MenuCommandsTest : public QObject {
     Q_OBJECT
 private slots:
     void toolbarButtons();
+    void toolbarRightClick();
     void outputDropDown();
     void menuTree();
     void entriesOpenTheirWindows_data();
@@ -196,6 +197,30 @@ void MenuCommandsTest::toolbarButtons()
              QStringLiteral("Ｅｘｃｅｌシートの確認申請書類を作成します。"));
     QCOMPARE(f.form.commands()->action("mnHelp")->toolTip(),
              QStringLiteral("ヘルプ画面を表示します。"));
+}
+
+// A right click on the toolbar opens no menu of the window's bars (whose one entry, the
+// toolbar, has no name and hides it).
+void MenuCommandsTest::toolbarRightClick()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    QToolBar* bar = f.form.commands()->toolbar();
+    QWidget* button = bar->widgetForAction(f.form.commands()->action("KanSet"));
+    QVERIFY(button);
+    const QPoint at(4, button->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, button->mapToGlobal(at));
+    QApplication::sendEvent(button, &click);
+    QCoreApplication::processEvents();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QStringList entries;
+    if (menu)
+        for (QAction* a : menu->actions())
+            entries << QStringLiteral("「%1」").arg(a->text());
+    if (menu)
+        menu->close();
+    QVERIFY2(!menu, qPrintable(entries.join(' ')));
+    QVERIFY(bar->isVisible());
 }
 
 void MenuCommandsTest::outputDropDown()
