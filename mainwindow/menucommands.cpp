@@ -487,7 +487,9 @@ void MenuCommands::guarded(const std::function<void()>& work)
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
     } catch (const std::exception& e) {
         LogError(MenuCommandError, QString::fromLocal8Bit(e.what()));
-        Prompt::message(m_form, QStringLiteral("処理を続けられませんでした。\n%1").arg(QString::fromLocal8Bit(e.what())),
+        const QString cause = FaultCauseText(e);
+        Prompt::message(m_form,
+                        QStringLiteral("処理を続けられませんでした。") + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
     }
 }

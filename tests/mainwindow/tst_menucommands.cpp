@@ -30,6 +30,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <stdexcept>
+
 namespace {
 
 const QString noProjectText = QStringLiteral("物件登録が行われていません、別件の新規作成を行ってください。");
@@ -494,6 +496,15 @@ void MenuCommandsTest::faultIsToldAndTheProgramGoesOn()
     QVERIFY(!QApplication::overrideCursor());
     const QString log = QString::fromLocal8Bit(readFile(f.app.path("e-mail.log")));
     QVERIFY2(log.contains(QStringLiteral("-310")), qPrintable(log));
+    QVERIFY(f.form.isVisible());
+    // a fault in the program's own words: the box speaks Japanese, the words go to the log
+    f.form.commands()->setOutputCall([](AppContext&, int, QWidget*) {
+        throw std::out_of_range("vector::_M_range_check");
+    });
+    f.form.commands()->outputEntry("mnKouji")->trigger();
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(Prompt::last().text, QStringLiteral("処理を続けられませんでした。"));
+    QVERIFY(QString::fromLocal8Bit(readFile(f.app.path("e-mail.log"))).contains("vector::_M_range_check"));
     QVERIFY(f.form.isVisible());
 }
 
