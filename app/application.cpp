@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/common.h"
 #include "platform/errorlog.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
@@ -73,8 +74,8 @@ void ReportEscapedFault(const QString& logged, const QString& shown)
 {
     LogError(errcode::EscapedFault, logged);
     Prompt::message(QApplication::activeWindow(),
-                    QStringLiteral("処理中にエラーが発生しました。　処理を中断します。\n%1")
-                        .arg(shown.isEmpty() ? logged : shown),
+                    QStringLiteral("処理中にエラーが発生しました。　処理を中断します。")
+                        + (shown.isEmpty() ? QString() : QLatin1Char('\n') + shown),
                     msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
 }
 
@@ -85,7 +86,7 @@ bool MilteaApplication::notify(QObject* receiver, QEvent* event)
     } catch (const db::DbError& e) {
         ReportEscapedFault(e.logText(), e.message());
     } catch (const std::exception& e) {
-        ReportEscapedFault(QString::fromLocal8Bit(e.what()));
+        ReportEscapedFault(QString::fromLocal8Bit(e.what()), FaultCauseText(e));
     }
     return false;
 }

@@ -13,7 +13,7 @@ public:
 
 // Logs and tells a fault that reached the event loop; exposed for tests.
 // logged: what goes to the error log (with a failing statement); shown: the short cause the
-// message box shows ("" shows the logged text).
+// message box shows under its first line ("" none).
 void ReportEscapedFault(const QString& logged, const QString& shown = {});
 
 // The desktop speaks Japanese: Qt's own dialogs and menus (file dialogs, the text boxes'

@@ -1,10 +1,14 @@
 #include "app/common.h"
 
+#include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/xlsx.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+
+#include <new>
 
 int AskYesNo(const QString& text, QWidget* parent)
 {
@@ -22,6 +26,17 @@ void ShowNotice(const QString& text, const QString& title, QWidget* parent)
 void ShowWarning(const QString& text, QWidget* parent)
 {
     ShowNotice(text, QStringLiteral("警告"), parent);
+}
+
+QString FaultCauseText(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("メモリが足りません。");
+    if (const auto* database = dynamic_cast<const db::DbError*>(&e))
+        return database->message();
+    if (const auto* book = dynamic_cast<const xlsx::Error*>(&e))
+        return book->cause();
+    return {};
 }
 
 BusyPointer::BusyPointer()

@@ -2,6 +2,8 @@
 // Message boxes and the short pause that every window uses.
 #include <QString>
 
+#include <exception>
+
 class QWidget;
 
 // Yes/No question titled "確認画面", critical icon, No as default; 0 when the answer is
@@ -12,6 +14,10 @@ int AskYesNo(const QString& text, QWidget* parent = nullptr);
 void ShowNotice(const QString& text, const QString& title, QWidget* parent = nullptr);
 // The same box titled "警告".
 void ShowWarning(const QString& text, QWidget* parent = nullptr);
+// What a message box says of a fault no handler foresaw: its cause in the user's words
+// where there are some (no memory left, the database's or the workbook's cause), "" for
+// any other (a library's or the program's own words, which go to the error log only).
+QString FaultCauseText(const std::exception& e);
 // The hourglass pointer for the life of the object; the pointer comes back whatever
 // happens (a message box shown meanwhile has the normal pointer).
 class BusyPointer {

@@ -240,8 +240,9 @@ void MenuForm::loadProjectAt(int row)
         m_schedulePage->loadProject(key);
     } catch (const std::exception& e) {
         LogError(menuerr::ProjectLoad, QString::fromStdString(e.what()));
-        Prompt::message(this, QStringLiteral("物件を読み込めませんでした。\n%1")
-                                  .arg(QString::fromStdString(e.what())),
+        const QString cause = FaultCauseText(e);
+        Prompt::message(this,
+                        QStringLiteral("物件を読み込めませんでした。") + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         ListsBuilt = false;
         IsLoading = false;

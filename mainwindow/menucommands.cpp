@@ -228,6 +228,8 @@ void MenuCommands::buildToolbar()
     m_toolbar->setObjectName("Toolbar1");
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
+    // the toolbar always stands: a right click on it offers no entry that hides it
+    m_toolbar->toggleViewAction()->setVisible(false);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolbar->setIconSize(QSize(24, 24));
     m_form->addToolBar(m_toolbar);
@@ -485,7 +487,9 @@ void MenuCommands::guarded(const std::function<void()>& work)
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
     } catch (const std::exception& e) {
         LogError(MenuCommandError, QString::fromLocal8Bit(e.what()));
-        Prompt::message(m_form, QStringLiteral("処理を続けられませんでした。\n%1").arg(QString::fromLocal8Bit(e.what())),
+        const QString cause = FaultCauseText(e);
+        Prompt::message(m_form,
+                        QStringLiteral("処理を続けられませんでした。") + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
     }
 }

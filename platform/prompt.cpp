@@ -199,10 +199,13 @@ std::optional<QColor> Prompt::color(QWidget* parent, const QColor& initial)
     s.dialogs << "color";
     if (s.testMode)
         return s.colors.isEmpty() ? std::nullopt : s.colors.dequeue();
-    const QColor c = QColorDialog::getColor(initial, parent);
-    if (!c.isValid())
+    // Qt's own dialog, as the file and font dialogs: a desktop's own speaks the desktop's
+    // language
+    QColorDialog dialog(initial, parent);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
         return std::nullopt;
-    return c;
+    return dialog.selectedColor();
 }
 
 std::optional<QFont> Prompt::font(QWidget* parent, const QFont& initial)

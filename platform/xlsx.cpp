@@ -19,9 +19,9 @@ namespace xlsx {
 
 QString Error::cause() const
 {
-    return m_systemError ? SafeFile::reasonText(m_systemError, m_reading ? SafeFile::Access::Read
-                                                                         : SafeFile::Access::Write)
-                         : m_message;
+    if (m_systemError)
+        return SafeFile::reasonText(m_systemError, m_reading ? SafeFile::Access::Read : SafeFile::Access::Write);
+    return m_shown.isEmpty() ? m_message : m_shown;
 }
 
 namespace {
@@ -282,8 +282,8 @@ struct Workbook::Impl {
                 pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single,
                 pugi::encoding_auto);
             if (!r)
-                throw Error(QStringLiteral("部品 %1 の XML を読めません: %2")
-                                .arg(p->name, qs(r.description())));
+                throw Error::withDetail(QStringLiteral("ブックの部品 %1 が壊れています").arg(p->name),
+                                        qs(r.description()));
         }
         return *p->doc;
     }
@@ -1340,7 +1340,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
         if (src)
             zip_source_free(src);
         zip_error_fini(&zerr);
-        throw Error(QStringLiteral("%1 はブックではありません: %2").arg(path, why));
+        throw Error::withDetail(QStringLiteral("%1 はブックではないか、壊れています。").arg(path), why);
     }
     zip_error_fini(&zerr);
     const zip_int64_t n = zip_get_num_entries(za, 0);
@@ -1358,7 +1358,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path)
             if (!f) {
                 const QString why = qs(zip_strerror(za));
                 zip_discard(za);
-                throw Error(QStringLiteral("%1 の部品 %2 を読めません: %3").arg(path, p->name, why));
+                throw Error::withDetail(QStringLiteral("%1 の部品 %2 が壊れています").arg(path, p->name), why);
             }
             p->bytes.resize(qsizetype(st.size));
             const zip_int64_t got = st.size ? zip_fread(f, p->bytes.data(), st.size) : 0;
@@ -1564,14 +1564,14 @@ void Workbook::save(const QString& target)
         if (mem)
             zip_source_free(mem);
         zip_error_fini(&zerr);
-        throw Error(QStringLiteral("ブックを組み立てられません: %1").arg(why));
+        throw Error::withDetail(QStringLiteral("ブックを組み立てられません"), why);
     }
     zip_error_fini(&zerr);
     zip_source_keep(mem);
     auto fail = [&](const QString& why) {
         zip_discard(za);
         zip_source_free(mem);
-        throw Error(QStringLiteral("ブックを組み立てられません: %1").arg(why));
+        throw Error::withDetail(QStringLiteral("ブックを組み立てられません"), why);
     };
     for (size_t i = 0; i < w.parts.size(); ++i) {
         const Part& p = *w.parts[i];

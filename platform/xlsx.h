@@ -31,6 +31,14 @@ public:
     explicit Error(const QString& message, int systemError = 0, bool reading = false)
         : std::runtime_error(message.toStdString()), m_message(message), m_systemError(systemError),
           m_reading(reading) {}
+    // A fault the zip library reported: the user is told `shown`, the log (message()) also
+    // keeps the library's own words.
+    static Error withDetail(const QString& shown, const QString& detail)
+    {
+        Error e(shown + QStringLiteral(" (") + detail + QLatin1Char(')'));
+        e.m_shown = shown;
+        return e;
+    }
     QString message() const { return m_message; }
     // The system's error number when the workbook file could not be read or written; 0
     // otherwise.
@@ -38,11 +46,12 @@ public:
     // True when the workbook file could not be read, false when it could not be written.
     bool reading() const { return m_reading; }
     // What a user is told: why the file could not be read or written (SafeFile::reasonText),
-    // otherwise the message.
+    // otherwise the message (without the zip library's words).
     QString cause() const;
 
 private:
     QString m_message;
+    QString m_shown;
     int m_systemError = 0;
     bool m_reading = false;
 };

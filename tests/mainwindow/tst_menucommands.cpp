@@ -30,6 +30,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <stdexcept>
+
 namespace {
 
 const QString noProjectText = QStringLiteral("物件登録が行われていません、別件の新規作成を行ってください。");
@@ -112,6 +114,7 @@ class MenuCommandsTest : public QObject {
     Q_OBJECT
 private slots:
     void toolbarButtons();
+    void toolbarRightClick();
     void outputDropDown();
     void menuTree();
     void entriesOpenTheirWindows_data();
@@ -196,6 +199,30 @@ void MenuCommandsTest::toolbarButtons()
              QStringLiteral("Ｅｘｃｅｌシートの確認申請書類を作成します。"));
     QCOMPARE(f.form.commands()->action("mnHelp")->toolTip(),
              QStringLiteral("ヘルプ画面を表示します。"));
+}
+
+// A right click on the toolbar opens no menu of the window's bars (whose one entry, the
+// toolbar, has no name and hides it).
+void MenuCommandsTest::toolbarRightClick()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    QToolBar* bar = f.form.commands()->toolbar();
+    QWidget* button = bar->widgetForAction(f.form.commands()->action("KanSet"));
+    QVERIFY(button);
+    const QPoint at(4, button->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, button->mapToGlobal(at));
+    QApplication::sendEvent(button, &click);
+    QCoreApplication::processEvents();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QStringList entries;
+    if (menu)
+        for (QAction* a : menu->actions())
+            entries << QStringLiteral("「%1」").arg(a->text());
+    if (menu)
+        menu->close();
+    QVERIFY2(!menu, qPrintable(entries.join(' ')));
+    QVERIFY(bar->isVisible());
 }
 
 void MenuCommandsTest::outputDropDown()
@@ -469,6 +496,15 @@ void MenuCommandsTest::faultIsToldAndTheProgramGoesOn()
     QVERIFY(!QApplication::overrideCursor());
     const QString log = QString::fromLocal8Bit(readFile(f.app.path("e-mail.log")));
     QVERIFY2(log.contains(QStringLiteral("-310")), qPrintable(log));
+    QVERIFY(f.form.isVisible());
+    // a fault in the program's own words: the box speaks Japanese, the words go to the log
+    f.form.commands()->setOutputCall([](AppContext&, int, QWidget*) {
+        throw std::out_of_range("vector::_M_range_check");
+    });
+    f.form.commands()->outputEntry("mnKouji")->trigger();
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(Prompt::last().text, QStringLiteral("処理を続けられませんでした。"));
+    QVERIFY(QString::fromLocal8Bit(readFile(f.app.path("e-mail.log"))).contains("vector::_M_range_check"));
     QVERIFY(f.form.isVisible());
 }
 

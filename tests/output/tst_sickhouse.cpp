@@ -336,6 +336,10 @@ void SickHouseTest::newWorkbookFailures()
                  qPrintable(told.text));
         QVERIFY2(log.contains(denied ? "Permission denied" : "Input/output error"), qPrintable(log));
     }
+    if (fault == "junk") { // in Japanese, the library's words in the log
+        QVERIFY2(told.text.endsWith(QStringLiteral(" はブックではないか、壊れています。")), qPrintable(told.text));
+        QVERIFY2(log.contains("Not a zip archive"), qPrintable(log));
+    }
     if (fault == "shicFile")
         QCOMPARE(readFile(s.shic()), QByteArray("a file in the folder's place"));
     else

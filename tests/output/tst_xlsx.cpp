@@ -375,7 +375,15 @@ void WorkbookLayerTest::faultsAreReported()
 {
     const QString junk = path("junk.xlsx");
     writeFile(junk, "not a zip");
-    QVERIFY_THROWS_EXCEPTION(Error, Workbook::open(junk));
+    // the user is told in Japanese what the file is; the library's own words are for the log
+    try {
+        Workbook::open(junk);
+        QFAIL("a file that is no workbook opened");
+    } catch (const Error& e) {
+        QCOMPARE(e.cause(), junk + QStringLiteral(" はブックではないか、壊れています。"));
+        QVERIFY2(e.message().startsWith(e.cause()) && e.message().contains("Not a zip archive"),
+                 qPrintable(e.message()));
+    }
     QVERIFY_THROWS_EXCEPTION(Error, Workbook::open(path("missing.xlsx")));
     auto book = Workbook::open(m_book);
     QVERIFY_THROWS_EXCEPTION(Error, book->requireSheet("データ"));
