@@ -87,7 +87,16 @@ FolderMakeForm::FolderMakeForm(AppContext& context, QWidget* parent)
     m_name->installEventFilter(this);
     m_apply->installEventFilter(this);
 
-    connect(m_list, &QTreeWidget::itemClicked, this, [this] { ShowSelectedFolder(); });
+    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        const int clicked = m_list->indexOfTopLevelItem(item);
+        const qint64 wanted = clicked >= 0 && clicked < m_rows.size() ? m_rows[clicked].id : 0;
+        if (!askAboutTypedName()) {
+            selectFolder(m_shownId); // the name could not be applied: its folder stays shown
+            return;
+        }
+        selectFolder(wanted); // an applied name lists the folders again
+        ShowSelectedFolder();
+    });
     connect(m_name, &QLineEdit::textChanged, this, [this] {
         m_edited = true;
         m_apply->setEnabled(true);
@@ -163,6 +172,49 @@ void FolderMakeForm::fail(int code, const QString& what, const QString& cause, c
                     QStringLiteral("エラー"));
 }
 
+int FolderMakeForm::shownRow() const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].id == m_shownId)
+            return i;
+    return -1;
+}
+
+void FolderMakeForm::selectFolder(qint64 id)
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].id == id) {
+            m_list->setCurrentItem(m_list->topLevelItem(i));
+            return;
+        }
+}
+
+bool FolderMakeForm::askAboutTypedName()
+{
+    const auto typed = [this] {
+        return m_rowShown && m_name->isEnabled() && m_name->text() != m_remembered && shownRow() >= 0;
+    };
+    if (!typed())
+        return true;
+    if (Prompt::message(this, QStringLiteral("内容が変更されていますが、登録しますか？"),
+                        msg::YesNo | msg::Exclamation, QStringLiteral("登録確認"))
+        != msg::Yes)
+        return true;
+    RenameFolder();
+    return !typed(); // a refused name is put back; a rename that failed keeps what was typed
+}
+
+void FolderMakeForm::done(int result)
+{
+    // Closing runs the close event, which ends here once more: asked once.
+    if (!m_leaving && !askAboutTypedName())
+        return; // told: the window stays with the typed name
+    const bool leaving = m_leaving;
+    m_leaving = true;
+    QDialog::done(result);
+    m_leaving = leaving;
+}
+
 int FolderMakeForm::selectedRow() const
 {
     QTreeWidgetItem* item = m_list->currentItem();
@@ -201,6 +253,7 @@ void FolderMakeForm::ShowSelectedFolder()
     const FolderRow& folder = m_rows[row];
     m_name->setText(folder.name);
     m_remembered = folder.name;
+    m_shownId = folder.id;
     if (folder.fid >= 1) {
         m_del->setEnabled(true);
         m_name->setEnabled(true);
@@ -218,6 +271,8 @@ void FolderMakeForm::ShowSelectedFolder()
 
 void FolderMakeForm::NewFolder()
 {
+    if (!askAboutTypedName())
+        return; // the typed name could not be applied: its folder stays shown
     qint64 newId = 0;
     try {
         db::Database saledata("saledata");
@@ -243,7 +298,8 @@ void FolderMakeForm::NewFolder()
 
 void FolderMakeForm::RenameFolder()
 {
-    const int row = selectedRow();
+    // the folder whose name the box shows, whichever line the list has reached since
+    const int row = shownRow();
     if (row < 0 || !m_rowShown || m_rows[row].fid < 1)
         return;
     const QString name = m_name->text();

@@ -1136,8 +1136,7 @@ void M_UserMasterForm::SelectSearchedCustomer()
 
 void M_UserMasterForm::SendBtn_Click()
 {
-    // The pick hands over the shown customer as it is stored: the window closes at once.
-    setUnsavedEdits(false);
+    // The window closes: edits of the shown customer are asked about as on any close.
     close();
 }
 

@@ -431,6 +431,9 @@ bool MailAddSet::saveFields()
 
 void MailAddSet::NewMakeBtn_Click()
 {
+    // The new account takes the fields: the edits of the account shown are asked about first.
+    if (!AskSaveChanges())
+        return; // they could not be written: the account stays, with its edits
     qint64 id = 0;
     try {
         id = db::Database(MasterData).insert(AccountTable, {
@@ -453,7 +456,7 @@ void MailAddSet::NewMakeBtn_Click()
     // a stale entry of a deleted account's key never belongs to the new one
     keyring::ForgetSessionPassword(id);
     LoadMailAccounts(context().mail);
-    setUnsavedEdits(false); // the new account takes the fields
+    setUnsavedEdits(false); // edits the user chose not to save give way to the new account
     Reload();
     int row = 0;
     for (int i = 0; i < m_cache.size(); ++i)

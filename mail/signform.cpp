@@ -298,12 +298,17 @@ bool SignForm::saveFields()
 
 void SignForm::NewMakeBtn_Click()
 {
+    // The new text is shown in the place of this one: its edits (a title edited in place
+    // too, which the list read again would lose) are asked about first.
+    if (!AskSaveChanges())
+        return; // they could not be written: the text stays, with its edits
     try {
         db::Database(MasterData).insert(SignTable, {{"Name", QStringLiteral("#署名")}, {"body", QString()}});
     } catch (const db::DbError& e) {
         tellWriteFailed(code::Create, e.message(), e.logText());
         return;
     }
+    setUnsavedEdits(false); // edits the user chose not to save give way to the new text
     LoadSignatureList();
     ShortPause();
     highlight(m_list->topLevelItemCount());
@@ -316,14 +321,14 @@ void SignForm::DelBtn_Click()
     if (row < 1 || row > m_ids.size())
         return;
     const QString title = m_list->topLevelItem(row - 1)->text(0);
-    if (AskYesNo(title + QStringLiteral("を削除します。　よろしいですか？"), this) == 0) {
-        try {
-            // the highlighted text, by its ID: another text of the same title stays
-            db::Database(MasterData).exec("DELETE FROM SignMaster WHERE ID = ?", {m_ids[row - 1]});
-        } catch (const db::DbError& e) {
-            tellWriteFailed(code::Remove, e.message(), e.logText());
-            return;
-        }
+    if (AskYesNo(title + QStringLiteral("を削除します。　よろしいですか？"), this) != 0)
+        return; // not deleted: the text stays as shown, with its edits
+    try {
+        // the highlighted text, by its ID: another text of the same title stays
+        db::Database(MasterData).exec("DELETE FROM SignMaster WHERE ID = ?", {m_ids[row - 1]});
+    } catch (const db::DbError& e) {
+        tellWriteFailed(code::Remove, e.message(), e.logText());
+        return;
     }
     m_del->setEnabled(false);
     setUnsavedEdits(false);

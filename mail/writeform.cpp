@@ -380,13 +380,17 @@ bool WriteForm::event(QEvent* event)
 
 void WriteForm::Form_Activate()
 {
+    // The From pick that the activation makes is no edit of the user's; what the user wrote
+    // before (the window left for another of the program's, the address book closed) stays
+    // written, and the cancel still asks about it.
+    const bool written = hasUnsavedEdits();
     if (m_from->currentText().isEmpty() && m_from->count() > 0)
         m_from->setCurrentIndex(0); // runs the From pick
     if (!m_to->text().isEmpty())
         m_subject->setFocus();
     else
         m_to->setFocus();
-    setUnsavedEdits(false);
+    setUnsavedEdits(written);
 }
 
 void WriteForm::FromText_Click()

@@ -253,7 +253,8 @@ void MenuForm::ExitApplication()
         return;
     {
         BusyPointer busy;
-        AskSaveChanges();
+        if (!SaveOrDiscard())
+            return; // the save failed and said so: the program stays with the edits
         // The workbooks stay open in the user's spreadsheet program: only our paths go.
         m_ctx.excel = ExcelSession();
     }
@@ -270,8 +271,11 @@ void MenuForm::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+        if (!SaveOrDiscard()) {
+            event->ignore(); // the save failed and said so: the program stays with the edits
+            return;
+        }
         m_exiting = true;
-        AskSaveChanges();
         m_ctx.excel.OutputBookPath.clear();
         SaveWindowPosition();
     }

@@ -410,6 +410,9 @@ bool MasterWindow::AskSaveChanges()
 
 void MasterWindow::NewMakeBtn_Click()
 {
+    // The new entry takes the detail: the edits of the entry shown are asked about first.
+    if (!AskSaveChanges())
+        return; // they could not be written: the entry stays, with its edits
     qint64 id = 0;
     try {
         id = db::Database(MasterDatabase).insert(m_design.table, m_design.newRow);
@@ -417,7 +420,7 @@ void MasterWindow::NewMakeBtn_Click()
         tellWriteFailed(m_design.codes.create, e.message(), e.logText());
         return;
     }
-    // edits of the entry shown before are dropped, as the new entry takes the detail
+    // edits the user chose not to save give way to the new entry
     binder()->setChanged(false);
     if (!loadList())
         return;

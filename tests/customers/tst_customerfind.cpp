@@ -191,13 +191,22 @@ void CustomerFindTest::pickModeTransfer()
     QVERIFY(send->isVisible());
     QVERIFY(send->isEnabled()); // a customer is shown
     QCOMPARE(w->shownCustomer(), o.noPhone);
-    typeText(field(w, "Corp1"), QStringLiteral("未登録"));
     click(w, "SendBtn");
     QVERIFY(!w || !w->isVisible());
     QCOMPARE(Prompt::asked().size(), 0);
+
+    // what was typed into the customer shown is asked about before the window closes
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = openMaster(o.app.ctx());
+    typeText(field(w, "Corp1"), QStringLiteral("未登録"));
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SendBtn");
+    QVERIFY(!w || !w->isVisible());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("内容が変更されていますが、登録しますか？"));
     QCOMPARE(db::Database("saledata").selectOne("SELECT Corp1 FROM UserMaster WHERE ID = ?",
                                                 {o.noPhone})->text("Corp1"),
-             QString());
+             QStringLiteral("未登録"));
 }
 
 void CustomerFindTest::mailButton()

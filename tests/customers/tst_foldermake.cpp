@@ -137,6 +137,8 @@ private slots:
     void keys();
     void unappliedNameSurvivesHelp();
     void readOnlyDatabase();
+    void typedNameIsAskedAbout_data();
+    void typedNameIsAskedAbout();
 };
 
 void FolderMakeTest::openersWorkOnTheirOwnTable_data()
@@ -247,10 +249,17 @@ void FolderMakeTest::rename()
             QCOMPARE(folderList(w)->currentItem(), folderList(w)->topLevelItem(0));
             QCOMPARE(nameBox(w)->text(), typed);
             QCOMPARE(QApplication::focusWidget(), button(w, "CloseBtn"));
+            // a name typed on renames the folder the box shows, not the line the list marks
+            nameBox(w)->setFocus();
+            nameBox(w)->end(false);
+            typeText(nameBox(w), QStringLiteral("２"));
+            click(w, "EditBtn1");
+            QVERIFY(Prompt::asked().isEmpty());
         }
     });
+    QCOMPARE(folderRows("UserFolder").at(0), QStringLiteral("1:一般"));
     QCOMPARE(folderRows("UserFolder").at(2),
-             QStringLiteral("3:") + (refused ? QStringLiteral("増築リフォーム") : typed));
+             QStringLiteral("3:") + (refused ? QStringLiteral("増築リフォーム") : typed + QStringLiteral("２")));
 }
 
 void FolderMakeTest::deleteKeepsReferences()
@@ -328,7 +337,11 @@ void FolderMakeTest::keys()
         folderList(w)->setFocus();
         QTest::keyClick(folderList(w), Qt::Key_Return);
         QVERIFY(w->isVisible());
+        // Esc closes, asking first about the name typed and not applied
+        Prompt::queueAnswer(msg::No);
         QTest::keyClick(folderList(w), Qt::Key_Escape);
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::last().text, QStringLiteral("内容が変更されていますが、登録しますか？"));
         closedByEsc = !w->isVisible();
     });
     QVERIFY(closedByEsc);
@@ -381,8 +394,65 @@ void FolderMakeTest::readOnlyDatabase()
             QVERIFY2(log.contains(QByteArray::number(step.code)), log.constData());
             QVERIFY(w->isVisible());
         }
+        // the name that could not be applied is asked about at the close: Yes fails again
+        // and keeps the window, No gives it up
+        Prompt::reset();
+        Prompt::queueAnswer(msg::Yes);
+        click(w, "CloseBtn");
+        QCOMPARE(Prompt::asked().size(), 2);
+        QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(nameBox(w)->text(), QStringLiteral("別名"));
+        Prompt::queueAnswer(msg::No);
     });
     QCOMPARE(folderRows("UserFolder"), QStringList({"1:一般", "2:紹介"}));
+}
+
+enum Leave { OkButton, EscKey, CloseBox, OtherLine, NewButton };
+
+void FolderMakeTest::typedNameIsAskedAbout_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<int>("answer");
+    const QList<QPair<const char*, int>> ways{{"OK", OkButton}, {"Esc", EscKey}, {"close box", CloseBox},
+                                              {"another line", OtherLine}, {"new", NewButton}};
+    for (const auto& [name, way] : ways) {
+        QTest::addRow("%s, yes", name) << way << int(msg::Yes);
+        QTest::addRow("%s, no", name) << way << int(msg::No);
+    }
+}
+
+void FolderMakeTest::typedNameIsAskedAbout()
+{
+    QFETCH(int, way);
+    QFETCH(int, answer);
+    Fixture f;
+    setFolders("KentikuNusiFlder", {{1, QStringLiteral("新築")}, {2, QStringLiteral("増築")}, {3, QStringLiteral("改修")}});
+    QString shownAfter;
+    f.run(1, [&](FolderMakeForm* w) {
+        clickLine(folderList(w), 1);
+        retype(w, QStringLiteral("増改築"));
+        Prompt::queueAnswer(answer);
+        switch (way) {
+        case OkButton: click(w, "CloseBtn"); break;
+        case EscKey: QTest::keyClick(nameBox(w), Qt::Key_Escape); break;
+        case CloseBox: w->close(); break;
+        case OtherLine: clickLine(folderList(w), 2); break;
+        case NewButton: click(w, "NewBtn1"); break;
+        }
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::last().text, QStringLiteral("内容が変更されていますが、登録しますか？"));
+        QCOMPARE(Prompt::last().title, QStringLiteral("登録確認"));
+        QCOMPARE(Prompt::last().style, msg::YesNo | msg::Exclamation);
+        if (w->isVisible())
+            shownAfter = nameBox(w)->text();
+    });
+    QStringList expected{"1:新築", answer == msg::Yes ? "2:増改築" : "2:増築", "3:改修"};
+    if (way == NewButton)
+        expected << "4:<新規>";
+    QCOMPARE(folderRows("KentikuNusiFlder"), expected);
+    if (way == OtherLine)
+        QCOMPARE(shownAfter, QStringLiteral("改修")); // the line the user chose
 }
 
 QTEST_MAIN(FolderMakeTest)

@@ -329,6 +329,26 @@ void MailAddSetTest::rowClickAsksBeforeLeavingEdits()
              QStringLiteral("一改"));
     QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("二"));
     QCOMPARE(w->currentRow(), 1);
+
+    // 新規作成 asks too before the new account takes the fields: No gives the edits up,
+    // Yes stores them first
+    typeInto(w, "SmtpText", ".jp");
+    Prompt::queueAnswer(msg::No);
+    QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(Prompt::last().text, kQuestion);
+    QCOMPARE(listRows(w).size(), 3);
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("<新規>"));
+    typeText(edit(w, "NameText"), QStringLiteral("事務所"));
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 3);
+    QCOMPARE(listRows(w), (QStringList{QStringLiteral("一改|one@x.jp"), QStringLiteral("二|two@x.jp"),
+                                       QStringLiteral("事務所|"), QStringLiteral("<新規>|")}));
+    QCOMPARE(db::Database("masterdata").selectOne("SELECT SMPT FROM MailAcountMaster WHERE Name = ?",
+                                                  {QStringLiteral("二")})->text("SMPT"),
+             QStringLiteral("127.0.0.1"));
+    QCOMPARE(w->currentRow(), 3);
 }
 
 void MailAddSetTest::comingBackKeepsUnsavedEdits()

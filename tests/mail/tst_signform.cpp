@@ -121,6 +121,7 @@ private slots:
     void neverSmallerThanItsMinimum();
     void fromTheComposeWindow();
     void titleEditedInPlaceHoldsOneLine();
+    void deleteRefusedOrNewKeepTheEdits();
 };
 
 void SignFormTest::emptyTable()
@@ -351,6 +352,31 @@ void SignFormTest::titleEditedInPlaceHoldsOneLine()
     QTRY_COMPARE(titles(w).value(1), old + QStringLiteral("目"));
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
     QCOMPARE(stored().value(1), old + QStringLiteral("目|二の本文"));
+}
+
+void SignFormTest::deleteRefusedOrNewKeepTheEdits()
+{
+    TestApp app;
+    addText(QStringLiteral("一"), QStringLiteral("本文"));
+    QPointer<SignForm> w = openFromMainWindow(app.ctx());
+    w->list()->topLevelItem(0)->setText(0, QStringLiteral("挨拶"));
+    typeIntoBody(w, QStringLiteral("\n山田設計事務所"));
+    // 削除 answered No deletes nothing and changes nothing
+    Prompt::queueAnswer(msg::No);
+    QTest::mouseClick(button(w, "DelBtn"), Qt::LeftButton);
+    QCOMPARE(body(w)->toPlainText(), QStringLiteral("本文\n山田設計事務所"));
+    QCOMPARE(titles(w), QStringList{QStringLiteral("挨拶")});
+    QVERIFY(button(w, "UpDateBtn")->isEnabled());
+    QCOMPARE(stored(), QStringList{QStringLiteral("一|本文")});
+    // 新規作成 asks about them before the new text is shown: Yes stores the body and the
+    // title edited in place
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(Prompt::last().text, kQuestion);
+    QCOMPARE(stored(), (QStringList{QStringLiteral("挨拶|本文\n山田設計事務所"), QStringLiteral("#署名|")}));
+    QCOMPARE(titles(w), (QStringList{QStringLiteral("挨拶"), QStringLiteral("#署名")}));
+    QCOMPARE(body(w)->toPlainText(), QString());
 }
 
 QTEST_MAIN(SignFormTest)

@@ -25,7 +25,7 @@ private slots:
     void fromListTakesNoTypingAndEnterMoves();
     void addressBookHandBack_data();
     void addressBookHandBack();
-    void cancelAsksOnlyAfterAnEditSinceActivation();
+    void cancelAsksOnlyAfterAnEdit();
     void helpShowsTheComposePage();
     void pastedLineBreaksAreNotKept();
 };
@@ -189,7 +189,7 @@ void WriteFormTest::addressBookHandBack()
     closeComposeWindows(app.ctx());
 }
 
-void WriteFormTest::cancelAsksOnlyAfterAnEditSinceActivation()
+void WriteFormTest::cancelAsksOnlyAfterAnEdit()
 {
     TestApp app;
     QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "taro@example.jp");
@@ -216,7 +216,8 @@ void WriteFormTest::cancelAsksOnlyAfterAnEditSinceActivation()
     QCOMPARE(Prompt::asked().size(), 2);
     QVERIFY(w->isVisible());
 
-    // a modal window of the program closing is an activation: it clears the change
+    // a modal window of the program closing (the address book, a question) is an activation:
+    // what was written stays written, and the cancel still asks about it
     {
         QDialog modal(w);
         QTimer::singleShot(0, &modal, [&] {
@@ -226,10 +227,16 @@ void WriteFormTest::cancelAsksOnlyAfterAnEditSinceActivation()
         modal.exec();
     }
     QVERIFY(active(w));
-    QTRY_VERIFY(!w->composeDirty());
+    QVERIFY(w->composeDirty());
     body(w)->setFocus();
+    Prompt::queueAnswer(msg::No);
     QTest::keyClick(body(w), Qt::Key_Escape);
-    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(Prompt::asked().size(), 3);
+    QVERIFY(w->isVisible());
+    QCOMPARE(body(w)->toPlainText(), QStringLiteral("本文"));
+    Prompt::queueAnswer(msg::Yes);
+    QTest::keyClick(body(w), Qt::Key_Escape);
+    QCOMPARE(Prompt::asked().size(), 4);
     settle();
     QVERIFY(w.isNull());
 }

@@ -19,6 +19,8 @@ private slots:
     void emptyFolderDisablesThePane();
     void exitAsksToSaveFirst_data();
     void exitAsksToSaveFirst();
+    void exitWhoseSaveFailsKeepsTheProgram_data();
+    void exitWhoseSaveFailsKeepsTheProgram();
 };
 
 void MenuFormTest::frameAndDefaultOptions()
@@ -186,6 +188,51 @@ void MenuFormTest::exitAsksToSaveFirst()
     // the position is saved either way; the user's workbook is left as it is
     QVERIFY(!db::Database("optiondata").selectOne("SELECT * FROM OptionMaster")->isNull("USR_TOP"));
     QVERIFY(QFile::exists(app.path("確認申請書.xlsx")));
+}
+
+void MenuFormTest::exitWhoseSaveFailsKeepsTheProgram_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("close box") << false;
+    QTest::newRow("exit") << true;
+}
+
+void MenuFormTest::exitWhoseSaveFailsKeepsTheProgram()
+{
+    QFETCH(bool, byMenu);
+    TestApp app;
+    Office office;
+    MenuForm form(app.ctx());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QLineEdit* kouji = edit(form, "Kouji");
+    kouji->setFocus();
+    kouji->end(false);
+    typeText(kouji, QStringLiteral("（第二期）"));
+    db::Database("kakunin").exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON GAIYOU BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
+    Prompt::queueAnswer(msg::Yes);
+    if (byMenu)
+        form.ExitApplication();
+    else
+        form.close();
+    // the failure is told, and the window stays with what was typed, to be saved again
+    QCOMPARE(Prompt::asked().size(), 2);
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("物件情報を登録できませんでした。")));
+    QVERIFY(form.isVisible());
+    QCOMPARE(kouji->text(), QStringLiteral("山田邸新築工事（第二期）"));
+    QVERIFY(saveButton(form)->isEnabled());
+
+    // once the database writes again, the next exit saves it
+    db::Database("kakunin").exec("DROP TRIGGER refuse");
+    Prompt::queueAnswer(msg::Yes);
+    if (byMenu)
+        form.ExitApplication();
+    else
+        form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(db::Database("kakunin").selectOne("SELECT Kouji FROM GAIYOU WHERE ID = ?", {office.a})->text("Kouji"),
+             QStringLiteral("山田邸新築工事（第二期）"));
 }
 
 QTEST_MAIN(MenuFormTest)

@@ -185,11 +185,14 @@ void MastersTest::newEntryTakesTheDetail()
     QFETCH(Master, master);
     Office o;
     QPointer<masters::MasterWindow> w = open(o.app.ctx(), master);
-    // edits of the entry shown are dropped without a question
+    // the edits of the entry shown are asked about first: No gives them up
     typeInto(w, "Addr2Text", QStringLiteral("２丁目"));
+    Prompt::queueAnswer(msg::No);
     QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("内容が変更されていますが、登録しますか？"));
     popupEntry(w, "pNew")->trigger();
-    QVERIFY(Prompt::asked().isEmpty());
+    QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(stored(master, o.ids(master)[0]).text(line2Column(master)), QStringLiteral("府中市宮町1-1"));
     QCOMPARE(lines(w->list()).mid(3), (QStringList{QStringLiteral("<新規>"), QStringLiteral("<新規>")}));
     QCOMPARE(highlightedLine(w), 5);
@@ -212,6 +215,15 @@ void MastersTest::newEntryTakesTheDetail()
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
     QCOMPARE(lines(w->list()).last(), QStringLiteral("高橋"));
     QCOMPARE(highlightedLine(w), 5);
+    // Yes stores them before the new entry takes the detail
+    const qint64 takahashi = w->currentEntry().num("ID");
+    typeInto(w, "Addr2Text", QStringLiteral("３丁目"));
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(stored(master, takahashi).text(line2Column(master)), QStringLiteral("３丁目"));
+    QCOMPARE(lines(w->list()).last(), QStringLiteral("<新規>"));
+    QCOMPARE(highlightedLine(w), 6);
 }
 
 void MastersTest::rowChangeAsksToSave_data()
@@ -527,14 +539,23 @@ void MastersTest::writeThatFailsKeepsTheEdits()
     QCOMPARE(edit(w, "Addr2Text")->text(), QStringLiteral("府中市宮町1-1２丁目"));
     QVERIFY(button(w, "UpDateBtn")->isEnabled());
 
-    // New and delete that cannot write say so too
+    // New (asked about the edits first, and told they cannot be written) keeps them
+    Prompt::queueAnswer(msg::Yes);
     QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
-    QCOMPARE(Prompt::asked().size(), 4);
+    QCOMPARE(Prompt::asked().size(), 5);
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("登録できませんでした。")));
+    QCOMPARE(entryCount(master), 3);
+    QCOMPARE(edit(w, "Addr2Text")->text(), QStringLiteral("府中市宮町1-1２丁目"));
+    QVERIFY(button(w, "UpDateBtn")->isEnabled());
+    // New and delete that cannot write say so too
+    Prompt::queueAnswer(msg::No);
+    QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 7);
     QVERIFY(Prompt::last().text.startsWith(QStringLiteral("登録できませんでした。")));
     QVERIFY(logged(newCode));
     Prompt::queueAnswer(msg::Yes);
     QTest::mouseClick(button(w, "DelBtn"), Qt::LeftButton);
-    QCOMPARE(Prompt::asked().size(), 6);
+    QCOMPARE(Prompt::asked().size(), 9);
     QVERIFY(logged(deleteCode));
     QCOMPARE(entryCount(master), 3);
     QCOMPARE(lines(w->list()).size(), 3);
