@@ -279,7 +279,7 @@ void MenuForm::closeCustomerMaster()
 void MenuForm::RebuildFolderLists()
 {
     // The relist shows the project afresh: unsaved edits are asked about first.
-    if (!SaveOrDiscard())
+    if (!AskSaveChanges())
         return;
     runGuarded(menuerr::ProjectLoad, [this] { rebuildLists(); });
 }

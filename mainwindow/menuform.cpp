@@ -222,7 +222,7 @@ bool MenuForm::ConfirmLeaveProject()
     return !hasUnsavedChanges();
 }
 
-bool MenuForm::SaveOrDiscard()
+bool MenuForm::AskSaveChanges()
 {
     if (!hasUnsavedChanges())
         return true;
@@ -230,11 +230,6 @@ bool MenuForm::SaveOrDiscard()
         return true;
     SaveProject();
     return !hasUnsavedChanges();
-}
-
-void MenuForm::AskSaveChanges()
-{
-    SaveOrDiscard();
 }
 
 // The other windows close first: one with unsaved edits asks, and one that the user keeps
@@ -253,7 +248,7 @@ void MenuForm::ExitApplication()
         return;
     {
         BusyPointer busy;
-        if (!SaveOrDiscard())
+        if (!AskSaveChanges())
             return; // the save failed and said so: the program stays with the edits
         // The workbooks stay open in the user's spreadsheet program: only our paths go.
         m_ctx.excel = ExcelSession();
@@ -271,7 +266,7 @@ void MenuForm::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        if (!SaveOrDiscard()) {
+        if (!AskSaveChanges()) {
             event->ignore(); // the save failed and said so: the program stays with the edits
             return;
         }

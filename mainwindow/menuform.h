@@ -72,7 +72,6 @@ public:
     void NewProject();
     void SaveProject();
     void DeleteProjects();
-    void AskSaveChanges();
     void ExitApplication();
     // The project list's click routine: loads the project on the current line. False when
     // nothing was loaded (no line, or the user kept the shown project's unsaved edits).
@@ -105,7 +104,7 @@ public:
     bool ConfirmLeaveProject();
     // The same question before a command that goes on either way (new, delete): Yes saves,
     // No gives the edits up. False only when a save was asked for and failed.
-    bool SaveOrDiscard();
+    bool AskSaveChanges();
     // Saves the eleven pane fields and the building count; false when it could not.
     bool SaveMainFields();
     void ClearPanes();

@@ -144,7 +144,7 @@ bool MenuForm::SaveMainFields()
 
 void MenuForm::NewProject()
 {
-    if (!SaveOrDiscard())
+    if (!AskSaveChanges())
         return; // the save failed and was told: nothing is created
     if (FolderEntries.isEmpty()) {
         Prompt::message(this, QStringLiteral("物件フォルダがありません。　先にフォルダを作成してください。"),
@@ -216,7 +216,7 @@ void MenuForm::DeleteProjects()
         return;
     // Unsaved edits of a project that stays are asked about before the lists change.
     const QSet<qint64> doomed(keys.begin(), keys.end());
-    if (!doomed.contains(m_loadedKey) && !SaveOrDiscard())
+    if (!doomed.contains(m_loadedKey) && !AskSaveChanges())
         return; // the save failed and was told: nothing is deleted
 
     BusyPointer busy;

@@ -43,7 +43,7 @@ void MenuForm::DropProjectsOnFolder(qint64 folderKey)
     if (keys.isEmpty())
         return;
     // The relist below shows the folder afresh: unsaved edits are asked about first.
-    if (!SaveOrDiscard())
+    if (!AskSaveChanges())
         return;
     try {
         db::Database kakunin("kakunin");
