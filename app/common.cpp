@@ -23,6 +23,13 @@ void ShowNotice(const QString& text, const QString& title, QWidget* parent)
                     title);
 }
 
+bool AskToRegisterEdits(QWidget* parent)
+{
+    return Prompt::message(parent, QStringLiteral("内容が変更されていますが、登録しますか？"),
+                           msg::YesNo | msg::Exclamation, QStringLiteral("登録確認"))
+        == msg::Yes;
+}
+
 void ShowWarning(const QString& text, QWidget* parent)
 {
     ShowNotice(text, QStringLiteral("警告"), parent);

@@ -9,6 +9,9 @@ class QWidget;
 // Yes/No question titled "確認画面", critical icon, No as default; 0 when the answer is
 // Yes, 1 otherwise.
 int AskYesNo(const QString& text, QWidget* parent = nullptr);
+// The question whether to register edits not yet saved ("内容が変更されていますが、登録しま
+// すか？", titled "登録確認", Yes/No); true when the answer is Yes.
+bool AskToRegisterEdits(QWidget* parent);
 // Notice box with the caller's title (critical icon; Cancel / Try again / Continue, the
 // second the default). Whatever closes it, the caller goes on the same way.
 void ShowNotice(const QString& text, const QString& title, QWidget* parent = nullptr);

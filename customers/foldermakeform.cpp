@@ -196,9 +196,7 @@ bool FolderMakeForm::askAboutTypedName()
     };
     if (!typed())
         return true;
-    if (Prompt::message(this, QStringLiteral("内容が変更されていますが、登録しますか？"),
-                        msg::YesNo | msg::Exclamation, QStringLiteral("登録確認"))
-        != msg::Yes)
+    if (!AskToRegisterEdits(this))
         return true;
     RenameFolder();
     return !typed(); // a refused name is put back; a rename that failed keeps what was typed

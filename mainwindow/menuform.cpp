@@ -202,21 +202,11 @@ void MenuForm::activateLists()
     ListsBuilt = false;
 }
 
-namespace {
-
-int askToSave(QWidget* parent)
-{
-    return Prompt::message(parent, QStringLiteral("内容が変更されていますが、登録しますか？"),
-                           msg::YesNo | msg::Exclamation, QStringLiteral("登録確認"));
-}
-
-} // namespace
-
 bool MenuForm::ConfirmLeaveProject()
 {
     if (!hasUnsavedChanges())
         return true;
-    if (askToSave(this) != msg::Yes)
+    if (!AskToRegisterEdits(this))
         return false;
     SaveProject();
     return !hasUnsavedChanges();
@@ -226,7 +216,7 @@ bool MenuForm::AskSaveChanges()
 {
     if (!hasUnsavedChanges())
         return true;
-    if (askToSave(this) != msg::Yes)
+    if (!AskToRegisterEdits(this))
         return true;
     SaveProject();
     return !hasUnsavedChanges();
