@@ -1,6 +1,7 @@
 #include "mail/writeform.h"
 
 #include "app/appcontext.h"
+#include "app/common.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "mail/sentmail.h"
@@ -163,7 +164,7 @@ public:
         } catch (const std::exception& e) {
             LogError(kComposeSendError, QString::fromLocal8Bit(e.what()));
             stored = false;
-            storeError = QString::fromLocal8Bit(e.what());
+            storeError = FaultCauseText(e);
         }
         if (m_window)
             m_window->finishSend(result, errorText, stored, storeError);
@@ -673,9 +674,9 @@ void WriteForm::finishSend(int result, const QString& errorText, bool stored,
                         msg::OkOnly, QStringLiteral("メール送信エラー"));
     if (!stored)
         Prompt::message(this,
-                        (sent ? QStringLiteral("メールは送信しましたが、送信記録を保存できませんでした。(")
-                              : QStringLiteral("送信記録を保存できませんでした。("))
-                            + storeError + QLatin1Char(')'),
+                        (sent ? QStringLiteral("メールは送信しましたが、送信記録を保存できませんでした。")
+                              : QStringLiteral("送信記録を保存できませんでした。"))
+                            + (storeError.isEmpty() ? QString() : u'(' + storeError + u')'),
                         msg::OkOnly | msg::Exclamation, QStringLiteral("送信記録エラー"));
     emit sendFinished(sent);
     if (sent) {

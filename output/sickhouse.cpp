@@ -19,8 +19,6 @@
 #include <array>
 #include <cerrno>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -69,22 +67,6 @@ void tellNotMade(const QString& path, const QString& cause, const QString& detai
          detail + QLatin1Char(' ') + native(path), parent);
 }
 
-// Creates the folder and any missing parent; false with the system's reason.
-bool makeFolder(const QString& folder, QString* cause)
-{
-    if (QFileInfo(folder).isDir())
-        return true;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), ec);
-    if (!ec && QFileInfo(folder).isDir())
-        return true;
-    if (QFileInfo(folder).exists())
-        *cause = QStringLiteral("同じ名前のファイルがあるため、フォルダを作成できません。");
-    else
-        *cause = QStringLiteral("フォルダを作成できません。") + SafeFile::reasonText(ec ? ec.value() : EIO);
-    return false;
-}
-
 // A saved workbook: shown as it is; nothing is written into it.
 void openSaved(AppContext& ctx, const QString& path, QWidget* parent)
 {
@@ -102,7 +84,7 @@ void openSaved(AppContext& ctx, const QString& path, QWidget* parent)
     const auto notShown = [window](const QString& why) {
         tell(QStringLiteral("Excelがインストールされていません。　処理を中断します。"), why, window);
     };
-    if (!OpenWorkbookInSpreadsheet(path, &cause, notShown))
+    if (QString cause; !OpenWorkbookInSpreadsheet(path, &cause, notShown))
         notShown(cause);
 }
 
@@ -117,9 +99,10 @@ void createNew(AppContext& ctx, QWidget* parent)
     // A workbook still open from an earlier run stays as the user has it: the new one
     // takes a name of its own.
     const QString folder = SickHouseFolder();
-    QString cause;
-    if (!makeFolder(folder, &cause)) {
-        tellNotMade(folder, cause, cause, parent);
+    QString logged;
+    int folderError = 0;
+    if (!SafeFile::makeFolder(folder, &logged, &folderError)) {
+        tellNotMade(folder, SafeFile::reasonText(folderError), logged, parent);
         return;
     }
     const QString path = NextSickHouseBookPath(folder);
@@ -147,7 +130,7 @@ void createNew(AppContext& ctx, QWidget* parent)
         tellNotMade(e.reading() ? templatePath : path, e.cause(), e.message(), parent);
         return;
     } catch (const std::exception& e) {
-        tellNotMade(path, QString::fromUtf8(e.what()), QString::fromUtf8(e.what()), parent);
+        tellNotMade(path, FaultCauseText(e), QString::fromUtf8(e.what()), parent);
         return;
     }
     ctx.excel.SickHouseBookPath = path;
@@ -156,7 +139,7 @@ void createNew(AppContext& ctx, QWidget* parent)
         LogError(outputerr::SickHouseWorkbook, why);
         Prompt::message(window, WorkbookNotShownText(path), msg::OkOnly, kTitle);
     };
-    if (!OpenWorkbookInSpreadsheet(path, &cause, notShown))
+    if (QString cause; !OpenWorkbookInSpreadsheet(path, &cause, notShown))
         notShown(cause);
 }
 

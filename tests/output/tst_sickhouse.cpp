@@ -340,10 +340,12 @@ void SickHouseTest::newWorkbookFailures()
         QVERIFY2(told.text.endsWith(QStringLiteral(" はブックではないか、壊れています。")), qPrintable(told.text));
         QVERIFY2(log.contains("Not a zip archive"), qPrintable(log));
     }
-    if (fault == "shicFile")
+    if (fault == "shicFile") {
+        QVERIFY2(told.text.endsWith(QStringLiteral("\n同じ名前のファイルがあります。")), qPrintable(told.text));
         QCOMPARE(readFile(s.shic()), QByteArray("a file in the folder's place"));
-    else
+    } else {
         QCOMPARE(s.shicEntries(), QStringList{});
+    }
 }
 
 void SickHouseTest::chooserFromTheMainWindow()
