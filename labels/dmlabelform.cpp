@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
@@ -42,6 +43,35 @@ namespace {
 const QString store = QStringLiteral("anotheroption");
 const QColor white(255, 255, 255);
 const QColor chosenYellow(255, 255, 192); // &HC0FFFF
+const QColor offPaperGrey(192, 192, 192);  // a label that does not lie on the paper
+
+// A label of the preview: its frame, and the texts of its items as they print (the item
+// widgets above it only hold the texts and take the mouse).
+class SlotFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void(QPainter&)> drawTexts;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        if (drawTexts) {
+            QPainter painter(this);
+            drawTexts(painter);
+        }
+    }
+};
+
+// An item of a label: its text, drawn by its label (a text may take more room than the
+// item's own box: further lines below it, up to the label's edge).
+class ItemLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
 
 DMLabelForm::RecipientChooser& chooserHook()
 {
@@ -315,7 +345,8 @@ void DMLabelForm::buildControls()
     setBackground(PicDoc, white);
     PicDoc->resize(px(A4WidthTwips), px(A4HeightTwips));
     for (int s = 0; s < SlotCount; ++s) {
-        auto* slot = new QFrame(PicDoc);
+        auto* slot = new SlotFrame(PicDoc);
+        slot->drawTexts = [this, s](QPainter& painter) { drawSlotTexts(painter, s); };
         slot->setObjectName(QStringLiteral("DMLabel_%1").arg(s));
         slot->setFrameShape(QFrame::Box);
         slot->setProperty("labelSlot", s);
@@ -324,7 +355,7 @@ void DMLabelForm::buildControls()
         slot->hide();
         DMLabel[s] = slot;
         for (int k = 0; k < ItemKinds; ++k) {
-            auto* item = new QLabel(itemPlaceholder(k), slot);
+            auto* item = new ItemLabel(itemPlaceholder(k), slot);
             item->setObjectName(QStringLiteral("%1_%2").arg(itemControl(k)).arg(s));
             item->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             item->setProperty("labelSlot", s);
@@ -368,7 +399,10 @@ void DMLabelForm::wireHandlers()
     m_layout->onEnter("RetuText", [this] { ApplySheetGeometry(); });
     m_layout->onEnter("GyouText", [this] { ApplySheetGeometry(); });
     for (int i = 0; i < 8; ++i)
-        m_layout->onEnter(QStringLiteral("SpaceText_%1").arg(i), [this] { PlaceLabelSlots(); });
+        m_layout->onEnter(QStringLiteral("SpaceText_%1").arg(i), [this] {
+            PlaceLabelSlots();
+            FillPageLabels(); // labels moved onto the paper or off it
+        });
     const auto follow = [this] {
         PicDoc->move(-px(HScroll->value()), -px(VScroll->value()));
     };
@@ -772,6 +806,38 @@ void DMLabelForm::showSlots()
     for (int s = 0; s < SlotCount; ++s) {
         const Box& b = m_model.boxes[s];
         DMLabel[s]->setGeometry(px(b.left), px(b.top), px(b.width), px(b.height));
+        setSlotColour(s, m_slotYellow[s]); // on the paper or off it now
+    }
+    redrawSlots();
+}
+
+void DMLabelForm::redrawSlots()
+{
+    for (QFrame* slot : DMLabel)
+        slot->update();
+}
+
+bool DMLabelForm::slotOnPage(int slot) const
+{
+    return m_model.slotOnPaper(slot, m_page.width(), m_page.height());
+}
+
+void DMLabelForm::drawSlotTexts(QPainter& painter, int slot)
+{
+    // Twips to the preview's pixels, and the fonts at the size they have on paper.
+    const double dpi = painter.device()->logicalDpiY();
+    painter.setPen(Qt::black);
+    for (int k = 0; k < ItemKinds; ++k) {
+        const ItemFont& font = m_model.fonts[k];
+        const QList<TextLine> lines = layoutItemText(
+            m_items[k][slot]->text(), font, m_model.textArea(k, slot, m_page.width(), m_page.height()));
+        for (const TextLine& line : lines) {
+            QFont f = JapaneseFont(font.name, line.points * 1440 / twips::perPixel / dpi);
+            f.setHintingPreference(QFont::PreferNoHinting);
+            painter.setFont(f);
+            const double ascent = QFontMetricsF(f, painter.device()).ascent();
+            painter.drawText(QPointF(line.left / twips::perPixel, line.top / twips::perPixel + ascent), line.text);
+        }
     }
 }
 
@@ -816,6 +882,10 @@ void DMLabelForm::Form_Activate()
     setScrollRange(HScroll, m_page.width() - viewW, true);
     HScroll->setValue(0);
     PicDoc->move(-px(HScroll->value()), -px(VScroll->value()));
+    // The paper decides which labels lie on it and the room their texts have.
+    for (int s = 0; s < SlotCount; ++s)
+        setSlotColour(s, m_slotYellow[s]);
+    redrawSlots();
 }
 
 QSizeF DMLabelForm::paperSize() const
@@ -874,6 +944,7 @@ void DMLabelForm::showItems(int kind)
         const Box& b = m_model.items[kind][s];
         m_items[kind][s]->setGeometry(px(b.left), px(b.top), px(b.width), px(b.height));
     }
+    redrawSlots();
 }
 
 void DMLabelForm::ShowItemPlaceholders()
@@ -881,11 +952,14 @@ void DMLabelForm::ShowItemPlaceholders()
     for (int s = 0; s < SlotCount; ++s)
         for (int k = 0; k < ItemKinds; ++k)
             m_items[k][s]->setText(itemPlaceholder(k));
+    redrawSlots();
 }
 
 void DMLabelForm::setSlotColour(int slot, bool selected)
 {
-    const QColor& c = selected ? chosenYellow : white;
+    m_slotYellow[slot] = selected;
+    // A label off the paper prints nothing: it shows so, whatever it holds.
+    const QColor& c = !slotOnPage(slot) ? offPaperGrey : selected ? chosenYellow : white;
     setBackground(DMLabel[slot], c);
     // The items carry the colour too but let the label's own show through, so that an item
     // reaching the label's edge does not cover its frame.
@@ -915,7 +989,7 @@ void DMLabelForm::ApplyItemFonts()
     m_model.applyItemFonts();
     for (int k = 0; k < ItemKinds; ++k) {
         const QFont font = JapaneseFont(m_model.fonts[k].name, m_model.fonts[k].size);
-        for (int s = 0; s < m_model.count(); ++s)
+        for (int s = 0; s < SlotCount; ++s) // every slot alike, shown or shown later
             m_items[k][s]->setFont(font);
         showItems(k);
     }
@@ -933,7 +1007,7 @@ void DMLabelForm::chooseFont(int kind)
     f = {points, picked->family()};
     MarkLayoutChanged();
     const QFont font = JapaneseFont(f.name, f.size);
-    for (int s = 0; s < m_model.count(); ++s) {
+    for (int s = 0; s < SlotCount; ++s) {
         m_model.items[kind][s].height = 24 * f.size;
         m_items[kind][s]->setFont(font);
     }
@@ -982,6 +1056,7 @@ bool DMLabelForm::eventFilter(QObject* watched, QEvent* event)
         m_model.moveItem(kind, slot, at.x(), at.y());
         const Box& b = m_model.items[kind][slot];
         m_items[kind][slot]->move(px(b.left), px(b.top));
+        DMLabel[slot]->update();
         MarkLayoutChanged();
         return true;
     }
@@ -1146,13 +1221,22 @@ void DMLabelForm::FillPageLabels()
             setSlotColour(s, false);
             continue;
         }
-        const DmRecipient& who = list.at(r);
-        m_items[Post][s]->setText(who.Post);
-        ShowLabelAddress(s, r);
-        m_items[Corp][s]->setText(who.Corp);
-        m_items[Name][s]->setText(nameLine(who));
+        // A label off the paper shows empty, as it prints: its recipient is one of those
+        // the print tells as not printed.
+        const std::array<QString, ItemKinds> texts = slotOnPage(s) ? labelTexts(s, list.at(r))
+                                                                   : std::array<QString, ItemKinds>{};
+        for (int k = 0; k < ItemKinds; ++k)
+            m_items[k][s]->setText(texts[k]);
         setSlotColour(s, true);
     }
+    redrawSlots();
+}
+
+std::array<QString, ItemKinds> DMLabelForm::labelTexts(int slot, const DmRecipient& r) const
+{
+    const AddressLines lines = addressLinesFor(slot, r);
+    return {r.Post, trimHalfWidthSpaces(lines.first), trimHalfWidthSpaces(lines.rest) + r.Addr3, r.Corp,
+            nameLine(r)};
 }
 
 AddressLines DMLabelForm::addressLinesFor(int slot, const DmRecipient& r) const
@@ -1165,10 +1249,12 @@ void DMLabelForm::ShowLabelAddress(int slot, int k)
 {
     if (chosen().isEmpty() || k >= chosen().size())
         return;
-    const DmRecipient& r = chosen().at(k);
-    const AddressLines lines = addressLinesFor(slot, r);
-    m_items[Addr1][slot]->setText(lines.first);
-    m_items[Addr2][slot]->setText(lines.rest + r.Addr3);
+    if (!slotOnPage(slot))
+        return;
+    const std::array<QString, ItemKinds> texts = labelTexts(slot, chosen().at(k));
+    m_items[Addr1][slot]->setText(texts[Addr1]);
+    m_items[Addr2][slot]->setText(texts[Addr2]);
+    DMLabel[slot]->update();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1331,17 +1417,19 @@ void DMLabelForm::PrintLabels()
                 ++k;
                 continue;
             }
-            const DmRecipient& r = list.at(k);
-            const AddressLines lines = addressLinesFor(i, r);
-            const QString texts[] = {r.Post, trimHalfWidthSpaces(lines.first),
-                                     trimHalfWidthSpaces(lines.rest) + r.Addr3, r.Corp, nameLine(r)};
+            // Each item's text laid out as the preview lays it out: inside the label.
+            const std::array<QString, ItemKinds> texts = labelTexts(i, list.at(k));
             const Box& label = m_model.boxes[i];
             for (int kind = 0; kind < ItemKinds && !failed; ++kind) {
-                const Box& item = m_model.items[kind][i];
                 const ItemFont& font = m_model.fonts[kind];
-                const double size = font.size > 0 ? font.size : DesignFontSize;
-                failed = PrintAtTwips(label.left + item.left, label.top + item.top, texts[kind], size,
-                                      font.name) != 0;
+                const QList<TextLine> lines = layoutItemText(
+                    texts[kind], font, m_model.textArea(kind, i, paper.width(), paper.height()));
+                for (const TextLine& line : lines) {
+                    failed = PrintAtTwips(label.left + line.left, label.top + line.top, line.text,
+                                          line.points, font.name) != 0;
+                    if (failed)
+                        break;
+                }
             }
             if (!failed)
                 ++k;

@@ -28,6 +28,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QPainter;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -130,6 +131,9 @@ private:
     void showSlots();             // the slot widgets at the model's places
     void showItems(int kind);     // one item kind's widgets at the model's places
     void setSlotColour(int slot, bool selected);
+    bool slotOnPage(int slot) const; // the label lies on the paper the preview shows
+    void redrawSlots();
+    void drawSlotTexts(QPainter& painter, int slot);
     void chooseFont(int kind);
 
     // Slots and pages
@@ -157,6 +161,8 @@ private:
     // when every label lies on it.
     QString offPaperNotice(const QSizeF& paper) const;
     QString nameLine(const DmRecipient& r) const;
+    // The five texts a label holds for a recipient, as shown and as printed.
+    std::array<QString, labels::ItemKinds> labelTexts(int slot, const DmRecipient& r) const;
 
     QList<DmRecipient>& chosen();
     const QList<DmRecipient>& chosen() const;
@@ -201,6 +207,7 @@ private:
     QScrollBar* VScroll = nullptr;
     std::array<QFrame*, labels::SlotCount> DMLabel{};
     std::array<std::array<QLabel*, labels::SlotCount>, labels::ItemKinds> m_items{};
+    std::array<bool, labels::SlotCount> m_slotYellow{};
     QTableWidget* MSFlexGrid1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 };

@@ -170,7 +170,8 @@ void LabelModel::placeItems()
             cellX[k][e] = cellX[k][0];
             cellY[k][e] = cellY[k][0];
         }
-        for (int s = 0; s < count(); ++s) {
+        // every slot, shown or not: a slot shown later, when the sheet grows, is alike
+        for (int s = 0; s < SlotCount; ++s) {
             items[k][s].left = (cellX[k][0] - 1) * CellWidth;
             items[k][s].top = (cellY[k][0] - 1) * CellHeight;
         }
@@ -212,6 +213,15 @@ bool LabelModel::slotOnPaper(int slot, double paperWidth, double paperHeight) co
     return liesOnPaper(b.left, b.width, paperWidth) && liesOnPaper(b.top, b.height, paperHeight);
 }
 
+TextArea LabelModel::textArea(int kind, int slot, double paperWidth, double paperHeight) const
+{
+    const Box& label = boxes[slot];
+    const Box& item = items[kind][slot];
+    const double right = std::min(label.width, paperWidth - label.left) - TextEdgeGap;
+    const double bottom = std::min(label.height, paperHeight - label.top);
+    return {item.left, item.top, right, bottom};
+}
+
 double LabelModel::addressWidth(double slotWidth, double left)
 {
     const double w = nearest(slotWidth - left - AddressRightGap);
@@ -221,7 +231,7 @@ double LabelModel::addressWidth(double slotWidth, double left)
 void LabelModel::applyItemFonts()
 {
     const double width = addressWidth(boxes[0].width, items[Addr1][0].left);
-    for (int s = 0; s < count(); ++s) {
+    for (int s = 0; s < SlotCount; ++s) {
         for (int k = 0; k < ItemKinds; ++k) {
             items[k][s].height = std::max(0.0, 24 * fonts[k].size);
             if (k == Addr1 || k == Addr2)
@@ -261,13 +271,15 @@ void LabelModel::releaseItem(int kind, int slot)
     const double l = nearest(b.left);
     const bool address = kind == Addr1 || kind == Addr2;
     const double width = address ? addressWidth(boxes[slot].width, b.left) : b.width;
-    for (int s = 0; s < count(); ++s) {
+    for (int s = 0; s < SlotCount; ++s) {
         items[kind][s].top = t;
         items[kind][s].left = l;
         if (address)
             items[kind][s].width = width;
-        cellX[kind][s] = cx;
-        cellY[kind][s] = cy;
+    }
+    for (int e = 0; e < PositionEntries; ++e) {
+        cellX[kind][e] = cx;
+        cellY[kind][e] = cy;
     }
 }
 

@@ -6,6 +6,8 @@
 // 1440 / 25.4 twips. Whole numbers from fractions are nearest(): halves go to the even
 // neighbour (12.5 to 12, 13.5 to 14).
 
+#include "labels/labeltext.h"
+
 #include <QList>
 #include <QString>
 
@@ -128,6 +130,11 @@ struct LabelModel {
     QList<int> columnsOffPaper(double paperWidth) const;
     QList<int> rowsOffPaper(double paperHeight) const;
     bool slotOnPaper(int slot, double paperWidth, double paperHeight) const;
+
+    // The room of an item's text in a slot (twips from the slot's corner): from the item's
+    // corner to TextEdgeGap before the slot's right edge and to its bottom edge, or the
+    // paper's where the slot runs past them.
+    TextArea textArea(int kind, int slot, double paperWidth, double paperHeight) const;
 
     // Dragging: press, move by (dx, dy) twips, release.
     void pressItem(int kind, int slot, double x, double y);

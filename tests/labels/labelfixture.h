@@ -9,13 +9,16 @@
 #include "support/activewindow.h"
 #include "support/testapp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace labeltest {
@@ -103,6 +106,90 @@ inline QList<DmRecipient> recipients(int n)
         out << recipient(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')),
                          QStringLiteral("100-%1").arg(i, 4, 10, QLatin1Char('0')));
     return out;
+}
+
+// --- printing ---
+
+struct Word {
+    QString text;
+    double x = 0, y = 0;       // top-left corner
+    double right = 0, bottom = 0;
+};
+
+// The words of each page of a PDF with their places (points from the page's corner).
+inline QList<QList<Word>> pdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    QList<QList<Word>> pages;
+    const QRegularExpression page(QStringLiteral("<page[^>]*>(.*?)</page>"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto pm = page.globalMatch(html); pm.hasNext();) {
+        QList<Word> words;
+        const QString body = pm.next().captured(1);
+        for (auto wm = word.globalMatch(body); wm.hasNext();) {
+            const auto m = wm.next();
+            words.append({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                          m.captured(3).toDouble(), m.captured(4).toDouble()});
+        }
+        pages << words;
+    }
+    return pages;
+}
+
+inline void print(QWidget* w)
+{
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "PrnBtn");
+}
+
+// Picks a layout from the open list of the layout combo, as a user does.
+inline void pickLayout(QWidget* w, const QString& name)
+{
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    const int index = combo->findText(name);
+    if (index < 0)
+        qFatal("no layout %s", qPrintable(name));
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }))
+        qFatal("the layout list did not open");
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    if (!QTest::qWaitFor([combo, index] { return combo->currentIndex() == index && !combo->view()->isVisible(); }))
+        qFatal("the layout %s was not picked", qPrintable(name));
+}
+
+// Changes the sheet as a user does: a spin step ("columns up", "rows down", "margin up"),
+// a count typed with Enter ("rows 4"), both counts typed with Enter in the rows ("3 x 4"),
+// or another layout picked from the list by its name.
+inline void changeSheet(QWidget* w, const QString& change)
+{
+    const QStringList words = change.split(' ');
+    const QString what = words.value(0);
+    const QString how = words.value(1);
+    if (words.size() == 2 && (how == QLatin1String("up") || how == QLatin1String("down"))) {
+        const char* spin = what == QLatin1String("columns") ? "RetuUpDown"
+                           : what == QLatin1String("rows")  ? "GyouUpDown"
+                                                            : "LBUpDown_0";
+        auto* button = child<UpDown>(w, spin);
+        how == QLatin1String("up") ? button->stepUp() : button->stepDown();
+    } else if (words.size() == 2 && (what == QLatin1String("columns") || what == QLatin1String("rows"))) {
+        enter(w, what == QLatin1String("columns") ? "RetuText" : "GyouText", how);
+    } else if (words.size() == 3 && how == QLatin1String("x")) {
+        QLineEdit* columns = box(w, "RetuText");
+        columns->setFocus();
+        columns->selectAll();
+        typeText(columns, what);
+        enter(w, "GyouText", words.at(2));
+    } else {
+        pickLayout(w, change);
+    }
 }
 
 } // namespace labeltest

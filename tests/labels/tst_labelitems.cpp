@@ -70,18 +70,16 @@ void TestLabelItems::releaseSnapsToTheNearestCell()
     QFETCH(int, cellY);
     QFETCH(double, snappedTop);
     LabelModel m = sixLabels();
-    const labels::Box untouched = m.items[labels::Corp][6];
     m.items[labels::Corp][4].left = left;
     m.items[labels::Corp][4].top = top;
     m.releaseItem(labels::Corp, 4);
-    for (int s = 0; s < 6; ++s) {
+    // every label, also those a grown sheet shows later
+    for (int s = 0; s < labels::SlotCount; ++s) {
         QCOMPARE(m.cellX[labels::Corp][s], cellX);
         QCOMPARE(m.cellY[labels::Corp][s], cellY);
         QCOMPARE(m.items[labels::Corp][s].left, snappedLeft);
         QCOMPARE(m.items[labels::Corp][s].top, snappedTop);
     }
-    QCOMPARE(m.items[labels::Corp][6].left, untouched.left);
-    QCOMPARE(m.items[labels::Corp][6].top, untouched.top);
 }
 
 void TestLabelItems::addressWidthEndsBeforeTheEdge_data()
@@ -137,12 +135,12 @@ void TestLabelItems::dragMovesTheHeldItemAndTheReleaseMovesAll()
     QCOMPARE(other->pos(), otherAt);
     QVERIFY(saveEnabled(w));
     QTest::mouseRelease(held, Qt::LeftButton, {}, QPoint(5, 5));
-    for (int s = 0; s < 12; ++s) {
+    // every label, also those the sheet shows only when it grows
+    for (int s = 0; s < labels::SlotCount; ++s) {
         QCOMPARE(item(w, "POST", s)->pos(), QPoint(25, 32)); // 378, 479
         QCOMPARE(w->model().cellX[labels::Post][s], 4);
         QCOMPARE(w->model().cellY[labels::Post][s], 3);
     }
-    QCOMPARE(item(w, "POST", 12)->pos(), QPoint(8, 8)); // not shown: as it was
 
     // Past the top-left corner it stops at 0, cell 1.
     QTest::mousePress(held, Qt::RightButton, {}, QPoint(2, 2));

@@ -16,34 +16,6 @@ using namespace labeltest;
 
 namespace {
 
-struct Word {
-    QString text;
-    double x = 0, y = 0;
-};
-
-// The words of each page of a PDF with their places (points from the page's corner).
-QList<QList<Word>> pdfWords(const QString& pdf)
-{
-    QProcess p;
-    p.start("pdftotext", {"-bbox", pdf, "-"});
-    p.waitForFinished(30000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    QList<QList<Word>> pages;
-    const QRegularExpression page(QStringLiteral("<page[^>]*>(.*?)</page>"),
-                                  QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    for (auto pm = page.globalMatch(html); pm.hasNext();) {
-        QList<Word> words;
-        const QString body = pm.next().captured(1);
-        for (auto wm = word.globalMatch(body); wm.hasNext();) {
-            const auto m = wm.next();
-            words.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
-        }
-        pages << words;
-    }
-    return pages;
-}
-
 // The recipients (R001 is 1) a page shows, in label order: by row, then across.
 QList<int> recipientsOnPage(const QList<Word>& words)
 {
@@ -72,57 +44,6 @@ void clickLabel(QWidget* w, int slot)
 {
     auto* label = child<QFrame>(w, QStringLiteral("DMLabel_%1").arg(slot));
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() - 5, label->height() - 5));
-}
-
-void print(QWidget* w)
-{
-    Prompt::queueAnswer(msg::Yes);
-    click(w, "PrnBtn");
-}
-
-// Picks a layout from the open list of the layout combo, as a user does.
-void pickLayout(QWidget* w, const QString& name)
-{
-    auto* combo = child<QComboBox>(w, "DMCombo");
-    const int index = combo->findText(name);
-    if (index < 0)
-        qFatal("no layout %s", qPrintable(name));
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    if (!QTest::qWaitFor([view] { return view->isVisible(); }))
-        qFatal("the layout list did not open");
-    const QModelIndex item = view->model()->index(index, 0);
-    view->scrollTo(item);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
-    if (!QTest::qWaitFor([combo, index] { return combo->currentIndex() == index && !combo->view()->isVisible(); }))
-        qFatal("the layout %s was not picked", qPrintable(name));
-}
-
-// Changes the sheet as a user does: a spin step ("columns up", "rows down", "margin up"),
-// a count typed with Enter ("rows 4"), both counts typed with Enter in the rows ("3 x 4"),
-// or another layout picked from the list by its name.
-void changeSheet(QWidget* w, const QString& change)
-{
-    const QStringList words = change.split(' ');
-    const QString what = words.value(0);
-    const QString how = words.value(1);
-    if (words.size() == 2 && (how == QLatin1String("up") || how == QLatin1String("down"))) {
-        const char* spin = what == QLatin1String("columns") ? "RetuUpDown"
-                           : what == QLatin1String("rows")  ? "GyouUpDown"
-                                                            : "LBUpDown_0";
-        auto* button = child<UpDown>(w, spin);
-        how == QLatin1String("up") ? button->stepUp() : button->stepDown();
-    } else if (words.size() == 2 && (what == QLatin1String("columns") || what == QLatin1String("rows"))) {
-        enter(w, what == QLatin1String("columns") ? "RetuText" : "GyouText", how);
-    } else if (words.size() == 3 && how == QLatin1String("x")) {
-        QLineEdit* columns = box(w, "RetuText");
-        columns->setFocus();
-        columns->selectAll();
-        typeText(columns, what);
-        enter(w, "GyouText", words.at(2));
-    } else {
-        pickLayout(w, change);
-    }
 }
 
 void clickRow(QTreeWidget* list, int row)

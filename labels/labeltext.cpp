@@ -1,0 +1,113 @@
+#include "labels/labeltext.h"
+
+#include "labels/labelmodel.h"
+#include "platform/printer.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <cmath>
+
+namespace labels {
+
+namespace {
+
+// A device of 1440 dots an inch: one dot a twip.
+const QImage& twipDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        const int perMetre = int(std::lround(1440 / 0.0254));
+        image.setDotsPerMeterX(perMetre);
+        image.setDotsPerMeterY(perMetre);
+        return image;
+    }();
+    return device;
+}
+
+QFontMetricsF metrics(const QString& fontName, double points)
+{
+    QFont font = JapaneseFont(fontName, points);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return QFontMetricsF(font, &twipDevice());
+}
+
+// Sizes are tried in tenths of a point.
+double tenthBelow(double points) { return std::floor(points * 10 + 1e-9) / 10; }
+
+} // namespace
+
+double textWidth(const QString& text, const QString& fontName, double points)
+{
+    return metrics(fontName, points).horizontalAdvance(text);
+}
+
+double lineHeight(const QString& fontName, double points) { return metrics(fontName, points).height(); }
+
+QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area)
+{
+    QList<TextLine> out;
+    const double size = font.size > 0 ? font.size : DesignFontSize;
+    const double width = area.right - area.left;
+    if (text.isEmpty() || width <= 0)
+        return out;
+    const auto fits = [&](const QString& t, double points) {
+        return textWidth(t, font.name, points) <= width;
+    };
+    const auto place = [&](const QStringList& lines, double points) {
+        // Lines that would reach below the room are lifted, as far as the label's top; what
+        // even then reaches below it is left out.
+        const double step = lineHeight(font.name, points);
+        double top = area.top;
+        if (top + step * double(lines.size()) > area.bottom)
+            top = std::max(0.0, std::min(top, area.bottom - step * double(lines.size())));
+        for (const QString& line : lines) {
+            if (top + step > area.bottom + 1e-6)
+                break;
+            out.append({line, area.left, top, points});
+            top += step;
+        }
+    };
+
+    // One line, as large as fits and at most the item's size.
+    if (fits(text, size)) {
+        place({text}, size);
+        return out;
+    }
+    const double smallest = std::min(size, MinTextPoints);
+    double points = std::max(smallest, tenthBelow(size * width / textWidth(text, font.name, size)));
+    while (points > smallest && !fits(text, points))
+        points = std::max(smallest, tenthBelow(points - 0.1));
+    if (fits(text, points)) {
+        place({text}, points);
+        return out;
+    }
+
+    // Further lines at the smallest size, each taking the characters that fit (a surrogate
+    // pair stays whole; a line holds one character at least).
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString next = line + text.mid(i, n);
+        if (!line.isEmpty() && !fits(next, smallest)) {
+            lines << line;
+            line = text.mid(i, n);
+        } else {
+            line = next;
+        }
+        i += n;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    // A character wider than the room is not drawn, nor what follows it.
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!fits(lines.at(i), smallest)) {
+            lines.resize(i);
+            break;
+        }
+    place(lines, smallest);
+    return out;
+}
+
+} // namespace labels

@@ -1,0 +1,324 @@
+// Every label of a sheet laid out alike, however the grid came to be, and every printed
+// character inside its own label and on the paper; the preview shows what prints.
+#include "labelfixture.h"
+
+#include "platform/printer.h"
+
+#include <QFile>
+
+using namespace labeltest;
+
+namespace {
+
+const double A4Width = 11906 / 20.0; // points
+const double A4Height = 16838 / 20.0;
+const QString twelve = QStringLiteral("A4 12面（86.4×42.3mm）");
+
+// A label's box on the printed page (points).
+struct Rect {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool holds(double x, double y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+Rect labelRect(const DMLabelForm* w, int slot)
+{
+    const labels::Box& b = w->model().boxes[slot];
+    return {b.left / 20, b.top / 20, (b.left + b.width) / 20, (b.top + b.height) / 20};
+}
+
+// The label of the sheet whose box holds the word's top-left corner, -1 for none.
+int labelOf(const DMLabelForm* w, const Word& word)
+{
+    for (int s = 0; s < w->model().count(); ++s)
+        if (labelRect(w, s).holds(word.x, word.y))
+            return s;
+    return -1;
+}
+
+// The recipient number (R007 is 7) each label of a page holds, 0 for none.
+QList<int> printedNames(const DMLabelForm* w, const QList<Word>& page)
+{
+    QList<int> out(w->model().count(), 0);
+    for (const Word& word : page) {
+        if (!(word.text.size() == 4 && word.text.startsWith('R')))
+            continue;
+        const int s = labelOf(w, word);
+        if (s >= 0)
+            out[s] = word.text.mid(1).toInt();
+    }
+    return out;
+}
+
+// The same as the preview shows it.
+QList<int> shownNames(DMLabelForm* w)
+{
+    QList<int> out;
+    for (int s = 0; s < w->model().count(); ++s) {
+        const QString name = child<QLabel>(w, QStringLiteral("NAMElb_%1").arg(s))->text();
+        out << (name.startsWith('R') ? name.mid(1, 3).toInt() : 0);
+    }
+    return out;
+}
+
+// An address of that many characters, none of them a space, so that no line ends at a space.
+QString address(int length)
+{
+    const QString text = QStringLiteral(
+        "北海道札幌市中央区北一条西二十丁目三番四十五号サンプルガーデンヒルズ東棟一二三四号室見本町内会館裏手");
+    QString out;
+    while (out.size() < length)
+        out += text;
+    return out.left(length);
+}
+
+QString sortedCharacters(QString text)
+{
+    text.remove(QLatin1Char(' '));
+    std::sort(text.begin(), text.end());
+    return text;
+}
+
+} // namespace
+
+class TestLabelFit : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Prompt::reset(); }
+    void cleanup()
+    {
+        WindowRegistry::closeAll();
+        SetPrintTarget(PrintTarget{});
+    }
+
+    void everyLabelLaidOutAlike_data();
+    void everyLabelLaidOutAlike();
+    void longAddressesStayInsideTheirLabels_data();
+    void longAddressesStayInsideTheirLabels();
+    void previewAndPrintHoldTheSameRecipients_data();
+    void previewAndPrintHoldTheSameRecipients();
+};
+
+void TestLabelFit::everyLabelLaidOutAlike_data()
+{
+    // The sheet to start from, stored as the layout in use and opened again, then the
+    // changes of its grid, one after another, as a user makes them.
+    QTest::addColumn<QStringList>("geometry");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("labels");
+    const QStringList narrow{"3", "3", "21.2", "22", "5", "5", "0", "0", "60", "42.3"};
+    const QStringList low{"2", "6", "21.2", "22", "18.6", "18.6", "0", "0", "86.4", "35"};
+    QTest::newRow("12面, labels 35 high, rows typed up to 7") << low << QStringList{"rows 7"} << 14;
+    QTest::newRow("12面, labels 35 high, a row more by the spin") << low << QStringList{"rows up"} << 14;
+    QTest::newRow("3 x 3 made 3 x 4 by the spin") << narrow << QStringList{"rows up"} << 12;
+    QTest::newRow("3 x 3 made 3 x 4 typed") << narrow << QStringList{"rows 4"} << 12;
+    QTest::newRow("12面 of narrower labels, a column more by the spin")
+        << QStringList{"2", "6", "21.2", "22", "5", "5", "0", "0", "60", "42.3"} << QStringList{"columns up"} << 18;
+    QTest::newRow("12面 of narrower labels, 3 columns typed")
+        << QStringList{"2", "6", "21.2", "22", "5", "5", "0", "0", "60", "42.3"} << QStringList{"columns 3"} << 18;
+    QTest::newRow("shrunk by the spins, grown again typed")
+        << narrow << QStringList{"rows down", "columns down", "3 x 4"} << 12;
+    QTest::newRow("shrunk and grown by the spins")
+        << low
+        << QStringList{"rows down", "rows down", "rows down", "rows down", "columns down", "columns up", "rows up",
+                       "rows up", "rows up", "rows up", "rows up"}
+        << 14;
+    QTest::newRow("shrunk typed, grown typed") << low << QStringList{"1 x 2", "2 x 7"} << 14;
+}
+
+void TestLabelFit::everyLabelLaidOutAlike()
+{
+    QFETCH(QStringList, geometry);
+    QFETCH(QStringList, changes);
+    QFETCH(int, labels);
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    setGeometry(w, geometry);
+    auto* bottom = child<UpDown>(w, "LBUpDown_1"); // a step there and back: an edit to store
+    bottom->stepUp();
+    bottom->stepDown();
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    w->close();
+    QTRY_VERIFY(!w);
+    w = openLabels(app.ctx());
+    QCOMPARE(geometryTexts(w), geometry);
+    Prompt::reset();
+    QList<DmRecipient> list;
+    for (int k = 1; k <= labels; ++k)
+        list << recipient(QStringLiteral("R%1").arg(k, 3, 10, QLatin1Char('0')),
+                          QStringLiteral("100%1").arg(k, 4, 10, QLatin1Char('0')), QStringLiteral("A%1x").arg(k),
+                          QStringLiteral("B%1").arg(k), QStringLiteral("C%1").arg(k), QStringLiteral("K%1").arg(k));
+    w->takeChosenRecipients(list);
+    for (const QString& change : changes)
+        changeSheet(w, change);
+    QCOMPARE(w->model().count(), labels);
+    click(w, "TopBtn");
+
+    // The preview: every label's items where the first label's are, in the same font.
+    for (int s = 1; s < labels; ++s)
+        for (int kind = 0; kind < labels::ItemKinds; ++kind) {
+            const QString name = labels::itemControl(kind);
+            QLabel* first = child<QLabel>(w, name + QStringLiteral("_0"));
+            QLabel* item = child<QLabel>(w, QStringLiteral("%1_%2").arg(name).arg(s));
+            QCOMPARE(item->geometry(), first->geometry());
+            QCOMPARE(item->font(), first->font());
+        }
+
+    // The print: each item at the same offset from its label's corner as on the first label.
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    const QList<QList<Word>> pages = pdfWords(pdf);
+    QCOMPARE(pages.size(), 1);
+    const auto offsets = [&](int s) {
+        const int k = s + 1;
+        const QString texts[] = {QStringLiteral("100-%1").arg(k, 4, 10, QLatin1Char('0')),
+                                 QStringLiteral("A%1xB%1").arg(k), QStringLiteral("C%1").arg(k),
+                                 QStringLiteral("K%1").arg(k), QStringLiteral("R%1").arg(k, 3, 10, QLatin1Char('0'))};
+        const Rect label = labelRect(w, s);
+        QList<QPointF> out;
+        for (const QString& text : texts) {
+            QPointF at(-1000, -1000);
+            for (const Word& word : pages.first())
+                if (word.text == text)
+                    at = QPointF(word.x - label.left, word.y - label.top);
+            out << at;
+        }
+        return out;
+    };
+    const QList<QPointF> first = offsets(0);
+    for (int s = 1; s < labels; ++s) {
+        const QList<QPointF> these = offsets(s);
+        for (int kind = 0; kind < labels::ItemKinds; ++kind)
+            QVERIFY2(std::abs(these.at(kind).x() - first.at(kind).x()) < 0.3
+                         && std::abs(these.at(kind).y() - first.at(kind).y()) < 0.3,
+                     qPrintable(QStringLiteral("label %1, %2 at %3, %4 from its corner; on the first label at %5, %6")
+                                    .arg(s).arg(labels::itemControl(kind))
+                                    .arg(these.at(kind).x()).arg(these.at(kind).y())
+                                    .arg(first.at(kind).x()).arg(first.at(kind).y())));
+    }
+}
+
+void TestLabelFit::longAddressesStayInsideTheirLabels_data()
+{
+    // Every shipped sheet, a full sheet of a 45-character and of a 60-character address.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("length");
+    const QStringList sheets{twelve,
+                             QStringLiteral("A4 18面（70×42.3mm）"),
+                             QStringLiteral("A4 24面（70×33.9mm）"),
+                             QStringLiteral("A4 24面（66×33.9mm・四辺余白）"),
+                             QStringLiteral("A4 21面（70×42.4mm・余白なし）"),
+                             QStringLiteral("A4 21面（70×38.1mm）"),
+                             QStringLiteral("A4 10面（86.4×50.8mm）"),
+                             QStringLiteral("A4 8面（105×74.25mm）"),
+                             QStringLiteral("A4 6面（105×99mm）")};
+    for (const QString& sheet : sheets)
+        for (int length : {45, 60})
+            QTest::addRow("%s, %d characters", qPrintable(sheet), length) << sheet << length;
+}
+
+void TestLabelFit::longAddressesStayInsideTheirLabels()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, length);
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    if (layout != twelve)
+        pickLayout(w, layout);
+    const int labels = w->model().count();
+    const QString whole = address(length);
+    QList<DmRecipient> list;
+    for (int k = 1; k <= labels; ++k) {
+        // the address in the two fields the customer book has for it, a building below
+        DmRecipient r = recipient(QStringLiteral("R%1").arg(k, 3, 10, QLatin1Char('0')),
+                                  QStringLiteral("100%1").arg(k, 4, 10, QLatin1Char('0')), whole.left(length / 3),
+                                  whole.mid(length / 3));
+        r.Name2 = QStringLiteral("設計事務所");
+        list << r;
+    }
+    w->takeChosenRecipients(list);
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    const QList<QList<Word>> pages = pdfWords(pdf);
+    QCOMPARE(pages.size(), 1);
+
+    // Every word inside its own label and on the paper.
+    QList<QList<Word>> perLabel(labels);
+    const double slack = 0.5;
+    for (const Word& word : pages.first()) {
+        const int s = labelOf(w, word);
+        QVERIFY2(s >= 0, qPrintable(word.text));
+        const Rect label = labelRect(w, s);
+        QVERIFY2(word.right <= label.right + slack && word.bottom <= label.bottom + slack,
+                 qPrintable(QStringLiteral("「%1」 reaches %2, %3 on label %4, which ends at %5, %6")
+                                .arg(word.text).arg(word.right).arg(word.bottom).arg(s)
+                                .arg(label.right).arg(label.bottom)));
+        QVERIFY2(word.right <= A4Width + slack && word.bottom <= A4Height + slack,
+                 qPrintable(QStringLiteral("「%1」 reaches %2, %3 off the paper").arg(word.text).arg(word.right).arg(word.bottom)));
+        perLabel[s] << word;
+    }
+    // And no character of it is lost: each label holds its recipient's every character.
+    for (int s = 0; s < labels; ++s) {
+        const DmRecipient& r = w->context().labels.DmChosen.at(s);
+        QString printed;
+        for (const Word& word : perLabel.at(s))
+            printed += word.text;
+        QCOMPARE(sortedCharacters(printed),
+                 sortedCharacters(r.Post + r.Addr1 + r.Addr2 + r.Addr3 + r.Name1 + r.Name2 + QStringLiteral("様")));
+    }
+}
+
+void TestLabelFit::previewAndPrintHoldTheSameRecipients_data()
+{
+    // 41 recipients on A4 12面 and on the sheet made larger than the paper: the preview
+    // shows on each sheet who prints where, and no one on a label that does not print.
+    QTest::addColumn<QString>("change");
+    QTest::addRow("the sheet as shipped") << QString();
+    QTest::addRow("3 columns by the spin") << "columns up";
+    QTest::addRow("8 rows typed") << "rows 8";
+    QTest::addRow("3 columns and 8 rows") << "3 x 8";
+}
+
+void TestLabelFit::previewAndPrintHoldTheSameRecipients()
+{
+    QFETCH(QString, change);
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    w->takeChosenRecipients(labeltest::recipients(41));
+    if (!change.isEmpty())
+        changeSheet(w, change);
+    const int pages = w->model().pageCount;
+    QList<QList<int>> shown;
+    for (int p = 1; p <= pages; ++p) {
+        QCOMPARE(w->model().currentPage, p);
+        shown << shownNames(w);
+        // a label off the paper holds nothing and is not shown chosen
+        for (int s = 0; s < w->model().count(); ++s) {
+            if (w->model().slotOnPaper(s, w->pageSize().width(), w->pageSize().height()))
+                continue;
+            for (int kind = 0; kind < labels::ItemKinds; ++kind)
+                QCOMPARE(child<QLabel>(w, QStringLiteral("%1_%2").arg(labels::itemControl(kind)).arg(s))->text(),
+                         QString());
+            QVERIFY(child<QFrame>(w, QStringLiteral("DMLabel_%1").arg(s))->palette().color(QPalette::Window)
+                    != QColor(255, 255, 192));
+        }
+        if (p < pages)
+            click(w, "NextBtn");
+    }
+    if (!change.isEmpty())
+        Prompt::queueAnswer(msg::Ok); // the labels off the paper, told
+    print(w);
+    const QList<QList<Word>> printed = pdfWords(pdf);
+    QCOMPARE(printed.size(), pages);
+    for (int p = 0; p < pages; ++p)
+        QCOMPARE(printedNames(w, printed.at(p)), shown.at(p));
+}
+
+QTEST_MAIN(TestLabelFit)
+#include "tst_labelfit.moc"
