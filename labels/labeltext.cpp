@@ -37,13 +37,6 @@ double tenthBelow(double points) { return std::floor(points * 10 + 1e-9) / 10; }
 
 } // namespace
 
-double textWidth(const QString& text, const QString& fontName, double points)
-{
-    return metrics(fontName, points).horizontalAdvance(text);
-}
-
-double lineHeight(const QString& fontName, double points) { return metrics(fontName, points).height(); }
-
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area)
 {
     QList<TextLine> out;
@@ -51,13 +44,20 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
     const double width = area.right - area.left;
     if (text.isEmpty() || width <= 0)
         return out;
-    const auto fits = [&](const QString& t, double points) {
-        return textWidth(t, font.name, points) <= width;
+    // The font's metrics at each size tried, made once.
+    QList<std::pair<double, QFontMetricsF>> made;
+    const auto at = [&](double points) -> QFontMetricsF {
+        for (const auto& [tried, m] : made)
+            if (tried == points)
+                return m;
+        made.append({points, metrics(font.name, points)});
+        return made.last().second;
     };
+    const auto fits = [&](const QString& t, double points) { return at(points).horizontalAdvance(t) <= width; };
     const auto place = [&](const QStringList& lines, double points) {
         // Lines that would reach below the room are lifted, as far as the label's top; what
         // even then reaches below it is left out.
-        const double step = lineHeight(font.name, points);
+        const double step = at(points).height();
         double top = area.top;
         if (top + step * double(lines.size()) > area.bottom)
             top = std::max(0.0, std::min(top, area.bottom - step * double(lines.size())));
@@ -75,7 +75,7 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
         return out;
     }
     const double smallest = std::min(size, MinTextPoints);
-    double points = std::max(smallest, tenthBelow(size * width / textWidth(text, font.name, size)));
+    double points = std::max(smallest, tenthBelow(size * width / at(size).horizontalAdvance(text)));
     while (points > smallest && !fits(text, points))
         points = std::max(smallest, tenthBelow(points - 0.1));
     if (fits(text, points)) {

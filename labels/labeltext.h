@@ -9,7 +9,6 @@
 // Widths are measured in the item's own font at 1440 dots an inch (a dot a twip), so that
 // the layout is the same whatever device then draws it.
 
-#include <QFont>
 #include <QList>
 #include <QString>
 
@@ -38,9 +37,5 @@ struct TextLine {
 
 // The lines the text of an item in that font takes in that room.
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area);
-
-// The width of a text in that font, and the height of one line of it (twips).
-double textWidth(const QString& text, const QString& fontName, double points);
-double lineHeight(const QString& fontName, double points);
 
 } // namespace labels

@@ -90,6 +90,8 @@ private slots:
         SetPrintTarget(PrintTarget{});
     }
 
+    void textTakesTheRoomItHas_data();
+    void textTakesTheRoomItHas();
     void everyLabelLaidOutAlike_data();
     void everyLabelLaidOutAlike();
     void longAddressesStayInsideTheirLabels_data();
@@ -97,6 +99,61 @@ private slots:
     void previewAndPrintHoldTheSameRecipients_data();
     void previewAndPrintHoldTheSameRecipients();
 };
+
+void TestLabelFit::textTakesTheRoomItHas_data()
+{
+    // Full-width characters of ＭＳ 明朝: one em wide, 200 twips at 10 points, 120 at 6.
+    QTest::addColumn<int>("length");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<double>("smallest"); // the size drawn lies between this and "size"
+    QTest::addColumn<double>("largest");
+    QTest::addColumn<bool>("whole"); // every character drawn
+    QTest::newRow("fits at its size") << 10 << 10.0 << 3000.0 << 1000.0 << 1 << 10.0 << 10.0 << true;
+    QTest::newRow("smaller to fit") << 20 << 10.0 << 3000.0 << 1000.0 << 1 << 7.0 << 7.5 << true;
+    QTest::newRow("not below 6 points: further lines") << 60 << 10.0 << 3000.0 << 1000.0 << 3 << 6.0 << 6.0 << true;
+    QTest::newRow("a size below 6 points stays") << 10 << 5.0 << 3000.0 << 1000.0 << 1 << 5.0 << 5.0 << true;
+    QTest::newRow("lines past the bottom are lifted") << 60 << 10.0 << 3000.0 << 400.0 << 3 << 6.0 << 6.0 << true;
+    QTest::newRow("what the label cannot hold is left out")
+        << 60 << 10.0 << 3000.0 << 270.0 << 2 << 6.0 << 6.0 << false;
+    QTest::newRow("no room") << 10 << 10.0 << -5.0 << 1000.0 << 0 << 0.0 << 0.0 << false;
+}
+
+void TestLabelFit::textTakesTheRoomItHas()
+{
+    QFETCH(int, length);
+    QFETCH(double, size);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(int, lines);
+    QFETCH(double, smallest);
+    QFETCH(double, largest);
+    QFETCH(bool, whole);
+    const QString text = address(length);
+    const labels::TextArea area{100, 200, 100 + width, height};
+    const QList<labels::TextLine> out = layoutItemText(text, {size, QStringLiteral("ＭＳ 明朝")}, area);
+    QCOMPARE(out.size(), lines);
+    QString joined;
+    for (const labels::TextLine& line : out) {
+        QCOMPARE(line.left, area.left);
+        QVERIFY2(line.points >= smallest && line.points <= largest, qPrintable(QString::number(line.points)));
+        QVERIFY(line.top >= 0);
+        // one em a character: no line wider than the room
+        QVERIFY2(line.text.size() * line.points * 20 <= width + 1, qPrintable(line.text));
+        joined += line.text;
+    }
+    if (!out.isEmpty() && out.size() * out.first().points * 20 <= height - area.top)
+        QCOMPARE(out.first().top, area.top); // room enough below: not lifted
+    for (const labels::TextLine& line : out)
+        QVERIFY(line.top + line.points * 20 <= height + 1e-6);
+    // nothing lost where the label holds it all; else what it holds is the text's beginning
+    if (whole)
+        QCOMPARE(joined, text);
+    else
+        QVERIFY(text.startsWith(joined) && joined.size() < text.size());
+}
 
 void TestLabelFit::everyLabelLaidOutAlike_data()
 {
