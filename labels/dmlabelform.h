@@ -7,7 +7,9 @@
 //
 // What the window shows is held in one model (labels/labelmodel.h); the preview's widgets
 // stand at the model's places at 15 twips a pixel, and printing reads the model, never the
-// widgets. The geometry boxes and the layout's name are fields of the frame (one binder
+// widgets. Each label of the preview draws its items' texts laid out as printing lays them
+// out (labels/labeltext.h): inside the label and on the paper; a label off the paper shows
+// grey and empty, as it prints. The geometry boxes and the layout's name are fields of the frame (one binder
 // over DMlabel, one over ACT_DM); the unsaved state is SaveBtn's, set only by spin steps,
 // item drags, font choices and the renaming in the combo, never by typing in a box.
 //
