@@ -48,18 +48,27 @@ int ComboWidthForText(const QComboBox* combo, int textWidth)
 
 namespace {
 
-// The widget stands in one of its parent's layouts (not placed by position).
-bool laidOut(QWidget* w)
+// The layout of its parent the widget stands in; none for a widget placed by position.
+QLayout* layoutOf(QWidget* w)
 {
     QWidget* parent = w->parentWidget();
     if (!parent || !parent->layout())
-        return false;
+        return nullptr;
     if (parent->layout()->indexOf(w) >= 0)
-        return true;
-    for (const QLayout* layout : parent->layout()->findChildren<QLayout*>())
+        return parent->layout();
+    for (QLayout* layout : parent->layout()->findChildren<QLayout*>())
         if (layout->indexOf(w) >= 0)
-            return true;
-    return false;
+            return layout;
+    return nullptr;
+}
+
+// The least width the frame's lines ask for now, every layout on the way measured anew.
+int leastWidth(QWidget* frame, QLayout* inner)
+{
+    for (QObject* l = inner; l && l != frame; l = l->parent())
+        if (auto* layout = qobject_cast<QLayout*>(l))
+            layout->invalidate();
+    return frame->minimumSizeHint().width();
 }
 
 class WholeTexts : public QObject {
@@ -99,7 +108,7 @@ public:
         } else if (event->type() == QEvent::Show && watched == m_combo->view()->parentWidget()) {
             widenList(static_cast<QWidget*>(watched));
         } else if (watched == m_combo && event->type() == QEvent::Show) {
-            fitLongestEntry();
+            fitLater(); // once the window has laid its frames out
         } else if (watched == m_combo && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
             fitLater();
         }
@@ -130,14 +139,18 @@ private:
 
     // The box at least as wide as its longest entry shown whole, within its frame, as it
     // stands once shown: a box the layout sizes (one that grows with its line) takes the room
-    // its line gives it; a box of a fixed width grows into the room its frame has to spare;
-    // a box placed by position grows up to the right edge of its frame.
+    // its line gives it; a box of a fixed width grows where its frame has the room for the
+    // whole entry; a box placed by position grows up to the right edge of its frame or the
+    // next piece of its line.
     void fitLongestEntry()
     {
         m_fitDue = false;
         QWidget* frame = m_combo->parentWidget();
         if (!m_combo->isVisible() || !frame)
             return;
+        for (QWidget* w = frame; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (w->layout())
+                w->layout()->activate();
         const QFontMetrics metrics = m_combo->fontMetrics();
         int longest = 0;
         for (int i = 0; i < m_combo->count(); ++i)
@@ -146,7 +159,8 @@ private:
         if (needed <= m_combo->width())
             return;
         const bool fixed = m_combo->minimumWidth() == m_combo->maximumWidth();
-        if (!laidOut(m_combo)) {
+        QLayout* line = layoutOf(m_combo);
+        if (!line) {
             // up to the frame's edge or the next piece of its line, whichever comes first
             int right = frame->contentsRect().right() + 1;
             const QRect own = m_combo->geometry();
@@ -160,10 +174,14 @@ private:
             if (width > m_combo->width())
                 m_combo->resize(width, m_combo->height());
         } else if (fixed) {
-            const int spare = frame->width() - frame->minimumSizeHint().width();
-            const int width = qMin(needed, m_combo->width() + qMax(0, spare));
-            if (width > m_combo->width())
-                m_combo->setFixedWidth(width);
+            // as wide as needed where its frame has the room; where it has not, the box stays
+            // as wide as its neighbours of the same kind (and shows its texts' beginning)
+            const int before = m_combo->width();
+            m_combo->setFixedWidth(needed);
+            if (leastWidth(frame, line) > frame->width()) {
+                m_combo->setFixedWidth(before);
+                leastWidth(frame, line);
+            }
         }
     }
 

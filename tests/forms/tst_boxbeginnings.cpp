@@ -309,6 +309,8 @@ void BoxBeginningsTest::listHoldsItsLongestEntry()
         ++prefectureBoxes;
         showPageOf(w, combo);
         QTRY_VERIFY(combo->isVisible());
+        // a box is fitted once its page is laid out
+        QTest::qWaitFor([&] { return longestWidth <= textRoom(combo); }, 2000);
         if (longestWidth > textRoom(combo))
             faults << QStringLiteral("%1: 「%2」 %3 px in %4 px")
                           .arg(combo->objectName(), combo->itemText(longest))
