@@ -17,6 +17,7 @@
 #include "support/activewindow.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -232,6 +233,9 @@ void BoxBeginningsTest::filledBoxShowsItsBeginning()
         QString fault;
         QTRY_VERIFY2((fault = startFault(window, boxes[i], values[i])).isEmpty(), qPrintable(fault));
     }
+    // its picture, where MILTEA_SCREENS_DIR names a folder for the windows' pictures
+    if (const QString pictures = qEnvironmentVariable("MILTEA_SCREENS_DIR"); !pictures.isEmpty())
+        QVERIFY(window->grab().save(QDir(pictures).filePath(QStringLiteral("filled-%1.png").arg(how).replace(' ', '-'))));
 }
 
 // Typing into a long text at its end shows the end, where the caret is; the focus puts the
