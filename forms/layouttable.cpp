@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -439,6 +440,8 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
         w->setCursor(Qt::PointingHandCursor);
     if (piece.hidden)
         w->hide();
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        ShowSetTextsFromStart(edit);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         ShowTextsWhole(combo);
         if (m_style.comboChars > 0) {

@@ -1,5 +1,6 @@
 #include "forms/recordbinder.h"
 
+#include "forms/combotexts.h"
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
 #include "forms/inputfilters.h"
@@ -73,7 +74,8 @@ void setComboText(QComboBox* combo, const QString& text)
 
 // What the field table says of a control whether a binder binds it or not: the input method
 // (switched on, off, or left alone), a box's alignment and length, one line of text in a
-// one-line box or a list's edit part, and a list that only its entries choose from.
+// one-line box or a list's edit part, a text set by code shown from its beginning, and a list
+// that only its entries choose from.
 void applyTableTraits(const Field& field, QWidget* w)
 {
     if (field.ime == Ime::Off)
@@ -88,6 +90,7 @@ void applyTableTraits(const Field& field, QWidget* w)
         if (field.maxLength > 0)
             edit->setMaxLength(field.maxLength);
         AttachOneLineGuard(edit);
+        ShowSetTextsFromStart(edit);
     }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->isEditable() != field.typing)

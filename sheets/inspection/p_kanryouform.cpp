@@ -17,7 +17,7 @@ constexpr int LineHeight = 20; // pixels: one box
 constexpr int ShortBox = 90;   // number boxes
 constexpr int CountBox = 36;   // the interim inspection counts
 constexpr int DateBox = 160;
-constexpr int ProcessBox = 104; // the two boxes of the specified process's line
+constexpr int ProcessDateBox = 104; // the date of the specified process, beside the process
 constexpr int TextBox = 260;
 constexpr int Indent = 16;     // the captions that stand under the line above them
 
@@ -104,8 +104,8 @@ const QList<Frame>& frames()
           {"【６．工事着手年月日】", {field("Day2", DateBox)}},
           {"　　【工事完了予定年月日】", {field("Day3", DateBox), fixed("（中間検査申請時記入）")}},
           {"　　【指定特定工程】",
-           {fixed("【特定工程】"), field("Kou1", ProcessBox), gap(4), fixed("【指定特定工程工事終了年月日】"),
-            field("Day4", ProcessBox)}},
+           {fixed("【特定工程】"), field("Kou1").takesRest(), gap(4), fixed("【指定特定工程工事終了年月日】"),
+            field("Day4", ProcessDateBox)}},
           {"【８．検査対象床面積】", {field("Men1", ShortBox + 20), fixed("㎡")}}}},
         Frame{"Frame3", "【９．検査経過】", 0,
               {{fixed("【今回申請以前の中間検査】"), 

@@ -71,7 +71,9 @@ constexpr int NameWidth = 200;
 constexpr int ClassWidth = 52;
 constexpr int RegistrarWidth = 100; // "国土交通大臣"
 constexpr int PrefectureWidth = 64;
+constexpr int LicenceWidth = 76;    // the licensing authority, typed or a class picked
 constexpr int NumberWidth = 60;
+constexpr int OfficeNumberWidth = 46; // beside a prefecture or an authority, which take the room they need
 constexpr int PostWidth = 80;
 constexpr int TelWidth = 120;
 constexpr int LookupWidth = 40;
@@ -85,7 +87,7 @@ QList<Piece> qualification(const char* kyu, const char* tiji, const char* gou)
 QList<Piece> officeRegistration(const char* kyu, const char* tiji, const char* gou)
 {
     return {field(kyu, ClassWidth), fixed("建築士事務所"), field(tiji, PrefectureWidth),
-            fixed("知事登録　第"), field(gou, NumberWidth), fixed("号")};
+            fixed("知事登録　第"), field(gou, OfficeNumberWidth), fixed("号")};
 }
 
 QList<Piece> postcode(const char* post, const char* postButton, const char* addressButton)
@@ -130,8 +132,8 @@ const QList<Frame>& frames()
          {{"【イ．代表者名】", {field("Name9", NameWidth)}},
           {"【ロ．営業所名】", {field("Name10")}},
           {"【ハ．建設業の許可】",
-           {fixed("建設業の許可"), field("Kyoka1", RegistrarWidth), fixed("第"),
-            field("Toku1", PrefectureWidth), field("Gou7", NumberWidth), fixed("号")}},
+           {fixed("建設業の許可"), field("Kyoka1", LicenceWidth), fixed("第"),
+            field("Toku1", RegistrarWidth), field("Gou7", OfficeNumberWidth), fixed("号")}},
           {"【ニ．郵便番号】", postcode("Post8", "PostBtn4", "AdrBtn4")},
           {"【ホ．住所】", {field("Addr8")}},
           {"【ヘ．電話番号】", {field("Tel6", TelWidth)}},

@@ -427,6 +427,8 @@ void UserCustomerTest::enterOrder()
     auto* start = field<QWidget>(w, qPrintable(from));
     start->setFocus();
     QCOMPARE(QApplication::focusWidget(), start);
+    if (auto* edit = qobject_cast<QLineEdit*>(start))
+        edit->end(false); // the user's caret after the text (a box that keeps the focus keeps it there)
     QTest::keyClick(start, sex == "tab" ? Qt::Key_Tab : Qt::Key_Return);
     QCoreApplication::processEvents();
     auto* target = field<QWidget>(w, qPrintable(to));

@@ -1,6 +1,6 @@
 // A list that lacks room for its text shows the text's beginning, on the sheets where the
-// values are long (the site sheet's zones, the outline sheet's prefectures, the floor
-// sheet's use categories, the label window's sheet names): after the sheet loads it, after a
+// values are long (the site sheet's zones, the floor sheet's use categories, the label
+// window's sheet names; the prefecture boxes hold their entries whole: tst_boxbeginnings): after the sheet loads it, after a
 // pick from the list and after the focus leaves it. An opened list is as wide as its longest
 // entry, within the screen.
 #include "mainwindow/mainwindowfixture.h"
@@ -9,7 +9,6 @@
 #include "platform/windowregistry.h"
 #include "project/projectstore.h"
 #include "sheets/floor/p_kaibetuform.h"
-#include "sheets/outline/p_gaiyouform.h"
 #include "sheets/site/p_shikichiform.h"
 #include "support/activewindow.h"
 
@@ -78,7 +77,6 @@ void ListTextsTest::initTestCase()
     m_project = office.a;
     db::Database k("kakunin");
     k.exec("UPDATE SHIKICHI SET Size13 = ? WHERE B_ID = ?", {QStringLiteral("第二種中高層住居専用地域"), m_project});
-    k.exec("UPDATE GAIYOU SET Tiji1 = ? WHERE B_ID = ?", {QStringLiteral("神奈川県"), m_project});
     // one building of two floors
     k.exec("UPDATE TATEMONOBETU SET Kai30 = 2, Kai31 = 0 WHERE B_ID = ?", {m_project});
     k.exec("UPDATE KAIBETU SET F1Ban60 = '1', F1Kai60 = '1F' WHERE B_ID = ?", {m_project});
@@ -99,7 +97,6 @@ void ListTextsTest::longTextShowsItsBeginning_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("stored");
     QTest::newRow("site: zone") << "site" << "Size13" << QStringLiteral("第二種中高層住居専用地域");
-    QTest::newRow("outline: prefecture") << "outline" << "Tiji1" << QStringLiteral("神奈川県");
     QTest::newRow("floor: use category") << "floor" << "F1Kubun60Disp" << QString();
     QTest::newRow("labels: sheet name") << "labels" << "DMCombo" << QString();
 }
@@ -113,8 +110,6 @@ void ListTextsTest::longTextShowsItsBeginning()
     QWidget* w = nullptr;
     if (window == "site")
         w = openActive<P_ShikichiForm>(ctx, "the site sheet");
-    else if (window == "outline")
-        w = openActive<P_GaiyouForm>(ctx, "the outline sheet");
     else if (window == "floor")
         w = openActive<P_KaibetuForm>(ctx, "the floor sheet");
     else
