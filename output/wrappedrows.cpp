@@ -234,10 +234,9 @@ private:
             const std::optional<Value> count = start && take(u",") ? expression() : std::nullopt;
             if (!count || !take(u")"))
                 return std::nullopt;
+            // (IF reads both its branches: a count below 0 in the one not taken gives nothing)
             const int from = start->text().toInt(), n = count->text().toInt();
-            if (from < 1 || n < 0)
-                return std::nullopt;
-            return Value{text->text().mid(from - 1, n), std::nullopt};
+            return Value{from < 1 || n < 0 ? QString() : text->text().mid(from - 1, n), std::nullopt};
         }
         if (take(u"CHAR(")) {
             const std::optional<Value> code = expression();
