@@ -104,12 +104,28 @@ private:
 
     std::optional<Value> expression()
     {
-        std::optional<Value> v = term();
+        std::optional<Value> v = sum();
         while (v && take(u"&")) {
-            const std::optional<Value> next = term();
+            const std::optional<Value> next = sum();
             if (!next)
                 return std::nullopt;
             v = Value{v->text() + next->text(), std::nullopt};
+        }
+        return v;
+    }
+
+    // Terms added and subtracted, as numbers.
+    std::optional<Value> sum()
+    {
+        std::optional<Value> v = term();
+        for (bool plus = false; v && ((plus = take(u"+")) || take(u"-"));) {
+            const std::optional<Value> next = term();
+            bool okA = true, okB = true;
+            const double a = v->number ? *v->number : v->string.toDouble(&okA);
+            const double b = next && next->number ? *next->number : next ? next->string.toDouble(&okB) : 0;
+            if (!next || !okA || !okB)
+                return std::nullopt;
+            v = Value{QString(), plus ? a + b : a - b};
         }
         return v;
     }
@@ -197,6 +213,30 @@ private:
             if (!to || !take(u")"))
                 return std::nullopt;
             return Value{QString(text->text()).replace(from->text(), to->text()), std::nullopt};
+        }
+        if (take(u"LEN(")) {
+            const std::optional<Value> text = expression();
+            if (!text || !take(u")"))
+                return std::nullopt;
+            return Value{QString(), double(text->text().size())};
+        }
+        if (take(u"TRIM(")) {
+            // blanks at the ends go, a run of blanks inside becomes one
+            const std::optional<Value> text = expression();
+            if (!text || !take(u")"))
+                return std::nullopt;
+            static const QRegularExpression blanks(QStringLiteral(" +"));
+            return Value{QString(text->text()).replace(blanks, QStringLiteral(" ")).trimmed(), std::nullopt};
+        }
+        if (take(u"MID(")) {
+            const std::optional<Value> text = expression();
+            const std::optional<Value> start = text && take(u",") ? expression() : std::nullopt;
+            const std::optional<Value> count = start && take(u",") ? expression() : std::nullopt;
+            if (!count || !take(u")"))
+                return std::nullopt;
+            // (IF reads both its branches: a count below 0 in the one not taken gives nothing)
+            const int from = start->text().toInt(), n = count->text().toInt();
+            return Value{from < 1 || n < 0 ? QString() : text->text().mid(from - 1, n), std::nullopt};
         }
         if (take(u"CHAR(")) {
             const std::optional<Value> code = expression();

@@ -16,7 +16,8 @@ class Workbook;
 
 // The text a printable cell's formula shows from the data sheet, as a spreadsheet program
 // computes it; nothing for a formula of more than texts joined with &, data-sheet cells,
-// numbers, IF with comparisons and AND, SUBSTITUTE and CHAR.
+// numbers added and subtracted, IF with comparisons and AND, SUBSTITUTE, CHAR, LEN, MID and
+// TRIM.
 std::optional<QString> ShownText(const QString& formula, const xlsx::Sheet& data);
 
 // The lines a text takes in a cell of the given width (points) in the font: it breaks

@@ -248,6 +248,16 @@ struct Sheet::Data {
     std::map<int, pugi::xml_node> rows;
     bool indexed = false;
     std::unique_ptr<Sheet> handle;
+    // The sheet's merged ranges, read from the file once when first asked for, and for each
+    // row the ranges that cross it (a range of very many rows is kept in `tallMerges`
+    // instead, asked for every row). The workbook layer writes no merge: code that comes to
+    // add or remove one resets this (merges = {}) so that it is read again.
+    struct Merges {
+        bool read = false;
+        std::vector<Sheet::Range> ranges;
+        QHash<int, QList<int>> ofRow;
+        QList<int> tall;
+    } merges;
 };
 
 struct Workbook::Impl {
@@ -702,13 +712,43 @@ double Sheet::columnWidth(int column) const
 Sheet::Range Sheet::mergedRange(int row, int column) const
 {
     m_book->d->index(m_d);
-    for (pugi::xml_node m : m_d->worksheet.child("mergeCells").children("mergeCell")) {
-        const QStringList ends = qs(m.attribute("ref").value()).split(u':');
-        const CellRef a = CellRef::fromA1(ends.value(0));
-        const CellRef b = CellRef::fromA1(ends.value(1));
-        if (a.isValid() && b.isValid() && row >= a.row && row <= b.row && column >= a.column && column <= b.column)
-            return {a, b};
+    Data::Merges& m = m_d->merges;
+    if (!m.read) {
+        // rows of a merge past this many are not indexed one by one
+        constexpr int TallRows = 4096;
+        for (pugi::xml_node node : m_d->worksheet.child("mergeCells").children("mergeCell")) {
+            const QStringList ends = qs(node.attribute("ref").value()).split(u':');
+            const CellRef a = CellRef::fromA1(ends.value(0));
+            const CellRef b = CellRef::fromA1(ends.value(1));
+            if (!a.isValid() || !b.isValid())
+                continue;
+            const int at = int(m.ranges.size());
+            m.ranges.push_back({a, b});
+            if (b.row - a.row >= TallRows)
+                m.tall << at;
+            else
+                for (int r = a.row; r <= b.row; ++r)
+                    m.ofRow[r] << at;
+        }
+        m.read = true;
     }
+    const auto holds = [&](int at) {
+        const Range& r = m.ranges[size_t(at)];
+        return row >= r.first.row && row <= r.last.row && column >= r.first.column && column <= r.last.column;
+    };
+    // the first range in the file's order that holds the cell
+    int found = -1;
+    if (const auto it = m.ofRow.constFind(row); it != m.ofRow.cend())
+        for (int at : *it)
+            if (holds(at)) {
+                found = at;
+                break;
+            }
+    for (int at : std::as_const(m.tall))
+        if ((found < 0 || at < found) && holds(at))
+            found = at;
+    if (found >= 0)
+        return m.ranges[size_t(found)];
     return {{row, column}, {row, column}};
 }
 

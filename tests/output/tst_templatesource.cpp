@@ -2,13 +2,15 @@
 // styles the lists give them on every form, every input cell of a form has one statement,
 // no formula carries a cached value or shows "" in place of an empty cell, the sheets
 // stand in their tab order under their exact names, an output keeps the text box of
-// 計画変更 and the array formulas of the data sheet, and the same source gives the same
-// bytes.
+// 計画変更 and the array formulas of the data sheet, the output measures every wrapping
+// cell's value, and the same source gives the same bytes.
 #include "outputfixture.h"
 #include "outputrun.h"
 #include "workbookprobe.h"
 
+#include "app/textroutines.h"
 #include "output/templatelists.h"
+#include "output/wrappedrows.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -63,6 +65,9 @@ private slots:
     void sheetsStandInTabOrderUnderTheirNames();
     void outputKeepsTheTextBoxAndTheArrayFormulas();
     void sameSourceSameBytes();
+    void wrappingValuesAreMeasured();
+    void inspectionRecordShowsWithoutItsBrackets_data();
+    void inspectionRecordShowsWithoutItsBrackets();
 };
 
 void TemplateSourceTest::listedCellsCarryTheirStyles()
@@ -252,4 +257,51 @@ void TemplateSourceTest::sameSourceSameBytes()
 }
 
 QTEST_MAIN(TemplateSourceTest)
+void TemplateSourceTest::wrappingValuesAreMeasured()
+{
+    // the rows of a wrapping value are raised only for a formula the output reads
+    auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+    const xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    int wrapping = 0;
+    for (const QString& name : book->sheetNames()) {
+        if (name == cellmap::DataSheetName)
+            continue;
+        const xlsx::Sheet& sheet = book->requireSheet(name);
+        for (const QString& a1 : sheet.usedCells()) {
+            const QString formula = sheet.cell(a1).formula;
+            if (formula.isEmpty() || !sheet.wrapsText(a1))
+                continue;
+            ++wrapping;
+            QVERIFY2(ShownText(formula, data).has_value(), qPrintable(name + '!' + a1 + " =" + formula));
+        }
+    }
+    QVERIFY(wrapping > 300);
+}
+
+void TemplateSourceTest::inspectionRecordShowsWithoutItsBrackets_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("a stage") << QStringLiteral("２階床配筋工事");
+    QTest::newRow("a body's name") << QStringLiteral("株式会社東京建築確認検査機構");
+    QTest::newRow("blanks of its own") << QStringLiteral("Kanto  Denko Co., Ltd.");
+    QTest::newRow("no room for blanks") << QString(40, QChar(0x5DE5));
+    QTest::newRow("nothing") << QString();
+}
+
+void TemplateSourceTest::inspectionRecordShowsWithoutItsBrackets()
+{
+    // the program centres the left column in brackets (G359); the forms show the value after
+    // an opening bracket of their own, their closing bracket a cell apart
+    QFETCH(QString, value);
+    auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+    xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    data.setText("G359", CenterInParens(value, 40));
+    const QString shown = QStringLiteral("（") + value.simplified();
+    for (const auto& [sheet, cell, closing] : {std::tuple{"中間申請", "B111", "E111"}, std::tuple{"完了申請", "D107", "G107"}}) {
+        const xlsx::Sheet& form = book->requireSheet(QString::fromUtf8(sheet));
+        QCOMPARE(ShownText(form.cell(cell).formula, data).value_or("?"), shown);
+        QCOMPARE(form.cell(closing).text, QStringLiteral("）"));
+    }
+}
+
 #include "tst_templatesource.moc"

@@ -32,6 +32,8 @@ private slots:
     void newRowsAndCellsStayInOrder();
     void rowsHideAndShow();
     void rowHeightsMergesAndAlignment();
+    void mergedRangesLookedUp_data();
+    void mergedRangesLookedUp();
     void activeSheetIsTheOnlySelected();
     void recalculateOnOpen();
     void untouchedPartsKeptAndCalcChainDropped();
@@ -252,6 +254,37 @@ void WorkbookLayerTest::rowHeightsMergesAndAlignment()
     QVERIFY(s.wrapsText("C49"));
     QCOMPARE(s.font("C49").name, QStringLiteral("ＭＳ 明朝"));
     QVERIFY(!s.isTopAligned("C50"));
+}
+
+void WorkbookLayerTest::mergedRangesLookedUp_data()
+{
+    // (sheet, cell, the range that holds it): any cell of a range finds it, on any sheet,
+    // before and after a write to the sheet
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("range");
+    QTest::newRow("the first cell") << "確認申請" << "C49" << "C49:H49";
+    QTest::newRow("the last cell") << "確認申請" << "H49" << "C49:H49";
+    QTest::newRow("a cell inside") << "中間申請" << "F100" << "E100:G100";
+    QTest::newRow("a row's last range") << "台帳" << "P62" << "N62:P62";
+    QTest::newRow("across the page") << "記録" << "J1" << "A1:P1";
+    QTest::newRow("a cell of no range") << "台帳" << "A61" << "A61:A61";
+    QTest::newRow("beside a range") << "確認申請" << "B49" << "B49:B49";
+}
+
+void WorkbookLayerTest::mergedRangesLookedUp()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, cell);
+    QFETCH(QString, range);
+    auto book = Workbook::open(m_book);
+    Sheet& s = book->requireSheet(sheet);
+    const CellRef at = CellRef::fromA1(cell);
+    for (int pass = 0; pass < 2; ++pass) {
+        const Sheet::Range found = s.mergedRange(at.row, at.column);
+        QCOMPARE(found.first.toA1() + ':' + found.last.toA1(), range);
+        s.setText(at.row, 30, QStringLiteral("x"));
+    }
 }
 
 void WorkbookLayerTest::activeSheetIsTheOnlySelected()

@@ -60,7 +60,7 @@ The source is a plain text file (UTF-8), one statement a line:
 
 Styles: plain, title, subtitle, label, small, data, head, caption (a column heading, centred),
 input, number (a number, right), text (a value, left), right (a value, right), shrink (a
-value, shrunk to fit its cell), wrap (a
+value, shrunk to fit its cell), fitright (a value, right, shrunk to fit its cell), wrap (a
 value that wraps over the lines it needs: the output raises its rows to them; a wrapping cell
 outside a merge is merged with the empty cells to its right, up to the next cell that holds
 something, a text box, a line of a table or box, or the print area's last column), item (an item name or unit), center (an item name, centred),
@@ -116,6 +116,7 @@ STYLES = {
     "text":     ((MINCHO, 10, False, None), 0, (), "left", False),
     "right":    ((MINCHO, 10, False, None), 0, (), "right", False),
     "shrink":   ((MINCHO, 10, False, None), 0, (), "left", True),
+    "fitright": ((MINCHO, 10, False, None), 0, (), "right", True),
     "wrap":     ((MINCHO, 10, False, None), 0, (), "left", "wrap"),
     "item":     ((MINCHO, 9, False, None), 0, (), None, False),
     "center":   ((MINCHO, 9, False, None), 0, (), "center", False),

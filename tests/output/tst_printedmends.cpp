@@ -1,0 +1,371 @@
+// A project whose values offices type but the realistic book does not hold, printed once by
+// LibreOffice and read back as a reviewer reads the forms: the inspections' progress in its
+// brackets on 中間申請 and 完了申請 with a body's name and a certificate number typed with
+// its 第 and 号, the dwelling's tenure marked on 工事届, amounts of ten digits and more on
+// 台帳 (a row with nothing added or changed), record-book items of 16 to 23 characters,
+// and a supervising office whose name takes the whole line on 監理報告.
+#include "printedbook.h"
+
+#include <QTest>
+
+using printed::Book;
+using printed::Word;
+
+namespace {
+
+namespace typed {
+const QString Body = QStringLiteral("株式会社東京建築確認検査機構");
+const QString Certificate = QStringLiteral("第R08確認建築ＵＨＥＣ０１２３４５号");
+const QString Office = printed::longest::Office; // 30 characters
+const QString Amount = QStringLiteral("1,031,200,000");
+const QString Total = QStringLiteral("1,413,430,000");
+// the most the cost table prints at 7 pt and more: twelve digits (more print whole, smaller)
+const QString Largest = QStringLiteral("999,999,999,999");
+// record-book items: (item, its length)
+const QList<QPair<int, QString>> Items{
+    {0, QStringLiteral("確認申請書提出及び事前協議書提出")},           // 16
+    {1, QStringLiteral("建築基準法第四十三条ただし書き許可申請書提出等")}, // 23
+    {2, QStringLiteral("消防同意及び保健所協議並びに構造適判")},       // 18
+    {45, QStringLiteral("工事監理報告書提出及び工事記録写真の整理")},    // 20
+    {46, QStringLiteral("設計変更に伴う計画変更確認申請書の提出")},      // 19
+};
+} // namespace typed
+
+// The realistic project of one building with the values above.
+QList<printed::Value> mendValues()
+{
+    QList<printed::Value> v = printed::realisticValues(1);
+    const QString stage = printed::texts::InspectedStage;
+    printed::addValues(v, "KANRYOU", 0,
+                       {{"Gou2", typed::Certificate},
+                        {"Kai1", "１"}, {"Kai2", "２"}, {"Kai3", stage}, {"Kai4", "３階床配筋工事"},
+                        {"Kai5", typed::Body}, {"Kai6", typed::Body},
+                        {"Kai7", typed::Certificate}, {"Kai8", typed::Certificate},
+                        {"Kai9", "令和7年11月20日"}, {"Kai10", "令和8年1月15日"},
+                        {"Kai11", "３"}, {"Kai12", "４"}, {"Kai13", stage}, {"Kai14", "４階床配筋工事"},
+                        {"Kai15", "令和8年2月10日"}, {"Kai16", "令和8年3月10日"}});
+    printed::addValues(v, "KOUJI", 0, {{"RiyouKan2", 0}, {"RiyouKan4", 1}});
+    printed::addValues(v, "GAIYOU", 0, {{"Name4", typed::Office}});
+    printed::addValues(v, "GYOUMU", 0,
+                       {{"Yosan1", "1,000,000,000"}, {"Keiy1", ""}, {"Ed1", "31,200,000"}, {"Ttl1", typed::Amount},
+                        {"Yosan2", "60,000,000"}, {"Keiy2", "322,230,000"}, {"Ed2", ""}, {"Ttl2", "382,230,000"},
+                        {"Kou3", "外構工事"}, {"Yosan3", "99,999,999,999"}, {"Keiy3", "99,999,999,999"},
+                        {"Ed3", "99,999,999,999"}, {"Ttl3", typed::Largest}, {"Ttl7", typed::Total}});
+    for (const auto& [item, title] : typed::Items)
+        printed::addValues(v, "StrIntTable", item,
+                           {{"F_STR01", title}, {"F_STR02", "2025"}, {"F_STR03", "4"}, {"F_STR04", "15"},
+                            {"F_STR05", "指定確認検査機関と事前協議"}});
+    return v;
+}
+
+// Outputs a project of one building holding values and prints the workbook (as
+// printed::printBook does for its own projects).
+Book printValues(const QList<printed::Value>& values)
+{
+    Book book;
+    fixture::OutputFixture f(1);
+    ProjectRecord& record = f.ctx().project.record;
+    for (const auto& [one, n] : fixture::allRecords(record))
+        for (const db::Column& c : one->def()->columns)
+            if (c.isText())
+                one->set(c.name, QString());
+    for (const printed::Value& v : values) {
+        db::Record* row = nullptr;
+        if (v.table == QLatin1String("KAIBETU"))
+            row = &record.KaibetuRecords[v.row / 6][v.row % 6];
+        else if (v.table == QLatin1String("TATEMONOBETU"))
+            row = &record.TatemonoBetuRecords[v.row];
+        else if (v.table == QLatin1String("StrIntTable"))
+            row = &record.KirokuboRecords[v.row];
+        else
+            for (const auto& [one, n] : fixture::allRecords(record))
+                if (one->def()->name == v.table)
+                    row = one;
+        if (!row || !row->contains(v.column)) {
+            book.error = QStringLiteral("no column %1 of %2").arg(v.column, v.table);
+            return book;
+        }
+        row->set(v.column, v.value);
+    }
+    f.ctx().project.BuildingCount = 1;
+    Prompt::reset();
+    OutputApplication(f.ctx(), 0);
+    if (!Prompt::asked().isEmpty()) {
+        book.error = QStringLiteral("the output asked: ") + Prompt::last().text;
+        return book;
+    }
+    const QString path = f.ctx().excel.OutputBookPath;
+    QTemporaryDir work;
+    if (!printed::convert(work.filePath(QStringLiteral("profile")), path, QStringLiteral("pdf"), work.path())) {
+        book.error = QStringLiteral("LibreOffice printed nothing");
+        return book;
+    }
+    const QString pdf = work.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".pdf"));
+    if (const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF"); !keep.isEmpty()) {
+        QFile::remove(keep + QStringLiteral("/mends.pdf"));
+        QFile::copy(pdf, keep + QStringLiteral("/mends.pdf"));
+    }
+    book.pages = printed::readPages(pdf);
+    printed::renderPages(pdf, work.path(), book.pages);
+    // each sheet's first page by its title, the sheets printing in tab order
+    int from = 0;
+    QString previous;
+    for (const auto& [sheet, title] : printed::sheetTitles()) {
+        int at = from;
+        while (at < book.pages.size() &&
+               !(printed::squeezed(book.pages[at].text()).contains(printed::squeezed(title)) &&
+                 (sheet != QStringLiteral("確認申請") || !book.pages[at].text().contains(QStringLiteral("計画変更")))))
+            ++at;
+        if (at >= book.pages.size()) {
+            book.error = QStringLiteral("%1 does not print (no page with %2)").arg(sheet, title);
+            return book;
+        }
+        book.first.insert(sheet, at);
+        if (!previous.isEmpty())
+            book.count.insert(previous, at - book.first[previous]);
+        previous = sheet;
+        from = at + 1;
+    }
+    book.count.insert(previous, int(book.pages.size()) - book.first[previous]);
+    return book;
+}
+
+bool noneFound(const QStringList& found)
+{
+    for (const QString& one : found)
+        qWarning("%s", qPrintable(one));
+    return found.isEmpty();
+}
+
+// The words of a page on the line of word (their bottoms within 3 pt), left of it.
+QList<Word> leftOf(const printed::Page& page, const Word& word)
+{
+    QList<Word> out;
+    for (const Word& w : page.words)
+        if (std::abs(w.box.bottom() - word.box.bottom()) < 3 && w.box.right() <= word.box.left() + 1 &&
+            w.box != word.box)
+            out << w;
+    std::sort(out.begin(), out.end(), [](const Word& a, const Word& b) { return a.box.right() < b.box.right(); });
+    return out;
+}
+
+} // namespace
+
+class PrintedMendsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void noLoneBracket_data();
+    void noLoneBracket();
+    void progressInBrackets_data();
+    void progressInBrackets();
+    void amountsPrintWhole();
+    void noUnitWithoutAmount();
+    void recordItemsWhole();
+    void sealApartFromTheOffice();
+    void certificateNumberOnce_data();
+    void certificateNumberOnce();
+    void noWordBelowSevenPoints();
+
+private:
+    Book m_book;
+};
+
+void PrintedMendsTest::initTestCase()
+{
+    if (printed::office().isEmpty())
+        QSKIP("LibreOffice is not installed here (the set-up installs libreoffice-calc-nogui)");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed here (the set-up installs poppler-utils)");
+    m_book = printValues(mendValues());
+    QVERIFY2(m_book.error.isEmpty(), qPrintable(m_book.error));
+}
+
+void PrintedMendsTest::noLoneBracket_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("中間申請") << "中間申請";
+    QTest::newRow("完了申請") << "完了申請";
+    QTest::newRow("工事届") << "工事届";
+}
+
+void PrintedMendsTest::noLoneBracket()
+{
+    // a bracket never stands on a line of its own: no printed line is only brackets, no line
+    // starts with a closing bracket and none ends with an opening one (a column beside it
+    // may print on the same line)
+    QFETCH(QString, sheet);
+    static const QRegularExpression brackets(QStringLiteral("^[（）()]+$"));
+    QStringList lone;
+    for (int page : m_book.pagesOf(sheet)) {
+        const printed::Page& p = m_book.pages[page];
+        const QString where = QStringLiteral("%1 page %2").arg(sheet).arg(page - m_book.first[sheet] + 1);
+        for (const QString& line : p.lines())
+            if (brackets.match(printed::squeezed(line)).hasMatch())
+                lone << QStringLiteral("%1: a line of %2").arg(where, line);
+        for (const Word& w : p.words) {
+            const QString text = printed::squeezed(w.text);
+            if (text.startsWith(u'）') && leftOf(p, w).isEmpty())
+                lone << QStringLiteral("%1: a line starting with %2").arg(where, w.text);
+            if (text.endsWith(u'（')) {
+                bool last = true;
+                for (const Word& other : p.words)
+                    if (std::abs(other.box.bottom() - w.box.bottom()) < 3 && other.box.left() >= w.box.right() - 1 &&
+                        other.box != w.box)
+                        last = false;
+                if (last)
+                    lone << QStringLiteral("%1: a line ending with %2").arg(where, w.text);
+            }
+        }
+    }
+    QVERIFY2(noneFound(lone), qPrintable(QStringLiteral("%1 lone brackets").arg(lone.size())));
+}
+
+void PrintedMendsTest::progressInBrackets_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("value");
+    for (const char* sheet : {"中間申請", "完了申請"})
+        for (const QString& value : {printed::texts::InspectedStage, QStringLiteral("３階床配筋工事"),
+                                     QStringLiteral("令和7年11月20日"), QStringLiteral("令和8年1月15日")})
+            QTest::addRow("%s: %s", sheet, qPrintable(value)) << sheet << value;
+}
+
+void PrintedMendsTest::progressInBrackets()
+{
+    // both columns of the inspections before this one print their values in brackets
+    QFETCH(QString, sheet);
+    QFETCH(QString, value);
+    const QStringList lines = m_book.sheetLines(sheet);
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains("（" + value + "）"); }),
+             qPrintable(QStringLiteral("no （%1） on:\n%2").arg(value, lines.join('\n'))));
+}
+
+void PrintedMendsTest::amountsPrintWhole()
+{
+    // every digit of a large amount prints, with ink
+    const int page = m_book.first.value(QStringLiteral("台帳")) + 1;
+    QVERIFY(m_book.count.value(QStringLiteral("台帳")) == 2);
+    const printed::Page& p = m_book.pages[page];
+    // the totals of the columns as well: every amount with its unit, at 7 pt or more
+    for (const Word& w : p.words)
+        if (w.text.endsWith(u'円'))
+            QVERIFY2(w.box.height() >= 7 * 1.3 - 0.05, qPrintable(QStringLiteral("%1 is %2 high").arg(w.text).arg(w.box.height())));
+    for (const QString& amount : {typed::Amount, typed::Total, typed::Largest}) {
+        const auto found = std::find_if(p.words.cbegin(), p.words.cend(), [&](const Word& w) {
+            return w.text == amount || w.text == amount + QStringLiteral("円");
+        });
+        QVERIFY2(found != p.words.cend(), qPrintable(QStringLiteral("no %1 on:\n%2").arg(amount, p.lines().join('\n'))));
+        QCOMPARE(printed::inklessCharacters(p, *found), QString());
+        // no smaller than 7 pt (pdftotext's box is 1.3 times the size)
+        QVERIFY2(found->box.height() >= 7 * 1.3 - 0.05, qPrintable(QString::number(found->box.height())));
+    }
+}
+
+void PrintedMendsTest::noUnitWithoutAmount()
+{
+    // a 円 of the cost table follows its amount; an empty place prints no unit
+    QStringList lone;
+    for (int page : m_book.pagesOf(QStringLiteral("台帳"))) {
+        const printed::Page& p = m_book.pages[page];
+        for (const Word& w : p.words) {
+            if (w.text != QStringLiteral("円"))
+                continue;
+            const QList<Word> before = leftOf(p, w);
+            if (before.isEmpty() || !before.last().text.back().isDigit() || w.box.left() - before.last().box.right() > 12)
+                lone << QStringLiteral("page %1: a 円 at %2, %3 after %4")
+                            .arg(page - m_book.first["台帳"] + 1)
+                            .arg(w.box.left())
+                            .arg(w.box.top())
+                            .arg(before.isEmpty() ? QStringLiteral("nothing") : before.last().text);
+        }
+    }
+    QVERIFY2(noneFound(lone), qPrintable(QStringLiteral("%1 units without an amount").arg(lone.size())));
+}
+
+void PrintedMendsTest::recordItemsWhole()
+{
+    // each item prints whole, left of its year (the column's rule) and over no other text
+    const QString sheet = QStringLiteral("記録");
+    QCOMPARE(m_book.count.value(sheet), 1);
+    const printed::Page& p = m_book.pages[m_book.first[sheet]];
+    const QStringList lines = m_book.sheetLines(sheet);
+    QStringList wrong;
+    for (const auto& [item, title] : typed::Items) {
+        if (!printed::holdsWrapped(lines, title))
+            wrong << title + " not whole";
+        // the item's pieces: words it holds whole
+        for (const Word& w : p.words) {
+            const QString piece = printed::squeezed(w.text);
+            if (piece.size() < 2 || !title.contains(piece))
+                continue;
+            if (!printed::inklessCharacters(p, w).isEmpty())
+                wrong << QStringLiteral("%1: %2 without ink").arg(w.text, printed::inklessCharacters(p, w));
+            for (const Word& other : p.words) {
+                const QRectF common = w.box.intersected(other.box);
+                if (other.box != w.box && common.width() > 1 && common.height() > 0.3 * w.box.height())
+                    wrong << QStringLiteral("%1 over %2").arg(w.text, other.text);
+            }
+            // the year of the same half, the first word right of the item on its line
+            const double half = p.size.width() / 2;
+            for (const Word& year : p.words)
+                if (year.text == QStringLiteral("2025") && (year.box.left() > half) == (w.box.left() > half) &&
+                    std::abs(year.box.center().y() - w.box.center().y()) < w.box.height() * 3 &&
+                    w.box.right() > year.box.left() - 2)
+                    wrong << QStringLiteral("%1 runs to %2, its year starts at %3").arg(w.text).arg(w.box.right()).arg(year.box.left());
+            if (w.box.height() < 7 * 1.3 - 0.05)
+                wrong << QStringLiteral("%1 is %2 pt high").arg(w.text).arg(w.box.height());
+        }
+    }
+    QVERIFY2(noneFound(wrong), qPrintable(QStringLiteral("%1 faults of the items").arg(wrong.size())));
+}
+
+void PrintedMendsTest::sealApartFromTheOffice()
+{
+    // 印 follows the supervising office's name, never between its pieces
+    const QString text = m_book.text(QStringLiteral("監理報告"), 1);
+    QVERIFY2(text.contains(typed::Office + "印"), qPrintable(text));
+    // at no less than 7 pt
+    const printed::Page& p = m_book.pages[m_book.first[QStringLiteral("監理報告")]];
+    for (const Word& w : p.words)
+        if (w.text.size() > 3 && typed::Office.contains(w.text))
+            QVERIFY2(w.box.height() >= 7 * 1.3 - 0.05, qPrintable(QStringLiteral("%1 is %2 high").arg(w.text).arg(w.box.height())));
+}
+
+void PrintedMendsTest::certificateNumberOnce_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("page");
+    QTest::newRow("監理報告") << "監理報告" << 1;
+    QTest::newRow("台帳") << "台帳" << 2;
+}
+
+void PrintedMendsTest::certificateNumberOnce()
+{
+    // a number typed with its 第 and 号 prints them once
+    QFETCH(QString, sheet);
+    QFETCH(int, page);
+    const QString text = m_book.text(sheet, page);
+    QVERIFY2(text.contains(typed::Certificate), qPrintable(text));
+    QVERIFY2(!text.contains(typed::Certificate + "号") && !text.contains("第" + typed::Certificate), qPrintable(text));
+}
+
+void PrintedMendsTest::noWordBelowSevenPoints()
+{
+    // a value shrunk to its cell or a page made smaller by its grown rows prints no word
+    // below 7 pt (pdftotext's box is 1.3 times the size)
+    QStringList small;
+    for (const QString& sheet : {"工事届", "中間申請", "完了申請", "監理報告", "台帳", "記録"})
+        for (int page : m_book.pagesOf(sheet))
+            for (const Word& w : m_book.pages[page].words)
+                if (w.box.height() < 7 * 1.3 - 0.05)
+                    small << QStringLiteral("%1 page %2: %3 (%4 pt high)")
+                                 .arg(sheet)
+                                 .arg(page - m_book.first[sheet] + 1)
+                                 .arg(w.text)
+                                 .arg(w.box.height(), 0, 'f', 1);
+    QVERIFY2(noneFound(small), qPrintable(QStringLiteral("%1 words below 7 pt").arg(small.size())));
+}
+
+QTEST_MAIN(PrintedMendsTest)
+#include "tst_printedmends.moc"
