@@ -5,6 +5,7 @@
 #include "app/common.h"
 #include "forms/layouttable.h"
 #include "platform/appfolder.h"
+#include "platform/errorlog.h"
 #include "platform/prompt.h"
 #include "platform/safefile.h"
 #include "platform/twips.h"
@@ -245,11 +246,13 @@ void PhotoPage::Command10_Click()
         return;
 
     const QString folder = photoFolder();
+    QString logged; // what failed, in the system's words, for the error log
     if (folder.isEmpty()) {
         tellFailure(QStringLiteral("この物件には写真フォルダがないため、写真を追加できません。"));
         return;
     }
-    if (int madeError = 0; !SafeFile::makeFolder(folder, nullptr, &madeError)) {
+    if (int madeError = 0; !SafeFile::makeFolder(folder, &logged, &madeError)) {
+        LogError(photoerr::CopyFault, logged);
         tellFailure(QStringLiteral("写真フォルダを作成できませんでした。\n%1\n%2")
                         .arg(QDir::toNativeSeparators(folder), SafeFile::reasonText(madeError)));
         return;
@@ -258,7 +261,8 @@ void PhotoPage::Command10_Click()
     const QFileInfo source(chosen);
     QFile in(chosen);
     int readError = 0;
-    if (!SafeFile::openForReading(in, chosen, nullptr, &readError)) {
+    if (!SafeFile::openForReading(in, chosen, &logged, &readError)) {
+        LogError(photoerr::CopyFault, logged);
         tellFailure(QStringLiteral("写真ファイルを読み込めませんでした。\n%1\n%2")
                         .arg(QDir::toNativeSeparators(chosen),
                              SafeFile::reasonText(readError, SafeFile::Access::Read)));
@@ -293,12 +297,16 @@ void PhotoPage::Command10_Click()
     QString why;
     if (!copied) {
         why = readFailed ? QStringLiteral("元の写真ファイルを読み込めません。") : out.reason();
+        logged = readFailed ? QDir::toNativeSeparators(chosen) + QStringLiteral(" を読み込めません: ") + in.errorString()
+                            : out.errorString();
         out.cancel();
     } else if (!out.commit()) {
         copied = false;
         why = out.reason();
+        logged = out.errorString();
     }
     if (!copied) {
+        LogError(photoerr::CopyFault, logged);
         tellFailure(QStringLiteral("写真ファイルをコピーできませんでした。\n%1\n%2")
                         .arg(QDir::toNativeSeparators(target), why));
         return;

@@ -12,6 +12,12 @@
 #include <QStringList>
 #include <QWidget>
 
+namespace photoerr {
+// A picture could not be copied into the photo folder (the folder not made, the picture not
+// read or not written): logged with the system's words.
+constexpr int CopyFault = -214;
+} // namespace photoerr
+
 class QLabel;
 class QPushButton;
 class QTreeWidget;

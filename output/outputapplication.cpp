@@ -186,7 +186,9 @@ bool OpenWorkbookInSpreadsheet(const QString& path, QString* cause, const NotSho
 void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
 {
     const QString templatePath = ApplicationTemplatePath();
-    if (!QFileInfo(templatePath).isFile()) {
+    // Only a missing template is told as missing: anything else in its place (a folder, a
+    // pipe) fails as the template is read, and is told and logged by its cause.
+    if (!QFileInfo::exists(templatePath)) {
         ShowWarning(QStringLiteral("必要とするシステムファイルが存在しません。"), parent);
         return;
     }

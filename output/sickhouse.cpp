@@ -92,7 +92,9 @@ void openSaved(AppContext& ctx, const QString& path, QWidget* parent)
 void createNew(AppContext& ctx, QWidget* parent)
 {
     const QString templatePath = SickHouseTemplatePath();
-    if (!QFileInfo(templatePath).isFile()) {
+    // Only a missing template is told as missing: anything else in its place (a folder, a
+    // pipe) fails as the template is read, and is told and logged by its cause.
+    if (!QFileInfo::exists(templatePath)) {
         ShowWarning(QStringLiteral("必要とするシステムファイルが存在しません。"), parent);
         return;
     }

@@ -5,7 +5,6 @@
 #include <QDesktopServices>
 #include <QWidget>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -96,7 +95,8 @@ struct Way {
 };
 
 // Tries the ways one after the other until one shows the workbook (still runs, or ends
-// well); tells `notShown` when none did. Deletes itself at the end.
+// well); tells `notShown` when none did. Deletes itself when one ended well or none is left;
+// while a program runs it waits for its end.
 class HeardOpening : public QObject {
 public:
     HeardOpening(QList<Way> ways, QStringList tried, QString file, std::function<void(const QString&)> notShown)
@@ -108,12 +108,12 @@ public:
 
     void next()
     {
+        // A spreadsheet program that failed may leave its lock on the workbook it never
+        // showed; the next program, or a later output, would take the book for one in use.
+        // A lock that was there before belongs to a program that has the book open, and stays.
+        if (!m_lockedBefore)
+            QFile::remove(m_lock);
         if (m_ways.isEmpty()) {
-            // A spreadsheet program that failed may leave its lock on the workbook it never
-            // showed; a later opening would take the book for one in use. A lock that was
-            // there before belongs to a program that has the book open, and stays.
-            if (!m_lockedBefore)
-                QFile::remove(m_lock);
             if (m_notShown)
                 m_notShown(QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(m_file)
                            + QStringLiteral(" [") + m_tried.join(QStringLiteral(", ")) + QStringLiteral("]"));
@@ -127,15 +127,17 @@ public:
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
         const QString name = way.name;
-        m_running.start();
         QObject::connect(process, &QProcess::finished, this, [this, process, name](int code, QProcess::ExitStatus status) {
             process->deleteLater();
-            // a program that ran for a while has shown the workbook, however it ended
-            if ((code == 0 && status == QProcess::NormalExit) || m_running.elapsed() > ShownAfterMs) {
+            // A program that ends well has shown the workbook (or handed it to one already
+            // running); one that ends in failure has not, however long it ran: a spreadsheet
+            // program that cannot open a window takes its time before it gives up.
+            if (code == 0 && status == QProcess::NormalExit) {
                 deleteLater(); // shown
                 return;
             }
-            m_tried << QStringLiteral("%1 (ended %2)").arg(name).arg(code);
+            m_tried << (status == QProcess::NormalExit ? QStringLiteral("%1 (ended %2)").arg(name).arg(code)
+                                                       : QStringLiteral("%1 (stopped)").arg(name));
             next();
         });
         QObject::connect(process, &QProcess::errorOccurred, this, [this, process, name](QProcess::ProcessError error) {
@@ -149,9 +151,7 @@ public:
     }
 
 private:
-    static constexpr qint64 ShownAfterMs = 20000;
     QList<Way> m_ways;
-    QElapsedTimer m_running;
     QStringList m_tried;
     QString m_file;
     std::function<void(const QString&)> m_notShown;

@@ -36,9 +36,10 @@ bool OpenInSpreadsheet(const QString& path, QString* cause = nullptr);
 // Opens a workbook like OpenInSpreadsheet, and also hears how what it starts ends: where the
 // desktop's opener or a spreadsheet program started on its own ends in failure (the opener
 // finds no program for the file, a spreadsheet program stops with an error as one without
-// a window does), the next is tried; when none has shown the workbook, `notShown` runs later
-// on this thread with the cause. One that is still running is taken as showing it; nothing
-// started is ever stopped. False, with the cause and without `notShown`, when nothing could
+// a window does, however long it ran first), the lock it left beside the workbook is
+// removed and the next is tried; when none has shown the workbook, `notShown` runs later
+// on this thread with the cause. Only an end without failure counts as shown; one that is
+// still running is waited for; nothing started is ever stopped. False, with the cause and without `notShown`, when nothing could
 // be started at once.
 bool OpenInSpreadsheetHeard(const QString& path, std::function<void(const QString& cause)> notShown,
                             QString* cause = nullptr);

@@ -723,14 +723,53 @@ void Database::ensureSchema()
         }
 }
 
+namespace {
+
+// The columns a table's rows are found by and that every row fills: the AutoId column and
+// each lookup column that keeps no Null (a project part's B_ID, a project's folder FLD, …).
+// A stored table cannot be given one of them: every stored row would hold the same made-up
+// value. (A lookup column that keeps Null, an empty folder slot, is added as empty.)
+QStringList keyColumns(const TableDef& def)
+{
+    QStringList names;
+    for (const Column& c : def.columns)
+        if (c.kind == Kind::AutoId)
+            names << c.name;
+    for (const QStringList& lookup : def.lookups)
+        for (const QString& name : lookup)
+            if (const Column* c = def.column(name); c && !c->keepsNull && !names.contains(c->name))
+                names << c->name;
+    return names;
+}
+
+// Throws, naming the table and the column, when a stored table of the database lacks one of
+// its key columns.
+void checkKeyColumns(const Database& database)
+{
+    for (const TableDef& def : registry()) {
+        if (def.database != database.name() || !database.tableExists(def.name))
+            continue;
+        QStringList stored;
+        for (const Row& r : database.select("PRAGMA table_info(" + quoted(def.name) + ")"))
+            stored << r.text("name").toLower();
+        for (const QString& key : keyColumns(def))
+            if (!stored.contains(key.toLower()))
+                throw DbError(QStringLiteral("テーブル %1 に必要な列 %2 がありません。").arg(def.name, key),
+                              database.path());
+    }
+}
+
+} // namespace
+
 void Database::claimFile()
 {
     const std::optional<Row> mark = selectOne(QStringLiteral("PRAGMA application_id"));
     const qint64 id = mark ? mark->num(QStringLiteral("application_id")) : 0;
+    if (id != ApplicationId && (id != 0 || !holdsOnlyOwnTables()))
+        throw DbError(QStringLiteral("このプログラムのデータベースではありません。"), path());
+    checkKeyColumns(*this);
     if (id == ApplicationId)
         return;
-    if (id != 0 || !holdsOnlyOwnTables())
-        throw DbError(QStringLiteral("このプログラムのデータベースではありません。"), path());
     try {
         exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
     } catch (const DbError&) {

@@ -62,6 +62,19 @@ int openReadable(const QString& path)
     return fd;
 }
 
+// Why the file at path cannot be replaced by a written one: a folder in its place (EISDIR),
+// a pipe, a device or a socket (ENODEV); 0 for a plain file or no file. A rename would put
+// the written file in the place of whatever stands there.
+int notAPlainFile(const QByteArray& path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return 0; // nothing there (or nothing the system shows): the write itself tells
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return S_ISREG(st.st_mode) ? 0 : ENODEV;
+}
+
 } // namespace
 
 void SafeFile::setFaultForTests(Fault fault)
@@ -89,6 +102,8 @@ bool SafeFile::open()
     cancel();
     m_error.clear();
     m_errno = 0;
+    if (const int refused = notAPlainFile(QFile::encodeName(m_path)))
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), refused);
     m_temp = QFile::encodeName(m_path) + ".XXXXXX";
     m_fd = ::mkstemp(m_temp.data());
     if (m_fd < 0) {
@@ -144,8 +159,9 @@ bool SafeFile::commit()
         m_temp.clear();
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     }
-    if (::rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
-        const int error = errno;
+    const QByteArray target = QFile::encodeName(m_path);
+    if (const int refused = notAPlainFile(target); refused || ::rename(m_temp.constData(), target.constData()) != 0) {
+        const int error = refused ? refused : errno;
         ::unlink(m_temp.constData());
         m_temp.clear();
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);

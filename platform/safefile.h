@@ -2,7 +2,8 @@
 // The one way the program writes a file it keeps: the data goes into a temporary file beside
 // the target ("<name>.XXXXXX"), every write, the flush to disk and the close are checked, and
 // only a complete file takes the target's name. On any failure the previous file stays byte
-// for byte and the temporary file is removed.
+// for byte and the temporary file is removed. Only a plain file is replaced: a folder in the
+// target's place fails as EISDIR, a pipe, a device or a socket as ENODEV, and stays.
 //
 // Reading a file the user chose or the program keeps goes through openForReading or
 // readWhole, which keep the system's error number so that the cause can be told.

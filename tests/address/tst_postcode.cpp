@@ -535,7 +535,7 @@ void TestPostcode::convertedTableIsUsedAsIs()
               QByteArray("jQuery_jpostal_callback(\n[[\"_000info\",\"\",\"ver\",\"\",\"\",\"\",\"\",\"ver\",\"\"]]\n)"));
     QProcess py;
     py.start("python3", {source + "/address/postdb/convert_postdb.py", package, app.path("postdb.db")});
-    QVERIFY(py.waitForFinished(60000));
+    QVERIFY(py.waitForFinished(-1));
     QCOMPARE(py.exitCode(), 0);
 
     auto hash = [&] {

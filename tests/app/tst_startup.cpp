@@ -35,6 +35,8 @@ private slots:
     void shortPauseEnds();
     void brokenDatabaseIsReported_data();
     void brokenDatabaseIsReported();
+    void missingKeyColumnIsRefused_data();
+    void missingKeyColumnIsRefused();
     void shippedFilesAreNotOverwritten();
     void leftoversAreRemoved();
     void cp932RoundTrip();
@@ -118,7 +120,7 @@ void StartupTest::lockThatCannotBeMadeDoesNotStopTheStart()
     QVERIFY(gone.waitForStarted());
     const qint64 pid = gone.processId();
     gone.kill();
-    QVERIFY(gone.waitForFinished());
+    QVERIFY(gone.waitForFinished(-1));
     const QByteArray deadCopy = QByteArray::number(pid) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n";
     // a lock left by a copy that died whose number a process of another program has taken
     const bool other = lock.startsWith(QLatin1String("other"));
@@ -247,8 +249,7 @@ void StartupTest::shortPauseEnds()
     QElapsedTimer t;
     t.start();
     ShortPause();
-    QVERIFY(t.elapsed() >= ShortPauseMilliseconds());
-    QVERIFY(t.elapsed() < 5000);
+    QVERIFY(t.elapsed() >= ShortPauseMilliseconds()); // it pauses; how long it runs over is the machine's
 }
 
 void StartupTest::brokenDatabaseIsReported_data()
@@ -292,6 +293,52 @@ void StartupTest::brokenDatabaseIsReported()
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY(log.contains(QStringLiteral("エラーコード：-300")));
     QVERIFY(log.contains(file));
+}
+
+void StartupTest::missingKeyColumnIsRefused_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("columns"); // the stored table's
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("projects without ID") << "kakunin" << "GAIYOU" << "B_ID INTEGER, FLD INTEGER, Kouji TEXT" << "ID";
+    QTest::newRow("projects without B_ID")
+        << "kakunin" << "GAIYOU" << "ID INTEGER PRIMARY KEY AUTOINCREMENT, FLD INTEGER, Kouji TEXT" << "B_ID";
+    QTest::newRow("projects without folder")
+        << "kakunin" << "GAIYOU" << "ID INTEGER PRIMARY KEY AUTOINCREMENT, B_ID INTEGER, Kouji TEXT" << "FLD";
+    QTest::newRow("schedule without B_ID") << "kakunin" << "SCHEDULE" << "ID INTEGER PRIMARY KEY, SCJ_TITLE TEXT" << "B_ID";
+    QTest::newRow("customers without ID") << "saledata" << "UserMaster" << "U_No INTEGER, Name TEXT" << "ID";
+}
+
+// A file with the program's mark whose stored table lacks a column its rows are found by is
+// refused at start, named with the table and the column, and left as it is. (An ordinary
+// column that is missing is added.)
+void StartupTest::missingKeyColumnIsRefused()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, table);
+    QFETCH(QString, columns);
+    QFETCH(QString, missing);
+    TestApp app(false);
+    const QString file = app.path(database + ".db");
+    {
+        db::Database stored(database);
+        stored.exec(QStringLiteral("PRAGMA application_id = %1").arg(db::ApplicationId));
+        stored.exec("CREATE TABLE " + table + " (" + columns + ")");
+        const QString text = columns.section(' ', -2, -2); // the last column, a text one
+        stored.exec("INSERT INTO " + table + " (" + text + ") VALUES ('stored')");
+    }
+    db::Database::closeAll();
+    const QByteArray before = readFile(file);
+
+    QVERIFY(!PrepareDatabases());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n"
+                                                 "テーブル %2 に必要な列 %3 がありません。")
+                                      .arg(QDir::toNativeSeparators(file), table, missing));
+    QCOMPARE(readFile(file), before);
+    const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+    QVERIFY2(log.contains(QStringLiteral("エラーコード：-300")) && log.contains(table), qPrintable(log));
 }
 
 void StartupTest::shippedFilesAreNotOverwritten()

@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -230,6 +231,26 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
     const QByteArray log = readFile(app.path("e-mail.log"));
     QVERIFY(log.contains("-232"));
     QVERIFY2(log.contains("No space left on device"), log.constData());
+
+    // a named pipe under the chosen name: after 上書き はい the pipe stays, and the cause is told
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
+    const QString pipe = app.path("pipe.csv");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Prompt::reset();
+    Prompt::queueFileName(pipe);
+    Prompt::queueAnswer(msg::Yes);
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(Prompt::asked().first().title, QStringLiteral("上書き確認"));
+    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n"
+                                                          "通常のファイルではありません。\n")),
+             qPrintable(Prompt::last().text));
+    QVERIFY(Prompt::last().text.contains(QDir::toNativeSeparators(pipe)));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(QDir(app.folder()).entryList({"pipe.csv.*"}, QDir::Files), QStringList());
+    QVERIFY2(readFile(app.path("e-mail.log")).contains(pipe.toLocal8Bit()), readFile(app.path("e-mail.log")).constData());
     w->close();
 }
 

@@ -121,7 +121,7 @@ inline QList<QList<Word>> pdfWords(const QString& pdf)
 {
     QProcess p;
     p.start("pdftotext", {"-bbox", pdf, "-"});
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     QList<QList<Word>> pages;
     const QRegularExpression page(QStringLiteral("<page[^>]*>(.*?)</page>"),

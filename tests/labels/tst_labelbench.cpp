@@ -57,7 +57,7 @@ private slots:
         }
         QProcess info;
         info.start("pdfinfo", {pdf});
-        info.waitForFinished(30000);
+        info.waitForFinished(-1);
         QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+42\\n")));
         SetPrintTarget(PrintTarget{});
     }

@@ -14,12 +14,13 @@ TLS from the start (with --port, e.g. 465; "PORT 0" is printed when that port ca
 bound); --refuse ADDR answers
 550 to that recipient; --silent accepts connections and never answers; --login USER:PASS
 accepts that login (any other is refused; without --login every AUTH is refused); --delay S
-answers the end of a message only after S seconds.
+answers the end of a message only after S seconds; --hold FILE answers it only once FILE exists.
 """
 import argparse
 import asyncio
 import hashlib
 import json
+import os
 import ssl
 import sys
 from email import policy
@@ -72,6 +73,8 @@ class Handler:
     async def handle_DATA(self, server, session, envelope):
         if self.args.delay:
             await asyncio.sleep(self.args.delay)
+        while self.args.hold and not os.path.exists(self.args.hold):
+            await asyncio.sleep(0.02)
         record = {"kind": "message", "mail_from": envelope.mail_from,
                   "rcpt_tos": envelope.rcpt_tos,
                   "tls": server.transport.get_extra_info("ssl_object") is not None,
@@ -150,6 +153,7 @@ async def main():
     p.add_argument("--silent", action="store_true")
     p.add_argument("--login")
     p.add_argument("--delay", type=float, default=0)
+    p.add_argument("--hold")
     args = p.parse_args()
 
     loop = asyncio.get_running_loop()

@@ -20,7 +20,7 @@ public:
     ~SmtpTestServer() { stop(); }
 
     // Starts the server with the script's options (--starttls, --refuse, --silent,
-    // --login ...); false when it did not come up within a few seconds.
+    // --login, --hold ...); false when it ended without coming up.
     bool start(const QStringList& options = {})
     {
         m_out = m_dir.filePath(QStringLiteral("received-%1.jsonl").arg(++m_runs));
@@ -28,11 +28,9 @@ public:
         args += options;
         m_proc.setProcessChannelMode(QProcess::SeparateChannels);
         m_proc.start(QStringLiteral("/usr/bin/python3"), args);
-        if (!m_proc.waitForStarted(5000))
+        if (!m_proc.waitForStarted(-1))
             return false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
+        for (;;) { // as long as a busy machine takes to start it
             if (m_proc.canReadLine() || m_proc.waitForReadyRead(200)) {
                 const QByteArray line = m_proc.readLine().trimmed();
                 if (line.startsWith("PORT ")) {
@@ -149,7 +147,7 @@ private:
     {
         QProcess p;
         p.start(QStringLiteral("openssl"), args);
-        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
             qWarning("openssl %s: %s", qPrintable(args.join(' ')),
                      p.readAllStandardError().constData());
             return false;

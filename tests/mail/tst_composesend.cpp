@@ -268,7 +268,10 @@ void ComposeSendTest::slowServerLeavesTheProgramAlive()
 {
     TestApp app;
     SmtpTestServer server;
-    QVERIFY(server.start({"--delay", "3"}));
+    // the server answers the message only when the test lets it
+    QTemporaryDir hold;
+    const QString answer = hold.filePath("answer");
+    QVERIFY(server.start({"--hold", answer}));
     addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
     QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
     QVERIFY(active(w));
@@ -280,12 +283,12 @@ void ComposeSendTest::slowServerLeavesTheProgramAlive()
     QSignalSpy done(w.data(), &WriteForm::sendFinished);
     press(w, "SendBtn");
     QVERIFY(w->isSending());
-    QTest::qWait(1000);
+    // the program keeps running its events while the server keeps it waiting
+    QTRY_VERIFY(ticks >= 5);
     QCOMPARE(done.count(), 0);
     QCOMPARE(w->cursor().shape(), Qt::WaitCursor);
     QCOMPARE(body(w)->cursor().shape(), Qt::WaitCursor);
     QCOMPARE(w->findChild<QStatusBar*>("StatusBar1")->currentMessage(), QStringLiteral("送信中…"));
-    QVERIFY(ticks >= 5);
     // no input meanwhile: a second 送信, typing, 中止 and the close box change nothing
     press(w, "SendBtn");
     typeText(box(w, "SubjectText"), "x");
@@ -294,9 +297,10 @@ void ComposeSendTest::slowServerLeavesTheProgramAlive()
     QVERIFY(w && w->isVisible());
     QCOMPARE(box(w, "SubjectText")->text(), QString());
 
-    QVERIFY(done.wait(15000));
-    QCOMPARE(server.waitFor("message", 1).size(), 1);
-    QTest::qWait(300);
+    writeFile(answer, "");
+    QTRY_COMPARE(done.count(), 1);
+    // the connection has ended: one message came over it
+    QTRY_COMPARE(server.records("session").size(), 1);
     QCOMPARE(server.records("message").size(), 1);
     QCOMPARE(sentRows().size(), 1);
     QTRY_VERIFY(w.isNull());

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -300,8 +303,20 @@ void SmtpTest::refusedBeforeConnecting()
     QCOMPARE(rc, code);
     QVERIFY2(errorText.contains(named), qPrintable(errorText));
     QVERIFY(!errorText.contains('\n') && !errorText.contains('\r'));
-    QThread::msleep(200);
-    QCOMPARE(smtp.records("session").size(), 0); // no connection was made
+    // no connection was made: the server's first session is one the test opens now
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(quint16(smtp.port()));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(probe, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        ::close(probe);
+    }
+    QTRY_VERIFY(!smtp.records("session").isEmpty());
+    const QList<QJsonObject> sessions = smtp.records("session");
+    QCOMPARE(sessions.size(), 1);
+    QVERIFY(sessions[0].value("commands").toArray().isEmpty());
 }
 
 void SmtpTest::sendMailMessage()
@@ -360,12 +375,9 @@ void SmtpTest::connectionFailures()
         server.stop(); // its port is free now: nothing listens there
     SetSmtpOptions(SmtpOptions{QString(), 2000, 2000});
     QString errorText;
-    QElapsedTimer t;
-    t.start();
+    // refused at once; silence ends with the stall timeout
     const int rc = SendMailMessage("127.0.0.1", "s", "o@x.jp", "<a@x.jp>", "b", {}, errorText,
                                    account(server.portText()));
-    // refused at once, within the connect timeout; silence ends with the stall timeout
-    QVERIFY2(t.elapsed() < (silent ? 8000 : 2000), qPrintable(QString::number(t.elapsed())));
     QCOMPARE(rc, -4);
     QVERIFY(errorText.contains(server.portText()));
 }

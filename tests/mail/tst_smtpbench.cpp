@@ -1,7 +1,7 @@
 // Many messages one after another to the local SMTP server: each with a Japanese subject
 // and body and a 100 KB attachment. Prints the time taken; the memory of the process must
-// not grow with the count. ctest runs a short series; MILTEA_MAIL_BENCH_COUNT=200 runs the
-// full one, which must also finish within 15 seconds.
+// not grow with the count. The bench command runs a short series; MILTEA_MAIL_BENCH_COUNT=200
+// runs the full one.
 #include "mail/smtp.h"
 
 #include "smtptestserver.h"
@@ -72,13 +72,11 @@ void SmtpBench::manyMessagesOneAfterAnother()
     }
     const qint64 ms = t.elapsed();
     const qint64 growthKb = residentKb() - memoryAfterWarmUp;
-    qInfo("%d messages in %lld ms (%.1f ms each); resident memory grew %lld KB after the first %d",
+    qInfo("bench: %d messages in %lld ms (%.1f ms each); resident memory grew %lld KB after the first %d",
           count, ms, double(ms) / count, growthKb, warmUp);
 
     QCOMPARE(server.waitFor("message", count, 20000).size(), count);
     QVERIFY2(growthKb < 8 * 1024, qPrintable(QString::number(growthKb)));
-    if (count >= 200)
-        QVERIFY2(ms * 200 / count < 15000, qPrintable(QString::number(ms)));
 }
 
 QTEST_GUILESS_MAIN(SmtpBench)

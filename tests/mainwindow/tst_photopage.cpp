@@ -3,6 +3,7 @@
 
 #include "mainwindow/menuform.h"
 #include "mainwindow/photopage.h"
+#include "platform/cp932.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/safefile.h"
@@ -18,6 +19,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
+
+#include <tuple>
 
 namespace {
 
@@ -393,6 +398,14 @@ void PhotoPageTest::addPictureFailuresAreTold()
     const QString source = app.path("camera/IMG_002.jpg");
     writePicture(source, 30, 30);
     Page page(app);
+    // each failure is told to the user and logged with the system's words
+    qsizetype logged = 0;
+    const auto loggedLine = [&] {
+        const QStringList lines = cp932::decode(readFile(app.path("e-mail.log"))).split("\r\n", Qt::SkipEmptyParts);
+        const QString line = lines.size() > logged ? lines.last() : QString();
+        logged = lines.size();
+        return line;
+    };
 
     // no photo folder for the project
     loadProject(app, QString());
@@ -409,27 +422,51 @@ void PhotoPageTest::addPictureFailuresAreTold()
     click(page, "Command10");
     QCOMPARE(Prompt::last().text, QStringLiteral("写真フォルダを作成できませんでした。\n%1\n同じ名前のファイルがあります。")
                                       .arg(QDir::toNativeSeparators(app.path("PHOTOFLD9"))));
+    QString line = loggedLine();
+    QVERIFY2(line.contains(QStringLiteral("エラーコード：-214")) && line.contains("PHOTOFLD9") && line.contains("File exists"),
+             qPrintable(line));
 
-    // the chosen file is gone
+    // the chosen file is gone, or is a pipe
     loadProject(app, "PHOTOFLD1");
-    Prompt::queueFileName(app.path("camera/none.jpg"));
-    click(page, "Command10");
-    QCOMPARE(Prompt::last().text, QStringLiteral("写真ファイルを読み込めませんでした。\n%1\nファイルがありません。")
-                                      .arg(QDir::toNativeSeparators(app.path("camera/none.jpg"))));
+    for (const auto& [name, cause, words] :
+         {std::tuple{"camera/none.jpg", QStringLiteral("ファイルがありません。"), "No such file or directory"},
+          std::tuple{"camera/pipe.jpg", QStringLiteral("通常のファイルではありません。"), "No such device"}}) {
+        if (QByteArray(name) == "camera/pipe.jpg")
+            QCOMPARE(::mkfifo(QFile::encodeName(app.path(name)).constData(), 0600), 0);
+        Prompt::queueFileName(app.path(name));
+        click(page, "Command10");
+        QCOMPARE(Prompt::last().text, QStringLiteral("写真ファイルを読み込めませんでした。\n%1\n%2")
+                                          .arg(QDir::toNativeSeparators(app.path(name)), cause));
+        line = loggedLine();
+        QVERIFY2(line.contains(QStringLiteral("エラーコード：-214")) && line.contains(name) && line.contains(words),
+                 qPrintable(line));
+    }
 
-    // the copy cannot be written: a folder holds the picture's name
+    // the copy cannot be written: a folder or a pipe holds the picture's name
+    const QString copyFailed = QStringLiteral("写真ファイルをコピーできませんでした。\n%1\n")
+                                   .arg(QDir::toNativeSeparators(app.path("PHOTOFLD1/IMG_002.jpg")));
     QDir().mkpath(app.path("PHOTOFLD1/IMG_002.jpg"));
     Prompt::queueFileName(source);
     Prompt::queueAnswer(msg::Yes);
     click(page, "Command10");
-    const QString copyFailed = QStringLiteral("写真ファイルをコピーできませんでした。\n%1\n")
-                                   .arg(QDir::toNativeSeparators(app.path("PHOTOFLD1/IMG_002.jpg")));
     QCOMPARE(Prompt::last().text, copyFailed + QStringLiteral("同じ名前のフォルダがあります。"));
     QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
     QVERIFY(QFileInfo(app.path("PHOTOFLD1/IMG_002.jpg")).isDir());
+    line = loggedLine();
+    QVERIFY2(line.contains(QStringLiteral("エラーコード：-214")) && line.contains("Is a directory"), qPrintable(line));
+    QDir(app.path("PHOTOFLD1/IMG_002.jpg")).removeRecursively();
+    QCOMPARE(::mkfifo(QFile::encodeName(app.path("PHOTOFLD1/IMG_002.jpg")).constData(), 0600), 0);
+    Prompt::queueFileName(source);
+    Prompt::queueAnswer(msg::Yes);
+    click(page, "Command10");
+    QCOMPARE(Prompt::last().text, copyFailed + QStringLiteral("通常のファイルではありません。"));
+    struct stat st {};
+    QVERIFY(::lstat(QFile::encodeName(app.path("PHOTOFLD1/IMG_002.jpg")).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    line = loggedLine();
+    QVERIFY2(line.contains(QStringLiteral("エラーコード：-214")) && line.contains("No such device"), qPrintable(line));
+    QFile::remove(app.path("PHOTOFLD1/IMG_002.jpg"));
 
     // the disk is full
-    QDir(app.path("PHOTOFLD1/IMG_002.jpg")).removeRecursively();
     SafeFile::setFaultForTests(SafeFile::Fault::Write);
     Prompt::queueFileName(source);
     click(page, "Command10");
@@ -437,6 +474,9 @@ void PhotoPageTest::addPictureFailuresAreTold()
     QCOMPARE(Prompt::last().text, copyFailed + QStringLiteral("ディスクの空き容量が足りません。"));
     QVERIFY(!QFileInfo::exists(app.path("PHOTOFLD1/IMG_002.jpg")));
     QCOMPARE(QDir(app.path("PHOTOFLD1")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    line = loggedLine();
+    QVERIFY2(line.contains(QStringLiteral("エラーコード：-214")) && line.contains("No space left on device"),
+             qPrintable(line));
 }
 
 void PhotoPageTest::addPictureAlreadyInFolder()

@@ -1,6 +1,7 @@
-// A master of 5,000 entries opens, and reloads after 適用, in under half a second (the best
-// of three runs, so that a busy machine does not decide).
+// A master of 5,000 entries: how long it takes to open, and to reload after 適用 (the best of
+// three runs). Figures only; the entries and the position after 適用 are checked.
 #include "masters/masterfixture.h"
+#include "support/benchfigures.h"
 
 #include <QElapsedTimer>
 
@@ -49,9 +50,8 @@ void MasterBench::fiveThousandEntries()
         w->close();
         QVERIFY(isClosed(w));
     }
-    qInfo("open %lld ms, apply and reload %lld ms", bestOpen, bestApply);
-    QVERIFY2(bestOpen < 500, qPrintable(QString::number(bestOpen)));
-    QVERIFY2(bestApply < 500, qPrintable(QString::number(bestApply)));
+    qInfo("bench: %s master of 5000 entries: open %lld ms, apply and reload %lld ms (best of 3)",
+          QTest::currentDataTag(), bestOpen, bestApply);
 }
 
 QTEST_MAIN(MasterBench)

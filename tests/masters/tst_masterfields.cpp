@@ -503,7 +503,7 @@ void MasterFieldsTest::phoneToFax()
     other.show();
     QApplication::setActiveWindow(&other);
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // whatever the focus change posted
     QCOMPARE(edit(w, fax)->text(), faxBefore);
     other.hide();
     QApplication::setActiveWindow(w);

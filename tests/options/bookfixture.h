@@ -30,7 +30,7 @@ inline bool zipFolder(const QString& folder, const QString& xlsx)
                               "    for n in names:\n"
                               "        z.write(os.path.join(root,n),n)\n",
                               folder, xlsx});
-    return p.waitForFinished(30000) && p.exitCode() == 0;
+    return p.waitForFinished(-1) && p.exitCode() == 0;
 }
 
 inline const char* drawingNamespaces()

@@ -360,7 +360,7 @@ void TemplateFormatTest::stopsAndLeavesTheTemplate()
                                   "    [z.writestr(k,v) for k,v in parts.items()]\n"
                                   "sys.exit(0 if hit else 1)\n",
                                   tmpl, edit[0], edit[1], edit[2]});
-        QVERIFY(p.waitForFinished() && p.exitCode() == 0);
+        QVERIFY(p.waitForFinished(-1) && p.exitCode() == 0);
     }
     if (locked)
         writeFile(app.path(".~lock.確認申請.xlsx#"), "lock");
@@ -504,7 +504,7 @@ void TemplateFormatTest::libreOfficeReadsTheFormatting()
         QProcess office;
         office.start(m_office, {"-env:UserInstallation=" + QUrl::fromLocalFile(app.path("profile")).toString(),
                                 "--headless", "--convert-to", format, "--outdir", out, path});
-        return office.waitForFinished(180000) && QFile::exists(QDir(out).filePath("small." + format));
+        return office.waitForFinished(-1) && QFile::exists(QDir(out).filePath("small." + format));
     };
     QVERIFY(convert("pdf", app.path("pdf")));
     QVERIFY(convert("xlsx", app.path("round")));

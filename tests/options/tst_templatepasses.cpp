@@ -312,10 +312,10 @@ void TemplatePassesTest::printedTextsStayTheSame()
         QProcess p;
         p.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(app.path("profile")).toString(),
                          "--headless", "--convert-to", "pdf", "--outdir", app.path("pdf"), copy});
-        p.waitForFinished(300000);
+        p.waitForFinished(-1);
         QProcess text;
         text.start(pdftotext, {"-layout", app.path("pdf/" + name + ".pdf"), "-"});
-        text.waitForFinished(60000);
+        text.waitForFinished(-1);
         // the texts page by page, whatever the spacing a font of another width gives them
         QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
         for (QString& page : pages)

@@ -106,7 +106,7 @@ void BuildingCellsTest::initTestCase()
     make.start(probe::python(),
                {QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath("tools/template/make_template.py"), src,
                 m_countTemplate});
-    QVERIFY(make.waitForFinished(30000));
+    QVERIFY(make.waitForFinished(-1));
     QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
 }
 

@@ -15,6 +15,8 @@
 
 #include <QTest>
 
+#include <sys/stat.h>
+
 using fixture::OutputFixture;
 
 namespace {
@@ -43,7 +45,7 @@ bool rewritePart(const QString& path, const QString& part, const QByteArray& fro
                               "zout.close()\n"
                               "shutil.move(src + '.new', src)\n",
                               path, part, QString::fromUtf8(from), QString::fromUtf8(to)});
-    return p.waitForFinished(30000) && p.exitCode() == 0;
+    return p.waitForFinished(-1) && p.exitCode() == 0;
 }
 
 } // namespace
@@ -207,6 +209,9 @@ void OutputApplicationTest::failureWritesNothing_data()
     QTest::newRow("template cannot be read") << "unreadable" << 0 << "Permission denied";
     // the system's memory file fails on its first read as a failing disk does
     QTest::newRow("template read fails") << "failingRead" << 0 << "Input/output error";
+    // something that is not a file in the template's place: not told as missing
+    QTest::newRow("a pipe in the template's place") << "templatePipe" << 0 << "No such device";
+    QTest::newRow("a folder in the template's place") << "templateFolder" << 0 << "Is a directory";
 }
 
 void OutputApplicationTest::failureWritesNothing()
@@ -229,6 +234,10 @@ void OutputApplicationTest::failureWritesNothing()
         QSKIP("a file without read permission is read all the same here (as root)");
     else if (fault == "failingRead")
         QVERIFY(QFile::remove(tmpl) && QFile::link("/proc/self/mem", tmpl));
+    else if (fault == "templatePipe")
+        QVERIFY(QFile::remove(tmpl) && ::mkfifo(QFile::encodeName(tmpl).constData(), 0600) == 0);
+    else if (fault == "templateFolder")
+        QVERIFY(QFile::remove(tmpl) && QDir().mkpath(tmpl + "/inside"));
     else if (fault == "opener")
         SetWorkbookOpener([](const QString& path, QString* why) {
             *why = "表計算ソフトで開けません: " + path;
@@ -257,7 +266,13 @@ void OutputApplicationTest::failureWritesNothing()
         expected = WorkbookNotReadText(tmpl, EACCES);
     else if (fault == "failingRead")
         expected = WorkbookNotReadText(tmpl, EIO);
+    else if (fault == "templatePipe")
+        expected = WorkbookNotReadText(tmpl, ENODEV);
+    else if (fault == "templateFolder")
+        expected = WorkbookNotReadText(tmpl, EISDIR);
     QCOMPARE(Prompt::last().text, expected);
+    if (fault == "templatePipe")
+        QVERIFY(expected.contains(QStringLiteral("通常のファイルではありません。")));
     if (fault == "failingRead")
         QVERIFY(expected.contains(QStringLiteral("ディスクを読み書きできません。")));
     if (fault == "full")

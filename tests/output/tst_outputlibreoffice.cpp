@@ -160,7 +160,7 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, Project project)
     auto run = [](const QString& program, const QStringList& args) {
         QProcess p;
         p.start(program, args);
-        p.waitForFinished(60000);
+        p.waitForFinished(-1);
         return QString::fromUtf8(p.readAllStandardOutput());
     };
     out.pages = run(m_pdftotext, {pdf, "-"}).split(u'\f');

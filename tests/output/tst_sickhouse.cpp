@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using fixture::OutputFixture;
 using probe::makeTemplate;
 
@@ -261,6 +263,8 @@ void SickHouseTest::newWorkbookFailures_data()
     QTest::newRow("template without the sheet") << "noSheet";
     QTest::newRow("template cannot be read") << "unreadable";
     QTest::newRow("template read fails") << "failingRead";
+    QTest::newRow("a pipe in the template's place") << "templatePipe";
+    QTest::newRow("a folder in the template's place") << "templateFolder";
     QTest::newRow("SHIC is a file") << "shicFile";
     QTest::newRow("the disk is full") << "diskFull";
     QTest::newRow("no program shows it") << "noOpener";
@@ -284,6 +288,10 @@ void SickHouseTest::newWorkbookFailures()
     } else if (fault == "failingRead") {
         // the system's memory file fails on its first read as a failing disk does
         QVERIFY(QFile::remove(tmpl) && QFile::link("/proc/self/mem", tmpl));
+    } else if (fault == "templatePipe") {
+        QVERIFY(QFile::remove(tmpl) && ::mkfifo(QFile::encodeName(tmpl).constData(), 0600) == 0);
+    } else if (fault == "templateFolder") {
+        QVERIFY(QFile::remove(tmpl) && QDir().mkpath(tmpl + "/inside"));
     } else if (fault == "shicFile") {
         writeFile(s.shic(), "a file in the folder's place");
     } else if (fault == "diskFull") {
@@ -322,7 +330,7 @@ void SickHouseTest::newWorkbookFailures()
         return;
     }
     // the file or folder is named with the cause; nothing is left behind
-    const bool reading = fault == "unreadable" || fault == "failingRead";
+    const bool reading = fault == "unreadable" || fault == "failingRead" || fault.startsWith("template");
     const QString named = fault == "shicFile" ? s.shic() : reading ? tmpl : first;
     QVERIFY2(told.text.contains(QDir::toNativeSeparators(named)), qPrintable(told.text));
     QVERIFY2(told.text.count('\n') >= 2, qPrintable(told.text));
@@ -330,11 +338,13 @@ void SickHouseTest::newWorkbookFailures()
     if (fault == "diskFull")
         QVERIFY2(told.text.endsWith(QStringLiteral("ディスクの空き容量が足りません。")), qPrintable(told.text));
     if (reading) { // the cause in Japanese, the system's words in the log
-        const bool denied = fault == "unreadable";
-        QVERIFY2(told.text.endsWith(denied ? QStringLiteral("\n読み込む権限がありません。")
-                                           : QStringLiteral("\nディスクを読み書きできません。")),
-                 qPrintable(told.text));
-        QVERIFY2(log.contains(denied ? "Permission denied" : "Input/output error"), qPrintable(log));
+        const QHash<QString, QPair<QString, QString>> causes{
+            {"unreadable", {QStringLiteral("読み込む権限がありません。"), "Permission denied"}},
+            {"failingRead", {QStringLiteral("ディスクを読み書きできません。"), "Input/output error"}},
+            {"templatePipe", {QStringLiteral("通常のファイルではありません。"), "No such device"}},
+            {"templateFolder", {QStringLiteral("同じ名前のフォルダがあります。"), "Is a directory"}}};
+        QVERIFY2(told.text.endsWith('\n' + causes[fault].first), qPrintable(told.text));
+        QVERIFY2(log.contains(causes[fault].second), qPrintable(log));
     }
     if (fault == "junk") { // in Japanese, the library's words in the log
         QVERIFY2(told.text.endsWith(QStringLiteral(" はブックではないか、壊れています。")), qPrintable(told.text));
@@ -457,12 +467,12 @@ void SickHouseTest::newWorkbookReadsInASpreadsheetProgram()
     QProcess convert;
     convert.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(),
                            "--headless", "--convert-to", "pdf", "--outdir", work.path(), book});
-    QVERIFY(convert.waitForFinished(180000));
+    QVERIFY(convert.waitForFinished(-1));
     const QString pdf = work.filePath("シックハウス基準001.pdf");
     QVERIFY2(QFile::exists(pdf), convert.readAllStandardError().constData());
     QProcess text;
     text.start(pdftotext, {pdf, "-"});
-    QVERIFY(text.waitForFinished(60000));
+    QVERIFY(text.waitForFinished(-1));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     for (const QString& expected : {QStringLiteral("シックハウス対策チェックシート"), kTodayText,
                                     s.ctx().project.LoadedPaneValues.text("Buken"), gaiyouText(s.ctx(), "Name1"),
@@ -474,7 +484,7 @@ void SickHouseTest::newWorkbookReadsInASpreadsheetProgram()
     // alone
     QProcess layout;
     layout.start(pdftotext, {"-layout", pdf, "-"});
-    QVERIFY(layout.waitForFinished(60000));
+    QVERIFY(layout.waitForFinished(-1));
     QStringList room, empty;
     for (const QString& line : QString::fromUtf8(layout.readAllStandardOutput()).split(u'\n')) {
         const QStringList words = line.split(QRegularExpression(QStringLiteral("[\\s\\x{3000}]+")), Qt::SkipEmptyParts);

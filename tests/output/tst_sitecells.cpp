@@ -294,7 +294,7 @@ void SiteCellsTest::spreadsheetReadsTheLinesAsWritten()
     p.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(), "--headless",
                      "--convert-to", QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,%1").arg(position),
                      "--outdir", work.path(), f.ctx().excel.OutputBookPath});
-    QVERIFY(p.waitForFinished(180000));
+    QVERIFY(p.waitForFinished(-1));
     // a sheet exported alone is written as NAME-SHEET.csv
     QFile csv(work.filePath(QFileInfo(f.ctx().excel.OutputBookPath).completeBaseName() + "-" + cellmap::DataSheetName
                             + ".csv"));

@@ -27,7 +27,7 @@ bool buildTemplate(const QString& source, const QString& output, QString* errors
 {
     QProcess p;
     p.start(probe::python(), {sourceFile("tools/template/make_template.py"), source, output});
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(-1))
         return false;
     if (errors)
         *errors = QString::fromUtf8(p.readAllStandardError());

@@ -32,7 +32,7 @@ inline QString makeTemplate(const QString& folder, const QString& source)
     QProcess p;
     p.start(python(), {QDir(qEnvironmentVariable("MILTEA_SOURCE_DIR")).filePath("tools/template/make_template.py"),
                               src, out});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         qWarning("%s", p.readAllStandardError().constData());
     return out;
 }
@@ -55,7 +55,7 @@ inline const QMap<QString, QByteArray>& unpacked(const QString& xlsxPath)
                        "for n in z.namelist():\n"
                        "    print(base64.b64encode(n.encode()).decode(), base64.b64encode(z.read(n)).decode())\n",
                        xlsxPath});
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     QMap<QString, QByteArray> parts;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.trimmed().split(' ');
@@ -233,7 +233,7 @@ inline bool addForeignParts(const QString& path)
         "zout.close()\n"
         "shutil.move(tmp, src)\n"
         , path});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace probe

@@ -318,7 +318,7 @@ void DatabaseTest::tableDeclaredTwiceFails()
     env.insert("MILTEA_DECLARE_TWICE", "1");
     twice.setProcessEnvironment(env);
     twice.start(QCoreApplication::applicationFilePath(), {"boundParametersKeepText"});
-    QVERIFY(twice.waitForFinished(60000));
+    QVERIFY(twice.waitForFinished(-1));
     QVERIFY(twice.exitStatus() == QProcess::CrashExit || twice.exitCode() != 0);
     const QString told = QString::fromLocal8Bit(twice.readAllStandardError());
     QVERIFY2(told.contains("testsample of kakunin is declared twice"), qPrintable(told));

@@ -34,7 +34,7 @@ QString pdfFonts(const QString& pdf)
 {
     QProcess p;
     p.start("pdffonts", {pdf});
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(-1))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }

@@ -25,6 +25,8 @@ private slots:
     void failureKeepsPrevious();
     void readFailuresTellTheCause_data();
     void readFailuresTellTheCause();
+    void onlyAPlainFileIsReplaced_data();
+    void onlyAPlainFileIsReplaced();
     void makesFoldersOrTellsTheCause();
 };
 
@@ -62,47 +64,56 @@ void SafeFileTest::failureKeepsPrevious_data()
     }
 }
 
+namespace {
+
+// One of the writers that put their file in place through SafeFile, writing `path` of the
+// application folder: a plain file, the application workbook, the record-book titles.
+// Returns the cause of a failure ("" when none).
+std::function<QString()> writerOf(const QString& what, TestApp& app, QString* path)
+{
+    if (what == "file") {
+        *path = app.path("plain.bin");
+        return [p = *path] {
+            QString cause;
+            return SafeFile::writeWhole(p, QByteArray(100, 'x'), &cause) ? QString() : cause;
+        };
+    }
+    if (what == "workbook") {
+        *path = app.path(QStringLiteral("確認申請書.xlsx"));
+        const QString tmpl = qEnvironmentVariable("MILTEA_BIN_DIR") + QStringLiteral("/確認申請.xlsx");
+        return [p = *path, tmpl] {
+            try {
+                xlsx::Workbook::open(tmpl)->save(p);
+            } catch (const xlsx::Error& e) {
+                return e.message();
+            }
+            return QString();
+        };
+    }
+    *path = KirokuboTitlesPath();
+    return [] {
+        QList<db::Record> items(project::RecordBookItems,
+                                db::Record(db::table(project::RecordBookDatabase, project::RecordBookTable)));
+        items[0].set("F_STR01", QStringLiteral("新しい題"));
+        try {
+            SaveKirokuboTitles(items);
+        } catch (const TitleFileError& e) {
+            // told in the user's words, logged in the system's
+            return e.cause() + QLatin1Char('\n') + e.logText();
+        }
+        return QString();
+    };
+}
+
+} // namespace
+
 void SafeFileTest::failureKeepsPrevious()
 {
     QFETCH(QString, what);
     QFETCH(int, fault);
     TestApp app;
     QString path;
-    std::function<QString()> save; // returns the cause of the failure ("" when none)
-    if (what == "file") {
-        path = app.path("plain.bin");
-        save = [&] {
-            QString cause;
-            return SafeFile::writeWhole(path, QByteArray(100, 'x'), &cause) ? QString() : cause;
-        };
-    } else if (what == "workbook") {
-        path = app.path(QStringLiteral("確認申請書.xlsx"));
-        const QString tmpl = qEnvironmentVariable("MILTEA_BIN_DIR") + QStringLiteral("/確認申請.xlsx");
-        save = [&, tmpl] {
-            try {
-                xlsx::Workbook::open(tmpl)->save(path);
-            } catch (const xlsx::Error& e) {
-                return e.message();
-            }
-            return QString();
-        };
-    } else {
-        path = KirokuboTitlesPath();
-        save = [&] {
-            QList<db::Record> items(project::RecordBookItems,
-                                    db::Record(db::table(project::RecordBookDatabase,
-                                                         project::RecordBookTable)));
-            items[0].set("F_STR01", QStringLiteral("新しい題"));
-            try {
-                SaveKirokuboTitles(items);
-            } catch (const TitleFileError& e) {
-                // told in the user's words, logged in the system's
-                return e.cause().contains(QStringLiteral("ディスクの空き容量が足りません。")) ? e.logText()
-                                                                                              : e.cause();
-            }
-            return QString();
-        };
-    }
+    const std::function<QString()> save = writerOf(what, app, &path);
     QByteArray previous;
     for (int i = 0; i < 20000; ++i) // larger than any write buffer
         previous += QByteArray::number(i) + '\n';
@@ -177,6 +188,52 @@ void SafeFileTest::readFailuresTellTheCause()
         QCOMPARE(e.cause(), cause);
         QVERIFY2(e.message().endsWith(systemWords), qPrintable(e.message()));
     }
+}
+
+void SafeFileTest::onlyAPlainFileIsReplaced_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("inPlace");
+    QTest::addColumn<QString>("cause");
+    for (const char* what : {"file", "workbook", "titles"}) {
+        QTest::addRow("%s, a pipe in its place", what) << what << "pipe" << QStringLiteral("通常のファイルではありません。");
+        QTest::addRow("%s, a folder in its place", what) << what << "folder" << QStringLiteral("同じ名前のフォルダがあります。");
+    }
+}
+
+// A writer puts its file only in the place of a plain file: a pipe or a folder under the
+// file's name stays as it is, and the failure is told by its cause, with the system's words
+// for the log.
+void SafeFileTest::onlyAPlainFileIsReplaced()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, inPlace);
+    QFETCH(QString, cause);
+    TestApp app;
+    QString path;
+    const std::function<QString()> save = writerOf(what, app, &path);
+    const QByteArray name = QFile::encodeName(path);
+    if (inPlace == "pipe")
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(path + "/inside"));
+    const QStringList before = filesIn(QFileInfo(path).absolutePath());
+
+    const QString why = save();
+    const int error = inPlace == "pipe" ? ENODEV : EISDIR;
+    QCOMPARE(SafeFile::reasonText(error), cause);
+    QVERIFY2(why.contains(QString::fromLocal8Bit(std::strerror(error))), qPrintable(why));
+    if (what == "titles")
+        QVERIFY2(why.contains(cause), qPrintable(why));
+    struct stat st {};
+    QCOMPARE(::lstat(name.constData(), &st), 0);
+    QVERIFY(inPlace == "pipe" ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    QCOMPARE(filesIn(QFileInfo(path).absolutePath()), before); // no temporary file left
+
+    SafeFile file(path);
+    QVERIFY(!file.open());
+    QCOMPARE(file.error(), error);
+    QCOMPARE(file.reason(), cause);
 }
 
 // A folder is made with the folders above it; one already there is kept; a file under its

@@ -295,7 +295,7 @@ void RecordBookSheetTest::enterAndPages()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QLineEdit* content = box(sheet, "NaiyouText", 3);
     QCOMPARE(QApplication::focusWidget(), content);
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // whatever the focus change posted
     QVERIFY(!content->hasSelectedText());
     QCOMPARE(content->text(), QStringLiteral("現地確認"));
     QCOMPARE(content->cursorPosition(), 4);

@@ -110,7 +110,7 @@ QString pdfToText(const QString& pdf, const QStringList& options)
 {
     QProcess p;
     p.start("pdftotext", options + QStringList{pdf, "-"});
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(-1))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
