@@ -628,15 +628,22 @@ void M_UserMasterForm::LoadCustomerRecord()
         m_send->setEnabled(true);
 
     ShownCustomer = id;
+    m_readingShownWhole = false;
     db::Record record(db::table("saledata", userMaster));
     try {
         if (const auto stored = db::Database("saledata").selectOne(
                 "SELECT * FROM UserMaster WHERE ID = ?", {id})) {
             record = db::Record::fromRow(*record.def(), *stored);
             // The boxes from the columns the import leaves empty: the whole reading in the
-            // surname's box, the whole name in the given name's box.
-            if (present(*stored, "Furi1").isEmpty())
-                record.set("Furi1", present(*stored, "FURI"));
+            // surname's box, the whole name in the given name's box. A whole reading that
+            // the save composed from the two boxes (the surname's reading cleared) is no
+            // reading of its own: the cleared box stays empty.
+            const QString whole = present(*stored, "FURI");
+            if (present(*stored, "Furi1").isEmpty()
+                && whole != QLatin1Char(' ') + present(*stored, "Furi2")) {
+                record.set("Furi1", whole);
+                m_readingShownWhole = !whole.isEmpty();
+            }
             if (present(*stored, "Name2").isEmpty())
                 record.set("Name2", present(*stored, "Name1").isEmpty() ? present(*stored, "Name")
                                                                           : QString());
@@ -752,6 +759,11 @@ bool M_UserMasterForm::saveFields()
     values.set("U_ID", qint64(cp932::leadCharCode(surname)));
     values.set("Name", surname + QLatin1Char(' ') + given);
     values.set("FURI", binder()->text("FuriText_0") + QLatin1Char(' ') + binder()->text("FuriText_1"));
+    // The whole reading shown in the surname's box is written into the parts only when the
+    // user edits the reading: left as it was shown, the reading stays as stored.
+    const db::Record& asShown = binder()->loaded();
+    const bool keepReading = m_readingShownWhole && binder()->text("FuriText_0") == asShown.text("Furi1")
+        && binder()->text("FuriText_1") == asShown.text("Furi2");
 
     db::Database saledata("saledata");
     db::SaveRequest request;
@@ -760,6 +772,9 @@ bool M_UserMasterForm::saveFields()
     request.key = ShownCustomer;
     request.values = values;
     request.columns = columnsOf(fieldTable()) << "U_ID" << "Name" << "FURI";
+    if (keepReading)
+        for (const char* column : {"Furi1", "Furi2", "FURI"})
+            request.columns.removeAll(QLatin1String(column));
     const db::SaveOutcome outcome = db::saveRow(saledata, request);
     if (outcome.status == db::SaveOutcome::Failed) {
         tellWriteFailed(usererr::CustomerSave, outcome.cause, outcome.logCause);

@@ -174,6 +174,7 @@ private:
     int ScrollSelRow = 0;      // selected row from 1,
     int ScrollRowCount = 0;    // number of rows
     bool m_filling = false;    // a load is putting a customer into the fields
+    bool m_readingShownWhole = false; // the surname's reading box shows the whole reading (FURI)
     // Where the window and its columns were put from OptionMaster, so that a close without
     // a move stores the same twips again.
     windowplace::Placement m_placement;

@@ -116,8 +116,8 @@ struct Field {
     QString conflictText; // the main window's rule: the warning when another user changed it
     int tag = 0;        // the window's own mark for a field it treats specially
     int row = 0;        // which of the window's records the field belongs to (control arrays)
-    int maxLength = 0;  // text boxes: the most characters the user can type (0: no limit);
-                        // a longer stored value is shown whole
+    int maxLength = 0;  // text boxes: the most characters the user can type (0: no limit),
+                        // counted whole (LimitOneLineText); a longer stored value is shown whole
     bool focusColours = true; // text boxes: white on black while focused
 
     QString objectName() const { return control.isEmpty() ? column : control; }

@@ -1,6 +1,7 @@
 #include "forms/fieldwindow.h"
 
 #include "app/appcontext.h"
+#include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "manual/helpform.h"
 #include "platform/prompt.h"
@@ -153,6 +154,7 @@ void FieldWindow::setUnsavedEdits(bool on)
 bool FieldWindow::apply()
 {
     // The field being edited is left first, as a click on the button would leave it.
+    CommitOpenEditors(this);
     for (RecordBinder* b : m_binders)
         b->leaveFocused();
     if (!saveFields())
@@ -167,6 +169,8 @@ void FieldWindow::closeEvent(QCloseEvent* event)
         event->ignore(); // the question is still open
         return;
     }
+    // A title still open in its editor is an edit too (the close box takes no focus).
+    CommitOpenEditors(this);
     if (!hasUnsavedEdits()) {
         event->accept();
         return;

@@ -16,6 +16,8 @@
 //   closes (a failed save keeps the window open), No closes and drops the edits, Cancel
 //   keeps the window as it is (where the question has a Cancel). A window that keeps
 //   nothing asks whether to give the edits up instead (CloseQuestion::discards).
+//   A text still open in an editor in place in one of the window's lists is taken first
+//   (CommitOpenEditors), so that it is asked about and saved as every other edit.
 // - The help button shows the window's manual page in the manual viewer.
 // - setFixedClientSize() gives the window its documented size, fixed, centred when it opens.
 

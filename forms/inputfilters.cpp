@@ -113,15 +113,58 @@ void AttachDigitFilter(QLineEdit* tb)
         QObject::connect(tb, &QLineEdit::textChanged, tb, [tb] { FilterDigitText(tb); });
 }
 
+namespace {
+
+// CR and LF, and the line breaks of Unicode: NEL, the line and the paragraph separator.
+bool isLineBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+
+// The number of characters (a pair of surrogates is one character).
+qsizetype characterCount(QStringView text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++n)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    return n;
+}
+
+// The first n characters of the text, never half of one.
+QString firstCharacters(const QString& text, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i < text.size() && n > 0; ++i, --n)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    return text.left(i);
+}
+
+} // namespace
+
 QString OneLineText(const QString& inserted)
 {
     QString out;
     out.reserve(inserted.size());
-    for (const QChar c : inserted) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+    for (qsizetype i = 0; i < inserted.size(); ++i) {
+        const QChar c = inserted.at(i);
+        if (isLineBreak(c.unicode()))
             break;
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (isControl(c.unicode()))
             continue;
+        if (c.isHighSurrogate() && i + 1 < inserted.size() && inserted.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += inserted.at(++i);
+            continue;
+        }
+        if (c.isSurrogate())
+            continue; // half of a character: it stands for nothing
         out += c;
     }
     return out;
@@ -158,8 +201,22 @@ public:
         while (tail < before.size() - head && tail < text.size() - head
                && before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
             ++tail;
+        // a character is kept or replaced whole: never half of a pair in head or tail
+        if (head > 0 && text[head - 1].isHighSurrogate())
+            --head;
+        if (tail > 0 && text[text.size() - tail].isLowSurrogate())
+            --tail;
         const QString entered = text.mid(head, text.size() - head - tail);
-        const QString clean = OneLineText(entered);
+        QString clean = OneLineText(entered);
+        if (m_limit > 0) {
+            // The change may not make the text longer than the limit, or than a stored
+            // text shown longer than it was.
+            const qsizetype most = qMax<qsizetype>(m_limit, characterCount(before));
+            const qsizetype room = most - characterCount(QStringView(text).left(head))
+                - characterCount(QStringView(text).right(tail));
+            if (characterCount(clean) > room)
+                clean = firstCharacters(clean, qMax<qsizetype>(room, 0));
+        }
         if (clean != entered) {
             text = text.left(head) + clean + text.right(tail);
             caret = int(head + clean.size());
@@ -168,6 +225,7 @@ public:
     }
 
     int m_stored = 0;
+    int m_limit = 0; // the most characters; 0: no limit
 
 private:
     QString m_current;
@@ -180,6 +238,20 @@ void AttachOneLineGuard(QLineEdit* tb)
     if (!tb || OneLineGuard::of(tb))
         return;
     tb->setValidator(new OneLineGuard(tb));
+}
+
+void LimitOneLineText(QLineEdit* tb, int characters)
+{
+    if (!tb)
+        return;
+    AttachOneLineGuard(tb);
+    OneLineGuard::of(tb)->m_limit = qMax(characters, 0);
+}
+
+int OneLineTextLimit(const QLineEdit* tb)
+{
+    const OneLineGuard* guard = OneLineGuard::of(const_cast<QLineEdit*>(tb));
+    return guard ? guard->m_limit : 0;
 }
 
 StoredText::StoredText(QLineEdit* tb) : m_box(tb)

@@ -43,12 +43,22 @@ void AttachDigitFilter(QLineEdit* tb);
 
 // One-line text boxes hold no line break and no control character. Whatever enters the
 // box (typed, pasted by key or menu, dropped, committed by an input method, or put in by
-// code: a lookup, a pick, a copy) is cut at its first line break (CR or LF) and loses its
-// other control characters before anyone is told of the change; the text around it stays.
-// Only a stored value shown again (StoredText) enters as it is, even one an older program
-// stored with a line break, and stays so until the user edits that part of it.
+// code: a lookup, a pick, a copy) is cut at its first line break (CR, LF, NEL U+0085, the
+// line and paragraph separators U+2028 and U+2029) and loses its other control characters
+// (C0, DEL and C1) and any half of a surrogate pair before anyone is told of the change;
+// the text around it stays. Only a stored value shown again (StoredText) enters as it is,
+// even one an older program stored with a line break, and stays so until the user edits
+// that part of it.
 QString OneLineText(const QString& inserted);
 void AttachOneLineGuard(QLineEdit* tb);
+// The most characters a one-line box holds (0: no limit), counted as a reader counts them:
+// a character outside the basic plane (a pair of surrogates) is one character, and what
+// enters is cut before a character, never inside one. The guard holds the limit (the box's
+// own maxLength, which counts UTF-16 units and cuts a pair in half, is left alone). A
+// stored value shown longer than the limit is shown whole; an edit of it may not make it
+// longer.
+void LimitOneLineText(QLineEdit* tb, int characters);
+int OneLineTextLimit(const QLineEdit* tb);
 
 // While it lives, text that code puts into the box passes its one-line guard as it is
 // (a stored value shown again). Nothing happens for a box without a guard.

@@ -228,3 +228,25 @@ void EditInPlaceOnOneLine(QAbstractItemView* lv)
     if (lv)
         lv->setItemDelegate(new OneLineItemDelegate(lv));
 }
+
+void CommitOpenEditors(QWidget* window)
+{
+    // An editor open in a list holds the window's focus (leaving it would have taken it):
+    // the window's focus widget in a list's viewport is one.
+    QWidget* editor = window ? window->focusWidget() : nullptr;
+    if (!editor)
+        return;
+    for (QWidget* w = editor; w && w != window; w = w->parentWidget()) {
+        QWidget* viewport = w->parentWidget();
+        auto* lv = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+        if (!lv || viewport != lv->viewport())
+            continue;
+        QAbstractItemDelegate* delegate = lv->itemDelegateForIndex(lv->currentIndex());
+        if (!delegate)
+            return;
+        // what the delegate does itself when its editor loses the focus
+        emit delegate->commitData(w);
+        emit delegate->closeEditor(w, QAbstractItemDelegate::NoHint);
+        return;
+    }
+}

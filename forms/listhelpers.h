@@ -40,6 +40,10 @@ void KeepSelectionVisible(QAbstractItemView* lv);
 // box does: the editor carries the one-line guard, and the stored text enters it whole and
 // stays so until the user edits that part of it.
 void EditInPlaceOnOneLine(QAbstractItemView* lv);
+// A text being edited in place in a list of the window is taken into the list, as leaving
+// its editor would take it, and the editor closes. A window runs it before it asks about
+// its unsaved edits: a close box or the main window's 終了 leaves no editor behind.
+void CommitOpenEditors(QWidget* window);
 
 // --- what the callers read of their lists, in the same terms ---
 

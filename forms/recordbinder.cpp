@@ -87,9 +87,9 @@ void applyTableTraits(const Field& field, QWidget* w)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         else if (field.alignCentre)
             edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        if (field.maxLength > 0)
-            edit->setMaxLength(field.maxLength);
         AttachOneLineGuard(edit);
+        if (field.maxLength > 0)
+            LimitOneLineText(edit, field.maxLength);
         ShowSetTextsFromStart(edit);
     }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -447,9 +447,7 @@ void RecordBinder::putValue(int index, const QVariant& value, bool stored)
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (stored)
             asStored.emplace(edit);
-        // the limit is for typing: a longer stored text is shown (and kept) whole
-        if (f.maxLength > 0)
-            edit->setMaxLength(qMax<int>(f.maxLength, text.size()));
+        // the limit is for what enters: a longer stored text is shown (and kept) whole
         if (edit->text() != text)
             edit->setText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {

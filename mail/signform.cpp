@@ -255,6 +255,7 @@ void SignForm::SignListView_Click()
 
 bool SignForm::AskSaveChanges()
 {
+    CommitOpenEditors(this); // a title still in its editor is an edit too
     if (!hasUnsavedEdits())
         return true;
     const CloseQuestion& q = closeQuestion();

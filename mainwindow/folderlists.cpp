@@ -150,8 +150,8 @@ void MenuForm::ListView1_Click()
     }
     const bool wasBuilt = ListsBuilt;
     ListsBuilt = true;
-    if (!ConfirmLeaveProject()) {
-        // The edits stay: the folder shown before stays chosen.
+    if (!AskSaveChanges()) {
+        // The save failed and said so: the folder shown before stays chosen, with the edits.
         selectFolderLine(CurrentFolder);
         ListsBuilt = wasBuilt;
         return;
@@ -176,17 +176,17 @@ void MenuForm::restoreLoadedSelection()
         selectProjectLine(row);
 }
 
-bool MenuForm::UserListView_Click()
+bool MenuForm::UserListView_Click(OnNo onNo)
 {
     if (DragButton == Qt::RightButton || m_projectList->topLevelItemCount() == 0)
         return false;
     QTreeWidgetItem* item = m_projectList->currentItem();
     if (!item)
         return false;
-    return loadProjectRow(m_projectList->indexOfTopLevelItem(item));
+    return loadProjectRow(m_projectList->indexOfTopLevelItem(item), onNo);
 }
 
-bool MenuForm::loadProjectRow(int row)
+bool MenuForm::loadProjectRow(int row, OnNo onNo)
 {
     const int count = m_projectList->topLevelItemCount();
     if (count == 0)
@@ -196,8 +196,9 @@ bool MenuForm::loadProjectRow(int row)
     const bool wasBuilt = ListsBuilt;
     ListsBuilt = true;
     IsLoading = true;
-    if (!ConfirmLeaveProject()) {
-        // No (or a failed save): the shown project and its unsaved edits stay.
+    if (!(onNo == OnNo::DropEdits ? AskSaveChanges() : ConfirmLeaveProject())) {
+        // A failed save (or No where the edits are kept): the shown project and its unsaved
+        // edits stay.
         restoreLoadedSelection();
         ListsBuilt = wasBuilt;
         IsLoading = false;

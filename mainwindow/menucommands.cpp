@@ -339,7 +339,7 @@ void MenuCommands::OutputApplicationWorkbook(int kind)
     // Answered No, the click keeps the pane's edits and loads nothing: the stored rows are
     // read all the same, keeping the pane's baseline for its later save.
     const qint64 key = m_ctx.project.CurrentProjectKey.B_ID;
-    if (!m_form->UserListView_Click() && key != 0) {
+    if (!m_form->UserListView_Click(MenuForm::OnNo::KeepEdits) && key != 0) {
         const db::Record asLoaded = m_ctx.project.LoadedPaneValues;
         if (LoadProjectRecord(m_ctx.project, key, m_form) != 0)
             return;

@@ -73,9 +73,14 @@ public:
     void SaveProject();
     void DeleteProjects();
     void ExitApplication();
-    // The project list's click routine: loads the project on the current line. False when
-    // nothing was loaded (no line, or the user kept the shown project's unsaved edits).
-    bool UserListView_Click();
+    // What the answer No to the save question does when the shown project is left: a move
+    // to another project or folder gives the edits up; the output's reload keeps them in the
+    // pane (and loads nothing).
+    enum class OnNo { DropEdits, KeepEdits };
+    // The project list's click routine: asks about unsaved edits, then loads the project on
+    // the current line. False when nothing was loaded (no line, a save that failed, or the
+    // edits kept with KeepEdits).
+    bool UserListView_Click(OnNo onNo = OnNo::DropEdits);
 
     // --- lists ---
     QTreeWidget* folderList() const { return m_folderList; }
@@ -98,13 +103,13 @@ public:
     void RebuildFolderLists();
 
     // --- the project pane ---
-    // Asks to save unsaved edits (when there are any). True when the caller may go on:
-    // nothing was unsaved, or the answer was Yes and the save succeeded. With No the edits
-    // stay unsaved in the fields and false is returned.
-    bool ConfirmLeaveProject();
-    // The same question before a command that goes on either way (new, delete): Yes saves,
-    // No gives the edits up. False only when a save was asked for and failed.
+    // Asks to save unsaved edits (when there are any) before the shown project is left or
+    // shown afresh: Yes saves, No gives the edits up. False only when a save was asked for
+    // and failed: the project and its edits stay.
     bool AskSaveChanges();
+    // The same question where No keeps the edits (the output's reload): true only when
+    // nothing is unsaved any more.
+    bool ConfirmLeaveProject();
     // Saves the eleven pane fields and the building count; false when it could not.
     bool SaveMainFields();
     void ClearPanes();
@@ -156,7 +161,7 @@ private:
     // lists (folderlists.cpp)
     void buildLists();
     void ListFolderProjects(qint64 folderKey);
-    bool loadProjectRow(int row);
+    bool loadProjectRow(int row, OnNo onNo = OnNo::DropEdits);
     void loadProjectAt(int row);
     void selectProjectLine(int row);
     int rowOfKey(qint64 key) const;

@@ -66,7 +66,7 @@ void MenuForm::SelectSearchedProject(qint64 projectKey)
         known = known || f.F_ID == result.folder;
     if (CurrentFolder != result.folder && known) {
         // Showing another folder relists: unsaved edits are asked about first.
-        if (!ConfirmLeaveProject())
+        if (!AskSaveChanges())
             return;
         CurrentFolder = result.folder;
         selectFolderLine(CurrentFolder);

@@ -106,6 +106,7 @@ private slots:
     void clickAsksAboutUnsavedEdits();
     void arrowKeysAndRightButton();
     void importedRowsTakeTheFallbacks();
+    void readingStaysAsTheUserLeftIt();
     void newCustomer();
     void saveComposesTheColumns_data();
     void saveComposesTheColumns();
@@ -296,6 +297,65 @@ void UserCustomerTest::newCustomer()
              QStringLiteral("顧客フォルダがありません。　先にフォルダを作成してください。"));
     QCOMPARE(db::Database("saledata").selectOne("SELECT COUNT(*) AS N FROM UserMaster")->num("N"),
              before);
+    w->close();
+}
+
+// A reading the user cleared stays cleared, and a reading the user did not touch is stored
+// as it was, whatever 適用 writes besides.
+void UserCustomerTest::readingStaysAsTheUserLeftIt()
+{
+    Office o;
+    db::Database sale("saledata");
+    sale.exec("UPDATE UserMaster SET Furi1 = 'あおき', Furi2 = 'たろう', FURI = 'あおき たろう' WHERE ID = ?",
+              {o.ids[0]});
+    // as an older file holds it: the whole reading only
+    sale.exec("UPDATE UserMaster SET FURI = 'いのうえ はなこ' WHERE ID = ?", {o.ids[1]});
+    QPointer<M_UserMasterForm> w = openMaster(o.app.ctx());
+    const auto reading = [](qint64 id) {
+        const auto row = customer(id);
+        return QStringList{row->text("Furi1"), row->text("Furi2"), row->text("FURI")};
+    };
+    const auto editCompany = [&](const QString& text) {
+        typeText(field(w, "Corp1"), text);
+        QTest::mouseClick(applyOf(w), Qt::LeftButton);
+        QVERIFY(!applyOf(w)->isEnabled());
+    };
+
+    // 姓ふりがな cleared and applied
+    QCOMPARE(field(w, "FuriText_0")->text(), QStringLiteral("あおき"));
+    field(w, "FuriText_0")->setFocus();
+    QTest::keyClick(field(w, "FuriText_0"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field(w, "FuriText_0"), Qt::Key_Delete);
+    QCOMPARE(field(w, "FuriText_0")->text(), QString());
+    QTest::mouseClick(applyOf(w), Qt::LeftButton);
+    QCOMPARE(reading(o.ids[0]), (QStringList{QString(), QStringLiteral("たろう"), QStringLiteral(" たろう")}));
+    QCOMPARE(field(w, "FuriText_0")->text(), QString());
+    // shown again: still cleared
+    clickLine(w->customerList(), 2);
+    clickLine(w->customerList(), 0);
+    QCOMPARE(field(w, "FuriText_0")->text(), QString());
+    QCOMPARE(field(w, "FuriText_1")->text(), QStringLiteral("たろう"));
+    // another field applied: the reading is written as it stands
+    editCompany(QStringLiteral("青木商事"));
+    QCOMPARE(customer(o.ids[0])->text("Corp1"), QStringLiteral("青木商事"));
+    QCOMPARE(reading(o.ids[0]), (QStringList{QString(), QStringLiteral("たろう"), QStringLiteral(" たろう")}));
+
+    // the whole reading shown in the surname's box and not touched: stored as it was
+    clickLine(w->customerList(), 1);
+    QCOMPARE(field(w, "FuriText_0")->text(), QStringLiteral("いのうえ はなこ"));
+    editCompany(QStringLiteral("井上工務店"));
+    QCOMPARE(customer(o.ids[1])->text("Corp1"), QStringLiteral("井上工務店"));
+    QCOMPARE(reading(o.ids[1]), (QStringList{QString(), QString(), QStringLiteral("いのうえ はなこ")}));
+    QCOMPARE(field(w, "FuriText_0")->text(), QStringLiteral("いのうえ はなこ"));
+    // edited, it is written into the boxes' columns and composed again
+    field(w, "FuriText_0")->setFocus();
+    field(w, "FuriText_0")->end(false);
+    field(w, "FuriText_0")->cursorBackward(true, 4);
+    QTest::keyClick(field(w, "FuriText_0"), Qt::Key_Delete);
+    typeText(field(w, "FuriText_1"), QStringLiteral("はなこ"));
+    QTest::mouseClick(applyOf(w), Qt::LeftButton);
+    QCOMPARE(reading(o.ids[1]), (QStringList{QStringLiteral("いのうえ"), QStringLiteral("はなこ"),
+                                             QStringLiteral("いのうえ はなこ")}));
     w->close();
 }
 

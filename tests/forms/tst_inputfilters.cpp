@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -75,6 +76,9 @@ private slots:
     void hiddenBoxIsCleanedWithoutFocus();
     void oneLineBoxes_data();
     void oneLineBoxes();
+    void limitCountsWholeCharacters_data();
+    void limitCountsWholeCharacters();
+    void limitNeverSplitsACharacter();
 
 private:
     int m_beeps = 0;
@@ -294,6 +298,11 @@ void InputFiltersTest::oneLineBoxes_data()
     QTest::newRow("tab") << "X\tY" << "abcXYdef";
     QTest::newRow("0x01 and 0x0B") << QStringLiteral("X\x01Y\x0bZ") << "abcXYZdef";
     QTest::newRow("line break first") << "\nX" << "abcdef";
+    QTest::newRow("NEL") << QStringLiteral("X\u0085Y") << "abcXdef";
+    QTest::newRow("line separator") << QStringLiteral("X\u2028Y") << "abcXdef";
+    QTest::newRow("paragraph separator") << QStringLiteral("X\u2029Y") << "abcXdef";
+    QTest::newRow("C1 control") << QStringLiteral("X\u0090Y") << "abcXYdef";
+    QTest::newRow("half of a pair") << QStringLiteral("X\xd842Y") << "abcXYdef";
     QTest::newRow("clean Japanese") << QStringLiteral("建築物") << QStringLiteral("abc建築物def");
 }
 
@@ -329,6 +338,98 @@ void InputFiltersTest::oneLineBoxes()
     box.end(false);
     QTest::keyClicks(&box, "z");
     QCOMPARE(box.text(), QStringLiteral("line1\nline2z"));
+}
+
+void InputFiltersTest::limitCountsWholeCharacters_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QString>("kept");
+    const QString yoshi = QStringLiteral("𠮷");
+    const QString smile = QStringLiteral("😀");
+    // a limit of 8 characters
+    QTest::newRow("typed as the 8th") << "typed" << "1234567" << 7 << smile << "1234567" + smile;
+    QTest::newRow("typed as the 9th") << "typed" << "1234567" + smile << 9 << yoshi << "1234567" + smile;
+    QTest::newRow("typed in the middle, full") << "typed" << "12345678" << 4 << yoshi << "12345678";
+    QTest::newRow("pasted across the limit") << "pasted" << "123456" << 6 << "a" + yoshi + "b" << "123456a" + yoshi;
+    QTest::newRow("pasted pairs, one fits") << "pasted" << "1234567" << 7 << smile + smile << "1234567" + smile;
+    QTest::newRow("pasted in the middle") << "pasted" << "123456" << 3 << yoshi + yoshi + yoshi << "123" + yoshi + yoshi + "456";
+    QTest::newRow("eight pairs pasted") << "pasted" << "" << 0 << QString(yoshi).repeated(9) << QString(yoshi).repeated(8);
+    QTest::newRow("set by code") << "code" << "" << 0 << "1234567" + smile + "9" << "1234567" + smile;
+    QTest::newRow("set by code, pair at 8") << "code" << "" << 0 << "123456" + yoshi + yoshi << "123456" + yoshi + yoshi;
+}
+
+void InputFiltersTest::limitCountsWholeCharacters()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, before);
+    QFETCH(int, caret);
+    QFETCH(QString, entered);
+    QFETCH(QString, kept);
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    LimitOneLineText(box, 8);
+    QCOMPARE(OneLineTextLimit(box), 8);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    box->setText(before);
+    box->setFocus();
+    box->setCursorPosition(caret);
+    QStringList seen;
+    connect(box, &QLineEdit::textChanged, box, [&](const QString& t) { seen << t; });
+    if (how == QLatin1String("typed")) {
+        typeText(box, entered);
+    } else if (how == QLatin1String("pasted")) {
+        QApplication::clipboard()->setText(entered);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        box->setText(entered);
+    }
+    QCOMPARE(box->text(), kept);
+    for (const QString& t : std::as_const(seen))
+        QCOMPARE(OneLineText(t), t); // no handler saw half a character
+}
+
+// Boxes of random limits take random texts of characters in and outside the basic plane,
+// typed, pasted or set: the box never holds more characters than its limit, nor half of one.
+void InputFiltersTest::limitNeverSplitsACharacter()
+{
+    QRandomGenerator random(86);
+    const QList<char32_t> alphabet{U'a', U'1', U'あ', U'設', U'ｱ', U'𠮷', U'😀', U'🏠', U'𩸽'};
+    auto randomText = [&](int most) {
+        QString t;
+        for (int n = int(random.bounded(most + 1)); n > 0; --n)
+            t += QString::fromUcs4(&alphabet[random.bounded(int(alphabet.size()))], 1);
+        return t;
+    };
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    box->setFocus();
+    for (int round = 0; round < 300; ++round) {
+        const int limit = 1 + int(random.bounded(12));
+        LimitOneLineText(box, limit);
+        box->setText(randomText(limit));
+        box->setCursorPosition(int(random.bounded(box->text().size() + 1)));
+        const QString entered = randomText(2 * limit);
+        switch (random.bounded(3)) {
+        case 0: typeText(box, entered); break;
+        case 1:
+            QApplication::clipboard()->setText(entered);
+            box->paste();
+            break;
+        default: box->insert(entered); break;
+        }
+        const QString text = box->text();
+        const QList<uint> characters = text.toUcs4();
+        QVERIFY2(characters.size() <= limit, qPrintable(QStringLiteral("%1 > %2: %3").arg(characters.size()).arg(limit).arg(text)));
+        QVERIFY2(OneLineText(text) == text, qPrintable(text));
+        for (uint c : characters)
+            QVERIFY2(!QChar::isSurrogate(c), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(InputFiltersTest)

@@ -7,6 +7,7 @@
 #include "mail/composehooks.h"
 #include "mail/mailpickers.h"
 #include "mail/signform.h"
+#include "mainwindow/menuform.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
@@ -71,6 +72,20 @@ void typeIntoBody(SignForm* w, const QString& text)
     }
 }
 
+// F2 on the title of the row, as a user does (a click on the highlighted row would open the
+// editor too, after the double-click time).
+QLineEdit* openTitleEditor(SignForm* w, int row)
+{
+    if (w->list()->currentItem() != w->list()->topLevelItem(row - 1))
+        clickRow(w, row);
+    w->list()->setFocus();
+    QTest::keyClick(w->list(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor || editor->parentWidget() != w->list()->viewport())
+        qFatal("F2 opened no editor");
+    return editor;
+}
+
 QStringList titles(SignForm* w)
 {
     QStringList out;
@@ -122,6 +137,8 @@ private slots:
     void fromTheComposeWindow();
     void titleEditedInPlaceHoldsOneLine();
     void deleteRefusedOrNewKeepTheEdits();
+    void titleStillInItsEditorIsAskedAbout_data();
+    void titleStillInItsEditorIsAskedAbout();
 };
 
 void SignFormTest::emptyTable()
@@ -315,18 +332,7 @@ void SignFormTest::titleEditedInPlaceHoldsOneLine()
     const QString old = QStringLiteral("旧\r\n題");
     addText(old, QStringLiteral("二の本文"));
     QPointer<SignForm> w = openFromMainWindow(app.ctx());
-    // F2 on the highlighted title, as a user does (a click on the highlighted row would
-    // open the editor too, after the double-click time).
-    const auto editTitle = [&](int row) {
-        if (w->list()->currentItem() != w->list()->topLevelItem(row - 1))
-            clickRow(w, row);
-        w->list()->setFocus();
-        QTest::keyClick(w->list(), Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!editor || editor->parentWidget() != w->list()->viewport())
-            qFatal("F2 opened no editor");
-        return editor;
-    };
+    const auto editTitle = [&](int row) { return openTitleEditor(w, row); };
 
     // Pasted over several lines, as in every one-line box: the first line is the title.
     QLineEdit* editor = editTitle(1);
@@ -377,6 +383,43 @@ void SignFormTest::deleteRefusedOrNewKeepTheEdits()
     QCOMPARE(stored(), (QStringList{QStringLiteral("挨拶|本文\n山田設計事務所"), QStringLiteral("#署名|")}));
     QCOMPARE(titles(w), (QStringList{QStringLiteral("挨拶"), QStringLiteral("#署名")}));
     QCOMPARE(body(w)->toPlainText(), QString());
+}
+
+void SignFormTest::titleStillInItsEditorIsAskedAbout_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("close box, yes") << "close box" << int(msg::Yes);
+    QTest::newRow("close box, no") << "close box" << int(msg::No);
+    QTest::newRow("main window's exit, yes") << "exit" << int(msg::Yes);
+}
+
+void SignFormTest::titleStillInItsEditorIsAskedAbout()
+{
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    TestApp app;
+    addText(QStringLiteral("一"), QStringLiteral("本文"));
+    std::unique_ptr<MenuForm> mainWindow;
+    if (how == QLatin1String("exit")) {
+        mainWindow = std::make_unique<MenuForm>(app.ctx());
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+    }
+    QPointer<SignForm> w = openFromMainWindow(app.ctx());
+    QLineEdit* editor = openTitleEditor(w, 1);
+    editor->selectAll();
+    typeText(editor, QStringLiteral("挨拶"));
+    QVERIFY(editor->hasFocus()); // still open when the window is closed
+    Prompt::queueAnswer(answer);
+    if (how == QLatin1String("exit"))
+        mainWindow->ExitApplication();
+    else
+        w->close();
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, kQuestion);
+    QVERIFY(closed(w));
+    QCOMPARE(stored(), QStringList{answer == msg::Yes ? QStringLiteral("挨拶|本文") : QStringLiteral("一|本文")});
 }
 
 QTEST_MAIN(SignFormTest)

@@ -253,23 +253,39 @@ void ProjectPaneTest::clickAndArrowKeysLoadProjects()
 
 void ProjectPaneTest::unsavedEditsAreAskedAboutFirst_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("yes") << int(msg::Yes);
-    QTest::newRow("no") << int(msg::No);
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<QString>("answer");
+    for (const char* move : {"click", "down", "folder"})
+        for (const char* answer : {"yes", "no", "yes, save fails"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(move, answer)))
+                << QString(move) << QString(answer);
 }
 
 void ProjectPaneTest::unsavedEditsAreAskedAboutFirst()
 {
-    QFETCH(int, answer);
+    QFETCH(QString, move);
+    QFETCH(QString, answer);
     Shown s;
+    const bool saveFails = answer == QLatin1String("yes, save fails");
+    if (saveFails)
+        db::Database("kakunin").exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON GAIYOU BEGIN SELECT RAISE(ABORT, 'locked'); END");
     QLineEdit* buken = edit(s.form, "Buken");
     buken->setFocus();
     buken->selectAll();
     typeText(buken, QStringLiteral("山田邸離れ"));
     QVERIFY(saveButton(s.form)->isEnabled());
-    Prompt::queueAnswer(answer);
-    clickLine(s.form.projectList(), 1);
-    QCOMPARE(Prompt::asked().size(), 1);
+    Prompt::queueAnswer(answer == QLatin1String("no") ? msg::No : msg::Yes);
+    QTreeWidget* list = s.form.projectList();
+    if (move == QLatin1String("click")) {
+        clickLine(list, 1);
+    } else if (move == QLatin1String("down")) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+    } else {
+        clickLine(s.form.folderList(), 1);
+    }
+    QCOMPARE(Prompt::asked().size(), saveFails ? 2 : 1);
     const PromptRecord asked = Prompt::asked().first();
     QCOMPARE(asked.text, QStringLiteral("内容が変更されていますが、登録しますか？"));
     QCOMPARE(asked.title, QStringLiteral("登録確認"));
@@ -277,21 +293,35 @@ void ProjectPaneTest::unsavedEditsAreAskedAboutFirst()
     const QString stored = db::Database("kakunin")
                                .selectOne("SELECT Buken FROM GAIYOU WHERE ID = ?", {s.office.a})
                                ->text("Buken");
-    if (answer == msg::Yes) {
-        QCOMPARE(stored, QStringLiteral("山田邸離れ"));
-        QCOMPARE(s.app.ctx().project.CurrentProjectKey.B_ID, s.office.b);
-        QCOMPARE(edit(s.form, "Kouji")->text(), QStringLiteral("佐藤ビル改修"));
-        QVERIFY(!saveButton(s.form)->isEnabled());
-    } else {
-        // the other project stays unloaded and the edit stays in the field, unsaved
-        QCOMPARE(stored, QStringLiteral("山田邸"));
+    QCOMPARE(stored, answer == QLatin1String("yes") ? QStringLiteral("山田邸離れ") : QStringLiteral("山田邸"));
+    if (saveFails) {
+        // the save said why it failed: the shown project and its edit stay, still unsaved
+        QVERIFY(Prompt::last().text.startsWith(QStringLiteral("物件情報を登録できませんでした。")));
         QCOMPARE(s.app.ctx().project.CurrentProjectKey.B_ID, s.office.a);
+        QCOMPARE(s.form.loadedProjectKey(), s.office.a);
         QCOMPARE(buken->text(), QStringLiteral("山田邸離れ"));
         QVERIFY(saveButton(s.form)->isEnabled());
-        QTreeWidget* list = s.form.projectList();
+        QCOMPARE(s.form.currentFolder(), 1);
         QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 0);
-        QCOMPARE(s.form.loadedProjectKey(), s.office.a);
+        QCOMPARE(s.form.folderList()->indexOfTopLevelItem(s.form.folderList()->currentItem()), 0);
+        return;
     }
+    // Yes saved, No gave the edit up: either way the chosen project is shown, unedited
+    const bool toFolder = move == QLatin1String("folder");
+    const qint64 chosen = toFolder ? s.office.c : s.office.b;
+    QCOMPARE(s.app.ctx().project.CurrentProjectKey.B_ID, chosen);
+    QCOMPARE(s.form.loadedProjectKey(), chosen);
+    QCOMPARE(edit(s.form, "Kouji")->text(), toFolder ? QStringLiteral("鈴木倉庫") : QStringLiteral("佐藤ビル改修"));
+    QCOMPARE(buken->text(), toFolder ? QStringLiteral("鈴木倉庫棟") : QStringLiteral("佐藤ビル"));
+    QVERIFY(!saveButton(s.form)->isEnabled());
+    QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), toFolder ? 0 : 1);
+    // going back asks nothing more and shows the project as stored
+    if (toFolder)
+        clickLine(s.form.folderList(), 0);
+    clickLine(list, 0);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(s.form.loadedProjectKey(), s.office.a);
+    QCOMPARE(buken->text(), stored);
 }
 
 void ProjectPaneTest::pastedLineBreaksAreNotKept()

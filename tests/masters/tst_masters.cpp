@@ -92,6 +92,8 @@ private slots:
     void unreadableDatabaseIsToldOnce();
     void storedNullsShowEmpty();
     void typingStopsAtTheInputLength();
+    void limitKeepsWholeCharacters_data();
+    void limitKeepsWholeCharacters();
 };
 
 void MastersTest::opensWithTheFirstEntryShown()
@@ -636,7 +638,55 @@ void MastersTest::typingStopsAtTheInputLength()
     // the next entry has the box's own limit again
     addEntry(Master::Partner, QStringLiteral("乙"));
     QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
-    QCOMPARE(edit(w, "CorpName")->maxLength(), 50);
+    QLineEdit* name = edit(w, "CorpName");
+    name->selectAll();
+    typeText(name, QString(51, QChar(u'株')));
+    QCOMPARE(name->text(), QString(50, QChar(u'株')));
+}
+
+void MastersTest::limitKeepsWholeCharacters_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("before"); // pasted over the box first
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    const QString name49(49, QChar(u'設'));
+    const QString name50(50, QChar(u'設'));
+    const QString town48(48, QChar(u'町'));
+    const QString yoshi = QStringLiteral("𠮷");
+    const QString smile = QStringLiteral("😀");
+    QTest::newRow("ArchName, 𠮷 typed as the 50th") << "ArchName" << "U_NAME" << name49 << yoshi << name49 + yoshi;
+    QTest::newRow("ArchName, 𠮷 typed as the 51st") << "ArchName" << "U_NAME" << name50 << yoshi << name50;
+    QTest::newRow("Addr2Text, pasted over the limit")
+        << "Addr2Text" << "U_ADDR2" << town48 + yoshi + smile + yoshi << QString() << town48 + yoshi + smile;
+    QTest::newRow("Addr2Text, emoji after 49") << "Addr2Text" << "U_ADDR2" << town48 + "1" << smile + smile
+                                               << town48 + "1" + smile;
+    QTest::newRow("Post1, emoji as the 8th") << "Post1" << "U_POST1" << "123-456" << smile << "123-456" + smile;
+    QTest::newRow("Post1, emoji as the 9th") << "Post1" << "U_POST1" << "123-4567" << smile << "123-4567";
+}
+
+void MastersTest::limitKeepsWholeCharacters()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    TestApp app;
+    const qint64 id = addEntry(Master::Architect, QStringLiteral("山田太郎"));
+    QPointer<masters::MasterWindow> w = open(app.ctx(), Master::Architect);
+    pasteOver(edit(w, box), before);
+    typeInto(w, box, typed);
+    QCOMPARE(edit(w, box)->text(), kept);
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(stored(Master::Architect, id).text(column), kept);
+    // shown again as it was typed, without a replacement character
+    w->close();
+    QVERIFY(isClosed(w));
+    w = open(app.ctx(), Master::Architect);
+    QCOMPARE(edit(w, box)->text(), kept);
+    w->close();
 }
 
 QTEST_MAIN(MastersTest)

@@ -78,8 +78,13 @@ void pasteOver(QWidget* box, const QString& text)
 
 void typeText(QWidget* widget, const QString& text)
 {
-    for (QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    // one event per character: a character outside the basic plane comes as a whole, as
+    // the keyboard or the input method hands it over
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, width), Qt::NoModifier);
+        i += width - 1;
+    }
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

@@ -29,7 +29,8 @@ private:
 };
 
 // Types text into a widget the way a user does, one key event per character (works for
-// Japanese, which QTest::keyClicks does not).
+// Japanese, which QTest::keyClicks does not; a character outside the basic plane is one
+// event).
 void typeText(QWidget* widget, const QString& text);
 
 // A clipboard text with every kind of line break and control character; a one-line box
