@@ -35,13 +35,18 @@ QFont fontOf(const xlsx::CellFont& cell)
     return font;
 }
 
+// LibreOffice's points for a character of a column's width, and what it keeps clear inside
+// a cell, left and right together.
+constexpr double ReaderCharacter = 6.1;
+constexpr double ReaderPadding = 2;
+
 // A column's width in points as the narrower reader lays it out: LibreOffice gives each
 // character of the default font 6.1 points; a reader that counts a digit of 8 pixels at 96
 // dots an inch and adds 5 pixels gives more.
 double columnPoints(const xlsx::Sheet& sheet, int column)
 {
     const double characters = sheet.columnWidth(column);
-    return qMin(characters * 6.1, (characters * 8 + 5) * 0.75);
+    return qMin(characters * ReaderCharacter, (characters * 8 + 5) * 0.75);
 }
 
 // What a spreadsheet program keeps clear inside a cell, left and right together (points).
@@ -306,6 +311,43 @@ int WrappedLines(const QString& text, const QFont& font, double width)
 
 namespace {
 
+// Whether a reader that breaks a line before any character (LibreOffice does so before a
+// closing mark as well) may set a line of closing marks only: the text broken at each width
+// within a little of the width given (the readers measure columns each in their own units),
+// its Latin words kept whole and its blanks hanging.
+bool ClosersMayStandAlone(const QString& text, const QFont& font, double width)
+{
+    if (!std::any_of(text.cbegin(), text.cend(), keepsWithPrevious))
+        return false;
+    const QFontMetricsF metrics(font, pointDevice());
+    for (double room = width - 2; room <= width + 2; room += 0.5)
+        for (const QString& paragraph : text.split(u'\n')) {
+            double x = 0;
+            bool onlyClosers = false; // the line holds closing marks and blanks only
+            for (qsizetype i = 0; i < paragraph.size();) {
+                qsizetype end = i + 1;
+                if (isWordCharacter(paragraph[i]))
+                    while (end < paragraph.size() && isWordCharacter(paragraph[end]))
+                        ++end;
+                const bool blank = paragraph[i].isSpace();
+                const double advance = metrics.horizontalAdvance(paragraph.mid(i, end - i));
+                if (x > 0 && x + advance > room && !blank) {
+                    if (onlyClosers)
+                        return true;
+                    x = 0;
+                    onlyClosers = true;
+                }
+                if (!blank)
+                    onlyClosers = onlyClosers && end == i + 1 && keepsWithPrevious(paragraph[i]);
+                x += advance;
+                i = end;
+            }
+            if (onlyClosers && x > 0)
+                return true;
+        }
+    return false;
+}
+
 // The least height of a row that shows its cells' texts in one line each; no row is made
 // lower than a hand-written entry needs.
 constexpr double HandwritingHeight = 14;
@@ -334,12 +376,18 @@ struct Wrapping {
     double templateSize = 0;
     QString text;
     double width = 0;  // points its lines take
+    double readerWidth = 0; // the same as LibreOffice lays the columns out
     QList<int> rows;   // its visible rows
     int lines = 1;
     double needed = 0; // the height its lines need
 
-    void measure()
+    // Measures the value's lines at its size, shrinking it first (not below the smallest
+    // size) while a reader may set its closing marks on a line of their own.
+    void measure(double smallest)
     {
+        while (font.size - ShrinkStep >= smallest - 0.001 &&
+               ClosersMayStandAlone(text, fontOf(font), readerWidth - ReaderPadding))
+            font.size -= ShrinkStep;
         const QFont f = fontOf(font);
         lines = WrappedLines(text, f, width - CellPadding);
         needed = lines * lineHeightOf(f) + RowPadding;
@@ -401,7 +449,7 @@ struct PageFit {
     void fit()
     {
         for (Wrapping* w : wraps)
-            w->measure();
+            w->measure(smallest);
         QMap<int, bool> spacing; // decided when the page needs the spacing rows' room
         for (;;) {
             QMap<int, double> height, floor;
@@ -503,7 +551,7 @@ struct PageFit {
         if (!chosen)
             return false;
         chosen->font.size = qMax(smallest, chosen->font.size - ShrinkStep);
-        chosen->measure();
+        chosen->measure(smallest);
         return true;
     }
 };
@@ -541,8 +589,10 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             w.font = cellFont;
             w.templateSize = cellFont.size;
             w.text = *text;
-            for (int c = range.first.column; c <= range.last.column; ++c)
+            for (int c = range.first.column; c <= range.last.column; ++c) {
                 w.width += columnPoints(sheet, c);
+                w.readerWidth += sheet.columnWidth(c) * ReaderCharacter;
+            }
             for (int r = range.first.row; r <= range.last.row; ++r)
                 if (!sheet.isRowHidden(r))
                     w.rows << r;

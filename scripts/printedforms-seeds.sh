@@ -5,9 +5,10 @@
 #   bash scripts/printedforms-seeds.sh [SEEDS] [JOBS]
 #
 # SEEDS: "1-40" (the default), "7,12" or "100-120"; seed n draws a project of n % 3 + 1
-# buildings. JOBS: books printed side by side (default 3). The test must be built
-# (cmake --build build --target tst_printedforms); BUILD_DIR names another build folder.
-# MILTEA_KEEP_PDF=<folder> keeps each book's PDF there (seed<n>-<buildings>.pdf).
+# buildings. JOBS: test runs side by side, each printing its share of the seeds one after
+# the other (default 3). The test must be built (cmake --build build --target
+# tst_printedforms); BUILD_DIR names another build folder. MILTEA_KEEP_PDF=<folder> keeps
+# each book's PDF there (seed<n>-<buildings>.pdf).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -27,19 +28,34 @@ for part in "${parts[@]}"; do
     for ((n = from; n <= to; n++)); do list+=("$n"); done
 done
 logs=$(mktemp -d)
-run() {
-    QT_QPA_PLATFORM=offscreen MILTEA_BIN_DIR="$root/$build/bin" MILTEA_SOURCE_DIR="$root" MILTEA_PRINT_SEEDS="$1" \
-        "$test" drawnProjectsPrintWell >"$logs/$1.log" 2>&1
-    if grep -q '^FAIL!' "$logs/$1.log"; then echo "seed $1: FAIL"; else echo "seed $1: pass"; fi
-}
-export -f run
-export root build test logs
-printf '%s\n' "${list[@]}" | xargs -P "$jobs" -I{} bash -c 'run {}' | sort -t' ' -k2n
-failed=$(grep -l '^FAIL!' "$logs"/*.log 2>/dev/null | xargs -r -n1 basename | sed 's/\.log$//' | sort -n | tr '\n' ' ')
+# the seeds dealt out to the runs in turn
+declare -a shares
+for i in "${!list[@]}"; do
+    j=$((i % jobs))
+    shares[j]="${shares[j]:+${shares[j]},}${list[i]}"
+done
+for j in "${!shares[@]}"; do
+    QT_QPA_PLATFORM=offscreen MILTEA_BIN_DIR="$root/$build/bin" MILTEA_SOURCE_DIR="$root" \
+        MILTEA_PRINT_SEEDS="${shares[j]}" "$test" drawnProjectsPrintWell >"$logs/run$j.log" 2>&1 &
+done
+wait
+failed=()
+for n in "${list[@]}"; do
+    if grep -q "^FAIL!  : PrintedFormsTest::drawnProjectsPrintWell(seed $n," "$logs"/run*.log; then
+        echo "seed $n: FAIL"
+        grep -h "drawnProjectsPrintWell(seed $n," "$logs"/run*.log | grep -E '^(QWARN|FAIL)' | sed 's/^[^)]*) /    /'
+        failed+=("$n")
+    elif grep -q "^PASS   : PrintedFormsTest::drawnProjectsPrintWell(seed $n," "$logs"/run*.log; then
+        echo "seed $n: pass"
+    else
+        echo "seed $n: not run (see $logs)"
+        failed+=("$n")
+    fi
+done
 echo
-if [ -n "$failed" ]; then
-    echo "failing seeds: $failed"
-    echo "(their findings: $logs/<seed>.log)"
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "failing seeds: ${failed[*]}"
+    echo "(the runs' logs: $logs)"
     exit 1
 fi
 echo "every seed passes (${#list[@]} seeds)"

@@ -607,9 +607,20 @@ inline QString office()
 }
 
 // Converts a file with LibreOffice into outDir; a profile of its own, so that tests running
-// side by side do not share one.
+// side by side do not share one. The profile reads Asian text as Japanese, as an office's
+// LibreOffice does: its lines neither start with 、 or ） nor end with （.
 inline bool convert(const QString& profile, const QString& file, const QString& format, const QString& outDir)
 {
+    if (QDir().mkpath(profile + QStringLiteral("/user"))) {
+        QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+        if (!settings.exists() && settings.open(QIODevice::WriteOnly))
+            settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="DefaultLocale_CJK" oor:op="fuse"><value>ja-JP</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/I18N/CJK"><prop oor:name="CJKFont" oor:op="fuse"><value>true</value></prop></item>
+</oor:items>
+)");
+    }
     QProcess run;
     run.start(office(), {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless",
                          "--convert-to", format, "--outdir", outDir, file});
@@ -926,8 +937,12 @@ inline Book printValues(int buildings, const QList<Value>& values, const QString
     }
     const QString pdf = work.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".pdf"));
     if (!keepPdfAs.isEmpty()) {
+        // the workbook beside its PDF
+        const QString keptBook = keepPdfAs.chopped(4) + QStringLiteral(".xlsx");
         QFile::remove(keepPdfAs);
         QFile::copy(pdf, keepPdfAs);
+        QFile::remove(keptBook);
+        QFile::copy(path, keptBook);
     }
     book.pages = readPages(pdf);
     renderPages(pdf, work.path(), book.pages);
