@@ -360,6 +360,8 @@ constexpr double HighestRow = 409;
 // long for its page shrinks by.
 constexpr double SmallestPrinted = 7;
 constexpr double ShrinkStep = 0.5;
+// The step of the sizes tried for a value whose closing marks would stand alone.
+constexpr double SizeStep = 0.25;
 // What a reader's page may take more than the rows' heights (rounding each row to its
 // own units): the share of the paper's room that the rows leave free.
 constexpr double PageSafety = 0.01;
@@ -381,13 +383,31 @@ struct Wrapping {
     int lines = 1;
     double needed = 0; // the height its lines need
 
-    // Measures the value's lines at its size, shrinking it first (not below the smallest
-    // size) while a reader may set its closing marks on a line of their own.
-    void measure(double smallest)
+    // Measures the value's lines at the size asked for, or where a reader may set its
+    // closing marks on a line of their own at that size, at the nearest size below it (not
+    // below the smallest) where it may not, else (first measure only) at one up to a point
+    // above it.
+    void measure(double asked, double smallest, bool mayGrow)
     {
-        while (font.size - ShrinkStep >= smallest - 0.001 &&
-               ClosersMayStandAlone(text, fontOf(font), readerWidth - ReaderPadding))
-            font.size -= ShrinkStep;
+        const auto alone = [&](double size) {
+            xlsx::CellFont at = font;
+            at.size = size;
+            return ClosersMayStandAlone(text, fontOf(at), readerWidth - ReaderPadding);
+        };
+        font.size = asked;
+        if (alone(asked)) {
+            QList<double> sizes;
+            for (double size = asked - SizeStep; size >= smallest - 0.001; size -= SizeStep)
+                sizes << size;
+            if (mayGrow)
+                for (double size = asked + SizeStep; size <= asked + 1.001; size += SizeStep)
+                    sizes << size;
+            for (const double size : sizes)
+                if (!alone(size)) {
+                    font.size = size;
+                    break;
+                }
+        }
         const QFont f = fontOf(font);
         lines = WrappedLines(text, f, width - CellPadding);
         needed = lines * lineHeightOf(f) + RowPadding;
@@ -449,7 +469,7 @@ struct PageFit {
     void fit()
     {
         for (Wrapping* w : wraps)
-            w->measure(smallest);
+            w->measure(w->font.size, smallest, true);
         QMap<int, bool> spacing; // decided when the page needs the spacing rows' room
         for (;;) {
             QMap<int, double> height, floor;
@@ -550,8 +570,7 @@ struct PageFit {
         }
         if (!chosen)
             return false;
-        chosen->font.size = qMax(smallest, chosen->font.size - ShrinkStep);
-        chosen->measure(smallest);
+        chosen->measure(qMax(smallest, chosen->font.size - ShrinkStep), smallest, false);
         return true;
     }
 };

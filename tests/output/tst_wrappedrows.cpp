@@ -113,6 +113,7 @@ private slots:
     void facesFitTheirPages_data();
     void facesFitTheirPages();
     void valueTooLongForARowShrinks();
+    void closingBracketNeverAlone();
 };
 
 void WrappedRowsTest::shownText_data()
@@ -270,6 +271,24 @@ void WrappedRowsTest::valueTooLongForARowShrinks()
         for (int r = 1; r <= sheet.lastRow(); ++r)
             QVERIFY2(sheet.rowHeight(r) <= 409, qPrintable(QStringLiteral("%1 row %2: %3").arg(name).arg(r).arg(sheet.rowHeight(r))));
     }
+}
+
+void WrappedRowsTest::closingBracketNeverAlone()
+{
+    // 確認申請 第三面's main uses take two full lines of 28 characters and a closing bracket
+    // at 9 pt; a reader that breaks before a closing bracket would print it alone on the
+    // third line: the uses take another size
+    OutputFixture f(1);
+    f.ctx().project.record.ShikichiRecord.set(
+        "Youto", QStringLiteral("共同住宅施設部分施設（寄宿舎を含む），診療所（患者の収容施設があるもの）施設用，"
+                                "診療所（患者の収容施設があるもの）"));
+    Prompt::reset();
+    auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
+    const double size = book->requireSheet(QStringLiteral("確認申請")).font("E116").size;
+    QCOMPARE(shipped->requireSheet(QStringLiteral("確認申請")).font("E116").size, 9.0);
+    QVERIFY2(size != 9.0 && size * 0.8 >= 7, qPrintable(QString::number(size)));
 }
 
 QTEST_MAIN(WrappedRowsTest)
