@@ -320,31 +320,50 @@ bool ClosersMayStandAlone(const QString& text, const QFont& font, double width)
     if (!std::any_of(text.cbegin(), text.cend(), keepsWithPrevious))
         return false;
     const QFontMetricsF metrics(font, pointDevice());
-    for (double room = width - 2; room <= width + 2; room += 0.5)
-        for (const QString& paragraph : text.split(u'\n')) {
-            double x = 0;
-            bool onlyClosers = false; // the line holds closing marks and blanks only
-            for (qsizetype i = 0; i < paragraph.size();) {
-                qsizetype end = i + 1;
-                if (isWordCharacter(paragraph[i]))
-                    while (end < paragraph.size() && isWordCharacter(paragraph[end]))
+    const auto isDigit = [](QChar c) { return c.isDigit(); };
+    // the breaking of each kind: between any two characters; keeping runs of digits (half-
+    // and full-width) whole with a comma after them; keeping a comma with the character
+    // before it and the Latin word or number after it
+    for (const int kind : {0, 1, 2}) {
+        const bool numbersWhole = kind == 1, commaJoins = kind == 2;
+        for (double room = width - 2; room <= width + 2; room += 0.5) {
+            for (const QString& paragraph : text.split(u'\n')) {
+                double x = 0;
+                bool onlyClosers = false; // the line holds closing marks and blanks only
+                for (qsizetype i = 0; i < paragraph.size();) {
+                    qsizetype end = i + 1;
+                    if (isWordCharacter(paragraph[i]))
+                        while (end < paragraph.size() && isWordCharacter(paragraph[end]))
+                            ++end;
+                    if (numbersWhole && isDigit(paragraph[i])) {
+                        while (end < paragraph.size() && (isDigit(paragraph[end]) || isWordCharacter(paragraph[end])))
+                            ++end;
+                        if (end < paragraph.size() && QStringLiteral("、，,").contains(paragraph[end]))
+                            ++end;
+                    }
+                    if (commaJoins && end < paragraph.size() && QStringLiteral("、，").contains(paragraph[end])) {
                         ++end;
-                const bool blank = paragraph[i].isSpace();
-                const double advance = metrics.horizontalAdvance(paragraph.mid(i, end - i));
-                if (x > 0 && x + advance > room && !blank) {
-                    if (onlyClosers)
-                        return true;
-                    x = 0;
-                    onlyClosers = true;
+                        while (end < paragraph.size() && isWordCharacter(paragraph[end]))
+                            ++end;
+                    }
+                    const bool blank = paragraph[i].isSpace();
+                    const double advance = metrics.horizontalAdvance(paragraph.mid(i, end - i));
+                    if (x > 0 && x + advance > room && !blank) {
+                        if (onlyClosers)
+                            return true;
+                        x = 0;
+                        onlyClosers = true;
+                    }
+                    if (!blank)
+                        onlyClosers = onlyClosers && end == i + 1 && keepsWithPrevious(paragraph[i]);
+                    x += advance;
+                    i = end;
                 }
-                if (!blank)
-                    onlyClosers = onlyClosers && end == i + 1 && keepsWithPrevious(paragraph[i]);
-                x += advance;
-                i = end;
+                if (onlyClosers && x > 0)
+                    return true;
             }
-            if (onlyClosers && x > 0)
-                return true;
         }
+    }
     return false;
 }
 

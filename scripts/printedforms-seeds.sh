@@ -36,7 +36,7 @@ for i in "${!list[@]}"; do
 done
 for j in "${!shares[@]}"; do
     QT_QPA_PLATFORM=offscreen MILTEA_BIN_DIR="$root/$build/bin" MILTEA_SOURCE_DIR="$root" \
-        MILTEA_PRINT_SEEDS="${shares[j]}" "$test" drawnProjectsPrintWell >"$logs/run$j.log" 2>&1 &
+        QTEST_FUNCTION_TIMEOUT=1200000 MILTEA_PRINT_SEEDS="${shares[j]}" "$test" drawnProjectsPrintWell >"$logs/run$j.log" 2>&1 &
 done
 wait
 failed=()
