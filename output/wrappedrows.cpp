@@ -35,13 +35,18 @@ QFont fontOf(const xlsx::CellFont& cell)
     return font;
 }
 
+// LibreOffice's points for a character of a column's width, and what it keeps clear inside
+// a cell, left and right together.
+constexpr double ReaderCharacter = 6.1;
+constexpr double ReaderPadding = 2;
+
 // A column's width in points as the narrower reader lays it out: LibreOffice gives each
 // character of the default font 6.1 points; a reader that counts a digit of 8 pixels at 96
 // dots an inch and adds 5 pixels gives more.
 double columnPoints(const xlsx::Sheet& sheet, int column)
 {
     const double characters = sheet.columnWidth(column);
-    return qMin(characters * 6.1, (characters * 8 + 5) * 0.75);
+    return qMin(characters * ReaderCharacter, (characters * 8 + 5) * 0.75);
 }
 
 // What a spreadsheet program keeps clear inside a cell, left and right together (points).
@@ -54,10 +59,23 @@ bool isWordCharacter(QChar c)
     return c.unicode() < 0x80 && !c.isSpace();
 }
 
+// Characters that may not end a line: they go with the character after them.
+bool keepsWithNext(QChar c)
+{
+    static const QString opening = QStringLiteral("（「『【〔［｛〈《｢([{‘“");
+    return opening.contains(c);
+}
+
+// What the reader's breaking may take more than the measure, in ems of the font: its
+// lines break before a piece that the fonts' metrics still set on them (LibreOffice
+// lays its lines out in its own units and keeps more marks with their neighbours).
+constexpr double LineMargin = 1.0;
+
 // Characters that may not start a line: they stay with the character before them.
 bool keepsWithPrevious(QChar c)
 {
-    static const QString closing = QStringLiteral("、。，．）」』】〕’”・ーぁぃぅぇぉっゃゅょァィゥェォッャュョ々ヽヾゝゞ,.)]}:;!?％%");
+    static const QString closing = QStringLiteral("、。，．）」』】〕〉》］｝’”・ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ヽヾゝゞ゛゜！？：；…‥"
+                                                  "｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ,.)]}:;!?％%");
     return closing.contains(c);
 }
 
@@ -281,25 +299,49 @@ std::optional<QString> ShownText(const QString& formula, const xlsx::Sheet& data
 int WrappedLines(const QString& text, const QFont& font, double width)
 {
     const QFontMetricsF metrics(font, pointDevice());
+    // what the reader's breaking may take more than the measure: a line it breaks before a
+    // piece that the measure still sets on it
+    const double room = width - LineMargin * font.pointSizeF();
     int lines = 0;
     for (const QString& paragraph : text.split(u'\n')) {
         ++lines;
         double x = 0;
         for (qsizetype i = 0; i < paragraph.size();) {
             // the piece that does not break: a run of Latin letters and digits, or one
-            // character with the closing marks that follow it
-            qsizetype end = i + 1;
-            if (isWordCharacter(paragraph[i]))
+            // character, with the opening marks before it and the closing marks after it
+            qsizetype end = i;
+            while (end < paragraph.size() && keepsWithNext(paragraph[end]))
+                ++end;
+            if (end < paragraph.size() && isWordCharacter(paragraph[end]))
                 while (end < paragraph.size() && isWordCharacter(paragraph[end]))
                     ++end;
+            else if (end < paragraph.size())
+                ++end;
             while (end < paragraph.size() && keepsWithPrevious(paragraph[end]))
                 ++end;
-            const double piece = metrics.horizontalAdvance(paragraph.mid(i, end - i));
-            if (x > 0 && x + piece > width) {
-                ++lines;
-                x = paragraph[i].isSpace() ? 0 : piece;
+            const QString piece = paragraph.mid(i, end - i);
+            const double advance = metrics.horizontalAdvance(piece);
+            if (advance > room && !piece.isEmpty()) {
+                // a word longer than a line breaks between its characters
+                for (const QChar c : piece) {
+                    const double one = metrics.horizontalAdvance(c);
+                    if (x > 0 && x + one > room) {
+                        ++lines;
+                        x = 0;
+                    }
+                    x += one;
+                }
+            } else if (x > 0 && x + advance > room) {
+                if (!paragraph[i].isSpace()) {
+                    ++lines;
+                    x = advance;
+                } else {
+                    // a blank at a line's end hangs past it
+                    ++lines;
+                    x = 0;
+                }
             } else {
-                x += piece;
+                x += advance;
             }
             i = end;
         }
@@ -309,42 +351,288 @@ int WrappedLines(const QString& text, const QFont& font, double width)
 
 namespace {
 
+// Whether a reader that breaks a line before any character (LibreOffice does so before a
+// closing mark as well) may set a line of closing marks only: the text broken at each width
+// within a little of the width given (the readers measure columns each in their own units),
+// its Latin words kept whole and its blanks hanging.
+bool ClosersMayStandAlone(const QString& text, const QFont& font, double width)
+{
+    if (!std::any_of(text.cbegin(), text.cend(), keepsWithPrevious))
+        return false;
+    const QFontMetricsF metrics(font, pointDevice());
+    const auto isDigit = [](QChar c) { return c.isDigit(); };
+    // the breaking of each kind: between any two characters; keeping runs of digits (half-
+    // and full-width) whole with a comma after them; keeping a comma with the character
+    // before it and the Latin word or number after it
+    for (const int kind : {0, 1, 2}) {
+        const bool numbersWhole = kind == 1, commaJoins = kind == 2;
+        for (double room = width - 2; room <= width + 2; room += 0.5) {
+            for (const QString& paragraph : text.split(u'\n')) {
+                double x = 0;
+                bool onlyClosers = false; // the line holds closing marks and blanks only
+                for (qsizetype i = 0; i < paragraph.size();) {
+                    qsizetype end = i + 1;
+                    if (isWordCharacter(paragraph[i]))
+                        while (end < paragraph.size() && isWordCharacter(paragraph[end]))
+                            ++end;
+                    if (numbersWhole && isDigit(paragraph[i])) {
+                        while (end < paragraph.size() && (isDigit(paragraph[end]) || isWordCharacter(paragraph[end])))
+                            ++end;
+                        if (end < paragraph.size() && QStringLiteral("、，,").contains(paragraph[end]))
+                            ++end;
+                    }
+                    if (commaJoins && end < paragraph.size() && QStringLiteral("、，").contains(paragraph[end])) {
+                        ++end;
+                        while (end < paragraph.size() && isWordCharacter(paragraph[end]))
+                            ++end;
+                    }
+                    const bool blank = paragraph[i].isSpace();
+                    const double advance = metrics.horizontalAdvance(paragraph.mid(i, end - i));
+                    if (x > 0 && x + advance > room && !blank) {
+                        if (onlyClosers)
+                            return true;
+                        x = 0;
+                        onlyClosers = true;
+                    }
+                    if (!blank)
+                        onlyClosers = onlyClosers && end == i + 1 && keepsWithPrevious(paragraph[i]);
+                    x += advance;
+                    i = end;
+                }
+                if (onlyClosers && x > 0)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The least height of a row that shows its cells' texts in one line each; no row is made
 // lower than a hand-written entry needs.
 constexpr double HandwritingHeight = 14;
+// An empty row without rules only spaces the form's items out: it may give its room down
+// to this.
+constexpr double SpacingHeight = 3;
+// The highest row a spreadsheet file may hold (points).
+constexpr double HighestRow = 409;
+// The smallest size a value prints at on the paper (points), and the step a value too
+// long for its page shrinks by.
+constexpr double SmallestPrinted = 7;
+constexpr double ShrinkStep = 0.5;
+// The step of the sizes tried for a value whose closing marks would stand alone.
+constexpr double SizeStep = 0.25;
+// What a reader's page may take more than the rows' heights (rounding each row to its
+// own units): the share of the paper's room that the rows leave free.
+constexpr double PageSafety = 0.01;
 
-// A page of a sheet that grew by its wrapped values gives the growth back from its rows with
-// room to spare (each down to one line of its largest font), so that the page still fits its
-// paper as the form draws it; the rows that grew keep their heights.
-void GiveBackGrowth(xlsx::Sheet& sheet, const QMap<int, double>& grown, const QMap<int, double>& oneLine)
+double lineHeightOf(const QFont& font)
 {
-    QList<int> starts{1};
-    starts << sheet.pageBreakRows();
-    const int lastRow = qMax(sheet.lastRow(), grown.isEmpty() ? 0 : grown.lastKey());
-    for (qsizetype p = 0; p < starts.size(); ++p) {
-        const int first = starts[p];
-        const int last = p + 1 < starts.size() ? starts[p + 1] - 1 : lastRow;
-        double growth = 0;
-        for (auto it = grown.lowerBound(first); it != grown.cend() && it.key() <= last; ++it)
-            growth += it.value();
-        if (growth <= 0)
-            continue;
-        QMap<int, double> spare;
-        double total = 0;
-        for (int r = first; r <= last; ++r) {
-            if (grown.contains(r) || sheet.isRowHidden(r))
-                continue;
-            const double room = sheet.rowHeight(r) - qMax(HandwritingHeight, oneLine.value(r));
-            if (room > 0.01) {
-                spare.insert(r, room);
-                total += room;
+    return QFontMetricsF(font, pointDevice()).lineSpacing();
+}
+
+// A wrapping value cell of a printable sheet: what it shows, where and in which font.
+struct Wrapping {
+    QString a1;
+    xlsx::CellFont font; // size: the size it prints at
+    double templateSize = 0;
+    QString text;
+    double width = 0;  // points its lines take
+    double readerWidth = 0; // the same as LibreOffice lays the columns out
+    QList<int> rows;   // its visible rows
+    int lines = 1;
+    double needed = 0; // the height its lines need
+
+    // Measures the value's lines at the size asked for, or where a reader may set its
+    // closing marks on a line of their own at that size, at the nearest size below it (not
+    // below the smallest) where it may not, else (first measure only) at one up to a point
+    // above it.
+    void measure(double asked, double smallest, bool mayGrow)
+    {
+        const auto alone = [&](double size) {
+            xlsx::CellFont at = font;
+            at.size = size;
+            return ClosersMayStandAlone(text, fontOf(at), readerWidth - ReaderPadding);
+        };
+        font.size = asked;
+        if (alone(asked)) {
+            QList<double> sizes;
+            for (double size = asked - SizeStep; size >= smallest - 0.001; size -= SizeStep)
+                sizes << size;
+            if (mayGrow)
+                for (double size = asked + SizeStep; size <= asked + 1.001; size += SizeStep)
+                    sizes << size;
+            for (const double size : sizes)
+                if (!alone(size)) {
+                    font.size = size;
+                    break;
+                }
+        }
+        const QFont f = fontOf(font);
+        lines = WrappedLines(text, f, width - CellPadding);
+        needed = lines * lineHeightOf(f) + RowPadding;
+    }
+};
+
+// The scale a sheet prints at: its fixed scale, or, fitted to its paper, the scale that
+// fits its columns across (and its rows down, as the form draws them).
+double printScale(const xlsx::Sheet& sheet, const xlsx::Sheet::PageLayout& page, int lastColumn, int lastRow)
+{
+    if (!page.fitted)
+        return page.scale > 0 ? page.scale : 1;
+    double width = 0;
+    for (int c = 1; c <= lastColumn; ++c)
+        width += (sheet.columnWidth(c) * 8 + 5) * 0.75;
+    double scale = 1;
+    if (page.fitWidth > 0 && width > 0)
+        scale = qMin(scale, page.fitWidth * (page.paperWidth - page.left - page.right) / width);
+    if (page.fitHeight > 0) {
+        double height = 0;
+        for (int r = 1; r <= lastRow; ++r)
+            if (!sheet.isRowHidden(r))
+                height += sheet.rowHeight(r);
+        if (height > 0)
+            scale = qMin(scale, page.fitHeight * (page.paperHeight - page.top - page.bottom) / height);
+    }
+    return scale;
+}
+
+// Whether a row holds no text and no rule in the columns given: it only spaces items out.
+bool isSpacing(const xlsx::Sheet& sheet, int row, int lastColumn, const QSet<int>& textRows)
+{
+    if (textRows.contains(row))
+        return false;
+    for (int c = 1; c <= lastColumn; ++c)
+        if (sheet.borderRecord(xlsx::CellRef{row, c}.toA1()).contains(QLatin1String("style=")))
+            return false;
+    return true;
+}
+
+// The rows of one page of a sheet (a face of a form) fitted to the page's room: the rows of
+// the wrapping values raised to their lines, the rows with room to spare giving it back
+// (the rows with text down to one line, the empty rows down to what a hand-written entry
+// needs, then the rows that only space items out), and where that is not enough, or a row
+// would pass the highest a file holds, the value that needs the most lines shrunk step by
+// step (never below the smallest printed size) until the page fits.
+struct PageFit {
+    const xlsx::Sheet& sheet;
+    int first, last;
+    double room;      // the page's room for its rows (points, as the sheet measures them)
+    double smallest;  // the smallest size a value may take on this sheet
+    int lastColumn;
+    const QMap<int, double>& oneLine;
+    const QSet<int>& textRows;
+    QList<Wrapping*> wraps;
+
+    QMap<int, double> heights; // row -> its height as fitted (visible rows only)
+
+    void fit()
+    {
+        for (Wrapping* w : wraps)
+            w->measure(w->font.size, smallest, true);
+        QMap<int, bool> spacing; // decided when the page needs the spacing rows' room
+        for (;;) {
+            QMap<int, double> height, floor;
+            for (int r = first; r <= last; ++r)
+                if (!sheet.isRowHidden(r)) {
+                    height[r] = sheet.rowHeight(r);
+                    floor[r] = qMin(height[r], textRows.contains(r) ? qMax(HandwritingHeight, oneLine.value(r))
+                                                                    : HandwritingHeight);
+                }
+            QSet<int> held; // rows of a value of several lines: they keep what it needs
+            for (Wrapping* w : wraps) {
+                if (w->lines < 2 || w->rows.isEmpty())
+                    continue;
+                double total = 0;
+                for (int r : w->rows)
+                    total += height[r];
+                if (w->needed > total + 0.01)
+                    height[w->rows.last()] += std::ceil((w->needed - total) * 4) / 4;
+                if (w->rows.size() == 1) {
+                    floor[w->rows.first()] = qMax(floor[w->rows.first()], qMin(height[w->rows.first()], w->needed));
+                } else {
+                    for (int r : w->rows)
+                        held.insert(r);
+                }
+            }
+            for (int r : held)
+                floor[r] = height[r];
+            double total = 0, spare = 0;
+            for (auto it = height.cbegin(); it != height.cend(); ++it) {
+                total += it.value();
+                spare += it.value() - qMin(it.value(), floor[it.key()]);
+            }
+            // the spacing rows' room, asked for only when the rest does not do
+            double spacingSpare = 0;
+            QMap<int, double> spacingFloor;
+            if (total - spare > room)
+                for (auto it = height.cbegin(); it != height.cend(); ++it) {
+                    const int r = it.key();
+                    if (held.contains(r) || floor[r] <= SpacingHeight)
+                        continue;
+                    if (!spacing.contains(r))
+                        spacing[r] = isSpacing(sheet, r, lastColumn, textRows);
+                    if (spacing[r] && !oneLine.contains(r)) {
+                        spacingFloor[r] = qMin(floor[r], qMax(SpacingHeight, 0.0));
+                        spacingSpare += floor[r] - spacingFloor[r];
+                    }
+                }
+            bool tooHigh = false;
+            for (const double h : height)
+                tooHigh = tooHigh || h > HighestRow;
+            if ((total - spare - spacingSpare <= room && !tooHigh) || !shrinkOne(height)) {
+                // give back what the page passes its room by: first the rows with room
+                // above their floors, then the spacing rows
+                double excess = total - room;
+                if (excess > 0 && spare > 0) {
+                    const double share = qMin(1.0, excess / spare);
+                    for (auto it = height.begin(); it != height.end(); ++it)
+                        it.value() -= (it.value() - qMin(it.value(), floor[it.key()])) * share;
+                    excess -= spare * share;
+                }
+                if (excess > 0.001 && spacingSpare > 0) {
+                    const double share = qMin(1.0, excess / spacingSpare);
+                    for (auto it = spacingFloor.cbegin(); it != spacingFloor.cend(); ++it)
+                        height[it.key()] -= (height[it.key()] - it.value()) * share;
+                }
+                for (auto it = height.begin(); it != height.end(); ++it)
+                    it.value() = qMin(it.value(), HighestRow);
+                heights = height;
+                return;
             }
         }
-        const double share = total > 0 ? qMin(1.0, growth / total) : 0;
-        for (auto it = spare.cbegin(); it != spare.cend(); ++it)
-            sheet.setRowHeight(it.key(), sheet.rowHeight(it.key()) - it.value() * share);
     }
-}
+
+    // Shrinks the value whose lines raise its rows the most (one too high for a row first);
+    // false when none can shrink.
+    bool shrinkOne(const QMap<int, double>& height)
+    {
+        Wrapping* chosen = nullptr;
+        double most = 0;
+        bool chosenTooHigh = false;
+        for (Wrapping* w : wraps) {
+            if (w->lines < 2 || w->font.size <= smallest + 0.001)
+                continue;
+            double templateRows = 0;
+            bool high = false;
+            for (int r : w->rows) {
+                templateRows += sheet.rowHeight(r);
+                high = high || height.value(r) > HighestRow;
+            }
+            const double growth = w->needed - templateRows;
+            if (growth <= 0.01 && !high)
+                continue;
+            if ((high && !chosenTooHigh) || (high == chosenTooHigh && growth > most)) {
+                chosen = w;
+                most = growth;
+                chosenTooHigh = high;
+            }
+        }
+        if (!chosen)
+            return false;
+        chosen->measure(qMax(smallest, chosen->font.size - ShrinkStep), smallest, false);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -354,54 +642,90 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         if (name == cellmap::DataSheetName)
             continue;
         xlsx::Sheet& sheet = book.requireSheet(name);
-        QMap<int, double> grown;   // row -> the points it grew
         QMap<int, double> oneLine; // row -> the height of one line of its largest font
-        QSet<int> several;         // rows that show a value of several lines
+        QSet<int> textRows;        // rows that show a text
+        std::vector<Wrapping> wraps;
+        QList<std::pair<QString, xlsx::Sheet::Range>> ranges; // every used cell's range
+        int lastColumn = 0;
         for (const QString& a1 : sheet.usedCells()) {
             const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
-            const QFont font = fontOf(sheet.font(a1));
-            const double lineHeight = QFontMetricsF(font, pointDevice()).lineSpacing();
-            oneLine[at.row] = qMax(oneLine.value(at.row), lineHeight + RowPadding);
+            const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
+            ranges.append({a1, range});
+            lastColumn = qMax(lastColumn, range.last.column);
+            const xlsx::CellFont cellFont = sheet.font(a1);
+            const QFont font = fontOf(cellFont);
+            oneLine[at.row] = qMax(oneLine.value(at.row), lineHeightOf(font) + RowPadding);
+            textRows.insert(at.row);
             const xlsx::CellValue cell = sheet.cell(a1);
             if (cell.formula.isEmpty() || sheet.isRowHidden(at.row) || !sheet.wrapsText(a1))
                 continue;
             const std::optional<QString> text = ShownText(cell.formula, data);
             if (!text || text->trimmed().isEmpty())
                 continue;
-            const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
-            double width = 0;
-            for (int c = range.first.column; c <= range.last.column; ++c)
-                width += columnPoints(sheet, c);
-            const int lines = WrappedLines(*text, font, width - CellPadding);
-            if (lines < 2)
-                continue; // one line: the row is as the form draws it
-            const double needed = lines * lineHeight + RowPadding;
-            double height = 0;
-            int last = 0;
-            for (int r = range.first.row; r <= range.last.row; ++r)
-                if (!sheet.isRowHidden(r)) {
-                    height += sheet.rowHeight(r);
-                    last = r;
-                    several.insert(r);
-                }
-            if (last > 0 && needed > height + 0.01) {
-                const double more = std::ceil((needed - height) * 4) / 4;
-                sheet.setRowHeight(last, sheet.rowHeight(last) + more);
-                grown[last] += more;
+            Wrapping w;
+            w.a1 = a1;
+            w.font = cellFont;
+            w.templateSize = cellFont.size;
+            w.text = *text;
+            for (int c = range.first.column; c <= range.last.column; ++c) {
+                w.width += columnPoints(sheet, c);
+                w.readerWidth += sheet.columnWidth(c) * ReaderCharacter;
             }
+            for (int r = range.first.row; r <= range.last.row; ++r)
+                if (!sheet.isRowHidden(r))
+                    w.rows << r;
+            if (!w.rows.isEmpty())
+                wraps.push_back(w);
         }
-        GiveBackGrowth(sheet, grown, oneLine);
+        if (wraps.empty())
+            continue;
+
+        const xlsx::Sheet::PageLayout page = sheet.pageLayout();
+        const int lastRow = qMax(sheet.lastRow(), wraps.back().rows.last());
+        const double scale = printScale(sheet, page, lastColumn, lastRow);
+        const double smallest = std::ceil(SmallestPrinted / scale * 4 - 1e-6) / 4;
+        QList<int> starts{1};
+        starts << sheet.pageBreakRows();
+        QSet<int> several; // rows that show a value of several lines
+        QMap<int, double> fitted;
+        for (qsizetype p = 0; p < starts.size(); ++p) {
+            const int first = starts[p];
+            const int last = p + 1 < starts.size() ? starts[p + 1] - 1 : lastRow;
+            PageFit fit{sheet, first, last, 0, smallest, lastColumn, oneLine, textRows, {}, {}};
+            double templateHeight = 0;
+            for (int r = first; r <= last; ++r)
+                if (!sheet.isRowHidden(r))
+                    templateHeight += sheet.rowHeight(r);
+            // the paper's room at the sheet's scale (a sheet fitted to its paper keeps the
+            // scale the form prints at)
+            fit.room = qMax(templateHeight, (page.paperHeight - page.top - page.bottom) / scale * (1 - PageSafety));
+            for (Wrapping& w : wraps)
+                if (w.rows.first() >= first && w.rows.first() <= last)
+                    fit.wraps << &w;
+            if (fit.wraps.isEmpty())
+                continue;
+            fit.fit();
+            for (auto it = fit.heights.cbegin(); it != fit.heights.cend(); ++it)
+                if (std::abs(it.value() - sheet.rowHeight(it.key())) > 0.001)
+                    fitted[it.key()] = it.value();
+            for (const Wrapping* w : fit.wraps)
+                if (w->lines >= 2)
+                    for (int r : w->rows)
+                        several.insert(r);
+        }
+        for (auto it = fitted.cbegin(); it != fitted.cend(); ++it)
+            sheet.setRowHeight(it.key(), std::round(it.value() * 100) / 100);
+        for (const Wrapping& w : wraps)
+            if (w.font.size != w.templateSize)
+                sheet.setFont(w.a1, w.font);
         // a row of several lines starts every text of it on its first line, as a label
         // beside a wrapped value
         if (!several.isEmpty())
-            for (const QString& a1 : sheet.usedCells()) {
-                const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
-                const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
+            for (const auto& [a1, range] : ranges)
                 for (int r = range.first.row; r <= range.last.row; ++r)
                     if (several.contains(r)) {
-                        sheet.setTopAligned(at.row, at.column);
+                        sheet.setTopAligned(range.first.row, range.first.column);
                         break;
                     }
-            }
     }
 }

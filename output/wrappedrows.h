@@ -21,9 +21,16 @@ class Workbook;
 std::optional<QString> ShownText(const QString& formula, const xlsx::Sheet& data);
 
 // The lines a text takes in a cell of the given width (points) in the font: it breaks
-// between characters, not inside a run of Latin letters or digits, and at each line end.
+// between characters, not inside a run of Latin letters or digits, never before a closing
+// mark nor after an opening one, and at each line end; each line keeps a character's width
+// free for the reader's own breaking.
 int WrappedLines(const QString& text, const QFont& font, double width);
 
-// Raises, on every sheet but the data sheet, the rows of each wrapping cell with a formula
-// to the height of the lines its value needs; rows already tall enough and hidden rows stay.
+// Fits each page of every sheet but the data sheet to its paper at the sheet's print scale:
+// the rows of each wrapping cell with a formula rise to the height of the lines its value
+// needs (no row above 409 pt); where the page's rows pass its room, the rows with room to
+// spare give it back, then the empty rows that only space items out, and where that does
+// not do, the value that raises its rows the most shrinks, never below 7 pt as printed. A
+// value whose closing bracket a reader could set on a line of its own takes the nearest
+// size where it cannot. Hidden rows stay as they are.
 void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data);

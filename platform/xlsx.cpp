@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QColor>
 #include <QFileInfo>
+#include <QHash>
+#include <QSizeF>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -697,6 +699,34 @@ int Sheet::lastRow() const
 {
     m_book->d->index(m_d);
     return m_d->rows.empty() ? 0 : m_d->rows.rbegin()->first;
+}
+
+Sheet::PageLayout Sheet::pageLayout() const
+{
+    m_book->d->index(m_d);
+    PageLayout out;
+    const pugi::xml_node setup = m_d->worksheet.child("pageSetup");
+    // the papers the forms use: A3, A4, B4, B5 (ECMA-376 paper sizes 8, 9, 12, 13), else A4
+    static const QHash<int, QSizeF> papers{{8, {841.9, 1190.6}}, {9, {595.3, 841.9}},
+                                           {12, {728.5, 1031.8}}, {13, {515.9, 728.5}}};
+    const QSizeF paper = papers.value(attrInt(setup, "paperSize", 9), papers.value(9));
+    const bool landscape = qs(setup.attribute("orientation").value()) == QLatin1String("landscape");
+    out.paperWidth = landscape ? paper.height() : paper.width();
+    out.paperHeight = landscape ? paper.width() : paper.height();
+    if (const pugi::xml_node m = m_d->worksheet.child("pageMargins")) {
+        out.top = m.attribute("top").as_double(0.75) * 72;
+        out.bottom = m.attribute("bottom").as_double(0.75) * 72;
+        out.left = m.attribute("left").as_double(0.7) * 72;
+        out.right = m.attribute("right").as_double(0.7) * 72;
+    }
+    out.fitted = m_d->worksheet.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool();
+    if (out.fitted) {
+        out.fitWidth = attrInt(setup, "fitToWidth", 1);
+        out.fitHeight = attrInt(setup, "fitToHeight", 1);
+    } else {
+        out.scale = attrInt(setup, "scale", 100) / 100.0;
+    }
+    return out;
 }
 
 double Sheet::columnWidth(int column) const

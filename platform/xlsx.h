@@ -138,6 +138,16 @@ public:
     QList<int> pageBreakRows() const;
     // The last row the sheet holds (0 for none).
     int lastRow() const;
+    // How the sheet prints: the paper (points, turned as the sheet prints), the margins
+    // (points) and a fixed scale (1 for 100 %), or the pages it is fitted to (0: any).
+    struct PageLayout {
+        double paperWidth = 595.3, paperHeight = 841.9;
+        double top = 0.75 * 72, bottom = 0.75 * 72, left = 0.7 * 72, right = 0.7 * 72;
+        double scale = 1;
+        bool fitted = false;
+        int fitWidth = 1, fitHeight = 1;
+    };
+    PageLayout pageLayout() const;
     // A column's width in characters of the workbook's default font, as the file gives it
     // (the sheet's default width, else 8.43, for a column it does not name).
     double columnWidth(int column) const;

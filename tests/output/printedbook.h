@@ -11,7 +11,9 @@
 #include "platform/prompt.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -20,6 +22,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace printed {
@@ -246,6 +249,213 @@ inline QList<Value> longestValues(int buildings)
     return v;
 }
 
+// Values drawn at random within the lengths offices type, from the pieces they type them
+// with: kanji and kana, half-width kana, Latin words, digits, hyphens, brackets and blanks.
+// One seed draws one project, the same on every run.
+namespace drawn {
+
+class Draw {
+public:
+    explicit Draw(quint32 seed) : m_random(seed) {}
+
+    int below(int n) { return n > 0 ? int(m_random.bounded(n)) : 0; }
+    bool chance(int percent) { return below(100) < percent; }
+    const QString& pick(const QStringList& from) { return from[below(int(from.size()))]; }
+    // A length up to most: mostly near it, the lengths the forms must hold.
+    int length(int most) { return chance(40) ? most : most / 2 + below(most - most / 2 + 1); }
+
+    // Pieces joined until the text reaches its length, the last piece cut to it (never
+    // inside a pair of brackets: a piece that would be cut so is left out and the text
+    // filled up with kanji).
+    QString fill(QString text, int most, const std::function<QString()>& piece)
+    {
+        for (int tries = 0; text.size() < most && tries < 40; ++tries) {
+            const QString next = piece();
+            if (text.size() + next.size() <= most)
+                text += next;
+            else if (!next.contains(QRegularExpression(QStringLiteral("[（）()「」【】]"))))
+                text += next.left(most - text.size());
+        }
+        while (text.size() < most)
+            text += pick(Kanji);
+        return text;
+    }
+
+    QString person()
+    {
+        return pick(Family) + (chance(70) ? QStringLiteral("　") : QString()) + pick(Given);
+    }
+    QString company(int most)
+    {
+        QString name;
+        switch (below(5)) {
+        case 0: name = pick(Latin) + " " + pick(Latin) + " " + pick({"Japan株式会社", "Co., Ltd.", "Inc.", "株式会社"}); break;
+        case 1: name = "株式会社" + pick(Words) + pick(Words); break;
+        case 2: name = pick(Words) + pick(Words) + "株式会社"; break;
+        case 3: name = "ｶﾌﾞｼｷｶﾞｲｼｬ" + pick(HalfKana); break;
+        default: name = "（株）" + pick(Words) + pick({"建設", "設計", "工務店", "電設"}); break;
+        }
+        if (chance(50))
+            name += pick({"　代表取締役　", " 代表取締役 ", "　"}) + person();
+        return fill(name, length(most), [&] { return pick(Words); }).left(most);
+    }
+    QString office(int most)
+    {
+        QString name = chance(30) ? pick(Latin) + " " + pick({"Architects", "Design Office", "Studio"}) + " "
+                                  : pick(Family) + pick({"建築設計事務所", "設計室", "アトリエ", "一級建築士事務所"});
+        return fill(name, length(most), [&] { return pick({"株式会社", "東京本社", "第一設計部", "（本店）", "設計第二室", "Ｂ棟"}); })
+            .left(most);
+    }
+    QString address(int most)
+    {
+        QString a = pick(Prefectures) + pick(Cities) + pick(Towns) + pick(Chome);
+        a += chance(50) ? QStringLiteral("%1-%2").arg(1 + below(40)).arg(1 + below(30))
+                        : QStringLiteral("%1番%2号").arg(wide(1 + below(40))).arg(wide(1 + below(30)));
+        if (chance(80))
+            a += pick({" ", "　"}) + pick(Buildings) + pick({QStringLiteral("%1F").arg(2 + below(30)),
+                                                            QStringLiteral("%1階").arg(wide(2 + below(30))),
+                                                            QStringLiteral("%1号室").arg(101 + below(900))});
+        return fill(a, length(most), [&] { return pick({"内", "（受付）", " 2F", "東館", "Ａ棟"}); }).left(most);
+    }
+    QString number(int most)
+    {
+        QString n = pick({QStringLiteral("第R08確認建築ＵＨＥＣ%1号").arg(wide(100000 + below(900000))),
+                          QStringLiteral("ＲＯ８ＴＫ建築%1").arg(wide(10000 + below(90000))),
+                          QStringLiteral("%1").arg(100000 + below(900000)),
+                          QStringLiteral("H%1-%2").arg(20 + below(80)).arg(1000 + below(9000))});
+        return fill(n, length(most), [&] { return QString::number(below(10)); }).left(most);
+    }
+    QString uses(int count, int most)
+    {
+        QStringList out;
+        for (int i = 0; i < count; ++i)
+            out << use(most);
+        return out.join(pick({"、", "，", "・"}));
+    }
+    QString use(int most)
+    {
+        return fill(pick(Uses), length(most), [&] { return pick({"（寄宿舎を含む）", "（機械式）", "用", "部分", "施設"}); })
+            .left(most);
+    }
+    QString lots(int most)
+    {
+        QString l = pick(Prefectures) + pick(Cities) + pick(Towns) + pick(Chome);
+        for (int i = 0; l.size() < most && i < 12; ++i) {
+            const QString lot = chance(50) ? QStringLiteral("%1番%2").arg(100 + below(2000)).arg(1 + below(20))
+                                           : QStringLiteral("%1番%2").arg(wide(100 + below(2000))).arg(wide(1 + below(20)));
+            if (l.size() + lot.size() + 1 > most)
+                break;
+            l += (i ? QStringLiteral("、") : QString()) + lot;
+        }
+        return fill(l, length(most), [&] { return pick({"の一部", "外", "（地先）"}); }).left(most);
+    }
+    QString stage(int most)
+    {
+        QString s = QStringLiteral("%1階の床及びこれを支持するはりに鉄筋を配置する工事の工程").arg(2 + below(8));
+        if (chance(50))
+            s = pick({"基礎の配筋工事", "屋根の小屋組の工事", "建て方工事", "2F床版配筋"});
+        return fill(s, length(most), [&] { return pick({"（東工区Ａ棟）", "（西工区）", "及び", "B棟", "の工程"}); }).left(most);
+    }
+    // An amount of yen with its thousands separated, from a billion up.
+    QString billions() { return QLocale(QLocale::English).toString(qlonglong(1000000000) + below(900000000)); }
+    QString amount() { return QLocale(QLocale::English).toString(qlonglong(below(300000)) * 1000); }
+
+private:
+    static QString wide(int n)
+    {
+        QString out = QString::number(n);
+        for (QChar& c : out)
+            c = QChar(c.unicode() - u'0' + 0xFF10);
+        return out;
+    }
+
+    inline static const QStringList Kanji{"山", "川", "田", "東", "西", "南", "北", "本", "町", "森"};
+    inline static const QStringList Family{"山本", "佐藤", "鈴木", "高橋", "田中", "渡辺", "伊藤", "中村", "小林", "長谷川"};
+    inline static const QStringList Given{"太郎", "花子", "一郎", "美奈子", "健太郎", "誠", "さくら", "ﾀﾛｳ", "修"};
+    inline static const QStringList Latin{"ABC", "Kanto", "Denko", "Construction", "Tokyo", "Sunrise", "Nippon", "Global", "K&M"};
+    inline static const QStringList Words{"山本建物", "開発", "ホールディングス", "東都", "建設工業", "関東電設", "サンライズ", "不動産", "ｻﾝﾗｲｽﾞ", "ﾆｯﾎﾟﾝ", "総合"};
+    inline static const QStringList HalfKana{"ﾔﾏﾓﾄｹﾝｾﾂ", "ｻﾝﾗｲｽﾞ ﾀﾞｲﾋｮｳ", "ﾄｳﾄ ｹﾝｾﾂ", "ﾔﾏﾓﾄ ﾀﾛｳ"};
+    inline static const QStringList Prefectures{"東京都", "神奈川県", "大阪府", "北海道", "鹿児島県"};
+    inline static const QStringList Cities{"世田谷区", "千代田区", "横浜市中区", "大阪市北区", "札幌市中央区", "鹿児島市"};
+    inline static const QStringList Towns{"三軒茶屋", "神田錦町", "山下町", "梅田", "北一条西", "桜丘"};
+    inline static const QStringList Chome{"二丁目", "三丁目", "１丁目", "", "7丁目"};
+    inline static const QStringList Buildings{"サンライズビル", "ナイス山下町ビル", "ｻﾝﾗｲｽﾞﾋﾞﾙ", "Grand Tower", "渋谷クロスタワービルディング東館"};
+    inline static const QStringList Uses{"共同住宅", "物品販売業を営む店舗", "飲食店", "事務所", "自動車車庫", "老人ホーム", "保育所", "倉庫業を営む倉庫", "ホテル又は旅館", "診療所（患者の収容施設があるもの）"};
+
+    QRandomGenerator m_random;
+};
+
+// The realistic project's values with the long ones drawn by the seed: names and office
+// names up to 30 characters, addresses 45, numbers 20, five uses of up to 20 each, a floor's
+// use 20, the lots 60, the stages 40, the kinds of work at random (all seven at times) and a
+// building cost over a billion yen.
+inline QList<Value> values(quint32 seed, int buildings)
+{
+    Draw d(seed);
+    QList<Value> v = realisticValues(buildings);
+    const auto add = [&](const QString& table, int row, const QList<QPair<QString, QVariant>>& values) {
+        addValues(v, table, row, values);
+    };
+    const QString furigana = d.fill("ｶﾌﾞｼｷｶﾞｲｼｬ ", d.length(30), [&] { return d.pick({"ﾔﾏﾓﾄ", "タテモノ", "ｶｲﾊﾂ", " "}); });
+    add("GAIYOU", 0,
+        {{"Furi2", furigana}, {"Name7", d.company(30)}, {"Addr6", d.address(45)},
+         {"Name1", d.office(30)}, {"Gou1", d.number(20)}, {"Addr1", d.address(45)}, {"Name2", d.person()},
+         {"Gou2", d.number(20)}, {"Name3", d.person()}, {"Gou3", d.number(20)}, {"Addr3", d.address(45)},
+         {"Name4", d.office(30)}, {"Gou4", d.number(20)}, {"Addr4", d.address(45)}, {"Name5", d.person()},
+         {"Gou5", d.number(20)}, {"Name6", d.office(30)}, {"Gou6", d.number(20)}, {"Addr5", d.address(45)},
+         {"Name9", d.company(30)}, {"Name10", d.company(30)}, {"Gou7", d.number(20)}, {"Addr8", d.address(45)},
+         {"Name11", d.person()}, {"Name12", d.person()}, {"Name13", d.office(30)}, {"Addr9", d.address(45)}});
+    const bool allKinds = d.chance(30);
+    add("SHIKICHI", 0,
+        {{"Tiban", d.lots(60)}, {"Jdisp", d.address(45)}, {"Youto", d.uses(1 + d.below(5), 20)},
+         {"Koutei1", d.stage(40)}, {"Koutei2", d.chance(50) ? d.stage(40) : QString()},
+         {"Kin1", d.billions()}, {"Shubetu1", allKinds || d.chance(60) ? 1 : 0}});
+    for (int k = 2; k <= 7; ++k)
+        add("SHIKICHI", 0, {{QStringLiteral("shubetu%1").arg(k), allKinds || d.chance(30) ? 1 : 0}});
+    for (int b = 0; b < 3; ++b) {
+        add("TATEMONOBETU", b, {{"Youto30", d.uses(1 + d.below(5), 20)}, {"Youto31", d.use(20)}});
+        const auto [above, below] = realisticFloors()[b];
+        for (int s = 0; s < above + below; ++s)
+            add("KAIBETU", b * 6 + s, {{"F1Mei60", d.use(20)}, {"F1Mei61", d.use(20)}});
+    }
+    add("KANRYOU", 0, {{"Gou2", d.number(20)}, {"Tan1", d.company(30)}, {"Kou1", d.stage(40)}});
+    if (buildings == 3)
+        add("KOUJI", 0, {{"Seko1", d.company(30)}, {"Seko3", d.address(45)}, {"Basho1", d.lots(60)}});
+    const QString budget = d.billions();
+    add("GYOUMU", 0,
+        {{"Name1", furigana}, {"Name2", d.company(30)}, {"Name4", d.address(45)}, {"Tori2", d.office(30)},
+         {"Tori3", d.address(45)}, {"Corp1", d.company(30)}, {"Addr1", d.address(45)}, {"Corp2", d.company(30)},
+         {"Addr2", d.address(45)}, {"Yosan1", budget}, {"Keiy1", budget}, {"Ed1", d.amount()}});
+    for (int k = 1; k <= 5; ++k)
+        add("GYOUMU", 0, {{QStringLiteral("Shu%1").arg(k), allKinds || d.chance(40) ? 1 : 0}});
+    return v;
+}
+
+} // namespace drawn
+
+// The cases offices reported, as one project: office values mixed as they are typed
+// (half-width digits and hyphens in addresses, Latin company names, half-width kana), a
+// certificate number of letters and full-width digits, a building cost over a billion and
+// lots of 74 characters.
+inline QList<Value> reportedValues(int buildings)
+{
+    QList<Value> v = realisticValues(buildings);
+    const QString address = QStringLiteral("東京都世田谷区三軒茶屋二丁目11-22 サンライズビル5F");
+    const QString lots = QStringLiteral(
+        "東京都世田谷区三軒茶屋二丁目1234番5、1234番6、1234番7、1235番1、1235番2、1236番1、1236番2、1237番1、1238");
+    addValues(v, "GAIYOU", 0,
+              {{"Name7", "ABC Construction Japan株式会社"}, {"Furi2", "ｴｰﾋﾞｰｼｰ ｺﾝｽﾄﾗｸｼｮﾝ ｼﾞｬﾊﾟﾝ"},
+               {"Addr6", address}, {"Addr1", address}, {"Name9", "Kanto Denko Co., Ltd."},
+               {"Name10", "Kanto Denko Co., Ltd. 東京支店"}, {"Addr8", address}});
+    addValues(v, "SHIKICHI", 0, {{"Tiban", lots}, {"Kin1", "1,031,200,000"}});
+    addValues(v, "KANRYOU", 0, {{"Gou2", "第R08確認建築ＵＨＥＣ０１２３４５号"}});
+    addValues(v, "GYOUMU", 0,
+              {{"Corp1", "ABC Construction Japan株式会社"}, {"Addr1", address}, {"Corp2", "Kanto Denko Co., Ltd."},
+               {"Yosan1", "1,031,200,000"}, {"Keiy1", "1,031,200,000"}, {"Ttl1", "1,031,200,000"},
+               {"Ttl7", "1,413,430,000"}});
+    return v;
+}
+
 // A word as printed: its text and its box in points, from the page's top left corner.
 struct Word {
     QString text;
@@ -363,6 +573,8 @@ struct Book {
     QMap<QString, QString> data; // data-sheet cell -> the text it holds
     QMap<QString, double> printEnds; // sheet -> where its print area ends on the paper
     QMap<QString, QStringList> shown; // sheet -> the values its shown cells take from the data sheet
+    QMap<QString, QStringList> heads; // sheet -> each page's first text of the form's own
+    QStringList highRows; // rows higher than a file may hold
 
     QList<int> pagesOf(const QString& sheet) const
     {
@@ -395,9 +607,20 @@ inline QString office()
 }
 
 // Converts a file with LibreOffice into outDir; a profile of its own, so that tests running
-// side by side do not share one.
+// side by side do not share one. The profile reads Asian text as Japanese, as an office's
+// LibreOffice does: its lines neither start with 、 or ） nor end with （.
 inline bool convert(const QString& profile, const QString& file, const QString& format, const QString& outDir)
 {
+    if (QDir().mkpath(profile + QStringLiteral("/user"))) {
+        QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+        if (!settings.exists() && settings.open(QIODevice::WriteOnly))
+            settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="DefaultLocale_CJK" oor:op="fuse"><value>ja-JP</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/I18N/CJK"><prop oor:name="CJKFont" oor:op="fuse"><value>true</value></prop></item>
+</oor:items>
+)");
+    }
     QProcess run;
     run.start(office(), {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless",
                          "--convert-to", format, "--outdir", outDir, file});
@@ -605,18 +828,61 @@ inline QString inklessCharacters(const Page& page, const Word& word)
     return out;
 }
 
+// Each printable sheet's pages as the workbook sets them: a page for each run of rows
+// between page breaks that shows a row, each named by the first text of a form's own (not a
+// value) it shows; and the rows higher than a file may hold.
+inline void readPageHeads(xlsx::Workbook& workbook, Book& book)
+{
+    for (const auto& [name, title] : sheetTitles()) {
+        const xlsx::Sheet& sheet = workbook.requireSheet(name);
+        QMap<int, QString> firstText; // row -> the first text of the form's own in it
+        const QStringList used = sheet.usedCells();
+        for (const QString& a1 : used) {
+            const xlsx::CellValue cell = sheet.cell(a1);
+            const int row = xlsx::CellRef::fromA1(a1).row;
+            if (cell.formula.isEmpty() && !squeezed(cell.text).isEmpty() && !firstText.contains(row))
+                firstText.insert(row, squeezed(cell.text));
+        }
+        QList<int> starts{1};
+        starts << sheet.pageBreakRows();
+        const int lastRow = sheet.lastRow();
+        for (qsizetype p = 0; p < starts.size(); ++p) {
+            const int last = p + 1 < starts.size() ? starts[p + 1] - 1 : lastRow;
+            QString head;
+            bool shows = false;
+            for (int r = starts[p]; r <= last; ++r) {
+                if (sheet.isRowHidden(r))
+                    continue;
+                shows = true;
+                if (head.isEmpty())
+                    head = firstText.value(r);
+                if (sheet.rowHeight(r) > 409)
+                    book.highRows << QStringLiteral("%1 row %2: %3 pt").arg(name).arg(r).arg(sheet.rowHeight(r));
+            }
+            if (shows)
+                book.heads[name] << head;
+        }
+    }
+}
+
 // Outputs the realistic project of the given buildings (with the longest values, when asked)
 // and prints the workbook.
+inline Book printValues(int buildings, const QList<Value>& values, const QString& keepPdfAs = QString());
 inline Book printBook(int buildings, const QString& keepPdfAs = QString(), bool longest = false)
 {
-    Book book;
-    fixture::OutputFixture f(buildings);
+    return printValues(buildings, longest ? longestValues(buildings) : realisticValues(buildings), keepPdfAs);
+}
+
+// Sets a project of the given buildings to the values given (every other text empty) and
+// outputs its workbook; the fault, or "".
+inline QString outputValues(fixture::OutputFixture& f, int buildings, const QList<Value>& values)
+{
     ProjectRecord& record = f.ctx().project.record;
     for (const auto& [one, n] : fixture::allRecords(record))
         for (const db::Column& c : one->def()->columns)
             if (c.isText())
                 one->set(c.name, QString());
-    for (const Value& v : longest ? longestValues(buildings) : realisticValues(buildings)) {
+    for (const Value& v : values) {
         db::Record* row = nullptr;
         if (v.table == QLatin1String("TATEMONOBETU"))
             row = &record.TatemonoBetuRecords[v.row];
@@ -628,19 +894,26 @@ inline Book printBook(int buildings, const QString& keepPdfAs = QString(), bool 
             for (const auto& [one, n] : fixture::allRecords(record))
                 if (one->def()->name == v.table)
                     row = one;
-        if (!row || !row->contains(v.column)) {
-            book.error = QStringLiteral("no column %1 of %2").arg(v.column, v.table);
-            return book;
-        }
+        if (!row || !row->contains(v.column))
+            return QStringLiteral("no column %1 of %2").arg(v.column, v.table);
         row->set(v.column, v.value);
     }
     f.ctx().project.BuildingCount = buildings;
     Prompt::reset();
     OutputApplication(f.ctx(), 0);
-    if (!Prompt::asked().isEmpty()) {
-        book.error = QStringLiteral("the output asked: ") + Prompt::last().text;
+    if (!Prompt::asked().isEmpty())
+        return QStringLiteral("the output asked: ") + Prompt::last().text;
+    return QString();
+}
+
+// Outputs a project of the given buildings with the values given and prints the workbook.
+inline Book printValues(int buildings, const QList<Value>& values, const QString& keepPdfAs)
+{
+    Book book;
+    fixture::OutputFixture f(buildings);
+    book.error = outputValues(f, buildings, values);
+    if (!book.error.isEmpty())
         return book;
-    }
     const QString path = f.ctx().excel.OutputBookPath;
     {
         auto workbook = xlsx::Workbook::open(path);
@@ -652,6 +925,7 @@ inline Book printBook(int buildings, const QString& keepPdfAs = QString(), bool 
         for (const QString& a1 : data.usedCells())
             book.data.insert(a1, data.cell(a1).text);
         book.shown = shownValues(*workbook, book.data);
+        readPageHeads(*workbook, book);
     }
     // the columns are the template's: measured once
     static const QMap<QString, double> ends = printAreaEnds(fixture::shippedTemplate());
@@ -663,8 +937,12 @@ inline Book printBook(int buildings, const QString& keepPdfAs = QString(), bool 
     }
     const QString pdf = work.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".pdf"));
     if (!keepPdfAs.isEmpty()) {
+        // the workbook beside its PDF
+        const QString keptBook = keepPdfAs.chopped(4) + QStringLiteral(".xlsx");
         QFile::remove(keepPdfAs);
         QFile::copy(pdf, keepPdfAs);
+        QFile::remove(keptBook);
+        QFile::copy(path, keptBook);
     }
     book.pages = readPages(pdf);
     renderPages(pdf, work.path(), book.pages);

@@ -2,7 +2,7 @@
 // shows, how many lines a text takes in a cell's width, and the output's rows raised for a
 // long value, their texts set on the first line and the page's height given back by the
 // rows with room to spare.
-#include "outputfixture.h"
+#include "printedbook.h"
 
 #include "output/cellmap.h"
 #include "output/wrappedrows.h"
@@ -25,6 +25,81 @@ QFont mincho(double size)
     return font;
 }
 
+// The scale a sheet prints at: its own, or the one that fits its columns across and its
+// rows down to its paper.
+double printScale(const xlsx::Sheet& sheet)
+{
+    const xlsx::Sheet::PageLayout page = sheet.pageLayout();
+    if (!page.fitted)
+        return page.scale;
+    int lastColumn = 0;
+    for (const QString& a1 : sheet.usedCells()) {
+        const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
+        lastColumn = qMax(lastColumn, sheet.mergedRange(at.row, at.column).last.column);
+    }
+    double width = 0, height = 0;
+    for (int c = 1; c <= lastColumn; ++c)
+        width += (sheet.columnWidth(c) * 8 + 5) * 0.75;
+    for (int r = 1; r <= sheet.lastRow(); ++r)
+        if (!sheet.isRowHidden(r))
+            height += sheet.rowHeight(r);
+    double scale = qMin(1.0, (page.paperWidth - page.left - page.right) * page.fitWidth / width);
+    if (page.fitHeight > 0)
+        scale = qMin(scale, (page.paperHeight - page.top - page.bottom) * page.fitHeight / height);
+    return scale;
+}
+
+// The height a page of a sheet printed at its scale has for its rows (points).
+double pageRoom(const xlsx::Sheet& sheet)
+{
+    const xlsx::Sheet::PageLayout page = sheet.pageLayout();
+    return (page.paperHeight - page.top - page.bottom) / printScale(sheet);
+}
+
+// The pages of a sheet: each run of rows between page breaks.
+QList<QPair<int, int>> pagesOf(const xlsx::Sheet& sheet)
+{
+    QList<int> starts{1};
+    starts << sheet.pageBreakRows();
+    QList<QPair<int, int>> out;
+    for (qsizetype p = 0; p < starts.size(); ++p)
+        out.append({starts[p], p + 1 < starts.size() ? starts[p + 1] - 1 : sheet.lastRow()});
+    return out;
+}
+
+// What keeps a printable sheet from printing each of its pages on its paper: a page whose
+// rows are higher than its room, a sheet fitted to its paper printed smaller than the form,
+// a row above the highest a file holds, a value printed below 7 pt.
+QStringList pagesPastTheirPaper(xlsx::Workbook& book, xlsx::Workbook& shipped)
+{
+    QStringList found;
+    for (const QString& name : book.sheetNames()) {
+        if (name == cellmap::DataSheetName)
+            continue;
+        const xlsx::Sheet& sheet = book.requireSheet(name);
+        const xlsx::Sheet& plain = shipped.requireSheet(name);
+        const double scale = printScale(sheet);
+        if (sheet.pageLayout().fitted && scale < printScale(plain) - 0.001)
+            found << QStringLiteral("%1 prints at %2, the form at %3").arg(name).arg(scale).arg(printScale(plain));
+        for (const auto& [first, last] : pagesOf(sheet)) {
+            double height = 0;
+            for (int r = first; r <= last; ++r) {
+                if (sheet.isRowHidden(r))
+                    continue;
+                height += sheet.rowHeight(r);
+                if (sheet.rowHeight(r) > 409)
+                    found << QStringLiteral("%1 row %2 is %3 pt high").arg(name).arg(r).arg(sheet.rowHeight(r));
+            }
+            if (height > pageRoom(sheet) + 0.1)
+                found << QStringLiteral("%1 rows %2-%3 take %4 pt of %5").arg(name).arg(first).arg(last).arg(height).arg(pageRoom(sheet));
+        }
+        for (const QString& a1 : sheet.usedCells())
+            if (sheet.wrapsText(a1) && sheet.font(a1).size * scale < 7 - 0.01)
+                found << QStringLiteral("%1 %2 prints at %3 pt").arg(name, a1).arg(sheet.font(a1).size * scale);
+    }
+    return found;
+}
+
 } // namespace
 
 class WrappedRowsTest : public QObject {
@@ -35,6 +110,10 @@ private slots:
     void wrappedLines_data();
     void wrappedLines();
     void longValueRaisesItsRow();
+    void facesFitTheirPages_data();
+    void facesFitTheirPages();
+    void valueTooLongForARowShrinks();
+    void closingBracketNeverAlone();
 };
 
 void WrappedRowsTest::shownText_data()
@@ -82,17 +161,28 @@ void WrappedRowsTest::shownText()
 
 void WrappedRowsTest::wrappedLines_data()
 {
-    // widths in points; a full-width character of 10 pt is 10 points wide
+    // widths in points; a full-width character of 10 pt is 10 points wide, and a line keeps
+    // a character's width free for the reader's own breaking
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("width");
     QTest::addColumn<int>("lines");
-    QTest::newRow("ten characters in their width") << QStringLiteral("東京都渋谷区渋谷二丁") << 100.5 << 1;
-    QTest::newRow("ten characters in less") << QStringLiteral("東京都渋谷区渋谷二丁") << 95.0 << 2;
+    QTest::newRow("ten characters in their width and the margin") << QStringLiteral("東京都渋谷区渋谷二丁") << 110.5 << 1;
+    QTest::newRow("ten characters in their width alone") << QStringLiteral("東京都渋谷区渋谷二丁") << 100.5 << 2;
     QTest::newRow("a line end") << QStringLiteral("山本設計\n第54321号") << 300.0 << 2;
-    QTest::newRow("a word of digits stays whole") << QStringLiteral("東京都渋谷1234567") << 75.0 << 2;
-    QTest::newRow("a comma stays with the character before it") << QStringLiteral("一二三四五六七八九、") << 95.0 << 2;
+    QTest::newRow("a word of digits stays whole") << QStringLiteral("東京都渋谷1234567") << 85.0 << 2;
+    QTest::newRow("a comma stays with the character before it") << QStringLiteral("一二三四五六七八九、") << 105.0 << 2;
+    QTest::newRow("a closing bracket stays with the character before it")
+        << QStringLiteral("一二三四五六七八（九）") << 110.5 << 2;
+    QTest::newRow("an opening bracket goes with the character after it")
+        << QStringLiteral("一二三四五六七八（九十） ") << 100.5 << 2;
+    QTest::newRow("Latin words break at their blanks")
+        << QStringLiteral("Kanto Denko Co., Ltd.") << 50.0 << 4;
+    QTest::newRow("a word longer than a line breaks inside")
+        << QStringLiteral("ABCDEFGHIJABCDEFGHIJABCDEFGHIJ") << 50.0 << 4;
+    QTest::newRow("half-width kana and their marks")
+        << QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬﾔﾏﾓﾄｹﾝｾﾂ") << 60.0 << 2;
     QTest::newRow("forty characters in ten's width")
-        << QStringLiteral("東京都渋谷区渋谷二丁目東京都渋谷区渋谷二丁目東京都渋谷区渋谷二丁目東京都渋谷") << 100.5 << 4;
+        << QStringLiteral("東京都渋谷区渋谷二丁目東京都渋谷区渋谷二丁目東京都渋谷区渋谷二丁目東京都渋谷") << 110.5 << 4;
 }
 
 void WrappedRowsTest::wrappedLines()
@@ -128,12 +218,77 @@ void WrappedRowsTest::longValueRaisesItsRow()
     double grownPage = 0;
     for (int r = 46; r <= 90; ++r)
         grownPage += sheet.rowHeight(r);
-    QVERIFY2(grownPage <= pageHeight + 0.1, qPrintable(QStringLiteral("%1 > %2").arg(grownPage).arg(pageHeight)));
+    QVERIFY2(grownPage <= pageRoom(plain) + 0.1, qPrintable(QStringLiteral("%1 > %2").arg(grownPage).arg(pageRoom(plain))));
     // a page whose values take one line each keeps the template's rows
     xlsx::Sheet& attorney = book->requireSheet(QStringLiteral("委任状"));
     const xlsx::Sheet& shipped = before->requireSheet(QStringLiteral("委任状"));
     for (int r = 1; r <= 45; ++r)
         QCOMPARE(attorney.rowHeight(r), shipped.rowHeight(r));
+}
+
+void WrappedRowsTest::facesFitTheirPages_data()
+{
+    // the longest values offices type, the cases they reported and projects drawn from seeds
+    QTest::addColumn<int>("buildings");
+    QTest::addColumn<QList<printed::Value>>("values");
+    for (int buildings : {1, 3})
+        QTest::addRow("longest values, %d buildings", buildings) << buildings << printed::longestValues(buildings);
+    QTest::addRow("reported cases") << 2 << printed::reportedValues(2);
+    for (quint32 seed = 1; seed <= 9; ++seed)
+        QTest::addRow("seed %u", seed) << int(seed % 3) + 1 << printed::drawn::values(seed, int(seed % 3) + 1);
+}
+
+void WrappedRowsTest::facesFitTheirPages()
+{
+    QFETCH(int, buildings);
+    QFETCH(QList<printed::Value>, values);
+    OutputFixture f(buildings);
+    const QString fault = printed::outputValues(f, buildings, values);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
+    const QStringList found = pagesPastTheirPaper(*book, *shipped);
+    for (const QString& one : found)
+        qWarning("%s", qPrintable(one));
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 found").arg(found.size())));
+}
+
+void WrappedRowsTest::valueTooLongForARowShrinks()
+{
+    // a remark longer than the highest row holds at its size shrinks to the smallest size
+    // that prints at 7 pt, and its row stays within the highest
+    OutputFixture f(1);
+    QString remark;
+    while (remark.size() < 1400)
+        remark += QStringLiteral("既存建築物の除却後に着工する。");
+    f.ctx().project.record.ShikichiRecord.set("Bikou10", remark);
+    Prompt::reset();
+    auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    for (const QString& name : {QStringLiteral("確認申請"), QStringLiteral("概要書")}) {
+        const xlsx::Sheet& sheet = book->requireSheet(name);
+        QCOMPARE(sheet.font(name == u"確認申請" ? "B159" : "B114").size * sheet.pageLayout().scale, 7.0);
+        for (int r = 1; r <= sheet.lastRow(); ++r)
+            QVERIFY2(sheet.rowHeight(r) <= 409, qPrintable(QStringLiteral("%1 row %2: %3").arg(name).arg(r).arg(sheet.rowHeight(r))));
+    }
+}
+
+void WrappedRowsTest::closingBracketNeverAlone()
+{
+    // 確認申請 第三面's main uses take two full lines of 28 characters and a closing bracket
+    // at 9 pt; a reader that breaks before a closing bracket would print it alone on the
+    // third line: the uses take another size
+    OutputFixture f(1);
+    f.ctx().project.record.ShikichiRecord.set(
+        "Youto", QStringLiteral("共同住宅施設部分施設（寄宿舎を含む），診療所（患者の収容施設があるもの）施設用，"
+                                "診療所（患者の収容施設があるもの）"));
+    Prompt::reset();
+    auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
+    const double size = book->requireSheet(QStringLiteral("確認申請")).font("E116").size;
+    QCOMPARE(shipped->requireSheet(QStringLiteral("確認申請")).font("E116").size, 9.0);
+    QVERIFY2(size != 9.0 && size * 0.8 >= 7, qPrintable(QString::number(size)));
 }
 
 QTEST_MAIN(WrappedRowsTest)
