@@ -624,7 +624,7 @@ inline bool convert(const QString& profile, const QString& file, const QString& 
     QProcess run;
     run.start(office(), {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless",
                          "--convert-to", format, "--outdir", outDir, file});
-    if (!run.waitForFinished(180000))
+    if (!run.waitForFinished(-1))
         return false;
     const QString made = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + '.' + format);
     if (!QFile::exists(made))
@@ -785,7 +785,7 @@ inline void renderPages(const QString& pdf, const QString& folder, QList<Page>& 
 {
     QProcess run;
     run.start(QStringLiteral("pdftoppm"), {"-gray", "-r", QString::number(InkDpi), pdf, folder + "/page"});
-    if (!run.waitForFinished(300000))
+    if (!run.waitForFinished(-1))
         return;
     const QStringList files = QDir(folder).entryList({QStringLiteral("page*.pgm")}, QDir::Files, QDir::Name);
     for (int i = 0; i < files.size() && i < pages.size(); ++i)

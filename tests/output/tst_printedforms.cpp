@@ -189,29 +189,6 @@ QStringList loneBrackets(const Book& b)
     return lone;
 }
 
-// The faults another change mends (the brackets of inspection item 9 and of the tenure of
-// 工事届, the money of 台帳, the seal and the number of 監理報告): their findings are told,
-// not failed. Remove with that change.
-const QList<QPair<QString, QString>> OtherChangesFaults{
-    {"loneBrackets", "中間申請"}, {"loneBrackets", "完了申請"}, {"loneBrackets", "工事届"},
-    {"charactersWithoutInk", "台帳"}, {"wordsOverOthers", "台帳"}, {"valuesNotWhole", "台帳"},
-    {"wordsOverOthers", "監理報告"}, {"valuesNotWhole", "監理報告"}, {"charactersWithoutInk", "監理報告"}};
-
-QStringList mine(const QString& check, const QStringList& found)
-{
-    QStringList out;
-    for (const QString& one : found) {
-        const bool theirs = std::any_of(OtherChangesFaults.cbegin(), OtherChangesFaults.cend(), [&](const auto& f) {
-            return f.first == check && one.startsWith(f.second);
-        });
-        if (theirs)
-            qInfo("left to another change: %s", qPrintable(one));
-        else
-            out << one;
-    }
-    return out;
-}
-
 // Every check on a book: the findings, each named by its check.
 QStringList everyFinding(const Book& b)
 {
@@ -222,7 +199,7 @@ QStringList everyFinding(const Book& b)
         {"valuesNotWhole", valuesNotWhole},             {"charactersWithoutInk", charactersWithoutInk},
         {"loneBrackets", loneBrackets}};
     for (const auto& [name, check] : checks)
-        for (const QString& one : mine(name, check(b)))
+        for (const QString& one : check(b))
             found << name + ": " + one;
     for (const QString& row : b.highRows)
         found << "rowsAboveTheHighest: " + row;
@@ -361,14 +338,14 @@ void PrintedFormsTest::noWordPastThePrintArea()
 void PrintedFormsTest::noWordOverAnother()
 {
     PRINTED_BOOK;
-    const QStringList over = mine("wordsOverOthers", wordsOverOthers(b));
+    const QStringList over = wordsOverOthers(b);
     QVERIFY2(noneFound(over), qPrintable(QStringLiteral("%1 words over others").arg(over.size())));
 }
 
 void PrintedFormsTest::shownValuesPrintWhole()
 {
     PRINTED_BOOK;
-    const QStringList cut = mine("valuesNotWhole", valuesNotWhole(b));
+    const QStringList cut = valuesNotWhole(b);
     QVERIFY2(noneFound(cut), qPrintable(QStringLiteral("%1 values not whole").arg(cut.size())));
 }
 
@@ -377,14 +354,14 @@ void PrintedFormsTest::noCharacterWithoutInk()
     PRINTED_BOOK;
     for (int page = 0; page < b.pages.size(); ++page)
         QVERIFY2(!b.pages[page].image.isNull(), "the page is rendered");
-    const QStringList blank = mine("charactersWithoutInk", charactersWithoutInk(b));
+    const QStringList blank = charactersWithoutInk(b);
     QVERIFY2(noneFound(blank), qPrintable(QStringLiteral("%1 words with characters printed without ink").arg(blank.size())));
 }
 
 void PrintedFormsTest::noBracketAlone()
 {
     PRINTED_BOOK;
-    const QStringList lone = mine("loneBrackets", loneBrackets(b));
+    const QStringList lone = loneBrackets(b);
     QVERIFY2(noneFound(lone), qPrintable(QStringLiteral("%1 brackets alone on their lines").arg(lone.size())));
 }
 
