@@ -42,6 +42,7 @@
 #include <memory>
 
 class QGridLayout;
+class QGroupBox;
 class QHBoxLayout;
 class QLayout;
 class QTabWidget;
@@ -245,6 +246,10 @@ struct LayoutStyle {
     // dialogs laid out as the platform lays out a dialog).
     static LayoutStyle platform();
 };
+
+// Where a frame of the builder draws its top line (pixels from the frame's top): through the
+// middle of its title where its pieces stand at the design's places, else under the title.
+int FrameTopLine(const QGroupBox* box);
 
 class LayoutBuilder {
 public:

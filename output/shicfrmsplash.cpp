@@ -70,7 +70,7 @@ void ShicfrmSplash::Command1_Click()
         return;
     const QString file = Prompt::openFileName(this, QStringLiteral("シックハウスファイルの選択"),
                                               AppPath("SHIC"),
-                                              QStringLiteral("(*.xlsx *.xls)"));
+                                              QStringLiteral("(*.xlsx;*.xls)|*.xlsx;*.xls|"));
     if (file.isEmpty())
         return; // cancelled: the chooser stays open
     m_answer = file;
