@@ -236,7 +236,7 @@ protected:
                 m_pressed = true;
             else if (event->type() == QEvent::MouseButtonRelease)
                 m_pressed = false;
-        } else if (event->type() == QEvent::Resize) {
+        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
             fit();
         }
         return false;
@@ -253,7 +253,8 @@ private:
 
     void fit()
     {
-        if (m_fitting || m_byHand)
+        // the window sets its list up before it shows it: measured from then on
+        if (m_fitting || m_byHand || !m_list->isVisible())
             return;
         QScopedValueRollback<bool> fitting(m_fitting, true);
         if (m_header->stretchLastSection()) { // the window asks the last column to fill the room

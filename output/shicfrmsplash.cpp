@@ -29,7 +29,7 @@ const QList<forms::Frame>& choiceLayout()
         Frame{{},
               QStringLiteral("シックハウスファイル表示"),
               0,
-              {{field(QStringLiteral("Option1_1")).takesRest()}, {field(QStringLiteral("Option1_0")).takesRest()}}}
+              {{field(QStringLiteral("Option1_1")), stretch()}, {field(QStringLiteral("Option1_0")), stretch()}}}
             .takesRoom(),
         {{}, {}, 0, {{stretch(), button(QStringLiteral("Command1"), QStringLiteral("決定")).pressedByEnter(),
                       button(QStringLiteral("CloseBtn"), QStringLiteral("ｷｬﾝｾﾙ")).pressedByEnter()}}},
