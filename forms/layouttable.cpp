@@ -277,7 +277,7 @@ void keepBelowTitle(QGroupBox* box, const Frame& frame)
 class TitleRoom : public QObject {
 public:
     // a window icon, three buttons and the bar's margins
-    static constexpr int Furniture = 110;
+    static constexpr int Furniture = 150;
 
     explicit TitleRoom(QWidget* window) : QObject(window), m_window(window)
     {

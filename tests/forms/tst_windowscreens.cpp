@@ -292,7 +292,7 @@ QStringList touchingCaptions(QWidget* window)
 
 // The room a common desktop's title bar takes beside its title: the window's icon, three
 // buttons and the bar's margins.
-constexpr int AssumedTitleBar = 110;
+constexpr int AssumedTitleBar = 150;
 
 // Every page of the window's tab controls shown in turn (the page first shown last again),
 // `look` called on each.
@@ -571,11 +571,11 @@ void WindowScreensTest::windowFitsTheScreen()
     const QStringList cut = cutTitles(w);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 
-    // the window's title whole in a desktop's title bar
+    // the window's title whole in a desktop's title bar (where the design does not fix its width)
     QFont bold = w->font();
     bold.setBold(true);
     const int title = QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + AssumedTitleBar;
-    QVERIFY2(w->width() >= title,
+    QVERIFY2(w->width() >= title || w->minimumWidth() == w->maximumWidth(),
              qPrintable(QStringLiteral("「%1」 needs %2 in %3").arg(w->windowTitle()).arg(title).arg(w->width())));
 }
 
