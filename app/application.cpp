@@ -3,6 +3,7 @@
 #include "app/common.h"
 #include "platform/errorlog.h"
 #include "platform/database.h"
+#include "platform/printer.h"
 #include "platform/prompt.h"
 
 #include <QLibraryInfo>
@@ -50,8 +51,15 @@ public:
 
 } // namespace
 
+void UseScreenFont()
+{
+    // a font made now starts from the desktop's, its size included
+    QApplication::setFont(JapaneseFont(QStringLiteral("ＭＳ Ｐゴシック"), 0));
+}
+
 bool InstallJapaneseDesktop()
 {
+    UseScreenFont();
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
     QLocale::setDefault(japanese);
     static QTranslator* qtbase = nullptr;

@@ -17,7 +17,15 @@ public:
 void ReportEscapedFault(const QString& logged, const QString& shown = {});
 
 // The desktop speaks Japanese: Qt's own dialogs and menus (file dialogs, the text boxes'
-// context menus, standard buttons) are translated, and number and date formats that the
-// windows do not fix follow the Japanese locale. Returns false when Qt's Japanese
-// translations are not installed (the dialogs then stay in English).
+// context menus, standard buttons) are translated, number and date formats that the
+// windows do not fix follow the Japanese locale, and the screens are drawn in the screen
+// font (UseScreenFont). Returns false when Qt's Japanese translations are not installed
+// (the dialogs then stay in English).
 bool InstallJapaneseDesktop();
+
+// The screens' font, one choice whatever the locale: the proportional Japanese gothic of
+// the forms (ＭＳ Ｐゴシック, served by IPAPGothic), at the desktop's size. Left to the
+// desktop, its "Sans Serif" depends on LANG: a Latin font with the Japanese borrowed from
+// another where LANG names no language, and under a Japanese LANG a gothic whose Latin
+// letters and digits all take one fixed width.
+void UseScreenFont();

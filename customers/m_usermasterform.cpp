@@ -1211,7 +1211,7 @@ void M_UserMasterForm::mnCSVWrite_Click()
 {
     QString path = Prompt::saveFileName(
         this, QStringLiteral("CSVファイルの選択"), AppPath(QStringLiteral("顧客マスター")),
-        QStringLiteral("(*.csv)"), false);
+        QStringLiteral("(*.csv)|*.csv|"), false);
     if (path.isEmpty())
         return;
     // A name without an extension becomes a .csv file, so that the import's file filter
@@ -1250,7 +1250,7 @@ void M_UserMasterForm::mnCSVWrite_Click()
 void M_UserMasterForm::mnCSVRead_Click()
 {
     const QString path = Prompt::openFileName(this, QStringLiteral("CSVファイルの選択"), AppFolder(),
-                                              QStringLiteral("(*.csv)"));
+                                              QStringLiteral("(*.csv)|*.csv|"));
     if (path.isEmpty())
         return;
     context().customers.ImportCsvPath = path;

@@ -1,6 +1,7 @@
 #include "forms/layouttable.h"
 
 #include "forms/combotexts.h"
+#include "forms/listhelpers.h"
 #include "forms/recordbinder.h"
 #include "platform/twips.h"
 
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <stdexcept>
 
 namespace forms {
@@ -108,6 +111,48 @@ public:
         return r;
     }
 
+    // A frame whose pieces stand at the design's places draws its top line through the middle
+    // of its title (the title on the line, as the design has it), not under the title, where
+    // the design puts its first boxes.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (control != CC_GroupBox || !box || box->text.isEmpty() || (box->subControls & SC_GroupBoxCheckBox)
+            || !widget || !widget->property(TitleOnLine).toBool()) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QRect title = subControlRect(CC_GroupBox, option, SC_GroupBoxLabel, widget);
+        QStyleOptionFrame frame;
+        frame.QStyleOption::operator=(*box);
+        frame.features = box->features;
+        frame.lineWidth = box->lineWidth;
+        frame.midLineWidth = box->midLineWidth;
+        // the common styles draw the line this far below the top of the rectangle they are given
+        frame.rect = option->rect.adjusted(0, title.center().y() - underTitle(option->fontMetrics, widget), 0, 0);
+        painter->save();
+        QRegion around(option->rect);
+        around -= title.adjusted(-2, 0, 2, 0);
+        painter->setClipRegion(around);
+        QProxyStyle::drawPrimitive(PE_FrameGroupBox, &frame, painter, widget);
+        painter->restore();
+        painter->save();
+        painter->setPen(QPen(option->palette.windowText(), 1));
+        drawItemText(painter, title, Qt::TextShowMnemonic | Qt::AlignLeft | Qt::AlignVCenter, box->palette,
+                     box->state & State_Enabled, box->text, QPalette::NoRole);
+        painter->restore();
+    }
+
+    // Where the common styles draw a frame's top line: under the title's text (or under a
+    // check box, the taller), 3 pixels apart.
+    static int underTitle(const QFontMetrics& metrics, const QWidget* widget)
+    {
+        return qMax(widget->style()->pixelMetric(PM_ExclusiveIndicatorHeight, nullptr, widget), metrics.height()) + 3;
+    }
+
+    static constexpr const char* TitleOnLine = "titleOnLine";
+
     static QStyle* instance()
     {
         static QPointer<QStyle> style;
@@ -142,7 +187,14 @@ private:
         constexpr int Closest = 75; // per cent of the letters' own advance
         QString text;
         int room = 0;
-        const int drawn = QFontMetrics(m_widget->font()).horizontalAdvance(textOf(m_widget));
+        // a button measures its text by its whole size, which may round a pixel above the advance
+        const bool button = qobject_cast<QAbstractButton*>(m_widget) != nullptr;
+        const auto measure = [button](const QFont& font, const QString& t) {
+            const QFontMetrics metrics(font);
+            return button ? qMax(metrics.horizontalAdvance(t), metrics.size(Qt::TextShowMnemonic, t).width())
+                          : metrics.horizontalAdvance(t);
+        };
+        const int drawn = measure(m_widget->font(), textOf(m_widget));
         if (auto* label = qobject_cast<QLabel*>(m_widget)) {
             if (label->wordWrap() || Qt::mightBeRichText(label->text()))
                 return;
@@ -155,14 +207,14 @@ private:
         }
         QFont font = m_widget->font();
         font.setLetterSpacing(QFont::PercentageSpacing, 100);
-        const int width = QFontMetrics(font).horizontalAdvance(text);
+        const int width = measure(font, text);
         if (text.isEmpty() || room <= 0)
             return;
         if (width > room) {
             int spacing = 100 * room / width;
             for (; spacing > Closest; --spacing) {
                 font.setLetterSpacing(QFont::PercentageSpacing, spacing);
-                if (QFontMetrics(font).horizontalAdvance(text) <= room)
+                if (measure(font, text) <= room)
                     break;
             }
             font.setLetterSpacing(QFont::PercentageSpacing, qMax(spacing, Closest));
@@ -191,7 +243,95 @@ private:
     bool m_fitting = false;
 };
 
+// The pieces placed in a titled frame stand below its title, which stands on the frame's
+// top line: where the title's font is taller than the design's room for it, they move down
+// together, as far as the room below them allows.
+void keepBelowTitle(QGroupBox* box, const Frame& frame)
+{
+    box->setProperty(WholeTitleStyle::TitleOnLine, true);
+    QList<QWidget*> placed;
+    int top = INT_MAX;
+    int bottom = 0;
+    for (QWidget* w : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow())
+            continue;
+        placed << w;
+        top = qMin(top, w->y());
+        bottom = qMax(bottom, w->geometry().bottom() + 1);
+    }
+    for (const Line& line : frame.lines)
+        for (const Piece& piece : line.pieces)
+            if (piece.followsSize || piece.docked)
+                return; // pieces that keep to the frame's edges: placed as they are
+    constexpr int BottomLine = 2; // the frame's bottom line and a pixel apart from it
+    const int below = box->fontMetrics().height() + 1; // the title's line of text, a pixel apart
+    const int down = qMin(below - top, box->height() - BottomLine - bottom);
+    if (placed.isEmpty() || down <= 0)
+        return;
+    for (QWidget* w : std::as_const(placed))
+        w->move(w->x(), w->y() + down);
+}
+
+// A window that its frames lay out is never narrower than a desktop's title bar needs for
+// its title: the title in the bold face title bars use, beside the bar's icon and its
+// buttons (the window's own minimum and maximum width holding).
+class TitleRoom : public QObject {
+public:
+    // a window icon, three buttons and the bar's margins
+    static constexpr int Furniture = 150;
+
+    explicit TitleRoom(QWidget* window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+        widen();
+    }
+
+    static int wanted(const QWidget* window)
+    {
+        QFont bold = window->font();
+        bold.setBold(true);
+        return QFontMetrics(bold).horizontalAdvance(window->windowTitle().remove(QStringLiteral("[*]"))) + Furniture;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange)
+            widen();
+        return false;
+    }
+
+private:
+    void widen()
+    {
+        if (m_window->windowTitle().isEmpty() || !m_window->layout())
+            return;
+        const int width = wanted(m_window);
+        if (width > m_window->layout()->totalMinimumSize().width() && width > m_window->minimumWidth()
+            && width <= m_window->maximumWidth())
+            m_window->setMinimumWidth(width);
+    }
+
+    QWidget* m_window;
+};
+
 } // namespace
+
+int FrameTopLine(const QGroupBox* box)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    if (!box->title().isEmpty() && !box->isCheckable() && box->property(WholeTitleStyle::TitleOnLine).toBool())
+        return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box).center().y();
+    if (box->title().isEmpty() && !box->isCheckable())
+        return 3; // the common styles' margin above a frame without a title
+    return WholeTitleStyle::underTitle(box->fontMetrics(), box);
+}
 
 Piece& Piece::twips(int widthTwips)
 {
@@ -424,6 +564,8 @@ QWidget* LayoutBuilder::make(const Piece& piece, QWidget* parent)
             throw std::logic_error(("layout: no control provided for " + piece.name).toStdString());
         if (w->parentWidget() != parent)
             w->setParent(parent);
+        if (auto* list = qobject_cast<QAbstractItemView*>(w))
+            ColumnsFitTheList(list);
         break;
     case Piece::Kind::Stretch:
     case Piece::Kind::Gap:
@@ -650,6 +792,8 @@ QWidget* LayoutBuilder::buildFrame(const Frame& frame, QWidget* page, bool fills
                 w->setGeometry(room);
             }
         }
+        if (auto* box = qobject_cast<QGroupBox*>(host); box && !frame.title.isEmpty() && !frame.place.isNull())
+            keepBelowTitle(box, frame);
     } else if (frame.columns) {
         QGridLayout* grid = nullptr;
         QVBoxLayout* side = nullptr;
@@ -839,6 +983,12 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
     for (Follower* follower : std::as_const(m_followers))
         follower->place();
     m_followers.clear();
+
+    for (QWidget* page : pages)
+        if (page->isWindow() && page->layout() && !page->property("titleRoom").toBool()) {
+            page->setProperty("titleRoom", true);
+            new TitleRoom(page);
+        }
 }
 
 void LayoutBuilder::build(const QList<Frame>& frames, QTabWidget* tabs)

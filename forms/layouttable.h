@@ -17,6 +17,11 @@
 //   stands exactly there, as the window's design gives it; a placed piece that follows()
 //   keeps to the edges of its frame as the window's size changes.
 //
+// A list (or table) that a slot holds keeps its columns within its width (ColumnsFitTheList);
+// a titled frame whose pieces have places draws its title on its top line, the pieces below
+// the title's text (FrameTopLine); a window the builder lays out is never narrower than a
+// desktop's title bar needs for its title.
+//
 // A frame without title and name is no box: its pieces stand straight on the page (among
 // other frames, in its column of the page, without margins). A frame that a slot of another frame names stands
 // in that slot, as a frame within the frame.
@@ -42,6 +47,7 @@
 #include <memory>
 
 class QGridLayout;
+class QGroupBox;
 class QHBoxLayout;
 class QLayout;
 class QTabWidget;
@@ -245,6 +251,10 @@ struct LayoutStyle {
     // dialogs laid out as the platform lays out a dialog).
     static LayoutStyle platform();
 };
+
+// Where a frame of the builder draws its top line (pixels from the frame's top): through the
+// middle of its title where its pieces stand at the design's places, else under the title.
+int FrameTopLine(const QGroupBox* box);
 
 class LayoutBuilder {
 public:

@@ -4,6 +4,10 @@
 #include "platform/twips.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QTableView>
+#include <QTreeView>
 #include <QPalette>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -195,6 +199,118 @@ void KeepSelectionVisible(QAbstractItemView* lv)
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     lv->setPalette(p);
+}
+
+namespace {
+
+// The last column of a list giving up what its columns take beyond the list's room (see
+// ColumnsFitTheList).
+class ColumnFit : public QObject {
+public:
+    ColumnFit(QAbstractItemView* list, QHeaderView* header) : QObject(header), m_list(list), m_header(header)
+    {
+        m_list->viewport()->installEventFilter(this);
+        m_header->viewport()->installEventFilter(this);
+        m_last = lastSection();
+        m_given = m_last >= 0 ? m_header->sectionSize(m_last) : 0;
+        connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (m_fitting)
+                return;
+            if (m_pressed) { // the user's own widths
+                m_byHand = true;
+                return;
+            }
+            if (logical == lastSection())
+                m_given = size;
+            fit();
+        });
+        connect(m_header, &QHeaderView::sectionCountChanged, this, [this] { fit(); });
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_header->viewport()) {
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+                m_pressed = true;
+            else if (event->type() == QEvent::MouseButtonRelease)
+                m_pressed = false;
+        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            fit();
+        }
+        return false;
+    }
+
+private:
+    int lastSection() const
+    {
+        for (int visual = m_header->count() - 1; visual >= 0; --visual)
+            if (!m_header->isSectionHidden(m_header->logicalIndex(visual)))
+                return m_header->logicalIndex(visual);
+        return -1;
+    }
+
+    void fit()
+    {
+        // the window sets its list up before it shows it: measured from then on
+        if (m_fitting || m_byHand || !m_list->isVisible())
+            return;
+        QScopedValueRollback<bool> fitting(m_fitting, true);
+        if (m_header->stretchLastSection()) { // the window asks the last column to fill the room
+            m_fills = true;
+            m_header->setStretchLastSection(false);
+        }
+        const int last = lastSection();
+        if (last < 0)
+            return;
+        if (last != m_last) {
+            m_last = last;
+            m_given = m_header->sectionSize(last);
+        }
+        const int room = m_list->viewport()->width();
+        if (room <= 0)
+            return;
+        int others = 0;
+        for (int logical = 0; logical < m_header->count(); ++logical)
+            if (logical != last && !m_header->isSectionHidden(logical))
+                others += m_header->sectionSize(logical);
+        // never narrower than its heading, nor (unless it fills the room) wider than given
+        const int heading = qMax(m_header->minimumSectionSize(), m_header->sectionSizeHint(last));
+        const int least = m_fills ? heading : qMin(m_given, heading);
+        int width = m_given;
+        if (m_fills)
+            width = qMax(room - others, least);
+        else if (others + m_given > room && room - others >= least)
+            width = room - others;
+        // else: the columns fit as given, or cannot fit at all (the list scrolls)
+        if (width != m_header->sectionSize(last))
+            m_header->resizeSection(last, width);
+    }
+
+    QAbstractItemView* m_list;
+    QHeaderView* m_header;
+    int m_last = -1;
+    int m_given = 0;      // the width the window gave the last column
+    bool m_fills = false; // the last column takes the room left
+    bool m_fitting = false;
+    bool m_pressed = false; // a mouse button is down on the heading
+    bool m_byHand = false;  // the user sized a column
+};
+
+} // namespace
+
+void ColumnsFitTheList(QAbstractItemView* lv)
+{
+    QHeaderView* header = nullptr;
+    if (auto* tree = qobject_cast<QTreeView*>(lv))
+        header = tree->header();
+    else if (auto* table = qobject_cast<QTableView*>(lv))
+        header = table->horizontalHeader();
+    if (!header || header->property("columnsFit").toBool())
+        return;
+    header->setProperty("columnsFit", true);
+    new ColumnFit(lv, header);
 }
 
 namespace {

@@ -33,6 +33,17 @@ void ScrollListViewToItem(QAbstractItemView* lv, int index);
 // scrolls nothing. Gives the list the focus. Never fails.
 void ScrollListViewLines(QAbstractItemView* lv, int index, long lines);
 
+// The list's columns fit its width. The widths the window gives its columns stay as they are
+// while they fit; where they exceed the room the rows have (the list's frame and a vertical
+// scroll bar take some of the width), the last column gives up the excess, down to the
+// width its heading needs, and grows back to its width as room comes back. A list whose
+// last column stretches (Qt's stretchLastSection) keeps filling the room, and shrinks as
+// well. The horizontal scroll bar thus shows only where the columns cannot fit. Once the
+// user sizes a column by hand, the list keeps the user's widths. For a QTreeView or a
+// QTableView (their horizontal heading); other views are left as they are. The layout
+// builder gives every list it places this behaviour.
+void ColumnsFitTheList(QAbstractItemView* lv);
+
 // The selected rows keep their highlight while the list does not have the focus.
 void KeepSelectionVisible(QAbstractItemView* lv);
 

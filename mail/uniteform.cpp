@@ -92,7 +92,7 @@ void UniteForm::addFiles()
 {
     const QStringList chosen = Prompt::openFileNames(this, QStringLiteral("ファイルの選択"),
                                                      QDir::currentPath(),
-                                                     QStringLiteral("(*.*) (*)"));
+                                                     QStringLiteral("(*.*)|*.*"));
     if (chosen.isEmpty())
         return; // cancelled
     QApplication::setOverrideCursor(Qt::WaitCursor);

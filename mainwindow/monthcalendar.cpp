@@ -2,6 +2,7 @@
 
 #include "app/textroutines.h"
 
+#include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,6 +11,10 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
 
 namespace {
 
@@ -35,6 +40,36 @@ int leadingNumber(const QString& text)
 
 } // namespace
 
+void ReadMonthHeaderInJapanese(QCalendarWidget* view)
+{
+    auto* bar = view->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    auto* month = view->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* year = view->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    auto* yearEdit = view->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+    auto* row = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
+    if (!month || !year || !row || row->indexOf(month) < 0 || row->indexOf(year) < 0)
+        return; // a calendar of another make: left as it is
+    // the year before the month (the room the year's edit box keeps stays before the year)
+    row->removeWidget(month);
+    row->insertWidget(row->indexOf(year) + 1, month);
+    // the month's button as wide as its longest name and the arrow of its list beside it:
+    // the name stands in the middle of the button, the arrow in its right-hand corner
+    QStyleOptionToolButton option;
+    option.initFrom(month);
+    int name = 0;
+    for (int m = 1; m <= 12; ++m)
+        name = qMax(name, month->fontMetrics().horizontalAdvance(view->locale().standaloneMonthName(m)));
+    const int arrow = month->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, month);
+    month->setMinimumWidth(month->sizeHint().width() - month->fontMetrics().horizontalAdvance(month->text()) + name
+                           + 2 * arrow);
+    // the year with its 年, after every change of the page and of the year's edit box
+    const auto yearText = [view, year] { year->setText(QStringLiteral("%1年").arg(view->yearShown())); };
+    QObject::connect(view, &QCalendarWidget::currentPageChanged, year, yearText);
+    if (yearEdit)
+        QObject::connect(yearEdit, &QSpinBox::editingFinished, year, yearText);
+    yearText();
+}
+
 QCalendarWidget* CreateMonthView(QWidget* parent)
 {
     auto* view = new QCalendarWidget(parent);
@@ -43,6 +78,7 @@ QCalendarWidget* CreateMonthView(QWidget* parent)
     view->setFirstDayOfWeek(Qt::Sunday);
     view->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     view->setGridVisible(true);
+    ReadMonthHeaderInJapanese(view);
     // Dropping the week-number column leaves the highlight one cell to the left of the
     // selected day until the selection is set again.
     const QDate today = view->selectedDate();

@@ -14,8 +14,13 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
-// The month view MonthView1: Sunday first, Japanese names.
+// The month view MonthView1: Sunday first, Japanese names, its header read as a Japanese
+// user reads a month (「2026年12月」).
 QCalendarWidget* CreateMonthView(QWidget* parent = nullptr);
+
+// A calendar's header in the Japanese order: the year with its 年, then the month, whose
+// button keeps room for the arrow of its list beside the name.
+void ReadMonthHeaderInJapanese(QCalendarWidget* view);
 
 // Frame8 "カレンダー": YearText, MonthText ("1月" .. "12月"), VScroll1, WeekLbl_0 .. WeekLbl_6
 // (Sunday first) and DayBtn_0 .. DayBtn_41, 6 rows of 7 cells; cell i is in row i / 7 and

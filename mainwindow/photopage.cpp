@@ -241,7 +241,7 @@ void PhotoPage::Command10_Click()
 {
     const QString chosen = Prompt::openFileName(
         this, QStringLiteral("写真ファイルの選択"), AppPath(QStringLiteral("Photo")),
-        QStringLiteral("(*.gif;*.jpg;*.bmp) (*.gif *.jpg *.bmp)"));
+        QStringLiteral("(*.gif;*.jpg;*.bmp)|*.gif;*.jpg;*.bmp|"));
     if (chosen.isEmpty())
         return;
 

@@ -29,7 +29,7 @@ const QList<forms::Frame>& choiceLayout()
         Frame{{},
               QStringLiteral("シックハウスファイル表示"),
               0,
-              {{field(QStringLiteral("Option1_1")).takesRest()}, {field(QStringLiteral("Option1_0")).takesRest()}}}
+              {{field(QStringLiteral("Option1_1")), stretch()}, {field(QStringLiteral("Option1_0")), stretch()}}}
             .takesRoom(),
         {{}, {}, 0, {{stretch(), button(QStringLiteral("Command1"), QStringLiteral("決定")).pressedByEnter(),
                       button(QStringLiteral("CloseBtn"), QStringLiteral("ｷｬﾝｾﾙ")).pressedByEnter()}}},
@@ -70,7 +70,7 @@ void ShicfrmSplash::Command1_Click()
         return;
     const QString file = Prompt::openFileName(this, QStringLiteral("シックハウスファイルの選択"),
                                               AppPath("SHIC"),
-                                              QStringLiteral("(*.xlsx *.xls)"));
+                                              QStringLiteral("(*.xlsx;*.xls)|*.xlsx;*.xls|"));
     if (file.isEmpty())
         return; // cancelled: the chooser stays open
     m_answer = file;

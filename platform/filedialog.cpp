@@ -55,7 +55,8 @@ QString existingFolder(QString path)
     return QDir::currentPath();
 }
 
-// Each column of the file list as wide as its widest text (the name takes the room left),
+// Each column of the file list as wide as its widest text (the name takes the room left:
+// nameTakesTheRoom),
 // the side bar as wide as its longest place.
 void widenColumns(QFileDialog* dialog)
 {
@@ -80,6 +81,42 @@ void widenColumns(QFileDialog* dialog)
     }
 }
 
+// The dialog's kinds of file from a filter as the windows write it, "(*.gif;*.jpg)|*.gif;*.jpg|":
+// pairs of a text to show and its patterns (";" between them). Each kind shows its text
+// alone, once; "*.*" takes every file, also one without a dot in its name. A filter
+// without "|" is Qt's own ("Texts (*.txt)") and is shown as it is.
+bool useKinds(QFileDialog* dialog, const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return false;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList kinds;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            patterns << (p.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : p.trimmed());
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
+        patterns.removeDuplicates();
+        kinds << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' ')));
+    }
+    if (kinds.isEmpty())
+        return false;
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilters(kinds);
+    return true;
+}
+
+// The file list's name column takes the room its other columns leave (they are as wide as
+// their texts), so that long names show whole rather than room staying empty at the right.
+void nameTakesTheRoom(QFileDialog* dialog)
+{
+    if (auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        tree->header()->setStretchLastSection(false);
+        tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& caption, const QString& start,
@@ -90,7 +127,8 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& capt
     if (!confirmOverwrite)
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setProxyModel(new LocalTexts(dialog.get()));
-    dialog->setNameFilter(filter);
+    if (!useKinds(dialog.get(), filter))
+        dialog->setNameFilter(filter);
     dialog->setViewMode(QFileDialog::Detail);
     switch (kind) {
     case FileDialogKind::Open:
@@ -117,6 +155,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& capt
             name->clear();
     // a size that shows the columns whole on the smallest screen
     dialog->resize(860, 480);
+    nameTakesTheRoom(dialog.get());
     QFileDialog* shown = dialog.get();
     QObject::connect(dialog.get(), &QFileDialog::directoryEntered, shown, [shown] {
         QTimer::singleShot(0, shown, [shown] { widenColumns(shown); });

@@ -4,7 +4,9 @@
 // program's locale even where the desktop names no language, its columns and side bar wide
 // enough for what they show. An open dialog starts in a folder with an empty name box (a
 // missing folder: in the nearest folder above it that exists); a save dialog may name the
-// file it proposes after the folder ("…/顧客マスター").
+// file it proposes after the folder ("…/顧客マスター"). Its kinds of file come from a filter
+// as the windows write it, text and patterns in turn ("(*.gif;*.jpg)|*.gif;*.jpg|"): the
+// kind's box shows each text once, as written.
 //
 // Prompt's file dialogs show it; tests look at it without showing it modally.
 #include <QString>

@@ -12,7 +12,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins
   libzip-dev libpugixml-dev libcurl4-openssl-dev qtkeychain-qt6-dev
-  fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n
+  fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n locales
   xvfb xauth poppler-utils python3 python3-aiosmtpd openssl
   "libreoffice-calc-nogui|libreoffice-calc"
 )
@@ -58,6 +58,15 @@ if ! cmp -s scripts/fonts/60-miltea-ms-fonts.conf "$FONT_ALIASES"; then
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   $SUDO install -m 644 scripts/fonts/60-miltea-ms-fonts.conf "$FONT_ALIASES"
   $SUDO fc-cache -f >/dev/null
+fi
+
+# A Japanese desktop's locale, so that the program and its tests can run under
+# LANG=ja_JP.UTF-8 as on such a desktop (without it the C library refuses the locale and
+# the fonts resolve as under no LANG at all). The program itself needs no locale.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO localedef -i ja_JP -c -f UTF-8 -A /usr/share/locale/locale.alias ja_JP.UTF-8
 fi
 
 # Further set-up steps of the subsystems (data that is fetched once at set-up).

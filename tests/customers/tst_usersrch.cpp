@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -249,8 +250,11 @@ void UserSrchTest::columnsShareTheWidth()
         for (int width : {list->width(), list->width() + 101}) {
             d->resize(d->width() + (width - list->width()), d->height());
             QTest::qWait(0);
-            for (int c = 0; c < 4; ++c)
+            for (int c = 0; c < 3; ++c)
                 QCOMPARE(list->header()->sectionSize(c), list->width() / 4);
+            // the last one gives up what the list's frame takes, so that no scroll bar shows
+            QCOMPARE(list->header()->sectionSize(3), qMin(list->width() / 4, list->viewport()->width() - 3 * (list->width() / 4)));
+            QVERIFY(!list->horizontalScrollBar()->isVisible());
         }
     });
 }

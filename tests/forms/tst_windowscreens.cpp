@@ -23,7 +23,11 @@
 #include "options/colorsplash.h"
 #include "options/optionset.h"
 #include "output/shicfrmsplash.h"
+#include "app/application.h"
+#include "forms/layouttable.h"
 #include "platform/cp932.h"
+#include "platform/printer.h"
+#include "platform/prompt.h"
 #include "platform/windowregistry.h"
 #include "project/projectstore.h"
 #include "sheets/attorney/p_ininform.h"
@@ -41,6 +45,16 @@
 #include <QDir>
 #include <QFile>
 #include <QAbstractItemView>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,10 +62,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSpinBox>
+#include <QStyleOptionToolButton>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryFile>
@@ -272,6 +289,145 @@ QStringList touchingCaptions(QWidget* window)
     return faults;
 }
 
+
+// The room a common desktop's title bar takes beside its title: the window's icon, three
+// buttons and the bar's margins.
+constexpr int AssumedTitleBar = 150;
+
+// Every page of the window's tab controls shown in turn (the page first shown last again),
+// `look` called on each.
+void onEveryPage(QWidget* w, const std::function<void()>& look)
+{
+    look();
+    for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown)
+                continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            look();
+        }
+        tabs->setCurrentIndex(shown);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The lists of the window that show a horizontal scroll bar although their columns fit:
+// the columns but the last as they are, the last as wide as its heading, within the room
+// the rows have.
+QStringList needlessScrollBars(QWidget* window)
+{
+    QStringList faults;
+    for (QAbstractItemView* list : window->findChildren<QAbstractItemView*>()) {
+        if (!list->isVisible() || !list->horizontalScrollBar()->isVisible())
+            continue;
+        QHeaderView* header = nullptr;
+        if (auto* tree = qobject_cast<QTreeView*>(list))
+            header = tree->header();
+        else if (auto* table = qobject_cast<QTableView*>(list))
+            header = table->horizontalHeader();
+        if (!header || header->isHidden())
+            continue;
+        int last = -1;
+        for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual)
+            if (!header->isSectionHidden(header->logicalIndex(visual)))
+                last = header->logicalIndex(visual);
+        if (last < 0)
+            continue;
+        int columns = qMin(header->sectionSize(last), qMax(header->minimumSectionSize(), header->sectionSizeHint(last)));
+        for (int logical = 0; logical < header->count(); ++logical)
+            if (logical != last && !header->isSectionHidden(logical))
+                columns += header->sectionSize(logical);
+        if (columns <= list->viewport()->width())
+            faults << QStringLiteral("%1 (columns of %2 in %3)").arg(list->objectName()).arg(columns).arg(list->viewport()->width());
+    }
+    return faults;
+}
+
+// The boxes of the window that stand on a frame's top line or under its title's text,
+// rather than below them.
+QStringList boxesOnFrameTitles(QWidget* window)
+{
+    QStringList faults;
+    for (QGroupBox* box : window->findChildren<QGroupBox*>()) {
+        if (box->title().isEmpty() || !box->isVisible())
+            continue;
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.textAlignment = box->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        const int line = forms::FrameTopLine(box);
+        const int text = title.top() + box->fontMetrics().height(); // the title's line of text
+        for (QWidget* child : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible() || !isBox(child))
+                continue;
+            const QRect r = child->geometry();
+            const bool underTitle = r.left() <= title.right() && r.right() >= title.left();
+            if (r.top() <= line + 1 || (underTitle && r.top() <= text))
+                faults << QStringLiteral("%1 in %2 at %3 (title to %4, line at %5)")
+                              .arg(child->objectName(), box->title())
+                              .arg(r.top())
+                              .arg(text)
+                              .arg(line);
+        }
+    }
+    return faults;
+}
+
+// What the file dialog that `open` shows holds: the texts of its kinds of file and, when
+// `entry` is named, whether that entry of its list shows its name whole. The dialog is
+// Qt's own, shown modally as the program shows it, and cancelled.
+struct FileDialogSeen {
+    bool shown = false;
+    QStringList kinds;
+    bool listed = false;
+    int nameRoom = 0;  // the name column's room for the entry
+    int nameNeeds = 0; // what the entry's name and icon take
+};
+
+FileDialogSeen fileDialogOf(const std::function<void()>& open, const QString& entry = {})
+{
+    FileDialogSeen seen;
+    const bool testMode = Prompt::testMode();
+    Prompt::setTestMode(false);
+    QTimer look;
+    look.setInterval(20);
+    int tries = 0;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QModelIndex found;
+        if (tree && !entry.isEmpty())
+            for (int r = 0; r < tree->model()->rowCount(tree->rootIndex()); ++r)
+                if (tree->model()->index(r, 0, tree->rootIndex()).data().toString() == entry)
+                    found = tree->model()->index(r, 0, tree->rootIndex());
+        if (!entry.isEmpty() && !found.isValid() && ++tries < 500)
+            return; // the folder is still being read
+        look.stop();
+        seen.shown = true;
+        if (auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < kinds->count(); ++i)
+                seen.kinds << kinds->itemText(i);
+        if (found.isValid()) {
+            QCoreApplication::processEvents();
+            seen.listed = true;
+            seen.nameRoom = tree->visualRect(found).width();
+            seen.nameNeeds = tree->sizeHintForIndex(found).width();
+        }
+        dialog->reject();
+    });
+    look.start();
+    open();
+    look.stop();
+    Prompt::setTestMode(testMode);
+    return seen;
+}
+
 } // namespace
 
 class WindowScreensTest : public QObject {
@@ -284,6 +440,13 @@ private slots:
     void windowFitsTheScreen();
     void captionsStandApart_data();
     void captionsStandApart();
+    void listsScrollOnlyWhereTheirColumnsExceed_data();
+    void listsScrollOnlyWhereTheirColumnsExceed();
+    void addressBookListsShowRows();
+    void screensUseTheScreenFont();
+    void calendarHeaderReadsYearThenMonth();
+    void fileDialogKinds_data();
+    void fileDialogKinds();
 
 private:
     std::unique_ptr<TestApp> m_app;
@@ -296,6 +459,8 @@ void WindowScreensTest::initTestCase()
     if (QGuiApplication::primaryScreen()->size() != Screen)
         qWarning("the screen is not %d × %d: the windows open as they would on this one", Screen.width(),
                  Screen.height());
+    // the desktop as the program sets it up at its start
+    QVERIFY2(InstallJapaneseDesktop(), "Qt's Japanese translations are installed");
     m_app = std::make_unique<TestApp>();
     fixture::addPostcodes();
     fixture::Office office;
@@ -405,6 +570,13 @@ void WindowScreensTest::windowFitsTheScreen()
     QVERIFY2(drawn.width() <= WorkArea.width() && drawn.height() <= WorkArea.height(), qPrintable(size));
     const QStringList cut = cutTitles(w);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+
+    // the window's title whole in a desktop's title bar (where the design does not fix its width)
+    QFont bold = w->font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + AssumedTitleBar;
+    QVERIFY2(w->width() >= title || w->minimumWidth() == w->maximumWidth(),
+             qPrintable(QStringLiteral("「%1」 needs %2 in %3").arg(w->windowTitle()).arg(title).arg(w->width())));
 }
 
 // The windows whose texts stand where the design puts them, in a box of the design's width.
@@ -423,7 +595,8 @@ void WindowScreensTest::captionsStandApart_data()
     }
 }
 
-// On every page of the window, each caption stands whole and apart from the box it names.
+// On every page of the window, each caption stands whole and apart from the box it names, and
+// every box below the title of its frame.
 void WindowScreensTest::captionsStandApart()
 {
     QFETCH(int, row);
@@ -439,20 +612,189 @@ void WindowScreensTest::captionsStandApart()
     QWidget* w = opened.window;
     QVERIFY2(w, r.name);
     settle(w);
-    QStringList faults = touchingCaptions(w);
-    for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
-        const int shown = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (i == shown)
-                continue;
-            tabs->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            faults << touchingCaptions(w);
-        }
-        tabs->setCurrentIndex(shown);
-    }
+    QStringList faults;
+    onEveryPage(w, [&] { faults << touchingCaptions(w) << boxesOnFrameTitles(w); });
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+}
+
+void WindowScreensTest::listsScrollOnlyWhereTheirColumnsExceed_data()
+{
+    windowFitsTheScreen_data();
+}
+
+// A list as wide as its columns shows no horizontal scroll bar, on every page of every window.
+void WindowScreensTest::listsScrollOnlyWhereTheirColumnsExceed()
+{
+    QFETCH(int, row);
+    const Row& r = rows()[row];
+    Opened opened = r.open(m_app->ctx(), *m_menu);
+    QWidget* w = opened.window;
+    QVERIFY2(w, r.name);
+    settle(w);
+    QStringList faults;
+    onEveryPage(w, [&] { faults << needlessScrollBars(w); });
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+}
+
+// The address book's recipient lists, each with a recipient, show two whole rows at least,
+// beside their buttons.
+void WindowScreensTest::addressBookListsShowRows()
+{
+    auto* book = new MailAddPopForm(m_app->ctx(), 1);
+    Opened opened = own(book);
+    settle(book);
+    auto* customers = book->findChild<QTreeWidget*>(QStringLiteral("UserListView"));
+    QVERIFY(customers);
+    QTRY_VERIFY(customers->topLevelItemCount() > 0);
+    customers->topLevelItem(0)->setSelected(true);
+    for (const char* button : {"TObtn", "CCbtn", "BCCbtn"}) {
+        auto* b = book->findChild<QPushButton*>(QString::fromLatin1(button));
+        QVERIFY2(b, button);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+    for (const char* name : {"ToListView", "CCListView", "BCCListView"}) {
+        auto* list = book->findChild<QTreeWidget*>(QString::fromLatin1(name));
+        QVERIFY2(list && list->topLevelItemCount() == 1, name);
+        const int rowHeight = list->visualItemRect(list->topLevelItem(0)).height();
+        QVERIFY2(!list->horizontalScrollBar()->isVisible(), name);
+        QVERIFY2(list->viewport()->height() >= 2 * rowHeight,
+                 qPrintable(QStringLiteral("%1: %2 pixels for rows of %3").arg(name).arg(list->viewport()->height()).arg(rowHeight)));
+    }
+}
+
+// Every window draws its texts in the proportional Japanese gothic, whatever LANG says (this
+// test runs under LANG unset and under LANG=ja_JP.UTF-8): Latin letters and digits each at
+// their own width.
+void WindowScreensTest::screensUseTheScreenFont()
+{
+    const QString gothic = QFontInfo(QFont(QStringLiteral("IPAPGothic"))).family();
+    QStringList faults;
+    for (const Row& r : rows()) {
+        Opened opened = r.open(m_app->ctx(), *m_menu);
+        QWidget* w = opened.window;
+        QVERIFY2(w, r.name);
+        settle(w);
+        onEveryPage(w, [&] {
+            for (QLabel* label : w->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty() || Qt::mightBeRichText(label->text()))
+                    continue;
+                if (label->property("labelSlot").isValid())
+                    continue; // the label sheet's preview: each item in the font its design gives it
+                const QFontInfo info(label->font());
+                const QFontMetrics metrics(label->font());
+                if (info.family() != gothic
+                    || metrics.horizontalAdvance(QStringLiteral("iiii")) == metrics.horizontalAdvance(QStringLiteral("mmmm")))
+                    faults << QStringLiteral("%1 「%2」 in %3").arg(QString::fromLatin1(r.name), label->text(), info.family());
+            }
+        });
+        if (w != m_menu.get())
+            w->close();
+        opened.owned.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 20).join(QStringLiteral(", "))));
+}
+
+// The schedule page's calendar reads its month as a Japanese user does, 「2026年12月」, the
+// month's name clear of the arrow of its list; so too after the year is typed.
+void WindowScreensTest::calendarHeaderReadsYearThenMonth()
+{
+    auto* view = m_menu->findChild<QCalendarWidget*>(QStringLiteral("MonthView1"));
+    QVERIFY(view);
+    view->setCurrentPage(2026, 12);
+    auto* tabs = m_menu->findChild<QTabWidget*>();
+    QVERIFY(tabs);
+    const int first = tabs->currentIndex();
+    for (int i = 0; i < tabs->count() && !view->isVisible(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+    }
+    const auto back = qScopeGuard([tabs, first] { tabs->setCurrentIndex(first); });
+    QVERIFY(view->isVisible());
+    auto* year = view->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    auto* month = view->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(year && month);
+    QCOMPARE(year->text() + month->text(), QStringLiteral("2026年12月"));
+    QVERIFY2(year->geometry().right() < month->geometry().left(), "the year stands before the month");
+    QStyleOptionToolButton option;
+    option.initFrom(month);
+    const int arrow = month->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, month);
+    QVERIFY2(month->width() >= month->fontMetrics().horizontalAdvance(month->text()) + 2 * arrow,
+             qPrintable(QStringLiteral("「%1」 and its arrow in %2").arg(month->text()).arg(month->width())));
+
+    QTest::mouseClick(year, Qt::LeftButton);
+    auto* yearEdit = view->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+    QVERIFY(yearEdit);
+    QTRY_VERIFY(yearEdit->isVisible());
+    yearEdit->selectAll();
+    QTest::keyClicks(yearEdit, "2027");
+    QTest::keyClick(yearEdit, Qt::Key_Return);
+    QTRY_VERIFY(year->isVisible());
+    QCOMPARE(view->yearShown(), 2027);
+    QCOMPARE(year->text() + month->text(), QStringLiteral("2027年12月"));
+    view->setCurrentPage(2027, 1);
+    QCOMPARE(year->text() + month->text(), QStringLiteral("2027年1月"));
+}
+
+void WindowScreensTest::fileDialogKinds_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::newRow("写真選択") << "photo" << QStringList{QStringLiteral("(*.gif;*.jpg;*.bmp)")};
+    QTest::newRow("添付ファイルの追加") << "attachments" << QStringList{QStringLiteral("(*.*)")};
+    QTest::newRow("顧客のCSV読込") << "csv" << QStringList{QStringLiteral("(*.csv)")};
+    QTest::newRow("シックハウスファイルの選択") << "sickhouse" << QStringList{QStringLiteral("(*.xlsx;*.xls)")};
+}
+
+// The file dialogs show each kind of file once, as the window writes it; the sick-house
+// chooser's shows a long folder name whole where its list has the room.
+void WindowScreensTest::fileDialogKinds()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, kinds);
+    Opened opened;
+    std::function<void()> open;
+    QString entry;
+    if (window == "photo") {
+        auto* button = m_menu->findChild<QPushButton*>(QStringLiteral("Command10"));
+        QVERIFY(button);
+        open = [button] { button->click(); };
+    } else if (window == "attachments") {
+        opened = own(new UniteForm);
+        auto* button = opened.window->findChild<QPushButton*>(QStringLiteral("AddCommand"));
+        QVERIFY(button);
+        open = [button] { button->click(); };
+    } else if (window == "csv") {
+        opened = registered<M_UserMasterForm>(m_app->ctx());
+        auto* read = opened.window->findChild<QAction*>(QStringLiteral("mnCSVRead"));
+        QVERIFY(read);
+        open = [read] { read->trigger(); };
+    } else {
+        static QString answer;
+        opened = own(new ShicfrmSplash(m_app->ctx(), answer));
+        entry = QStringLiteral("PHOTOFLD20261213151018_竣工写真");
+        QVERIFY(QDir().mkpath(m_app->path(QStringLiteral("SHIC/") + entry)));
+        auto* saved = opened.window->findChild<QRadioButton*>(QStringLiteral("Option1_1"));
+        auto* decide = opened.window->findChild<QPushButton*>(QStringLiteral("Command1"));
+        QVERIFY(saved && decide);
+        settle(opened.window);
+        QTest::mouseClick(saved, Qt::LeftButton);
+        open = [decide] { decide->click(); };
+    }
+    if (opened.window)
+        settle(opened.window);
+    const FileDialogSeen seen = fileDialogOf(open, entry);
+    QVERIFY2(seen.shown, "no file dialog was shown");
+    QCOMPARE(seen.kinds, kinds);
+    if (!entry.isEmpty()) {
+        QVERIFY2(seen.listed, qPrintable(entry));
+        QVERIFY2(seen.nameRoom >= seen.nameNeeds,
+                 qPrintable(QStringLiteral("%1 needs %2 in %3").arg(entry).arg(seen.nameNeeds).arg(seen.nameRoom)));
+    }
 }
 
 // The screen is the smallest one the program is used on (the offscreen platform's own is

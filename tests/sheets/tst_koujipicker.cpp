@@ -204,7 +204,8 @@ void KoujiPickerTest::layoutFollowsTheSize()
     auto* close = picker.findChild<QPushButton*>("OKBtn");
     auto* status = picker.findChild<QStatusBar*>("StatusBar1");
     const QList<int> columns{list->columnWidth(0), list->columnWidth(1), list->columnWidth(2)};
-    QCOMPARE(columns, (QList<int>{61, 244, 305}));
+    // the last column gives up what the list's frame takes, so that no scroll bar shows
+    QCOMPARE(columns, (QList<int>{61, 244, qMin(305, list->viewport()->width() - 61 - 244)}));
     QCOMPARE(send->size(), QSize(65, 25));
 
     auto checkLayout = [&] {
@@ -225,7 +226,8 @@ void KoujiPickerTest::layoutFollowsTheSize()
     QTRY_COMPARE(picker.size(), QSize(900, 650));
     checkLayout();
     QCOMPARE(list->size(), first + QSize(275, 250));
-    QCOMPARE((QList<int>{list->columnWidth(0), list->columnWidth(1), list->columnWidth(2)}), columns);
+    // with the room, the last column as wide as the design gives it again
+    QCOMPARE((QList<int>{list->columnWidth(0), list->columnWidth(1), list->columnWidth(2)}), (QList<int>{61, 244, 305}));
 
     // smaller than its minimum, minimised and restored: the layout still holds
     picker.resize(20, 20);
