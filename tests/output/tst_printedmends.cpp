@@ -58,76 +58,12 @@ QList<printed::Value> mendValues()
     return v;
 }
 
-// Outputs a project of one building holding values and prints the workbook (as
-// printed::printBook does for its own projects).
+// Outputs a project of one building holding values and prints the workbook (kept beside
+// MILTEA_KEEP_PDF's folder as mends.pdf when that is set).
 Book printValues(const QList<printed::Value>& values)
 {
-    Book book;
-    fixture::OutputFixture f(1);
-    ProjectRecord& record = f.ctx().project.record;
-    for (const auto& [one, n] : fixture::allRecords(record))
-        for (const db::Column& c : one->def()->columns)
-            if (c.isText())
-                one->set(c.name, QString());
-    for (const printed::Value& v : values) {
-        db::Record* row = nullptr;
-        if (v.table == QLatin1String("KAIBETU"))
-            row = &record.KaibetuRecords[v.row / 6][v.row % 6];
-        else if (v.table == QLatin1String("TATEMONOBETU"))
-            row = &record.TatemonoBetuRecords[v.row];
-        else if (v.table == QLatin1String("StrIntTable"))
-            row = &record.KirokuboRecords[v.row];
-        else
-            for (const auto& [one, n] : fixture::allRecords(record))
-                if (one->def()->name == v.table)
-                    row = one;
-        if (!row || !row->contains(v.column)) {
-            book.error = QStringLiteral("no column %1 of %2").arg(v.column, v.table);
-            return book;
-        }
-        row->set(v.column, v.value);
-    }
-    f.ctx().project.BuildingCount = 1;
-    Prompt::reset();
-    OutputApplication(f.ctx(), 0);
-    if (!Prompt::asked().isEmpty()) {
-        book.error = QStringLiteral("the output asked: ") + Prompt::last().text;
-        return book;
-    }
-    const QString path = f.ctx().excel.OutputBookPath;
-    QTemporaryDir work;
-    if (!printed::convert(work.filePath(QStringLiteral("profile")), path, QStringLiteral("pdf"), work.path())) {
-        book.error = QStringLiteral("LibreOffice printed nothing");
-        return book;
-    }
-    const QString pdf = work.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".pdf"));
-    if (const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF"); !keep.isEmpty()) {
-        QFile::remove(keep + QStringLiteral("/mends.pdf"));
-        QFile::copy(pdf, keep + QStringLiteral("/mends.pdf"));
-    }
-    book.pages = printed::readPages(pdf);
-    printed::renderPages(pdf, work.path(), book.pages);
-    // each sheet's first page by its title, the sheets printing in tab order
-    int from = 0;
-    QString previous;
-    for (const auto& [sheet, title] : printed::sheetTitles()) {
-        int at = from;
-        while (at < book.pages.size() &&
-               !(printed::squeezed(book.pages[at].text()).contains(printed::squeezed(title)) &&
-                 (sheet != QStringLiteral("確認申請") || !book.pages[at].text().contains(QStringLiteral("計画変更")))))
-            ++at;
-        if (at >= book.pages.size()) {
-            book.error = QStringLiteral("%1 does not print (no page with %2)").arg(sheet, title);
-            return book;
-        }
-        book.first.insert(sheet, at);
-        if (!previous.isEmpty())
-            book.count.insert(previous, at - book.first[previous]);
-        previous = sheet;
-        from = at + 1;
-    }
-    book.count.insert(previous, int(book.pages.size()) - book.first[previous]);
-    return book;
+    const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+    return printed::printValues(1, values, keep.isEmpty() ? QString() : keep + QStringLiteral("/mends.pdf"));
 }
 
 bool noneFound(const QStringList& found)
