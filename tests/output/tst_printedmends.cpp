@@ -16,6 +16,7 @@ namespace {
 namespace typed {
 const QString Body = QStringLiteral("株式会社東京建築確認検査機構");
 const QString Certificate = QStringLiteral("第R08確認建築ＵＨＥＣ０１２３４５号");
+const QString Authentication = QStringLiteral("第ＴＫ２０２５－０１２３号");
 const QString Office = printed::longest::Office; // 30 characters
 const QString Amount = QStringLiteral("1,031,200,000");
 const QString Total = QStringLiteral("1,413,430,000");
@@ -37,7 +38,7 @@ QList<printed::Value> mendValues()
     QList<printed::Value> v = printed::realisticValues(1);
     const QString stage = printed::texts::InspectedStage;
     printed::addValues(v, "KANRYOU", 0,
-                       {{"Gou2", typed::Certificate},
+                       {{"Gou1", typed::Authentication}, {"Gou2", typed::Certificate},
                         {"Kai1", "１"}, {"Kai2", "２"}, {"Kai3", stage}, {"Kai4", "３階床配筋工事"},
                         {"Kai5", typed::Body}, {"Kai6", typed::Body},
                         {"Kai7", typed::Certificate}, {"Kai8", typed::Certificate},
@@ -272,8 +273,17 @@ void PrintedMendsTest::certificateNumberOnce_data()
 {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("page");
-    QTest::newRow("監理報告") << "監理報告" << 1;
-    QTest::newRow("台帳") << "台帳" << 2;
+    QTest::addColumn<QString>("label"); // the item the number prints beside, or none
+    QTest::addColumn<QString>("number");
+    QTest::newRow("監理報告") << "監理報告" << 1 << QString() << typed::Certificate;
+    QTest::newRow("台帳") << "台帳" << 2 << QString() << typed::Certificate;
+    // forms whose own cells print 第 and 号 around the number
+    const QString certificate = QStringLiteral("確認済証番号】"), authentication = QStringLiteral("認証番号】");
+    QTest::newRow("計画変更 確認済証番号") << "計画変更" << 1 << certificate << typed::Certificate;
+    QTest::newRow("中間申請 確認済証番号") << "中間申請" << 3 << certificate << typed::Certificate;
+    QTest::newRow("完了申請 確認済証番号") << "完了申請" << 3 << certificate << typed::Certificate;
+    QTest::newRow("中間申請 認証番号") << "中間申請" << 3 << authentication << typed::Authentication;
+    QTest::newRow("完了申請 認証番号") << "完了申請" << 3 << authentication << typed::Authentication;
 }
 
 void PrintedMendsTest::certificateNumberOnce()
@@ -281,9 +291,32 @@ void PrintedMendsTest::certificateNumberOnce()
     // a number typed with its 第 and 号 prints them once
     QFETCH(QString, sheet);
     QFETCH(int, page);
-    const QString text = m_book.text(sheet, page);
-    QVERIFY2(text.contains(typed::Certificate), qPrintable(text));
-    QVERIFY2(!text.contains(typed::Certificate + "号") && !text.contains("第" + typed::Certificate), qPrintable(text));
+    QFETCH(QString, label);
+    QFETCH(QString, number);
+    if (label.isEmpty()) {
+        const QString text = m_book.text(sheet, page);
+        QVERIFY2(text.contains(number), qPrintable(text));
+        QVERIFY2(!text.contains(number + "号") && !text.contains("第" + number), qPrintable(text));
+        return;
+    }
+    // what prints right of the item, on its line and the lines the number wraps onto
+    const printed::Page& p = m_book.pages[m_book.first[sheet] + page - 1];
+    QString printedNumber;
+    bool inItem = false;
+    for (const QString& line : p.lines()) {
+        const QString squeezed = printed::squeezed(line);
+        if (inItem && (squeezed.startsWith(u'【') || squeezed.startsWith(u'■') || squeezed.startsWith(u'□')))
+            break;
+        if (const qsizetype at = squeezed.indexOf(label); at >= 0 && !inItem) {
+            inItem = true;
+            printedNumber = squeezed.mid(at + label.size());
+        } else if (inItem) {
+            printedNumber += squeezed;
+        }
+    }
+    QVERIFY2(inItem, qPrintable(m_book.text(sheet, page)));
+    QVERIFY2(printedNumber.count(u'第') == 1 && printedNumber.count(u'号') == 1, qPrintable(printedNumber));
+    QCOMPARE(printedNumber.remove(u'第').remove(u'号'), QString(number).remove(u'第').remove(u'号'));
 }
 
 void PrintedMendsTest::noWordBelowSevenPoints()
