@@ -2,8 +2,8 @@
 // LibreOffice and read back as a reviewer reads the forms: the inspections' progress in its
 // brackets on 中間申請 and 完了申請 with a body's name and a certificate number typed with
 // its 第 and 号, the dwelling's tenure marked on 工事届, amounts of ten digits and more on
-// 台帳 (a row with nothing added or changed), record-book items of 16 to 23 characters,
-// and a supervising office whose name takes the whole line on 監理報告.
+// 台帳 (a row with nothing added or changed), record-book items of 16 to 23 characters and
+// contents of up to 58, and a supervising office whose name takes the whole line on 監理報告.
 #include "printedbook.h"
 
 #include <QTest>
@@ -29,6 +29,13 @@ const QList<QPair<int, QString>> Items{
     {2, QStringLiteral("消防同意及び保健所協議並びに構造適判")},       // 18
     {45, QStringLiteral("工事監理報告書提出及び工事記録写真の整理")},    // 20
     {46, QStringLiteral("設計変更に伴う計画変更確認申請書の提出")},      // 19
+};
+// record-book contents as long as an office writes them: (item, content)
+const QList<QPair<int, QString>> Contents{
+    {3, QStringLiteral("指定確認検査機関ＡＢＣ Building Center と事前協議（構造・設備）")},        // 40
+    {4, QStringLiteral("消防署予防課及び保健所生活衛生課との協議並びに構造計算適合性判定機関への申請書提出")}, // 42
+    {47, QStringLiteral("３階床配筋検査（鉄筋径・間隔・かぶり厚さ）立会い及び是正指示の確認")},      // 33
+    {48, QStringLiteral("Site meeting with ABC Construction Japan about the schedule")},     // 58
 };
 } // namespace typed
 
@@ -56,6 +63,10 @@ QList<printed::Value> mendValues()
         printed::addValues(v, "StrIntTable", item,
                            {{"F_STR01", title}, {"F_STR02", "2025"}, {"F_STR03", "4"}, {"F_STR04", "15"},
                             {"F_STR05", "指定確認検査機関と事前協議"}});
+    for (const auto& [item, content] : typed::Contents)
+        printed::addValues(v, "StrIntTable", item,
+                           {{"F_STR01", "打合せ"}, {"F_STR02", "2025"}, {"F_STR03", "5"}, {"F_STR04", "20"},
+                            {"F_STR05", content}});
     return v;
 }
 
@@ -98,6 +109,7 @@ private slots:
     void progressInBrackets();
     void amountsPrintWhole();
     void noUnitWithoutAmount();
+    void recordItemsWhole_data();
     void recordItemsWhole();
     void sealApartFromTheOffice();
     void certificateNumberOnce_data();
@@ -220,41 +232,55 @@ void PrintedMendsTest::noUnitWithoutAmount()
     QVERIFY2(noneFound(lone), qPrintable(QStringLiteral("%1 units without an amount").arg(lone.size())));
 }
 
+void PrintedMendsTest::recordItemsWhole_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("title");
+    for (const auto& [item, title] : typed::Items)
+        QTest::addRow("item %d", item + 1) << title << true;
+    for (const auto& [item, content] : typed::Contents)
+        QTest::addRow("content %d", item + 1) << content << false;
+}
+
 void PrintedMendsTest::recordItemsWhole()
 {
-    // each item prints whole, left of its year (the column's rule) and over no other text
+    // each item and each content prints whole, inked, over no other text and not below
+    // 7 pt; an item keeps left of its year (the column's rule)
+    QFETCH(QString, value);
+    QFETCH(bool, title);
     const QString sheet = QStringLiteral("記録");
     QCOMPARE(m_book.count.value(sheet), 1);
     const printed::Page& p = m_book.pages[m_book.first[sheet]];
     const QStringList lines = m_book.sheetLines(sheet);
+    const QString squeezedValue = printed::squeezed(value);
     QStringList wrong;
-    for (const auto& [item, title] : typed::Items) {
-        if (!printed::holdsWrapped(lines, title))
-            wrong << title + " not whole";
-        // the item's pieces: words it holds whole
-        for (const Word& w : p.words) {
-            const QString piece = printed::squeezed(w.text);
-            if (piece.size() < 2 || !title.contains(piece))
-                continue;
-            if (!printed::inklessCharacters(p, w).isEmpty())
-                wrong << QStringLiteral("%1: %2 without ink").arg(w.text, printed::inklessCharacters(p, w));
-            for (const Word& other : p.words) {
-                const QRectF common = w.box.intersected(other.box);
-                if (other.box != w.box && common.width() > 1 && common.height() > 0.3 * w.box.height())
-                    wrong << QStringLiteral("%1 over %2").arg(w.text, other.text);
-            }
-            // the year of the same half, the first word right of the item on its line
-            const double half = p.size.width() / 2;
-            for (const Word& year : p.words)
-                if (year.text == QStringLiteral("2025") && (year.box.left() > half) == (w.box.left() > half) &&
-                    std::abs(year.box.center().y() - w.box.center().y()) < w.box.height() * 3 &&
-                    w.box.right() > year.box.left() - 2)
-                    wrong << QStringLiteral("%1 runs to %2, its year starts at %3").arg(w.text).arg(w.box.right()).arg(year.box.left());
-            if (w.box.height() < 7 * 1.3 - 0.05)
-                wrong << QStringLiteral("%1 is %2 pt high").arg(w.text).arg(w.box.height());
+    if (!printed::holdsWrapped(lines, squeezedValue))
+        wrong << value + " not whole";
+    // the value's pieces: words it holds whole
+    for (const Word& w : p.words) {
+        const QString piece = printed::squeezed(w.text);
+        if (piece.size() < 2 || !squeezedValue.contains(piece))
+            continue;
+        if (!printed::inklessCharacters(p, w).isEmpty())
+            wrong << QStringLiteral("%1: %2 without ink").arg(w.text, printed::inklessCharacters(p, w));
+        for (const Word& other : p.words) {
+            const QRectF common = w.box.intersected(other.box);
+            if (other.box != w.box && common.width() > 1 && common.height() > 0.3 * w.box.height())
+                wrong << QStringLiteral("%1 over %2").arg(w.text, other.text);
         }
+        if (w.box.right() > p.size.width())
+            wrong << QStringLiteral("%1 runs off the paper").arg(w.text);
+        // the year of the same half, the first word right of the item on its line
+        const double half = p.size.width() / 2;
+        for (const Word& year : p.words)
+            if (title && year.text == QStringLiteral("2025") && (year.box.left() > half) == (w.box.left() > half) &&
+                std::abs(year.box.center().y() - w.box.center().y()) < w.box.height() * 3 &&
+                w.box.left() < year.box.left() && w.box.right() > year.box.left() - 2)
+                wrong << QStringLiteral("%1 runs to %2, its year starts at %3").arg(w.text).arg(w.box.right()).arg(year.box.left());
+        if (w.box.height() < 7 * 1.3 - 0.05)
+            wrong << QStringLiteral("%1 is %2 pt high").arg(w.text).arg(w.box.height());
     }
-    QVERIFY2(noneFound(wrong), qPrintable(QStringLiteral("%1 faults of the items").arg(wrong.size())));
+    QVERIFY2(noneFound(wrong), qPrintable(QStringLiteral("%1 faults of %2").arg(wrong.size()).arg(value)));
 }
 
 void PrintedMendsTest::sealApartFromTheOffice()
