@@ -345,6 +345,50 @@ QStringList needlessScrollBars(QWidget* window)
     return faults;
 }
 
+// The boxes whose window has no room for their longest entries (the zones beside the site's
+// areas, the legal names of the uses, the label layouts beside the preview): they show an
+// entry's beginning, and their opened lists show every entry whole.
+const QRegularExpression BoxesLackingRoom(QStringLiteral("^(Size1[3-6]|KubunDisp[0-9]*|F[0-9]Kubun[0-9]+Disp|DMCombo)$"));
+
+// The list entries the window's drop-down boxes cut: each entry stands whole in its box's
+// text field when it is picked, and in any case in the opened list.
+QStringList cutListEntries(QWidget* window)
+{
+    QStringList faults;
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        if (!box->isVisible() || box->count() == 0)
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        // a line edit keeps a margin of its own on either side
+        const int room = field.width() - (box->isEditable() ? 4 : 0);
+        int longest = 0;
+        QString longestEntry;
+        for (int i = 0; i < box->count(); ++i)
+            if (const int needs = box->fontMetrics().horizontalAdvance(box->itemText(i)); needs > longest) {
+                longest = needs;
+                longestEntry = box->itemText(i);
+            }
+        if (longest > room && !BoxesLackingRoom.match(box->objectName()).hasMatch())
+            faults << QStringLiteral("%1: 「%2」 needs %3 in %4").arg(box->objectName(), longestEntry).arg(longest).arg(room);
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        if (!QTest::qWaitFor([view] { return view->isVisible(); })) {
+            faults << box->objectName() + QStringLiteral("'s list does not open");
+            continue;
+        }
+        const int shown = view->viewport()->width();
+        const int screen = box->screen()->availableGeometry().width();
+        if (shown < qMin(view->sizeHintForColumn(0), screen - 40))
+            faults << QStringLiteral("%1's opened list: 「%2」 needs %3 in %4").arg(box->objectName(), longestEntry)
+                          .arg(view->sizeHintForColumn(0)).arg(shown);
+        box->hidePopup();
+    }
+    return faults;
+}
+
 // The boxes of the window that stand on a frame's top line or under its title's text,
 // rather than below them.
 QStringList boxesOnFrameTitles(QWidget* window)
@@ -442,6 +486,8 @@ private slots:
     void captionsStandApart();
     void listsScrollOnlyWhereTheirColumnsExceed_data();
     void listsScrollOnlyWhereTheirColumnsExceed();
+    void listEntriesStandWhole_data();
+    void listEntriesStandWhole();
     void addressBookListsShowRows();
     void screensUseTheScreenFont();
     void calendarHeaderReadsYearThenMonth();
@@ -634,6 +680,26 @@ void WindowScreensTest::listsScrollOnlyWhereTheirColumnsExceed()
     settle(w);
     QStringList faults;
     onEveryPage(w, [&] { faults << needlessScrollBars(w); });
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+}
+
+void WindowScreensTest::listEntriesStandWhole_data()
+{
+    windowFitsTheScreen_data();
+}
+
+// Every entry of a drop-down box stands whole in the box, on every page of every window.
+void WindowScreensTest::listEntriesStandWhole()
+{
+    QFETCH(int, row);
+    const Row& r = rows()[row];
+    Opened opened = r.open(m_app->ctx(), *m_menu);
+    QWidget* w = opened.window;
+    QVERIFY2(w, r.name);
+    settle(w);
+    QStringList faults;
+    onEveryPage(w, [&] { faults << cutListEntries(w); });
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
 }
