@@ -827,11 +827,13 @@ void DMLabelForm::drawSlotTexts(QPainter& painter, int slot)
     // Twips to the preview's pixels, and the fonts at the size they have on paper.
     const double dpi = painter.device()->logicalDpiY();
     painter.setPen(Qt::black);
+    std::array<QString, ItemKinds> texts;
+    for (int k = 0; k < ItemKinds; ++k)
+        texts[k] = m_items[k][slot]->text();
+    const std::array<QList<TextLine>, ItemKinds> laid = m_model.layoutTexts(slot, texts, m_page.width(), m_page.height());
     for (int k = 0; k < ItemKinds; ++k) {
         const ItemFont& font = m_model.fonts[k];
-        const QList<TextLine> lines = layoutItemText(
-            m_items[k][slot]->text(), font, m_model.textArea(k, slot, m_page.width(), m_page.height()));
-        for (const TextLine& line : lines) {
+        for (const TextLine& line : laid[k]) {
             QFont f = JapaneseFont(font.name, line.points * 1440 / twips::perPixel / dpi);
             f.setHintingPreference(QFont::PreferNoHinting);
             painter.setFont(f);
@@ -1420,11 +1422,10 @@ void DMLabelForm::PrintLabels()
             // Each item's text laid out as the preview lays it out: inside the label.
             const std::array<QString, ItemKinds> texts = labelTexts(i, list.at(k));
             const Box& label = m_model.boxes[i];
+            const std::array<QList<TextLine>, ItemKinds> laid = m_model.layoutTexts(i, texts, paper.width(), paper.height());
             for (int kind = 0; kind < ItemKinds && !failed; ++kind) {
                 const ItemFont& font = m_model.fonts[kind];
-                const QList<TextLine> lines = layoutItemText(
-                    texts[kind], font, m_model.textArea(kind, i, paper.width(), paper.height()));
-                for (const TextLine& line : lines) {
+                for (const TextLine& line : laid[kind]) {
                     failed = PrintAtTwips(label.left + line.left, label.top + line.top, line.text,
                                           line.points, font.name) != 0;
                     if (failed)

@@ -222,6 +222,24 @@ TextArea LabelModel::textArea(int kind, int slot, double paperWidth, double pape
     return {item.left, item.top, right, bottom};
 }
 
+std::array<QList<TextLine>, ItemKinds> LabelModel::layoutTexts(int slot, const std::array<QString, ItemKinds>& texts,
+                                                                double paperWidth, double paperHeight) const
+{
+    QStringList itemTexts;
+    QList<ItemFont> itemFonts;
+    QList<TextArea> areas;
+    for (int k = 0; k < ItemKinds; ++k) {
+        itemTexts << texts[k];
+        itemFonts << fonts[k];
+        areas << textArea(k, slot, paperWidth, paperHeight);
+    }
+    const QList<QList<TextLine>> laid = layoutLabelTexts(itemTexts, itemFonts, areas);
+    std::array<QList<TextLine>, ItemKinds> out;
+    for (int k = 0; k < ItemKinds; ++k)
+        out[k] = laid[k];
+    return out;
+}
+
 double LabelModel::addressWidth(double slotWidth, double left)
 {
     const double w = nearest(slotWidth - left - AddressRightGap);

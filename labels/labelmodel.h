@@ -135,6 +135,9 @@ struct LabelModel {
     // corner to TextEdgeGap before the slot's right edge and to its bottom edge, or the
     // paper's where the slot runs past them.
     TextArea textArea(int kind, int slot, double paperWidth, double paperHeight) const;
+    // The lines of the items' texts in a slot, each item in its room, none over another.
+    std::array<QList<TextLine>, ItemKinds> layoutTexts(int slot, const std::array<QString, ItemKinds>& texts,
+                                                       double paperWidth, double paperHeight) const;
 
     // Dragging: press, move by (dx, dy) twips, release.
     void pressItem(int kind, int slot, double x, double y);

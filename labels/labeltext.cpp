@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace labels {
@@ -64,7 +65,7 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
         for (const QString& line : lines) {
             if (top + step > area.bottom + 1e-6)
                 break;
-            out.append({line, area.left, top, points});
+            out.append({line, area.left, top, points, at(points).horizontalAdvance(line), step});
             top += step;
         }
     };
@@ -107,6 +108,49 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
             break;
         }
     place(lines, smallest);
+    return out;
+}
+
+QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
+                                        const QList<TextArea>& areas)
+{
+    QList<QList<TextLine>> out(texts.size());
+    QList<qsizetype> order;
+    for (qsizetype k = 0; k < texts.size(); ++k)
+        order << k;
+    std::stable_sort(order.begin(), order.end(), [&areas](qsizetype a, qsizetype b) {
+        return areas[a].top < areas[b].top || (areas[a].top == areas[b].top && areas[a].left < areas[b].left);
+    });
+    QList<TextLine> laid; // the lines of the items laid out so far
+    const auto covers = [](const TextLine& a, const TextLine& b) {
+        const double across = std::min(a.left + a.width, b.left + b.width) - std::max(a.left, b.left);
+        const double down = std::min(a.top + a.height, b.top + b.height) - std::max(a.top, b.top);
+        return across > 0.5 && down > 0.5;
+    };
+    for (const qsizetype k : order) {
+        TextArea area = areas[k];
+        QList<TextLine> lines = layoutItemText(texts[k], fonts[k], area);
+        // below the lowest line it would stand on, as long as that moves it down; an item
+        // that has no room left below keeps the place it had
+        for (int moves = 0; moves < texts.size(); ++moves) {
+            double below = area.top;
+            for (const TextLine& mine : lines)
+                for (const TextLine& other : laid)
+                    if (covers(mine, other))
+                        below = std::max(below, other.top + other.height);
+            if (below <= area.top + 1e-6 || below >= area.bottom)
+                break;
+            TextArea lower = area;
+            lower.top = below;
+            QList<TextLine> moved = layoutItemText(texts[k], fonts[k], lower);
+            if (moved.size() < lines.size())
+                break; // what moved down would leave a line out
+            area = lower;
+            lines = moved;
+        }
+        out[k] = lines;
+        laid << lines;
+    }
     return out;
 }
 

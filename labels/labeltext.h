@@ -28,14 +28,22 @@ struct TextArea {
 };
 
 // One line to draw: its text, the top-left corner of its line box (twips from the label's
-// corner) and its size in points.
+// corner), its size in points and its box's width and height (twips).
 struct TextLine {
     QString text;
     double left = 0, top = 0;
     double points = 0;
+    double width = 0, height = 0;
 };
 
 // The lines the text of an item in that font takes in that room.
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area);
+
+// The lines of every item of one label (texts, fonts and rooms item by item), each laid out
+// as layoutItemText does, the items taken from the top down: an item whose lines would
+// stand on the lines of one laid out before it (an item that went on over further lines)
+// begins below them instead, so that no line is drawn over another.
+QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
+                                        const QList<TextArea>& areas);
 
 } // namespace labels

@@ -133,7 +133,11 @@ inline QList<QList<Word>> pdfWords(const QString& pdf)
         const QString body = pm.next().captured(1);
         for (auto wm = word.globalMatch(body); wm.hasNext();) {
             const auto m = wm.next();
-            words.append({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+            QString text = m.captured(5);
+            text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            words.append({text, m.captured(1).toDouble(), m.captured(2).toDouble(),
                           m.captured(3).toDouble(), m.captured(4).toDouble()});
         }
         pages << words;

@@ -3,6 +3,7 @@
 #include "labelfixture.h"
 
 #include "platform/printer.h"
+#include "support/drawnvalues.h"
 
 #include <QFile>
 
@@ -73,9 +74,80 @@ QString address(int length)
 
 QString sortedCharacters(QString text)
 {
-    text.remove(QLatin1Char(' '));
+    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{3000}]"));
+    text.remove(blanks);
     std::sort(text.begin(), text.end());
     return text;
+}
+
+const QStringList& shippedSheets()
+{
+    static const QStringList sheets{twelve,
+                                    QStringLiteral("A4 18面（70×42.3mm）"),
+                                    QStringLiteral("A4 24面（70×33.9mm）"),
+                                    QStringLiteral("A4 24面（66×33.9mm・四辺余白）"),
+                                    QStringLiteral("A4 21面（70×42.4mm・余白なし）"),
+                                    QStringLiteral("A4 21面（70×38.1mm）"),
+                                    QStringLiteral("A4 10面（86.4×50.8mm）"),
+                                    QStringLiteral("A4 8面（105×74.25mm）"),
+                                    QStringLiteral("A4 6面（105×99mm）")};
+    return sheets;
+}
+
+// Prints the recipients on the sheet in that layout and checks that every printed word lies
+// inside its own label and on the paper, and that each label holds every character of its
+// recipient.
+void printsInsideTheLabels(TestApp& app, const QString& layout, const std::function<QList<DmRecipient>(int)>& make)
+{
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    if (layout != twelve)
+        pickLayout(w, layout);
+    const int labels = w->model().count();
+    w->takeChosenRecipients(make(labels));
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    if (const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF"); !keep.isEmpty())
+        QFile::copy(pdf, QStringLiteral("%1/%2.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
+    const QList<QList<Word>> pages = pdfWords(pdf);
+    QCOMPARE(pages.size(), 1);
+
+    // Every word inside its own label and on the paper.
+    QList<QList<Word>> perLabel(labels);
+    const double slack = 0.5;
+    for (const Word& word : pages.first()) {
+        const int s = labelOf(w, word);
+        QVERIFY2(s >= 0, qPrintable(word.text));
+        const Rect label = labelRect(w, s);
+        QVERIFY2(word.right <= label.right + slack && word.bottom <= label.bottom + slack,
+                 qPrintable(QStringLiteral("「%1」 reaches %2, %3 on label %4, which ends at %5, %6")
+                                .arg(word.text).arg(word.right).arg(word.bottom).arg(s)
+                                .arg(label.right).arg(label.bottom)));
+        QVERIFY2(word.right <= A4Width + slack && word.bottom <= A4Height + slack,
+                 qPrintable(QStringLiteral("「%1」 reaches %2, %3 off the paper").arg(word.text).arg(word.right).arg(word.bottom)));
+        perLabel[s] << word;
+    }
+    // Nothing over anything: no two words of a label share ink.
+    for (int s = 0; s < labels; ++s)
+        for (qsizetype a = 0; a < perLabel.at(s).size(); ++a)
+            for (qsizetype b = a + 1; b < perLabel.at(s).size(); ++b) {
+                const Word& one = perLabel.at(s).at(a);
+                const Word& two = perLabel.at(s).at(b);
+                const double across = std::min(one.right, two.right) - std::max(one.x, two.x);
+                const double down = std::min(one.bottom, two.bottom) - std::max(one.y, two.y);
+                QVERIFY2(across <= 0.5 || down <= 0.3,
+                         qPrintable(QStringLiteral("「%1」 over 「%2」 on label %3").arg(one.text, two.text).arg(s)));
+            }
+    // And no character of it is lost: each label holds its recipient's every character.
+    for (int s = 0; s < labels; ++s) {
+        const DmRecipient& r = w->context().labels.DmChosen.at(s);
+        QString printed;
+        for (const Word& word : perLabel.at(s))
+            printed += word.text;
+        QCOMPARE(sortedCharacters(printed), sortedCharacters(r.Post + r.Addr1 + r.Addr2 + r.Addr3 + r.Corp + r.Name1 +
+                                                             r.Name2 + QStringLiteral("様")));
+    }
 }
 
 } // namespace
@@ -96,6 +168,8 @@ private slots:
     void everyLabelLaidOutAlike();
     void longAddressesStayInsideTheirLabels_data();
     void longAddressesStayInsideTheirLabels();
+    void drawnRecipientsStayInsideTheirLabels_data();
+    void drawnRecipientsStayInsideTheirLabels();
     void previewAndPrintHoldTheSameRecipients_data();
     void previewAndPrintHoldTheSameRecipients();
 };
@@ -262,16 +336,7 @@ void TestLabelFit::longAddressesStayInsideTheirLabels_data()
     // Every shipped sheet, a full sheet of a 45-character and of a 60-character address.
     QTest::addColumn<QString>("layout");
     QTest::addColumn<int>("length");
-    const QStringList sheets{twelve,
-                             QStringLiteral("A4 18面（70×42.3mm）"),
-                             QStringLiteral("A4 24面（70×33.9mm）"),
-                             QStringLiteral("A4 24面（66×33.9mm・四辺余白）"),
-                             QStringLiteral("A4 21面（70×42.4mm・余白なし）"),
-                             QStringLiteral("A4 21面（70×38.1mm）"),
-                             QStringLiteral("A4 10面（86.4×50.8mm）"),
-                             QStringLiteral("A4 8面（105×74.25mm）"),
-                             QStringLiteral("A4 6面（105×99mm）")};
-    for (const QString& sheet : sheets)
+    for (const QString& sheet : shippedSheets())
         for (int length : {45, 60})
             QTest::addRow("%s, %d characters", qPrintable(sheet), length) << sheet << length;
 }
@@ -281,52 +346,57 @@ void TestLabelFit::longAddressesStayInsideTheirLabels()
     QFETCH(QString, layout);
     QFETCH(int, length);
     TestApp app;
-    const QString pdf = app.path("labels.pdf");
-    SetPrintTarget({false, pdf});
-    auto w = openLabels(app.ctx());
-    if (layout != twelve)
-        pickLayout(w, layout);
-    const int labels = w->model().count();
     const QString whole = address(length);
-    QList<DmRecipient> list;
-    for (int k = 1; k <= labels; ++k) {
-        // the address in the two fields the customer book has for it, a building below
-        DmRecipient r = recipient(QStringLiteral("R%1").arg(k, 3, 10, QLatin1Char('0')),
-                                  QStringLiteral("100%1").arg(k, 4, 10, QLatin1Char('0')), whole.left(length / 3),
-                                  whole.mid(length / 3));
-        r.Name2 = QStringLiteral("設計事務所");
-        list << r;
-    }
-    w->takeChosenRecipients(list);
-    print(w);
-    QCOMPARE(Prompt::asked().size(), 1);
-    const QList<QList<Word>> pages = pdfWords(pdf);
-    QCOMPARE(pages.size(), 1);
+    printsInsideTheLabels(app, layout, [&](int labels) {
+        QList<DmRecipient> list;
+        for (int k = 1; k <= labels; ++k) {
+            // the address in the two fields the customer book has for it, a building below
+            DmRecipient r = recipient(QStringLiteral("R%1").arg(k, 3, 10, QLatin1Char('0')),
+                                      QStringLiteral("100%1").arg(k, 4, 10, QLatin1Char('0')), whole.left(length / 3),
+                                      whole.mid(length / 3));
+            r.Name2 = QStringLiteral("設計事務所");
+            list << r;
+        }
+        return list;
+    });
+}
 
-    // Every word inside its own label and on the paper.
-    QList<QList<Word>> perLabel(labels);
-    const double slack = 0.5;
-    for (const Word& word : pages.first()) {
-        const int s = labelOf(w, word);
-        QVERIFY2(s >= 0, qPrintable(word.text));
-        const Rect label = labelRect(w, s);
-        QVERIFY2(word.right <= label.right + slack && word.bottom <= label.bottom + slack,
-                 qPrintable(QStringLiteral("「%1」 reaches %2, %3 on label %4, which ends at %5, %6")
-                                .arg(word.text).arg(word.right).arg(word.bottom).arg(s)
-                                .arg(label.right).arg(label.bottom)));
-        QVERIFY2(word.right <= A4Width + slack && word.bottom <= A4Height + slack,
-                 qPrintable(QStringLiteral("「%1」 reaches %2, %3 off the paper").arg(word.text).arg(word.right).arg(word.bottom)));
-        perLabel[s] << word;
+void TestLabelFit::drawnRecipientsStayInsideTheirLabels_data()
+{
+    // A full sheet of recipients drawn at random as offices type them: a prefecture, the rest
+    // of the address up to 45 characters, a building up to 30, a company up to 30 and a
+    // person's name; each seed on one of the shipped sheets.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 18; ++seed) {
+        const QString& sheet = shippedSheets().at(int(seed % shippedSheets().size()));
+        QTest::addRow("seed %u, %s", seed, qPrintable(sheet)) << sheet << seed;
     }
-    // And no character of it is lost: each label holds its recipient's every character.
-    for (int s = 0; s < labels; ++s) {
-        const DmRecipient& r = w->context().labels.DmChosen.at(s);
-        QString printed;
-        for (const Word& word : perLabel.at(s))
-            printed += word.text;
-        QCOMPARE(sortedCharacters(printed),
-                 sortedCharacters(r.Post + r.Addr1 + r.Addr2 + r.Addr3 + r.Name1 + r.Name2 + QStringLiteral("様")));
-    }
+}
+
+void TestLabelFit::drawnRecipientsStayInsideTheirLabels()
+{
+    QFETCH(QString, layout);
+    QFETCH(quint32, seed);
+    TestApp app;
+    printsInsideTheLabels(app, layout, [seed](int labels) {
+        drawn::Draw d(seed);
+        QList<DmRecipient> list;
+        for (int k = 1; k <= labels; ++k) {
+            const QString place = d.address(45);
+            // the customer book keeps the prefecture apart from the rest
+            const QRegularExpression prefecture(QStringLiteral("^(東京都|北海道|大阪府|[^都道府県]{2,3}県)"));
+            const QString pref = prefecture.match(place).captured(1);
+            // a person's family and given names in the two name fields
+            const QStringList name = d.person().split(QChar(0x3000));
+            DmRecipient r = recipient(name.first(), QStringLiteral("%1-%2").arg(100 + d.below(900)).arg(d.below(10000), 4, 10, QLatin1Char('0')),
+                                      pref, place.mid(pref.size()), d.chance(60) ? d.office(30) : QString(),
+                                      d.chance(70) ? d.company(30) : QString());
+            r.Name2 = name.size() > 1 ? name.last() : QString();
+            list << r;
+        }
+        return list;
+    });
 }
 
 void TestLabelFit::previewAndPrintHoldTheSameRecipients_data()
