@@ -14,17 +14,32 @@
 
 namespace {
 
-// Measuring in points: a device of 72 dots an inch.
-const QPaintDevice* pointDevice()
+// Measuring in points. The fonts are measured on a device of 1440 dots an inch and the
+// figures scaled back: on a device of 72 a size between whole points is measured as the
+// whole size nearest to it.
+constexpr double DotsAPoint = 20;
+
+const QPaintDevice* fineDevice()
 {
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_Mono);
-        image.setDotsPerMeterX(qRound(72 / 0.0254));
-        image.setDotsPerMeterY(qRound(72 / 0.0254));
+        image.setDotsPerMeterX(qRound(72 * DotsAPoint / 0.0254));
+        image.setDotsPerMeterY(qRound(72 * DotsAPoint / 0.0254));
         return image;
     }();
     return &device;
 }
+
+class PointMetrics {
+public:
+    explicit PointMetrics(const QFont& font) : m_metrics(font, fineDevice()) {}
+    double horizontalAdvance(const QString& text) const { return m_metrics.horizontalAdvance(text) / DotsAPoint; }
+    double horizontalAdvance(QChar c) const { return m_metrics.horizontalAdvance(c) / DotsAPoint; }
+    double lineSpacing() const { return m_metrics.lineSpacing() / DotsAPoint; }
+
+private:
+    QFontMetricsF m_metrics;
+};
 
 QFont fontOf(const xlsx::CellFont& cell)
 {
@@ -298,7 +313,7 @@ std::optional<QString> ShownText(const QString& formula, const xlsx::Sheet& data
 
 int WrappedLines(const QString& text, const QFont& font, double width)
 {
-    const QFontMetricsF metrics(font, pointDevice());
+    const PointMetrics metrics(font);
     // what the reader's breaking may take more than the measure: a line it breaks before a
     // piece that the measure still sets on it
     const double room = width - LineMargin * font.pointSizeF();
@@ -353,20 +368,29 @@ namespace {
 
 // Whether a reader that breaks a line before any character (LibreOffice does so before a
 // closing mark as well) may set a line of closing marks only: the text broken at each width
-// within a little of the width given (the readers measure columns each in their own units),
-// its Latin words kept whole and its blanks hanging.
+// within a little of the width given (the readers measure columns each in their own units,
+// and set a closing bracket and an opening one after it closer than their widths), its Latin
+// words kept whole and its blanks hanging.
 bool ClosersMayStandAlone(const QString& text, const QFont& font, double width)
 {
     if (!std::any_of(text.cbegin(), text.cend(), keepsWithPrevious))
         return false;
-    const QFontMetricsF metrics(font, pointDevice());
+    const PointMetrics metrics(font);
     const auto isDigit = [](QChar c) { return c.isDigit(); };
     // the breaking of each kind: between any two characters; keeping runs of digits (half-
     // and full-width) whole with a comma after them; keeping a comma with the character
     // before it and the Latin word or number after it
+    // a closing bracket followed by an opening one: the reader sets the pair closer, by up to
+    // half a character, so that its lines may hold more than the fonts' metrics say
+    static const QString closingBrackets = QStringLiteral("）」』】〕〉》］｝");
+    static const QString openingBrackets = QStringLiteral("（「『【〔〈《［｛");
+    int pairs = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        pairs += closingBrackets.contains(text[i]) && openingBrackets.contains(text[i + 1]) ? 1 : 0;
+    const double closer = pairs * 0.5 * font.pointSizeF();
     for (const int kind : {0, 1, 2}) {
         const bool numbersWhole = kind == 1, commaJoins = kind == 2;
-        for (double room = width - 2; room <= width + 2; room += 0.5) {
+        for (double room = width - 2; room <= width + 2 + closer; room += 0.5) {
             for (const QString& paragraph : text.split(u'\n')) {
                 double x = 0;
                 bool onlyClosers = false; // the line holds closing marks and blanks only
@@ -427,7 +451,7 @@ constexpr double PageSafety = 0.01;
 
 double lineHeightOf(const QFont& font)
 {
-    return QFontMetricsF(font, pointDevice()).lineSpacing();
+    return PointMetrics(font).lineSpacing();
 }
 
 // A wrapping value cell of a printable sheet: what it shows, where and in which font.

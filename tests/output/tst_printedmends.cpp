@@ -285,14 +285,26 @@ void PrintedMendsTest::recordItemsWhole()
 
 void PrintedMendsTest::sealApartFromTheOffice()
 {
-    // 印 follows the supervising office's name, never between its pieces
-    const QString text = m_book.text(QStringLiteral("監理報告"), 1);
-    QVERIFY2(text.contains(typed::Office + "印"), qPrintable(text));
-    // at no less than 7 pt
-    const printed::Page& p = m_book.pages[m_book.first[QStringLiteral("監理報告")]];
-    for (const Word& w : p.words)
-        if (w.text.size() > 3 && typed::Office.contains(w.text))
-            QVERIFY2(w.box.height() >= 7 * 1.3 - 0.05, qPrintable(QStringLiteral("%1 is %2 high").arg(w.text).arg(w.box.height())));
+    // the supervising office's name prints whole and 印 right of it, never between its pieces
+    const QString sheet = QStringLiteral("監理報告");
+    QVERIFY2(printed::holdsWrapped(m_book.sheetLines(sheet), printed::squeezed(typed::Office)),
+             qPrintable(m_book.text(sheet, 1)));
+    const printed::Page& p = m_book.pages[m_book.first[sheet]];
+    QList<Word> name;
+    const Word* seal = nullptr;
+    for (const Word& w : p.words) {
+        if (w.text == QStringLiteral("印"))
+            seal = &w;
+        else if (w.text.size() > 3 && typed::Office.contains(w.text))
+            name << w;
+    }
+    QVERIFY(seal && !name.isEmpty());
+    for (const Word& w : name) {
+        QVERIFY2(w.box.right() <= seal->box.left(), qPrintable(QStringLiteral("%1 runs to %2, 印 stands at %3")
+                                                                   .arg(w.text).arg(w.box.right()).arg(seal->box.left())));
+        // at no less than 7 pt
+        QVERIFY2(w.box.height() >= 7 * 1.3 - 0.05, qPrintable(QStringLiteral("%1 is %2 high").arg(w.text).arg(w.box.height())));
+    }
 }
 
 void PrintedMendsTest::certificateNumberOnce_data()

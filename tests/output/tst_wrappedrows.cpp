@@ -113,7 +113,9 @@ private slots:
     void facesFitTheirPages_data();
     void facesFitTheirPages();
     void valueTooLongForARowShrinks();
+    void closingBracketNeverAlone_data();
     void closingBracketNeverAlone();
+    void closingBracketNeverAloneInDrawnProjects();
 };
 
 void WrappedRowsTest::shownText_data()
@@ -273,22 +275,48 @@ void WrappedRowsTest::valueTooLongForARowShrinks()
     }
 }
 
+void WrappedRowsTest::closingBracketNeverAlone_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("cell");
+    // 確認申請 第三面's main uses take two full lines of 28 characters and a closing bracket
+    // at 9 pt
+    QTest::newRow("main uses") << "Youto"
+                               << QStringLiteral("共同住宅施設部分施設（寄宿舎を含む），診療所（患者の収容施設があるもの）施設用，"
+                                                 "診療所（患者の収容施設があるもの）")
+                               << "E116";
+}
+
+void WrappedRowsTest::closingBracketNeverAloneInDrawnProjects()
+{
+    // seed 96 draws an address of half- and full-width characters whose last closing bracket
+    // is the one character its line has no room for once the face has shrunk it
+    OutputFixture f(1);
+    const QString fault = printed::outputValues(f, 1, printed::drawn::values(96, 1));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    // at 9 pt (as the face shrinks it) the bracket would stand alone
+    const double size = book->requireSheet(QStringLiteral("確認申請")).font("C94").size;
+    QVERIFY2(size < 9 && size * 0.8 >= 7, qPrintable(QString::number(size)));
+}
+
 void WrappedRowsTest::closingBracketNeverAlone()
 {
-    // 確認申請 第三面's main uses take two full lines of 28 characters and a closing bracket
-    // at 9 pt; a reader that breaks before a closing bracket would print it alone on the
-    // third line: the uses take another size
+    // a reader that breaks before a closing bracket would print it alone on a line of its
+    // own: the value takes another size, not below 7 pt printed
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, cell);
     OutputFixture f(1);
-    f.ctx().project.record.ShikichiRecord.set(
-        "Youto", QStringLiteral("共同住宅施設部分施設（寄宿舎を含む），診療所（患者の収容施設があるもの）施設用，"
-                                "診療所（患者の収容施設があるもの）"));
+    f.ctx().project.record.ShikichiRecord.set(field, value);
     Prompt::reset();
     auto book = fixture::runOutput(f);
     QVERIFY(book);
     auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
-    const double size = book->requireSheet(QStringLiteral("確認申請")).font("E116").size;
-    QCOMPARE(shipped->requireSheet(QStringLiteral("確認申請")).font("E116").size, 9.0);
-    QVERIFY2(size != 9.0 && size * 0.8 >= 7, qPrintable(QString::number(size)));
+    const double size = book->requireSheet(QStringLiteral("確認申請")).font(cell).size;
+    const double before = shipped->requireSheet(QStringLiteral("確認申請")).font(cell).size;
+    QVERIFY2(size != before && size * 0.8 >= 7, qPrintable(QStringLiteral("%1 → %2").arg(before).arg(size)));
 }
 
 QTEST_MAIN(WrappedRowsTest)
