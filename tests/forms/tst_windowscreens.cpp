@@ -498,6 +498,8 @@ private:
     std::unique_ptr<TestApp> m_app;
     std::unique_ptr<MenuForm> m_menu;
     QString m_pictures;
+
+    void noFaultOnEveryPage(const std::function<QStringList(QWidget*)>& faultsOf);
 };
 
 void WindowScreensTest::initTestCase()
@@ -669,8 +671,8 @@ void WindowScreensTest::listsScrollOnlyWhereTheirColumnsExceed_data()
     windowFitsTheScreen_data();
 }
 
-// A list as wide as its columns shows no horizontal scroll bar, on every page of every window.
-void WindowScreensTest::listsScrollOnlyWhereTheirColumnsExceed()
+// Opens the window of the test's row and looks for faults on every page of it.
+void WindowScreensTest::noFaultOnEveryPage(const std::function<QStringList(QWidget*)>& faultsOf)
 {
     QFETCH(int, row);
     const Row& r = rows()[row];
@@ -679,9 +681,15 @@ void WindowScreensTest::listsScrollOnlyWhereTheirColumnsExceed()
     QVERIFY2(w, r.name);
     settle(w);
     QStringList faults;
-    onEveryPage(w, [&] { faults << needlessScrollBars(w); });
+    onEveryPage(w, [&] { faults << faultsOf(w); });
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+}
+
+// A list as wide as its columns shows no horizontal scroll bar, on every page of every window.
+void WindowScreensTest::listsScrollOnlyWhereTheirColumnsExceed()
+{
+    noFaultOnEveryPage(needlessScrollBars);
 }
 
 void WindowScreensTest::listEntriesStandWhole_data()
@@ -692,16 +700,7 @@ void WindowScreensTest::listEntriesStandWhole_data()
 // Every entry of a drop-down box stands whole in the box, on every page of every window.
 void WindowScreensTest::listEntriesStandWhole()
 {
-    QFETCH(int, row);
-    const Row& r = rows()[row];
-    Opened opened = r.open(m_app->ctx(), *m_menu);
-    QWidget* w = opened.window;
-    QVERIFY2(w, r.name);
-    settle(w);
-    QStringList faults;
-    onEveryPage(w, [&] { faults << cutListEntries(w); });
-    faults.removeDuplicates();
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+    noFaultOnEveryPage(cutListEntries);
 }
 
 // The address book's recipient lists, each with a recipient, show two whole rows at least,
