@@ -317,7 +317,7 @@ private:
 
 } // namespace
 
-int FrameTopLine(const QGroupBox* box)
+QStyleOptionGroupBox GroupBoxOption(const QGroupBox* box)
 {
     QStyleOptionGroupBox option;
     option.initFrom(box);
@@ -326,6 +326,12 @@ int FrameTopLine(const QGroupBox* box)
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
     if (box->isCheckable())
         option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    return option;
+}
+
+int FrameTopLine(const QGroupBox* box)
+{
+    const QStyleOptionGroupBox option = GroupBoxOption(box);
     if (!box->title().isEmpty() && !box->isCheckable() && box->property(WholeTitleStyle::TitleOnLine).toBool())
         return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box).center().y();
     if (box->title().isEmpty() && !box->isCheckable())

@@ -48,6 +48,7 @@
 
 class QGridLayout;
 class QGroupBox;
+class QStyleOptionGroupBox;
 class QHBoxLayout;
 class QLayout;
 class QTabWidget;
@@ -255,6 +256,9 @@ struct LayoutStyle {
 // Where a frame of the builder draws its top line (pixels from the frame's top): through the
 // middle of its title where its pieces stand at the design's places, else under the title.
 int FrameTopLine(const QGroupBox* box);
+// The style's description of a frame as it draws it: title, alignment, frame, label and, for
+// a frame with a check box, the box.
+QStyleOptionGroupBox GroupBoxOption(const QGroupBox* box);
 
 class LayoutBuilder {
 public:

@@ -24,6 +24,7 @@
 #include "options/optionset.h"
 #include "output/shicfrmsplash.h"
 #include "app/application.h"
+#include "forms/combotexts.h"
 #include "forms/layouttable.h"
 #include "platform/cp932.h"
 #include "platform/printer.h"
@@ -192,13 +193,7 @@ QStringList cutTitles(QWidget* w)
     for (QGroupBox* box : w->findChildren<QGroupBox*>()) {
         if (box->title().isEmpty())
             continue;
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = box->title();
-        option.textAlignment = box->alignment();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        if (box->isCheckable())
-            option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        QStyleOptionGroupBox option = forms::GroupBoxOption(box);
         if (box->isFlat())
             option.features |= QStyleOptionFrame::Flat;
         const QRect room = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
@@ -358,12 +353,7 @@ QStringList cutListEntries(QWidget* window)
     for (QComboBox* box : window->findChildren<QComboBox*>()) {
         if (!box->isVisible() || box->count() == 0)
             continue;
-        QStyleOptionComboBox option;
-        option.initFrom(box);
-        option.editable = box->isEditable();
-        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-        // a line edit keeps a margin of its own on either side
-        const int room = field.width() - (box->isEditable() ? 4 : 0);
+        const int room = forms::ComboTextRoom(box);
         int longest = 0;
         QString longestEntry;
         for (int i = 0; i < box->count(); ++i)
@@ -397,11 +387,7 @@ QStringList boxesOnFrameTitles(QWidget* window)
     for (QGroupBox* box : window->findChildren<QGroupBox*>()) {
         if (box->title().isEmpty() || !box->isVisible())
             continue;
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = box->title();
-        option.textAlignment = box->alignment();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QStyleOptionGroupBox option = forms::GroupBoxOption(box);
         const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
         const int line = forms::FrameTopLine(box);
         const int text = title.top() + box->fontMetrics().height(); // the title's line of text
