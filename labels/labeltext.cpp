@@ -59,11 +59,14 @@ bool isOpening(QChar c)
     return marks.contains(c);
 }
 
-// Latin letters, digits and their signs, half- or full-width: a word of them stays whole.
+// Latin letters, digits and their signs (not brackets), and full-width letters and digits: a
+// word of them stays whole.
 bool isLatin(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u > 0x20 && u < 0x2000) || (u >= 0xFF01 && u <= 0xFF5E);
+    if (u > 0x20 && u < 0x2000)
+        return !QStringLiteral("()[]{}").contains(c);
+    return (u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A);
 }
 
 // The text in pieces that are never parted (a surrogate pair, a character with its marks, a
@@ -86,12 +89,12 @@ Units unitsOf(const QString& text, const QFontMetricsF& reference)
             const QChar::Category kind = next.category();
             const bool mark = kind == QChar::Mark_NonSpacing || kind == QChar::Mark_SpacingCombining
                               || kind == QChar::Mark_Enclosing || next == QChar(0xFF9E) || next == QChar(0xFF9F);
-            const bool lowSurrogateMark = next.isHighSurrogate() && i + n + 1 < text.size()
+            const bool farMark = next.isHighSurrogate() && i + n + 1 < text.size()
                                           && QChar::category(QChar::surrogateToUcs4(next, text.at(i + n + 1)))
                                                  == QChar::Mark_NonSpacing;
             if (mark)
                 ++n;
-            else if (lowSurrogateMark)
+            else if (farMark)
                 n += 2;
             else
                 break;

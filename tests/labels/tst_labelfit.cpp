@@ -491,10 +491,11 @@ void TestLabelFit::drawnRecipientsStayInsideTheirLabels_data()
 {
     // A full sheet of recipients drawn at random as offices type them: a prefecture, the rest
     // of the address up to 45 characters, a building up to 30, a company up to 30 and a
-    // person's name; each seed on one of the shipped sheets.
+    // person's name; each seed on one of the shipped sheets; from seed 19 on, names and
+    // companies of 10 to 30 characters, which go on over further lines.
     QTest::addColumn<QString>("layout");
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 18; ++seed) {
+    for (quint32 seed = 1; seed <= 27; ++seed) {
         const QString& sheet = shippedSheets().at(int(seed % shippedSheets().size()));
         QTest::addRow("seed %u, %s", seed, qPrintable(sheet)) << sheet << seed;
     }
@@ -505,7 +506,7 @@ void TestLabelFit::drawnRecipientsStayInsideTheirLabels()
     QFETCH(QString, layout);
     QFETCH(quint32, seed);
     TestApp app;
-    printsInsideTheLabels(app, layout, [seed](int labels) { return drawnRecipients(seed, labels, false); });
+    printsInsideTheLabels(app, layout, [seed](int labels) { return drawnRecipients(seed, labels, seed > 18); });
 }
 
 void TestLabelFit::previewDrawsWhatPrints_data()
