@@ -824,23 +824,27 @@ bool DMLabelForm::slotOnPage(int slot) const
 
 void DMLabelForm::drawSlotTexts(QPainter& painter, int slot)
 {
-    // Twips to the preview's pixels, and the fonts at the size they have on paper.
-    const double dpi = painter.device()->logicalDpiY();
-    painter.setPen(Qt::black);
+    // The lines as they print, the same fonts at the same sizes, the whole scaled from twips
+    // to the preview's pixels (from the label's place on the sheet, not its box's rounded one).
     std::array<QString, ItemKinds> texts;
     for (int k = 0; k < ItemKinds; ++k)
         texts[k] = m_items[k][slot]->text();
     const std::array<QList<TextLine>, ItemKinds> laid = m_model.layoutTexts(slot, texts, m_page.width(), m_page.height());
+    const Box& label = m_model.boxes[slot];
+    painter.save();
+    painter.setPen(Qt::black);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(label.left / twips::perPixel - px(label.left), label.top / twips::perPixel - px(label.top));
+    painter.scale(1.0 / twips::perPixel, 1.0 / twips::perPixel);
     for (int k = 0; k < ItemKinds; ++k) {
         const ItemFont& font = m_model.fonts[k];
         for (const TextLine& line : laid[k]) {
-            QFont f = JapaneseFont(font.name, line.points * 1440 / twips::perPixel / dpi);
-            f.setHintingPreference(QFont::PreferNoHinting);
+            const QFont f = textFont(font.name, line.points);
             painter.setFont(f);
-            const double ascent = QFontMetricsF(f, painter.device()).ascent();
-            painter.drawText(QPointF(line.left / twips::perPixel, line.top / twips::perPixel + ascent), line.text);
+            painter.drawText(QPointF(line.left, line.top + QFontMetricsF(f).ascent()), line.text);
         }
     }
+    painter.restore();
 }
 
 void DMLabelForm::spinCount(UpDown* button, QLineEdit* box)

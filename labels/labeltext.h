@@ -1,14 +1,25 @@
 #pragma once
-// How an item's text is laid out inside its label, the same for the preview and the print:
-// a text wider than the room it has is drawn smaller, down to MinTextPoints, and where even
-// that is too wide it goes on over further lines below, each as wide as the room. Nothing
-// is laid out past the label's right or bottom edge, nor past the paper's: lines that would
-// reach below them are lifted, and what reaches below even from the label's top is left out
-// (the preview shows the same).
+// How an item's text is laid out inside its label, the same for the preview and the print.
 //
-// Widths are measured in the item's own font at 1440 dots an inch (a dot a twip), so that
-// the layout is the same whatever device then draws it.
+// A text stands on one line at its item's size where it fits, or smaller down to four fifths
+// of it. A text that would have to be smaller goes on over as few further lines as keep it at
+// least that large (up to its own size), where the label has those lines free: the room the
+// items below it need for a line each at their own sizes stays theirs. Where no such layout
+// fits, the layout that keeps the text largest wins, down to MinTextPoints. Lines break at a
+// space, or inside a word where each side keeps three characters at least; never before a
+// closing or after an opening bracket, inside a Latin word or number, nor before a short last
+// word (the honorific stays with the end of the name). Among the breaks that fit, lines are
+// balanced, breaks at spaces preferred.
+//
+// Nothing is laid out past the label's right or bottom edge, nor past the paper's: where even
+// the smallest lines do not fit below an item's top, they are lifted, and what reaches below
+// even from the label's top is left out (the preview shows the same).
+//
+// Widths are measured in the item's own font with twips for pixels (JapaneseFontInTwips), the
+// font the preview and the print draw with, so that the layout is the same whatever device
+// then draws it.
 
+#include <QFont>
 #include <QList>
 #include <QString>
 
@@ -17,6 +28,9 @@ namespace labels {
 struct ItemFont;
 
 constexpr double MinTextPoints = 6;
+// A text shrinks on its line down to this share of its item's size before it takes further
+// lines.
+constexpr double OneLineShrink = 0.8;
 // The room an item's text has ends this far before the label's (or the paper's) right
 // edge, twips (1 mm).
 constexpr double TextEdgeGap = 1440 / 25.4;
@@ -36,13 +50,17 @@ struct TextLine {
     double width = 0, height = 0;
 };
 
+// The font a line is drawn in, in a painter whose unit is the twip.
+QFont textFont(const QString& fontName, double points);
+
 // The lines the text of an item in that font takes in that room.
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area);
 
-// The lines of every item of one label (texts, fonts and rooms item by item), each laid out
-// as layoutItemText does, the items taken from the top down: an item whose lines would
-// stand on the lines of one laid out before it (an item that went on over further lines)
-// begins below them instead, so that no line is drawn over another.
+// The lines of every item of one label (texts, fonts and rooms item by item), the items taken
+// from the top down, each laid out as layoutItemText does, leaving the items below it a line
+// each: an item whose lines would stand on the lines of one laid out before it (an item that
+// went on over further lines) begins below them instead, so that no line is drawn over
+// another.
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas);
 

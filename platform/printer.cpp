@@ -14,6 +14,8 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -223,6 +225,14 @@ QFont JapaneseFont(const QString& name, double pointSize)
     return font;
 }
 
+QFont JapaneseFontInTwips(const QString& name, double pointSize)
+{
+    QFont font = JapaneseFont(name, 0);
+    font.setPixelSize(std::max(1, int(std::lround(pointSize * 20))));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 namespace {
 
 // The session ready for a text in a font of that size; nullptr (told) when the size is no
@@ -266,14 +276,16 @@ int PrintAtTwips(double x, double y, const QString& text, const QVariant& fontSi
     if (!ready)
         return -1;
     PrintSession& s = *ready;
-    const QFont font = JapaneseFont(fontName, points);
-    s.painter.setFont(font);
-    // The painter's origin is the printable area's corner; the paper's lies above and left.
+    // Drawn in twips: the font's size is not rounded to the device's pixels. The painter's
+    // origin is the printable area's corner; the paper's lies above and left.
+    const QFont font = JapaneseFontInTwips(fontName, points);
     const QRectF printable = s.printableArea();
-    const QFontMetricsF metrics(font, s.device());
-    const QPointF at(x * s.perTwip() - printable.left(),
-                     y * s.perTwip() - printable.top() + metrics.ascent());
-    s.painter.drawText(at, text);
+    s.painter.save();
+    s.painter.translate(-printable.topLeft());
+    s.painter.scale(s.perTwip(), s.perTwip());
+    s.painter.setFont(font);
+    s.painter.drawText(QPointF(x, y + QFontMetricsF(font).ascent()), text);
+    s.painter.restore();
     return 0;
 }
 

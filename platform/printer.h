@@ -24,7 +24,8 @@ PrintTarget CurrentPrintTarget();
 // may hold line breaks. 0, or -1 when printing failed (the user has been told).
 int PrintAt(int x, int y, const QString& text, const QVariant& fontSize, const QString& fontName);
 // Prints text with its top-left corner at (x, y) twips from the paper's top-left corner in
-// the given font, whatever unprintable margin the printer has (the labels). 0, or -1 when
+// the given font at exactly that size (as JapaneseFontInTwips measures it), whatever
+// unprintable margin the printer has (the labels). 0, or -1 when
 // printing failed (the user has been told; the open document is ended).
 int PrintAtTwips(double x, double y, const QString& text, const QVariant& fontSize,
                  const QString& fontName);
@@ -53,3 +54,7 @@ void PrintText(const QString& text, double pointSize);
 // A font asked for by its Japanese name ("ＭＳ 明朝", "ＭＳ Ｐゴシック"), falling back to the
 // installed IPA face of the same family.
 QFont JapaneseFont(const QString& name, double pointSize);
+// The same font for a painter whose unit is the twip: its pixels are twips (a point is 20),
+// unhinted, so that its advances are the font's own at exactly that size and scale linearly
+// with the painter's transform, on the screen as on paper.
+QFont JapaneseFontInTwips(const QString& name, double pointSize);

@@ -1,9 +1,11 @@
 // How long the label window takes with many recipients (QBENCHMARK; nothing is timed
 // against a limit): the return from the chooser with 1,000 recipients on a 3 x 8 sheet,
-// a page turn, and printing the 42 sheets into a PDF file.
+// a page turn, printing the 42 sheets into a PDF file, and drawing a sheet of long names and
+// addresses in the preview.
 #include "labelfixture.h"
 
 #include "platform/printer.h"
+#include "support/drawnvalues.h"
 
 #include <QFile>
 #include <QProcess>
@@ -60,6 +62,24 @@ private slots:
         info.waitForFinished(-1);
         QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+42\\n")));
         SetPrintTarget(PrintTarget{});
+    }
+
+    void drawLongTexts()
+    {
+        // 24 labels of names, companies and buildings of 20 to 30 characters, each laid out
+        // over further lines: the whole sheet drawn as the screen shows it
+        drawn::Draw d(93);
+        QList<DmRecipient> list;
+        for (int i = 0; i < 24; ++i) {
+            DmRecipient r = recipient(d.labelName(20, 30), QStringLiteral("100-%1").arg(1000 + i),
+                                      QStringLiteral("東京都"), d.address(45), d.office(30), d.labelName(20, 30));
+            list << r;
+        }
+        m_window->takeChosenRecipients(list);
+        QWidget* sheet = child<QWidget>(m_window, "PicDoc");
+        QBENCHMARK {
+            sheet->grab();
+        }
     }
 
 private:

@@ -3,9 +3,12 @@
 #include "labelfixture.h"
 
 #include "platform/printer.h"
+#include "platform/twips.h"
 #include "support/drawnvalues.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 
 using namespace labeltest;
 
@@ -94,6 +97,48 @@ const QStringList& shippedSheets()
     return sheets;
 }
 
+// A full sheet of recipients drawn at random as offices type them: a prefecture, the rest of
+// the address up to 45 characters, a building up to 30, a company and a person's name (or,
+// with `longNames`, names and companies of 10 to 30 characters).
+QList<DmRecipient> drawnRecipients(quint32 seed, int labels, bool longNames)
+{
+    drawn::Draw d(seed);
+    QList<DmRecipient> list;
+    for (int k = 1; k <= labels; ++k) {
+        const QString place = d.address(45);
+        // the customer book keeps the prefecture apart from the rest
+        static const QRegularExpression prefecture(QStringLiteral("^(東京都|北海道|大阪府|[^都道府県]{2,3}県)"));
+        const QString pref = prefecture.match(place).captured(1);
+        const QString post = QStringLiteral("%1-%2").arg(100 + d.below(900)).arg(d.below(10000), 4, 10, QLatin1Char('0'));
+        const QString building = d.chance(60) ? d.office(30) : QString();
+        if (longNames) {
+            const QString corp = d.chance(60) ? d.labelName(10, 30) : QString();
+            list << recipient(d.labelName(10, 30), post, pref, place.mid(pref.size()), building, corp);
+            continue;
+        }
+        // a person's family and given names in the two name fields
+        const QStringList name = d.person().split(QChar(0x3000));
+        DmRecipient r = recipient(name.first(), post, pref, place.mid(pref.size()), building,
+                                  d.chance(70) ? d.company(30) : QString());
+        r.Name2 = name.size() > 1 ? name.last() : QString();
+        list << r;
+    }
+    return list;
+}
+
+// The preview's sheet drawn into a PDF page of the paper's size, as the screen shows it.
+void renderPreview(DMLabelForm* w, const QString& file)
+{
+    QWidget* sheet = child<QWidget>(w, "PicDoc");
+    QPdfWriter pdf(file);
+    pdf.setPageSize(QPageSize(w->pageSize() / 20, QPageSize::Point));
+    pdf.setPageMargins({0, 0, 0, 0});
+    pdf.setResolution(1440); // a dot a twip
+    QPainter painter(&pdf);
+    painter.scale(twips::perPixel, twips::perPixel);
+    sheet->render(&painter, {}, {}, QWidget::DrawChildren);
+}
+
 // Prints the recipients on the sheet in that layout and checks that every printed word lies
 // inside its own label and on the paper, and that each label holds every character of its
 // recipient.
@@ -164,12 +209,18 @@ private slots:
 
     void textTakesTheRoomItHas_data();
     void textTakesTheRoomItHas();
+    void linesBreakBetweenWords_data();
+    void linesBreakBetweenWords();
     void everyLabelLaidOutAlike_data();
     void everyLabelLaidOutAlike();
     void longAddressesStayInsideTheirLabels_data();
     void longAddressesStayInsideTheirLabels();
     void drawnRecipientsStayInsideTheirLabels_data();
     void drawnRecipientsStayInsideTheirLabels();
+    void previewDrawsWhatPrints_data();
+    void previewDrawsWhatPrints();
+    void namesStayWhole_data();
+    void namesStayWhole();
     void previewAndPrintHoldTheSameRecipients_data();
     void previewAndPrintHoldTheSameRecipients();
 };
@@ -186,8 +237,10 @@ void TestLabelFit::textTakesTheRoomItHas_data()
     QTest::addColumn<double>("largest");
     QTest::addColumn<bool>("whole"); // every character drawn
     QTest::newRow("fits at its size") << 10 << 10.0 << 3000.0 << 1000.0 << 1 << 10.0 << 10.0 << true;
-    QTest::newRow("smaller to fit") << 20 << 10.0 << 3000.0 << 1000.0 << 1 << 7.0 << 7.5 << true;
-    QTest::newRow("not below 6 points: further lines") << 60 << 10.0 << 3000.0 << 1000.0 << 3 << 6.0 << 6.0 << true;
+    QTest::newRow("smaller to fit, down to four fifths") << 17 << 10.0 << 3000.0 << 1000.0 << 1 << 8.5 << 8.9 << true;
+    QTest::newRow("further lines rather than smaller") << 20 << 10.0 << 3000.0 << 1000.0 << 2 << 10.0 << 10.0 << true;
+    QTest::newRow("as many lines as keep it large") << 60 << 10.0 << 3000.0 << 1000.0 << 4 << 9.0 << 10.0 << true;
+    QTest::newRow("as large as the room lets it") << 60 << 10.0 << 3000.0 << 600.0 << 3 << 6.0 << 7.5 << true;
     QTest::newRow("a size below 6 points stays") << 10 << 5.0 << 3000.0 << 1000.0 << 1 << 5.0 << 5.0 << true;
     QTest::newRow("lines past the bottom are lifted") << 60 << 10.0 << 3000.0 << 400.0 << 3 << 6.0 << 6.0 << true;
     QTest::newRow("what the label cannot hold is left out")
@@ -227,6 +280,79 @@ void TestLabelFit::textTakesTheRoomItHas()
         QCOMPARE(joined, text);
     else
         QVERIFY(text.startsWith(joined) && joined.size() < text.size());
+}
+
+void TestLabelFit::linesBreakBetweenWords_data()
+{
+    // ＭＳ 明朝 at 10 points in a room `ems` full-width characters wide and `height` twips
+    // high; the lines and the sizes they take.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("ems");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<double>("smallest");
+    QTest::addColumn<double>("largest");
+    const QString company = QStringLiteral("株式会社サンライズ開発ホールディングス");
+    QTest::newRow("smaller down to four fifths on one line") << company.left(17) << 15.0 << 2000.0 << 1 << 8.5 << 8.9;
+    QTest::newRow("further lines at its size, balanced") << company << 15.0 << 2000.0 << 2 << 10.0 << 10.0;
+    QTest::newRow("no free line: smaller on its one line") << company << 15.0 << 250.0 << 1 << 7.8 << 7.9;
+    QTest::newRow("the honorific with the name's end")
+        << QStringLiteral("山本建築設計事務所東京本社 様") << 10.0 << 2000.0 << 2 << 10.0 << 10.0;
+    QTest::newRow("an honorific of two characters") << QStringLiteral("長谷川美奈子建築設計事務所 御中") << 12.0 << 2000.0 << 2
+                                                  << 10.0 << 10.0;
+    QTest::newRow("Latin words whole") << QStringLiteral("Sunrise Construction Global Japan株式会社") << 12.0 << 2000.0
+                                       << 2 << 8.0 << 10.0;
+    QTest::newRow("brackets with their words") << QStringLiteral("（株）東都建設工業（本店）設計第二室") << 9.0 << 2000.0 << 2
+                                               << 10.0 << 10.0;
+    QTest::newRow("short bracketed words whole") << QStringLiteral("サンライズビル15F内（受付）（受付）東館（受付）") << 10.0
+                                                 << 2000.0 << 3 << 8.0 << 10.0;
+    QTest::newRow("a word longer than the room at 6 points")
+        << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ") << 10.0 << 2000.0 << 2 << 6.0 << 6.0;
+}
+
+void TestLabelFit::linesBreakBetweenWords()
+{
+    QFETCH(QString, text);
+    QFETCH(double, ems);
+    QFETCH(double, height);
+    QFETCH(int, lines);
+    QFETCH(double, smallest);
+    QFETCH(double, largest);
+    const labels::TextArea area{100, 0, 100 + ems * 200 + 1, height};
+    const QList<labels::TextLine> out = layoutItemText(text, {10, QStringLiteral("ＭＳ 明朝")}, area);
+    QStringList shown;
+    for (const labels::TextLine& line : out) {
+        shown << line.text;
+        QVERIFY2(line.points >= smallest && line.points <= largest, qPrintable(QString::number(line.points)));
+        QVERIFY(line.width <= area.right - area.left && line.top + line.height <= height + 1e-6);
+    }
+    const QString what = shown.join(QStringLiteral(" / "));
+    QCOMPARE(out.size(), lines);
+    static const QRegularExpression blank(QStringLiteral("[ \\x{3000}]"));
+    QCOMPARE(shown.join(QString()).remove(blank), QString(text).remove(blank));
+    // Latin words stand whole (but one longer than the room); a word broken keeps three
+    // characters at least on either line; no line begins with a closing mark or ends with an
+    // opening one.
+    const bool tooLong = !text.contains(QLatin1Char(' ')) && text.at(0).unicode() < 0x80;
+    static const QRegularExpression word(QStringLiteral("[A-Za-z0-9]+"));
+    QStringList words;
+    for (auto m = word.globalMatch(text); m.hasNext();)
+        words << m.next().captured();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        for (auto m = word.globalMatch(shown.at(i)); m.hasNext() && !tooLong;)
+            QVERIFY2(words.contains(m.next().captured()), qPrintable(what));
+        QVERIFY2(shown.at(i).count(QChar(0xFF08)) == shown.at(i).count(QChar(0xFF09)), qPrintable(what));
+        if (i == 0)
+            continue;
+        const QString& before = shown.at(i - 1);
+        const QString& after = shown.at(i);
+        const bool parted = text.contains(before + after);
+        if (parted && !tooLong)
+            QVERIFY2(before.section(blank, -1).size() >= 3 && after.section(blank, 0, 0).size() >= 3, qPrintable(what));
+        QVERIFY2(!QStringLiteral("）」、。ー").contains(after.at(0)) && !QStringLiteral("（「").contains(before.back()),
+                 qPrintable(what));
+    }
+    QVERIFY2(shown.last().remove(blank).size() >= 3, qPrintable(what));
 }
 
 void TestLabelFit::everyLabelLaidOutAlike_data()
@@ -365,10 +491,11 @@ void TestLabelFit::drawnRecipientsStayInsideTheirLabels_data()
 {
     // A full sheet of recipients drawn at random as offices type them: a prefecture, the rest
     // of the address up to 45 characters, a building up to 30, a company up to 30 and a
-    // person's name; each seed on one of the shipped sheets.
+    // person's name; each seed on one of the shipped sheets; from seed 19 on, names and
+    // companies of 10 to 30 characters, which go on over further lines.
     QTest::addColumn<QString>("layout");
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 18; ++seed) {
+    for (quint32 seed = 1; seed <= 27; ++seed) {
         const QString& sheet = shippedSheets().at(int(seed % shippedSheets().size()));
         QTest::addRow("seed %u, %s", seed, qPrintable(sheet)) << sheet << seed;
     }
@@ -379,24 +506,124 @@ void TestLabelFit::drawnRecipientsStayInsideTheirLabels()
     QFETCH(QString, layout);
     QFETCH(quint32, seed);
     TestApp app;
-    printsInsideTheLabels(app, layout, [seed](int labels) {
-        drawn::Draw d(seed);
-        QList<DmRecipient> list;
-        for (int k = 1; k <= labels; ++k) {
-            const QString place = d.address(45);
-            // the customer book keeps the prefecture apart from the rest
-            const QRegularExpression prefecture(QStringLiteral("^(東京都|北海道|大阪府|[^都道府県]{2,3}県)"));
-            const QString pref = prefecture.match(place).captured(1);
-            // a person's family and given names in the two name fields
-            const QStringList name = d.person().split(QChar(0x3000));
-            DmRecipient r = recipient(name.first(), QStringLiteral("%1-%2").arg(100 + d.below(900)).arg(d.below(10000), 4, 10, QLatin1Char('0')),
-                                      pref, place.mid(pref.size()), d.chance(60) ? d.office(30) : QString(),
-                                      d.chance(70) ? d.company(30) : QString());
-            r.Name2 = name.size() > 1 ? name.last() : QString();
-            list << r;
+    printsInsideTheLabels(app, layout, [seed](int labels) { return drawnRecipients(seed, labels, seed > 18); });
+}
+
+void TestLabelFit::previewDrawsWhatPrints_data()
+{
+    // Every shipped sheet, a full sheet of drawn recipients with names and companies of 10 to
+    // 30 characters, two seeds a sheet.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 18; ++seed) {
+        const QString& sheet = shippedSheets().at(int(seed % shippedSheets().size()));
+        QTest::addRow("seed %u, %s", seed, qPrintable(sheet)) << sheet << seed;
+    }
+}
+
+void TestLabelFit::previewDrawsWhatPrints()
+{
+    QFETCH(QString, layout);
+    QFETCH(quint32, seed);
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    if (layout != twelve)
+        pickLayout(w, layout);
+    const int labels = w->model().count();
+    w->takeChosenRecipients(drawnRecipients(seed, labels, true));
+    const QString shown = app.path("preview.pdf");
+    renderPreview(w, shown);
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    if (const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF"); !keep.isEmpty()) {
+        QFile::copy(pdf, QStringLiteral("%1/%2 print.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
+        QFile::copy(shown, QStringLiteral("%1/%2 preview.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
+        child<QWidget>(w, "PicDoc")->grab().save(
+            QStringLiteral("%1/%2 preview.png").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
+    }
+    const QList<Word> preview = pdfWords(shown).value(0);
+    QList<Word> printed = pdfWords(pdf).value(0);
+    QVERIFY(!printed.isEmpty());
+    QCOMPARE(preview.size(), printed.size());
+
+    // Every word of the preview inside its label and on the paper, and printed at its place:
+    // the same words on the same lines, their ends within half a millimetre.
+    const double close = 72 / 25.4 / 2;
+    const double slack = 0.3;
+    for (const Word& word : preview) {
+        const int s = labelOf(w, word);
+        QVERIFY2(s >= 0, qPrintable(word.text));
+        const Rect label = labelRect(w, s);
+        QVERIFY2(word.right <= std::min(label.right, w->pageSize().width() / 20) + slack
+                     && word.bottom <= std::min(label.bottom, w->pageSize().height() / 20) + slack,
+                 qPrintable(QStringLiteral("「%1」 of the preview reaches %2, %3 on label %4, which ends at %5, %6")
+                                .arg(word.text).arg(word.right).arg(word.bottom).arg(s)
+                                .arg(label.right).arg(label.bottom)));
+        const auto same = std::find_if(printed.begin(), printed.end(), [&](const Word& p) {
+            return p.text == word.text && std::abs(p.x - word.x) <= close && std::abs(p.right - word.right) <= close
+                   && std::abs(p.y - word.y) <= close && std::abs(p.bottom - word.bottom) <= close;
+        });
+        QVERIFY2(same != printed.end(),
+                 qPrintable(QStringLiteral("「%1」 of the preview at %2-%3, %4 on label %5 is not printed there")
+                                .arg(word.text).arg(word.x).arg(word.right).arg(word.y).arg(s)));
+        printed.erase(same);
+    }
+}
+
+void TestLabelFit::namesStayWhole_data()
+{
+    // Every shipped sheet, names and companies of 10 to 30 characters drawn at random.
+    QTest::addColumn<QString>("layout");
+    for (const QString& sheet : shippedSheets())
+        QTest::addRow("%s", qPrintable(sheet)) << sheet;
+}
+
+void TestLabelFit::namesStayWhole()
+{
+    QFETCH(QString, layout);
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    if (layout != twelve)
+        pickLayout(w, layout);
+    const int labels = w->model().count();
+    static const QRegularExpression blank(QStringLiteral("[ \\x{3000}]"));
+    const auto solid = [](const QString& text) { return QString(text).remove(blank); };
+    for (quint32 seed = 1; seed <= 12; ++seed) {
+        w->takeChosenRecipients(drawnRecipients(seed * 7919, labels, true));
+        for (int s = 0; s < labels; ++s) {
+            std::array<QString, labels::ItemKinds> texts;
+            for (int k = 0; k < labels::ItemKinds; ++k)
+                texts[k] = child<QLabel>(w, QStringLiteral("%1_%2").arg(labels::itemControl(k)).arg(s))->text();
+            const auto laid = w->model().layoutTexts(s, texts, w->pageSize().width(), w->pageSize().height());
+            for (int k : {int(labels::Corp), int(labels::Name)}) {
+                const QList<labels::TextLine>& lines = laid[k];
+                QStringList shown;
+                for (const labels::TextLine& line : lines)
+                    shown << line.text;
+                const QString what = QStringLiteral("seed %1, label %2: 「%3」 as 「%4」")
+                                         .arg(seed * 7919).arg(s).arg(texts[k], shown.join(QStringLiteral("」「")));
+                QCOMPARE(solid(shown.join(QString())), solid(texts[k])); // whole
+                // the honorific with the name's end
+                if (k == labels::Name)
+                    QVERIFY2(solid(shown.last()) != QStringLiteral("様"), qPrintable(what));
+                // where a word is broken, three characters of it at least on either line
+                qsizetype at = 0;
+                for (qsizetype i = 0; i < shown.size(); ++i) {
+                    const qsizetype found = texts[k].indexOf(shown.at(i), at);
+                    QVERIFY2(found >= 0, qPrintable(what));
+                    if (i > 0 && found == at && found > 0 && !texts[k].at(found - 1).isSpace()
+                        && texts[k].at(found - 1) != QChar(0x3000)) {
+                        const QString before = shown.at(i - 1).section(blank, -1);
+                        const QString after = shown.at(i).section(blank, 0, 0);
+                        QVERIFY2(before.size() >= 3 && after.size() >= 3, qPrintable(what));
+                    }
+                    at = found + shown.at(i).size();
+                }
+            }
         }
-        return list;
-    });
+    }
 }
 
 void TestLabelFit::previewAndPrintHoldTheSameRecipients_data()

@@ -65,6 +65,21 @@ public:
         return fill(name, length(most), [&] { return pick({"株式会社", "東京本社", "第一設計部", "（本店）", "設計第二室", "Ｂ棟"}); })
             .left(most);
     }
+    // A name as a label's name line or company line holds it, of fewest to most characters:
+    // an office's or a company's name, a company with its representative, or a person's name
+    // with the office it runs.
+    QString labelName(int fewest, int most)
+    {
+        const int length = fewest + below(most - fewest + 1);
+        QString name;
+        switch (below(4)) {
+        case 0: name = office(length); break;
+        case 1: name = company(length); break;
+        case 2: name = pick(Words) + pick({"建設", "設計", "工務店"}) + pick({"　", " ", ""}) + person(); break;
+        default: name = pick(Family) + pick(Given) + pick({"建築設計事務所", "アトリエ", "設計室", "一級建築士事務所"}); break;
+        }
+        return fill(name, length, [&] { return pick(Words); }).left(length);
+    }
     QString address(int most)
     {
         QString a = pick(Prefectures) + pick(Cities) + pick(Towns) + pick(Chome);
