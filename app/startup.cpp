@@ -10,6 +10,7 @@
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 SingleInstance::SingleInstance(const QString& appFolder)
     : m_lock(std::make_unique<QLockFile>(lockPathFor(appFolder)))
@@ -116,6 +118,38 @@ bool readOnlyShippedData(const QString& relativePath)
     return relativePath == QStringLiteral("postdb.db");
 }
 
+// Puts the copy of a shipped file at `to` through the safe writer: whole or not at all, and
+// only in place of a plain file. False with what failed in the system's words, the system's
+// error number and which way the failing file was used.
+bool copyShippedFile(const QString& from, const QString& to, QString* cause, int* error, SafeFile::Access* access)
+{
+    QFile source;
+    *access = SafeFile::Access::Read;
+    if (!SafeFile::openForReading(source, from, cause, error))
+        return false;
+    *access = SafeFile::Access::Write;
+    if (!SafeFile::makeFolder(QFileInfo(to).absolutePath(), cause, error))
+        return false;
+    *access = SafeFile::Access::Read;
+    SafeFile target(to);
+    bool ok = target.open();
+    while (ok && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            *cause = QDir::toNativeSeparators(from) + QStringLiteral(" を読み込めません: ") + source.errorString();
+            *error = EIO;
+            return false;
+        }
+        ok = target.write(chunk);
+    }
+    if (ok && target.commit())
+        return true;
+    *access = SafeFile::Access::Write;
+    *cause = target.errorString();
+    *error = target.error();
+    return false;
+}
+
 bool folderWritable(const QString& folder)
 {
     QTemporaryFile probe(QDir(folder).filePath("write-test-XXXXXX"));
@@ -140,6 +174,7 @@ void InstallShippedFiles(const QString& programFolder, const QString& appFolder)
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QDirIterator it(programFolder, QDir::Files | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
+    QStringList refused; // what the user is told, one line per file
     while (it.hasNext()) {
         const QString from = it.next();
         const QFileInfo info(from);
@@ -148,37 +183,43 @@ void InstallShippedFiles(const QString& programFolder, const QString& appFolder)
             continue;
         const QString rel = QDir(programFolder).relativeFilePath(from);
         const QString to = QDir(appFolder).filePath(rel);
-        if (QFileInfo::exists(to)) {
+        QString cause;
+        SafeFile::Access access = SafeFile::Access::Write;
+        int error = SafeFile::notPlainFile(to);
+        if (error != 0) {
+            // A folder, a pipe or a device under the file's name stays as it is.
+            cause = QDir::toNativeSeparators(to) + QStringLiteral(" に置けません: ") + QString::fromLocal8Bit(std::strerror(error));
+        } else if (QFileInfo::exists(to)) {
             // Read-only shipped data (the postcode table) follows the program's copy.
             if (!readOnlyShippedData(rel) || QFileInfo(to).lastModified() >= info.lastModified())
                 continue;
-            QFile::remove(to + ".old");
-            if (!QFile::rename(to, to + ".old"))
+            if (copyShippedFile(from, to, &cause, &error, &access))
                 continue;
-            if (!QFile::copy(from, to)) {
-                QFile::rename(to + ".old", to);
-                LogError(errcode::ShippedFiles, from);
-                continue;
-            }
-            QFile::remove(to + ".old");
+        } else if (copyShippedFile(from, to, &cause, &error, &access)) {
             continue;
         }
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        if (!QFile::copy(from, to))
-            LogError(errcode::ShippedFiles, from);
+        LogError(errcode::ShippedFiles, cause);
+        refused << QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(access == SafeFile::Access::Read ? from : to),
+                                                  SafeFile::reasonText(error, access));
     }
+    if (!refused.isEmpty())
+        Prompt::message(nullptr,
+                        QStringLiteral("プログラムのファイルを用意できませんでした。\n%1").arg(refused.join(QLatin1Char('\n'))),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
 }
 
 bool PrepareDatabases()
 {
-    QStringList names = db::knownDatabases();
-    for (const db::TableDef& t : db::declaredTables())
-        if (!names.contains(t.database))
-            names << t.database;
-    for (const QString& name : names) {
-        db::Database database(name);
+    // Every file is checked before any is written, so that a refused one leaves the others
+    // as they were.
+    const QStringList names = db::Database::allNames();
+    for (int pass = 0; pass < 2 * names.size(); ++pass) {
+        db::Database database(names.at(pass % names.size()));
         try {
-            database.ensureSchema();
+            if (pass < names.size())
+                database.checkSchema();
+            else
+                database.ensureSchema();
         } catch (const db::DbError& e) {
             LogError(errcode::DatabaseOpen, e.logText());
             Prompt::message(nullptr,
@@ -194,6 +235,7 @@ bool PrepareDatabases()
 
 void RemoveLeftovers(const QString& appFolder)
 {
+    SafeFile::removeLeftovers(appFolder);
     const QDir dir(appFolder);
     // "<name>.XXXXXX": a file write that never reached its rename.
     static const QRegularExpression temporary(

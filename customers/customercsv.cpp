@@ -119,8 +119,15 @@ public:
                 } else if (c == QLatin1Char('"') && !wasQuoted && trimmedBlanks(value).isEmpty()) {
                     inQuotes = wasQuoted = true;
                     value.clear();
-                } else if (!(closed && isBlank(c))) {
-                    value += c; // blanks after a closing quote are dropped, anything else kept
+                } else if (closed && isBlank(c)) {
+                    // blanks after a closing quote are dropped
+                } else if (closed || c == QLatin1Char('"')) {
+                    // Text after a closing quote, or a quote inside an unquoted value: the
+                    // line's fields cannot be told apart ("やまだ,"たろう" would shift every
+                    // later value by one column).
+                    throw CsvError(QStringLiteral("%1行目の引用符の位置が正しくありません。").arg(m_line));
+                } else {
+                    value += c;
                 }
             }
             if (!inQuotes)

@@ -60,7 +60,12 @@ const db::TableRegistrar userMaster(db::TableDef{
     },
     false,
     // A folder lists the customers filed in any of the five slots.
-    {{"U_No"}, {"FLD2"}, {"FLD3"}, {"FLD4"}, {"FLD5"}}});
+    {{"U_No"}, {"FLD2"}, {"FLD3"}, {"FLD4"}, {"FLD5"}},
+    {{"U_No", "saledata", "UserFolder", "F_ID"},
+     {"FLD2", "saledata", "UserFolder", "F_ID"},
+     {"FLD3", "saledata", "UserFolder", "F_ID"},
+     {"FLD4", "saledata", "UserFolder", "F_ID"},
+     {"FLD5", "saledata", "UserFolder", "F_ID"}}});
 
 // Family members of a customer (U_ID: the customer's ID). Only the customer delete touches it.
 const db::TableRegistrar familyForm(db::TableDef{"saledata",
@@ -74,7 +79,8 @@ const db::TableRegistrar familyForm(db::TableDef{"saledata",
                                                      {"RELATION", Kind::Text},
                                                  },
                                                  false,
-                                                 {{"U_ID"}}}); // deleted with their customer
+                                                 {{"U_ID"}}, // deleted with their customer
+                                                 {{"U_ID", "saledata", "UserMaster", "ID"}}});
 
 // The 47 prefectures; ID is the prefecture code and comes with the shipped rows.
 const db::TableRegistrar zoneMaster(db::TableDef{"masterdata",

@@ -23,6 +23,7 @@
 #include "platform/cp932.h"
 #include "platform/prompt.h"
 #include "platform/recordsave.h"
+#include "platform/safefile.h"
 #include "platform/twips.h"
 #include "platform/windowregistry.h"
 
@@ -1218,7 +1219,9 @@ void M_UserMasterForm::mnCSVWrite_Click()
     // shows it again.
     if (QFileInfo(path).suffix().isEmpty())
         path += path.endsWith(QLatin1Char('.')) ? QStringLiteral("csv") : QStringLiteral(".csv");
-    if (QFileInfo::exists(path)
+    // Only a plain file is offered to be overwritten: anything else in its place (a folder, a
+    // pipe, a device) is refused by the write with its cause.
+    if (QFileInfo::exists(path) && SafeFile::notPlainFile(path) == 0
         && Prompt::message(this, QStringLiteral("同じファイルが存在します。　上書きしてもよろしいですか？"),
                            msg::YesNo | msg::Exclamation, QStringLiteral("上書き確認"))
                != msg::Yes)

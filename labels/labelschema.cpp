@@ -39,6 +39,8 @@ const db::TableRegistrar actDm(db::TableDef{"anotheroption",
                                             {{"ID", Kind::AutoId},
                                              {"DM_ID", Kind::Long},
                                              {"DM_NAME", Kind::Text}},
-                                            true});
+                                            true,
+                                            {},
+                                            {{"DM_ID", "anotheroption", "DMlabel", "ID"}}});
 
 } // namespace

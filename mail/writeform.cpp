@@ -407,6 +407,30 @@ void WriteForm::FromText_Click()
         m_account = MailAccount();
 }
 
+// The accounts as アカウント設定 keeps them now: a correction made there while this window
+// was open applies to its next send. The account picked stays picked under its address as
+// corrected; one deleted meanwhile leaves the From box empty.
+void WriteForm::ReadAccountsAgain()
+{
+    const qint64 picked = m_account.MailADDR == m_from->currentText() ? m_account.ID : 0;
+    QString shown = m_from->currentText();
+    LoadMailAccounts(m_ctx.mail);
+    m_accounts = m_ctx.mail.MailAccounts;
+    for (const MailAccount& a : std::as_const(m_accounts))
+        if (picked != 0 && a.ID == picked)
+            shown = a.MailADDR;
+    const bool written = hasUnsavedEdits();
+    {
+        const QSignalBlocker quiet(m_from);
+        m_from->clear();
+        for (const MailAccount& a : std::as_const(m_accounts))
+            m_from->addItem(a.MailADDR);
+        m_from->setCurrentIndex(m_from->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    FromText_Click();
+    setUnsavedEdits(written);
+}
+
 QLineEdit* WriteForm::recipientBox(const QString& name) const
 {
     if (name.compare(QLatin1String("CCText"), Qt::CaseInsensitive) == 0)
@@ -603,6 +627,7 @@ void WriteForm::SendWithBusyCursor()
 
 void WriteForm::SendComposedMail()
 {
+    ReadAccountsAgain();
     if (m_from->currentText().isEmpty()) {
         Prompt::message(this, QStringLiteral("送信者が設定されていません"), msg::OkOnly,
                         QStringLiteral("エラー"));

@@ -92,6 +92,7 @@ private:
     void Form_Load();
     void Form_Activate();
     void FromText_Click();
+    void ReadAccountsAgain();
     void ShowAttachmentList();
     void SendComposedMail();
     void AddReplyMarks();
@@ -106,7 +107,7 @@ private:
     bool m_loaded = false;
     QString m_poppedSubject;
     QString m_poppedBody;
-    QList<MailAccount> m_accounts; // the accounts offered when the window loaded
+    QList<MailAccount> m_accounts; // the accounts offered (read at the load and at each send)
     MailAccount m_account;         // the account of the From box
     QStringList m_attachments;     // full paths
     bool m_sending = false;

@@ -316,7 +316,9 @@ bool FormatApplicationTemplate(AppContext& ctx, QWidget* parent)
 {
     // The workbooks of earlier outputs stay open wherever the user has them.
     const QString path = ApplicationTemplatePath();
-    if (!QFileInfo(path).isFile()) {
+    // Only a missing template is told as missing: anything else in its place (a folder, a
+    // pipe, a device) fails as the template is read, and is told and logged by its cause.
+    if (!QFileInfo::exists(path)) {
         ShowWarning(QStringLiteral("必要とするシステムファイルが存在しません。"), parent);
         return false;
     }

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -70,6 +71,13 @@ void tellNotMade(const QString& path, const QString& cause, const QString& detai
 // A saved workbook: shown as it is; nothing is written into it.
 void openSaved(AppContext& ctx, const QString& path, QWidget* parent)
 {
+    // A pipe, a device or a folder under the name is told by its cause, not as missing.
+    if (const int refused = SafeFile::notPlainFile(path)) {
+        tell(QStringLiteral("シックハウスのブックを開けません。\n%1\n%2")
+                 .arg(native(path), SafeFile::reasonText(refused, SafeFile::Access::Read)),
+             QString::fromLocal8Bit(std::strerror(refused)) + QStringLiteral(": ") + native(path), parent);
+        return;
+    }
     if (!QFileInfo(path).isFile()) {
         tell(QStringLiteral("シックハウスのブックを開けません。\n%1\nファイルがありません。").arg(native(path)),
              QStringLiteral("ファイルがありません: ") + native(path), parent);

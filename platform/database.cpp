@@ -289,6 +289,11 @@ void declareTable(const TableDef& def)
                                    .arg(def.name, def.database)
                                    .toStdString());
     checkLookups(def);
+    for (const Reference& r : def.references)
+        if (!def.column(r.column) || r.table.isEmpty() || r.key.isEmpty())
+            throw std::logic_error(QStringLiteral("reference %1 of table %2 names no column of the table or no key")
+                                       .arg(r.column, def.name)
+                                       .toStdString());
     registry().append(def);
 }
 
@@ -723,28 +728,38 @@ void Database::ensureSchema()
         }
 }
 
-namespace {
-
-// The columns a table's rows are found by and that every row fills: the AutoId column and
-// each lookup column that keeps no Null (a project part's B_ID, a project's folder FLD, …).
-// A stored table cannot be given one of them: every stored row would hold the same made-up
-// value. (A lookup column that keeps Null, an empty folder slot, is added as empty.)
-QStringList keyColumns(const TableDef& def)
+QStringList requiredColumns(const TableDef& def)
 {
     QStringList names;
+    const auto add = [&](const QString& name, bool evenKeepingNull) {
+        const Column* c = def.column(name);
+        if (c && (evenKeepingNull || !c->keepsNull) && !names.contains(c->name, Qt::CaseInsensitive))
+            names << c->name;
+    };
     for (const Column& c : def.columns)
         if (c.kind == Kind::AutoId)
             names << c.name;
     for (const QStringList& lookup : def.lookups)
         for (const QString& name : lookup)
-            if (const Column* c = def.column(name); c && !c->keepsNull && !names.contains(c->name))
-                names << c->name;
+            add(name, false);
+    // A column that keeps Null (an empty folder slot) may be added empty: every stored row
+    // then reads as filed nowhere, which it is.
+    for (const Reference& r : def.references)
+        add(r.column, false);
+    // The column other rows name this table's rows by: a value made up for it would tie
+    // every row to the wrong one, or to none.
+    for (const TableDef& other : registry())
+        for (const Reference& r : other.references)
+            if (r.database == def.database && r.table.compare(def.name, Qt::CaseInsensitive) == 0)
+                add(r.key, true);
     return names;
 }
 
+namespace {
+
 // Throws, naming the table and the column, when a stored table of the database lacks one of
-// its key columns.
-void checkKeyColumns(const Database& database)
+// its required columns.
+void checkRequiredColumns(const Database& database)
 {
     for (const TableDef& def : registry()) {
         if (def.database != database.name() || !database.tableExists(def.name))
@@ -752,23 +767,34 @@ void checkKeyColumns(const Database& database)
         QStringList stored;
         for (const Row& r : database.select("PRAGMA table_info(" + quoted(def.name) + ")"))
             stored << r.text("name").toLower();
-        for (const QString& key : keyColumns(def))
+        for (const QString& key : requiredColumns(def))
             if (!stored.contains(key.toLower()))
                 throw DbError(QStringLiteral("テーブル %1 に必要な列 %2 がありません。").arg(def.name, key),
                               database.path());
     }
 }
 
+qint64 storedMark(const Database& database)
+{
+    const std::optional<Row> mark = database.selectOne(QStringLiteral("PRAGMA application_id"));
+    return mark ? mark->num(QStringLiteral("application_id")) : 0;
+}
+
 } // namespace
+
+void Database::checkSchema() const
+{
+    open();
+    const qint64 id = storedMark(*this);
+    if (id != ApplicationId && (id != 0 || !holdsOnlyOwnTables()))
+        throw DbError(QStringLiteral("このプログラムのデータベースではありません。"), path());
+    checkRequiredColumns(*this);
+}
 
 void Database::claimFile()
 {
-    const std::optional<Row> mark = selectOne(QStringLiteral("PRAGMA application_id"));
-    const qint64 id = mark ? mark->num(QStringLiteral("application_id")) : 0;
-    if (id != ApplicationId && (id != 0 || !holdsOnlyOwnTables()))
-        throw DbError(QStringLiteral("このプログラムのデータベースではありません。"), path());
-    checkKeyColumns(*this);
-    if (id == ApplicationId)
+    checkSchema();
+    if (storedMark(*this) == ApplicationId)
         return;
     try {
         exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
@@ -880,13 +906,22 @@ void Database::seed(const TableDef& def)
     }
 }
 
+QStringList Database::allNames()
+{
+    QStringList names = knownDatabases();
+    for (const TableDef& def : registry())
+        if (!names.contains(def.database))
+            names << def.database;
+    return names;
+}
+
 void Database::ensureAllSchemas()
 {
-    for (const QString& name : knownDatabases())
+    // Every file is checked before any is written: a refused one leaves the others as they were.
+    for (const QString& name : allNames())
+        Database(name).checkSchema();
+    for (const QString& name : allNames())
         Database(name).ensureSchema();
-    for (const TableDef& def : registry())
-        if (!knownDatabases().contains(def.database))
-            Database(def.database).ensureSchema();
 }
 
 void Database::closeAll()

@@ -80,6 +80,15 @@ struct Column {
     QVariant emptyValue() const; // what the column holds when nothing was stored
 };
 
+// A column whose value names a row of another table by one of that table's columns: a
+// project's FLD holds the F_ID of its folder in saledata's KentikuNusiFlder.
+struct Reference {
+    QString column;   // this table's
+    QString database; // the table named
+    QString table;
+    QString key;      // the column of that table the value is looked for in
+};
+
 struct TableDef {
     QString database; // base name of the file: "kakunin", "masterdata", ...
     QString name;     // table name
@@ -89,10 +98,19 @@ struct TableDef {
     // The columns rows are looked up by: one index per entry, over its columns in that order
     // (see ensureIndexes). Each column must be one of the table's.
     QList<QStringList> lookups = {};
+    // The columns that tie this table's rows to rows of another.
+    QList<Reference> references = {};
 
     const Column* column(const QString& columnName) const;
     QStringList columnNames() const;
 };
+
+// The columns of a declared table that a stored table of that name must already hold,
+// because rows are read by them and no value made up for the stored rows would be right:
+// the AutoId column, every lookup and reference column that keeps no Null (a project
+// part's B_ID, a project's FLD), and every column another table's references look in (a
+// folder's F_ID). A stored table that lacks one of them is refused, not completed.
+QStringList requiredColumns(const TableDef& def);
 
 // Registers a table declaration. Declarations are made by static TableRegistrar objects
 // in the subsystem that owns the table. A table is declared once: a second declaration of
@@ -200,6 +218,9 @@ public:
     // Creates the file, every declared table and column that is missing, and seeds the
     // shipped rows of newly created tables. Never touches stored rows.
     void ensureSchema();
+    // Reads the file and writes nothing: throws as ensureSchema does when the file is not one
+    // of the program's or a stored table lacks one of its required columns.
+    void checkSchema() const;
     bool tableExists(const QString& table) const;
     // The names of the indexes of a table, its primary key's excepted.
     QStringList indexNames(const QString& table) const;
@@ -207,7 +228,9 @@ public:
     // "SCAN ..."): lets a test see that a lookup does not read the whole table.
     QStringList queryPlan(const QString& sql, const QVariantList& params = {}) const;
 
-    // Creates every known database and its declared tables.
+    // Every database of the program: the known ones and those tables are declared in.
+    static QStringList allNames();
+    // Creates every known database and its declared tables, once every file is checked.
     static void ensureAllSchemas();
     // Forgets every open connection (the application folder changed, or a test ends).
     static void closeAll();

@@ -20,4 +20,5 @@ constexpr int DatabaseOpen = -300;   // a database file could not be opened or p
 constexpr int ShippedFiles = -301;   // shipped files could not be put into the folder
 constexpr int EscapedFault = -302;   // a fault no window handled reached the event loop
 constexpr int InstanceLock = -303;   // the lock that marks the running copy could not be made
+constexpr int PrintFile = -304;      // a print into a PDF file could not be written
 } // namespace errcode

@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include "platform/errorlog.h"
 #include "platform/prompt.h"
 #include "platform/safefile.h"
 
@@ -153,6 +154,7 @@ struct PrintSession {
         if (SafeFile::writeWhole(pdfFile, pdfBytes.data(), &cause, &error))
             return true;
         told = true;
+        LogError(errcode::PrintFile, cause);
         Prompt::message(nullptr,
                         QStringLiteral("PDFファイル「%1」に書き込めませんでした。\n%2")
                             .arg(QDir::toNativeSeparators(QFileInfo(pdfFile).absoluteFilePath()),

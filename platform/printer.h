@@ -7,7 +7,8 @@
 // where one is configured (the environment variable MILTEA_PRINT_PDF, or SetPrintTarget);
 // with neither, "プリンタが接続されていません。" is shown and the call fails. A PDF file is
 // written whole through SafeFile when its document (or print run) ends; when it cannot be
-// written, the cause is shown instead and an earlier file of that name stays as it was.
+// written, the cause is shown instead and logged (-304), and an earlier file of that name
+// stays as it was.
 #include <QFont>
 #include <QString>
 #include <QVariant>

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +76,38 @@ int notAPlainFile(const QByteArray& path)
     return S_ISREG(st.st_mode) ? 0 : ENODEV;
 }
 
+// How a temporary file of the writer ends: "<target name>.miltea-" and mkstemp's six
+// letters and digits.
+constexpr char TemporaryMark[] = ".miltea-";
+
 } // namespace
+
+int SafeFile::notPlainFile(const QString& path)
+{
+    return notAPlainFile(QFile::encodeName(path));
+}
+
+void SafeFile::removeLeftovers(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*") + QLatin1String(TemporaryMark) + QStringLiteral("??????")},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        // Opened without following a link: only a plain file of this name is taken.
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        // A write in progress holds its lock until it ends; a killed one holds none. The lock
+        // is kept while the name goes, so that no write can take it up meanwhile.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
 
 void SafeFile::setFaultForTests(Fault fault)
 {
@@ -104,12 +136,25 @@ bool SafeFile::open()
     m_errno = 0;
     if (const int refused = notAPlainFile(QFile::encodeName(m_path)))
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), refused);
-    m_temp = QFile::encodeName(m_path) + ".XXXXXX";
-    m_fd = ::mkstemp(m_temp.data());
-    if (m_fd < 0) {
-        const int error = errno;
+    removeLeftovers(QFileInfo(m_path).absolutePath());
+    for (;;) {
+        m_temp = QFile::encodeName(m_path) + TemporaryMark + "XXXXXX";
+        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+        if (m_fd < 0) {
+            const int error = errno;
+            m_temp.clear();
+            return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
+        }
+        // Locked while it is written, so that another write into the folder leaves it be. (A
+        // file system without locks writes unlocked; the others then cannot lock it either.)
+        ::flock(m_fd, LOCK_EX);
+        // Another write's clearing may have taken the new file before it was locked.
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || st.st_nlink > 0)
+            break;
+        ::close(m_fd);
+        m_fd = -1;
         m_temp.clear();
-        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     }
     // The new file keeps the permissions of the one it replaces.
     struct stat st {};
@@ -153,10 +198,17 @@ bool SafeFile::commit()
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), errno);
     const int fd = m_fd;
     m_fd = -1;
+    // The lock stays held through a second descriptor until the file has its name.
+    const int held = ::dup(fd);
+    const auto release = [held] {
+        if (held >= 0)
+            ::close(held);
+    };
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(m_temp.constData());
         m_temp.clear();
+        release();
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     }
     const QByteArray target = QFile::encodeName(m_path);
@@ -164,21 +216,24 @@ bool SafeFile::commit()
         const int error = refused ? refused : errno;
         ::unlink(m_temp.constData());
         m_temp.clear();
+        release();
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     }
     m_temp.clear();
+    release();
     return true;
 }
 
 void SafeFile::cancel()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    // The name goes while the file is still locked: no other write's clearing meets it.
     if (!m_temp.isEmpty()) {
         ::unlink(m_temp.constData());
         m_temp.clear();
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 

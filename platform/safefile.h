@@ -1,9 +1,11 @@
 #pragma once
 // The one way the program writes a file it keeps: the data goes into a temporary file beside
-// the target ("<name>.XXXXXX"), every write, the flush to disk and the close are checked, and
-// only a complete file takes the target's name. On any failure the previous file stays byte
-// for byte and the temporary file is removed. Only a plain file is replaced: a folder in the
-// target's place fails as EISDIR, a pipe, a device or a socket as ENODEV, and stays.
+// the target ("<name>.miltea-XXXXXX", locked while it is written), every write, the flush to
+// disk and the close are checked, and only a complete file takes the target's name. On any
+// failure the previous file stays byte for byte and the temporary file is removed. Only a
+// plain file is replaced: a folder in the target's place fails as EISDIR, a pipe, a device or
+// a socket as ENODEV, and stays. A temporary file that a killed write left behind (named so,
+// and locked by no one) is removed by the next write into its folder.
 //
 // Reading a file the user chose or the program keeps goes through openForReading or
 // readWhole, which keep the system's error number so that the cause can be told.
@@ -50,6 +52,13 @@ public:
     // Reads the whole file at path into data; false as openForReading, or when a read fails.
     static bool readWhole(const QString& path, QByteArray* data, QString* cause = nullptr,
                           int* error = nullptr);
+
+    // Why the file at path cannot be replaced by a written one: EISDIR for a folder, ENODEV
+    // for a pipe, a device or a socket; 0 for a plain file or nothing there.
+    static int notPlainFile(const QString& path);
+    // Removes the temporary files of writes that never ended (their process was killed) from
+    // the folder: only files named as this writer names them and that no write holds locked.
+    static void removeLeftovers(const QString& folder);
 
     // Makes the folder at path and the folders above it that are missing (a folder already
     // there is kept); false with what failed in the system's words ("<path> を作成できません:

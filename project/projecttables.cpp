@@ -66,10 +66,19 @@ private:
     QList<Column> m_list;
 };
 
+// The project's key in GAIYOU, which every part and the record book name their project by.
+db::Reference projectKey(const QString& column)
+{
+    return {column, project::ProjectDatabase, "GAIYOU", "B_ID"};
+}
+
 // Every part of a project is read, saved and deleted by the project's key.
 TableDef kakunin(const QString& name, const Columns& columns)
 {
-    return TableDef{project::ProjectDatabase, name, columns.list(), false, {{"B_ID"}}};
+    TableDef def{project::ProjectDatabase, name, columns.list(), false, {{"B_ID"}}};
+    if (name != QLatin1String("GAIYOU"))
+        def.references << projectKey("B_ID");
+    return def;
 }
 
 // The project itself: keys, folder, the main window's eleven owner fields, the parties of
@@ -89,6 +98,7 @@ TableDef gaiyou()
     c.text({"PHOTO_FLD"});
     TableDef def = kakunin("GAIYOU", c);
     def.lookups << QStringList{"FLD"}; // a folder lists its projects
+    def.references << db::Reference{"FLD", "saledata", "KentikuNusiFlder", "F_ID"};
     return def;
 }
 
@@ -227,7 +237,8 @@ TableDef strIntTable()
     QList<Column> cols{{"ID", Kind::AutoId}, {"F_INT01", Kind::Long}};
     c.text("F_STR0", 1, 5);
     cols << c.list();
-    return TableDef{project::RecordBookDatabase, project::RecordBookTable, cols, false, {{"F_INT01"}}};
+    return TableDef{project::RecordBookDatabase, project::RecordBookTable, cols, false, {{"F_INT01"}},
+                    {projectKey("F_INT01")}};
 }
 
 const TableRegistrar gaiyouTable(gaiyou());

@@ -8,8 +8,10 @@
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "support/intheway.h"
 
 #include <QDir>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QFile>
@@ -18,6 +20,10 @@
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTest>
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -38,6 +44,8 @@ private slots:
     void missingKeyColumnIsRefused_data();
     void missingKeyColumnIsRefused();
     void shippedFilesAreNotOverwritten();
+    void somethingElseInPlaceOfAShippedFileStays_data();
+    void somethingElseInPlaceOfAShippedFileStays();
     void leftoversAreRemoved();
     void cp932RoundTrip();
 };
@@ -299,46 +307,67 @@ void StartupTest::missingKeyColumnIsRefused_data()
 {
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("columns"); // the stored table's
     QTest::addColumn<QString>("missing");
-    QTest::newRow("projects without ID") << "kakunin" << "GAIYOU" << "B_ID INTEGER, FLD INTEGER, Kouji TEXT" << "ID";
-    QTest::newRow("projects without B_ID")
-        << "kakunin" << "GAIYOU" << "ID INTEGER PRIMARY KEY AUTOINCREMENT, FLD INTEGER, Kouji TEXT" << "B_ID";
-    QTest::newRow("projects without folder")
-        << "kakunin" << "GAIYOU" << "ID INTEGER PRIMARY KEY AUTOINCREMENT, B_ID INTEGER, Kouji TEXT" << "FLD";
-    QTest::newRow("schedule without B_ID") << "kakunin" << "SCHEDULE" << "ID INTEGER PRIMARY KEY, SCJ_TITLE TEXT" << "B_ID";
-    QTest::newRow("customers without ID") << "saledata" << "UserMaster" << "U_No INTEGER, Name TEXT" << "ID";
+    // the folders the projects' FLD and the customers' slots name by F_ID
+    QTest::newRow("project folders without F_ID") << "saledata" << "KentikuNusiFlder" << "F_ID";
+    QTest::newRow("customer folders without F_ID") << "saledata" << "UserFolder" << "F_ID";
+    QTest::newRow("family without their customer") << "saledata" << "FamilyForm" << "U_ID";
+    QTest::newRow("label in use without its layout") << "anotheroption" << "ACT_DM" << "DM_ID";
+    // and every column the declarations make required
+    for (const db::TableDef& def : db::declaredTables())
+        for (const QString& column : db::requiredColumns(def))
+            QTest::addRow("%s.%s without %s", qPrintable(def.database), qPrintable(def.name), qPrintable(column))
+                << def.database << def.name << column;
 }
 
-// A file with the program's mark whose stored table lacks a column its rows are found by is
-// refused at start, named with the table and the column, and left as it is. (An ordinary
-// column that is missing is added.)
+// A file with the program's mark whose stored table lacks a column its rows are read by is
+// refused at start, named with the file, the table and the column, before any file is
+// written: the projects' file, checked first, stays as it was too. (An ordinary column that
+// is missing is added.)
 void StartupTest::missingKeyColumnIsRefused()
 {
     QFETCH(QString, database);
     QFETCH(QString, table);
-    QFETCH(QString, columns);
     QFETCH(QString, missing);
     TestApp app(false);
-    const QString file = app.path(database + ".db");
-    {
-        db::Database stored(database);
+    const db::TableDef* def = db::findTable(database, table);
+    QVERIFY(def);
+    const auto store = [](const QString& name, const QString& tableName, const QStringList& columns,
+                          const QStringList& values) {
+        db::Database stored(name);
         stored.exec(QStringLiteral("PRAGMA application_id = %1").arg(db::ApplicationId));
-        stored.exec("CREATE TABLE " + table + " (" + columns + ")");
-        const QString text = columns.section(' ', -2, -2); // the last column, a text one
-        stored.exec("INSERT INTO " + table + " (" + text + ") VALUES ('stored')");
-    }
+        stored.exec("CREATE TABLE " + tableName + " (" + columns.join(", ") + ")");
+        QStringList names;
+        for (const QString& c : columns)
+            names << c.section(' ', 0, 0);
+        stored.exec("INSERT INTO " + tableName + " (" + names.join(", ") + ") VALUES ('"
+                    + values.join("', '") + "')");
+    };
+    QStringList columns;
+    for (const db::Column& c : def->columns)
+        if (c.name != missing)
+            columns << c.name + (c.isText() ? " TEXT" : " INTEGER");
+    store(database, table, columns, QList<QString>(columns.size(), QStringLiteral("1")));
+    // a project in folder 1, of an older version: its table lacks most columns
+    if (table != QLatin1String("GAIYOU"))
+        store("kakunin", "GAIYOU", {"ID INTEGER PRIMARY KEY AUTOINCREMENT", "B_ID INTEGER", "FLD INTEGER", "Kouji TEXT"},
+              {"1", "1", "1", QStringLiteral("新築工事")});
     db::Database::closeAll();
-    const QByteArray before = readFile(file);
+    const QString file = app.path(database + ".db");
+    QMap<QString, QByteArray> before;
+    for (const QString& name : QDir(app.folder()).entryList({"*.db"}, QDir::Files))
+        before[name] = readFile(app.path(name));
 
     QVERIFY(!PrepareDatabases());
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().text, QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n"
                                                  "テーブル %2 に必要な列 %3 がありません。")
                                       .arg(QDir::toNativeSeparators(file), table, missing));
-    QCOMPARE(readFile(file), before);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY2(readFile(app.path(it.key())) == it.value(), qPrintable(it.key()));
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
-    QVERIFY2(log.contains(QStringLiteral("エラーコード：-300")) && log.contains(table), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("エラーコード：-300")) && log.contains(table) && log.contains(database + ".db"),
+             qPrintable(log));
 }
 
 void StartupTest::shippedFilesAreNotOverwritten()
@@ -366,6 +395,58 @@ void StartupTest::shippedFilesAreNotOverwritten()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QCOMPARE(ChooseAppFolder("/proc"), data);
     QVERIFY(QFileInfo(data).isDir());
+}
+
+void StartupTest::somethingElseInPlaceOfAShippedFileStays_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cause");
+    // the postcode table follows a newer program's copy; anything else is put only where missing
+    QTest::newRow("a pipe named postdb.db") << "pipe" << "postdb.db" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a device named postdb.db") << "device" << "postdb.db" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a folder named postdb.db") << "folder" << "postdb.db" << QStringLiteral("同じ名前のフォルダがあります。");
+    QTest::newRow("a folder named as the manual's page")
+        << "folder" << "MANUAL/main.html" << QStringLiteral("同じ名前のフォルダがあります。");
+}
+
+// A pipe, a device or a folder where the per-user data folder should hold a shipped file is
+// neither replaced nor renamed: the start tells the cause, logs it, and copies the others.
+void StartupTest::somethingElseInPlaceOfAShippedFileStays()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, cause);
+    TestApp app(false);
+    QTemporaryDir program;
+    writeFile(program.filePath("postdb.db"), "national list");
+    writeFile(program.filePath("MANUAL/main.html"), "shipped");
+    writeFile(program.filePath("space.gif"), "gif");
+    const QString placed = app.path(name);
+    QVERIFY(QDir().mkpath(QFileInfo(placed).absolutePath()));
+    QString why;
+    if (!intheway::make(kind, placed, &why))
+        QSKIP(qPrintable(why));
+    // older than the program's copy, as an earlier installation's would be
+    const struct timespec yesterday[2] = {{std::time(nullptr) - 86400, 0}, {std::time(nullptr) - 86400, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(placed).constData(), yesterday, AT_SYMLINK_NOFOLLOW), 0);
+
+    InstallShippedFiles(program.path(), app.folder());
+
+    QCOMPARE(intheway::kindAt(placed), kind);
+    QCOMPARE(QDir(QFileInfo(placed).absolutePath()).entryList({QFileInfo(placed).fileName() + "*"},
+                                                               QDir::AllEntries | QDir::System | QDir::Hidden),
+             QStringList{QFileInfo(placed).fileName()});
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("プログラムのファイルを用意できませんでした。\n%1\n%2")
+                                      .arg(QDir::toNativeSeparators(placed), cause));
+    const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+    QVERIFY2(log.contains(QStringLiteral("エラーコード：-301")) && log.contains(placed), qPrintable(log));
+    // the other files are in place all the same
+    QCOMPARE(readFile(app.path("space.gif")), QByteArray("gif"));
+    for (const QString& other : {QStringLiteral("postdb.db"), QStringLiteral("MANUAL/main.html")})
+        if (other != name)
+            QVERIFY(!readFile(app.path(other)).isEmpty());
 }
 
 void StartupTest::leftoversAreRemoved()

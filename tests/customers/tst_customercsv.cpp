@@ -9,6 +9,7 @@
 #include "platform/safefile.h"
 #include "platform/windowregistry.h"
 #include "support/activewindow.h"
+#include "support/intheway.h"
 #include "support/testapp.h"
 
 #include <QAction>
@@ -17,8 +18,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTest>
 #include <QTreeWidget>
@@ -98,6 +101,7 @@ private slots:
     void exportWritesTheFileByteForByte();
     void emptyTableAndOverwriteQuestion();
     void exportFailuresKeepTheOldFile();
+    void leftoversOfKilledExportsAreRemoved();
     void exportNameGetsCsvExtension_data();
     void exportNameGetsCsvExtension();
     void headerMapping_data();
@@ -232,25 +236,94 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
     QVERIFY(log.contains("-232"));
     QVERIFY2(log.contains("No space left on device"), log.constData());
 
-    // a named pipe under the chosen name: after 上書き はい the pipe stays, and the cause is told
+    // a pipe, a device or a folder under the chosen name: no question to overwrite it, the
+    // cause told and logged, and what stands there stays
     SafeFile::setFaultForTests(SafeFile::Fault::None);
-    const QString pipe = app.path("pipe.csv");
-    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& kind : intheway::kinds()) {
+        const QString inTheWay = app.path(kind + ".csv");
+        QString why;
+        if (!intheway::make(kind, inTheWay, &why)) {
+            qWarning("%s", qPrintable(why));
+            continue;
+        }
+        Prompt::reset();
+        Prompt::queueFileName(inTheWay);
+        trigger(w, "mnCSVWrite");
+        QCOMPARE(Prompt::asked().size(), 1);
+        const QString cause = kind == "folder" ? QStringLiteral("同じ名前のフォルダがあります。")
+                                               : QStringLiteral("通常のファイルではありません。");
+        QCOMPARE(Prompt::last().text, QStringLiteral("CSVファイルに書き込めませんでした。\n%1\n%2")
+                                          .arg(cause, QDir::toNativeSeparators(inTheWay)));
+        QCOMPARE(intheway::kindAt(inTheWay), kind);
+        QCOMPARE(QDir(app.folder()).entryList({kind + ".csv.*"}, QDir::Files), QStringList());
+        QVERIFY2(readFile(app.path("e-mail.log")).contains(inTheWay.toLocal8Bit()), readFile(app.path("e-mail.log")).constData());
+    }
+    w->close();
+}
+
+// The temporary files that twelve exports killed mid-write left beside the chosen file are
+// removed by the next export into that folder; the temporary file of a write still going on
+// (in this program, or locked by another process) and the user's own files stay.
+void CustomerCsvTest::leftoversOfKilledExportsAreRemoved()
+{
+    TestApp app;
+    addFixture();
+    const QString folder = app.path("export");
+    QVERIFY(QDir().mkpath(folder));
+    const QDir dir(folder);
+    QStringList killed;
+    for (int i = 0; i < 12; ++i) {
+        killed << QStringLiteral("export.csv.miltea-Ab%1x9").arg(i, 2, 10, QLatin1Char('0'));
+        writeFile(dir.filePath(killed.last()), "half a file");
+    }
+    const QStringList users{"export.csv.AbC123", "notes.miltea-AbC12", QStringLiteral("顧客.txt")};
+    for (const QString& name : users)
+        writeFile(dir.filePath(name), "the user's");
+    QVERIFY(dir.mkdir("old.miltea-Folder"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("顧客.txt")), dir.filePath("link.csv.miltea-Link01")));
+
+    // a write still going on in this program
+    SafeFile going(dir.filePath("other.csv"));
+    QVERIFY(going.open());
+    QVERIFY(going.write("written meanwhile"));
+    const QStringList goingOn = dir.entryList({"other.csv.miltea-*"}, QDir::Files);
+    QCOMPARE(goingOn.size(), 1);
+    // and one of another process, which holds the lock until it is killed
+    const QString held = dir.filePath("held.csv.miltea-Held01");
+    writeFile(held, "another's");
+    QProcess holder;
+    const QString flock = QStandardPaths::findExecutable("flock");
+    if (!flock.isEmpty()) {
+        holder.start(flock, {"-x", "-o", held, "-c", "echo locked; exec cat"});
+        QVERIFY(holder.waitForReadyRead(60000));
+    }
+
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    Prompt::queueFileName(dir.filePath("export.csv"));
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::last().text, QStringLiteral("書き込みが終了しました。"));
+
+    QStringList left = dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList expected = users + goingOn + QStringList{"export.csv", "old.miltea-Folder", "link.csv.miltea-Link01"};
+    if (!flock.isEmpty())
+        expected << "held.csv.miltea-Held01";
+    expected.sort();
+    QCOMPARE(left, expected);
+    QVERIFY(going.commit());
+    QCOMPARE(readFile(dir.filePath("other.csv")), QByteArray("written meanwhile"));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("顧客.txt"))), QByteArray("the user's"));
+
+    if (flock.isEmpty())
+        QSKIP("no flock here to hold a lock from another process");
+    holder.kill();
+    QVERIFY(holder.waitForFinished(60000));
     Prompt::reset();
-    Prompt::queueFileName(pipe);
+    Prompt::queueFileName(dir.filePath("export.csv"));
     Prompt::queueAnswer(msg::Yes);
     trigger(w, "mnCSVWrite");
-    QCOMPARE(Prompt::asked().size(), 2);
-    QCOMPARE(Prompt::asked().first().title, QStringLiteral("上書き確認"));
-    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("CSVファイルに書き込めませんでした。\n"
-                                                          "通常のファイルではありません。\n")),
-             qPrintable(Prompt::last().text));
-    QVERIFY(Prompt::last().text.contains(QDir::toNativeSeparators(pipe)));
-    struct stat st {};
-    QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
-    QVERIFY(S_ISFIFO(st.st_mode));
-    QCOMPARE(QDir(app.folder()).entryList({"pipe.csv.*"}, QDir::Files), QStringList());
-    QVERIFY2(readFile(app.path("e-mail.log")).contains(pipe.toLocal8Bit()), readFile(app.path("e-mail.log")).constData());
+    QCOMPARE(Prompt::last().text, QStringLiteral("書き込みが終了しました。"));
+    QVERIFY(!QFileInfo::exists(held));
     w->close();
 }
 
@@ -461,6 +534,18 @@ void CustomerCsvTest::files_data()
     QTest::newRow("unclosed quote")
         << QByteArray("姓,名\r\n山田,太郎\r\n\"鈴木,花子\r\n佐藤,次郎\r\n") << -1
         << "3行目で始まる引用符" << "";
+    // a quote inside an unquoted value, or text after a closing quote: refused with the
+    // line's number, nothing stored (the later values would shift by one column)
+    const QByteArray head = "姓ふりがな,名ふりがな,姓,名\r\nやまだ,たろう,山田,太郎\r\n";
+    QTest::newRow("a value quoted up to its comma")
+        << head + "\"やまだ,\"たろう\",山田,太郎\r\n" << -1 << "3行目の引用符の位置が正しくありません。" << "";
+    QTest::newRow("a quote inside an unquoted value")
+        << head + "すずき,はな\"こ,鈴木,花子\r\n" << -1 << "3行目の引用符の位置が正しくありません。" << "";
+    QTest::newRow("text after a closing quote")
+        << head + "\"すずき\"x,はなこ,鈴木,花子\r\n" << -1 << "3行目の引用符の位置が正しくありません。" << "";
+    QTest::newRow("after a value over two lines")
+        << head + "\"改\r\n行\",x\r\nさとう,\"じろう\"\"\"x,佐藤,次郎\r\n" << -1
+        << "5行目の引用符の位置が正しくありません。" << "";
     QTest::newRow("short and long lines")
         << QByteArray("姓,名,電話番号\r\n山田\r\n鈴木,花子,03,余分,余分\r\n") << 2
         << "読込みが終了しました。" << "山田";

@@ -3,8 +3,10 @@
 // lines, and the notices when there is nothing to print or nowhere to print it.
 #include "labelfixture.h"
 
+#include "platform/cp932.h"
 #include "platform/printer.h"
 #include "platform/safefile.h"
+#include "support/intheway.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -95,6 +97,8 @@ private slots:
     void nothingToPrint();
     void noPrinter();
     void unwritablePdfKeepsTheEarlierFile();
+    void somethingElseUnderThePdfNameIsToldAndLogged_data();
+    void somethingElseUnderThePdfNameIsToldAndLogged();
     void anotherLayoutAfterRandomPicksPrintsEveryone();
     void sheetChangesKeepEveryRecipient_data();
     void sheetChangesKeepEveryRecipient();
@@ -318,6 +322,38 @@ void TestLabelPrint::unwritablePdfKeepsTheEarlierFile()
                                              .arg(QDir::toNativeSeparators(lost)));
     QCOMPARE(Prompt::last().text, notPrinted);
     QVERIFY(!QFileInfo::exists(app.path("no such folder")));
+}
+
+void TestLabelPrint::somethingElseUnderThePdfNameIsToldAndLogged_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a pipe") << "pipe" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a device") << "device" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a folder") << "folder" << QStringLiteral("同じ名前のフォルダがあります。");
+}
+
+// A pipe, a device or a folder under the PDF's name: the cause told, the error log keeps it
+// with the path, and what stands there stays.
+void TestLabelPrint::somethingElseUnderThePdfNameIsToldAndLogged()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    QString why;
+    if (!intheway::make(kind, pdf, &why))
+        QSKIP(qPrintable(why));
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    w->takeChosenRecipients(labeltest::recipients(3));
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 3);
+    QCOMPARE(Prompt::asked().at(1).text, QStringLiteral("PDFファイル「%1」に書き込めませんでした。\n%2")
+                                             .arg(QDir::toNativeSeparators(pdf), cause));
+    QCOMPARE(intheway::kindAt(pdf), kind);
+    const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+    QVERIFY2(log.contains(QStringLiteral("エラーコード：-304")) && log.contains(pdf), qPrintable(log));
 }
 
 void TestLabelPrint::anotherLayoutAfterRandomPicksPrintsEveryone()

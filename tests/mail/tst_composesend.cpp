@@ -5,10 +5,12 @@
 #include "smtptestserver.h"
 
 #include "platform/errorlog.h"
+#include "mail/mailaddset.h"
 #include "mail/sentmail.h"
 #include "mail/smtp.h"
 #include "platform/cp932.h"
 #include "platform/prompt.h"
+#include "platform/windowregistry.h"
 
 #include <QJsonArray>
 #include <QStatusBar>
@@ -46,6 +48,7 @@ private slots:
     void scheduleMailArrivesAndIsRecorded();
     void eachWindowSendsThroughItsOwnAccount();
     void refusedSendKeepsTheMailForAnotherTry();
+    void accountCorrectedMeanwhileSendsFromTheOpenWindow();
     void refusedRecipientOrMissingAttachment_data();
     void refusedRecipientOrMissingAttachment();
     void slowServerLeavesTheProgramAlive();
@@ -225,6 +228,42 @@ void ComposeSendTest::refusedSendKeepsTheMailForAnotherTry()
     QCOMPARE(again.waitFor("message", 1).size(), 1);
     QCOMPARE(sentRows().size(), 2);
     QTRY_VERIFY(w.isNull());
+}
+
+// The send fails on a wrong server name; the user corrects it in アカウント設定 and presses
+// 送信 again in the window still open: the corrected account sends.
+void ComposeSendTest::accountCorrectedMeanwhileSendsFromTheOpenWindow()
+{
+    TestApp app;
+    SmtpTestServer server;
+    QVERIFY(server.start());
+    addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.2", server.portText());
+
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    typeText(box(w, "SubjectText"), QStringLiteral("図面送付"));
+    QVERIFY(sendAndWait(w));
+    QCOMPARE(Prompt::last().title, QStringLiteral("メール送信エラー"));
+    QVERIFY(w && w->isVisible());
+
+    QPointer<MailAddSet> settings = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(active(settings));
+    auto* serverBox = settings->findChild<QLineEdit*>("SmtpText");
+    QCOMPARE(serverBox->text(), "127.0.0.2");
+    serverBox->setFocus();
+    serverBox->selectAll();
+    QTest::keyClick(serverBox, Qt::Key_Delete);
+    typeText(serverBox, "127.0.0.1");
+    QTest::mouseClick(settings->findChild<QPushButton*>("UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(db::Database("masterdata").selectOne("SELECT SMPT FROM MailAcountMaster")->text("SMPT"), "127.0.0.1");
+
+    Prompt::reset();
+    QVERIFY(active(w));
+    QVERIFY(sendAndWait(w));
+    QCOMPARE(server.waitFor("message", 1).size(), 1);
+    QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+    QTRY_VERIFY(w.isNull());
+    settings->close();
 }
 
 void ComposeSendTest::refusedRecipientOrMissingAttachment_data()

@@ -13,6 +13,7 @@
 #include "platform/cp932.h"
 #include "platform/windowregistry.h"
 #include "platform/xlsx.h"
+#include "support/intheway.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -446,6 +447,10 @@ void TemplateFormatTest::fileFaultsAreToldInJapanese_data()
     // the system's memory file fails on its first read as a failing disk does
     QTest::newRow("a read that fails") << "failing" << QStringLiteral("ディスクを読み書きできません。")
                                        << "Input/output error";
+    // something else under the template's name: told by its cause, logged, left as it is
+    QTest::newRow("a pipe") << "pipe" << QStringLiteral("通常のファイルではありません。") << "No such device";
+    QTest::newRow("a device") << "device" << QStringLiteral("通常のファイルではありません。") << "No such device";
+    QTest::newRow("a folder") << "folder" << QStringLiteral("同じ名前のフォルダがあります。") << "Is a directory";
 }
 
 // The template cannot be read or written: the cause in the user's words, the system's in
@@ -457,13 +462,18 @@ void TemplateFormatTest::fileFaultsAreToldInJapanese()
     QFETCH(QString, logged);
     TestApp app;
     const QString tmpl = ApplicationTemplatePath();
-    if (fault == "failing") {
+    const bool inTheWay = intheway::kinds().contains(fault);
+    if (inTheWay) {
+        QString why;
+        if (!intheway::make(fault, tmpl, &why))
+            QSKIP(qPrintable(why));
+    } else if (fault == "failing") {
         QVERIFY(QFile::link("/proc/self/mem", tmpl));
     } else {
         QVERIFY(QFile::copy(shippedTemplate(), tmpl));
         QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
     }
-    const QByteArray before = fault == "failing" ? QByteArray() : readFile(tmpl);
+    const QByteArray before = fault == "failing" || inTheWay ? QByteArray() : readFile(tmpl);
     if (fault == "unreadable" && !takeReadPermission(tmpl))
         QSKIP("a file without read permission is read all the same here (as root)");
     SafeFile::setFaultForTests(fault == "full" ? SafeFile::Fault::Flush : SafeFile::Fault::None);
@@ -473,7 +483,9 @@ void TemplateFormatTest::fileFaultsAreToldInJapanese()
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().text, QStringLiteral("書式設定ができませんでした。テンプレートは変更していません。\n"
                                                  "確認申請.xlsx\n") + cause);
-    if (fault == "failing") {
+    if (inTheWay) {
+        QCOMPARE(intheway::kindAt(tmpl), fault);
+    } else if (fault == "failing") {
         QCOMPARE(QFileInfo(tmpl).symLinkTarget(), QStringLiteral("/proc/self/mem"));
     } else {
         QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);

@@ -197,6 +197,7 @@ void SickHouseTest::savedWorkbook_data()
     QTest::newRow("not open elsewhere") << "free";
     QTest::newRow("open in another program") << "locked";
     QTest::newRow("gone since it was chosen") << "gone";
+    QTest::newRow("a pipe in its place") << "pipe";
     QTest::newRow("no program shows it") << "noOpener";
 }
 
@@ -218,8 +219,10 @@ void SickHouseTest::savedWorkbook()
     s.ctx().excel.SickHouseBookPath = earlier;
     if (state == "locked")
         writeFile(s.shic(".~lock.シックハウス基準004.xlsx#"), "lock");
-    else if (state == "gone")
+    else if (state == "gone" || state == "pipe")
         QVERIFY(QFile::remove(path));
+    if (state == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else if (state == "noOpener")
         SetWorkbookOpener([](const QString&, QString* why) {
             *why = QStringLiteral("表計算ソフトが見つかりません");
@@ -230,9 +233,11 @@ void SickHouseTest::savedWorkbook()
     OpenSickHouseWorkbook(s.ctx(), path);
 
     QCOMPARE(s.shicEntries(), entries); // nothing made
-    if (state == "gone") {
+    if (state == "gone" || state == "pipe") {
         QCOMPARE(Prompt::asked().size(), 1);
         QVERIFY(Prompt::last().text.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(Prompt::last().text.endsWith(state == "pipe" ? QStringLiteral("\n通常のファイルではありません。")
+                                                             : QStringLiteral("\nファイルがありません。")));
         QCOMPARE(Prompt::last().title, QStringLiteral("EXCELエラー"));
         QVERIFY(s.f.opened.isEmpty());
         QCOMPARE(s.ctx().excel.SickHouseBookPath, earlier);

@@ -2,6 +2,7 @@
 // when there is neither.
 #include "support/testapp.h"
 
+#include "platform/cp932.h"
 #include "platform/printer.h"
 #include "platform/prompt.h"
 #include "platform/safefile.h"
@@ -176,9 +177,11 @@ void PrinterTest::unwritablePdfKeepsTheEarlierFile()
     QCOMPARE(Prompt::asked().size(), 2);
     QCOMPARE(Prompt::last().text, told);
     QCOMPARE(readFile(pdf), earlier);
-    // nothing is left beside it
-    QCOMPARE(QDir(QFileInfo(pdf).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(),
+    // nothing is left beside it; the error log keeps the cause with the path
+    QCOMPARE(QDir(QFileInfo(pdf).absolutePath()).entryList({QFileInfo(pdf).fileName() + "*"}, QDir::Files | QDir::Hidden).size(),
              earlier.isEmpty() ? 0 : 1);
+    const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+    QVERIFY2(log.count(QStringLiteral("エラーコード：-304")) == 2 && log.contains(pdf), qPrintable(log));
 }
 
 QTEST_MAIN(PrinterTest)

@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QTest>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 class SafeFileTest : public QObject {
     Q_OBJECT
@@ -28,6 +31,7 @@ private slots:
     void onlyAPlainFileIsReplaced_data();
     void onlyAPlainFileIsReplaced();
     void makesFoldersOrTellsTheCause();
+    void writesAtOnceInOneFolderKeepEachOthersFiles();
 };
 
 namespace {
@@ -261,6 +265,34 @@ void SafeFileTest::makesFoldersOrTellsTheCause()
     QVERIFY(!SafeFile::makeFolder(taken + QStringLiteral("/below"), &why, &number));
     QCOMPARE(number, EEXIST); // the file above stands where a folder must
     QCOMPARE(readFile(taken), QByteArray("file"));
+}
+
+// Every write clears the unlocked temporary files of its folder: writes going on at once in
+// one folder, in threads of this program, never take each other's file away, at any step
+// (before its lock, while it is written, between its close and its rename).
+void SafeFileTest::writesAtOnceInOneFolderKeepEachOthersFiles()
+{
+    QTemporaryDir dir;
+    constexpr int writers = 4;
+    constexpr int rounds = 60;
+    std::array<QString, writers> failed;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            const QString path = dir.filePath(QStringLiteral("file%1.txt").arg(w));
+            for (int r = 0; r < rounds && failed[size_t(w)].isEmpty(); ++r) {
+                QString cause;
+                if (!SafeFile::writeWhole(path, QByteArray::number(r), &cause))
+                    failed[size_t(w)] = cause;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (const QString& cause : failed)
+        QVERIFY2(cause.isEmpty(), qPrintable(cause));
+    QCOMPARE(filesIn(dir.path()), QStringList({"file0.txt", "file1.txt", "file2.txt", "file3.txt"}));
+    for (int w = 0; w < writers; ++w)
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("file%1.txt").arg(w))), QByteArray::number(rounds - 1));
 }
 
 QTEST_MAIN(SafeFileTest)
