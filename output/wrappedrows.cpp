@@ -93,7 +93,7 @@ QFont fontOf(const xlsx::CellFont& cell)
 // LibreOffice's points for a character of a column's width, and what it keeps clear inside
 // a cell, left and right together.
 constexpr double ReaderCharacter = 6.1;
-constexpr double ReaderPadding = 2;
+constexpr double ReaderPadding = 3;
 
 // A column's width in points as the narrower reader lays it out: LibreOffice gives each
 // character of the default font 6.1 points; a reader that counts a digit of 8 pixels at 96
@@ -169,7 +169,7 @@ private:
     bool take(QStringView what)
     {
         skipBlanks();
-        if (!m_s.mid(m_at).startsWith(what))
+        if (!QStringView(m_s).mid(m_at).startsWith(what))
             return false;
         m_at += what.size();
         return true;
@@ -449,7 +449,10 @@ bool readerMayBreakBefore(QStringView p, qsizetype at)
         return true;
     if (isHalfWidth(c) && isHalfWidth(before))
         return (before == u'-' || before == u'/') && !c.isDigit();
-    return !keepsWithNext(before) && (isHalfWidth(c) || !keepsWithPrevious(c));
+    // nor after a closing mark (「、852番」 keeps the comma's number with it)
+    static const QString closingMarks = QStringLiteral("、。，．）」』】〕〉》］｝");
+    return !keepsWithNext(before) && !(isHalfWidth(c) && closingMarks.contains(before)) &&
+           (isHalfWidth(c) || !keepsWithPrevious(c));
 }
 
 // A value's characters as the reader measures them at one size: each character's advance
@@ -522,16 +525,17 @@ private:
 };
 
 // The widths the reader's room is tried at around the one computed (it measures columns in
-// its own units), and the ways it may set its characters.
-constexpr double ReaderRoomBelow = 2, ReaderRoomAbove = 2, ReaderRoomStep = 0.5;
+// its own units and keeps 2-4 points of a cell clear): within this of it for the lines a
+// row needs, within the closer one for where its lines break.
+constexpr double ReaderRoomSpread = 2, ReaderBreakSpread = 1, ReaderRoomStep = 0.5;
 
-// Each way the reader may lay the text out in about this room, its characters set closer by
-// each share given: the lines of each.
+// Each way the reader may lay the text out within spread of this room, its characters set
+// closer by each share given: the lines of each.
 template<typename Each>
-void eachReaderLayout(const ReaderText& t, double room, std::initializer_list<double> closers, Each each)
+void eachReaderLayout(const ReaderText& t, double room, double spread, std::initializer_list<double> closers, Each each)
 {
     for (const double closer : closers)
-        for (double r = room - ReaderRoomBelow; r <= room + ReaderRoomAbove + 1e-6; r += ReaderRoomStep)
+        for (double r = room - spread; r <= room + spread + 1e-6; r += ReaderRoomStep)
             each(t.lines(r, closer));
 }
 
@@ -574,14 +578,15 @@ QStringList ReaderLines(const QString& text, const QFont& font, double room, boo
     return out;
 }
 
-int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare)
+int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare, bool nearby)
 {
+    const double spread = nearby ? ReaderBreakSpread : 0;
     const ReaderText t(text, font);
-    if (t.total() <= room - ReaderRoomBelow && !text.contains(u'\n'))
+    if (t.total() <= room - spread && !text.contains(u'\n'))
         return 0; // one line in every way
     const QList<std::pair<qsizetype, qsizetype>> units = unitsOf(text);
     int most = 0;
-    eachReaderLayout(t, room, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
+    eachReaderLayout(t, room, spread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
         int bad = 0;
         for (qsizetype l = 0; l + 1 < lines.size(); ++l) {
             const qsizetype at = lines[l].second;
@@ -596,7 +601,7 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
                 ++bad;
             for (const auto& [from, to] : units)
                 // a unit a line of the smallest size holds is not broken
-                if (from < at && at < to && t.advance(from, to) * smallestShare <= room - ReaderRoomBelow)
+                if (from < at && at < to && t.advance(from, to) * smallestShare <= room - ReaderBreakSpread)
                     ++bad;
         }
         most = qMax(most, bad);
@@ -607,10 +612,10 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
 int ReaderLineCount(const QString& text, const QFont& font, double room)
 {
     const ReaderText t(text, font);
-    if (t.total() <= room - ReaderRoomBelow && !text.contains(u'\n'))
+    if (t.total() <= room - ReaderRoomSpread && !text.contains(u'\n'))
         return 1;
     qsizetype most = 0;
-    eachReaderLayout(t, room, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) { most = qMax(most, lines.size()); });
+    eachReaderLayout(t, room, ReaderRoomSpread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) { most = qMax(most, lines.size()); });
     return int(most);
 }
 
@@ -639,6 +644,16 @@ double lineHeightOf(const QFont& font)
     return PointMetrics(font).lineSpacing();
 }
 
+// The line height of a cell's font, found once for each font and size.
+double lineHeightOf(const xlsx::CellFont& cell)
+{
+    static QHash<QString, double> known;
+    const QString key = cell.name + u'\t' + cell.style + u'\t' + QChar(char16_t(qRound(cell.size * 100) & 0xFFFF));
+    if (const auto it = known.constFind(key); it != known.cend())
+        return it.value();
+    return known.insert(key, lineHeightOf(fontOf(cell))).value();
+}
+
 // A wrapping value cell of a printable sheet: what it shows, where and in which font.
 struct Wrapping {
     QString a1;
@@ -655,30 +670,44 @@ struct Wrapping {
     // badly at that size (a line starting with a closing mark or ending with an opening one,
     // a number, lot, date or name broken that a line holds whole), at the nearest size below
     // it (not below the smallest) where it would not, else (first measure only) at one up to
-    // a point above it; where every size breaks it so, at the size that breaks it least.
+    // a point above it: first where it would not at any width near the reader's, then where
+    // it would not at the reader's width itself; where every size breaks it so, at the size
+    // that breaks it least.
     void measure(double asked, double smallest, bool mayGrow)
     {
         const double room = readerWidth - ReaderPadding;
-        const auto bad = [&](double size) {
+        const auto bad = [&](double size, bool nearby) {
             xlsx::CellFont at = font;
             at.size = size;
-            return ReaderBadBreaks(text, fontOf(at), room, smallest / size);
+            return ReaderBadBreaks(text, fontOf(at), room, smallest / size, nearby);
         };
         font.size = asked;
-        if (int least = bad(asked); least > 0) {
+        if (int least = bad(asked, true); least > 0) {
             QList<double> sizes;
             for (double size = asked - SizeStep; size >= smallest - 0.001; size -= SizeStep)
                 sizes << size;
             if (mayGrow)
                 for (double size = asked + SizeStep; size <= asked + 1.001; size += SizeStep)
                     sizes << size;
-            for (const double size : sizes)
-                if (const int n = bad(size); n < least) {
-                    least = n;
-                    font.size = size;
-                    if (n == 0)
-                        break;
+            for (const bool nearby : {true, false}) {
+                if (!nearby && (least = bad(asked, false)) == 0) {
+                    font.size = asked;
+                    break;
                 }
+                double best = asked;
+                for (const double size : sizes)
+                    if (const int n = bad(size, nearby); n < least) {
+                        least = n;
+                        best = size;
+                        if (n == 0)
+                            break;
+                    }
+                // the least bad near the reader's width, unless a size is clean at it
+                if (nearby || least == 0)
+                    font.size = best;
+                if (least == 0)
+                    break;
+            }
         }
         const QFont f = fontOf(font);
         // the lines as the narrower reader measures them, or as LibreOffice breaks them
@@ -860,6 +889,8 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         QSet<int> textRows;        // rows that show a text
         std::vector<Wrapping> wraps;
         QList<std::pair<QString, xlsx::Sheet::Range>> ranges; // every used cell's range
+        QMap<int, int> seals; // row -> the column of its seal (印)
+        QHash<int, std::pair<double, double>> columns; // column -> its points, as LibreOffice lays it out
         int lastColumn = 0;
         for (const QString& a1 : sheet.usedCells()) {
             const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
@@ -867,10 +898,11 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             ranges.append({a1, range});
             lastColumn = qMax(lastColumn, range.last.column);
             const xlsx::CellFont cellFont = sheet.font(a1);
-            const QFont font = fontOf(cellFont);
-            oneLine[at.row] = qMax(oneLine.value(at.row), lineHeightOf(font) + RowPadding);
+            oneLine[at.row] = qMax(oneLine.value(at.row), lineHeightOf(cellFont) + RowPadding);
             textRows.insert(at.row);
             const xlsx::CellValue cell = sheet.cell(a1);
+            if (cell.formula.isEmpty() && cell.text.trimmed() == QStringLiteral("印"))
+                seals.insert(at.row, at.column);
             if (cell.formula.isEmpty() || sheet.isRowHidden(at.row) || !sheet.wrapsText(a1))
                 continue;
             const std::optional<QString> text = ShownText(cell.formula, data);
@@ -882,8 +914,10 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             w.templateSize = cellFont.size;
             w.text = *text;
             for (int c = range.first.column; c <= range.last.column; ++c) {
-                w.width += columnPoints(sheet, c);
-                w.readerWidth += sheet.columnWidth(c) * ReaderCharacter;
+                if (!columns.contains(c))
+                    columns.insert(c, {columnPoints(sheet, c), sheet.columnWidth(c) * ReaderCharacter});
+                w.width += columns[c].first;
+                w.readerWidth += columns[c].second;
             }
             for (int r = range.first.row; r <= range.last.row; ++r)
                 if (!sheet.isRowHidden(r))
@@ -935,11 +969,6 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         // a row of several lines starts every text of it on its first line, as a label
         // beside a wrapped value; but a seal (印) and the name before it keep to the row's
         // foot, so that the seal follows the name's last line
-        QMap<int, int> seals; // row -> the column of its 印
-        if (!several.isEmpty())
-            for (const auto& [a1, range] : ranges)
-                if (sheet.cell(a1).formula.isEmpty() && sheet.cell(a1).text.trimmed() == QStringLiteral("印"))
-                    seals.insert(range.first.row, range.first.column);
         if (!several.isEmpty())
             for (const auto& [a1, range] : ranges) {
                 const auto seal = seals.constFind(range.first.row);

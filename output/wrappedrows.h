@@ -37,11 +37,11 @@ QStringList ReaderLines(const QString& text, const QFont& font, double room, boo
 // The lines LibreOffice may lay the text out in, in about that room: the most of each way.
 int ReaderLineCount(const QString& text, const QFont& font, double room);
 
-// How many of the text's line breaks LibreOffice may set badly in about that room: a line
-// starting with a closing mark or ending with an opening one, and a number, lot, date or
-// person's name broken where a line at the smallest size (its share of this size given)
-// would hold it whole.
-int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare);
+// How many of the text's line breaks LibreOffice may set badly in that room (nearby: at any
+// width near it): a line starting with a closing mark or ending with an opening one, and a
+// number, lot, date or person's name broken where a line at the smallest size (its share
+// of this size given) would hold it whole.
+int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare, bool nearby = true);
 
 // Fits each page of every sheet but the data sheet to its paper at the sheet's print scale:
 // the rows of each wrapping cell with a formula rise to the height of the lines its value

@@ -307,8 +307,8 @@ inline QList<Value> values(quint32 seed, int buildings)
              {"Gou5", d.code(20)}, {"Gou6", d.code(20)}, {"Gou7", d.code(20)},
              {"Name9", d.fill(d.token(), d.length(30), [&] { return d.pick({"株式会社", "・", "（本店）"}); }).left(30)}});
         add("KANRYOU", 0,
-            {{"Gou1", d.digits(20)}, {"Gou2", d.code(20)}, {"Kai1", d.stage(40)}, {"Kai2", d.code(20)},
-             {"Kai3", d.stage(40)}, {"Kai4", d.code(20)}});
+            {{"Gou1", d.digits(20)}, {"Gou2", d.code(20)}, {"Kai1", "1"}, {"Kai2", "2"}, {"Kai7", d.code(20)},
+             {"Kai8", d.code(20)}});
         for (int b = 0; b < 3; ++b) {
             const auto [above, below] = realisticFloors()[b];
             for (int s = 0; s < above + below; ++s)
@@ -354,8 +354,8 @@ inline QList<Value> reportedValues(int buildings)
     for (int b = 0; b < buildings; ++b)
         addValues(v, "KAIBETU", b * 6, {{"F1Mei60", "倉庫（機械式）・ＭＤＦ室・ゴミ置場"}});
     addValues(v, "KANRYOU", 0,
-              {{"Gou1", "20260012345678901234"}, {"Kai2", "第R09中間建築ＵＨＥＣ００００１２号"},
-               {"Kai4", "ＲＯ８ＴＫ中間検査第００１２３４５６７８"}, {"Kou1", "（Residence部分）（ABC部分）（Kanto部分）"}});
+              {{"Gou1", "20260012345678901234"}, {"Kai1", "1"}, {"Kai2", "2"}, {"Kai7", "第R09中間建築ＵＨＥＣ００００１２号"},
+               {"Kai8", "ＲＯ８ＴＫ中間検査第００１２３４５６７８"}, {"Kou1", "（Residence部分）（ABC部分）（Kanto部分）"}});
     addValues(v, "GYOUMU", 0,
               {{"Name2", "株式会社山本建物開発　山本　太郎右衛門"}, {"Corp2", "東都www.k-and-m-denko-holding.jp"},
                {"Tori2", "グリーンスケープ世田谷ノースゲート"}});

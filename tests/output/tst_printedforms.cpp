@@ -210,20 +210,27 @@ QStringList marksAtLineEnds(const Book& b)
     static const QString closing = QStringLiteral("、。，．）」』】〕・ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽヾ");
     static const QString opening = QStringLiteral("（「『【〔");
     static const QString brackets = QStringLiteral("（）()「」【】［］[]〔〕『』");
-    // the values the data sheet holds: a word that is part of none is the form's own text
-    QStringList values;
-    for (const QString& v : b.data)
-        values << printed::squeezed(v);
     QStringList found;
     for (const auto& [sheet, title] : printed::sheetTitles())
         for (int page : b.pagesOf(sheet)) {
+            // the values the sheet shows: a word that is part of none is the form's own text
+            QStringList values;
+            for (const QString& v : b.shown.value(sheet))
+                values << printed::squeezed(v);
             const QList<printed::Word>& words = b.pages[page].words;
             for (const printed::Word& w : words) {
                 const QString text = printed::squeezed(w.text);
                 if (text.isEmpty() || std::all_of(text.cbegin(), text.cend(), [&](QChar c) { return brackets.contains(c); }) ||
                     std::none_of(values.cbegin(), values.cend(), [&](const QString& v) { return v.contains(text); }))
                     continue;
-                const bool starts = closing.contains(text.front()), ends = opening.contains(text.back());
+                // (a word that a blank of its value parts from the next is not a line's end)
+                const auto followedByBlank = [&](bool before) {
+                    return std::any_of(b.shown.value(sheet).cbegin(), b.shown.value(sheet).cend(), [&](const QString& v) {
+                        return v.contains(before ? " " + w.text : w.text + " ") || v.contains(before ? "　" + w.text : w.text + "　");
+                    });
+                };
+                const bool starts = closing.contains(text.front()) && !followedByBlank(true);
+                const bool ends = opening.contains(text.back()) && !followedByBlank(false);
                 if (!starts && !ends)
                     continue;
                 bool before = false, after = false;
@@ -245,8 +252,8 @@ QStringList unitsOf(const QString& value)
     static const QRegularExpression unit(QStringLiteral(
         "第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*(?:番地|番|号|年|月|日)?)+"));
     QStringList out;
-    for (auto it = unit.globalMatch(printed::squeezed(value)); it.hasNext();) {
-        const QString one = it.next().captured(0);
+    for (auto it = unit.globalMatch(value); it.hasNext();) {
+        const QString one = printed::squeezed(it.next().captured(0));
         // a number holds a figure; Latin words break at their blanks, and a word of letters
         // longer than a line breaks anyway
         if (one.size() >= 2 && one.size() <= 20 && one.contains(QRegularExpression(QStringLiteral("[0-9０-９]"))))
@@ -263,7 +270,10 @@ QStringList unitsBroken(const Book& b)
     for (const auto& [sheet, title] : printed::sheetTitles()) {
         const QStringList lines = b.sheetLines(sheet);
         for (const QString& value : b.shown.value(sheet))
-            for (const QString& unit : unitsOf(value))
+            // a number field, a date, an address or lot with a number or two (a list of lots
+            // breaks where it must)
+            if (const QStringList units = unitsOf(value); units.size() <= 2)
+            for (const QString& unit : units)
                 if (!std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(unit); }))
                     found << QStringLiteral("%1: %2 of %3 broken").arg(sheet, unit, value);
     }
