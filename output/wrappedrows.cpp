@@ -633,8 +633,9 @@ constexpr double HighestRow = 409;
 // long for its page shrinks by.
 constexpr double SmallestPrinted = 7;
 constexpr double ShrinkStep = 0.5;
-// The step of the sizes tried for a value whose closing marks would stand alone.
-constexpr double SizeStep = 0.25;
+// The step of the sizes tried for a value the reader would break badly (LibreOffice sets
+// sizes in twentieths of a point; a finer step finds more sizes whose lines break well).
+constexpr double SizeStep = 0.1;
 // What a reader's page may take more than the rows' heights (rounding each row to its
 // own units): the share of the paper's room that the rows leave free.
 constexpr double PageSafety = 0.01;
@@ -683,12 +684,14 @@ struct Wrapping {
         };
         font.size = asked;
         if (int least = bad(asked, true); least > 0) {
+            // (in twentieths of a point, as the reader keeps them)
+            const auto twentieths = [](double size) { return std::round(size * 20) / 20; };
             QList<double> sizes;
-            for (double size = asked - SizeStep; size >= smallest - 0.001; size -= SizeStep)
-                sizes << size;
+            for (int k = 1; asked - k * SizeStep >= smallest - 0.001; ++k)
+                sizes << twentieths(asked - k * SizeStep);
             if (mayGrow)
-                for (double size = asked + SizeStep; size <= asked + 1.001; size += SizeStep)
-                    sizes << size;
+                for (int k = 1; k * SizeStep <= 1.001; ++k)
+                    sizes << twentieths(asked + k * SizeStep);
             for (const bool nearby : {true, false}) {
                 if (!nearby && (least = bad(asked, false)) == 0) {
                     font.size = asked;

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using fixture::OutputFixture;
 
 namespace {
@@ -375,7 +377,7 @@ void WrappedRowsTest::closingBracketNeverAloneInDrawnProjects()
     auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
     // at 9 pt (as the face shrinks it) the bracket would stand alone
     const double size = book->requireSheet(QStringLiteral("確認申請")).font("C94").size;
-    QVERIFY2(size < 9 && size * 0.8 >= 7, qPrintable(QString::number(size)));
+    QVERIFY2(std::abs(size - 9) > 0.01 && size * 0.8 >= 7, qPrintable(QString::number(size)));
 }
 
 void WrappedRowsTest::closingBracketNeverAlone()
