@@ -301,7 +301,10 @@ QStringList sealsInsideNames(const Book& b)
                     if (o.box.right() <= w.box.left() + 1)
                         before += o.text;
                 before = printed::squeezed(before);
-                if (!std::any_of(names.cbegin(), names.cend(), [&](const QString& n) { return before.endsWith(printed::squeezed(n).right(2)); }))
+                // (the name's last two characters, or its last one alone on its line)
+                if (before.isEmpty() || !std::any_of(names.cbegin(), names.cend(), [&](const QString& n) {
+                        return printed::squeezed(n).endsWith(before.size() == 1 ? before : before.right(2));
+                    }))
                     found << QStringLiteral("%1: 印 after %2, not after a whole name of %3")
                                  .arg(pageName(b, sheet, page), before.right(12), names.join(u'/'));
             }
