@@ -4,12 +4,14 @@
 #include "platform/xlsx.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QSet>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -30,15 +32,53 @@ const QPaintDevice* fineDevice()
     return &device;
 }
 
+// A font's figures in points. A character's advance does not depend on the text around it
+// (the forms' fonts set no pairs closer) nor on the width it is laid out in: each is
+// measured once per font and size, and a text's advance is the sum of its characters'.
 class PointMetrics {
 public:
-    explicit PointMetrics(const QFont& font) : m_metrics(font, fineDevice()) {}
-    double horizontalAdvance(const QString& text) const { return m_metrics.horizontalAdvance(text) / DotsAPoint; }
-    double horizontalAdvance(QChar c) const { return m_metrics.horizontalAdvance(c) / DotsAPoint; }
-    double lineSpacing() const { return m_metrics.lineSpacing() / DotsAPoint; }
+    explicit PointMetrics(const QFont& font) : m_font(&fontFor(font)) {}
+    double advance(QStringView text) const
+    {
+        double sum = 0;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            sum += advanceAt(text, i);
+        return sum;
+    }
+    double horizontalAdvance(const QString& text) const { return advance(text); }
+    // The advance of the character at i (a surrogate pair's on its first half, 0 on its
+    // second).
+    double advanceAt(QStringView text, qsizetype i) const
+    {
+        const QChar c = text[i];
+        if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            return 0;
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+        auto it = m_font->advances.constFind(code);
+        if (it == m_font->advances.cend())
+            it = m_font->advances.insert(code, m_font->metrics.horizontalAdvance(text.mid(i, pair ? 2 : 1).toString()) / DotsAPoint);
+        return it.value();
+    }
+    double lineSpacing() const { return m_font->lineSpacing; }
 
 private:
-    QFontMetricsF m_metrics;
+    struct Font {
+        QFontMetricsF metrics;
+        double lineSpacing;
+        QHash<char32_t, double> advances;
+    };
+    static Font& fontFor(const QFont& font)
+    {
+        static QHash<QString, std::shared_ptr<Font>> fonts;
+        std::shared_ptr<Font>& one = fonts[font.key()];
+        if (!one) {
+            QFontMetricsF metrics(font, fineDevice());
+            one = std::make_shared<Font>(Font{metrics, metrics.lineSpacing() / DotsAPoint, {}});
+        }
+        return *one;
+    }
+    Font* m_font;
 };
 
 QFont fontOf(const xlsx::CellFont& cell)
@@ -53,7 +93,7 @@ QFont fontOf(const xlsx::CellFont& cell)
 // LibreOffice's points for a character of a column's width, and what it keeps clear inside
 // a cell, left and right together.
 constexpr double ReaderCharacter = 6.1;
-constexpr double ReaderPadding = 2;
+constexpr double ReaderPadding = 3;
 
 // A column's width in points as the narrower reader lays it out: LibreOffice gives each
 // character of the default font 6.1 points; a reader that counts a digit of 8 pixels at 96
@@ -129,7 +169,7 @@ private:
     bool take(QStringView what)
     {
         skipBlanks();
-        if (!m_s.mid(m_at).startsWith(what))
+        if (!QStringView(m_s).mid(m_at).startsWith(what))
             return false;
         m_at += what.size();
         return true;
@@ -339,7 +379,7 @@ int WrappedLines(const QString& text, const QFont& font, double width)
             if (advance > room && !piece.isEmpty()) {
                 // a word longer than a line breaks between its characters
                 for (const QChar c : piece) {
-                    const double one = metrics.horizontalAdvance(c);
+                    const double one = metrics.advance(QStringView(&c, 1));
                     if (x > 0 && x + one > room) {
                         ++lines;
                         x = 0;
@@ -366,70 +406,220 @@ int WrappedLines(const QString& text, const QFont& font, double width)
 
 namespace {
 
-// Whether a reader that breaks a line before any character (LibreOffice does so before a
-// closing mark as well) may set a line of closing marks only: the text broken at each width
-// within a little of the width given (the readers measure columns each in their own units,
-// and set a closing bracket and an opening one after it closer than their widths), its Latin
-// words kept whole and its blanks hanging.
-bool ClosersMayStandAlone(const QString& text, const QFont& font, double width)
+// How LibreOffice breaks the lines of a wrapped cell: it fills each line as far as its width
+// goes and breaks before the first character that does not fit. Japanese text breaks
+// between any two characters: the sheets' cells do not apply the list of characters that
+// may not start or end a line, so a closing mark or a small kana may start a line and an
+// opening mark end one. A run of half-width characters (and the full-width forms right after
+// it) breaks at a blank, after a hyphen or a slash before a letter, or before the run itself,
+// never before a closing mark, and only where none of these is on the line, between its
+// characters. A blank at a line's end hangs past it. It sets a closing
+// bracket and an opening one after it closer than the fonts' widths.
+bool isHalfWidth(QChar c)
 {
-    if (!std::any_of(text.cbegin(), text.cend(), keepsWithPrevious))
+    return c.unicode() < 0x80;
+}
+
+// Whether the reader breaks before the character at i as it breaks Latin text: a half-width
+// character, or a full-width form (ＡＢ１２（）) that follows one (it takes the script of
+// the text before it).
+bool readerBreaksAsLatin(QStringView text, qsizetype i)
+{
+    while (i > 0 && text[i].unicode() >= 0xFF01 && text[i].unicode() <= 0xFF5E)
+        --i;
+    return isHalfWidth(text[i]);
+}
+
+// How much closer than its width the reader may set the character at i (ems): a closing
+// bracket before an opening one, by up to half a character.
+double readerCompression(QStringView text, qsizetype i)
+{
+    static const QString closing = QStringLiteral("）」』】〕〉》］｝"), opening = QStringLiteral("（「『【〔〈《［｛");
+    return i + 1 < text.size() && closing.contains(text[i]) && opening.contains(text[i + 1]) ? 0.5 : 0;
+}
+
+// Whether the reader breaks before at (0 < at), walking back from a half-width character
+// that does not fit: inside the run, at its start, or before the Japanese text before it.
+bool readerMayBreakBefore(QStringView p, qsizetype at)
+{
+    const QChar before = p[at - 1], c = p[at];
+    if (c == u' ')
         return false;
-    const PointMetrics metrics(font);
-    const auto isDigit = [](QChar c) { return c.isDigit(); };
-    // the breaking of each kind: between any two characters; keeping runs of digits (half-
-    // and full-width) whole with a comma after them; keeping a comma with the character
-    // before it and the Latin word or number after it
-    // a closing bracket followed by an opening one: the reader sets the pair closer, by up to
-    // half a character, so that its lines may hold more than the fonts' metrics say
-    static const QString closingBrackets = QStringLiteral("）」』】〕〉》］｝");
-    static const QString openingBrackets = QStringLiteral("（「『【〔〈《［｛");
-    int pairs = 0;
-    for (qsizetype i = 0; i + 1 < text.size(); ++i)
-        pairs += closingBrackets.contains(text[i]) && openingBrackets.contains(text[i + 1]) ? 1 : 0;
-    const double closer = pairs * 0.5 * font.pointSizeF();
-    for (const int kind : {0, 1, 2}) {
-        const bool numbersWhole = kind == 1, commaJoins = kind == 2;
-        for (double room = width - 2; room <= width + 2 + closer; room += 0.5) {
-            for (const QString& paragraph : text.split(u'\n')) {
-                double x = 0;
-                bool onlyClosers = false; // the line holds closing marks and blanks only
-                for (qsizetype i = 0; i < paragraph.size();) {
-                    qsizetype end = i + 1;
-                    if (isWordCharacter(paragraph[i]))
-                        while (end < paragraph.size() && isWordCharacter(paragraph[end]))
-                            ++end;
-                    if (numbersWhole && isDigit(paragraph[i])) {
-                        while (end < paragraph.size() && (isDigit(paragraph[end]) || isWordCharacter(paragraph[end])))
-                            ++end;
-                        if (end < paragraph.size() && QStringLiteral("、，,").contains(paragraph[end]))
-                            ++end;
-                    }
-                    if (commaJoins && end < paragraph.size() && QStringLiteral("、，").contains(paragraph[end])) {
-                        ++end;
-                        while (end < paragraph.size() && isWordCharacter(paragraph[end]))
-                            ++end;
-                    }
-                    const bool blank = paragraph[i].isSpace();
-                    const double advance = metrics.horizontalAdvance(paragraph.mid(i, end - i));
-                    if (x > 0 && x + advance > room && !blank) {
-                        if (onlyClosers)
-                            return true;
-                        x = 0;
-                        onlyClosers = true;
-                    }
-                    if (!blank)
-                        onlyClosers = onlyClosers && end == i + 1 && keepsWithPrevious(paragraph[i]);
-                    x += advance;
-                    i = end;
-                }
-                if (onlyClosers && x > 0)
-                    return true;
-            }
+    if (before == u' ')
+        return true;
+    if (isHalfWidth(c) && isHalfWidth(before))
+        return (before == u'-' || before == u'/') && !c.isDigit();
+    // nor after a closing mark (「、852番」 keeps the comma's number with it)
+    static const QString closingMarks = QStringLiteral("、。，．）」』】〕〉》］｝");
+    return !keepsWithNext(before) && !(isHalfWidth(c) && closingMarks.contains(before)) &&
+           (isHalfWidth(c) || !keepsWithPrevious(c));
+}
+
+// A value's characters as the reader measures them at one size: each character's advance
+// and how much closer it may be set, measured once for every width and way tried.
+class ReaderText {
+public:
+    ReaderText(const QString& text, const QFont& font) : m_text(text)
+    {
+        const PointMetrics metrics(font);
+        const double em = font.pointSizeF();
+        m_advance.resize(text.size());
+        m_closer.resize(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            m_advance[i] = metrics.advanceAt(text, i);
+            m_closer[i] = readerCompression(text, i) * em;
+            m_total += m_advance[i];
         }
     }
-    return false;
+
+    const QString& text() const { return m_text; }
+    double total() const { return m_total; }
+    double advance(qsizetype from, qsizetype to) const
+    {
+        double sum = 0;
+        for (qsizetype i = from; i < to; ++i)
+            sum += m_advance[i];
+        return sum;
+    }
+
+    // The lines [from, to) in a room of the given width (points), each character set closer
+    // by the share given of what the reader may take from it (0: the fonts' widths).
+    QList<std::pair<qsizetype, qsizetype>> lines(double room, double closer) const
+    {
+        QList<std::pair<qsizetype, qsizetype>> out;
+        const qsizetype n = m_text.size();
+        qsizetype start = 0;
+        double x = 0;
+        for (qsizetype i = 0; i <= n; ++i) {
+            if (i == n || m_text[i] == u'\n') {
+                out.append({start, i});
+                start = i + 1;
+                x = 0;
+                continue;
+            }
+            const double a = m_advance[i] - closer * m_closer[i];
+            if (m_text[i] != u' ' && x + a > room && i > start) {
+                qsizetype at = i;
+                if (readerBreaksAsLatin(m_text, i)) {
+                    qsizetype q = i;
+                    while (q > start && !readerMayBreakBefore(m_text, q))
+                        --q;
+                    if (q > start)
+                        at = q;
+                }
+                out.append({start, at});
+                start = at;
+                x = 0;
+                i = at - 1;
+                continue;
+            }
+            x += a;
+        }
+        return out;
+    }
+
+private:
+    QString m_text;
+    QList<double> m_advance, m_closer;
+    double m_total = 0;
+};
+
+// The widths the reader's room is tried at around the one computed (it measures columns in
+// its own units and keeps 2-4 points of a cell clear): within this of it for the lines a
+// row needs, within the closer one for where its lines break.
+constexpr double ReaderRoomSpread = 2, ReaderBreakSpread = 1, ReaderRoomStep = 0.5;
+
+// Each way the reader may lay the text out within spread of this room, its characters set
+// closer by each share given: the lines of each.
+template<typename Each>
+void eachReaderLayout(const ReaderText& t, double room, double spread, std::initializer_list<double> closers, Each each)
+{
+    for (const double closer : closers)
+        for (double r = room - spread; r <= room + spread + 1e-6; r += ReaderRoomStep)
+            each(t.lines(r, closer));
 }
+
+// The spans of a text that are read as one word: a number or code with its letters (half-
+// or full-width) and its 第, 号 or 番, a lot number (1234番5), a date's figures
+// (7年4月10日); and a person's name, the last words of a value parted by blanks (two, or
+// three Latin ones) when they are short and hold no figure.
+QList<std::pair<qsizetype, qsizetype>> unitsOf(const QString& text)
+{
+    static const QRegularExpression unit(QStringLiteral(
+        "第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*(?:番地|番|号|年|月|日)?)+"));
+    static const QRegularExpression name(QStringLiteral(
+        "(?:^|[ 　])((?:[^\\s　0-9０-９]{1,8}[ 　]){1,2}[^\\s　0-9０-９]{1,8})$"));
+    QList<std::pair<qsizetype, qsizetype>> out;
+    for (auto it = unit.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength() >= 2)
+            out.append({m.capturedStart(), m.capturedEnd()});
+    }
+    if (const QRegularExpressionMatch m = name.match(text); m.hasMatch()) {
+        // two words, or three when they are Latin
+        const QString words = m.captured(1);
+        qsizetype from = m.capturedStart(1);
+        static const QRegularExpression blank(QStringLiteral("[ 　]"));
+        if (!std::all_of(words.cbegin(), words.cend(), isHalfWidth) && words.count(blank) > 1)
+            from += words.indexOf(blank) + 1;
+        out.append({from, m.capturedEnd(1)});
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList ReaderLines(const QString& text, const QFont& font, double room, bool closer)
+{
+    const ReaderText t(text, font);
+    QStringList out;
+    for (const auto& [from, to] : t.lines(room, closer ? 1 : 0))
+        out << text.mid(from, to - from);
+    return out;
+}
+
+int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare, bool nearby)
+{
+    const double spread = nearby ? ReaderBreakSpread : 0;
+    const ReaderText t(text, font);
+    if (t.total() <= room - spread && !text.contains(u'\n'))
+        return 0; // one line in every way
+    const QList<std::pair<qsizetype, qsizetype>> units = unitsOf(text);
+    int most = 0;
+    eachReaderLayout(t, room, spread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
+        int bad = 0;
+        for (qsizetype l = 0; l + 1 < lines.size(); ++l) {
+            const qsizetype at = lines[l].second;
+            if (at == lines[l + 1].first - 1)
+                continue; // a line end of the value's own
+            if (keepsWithPrevious(text[at]))
+                ++bad;
+            qsizetype last = at - 1;
+            while (last > lines[l].first && text[last].isSpace())
+                --last;
+            if (last >= lines[l].first && keepsWithNext(text[last]))
+                ++bad;
+            for (const auto& [from, to] : units)
+                // a unit a line of the smallest size holds is not broken
+                if (from < at && at < to && t.advance(from, to) * smallestShare <= room - ReaderBreakSpread)
+                    ++bad;
+        }
+        most = qMax(most, bad);
+    });
+    return most;
+}
+
+int ReaderLineCount(const QString& text, const QFont& font, double room)
+{
+    const ReaderText t(text, font);
+    if (t.total() <= room - ReaderRoomSpread && !text.contains(u'\n'))
+        return 1;
+    qsizetype most = 0;
+    eachReaderLayout(t, room, ReaderRoomSpread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) { most = qMax(most, lines.size()); });
+    return int(most);
+}
+
+namespace {
 
 // The least height of a row that shows its cells' texts in one line each; no row is made
 // lower than a hand-written entry needs.
@@ -443,8 +633,9 @@ constexpr double HighestRow = 409;
 // long for its page shrinks by.
 constexpr double SmallestPrinted = 7;
 constexpr double ShrinkStep = 0.5;
-// The step of the sizes tried for a value whose closing marks would stand alone.
-constexpr double SizeStep = 0.25;
+// The step of the sizes tried for a value the reader would break badly (LibreOffice sets
+// sizes in twentieths of a point; a finer step finds more sizes whose lines break well).
+constexpr double SizeStep = 0.1;
 // What a reader's page may take more than the rows' heights (rounding each row to its
 // own units): the share of the paper's room that the rows leave free.
 constexpr double PageSafety = 0.01;
@@ -452,6 +643,16 @@ constexpr double PageSafety = 0.01;
 double lineHeightOf(const QFont& font)
 {
     return PointMetrics(font).lineSpacing();
+}
+
+// The line height of a cell's font, found once for each font and size.
+double lineHeightOf(const xlsx::CellFont& cell)
+{
+    static QHash<QString, double> known;
+    const QString key = cell.name + u'\t' + cell.style + u'\t' + QChar(char16_t(qRound(cell.size * 100) & 0xFFFF));
+    if (const auto it = known.constFind(key); it != known.cend())
+        return it.value();
+    return known.insert(key, lineHeightOf(fontOf(cell))).value();
 }
 
 // A wrapping value cell of a printable sheet: what it shows, where and in which font.
@@ -466,33 +667,54 @@ struct Wrapping {
     int lines = 1;
     double needed = 0; // the height its lines need
 
-    // Measures the value's lines at the size asked for, or where a reader may set its
-    // closing marks on a line of their own at that size, at the nearest size below it (not
-    // below the smallest) where it may not, else (first measure only) at one up to a point
-    // above it.
+    // Measures the value's lines at the size asked for, or where a reader would break it
+    // badly at that size (a line starting with a closing mark or ending with an opening one,
+    // a number, lot, date or name broken that a line holds whole), at the nearest size below
+    // it (not below the smallest) where it would not, else (first measure only) at one up to
+    // a point above it: first where it would not at any width near the reader's, then where
+    // it would not at the reader's width itself; where every size breaks it so, at the size
+    // that breaks it least.
     void measure(double asked, double smallest, bool mayGrow)
     {
-        const auto alone = [&](double size) {
+        const double room = readerWidth - ReaderPadding;
+        const auto bad = [&](double size, bool nearby) {
             xlsx::CellFont at = font;
             at.size = size;
-            return ClosersMayStandAlone(text, fontOf(at), readerWidth - ReaderPadding);
+            return ReaderBadBreaks(text, fontOf(at), room, smallest / size, nearby);
         };
         font.size = asked;
-        if (alone(asked)) {
+        if (int least = bad(asked, true); least > 0) {
+            // (in twentieths of a point, as the reader keeps them)
+            const auto twentieths = [](double size) { return std::round(size * 20) / 20; };
             QList<double> sizes;
-            for (double size = asked - SizeStep; size >= smallest - 0.001; size -= SizeStep)
-                sizes << size;
+            for (int k = 1; asked - k * SizeStep >= smallest - 0.001; ++k)
+                sizes << twentieths(asked - k * SizeStep);
             if (mayGrow)
-                for (double size = asked + SizeStep; size <= asked + 1.001; size += SizeStep)
-                    sizes << size;
-            for (const double size : sizes)
-                if (!alone(size)) {
-                    font.size = size;
+                for (int k = 1; k * SizeStep <= 1.001; ++k)
+                    sizes << twentieths(asked + k * SizeStep);
+            for (const bool nearby : {true, false}) {
+                if (!nearby && (least = bad(asked, false)) == 0) {
+                    font.size = asked;
                     break;
                 }
+                double best = asked;
+                for (const double size : sizes)
+                    if (const int n = bad(size, nearby); n < least) {
+                        least = n;
+                        best = size;
+                        if (n == 0)
+                            break;
+                    }
+                // the least bad near the reader's width, unless a size is clean at it
+                if (nearby || least == 0)
+                    font.size = best;
+                if (least == 0)
+                    break;
+            }
         }
         const QFont f = fontOf(font);
-        lines = WrappedLines(text, f, width - CellPadding);
+        // the lines as the narrower reader measures them, or as LibreOffice breaks them
+        lines = qMax(WrappedLines(text, f, width - CellPadding), ReaderLineCount(text, f, room));
         needed = lines * lineHeightOf(f) + RowPadding;
     }
 };
@@ -670,6 +892,8 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         QSet<int> textRows;        // rows that show a text
         std::vector<Wrapping> wraps;
         QList<std::pair<QString, xlsx::Sheet::Range>> ranges; // every used cell's range
+        QMap<int, int> seals; // row -> the column of its seal (印)
+        QHash<int, std::pair<double, double>> columns; // column -> its points, as LibreOffice lays it out
         int lastColumn = 0;
         for (const QString& a1 : sheet.usedCells()) {
             const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
@@ -677,10 +901,11 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             ranges.append({a1, range});
             lastColumn = qMax(lastColumn, range.last.column);
             const xlsx::CellFont cellFont = sheet.font(a1);
-            const QFont font = fontOf(cellFont);
-            oneLine[at.row] = qMax(oneLine.value(at.row), lineHeightOf(font) + RowPadding);
+            oneLine[at.row] = qMax(oneLine.value(at.row), lineHeightOf(cellFont) + RowPadding);
             textRows.insert(at.row);
             const xlsx::CellValue cell = sheet.cell(a1);
+            if (cell.formula.isEmpty() && cell.text.trimmed() == QStringLiteral("印"))
+                seals.insert(at.row, at.column);
             if (cell.formula.isEmpty() || sheet.isRowHidden(at.row) || !sheet.wrapsText(a1))
                 continue;
             const std::optional<QString> text = ShownText(cell.formula, data);
@@ -692,8 +917,10 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             w.templateSize = cellFont.size;
             w.text = *text;
             for (int c = range.first.column; c <= range.last.column; ++c) {
-                w.width += columnPoints(sheet, c);
-                w.readerWidth += sheet.columnWidth(c) * ReaderCharacter;
+                if (!columns.contains(c))
+                    columns.insert(c, {columnPoints(sheet, c), sheet.columnWidth(c) * ReaderCharacter});
+                w.width += columns[c].first;
+                w.readerWidth += columns[c].second;
             }
             for (int r = range.first.row; r <= range.last.row; ++r)
                 if (!sheet.isRowHidden(r))
@@ -743,13 +970,18 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             if (w.font.size != w.templateSize)
                 sheet.setFont(w.a1, w.font);
         // a row of several lines starts every text of it on its first line, as a label
-        // beside a wrapped value
+        // beside a wrapped value; but a seal (印) and the name before it keep to the row's
+        // foot, so that the seal follows the name's last line
         if (!several.isEmpty())
-            for (const auto& [a1, range] : ranges)
+            for (const auto& [a1, range] : ranges) {
+                const auto seal = seals.constFind(range.first.row);
+                if (seal != seals.cend() && (range.first.column == *seal || range.last.column + 1 == *seal))
+                    continue;
                 for (int r = range.first.row; r <= range.last.row; ++r)
                     if (several.contains(r)) {
                         sheet.setTopAligned(range.first.row, range.first.column);
                         break;
                     }
+            }
     }
 }

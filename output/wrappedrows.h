@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,6 +26,22 @@ std::optional<QString> ShownText(const QString& formula, const xlsx::Sheet& data
 // mark nor after an opening one, and at each line end; each line keeps a character's width
 // free for the reader's own breaking.
 int WrappedLines(const QString& text, const QFont& font, double width);
+
+// The lines LibreOffice breaks a text into in a wrapped cell whose room is the width given
+// (points): each line filled as far as it goes, Japanese text broken between any two
+// characters, a run of half-width characters at its blanks, after a hyphen or slash, or
+// before the run; closer: a closing bracket set as close to an opening one after it as the
+// reader sets it.
+QStringList ReaderLines(const QString& text, const QFont& font, double room, bool closer);
+
+// The lines LibreOffice may lay the text out in, in about that room: the most of each way.
+int ReaderLineCount(const QString& text, const QFont& font, double room);
+
+// How many of the text's line breaks LibreOffice may set badly in that room (nearby: at any
+// width near it): a line starting with a closing mark or ending with an opening one, and a
+// number, lot, date or person's name broken where a line at the smallest size (its share
+// of this size given) would hold it whole.
+int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare, bool nearby = true);
 
 // Fits each page of every sheet but the data sheet to its paper at the sheet's print scale:
 // the rows of each wrapping cell with a formula rise to the height of the lines its value

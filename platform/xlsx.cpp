@@ -384,6 +384,13 @@ int cellColumn(const pugi::xml_node& c, int previous)
     const char* r = c.attribute("r").value();
     if (!*r)
         return previous + 1;
+    // the column letters of "AB12" read in place: every cell lookup of a row passes here
+    int column = 0;
+    const char* at = r;
+    for (; *at >= 'A' && *at <= 'Z' && column < 100000; ++at)
+        column = column * 26 + (*at - 'A' + 1);
+    if (column > 0 && *at >= '1' && *at <= '9')
+        return column;
     return CellRef::fromA1(qs(r)).column;
 }
 

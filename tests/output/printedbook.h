@@ -297,6 +297,28 @@ inline QList<Value> values(quint32 seed, int buildings)
          {"Addr2", d.address(45)}, {"Yosan1", budget}, {"Keiy1", budget}, {"Ed1", d.amount()}});
     for (int k = 1; k <= 5; ++k)
         add("GYOUMU", 0, {{QStringLiteral("Shu%1").arg(k), allKinds || d.chance(40) ? 1 : 0}});
+    // half the books harsher (drawn last, so that the values above stay as each seed drew
+    // them): persons' whole names of up to 30 before their 印, numbers of 10-20 characters in
+    // every number field, long half-width tokens, closing marks where lines break
+    if (d.chance(50)) {
+        add("GAIYOU", 0,
+            {{"Name7", d.longPerson(30)}, {"Name2", d.longPerson(30)}, {"Name3", d.longPerson(30)},
+             {"Gou1", d.code(20)}, {"Gou2", d.code(20)}, {"Gou3", d.code(20)}, {"Gou4", d.code(20)},
+             {"Gou5", d.code(20)}, {"Gou6", d.code(20)}, {"Gou7", d.code(20)},
+             {"Name9", d.fill(d.token(), d.length(30), [&] { return d.pick({"株式会社", "・", "（本店）"}); }).left(30)}});
+        add("KANRYOU", 0,
+            {{"Gou1", d.digits(20)}, {"Gou2", d.code(20)}, {"Kai1", "1"}, {"Kai2", "2"}, {"Kai7", d.code(20)},
+             {"Kai8", d.code(20)}});
+        for (int b = 0; b < 3; ++b) {
+            const auto [above, below] = realisticFloors()[b];
+            for (int s = 0; s < above + below; ++s)
+                add("KAIBETU", b * 6 + s, {{"F1Mei60", d.marked(20)}});
+        }
+        add("GYOUMU", 0,
+            {{"Name2", d.longPerson(30)},
+             {"Corp1", d.fill(d.pick({"（株）", "", "東都"}) + d.token(), d.length(30), [&] { return d.pick({"建設", "・", "ー"}); }).left(30)},
+             {"Corp2", d.marked(30)}});
+    }
     return v;
 }
 
@@ -322,6 +344,21 @@ inline QList<Value> reportedValues(int buildings)
               {{"Corp1", "ABC Construction Japan株式会社"}, {"Addr1", address}, {"Corp2", "Kanto Denko Co., Ltd."},
                {"Yosan1", "1,031,200,000"}, {"Keiy1", "1,031,200,000"}, {"Ttl1", "1,031,200,000"},
                {"Ttl7", "1,413,430,000"}});
+    // the next round's: names of up to 30 before their 印, a use name full of marks, a
+    // company name that is a web address, numbers of 20 characters, marks where lines break
+    addValues(v, "GAIYOU", 0,
+              {{"Name2", "株式会社山本建物開発　代表取締役社長　山本　太郎右衛門"}, {"Name3", "Michael J. Thompson"},
+               {"Name5", "山田　德太郎"}});
+    addValues(v, "SHIKICHI", 0,
+              {{"Sonota1", "第三種高度地区、駐車場整備地区、地区計画区域、防火地域"}, {"Koutei1", "屋根の小屋組の工事の工程（PH階を除く）"}});
+    for (int b = 0; b < buildings; ++b)
+        addValues(v, "KAIBETU", b * 6, {{"F1Mei60", "倉庫（機械式）・ＭＤＦ室・ゴミ置場"}});
+    addValues(v, "KANRYOU", 0,
+              {{"Gou1", "20260012345678901234"}, {"Kai1", "1"}, {"Kai2", "2"}, {"Kai7", "第R09中間建築ＵＨＥＣ００００１２号"},
+               {"Kai8", "ＲＯ８ＴＫ中間検査第００１２３４５６７８"}, {"Kou1", "（Residence部分）（ABC部分）（Kanto部分）"}});
+    addValues(v, "GYOUMU", 0,
+              {{"Name2", "株式会社山本建物開発　山本　太郎右衛門"}, {"Corp2", "東都www.k-and-m-denko-holding.jp"},
+               {"Tori2", "グリーンスケープ世田谷ノースゲート"}});
     return v;
 }
 
@@ -443,6 +480,7 @@ struct Book {
     QMap<QString, double> printEnds; // sheet -> where its print area ends on the paper
     QMap<QString, QStringList> shown; // sheet -> the values its shown cells take from the data sheet
     QMap<QString, QStringList> heads; // sheet -> each page's first text of the form's own
+    QMap<QString, QStringList> sealed; // sheet -> the names its 印 follow, as the data sheet holds them
     QStringList highRows; // rows higher than a file may hold
 
     QList<int> pagesOf(const QString& sheet) const
@@ -646,6 +684,31 @@ inline QMap<QString, QStringList> shownValues(xlsx::Workbook& workbook, const QM
     return out;
 }
 
+// The names each printable sheet prints a seal (印) after: the value shown in the cell
+// before the 印 of its row.
+inline QMap<QString, QStringList> sealedNames(xlsx::Workbook& workbook, const QMap<QString, QString>& data)
+{
+    static const QRegularExpression plain(QStringLiteral("^'データ入力１'!([A-Z]+[0-9]+)&\"\"$"));
+    QMap<QString, QStringList> out;
+    for (const auto& [name, title] : sheetTitles()) {
+        const xlsx::Sheet& sheet = workbook.requireSheet(name);
+        const QStringList used = sheet.usedCells();
+        for (const QString& a1 : used) {
+            if (sheet.cell(a1).text.trimmed() != QStringLiteral("印") || sheet.isRowHidden(xlsx::CellRef::fromA1(a1).row))
+                continue;
+            const xlsx::CellRef seal = xlsx::CellRef::fromA1(a1);
+            for (const QString& other : used) {
+                const xlsx::CellRef at = xlsx::CellRef::fromA1(other);
+                const QRegularExpressionMatch m = plain.match(sheet.cell(other).formula);
+                if (at.row == seal.row && sheet.mergedRange(at.row, at.column).last.column + 1 == seal.column && m.hasMatch() &&
+                    !squeezed(data.value(m.captured(1))).isEmpty())
+                    out[name] << data.value(m.captured(1));
+            }
+        }
+    }
+    return out;
+}
+
 // Dots an inch of the pages' pictures.
 constexpr int InkDpi = 150;
 
@@ -794,6 +857,7 @@ inline Book printValues(int buildings, const QList<Value>& values, const QString
         for (const QString& a1 : data.usedCells())
             book.data.insert(a1, data.cell(a1).text);
         book.shown = shownValues(*workbook, book.data);
+        book.sealed = sealedNames(*workbook, book.data);
         readPageHeads(*workbook, book);
     }
     // the columns are the template's: measured once

@@ -3,8 +3,10 @@
 // every sheet prints its pages and the book nothing else, each face of a form on a page of
 // its own, no page is empty, no word is printed smaller than 7 pt, every value a sheet
 // shows prints whole: no character is cut at its cell's edge or printed over by another,
-// no bracket stands alone on a line, no row is higher than a file may hold, and every item
-// carries its label and unit. The same checks run on the cases offices reported and on
+// no bracket stands alone on a line, no line of a value starts with a closing mark or ends
+// with an opening one, no line is cut by a rule, no number, lot or date is broken over two
+// lines, each 印 follows its whole name, no row is higher than a file may hold, and every
+// item carries its label and unit. The same checks run on the cases offices reported and on
 // projects drawn at random from seeds (MILTEA_PRINT_SEEDS="1-40" draws more:
 // scripts/printedforms-seeds.sh).
 #include "printedbook.h"
@@ -189,6 +191,161 @@ QStringList loneBrackets(const Book& b)
     return lone;
 }
 
+// The words printed on a word's line: their boxes' feet within 3 pt of its foot.
+QList<printed::Word> wordsOnItsLine(const QList<printed::Word>& words, const printed::Word& w)
+{
+    QList<printed::Word> line;
+    for (const printed::Word& o : words)
+        if (&o != &w && std::abs(o.box.bottom() - w.box.bottom()) < 3)
+            line << o;
+    return line;
+}
+
+// A line of a value that starts with a closing mark or ends with an opening one: a word of a
+// value that starts with a closing mark with no word just before it (within a character's
+// width), or ends with an opening mark with none just after it. Words of brackets only are
+// the lone brackets' check's.
+QStringList marksAtLineEnds(const Book& b)
+{
+    static const QString closing = QStringLiteral("、。，．）」』】〕・ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽヾ");
+    static const QString opening = QStringLiteral("（「『【〔");
+    static const QString brackets = QStringLiteral("（）()「」【】［］[]〔〕『』");
+    QStringList found;
+    for (const auto& [sheet, title] : printed::sheetTitles())
+        for (int page : b.pagesOf(sheet)) {
+            // the values the sheet shows: a word that is part of none is the form's own text
+            QStringList values;
+            for (const QString& v : b.shown.value(sheet))
+                values << printed::squeezed(v);
+            const QList<printed::Word>& words = b.pages[page].words;
+            for (const printed::Word& w : words) {
+                const QString text = printed::squeezed(w.text);
+                if (text.isEmpty() || std::all_of(text.cbegin(), text.cend(), [&](QChar c) { return brackets.contains(c); }) ||
+                    std::none_of(values.cbegin(), values.cend(), [&](const QString& v) { return v.contains(text); }))
+                    continue;
+                // (a word that a blank of its value parts from the next is not a line's end)
+                const auto followedByBlank = [&](bool before) {
+                    return std::any_of(b.shown.value(sheet).cbegin(), b.shown.value(sheet).cend(), [&](const QString& v) {
+                        return v.contains(before ? " " + w.text : w.text + " ") || v.contains(before ? "　" + w.text : w.text + "　");
+                    });
+                };
+                const bool starts = closing.contains(text.front()) && !followedByBlank(true);
+                const bool ends = opening.contains(text.back()) && !followedByBlank(false);
+                if (!starts && !ends)
+                    continue;
+                bool before = false, after = false;
+                for (const printed::Word& o : wordsOnItsLine(words, w)) {
+                    before = before || (o.box.right() <= w.box.left() + 1 && o.box.right() > w.box.left() - w.box.height());
+                    after = after || (o.box.left() >= w.box.right() - 1 && o.box.left() < w.box.right() + w.box.height());
+                }
+                if ((starts && !before) || (ends && !after))
+                    found << QStringLiteral("%1: a line %2 %3").arg(pageName(b, sheet, page), starts && !before ? "starts" : "ends", w.text);
+            }
+        }
+    return found;
+}
+
+// The units of a value a reader takes for one word: a number or code with its letters and its
+// 第, 号 or 番, a lot number, a date's figures.
+QStringList unitsOf(const QString& value)
+{
+    static const QRegularExpression unit(QStringLiteral(
+        "第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*(?:番地|番|号|年|月|日)?)+"));
+    QStringList out;
+    for (auto it = unit.globalMatch(value); it.hasNext();) {
+        const QString one = printed::squeezed(it.next().captured(0));
+        // a number holds a figure; Latin words break at their blanks, and a word of letters
+        // longer than a line breaks anyway
+        if (one.size() >= 2 && one.size() <= 20 && one.contains(QRegularExpression(QStringLiteral("[0-9０-９]"))))
+            out << one;
+    }
+    return out;
+}
+
+// A number, lot or date of a value printed over two lines: not found whole on any line of
+// its sheet.
+QStringList unitsBroken(const Book& b)
+{
+    QStringList found;
+    for (const auto& [sheet, title] : printed::sheetTitles()) {
+        const QStringList lines = b.sheetLines(sheet);
+        for (const QString& value : b.shown.value(sheet))
+            // a number field, a date, an address or lot with a number or two (a list of lots
+            // breaks where it must)
+            if (const QStringList units = unitsOf(value); units.size() <= 2)
+            for (const QString& unit : units)
+                if (!std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(unit); }))
+                    found << QStringLiteral("%1: %2 of %3 broken").arg(sheet, unit, value);
+    }
+    return found;
+}
+
+// A seal printed before the end of its name: each 印 of a sheet's pages has on its line, just
+// before it, the end of a name it follows.
+QStringList sealsInsideNames(const Book& b)
+{
+    QStringList found;
+    for (const auto& [sheet, title] : printed::sheetTitles()) {
+        const QStringList names = b.sealed.value(sheet);
+        if (names.isEmpty())
+            continue;
+        for (int page : b.pagesOf(sheet)) {
+            const QList<printed::Word>& words = b.pages[page].words;
+            for (const printed::Word& w : words) {
+                if (printed::squeezed(w.text) != QStringLiteral("印"))
+                    continue;
+                QList<printed::Word> line = wordsOnItsLine(words, w);
+                std::sort(line.begin(), line.end(), [](const printed::Word& x, const printed::Word& y) { return x.box.left() < y.box.left(); });
+                QString before;
+                for (const printed::Word& o : line)
+                    if (o.box.right() <= w.box.left() + 1)
+                        before += o.text;
+                before = printed::squeezed(before);
+                // (the name's last two characters, or its last one alone on its line)
+                if (before.isEmpty() || !std::any_of(names.cbegin(), names.cend(), [&](const QString& n) {
+                        return printed::squeezed(n).endsWith(before.size() == 1 ? before : before.right(2));
+                    }))
+                    found << QStringLiteral("%1: 印 after %2, not after a whole name of %3")
+                                 .arg(pageName(b, sheet, page), before.right(12), names.join(u'/'));
+            }
+        }
+    }
+    return found;
+}
+
+// A line of a value cut by a rule of the form: a word whose box a drawn horizontal rule
+// crosses between its top and foot (its row too short for its lines, the rule drawn through
+// the last one). A rule is a row of dark dots running on past the word at both ends.
+QStringList wordsCutByRules(const Book& b)
+{
+    QStringList found;
+    const double scale = printed::InkDpi / 72.0;
+    for (const auto& [sheet, title] : printed::sheetTitles())
+        for (int page : b.pagesOf(sheet)) {
+            const QImage& image = b.pages[page].image;
+            if (image.isNull())
+                continue;
+            for (const printed::Word& w : b.pages[page].words) {
+                const int left = int((w.box.left() - 2) * scale), right = int((w.box.right() + 2) * scale);
+                const int top = int((w.box.top() + w.box.height() * 0.2) * scale);
+                const int foot = int((w.box.bottom() - w.box.height() * 0.3) * scale);
+                if (left < 0 || right >= image.width())
+                    continue;
+                for (int y = qMax(0, top); y <= foot && y < image.height(); ++y) {
+                    const uchar* line = image.constScanLine(y);
+                    bool rule = true;
+                    for (int x = left; x <= right && rule; ++x)
+                        rule = line[x] < 160;
+                    if (rule) {
+                        found << QStringLiteral("%1: %2 crossed by a rule").arg(pageName(b, sheet, page), w.text);
+                        break;
+                    }
+                }
+            }
+        }
+    return found;
+}
+
 // Every check on a book: the findings, each named by its check.
 QStringList everyFinding(const Book& b)
 {
@@ -197,7 +354,9 @@ QStringList everyFinding(const Book& b)
         {"facesOffTheirPages", facesOffTheirPages},     {"wordsBelowSevenPoints", wordsBelowSevenPoints},
         {"wordsPastThePrintArea", wordsPastThePrintArea}, {"wordsOverOthers", wordsOverOthers},
         {"valuesNotWhole", valuesNotWhole},             {"charactersWithoutInk", charactersWithoutInk},
-        {"loneBrackets", loneBrackets}};
+        {"loneBrackets", loneBrackets},                 {"marksAtLineEnds", marksAtLineEnds},
+        {"unitsBroken", unitsBroken},                   {"sealsInsideNames", sealsInsideNames},
+        {"wordsCutByRules", wordsCutByRules}};
     for (const auto& [name, check] : checks)
         for (const QString& one : check(b))
             found << name + ": " + one;
@@ -233,6 +392,14 @@ private slots:
     void noBracketAlone();
     void noRowAboveTheHighest_data() { everyBook_data(); }
     void noRowAboveTheHighest();
+    void noLineStartsWithAClosingMark_data() { everyBook_data(); }
+    void noLineStartsWithAClosingMark();
+    void numbersPrintOnOneLine_data() { everyBook_data(); }
+    void numbersPrintOnOneLine();
+    void sealsFollowWholeNames_data() { everyBook_data(); }
+    void sealsFollowWholeNames();
+    void noLineCutByARule_data() { everyBook_data(); }
+    void noLineCutByARule();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
     void longestValuesLineUp_data();
@@ -371,6 +538,35 @@ void PrintedFormsTest::noRowAboveTheHighest()
     QVERIFY2(noneFound(b.highRows), qPrintable(QStringLiteral("%1 rows above 409 pt").arg(b.highRows.size())));
 }
 
+void PrintedFormsTest::noLineStartsWithAClosingMark()
+{
+    PRINTED_BOOK;
+    const QStringList found = marksAtLineEnds(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 lines start with a closing mark or end with an opening one").arg(found.size())));
+}
+
+void PrintedFormsTest::numbersPrintOnOneLine()
+{
+    PRINTED_BOOK;
+    const QStringList found = unitsBroken(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 numbers broken over lines").arg(found.size())));
+}
+
+void PrintedFormsTest::sealsFollowWholeNames()
+{
+    PRINTED_BOOK;
+    QVERIFY2(!b.sealed.value(QStringLiteral("確認申請")).isEmpty(), "確認申請 prints 印 after the applicant");
+    const QStringList found = sealsInsideNames(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 seals inside names").arg(found.size())));
+}
+
+void PrintedFormsTest::noLineCutByARule()
+{
+    PRINTED_BOOK;
+    const QStringList found = wordsCutByRules(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 lines cut by a rule").arg(found.size())));
+}
+
 void PrintedFormsTest::drawnProjectsPrintWell_data()
 {
     // (seed, buildings): the cases offices reported (seed 0), the seeds that found faults,
@@ -409,8 +605,20 @@ void PrintedFormsTest::drawnProjectsPrintWell()
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QVERIFY2(b.count.value(it.key()) == it.value(),
                  qPrintable(QStringLiteral("%1 prints %2 pages, not %3").arg(it.key()).arg(b.count.value(it.key())).arg(it.value())));
-    const QStringList found = everyFinding(b);
+    QStringList found, breaks;
+    for (const QString& one : everyFinding(b))
+        (one.startsWith(u"marksAtLineEnds") || one.startsWith(u"unitsBroken") ? breaks : found) << one;
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 findings").arg(found.size())));
+    // LibreOffice breaks Japanese text between any two characters: a value whose marks or
+    // numbers stand so that no size of 7 pt or more (the smallest, where its face needs it)
+    // breaks it well still breaks badly. Known here: a number of 11-20 characters in 9ハ's
+    // one-column cell (中間申請), lists of lots or uses dense with marks at the smallest
+    // size, an address's number beside a building's name.
+    static const QStringList known{"reported cases, 2 buildings", "seed 9, 1 buildings", "seed 7, 2 buildings",
+                                   "seed 3, 3 buildings", "seed 96, 1 buildings", "seed 117, 1 buildings"};
+    if (qEnvironmentVariableIsEmpty("MILTEA_PRINT_SEEDS") && known.contains(QString::fromUtf8(QTest::currentDataTag())))
+        QEXPECT_FAIL("", "line breaks no size of 7 pt or more avoids (see the findings)", Continue);
+    QVERIFY2(noneFound(breaks), qPrintable(QStringLiteral("%1 lines broken badly").arg(breaks.size())));
 }
 
 void PrintedFormsTest::longValuesPrintWhole_data()

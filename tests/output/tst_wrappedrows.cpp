@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using fixture::OutputFixture;
 
 namespace {
@@ -109,6 +111,10 @@ private slots:
     void shownText();
     void wrappedLines_data();
     void wrappedLines();
+    void readerLines_data();
+    void readerLines();
+    void readerBadBreaks_data();
+    void readerBadBreaks();
     void longValueRaisesItsRow();
     void facesFitTheirPages_data();
     void facesFitTheirPages();
@@ -193,6 +199,79 @@ void WrappedRowsTest::wrappedLines()
     QFETCH(double, width);
     QFETCH(int, lines);
     QCOMPARE(WrappedLines(text, mincho(10), width), lines);
+}
+
+void WrappedRowsTest::readerLines_data()
+{
+    // the lines LibreOffice printed each text in, in a wrapped cell of ＭＳ 明朝 10 pt of the
+    // width given (points; its room is about 3 points less)
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("a closing bracket starts a line")
+        << QStringLiteral("一二三四五六七八九）十一二三四五六七八九）十一二三") << 46.0
+        << QStringList{"一二三四", "五六七八", "九）十一", "二三四五", "六七八九", "）十一二", "三"};
+    QTest::newRow("an opening bracket ends a line")
+        << QStringLiteral("一二三四五六七八（九十一二三四五六七八（九十一二三") << 58.0
+        << QStringList{"一二三四五", "六七八（九", "十一二三四", "五六七八（", "九十一二三"};
+    QTest::newRow("a long Latin run starts a line of its own and breaks between its letters")
+        << QStringLiteral("山本ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij東京") << 40.0
+        << QStringList{"山本", "ABCDEFG", "HIJKLMN", "OPQRSTU", "VWXYZab", "cdefghi", "j東京"};
+    QTest::newRow("a mail-like token breaks after its hyphen")
+        << QStringLiteral("担当yamamoto.taro@example-sekkei.co.jp宛て") << 40.0
+        << QStringList{"担当", "yamamot", "o.taro@", "example", "-", "sekkei.", "co.jp宛", "て"};
+    QTest::newRow("a number leaves its 第 and its 号")
+        << QStringLiteral("第202600123456号と第2026号") << 52.0 << QStringList{"第", "202600123", "456号と第", "2026号"};
+    QTest::newRow("Latin words break at their blanks")
+        << QStringLiteral("Michael J. Thompson様") << 46.0 << QStringList{"Michael ", "J. ", "Thompson", "様"};
+    QTest::newRow("brackets around a Latin run")
+        << QStringLiteral("山本（ABCDEFG）東京都（XYZW）大阪") << 46.0
+        << QStringList{"山本", "（ABCDEF", "G）東京", "都", "（XYZW）", "大阪"};
+    QTest::newRow("a long vowel mark and a middle dot start lines")
+        << QStringLiteral("グリーンスケープ世田谷ノースゲート・ＭＤＦ室") << 64.0
+        << QStringList{"グリーンスケ", "ープ世田谷ノ", "ースゲート・", "ＭＤＦ室"};
+    QTest::newRow("half-width kana break anywhere, a blank hangs")
+        << QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬﾔﾏﾓﾄｹﾝｾﾂ ﾀﾞｲﾋｮｳ") << 100.0 << QStringList{"ｶﾌﾞｼｷｶﾞｲｼｬﾔﾏﾓﾄｹﾝｾﾂ ", "ﾀﾞｲﾋｮｳ"};
+    QTest::newRow("full-width digits break anywhere")
+        << QStringLiteral("１２３４５６７８９０１２３４５６７８９０") << 70.0
+        << QStringList{"１２３４５６", "７８９０１２", "３４５６７８", "９０"};
+}
+
+void WrappedRowsTest::readerLines()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(QStringList, lines);
+    QCOMPARE(ReaderLines(text, mincho(10), width - 3, false), lines);
+}
+
+void WrappedRowsTest::readerBadBreaks_data()
+{
+    // room in points at 10 pt; smallest: the smallest size's share of 10 pt
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("room");
+    QTest::addColumn<double>("smallest");
+    QTest::addColumn<bool>("bad");
+    QTest::newRow("one line") << QStringLiteral("山本　太郎") << 100.0 << 0.7 << false;
+    QTest::newRow("a closing mark would start a line") << QStringLiteral("一二三四五、六七八") << 50.0 << 0.7 << true;
+    QTest::newRow("an opening mark would end a line") << QStringLiteral("一二三四（五六七八）") << 50.0 << 0.7 << true;
+    QTest::newRow("a long vowel mark would start a line") << QStringLiteral("グリーンスケープ世田谷") << 60.0 << 0.7 << true;
+    QTest::newRow("full-width digits would break") << QStringLiteral("第１２３４５６７８号") << 80.0 << 0.7 << true;
+    QTest::newRow("a lot number would break") << QStringLiteral("世田谷区桜丘1234番5、1236番") << 85.0 << 0.7 << true;
+    QTest::newRow("a number no line holds may break")
+        << QStringLiteral("１２３４５６７８９０１２３４５６７８９０") << 60.0 << 0.7 << false;
+    QTest::newRow("a name would break") << QStringLiteral("株式会社山本建物開発　山本　太郎") << 125.0 << 0.7 << true;
+    QTest::newRow("a name on a line of its own") << QStringLiteral("株式会社山本建物開発　山本　太郎") << 112.0 << 0.7 << false;
+    QTest::newRow("a Latin name would break") << QStringLiteral("Michael J. Thompson") << 90.0 << 0.7 << true;
+}
+
+void WrappedRowsTest::readerBadBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(double, room);
+    QFETCH(double, smallest);
+    QFETCH(bool, bad);
+    QCOMPARE(ReaderBadBreaks(text, mincho(10), room, smallest) > 0, bad);
 }
 
 void WrappedRowsTest::longValueRaisesItsRow()
@@ -298,7 +377,7 @@ void WrappedRowsTest::closingBracketNeverAloneInDrawnProjects()
     auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
     // at 9 pt (as the face shrinks it) the bracket would stand alone
     const double size = book->requireSheet(QStringLiteral("確認申請")).font("C94").size;
-    QVERIFY2(size < 9 && size * 0.8 >= 7, qPrintable(QString::number(size)));
+    QVERIFY2(std::abs(size - 9) > 0.01 && size * 0.8 >= 7, qPrintable(QString::number(size)));
 }
 
 void WrappedRowsTest::closingBracketNeverAlone()

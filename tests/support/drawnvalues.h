@@ -130,6 +130,58 @@ public:
             s = pick({"基礎の配筋工事", "屋根の小屋組の工事", "建て方工事", "2F床版配筋"});
         return fill(s, length(most), [&] { return pick({"（東工区Ａ棟）", "（西工区）", "及び", "B棟", "の工程"}); }).left(most);
     }
+    // Harsher values (the forms' faults were found with them; drawn only by the callers that
+    // ask, so that the values drawn before stay as they were).
+    // A run of half-width digits of 10 up to most, as a number field that takes digits only.
+    QString digits(int most)
+    {
+        QString n = QString::number(1 + below(9));
+        for (const int length = 10 + below(qMax(1, most - 9)); n.size() < length;)
+            n += QString::number(below(10));
+        return n;
+    }
+    // A number of 10 up to most characters as offices type them: letters and digits, half-
+    // or full-width, with 第 and 号 at times.
+    QString code(int most)
+    {
+        const int length = 10 + below(qMax(1, most - 9));
+        QString n = pick({QStringLiteral("第R09中間建築ＵＨＥＣ"), QStringLiteral("ＲＯ８ＴＫ中間検査第"), QStringLiteral("ＲＯ８ＴＫ建築確認第"),
+                          QStringLiteral("H30-"), QString(), QStringLiteral("ＡＢ")});
+        const bool wideDigits = chance(50);
+        while (n.size() < length - (n.startsWith(u'第') ? 1 : 0))
+            n += wideDigits ? wide(below(10)) : QString::number(below(10));
+        return (n.startsWith(u'第') ? n + "号" : n).left(most);
+    }
+    // A half-width token of 20-40 characters without blanks: a mail address, a web address
+    // or a model number.
+    QString token()
+    {
+        const QString t = pick({QStringLiteral("yamamoto.taro@example-sekkei.co.jp"), QStringLiteral("https://www.example-kenchiku.jp/office"),
+                                QStringLiteral("MDF-2000XR3-TK450-ABCDEFG"), QStringLiteral("info@sunrise-global-construction.com"),
+                                QStringLiteral("www.k-and-m-denko-holdings.co.jp")});
+        return t.left(20 + below(qMin(21, int(t.size()) - 19)));
+    }
+    // A person's whole name as typed after a company and a title, the names offices reported
+    // breaking: up to most characters.
+    QString longPerson(int most)
+    {
+        const QString name = pick({QStringLiteral("山本　太郎右衛門"), QStringLiteral("Michael J. Thompson"), QStringLiteral("山田　德太郎"),
+                                   QStringLiteral("長谷川　美奈子"), QStringLiteral("佐々木 健太郎")});
+        QString head = pick({QStringLiteral("株式会社山本建物開発　代表取締役社長　"), QStringLiteral("ABC Japan株式会社 代表取締役 "),
+                             QStringLiteral("（株）グリーンスケープ世田谷・代表　"), QString()});
+        while (head.size() + name.size() > most && !head.isEmpty())
+            head.chop(1);
+        return head + name;
+    }
+    // A text whose closing marks stand where a line may break: pieces ending in 、・ー）and
+    // small kana, joined to up to most characters.
+    QString marked(int most)
+    {
+        return fill(QString(), length(most), [&] {
+                   return pick({"倉庫（機械式）", "・ＭＤＦ室", "、", "スケープ", "ノースゲート", "ショップ", "（Ａ棟）", "ホール", "々", "㈱", "①"});
+               }).left(most);
+    }
+
     // An amount of yen with its thousands separated, from a billion up.
     QString billions() { return QLocale(QLocale::English).toString(qlonglong(1000000000) + below(900000000)); }
     QString amount() { return QLocale(QLocale::English).toString(qlonglong(below(300000)) * 1000); }
