@@ -73,8 +73,8 @@ constexpr int RegistrarWidth = 100; // "国土交通大臣"
 constexpr int PrefectureWidth = 64;
 // The contractor's licence line shares the frame's fixed width: the licensing authority
 // ("国土交通大臣") and a six-digit number whole, the licence kind ("般-30") between them.
-constexpr int LicenceWidth = RegistrarWidth;
-constexpr int LicenceKindWidth = 72;
+constexpr int LicenceWidth = RegistrarWidth + 4; // clear of the list's arrow
+constexpr int LicenceKindWidth = 68;
 constexpr int LicenceNumberWidth = 56;
 constexpr int NumberWidth = 60;
 constexpr int OfficeNumberWidth = 46; // beside a prefecture or an authority, which take the room they need

@@ -853,6 +853,8 @@ void WindowScreensTest::licenceLineShowsItsValuesWhole()
     }
     QTest::keyClick(number, Qt::Key_Tab);
     QTRY_VERIFY(!number->hasFocus());
+    if (!m_pictures.isEmpty())
+        QVERIFY(number->parentWidget()->grab().save(QDir(m_pictures).filePath(QStringLiteral("P_GaiyouForm-licence.png"))));
     QStringList cut;
     for (const auto& [box, text] : typed) {
         const QMargins m = box->textMargins();
