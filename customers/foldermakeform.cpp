@@ -45,7 +45,7 @@ QList<forms::Frame> folderLayout()
                    .at(1095, 4905, 825, 330),
                button("EditBtn1", QStringLiteral("適用")).tipped(QStringLiteral("編集された内容を更新します。"))
                    .at(2010, 4905, 825, 330)},
-              {button("HelpBtn", {}).tipped(QStringLiteral("HELPを参照できます")).at(165, 5325, 420, 360),
+              {button("HelpBtn", QStringLiteral("?")).tipped(QStringLiteral("HELPを参照できます")).at(165, 5325, 420, 360),
                button("CloseBtn", QStringLiteral("OK")).tipped(QStringLiteral("フォルダ作成を終了します。"))
                    .at(1635, 5325, 1200, 360)}}}};
 }
@@ -79,7 +79,6 @@ FolderMakeForm::FolderMakeForm(AppContext& context, QWidget* parent)
     m_ok = layout.widgetAs<QPushButton>("CloseBtn");
     m_ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     m_help = layout.widgetAs<QPushButton>("HelpBtn");
-    m_help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     m_del->setEnabled(false);
     m_apply->setEnabled(false);
 

@@ -185,7 +185,10 @@ private:
         }
     }
 
-    // The opened list: as wide as its longest entry, moved left where it would leave the screen.
+    // The opened list stands by its box, as wide as its longest entry: its left edge at the
+    // box's, moved left only as far as its width needs to stay on the screen. A list whose
+    // longest entry would not stand whole even across the whole screen reaches from its box
+    // to the screen's right edge (its entries cut there, as they would be anyway).
     void widenList(QWidget* popup)
     {
         QAbstractItemView* view = m_combo->view();
@@ -195,13 +198,21 @@ private:
         QRect place = popup->geometry();
         const QScreen* screen = m_combo->screen();
         const QRect area = screen ? screen->availableGeometry() : QRect();
-        if (area.isValid())
-            needed = qMin(needed, area.width());
-        if (needed > place.width())
-            place.setWidth(needed);
-        if (area.isValid() && place.right() > area.right())
+        if (!area.isValid()) {
+            if (needed > place.width())
+                popup->resize(needed, place.height());
+            return;
+        }
+        const QRect box(m_combo->mapToGlobal(QPoint(0, 0)), m_combo->size());
+        const int roomRight = area.right() + 1 - box.left();
+        int width = qMax(place.width(), needed);
+        if (width > area.width())
+            width = qMax(qMin(place.width(), area.width()), roomRight);
+        place.setWidth(width);
+        place.moveLeft(box.left());
+        if (place.right() > area.right())
             place.moveRight(area.right());
-        if (area.isValid() && place.left() < area.left())
+        if (place.left() < area.left())
             place.moveLeft(area.left());
         if (place != popup->geometry())
             popup->setGeometry(place);

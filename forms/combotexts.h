@@ -2,7 +2,9 @@
 // A list shows its texts whole. The edit part of a list that lacks room for its text shows
 // the text's beginning, not its end, after the text was set (a load), a pick from the list
 // and when the focus leaves it; the opened list is as wide as its longest entry (and never
-// narrower than the list itself), within the screen; the box itself is at least as wide as
+// narrower than the list itself), within the screen, and stands by its box: its left edge at
+// the box's, moved left only as far as it must to end at the screen's right edge (a list
+// whose longest entry is wider than the screen reaches from its box to that edge); the box itself is at least as wide as
 // its longest entry where its width was given (a fixed width, or a place within its frame,
 // up to the frame's edge). The layout builder gives every list it makes this behaviour.
 //

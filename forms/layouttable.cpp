@@ -3,6 +3,7 @@
 #include "forms/combotexts.h"
 #include "forms/listhelpers.h"
 #include "forms/recordbinder.h"
+#include "forms/screenarea.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>
@@ -995,6 +996,8 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
             page->setProperty("titleRoom", true);
             new TitleRoom(page);
         }
+    for (QWidget* page : pages)
+        KeepInsideTheScreen(page);
 }
 
 void LayoutBuilder::build(const QList<Frame>& frames, QTabWidget* tabs)

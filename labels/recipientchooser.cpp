@@ -12,6 +12,7 @@
 #include "platform/twips.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,13 +165,18 @@ DMUserForm::DMUserForm(AppContext& context, const dmchooser::Lists& lists, QWidg
     auto* remove = layout.widgetAs<QPushButton>("DelBtn");
     auto* ok = layout.widgetAs<QPushButton>("CloseBtn");
 
-    // Column widths: a third of the candidate list's width, the mail column a quarter.
+    // Column widths: a third of the candidate list's width for the name and the prefecture,
+    // narrower where the list's room (a vertical scroll bar counted) would not leave the mail
+    // column its heading; the mail column takes the room left.
     const int third = twips::toPixels(std::nearbyint(4335.0 / 3));
-    const int quarter = twips::toPixels(std::nearbyint(4335.0 / 4));
     for (QTreeWidget* list : {m_candidateList, m_chosenList}) {
-        list->setColumnWidth(0, third);
-        list->setColumnWidth(1, third);
-        list->setColumnWidth(2, quarter);
+        const int room = list->width() - 2 * list->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        const int mail = list->header()->sectionSizeHint(2);
+        const int shared = qMin(third, (room - mail) / 2);
+        list->setColumnWidth(0, shared);
+        list->setColumnWidth(1, shared);
+        list->setColumnWidth(2, qMax(mail, room - 2 * shared));
+        list->header()->setStretchLastSection(true);
     }
     m_sourceList->setColumnWidth(0, third);
 

@@ -234,9 +234,11 @@ void MailAddPopForm::buildControls()
 
     // the widths follow the placed lists: a quarter of the left-hand list's width each, and
     // on the right the left-hand list's thirds, not the recipient list's own
+    // (the mail column at least as wide as its heading: the last column gives up the excess)
     const int quarter = int(std::nearbyint(ListWidthTwips / 4.0));
     for (int i = 0; i < 4; ++i)
         m_userList->header()->resizeSection(i, twips::toPixels(quarter));
+    m_userList->header()->resizeSection(1, qMax(twips::toPixels(quarter), m_userList->header()->sectionSizeHint(1)));
     for (QTreeWidget* list : {m_to, m_cc, m_bcc}) {
         list->header()->resizeSection(0, twips::toPixels(std::nearbyint(ListWidthTwips / 3.0)));
         list->header()->resizeSection(1, twips::toPixels(std::nearbyint(ListWidthTwips * 2 / 3.0)));

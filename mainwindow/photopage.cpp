@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -89,6 +90,7 @@ void PhotoPage::buildPage()
     const int third = m_list->width() / 3;
     for (int c = 0; c < 3; ++c)
         m_list->setColumnWidth(c, third);
+    m_givenWidths = {third, third};
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { ListView3_Click(); });
     // Moving through the list with the keyboard previews as well.
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
@@ -190,7 +192,39 @@ void PhotoPage::LoadPhotoList()
     m_list->clear();
     for (int i = 0; i < m_names.size(); ++i)
         m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{m_names[i], m_dates[i], m_sizes[i]}));
+    fitColumns();
     showBlank();
+}
+
+// The columns start at a third of the list each. Where a picture's name is longer than its
+// third, the date and the size keep what their texts need and the name takes the rest of
+// the list's room, so that names show whole before room stays empty beside them. Widths the
+// user set by hand stay.
+void PhotoPage::fitColumns()
+{
+    QHeaderView* header = m_list->header();
+    if (QList<int>{header->sectionSize(0), header->sectionSize(1)} != m_givenWidths)
+        return;
+    const int third = m_list->width() / 3;
+    const auto needs = [this, header](int column) {
+        return qMax(static_cast<const QAbstractItemView*>(m_list)->sizeHintForColumn(column), header->sectionSizeHint(column));
+    };
+    int room = m_list->width() - 2 * m_list->frameWidth();
+    const int rowHeight = m_list->topLevelItemCount() > 0 ? m_list->sizeHintForRow(0) : 0;
+    if (rowHeight * m_list->topLevelItemCount() > m_list->height() - 2 * m_list->frameWidth() - header->height())
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    int name = third;
+    int date = third;
+    int size = third;
+    if (m_list->topLevelItemCount() > 0 && needs(0) > third) {
+        date = qMin(third, needs(1));
+        size = qMin(third, needs(2));
+        name = qMax(third, room - date - size);
+    }
+    m_list->setColumnWidth(0, name);
+    m_list->setColumnWidth(1, date);
+    m_list->setColumnWidth(2, size);
+    m_givenWidths = {header->sectionSize(0), header->sectionSize(1)};
 }
 
 void PhotoPage::ListView3_Click()

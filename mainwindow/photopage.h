@@ -67,10 +67,12 @@ public:
 private:
     void buildPage();
     void showBlank();
+    void fitColumns();
     void tellFailure(const QString& text);
 
     AppContext& m_ctx;
     QTreeWidget* m_list = nullptr;
+    QList<int> m_givenWidths; // the name and date columns' widths as this page set them
     QWidget* m_box = nullptr;
     QLabel* m_image = nullptr;
     QLabel* m_photoPict = nullptr;

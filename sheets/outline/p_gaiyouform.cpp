@@ -71,7 +71,11 @@ constexpr int NameWidth = 200;
 constexpr int ClassWidth = 52;
 constexpr int RegistrarWidth = 100; // "国土交通大臣"
 constexpr int PrefectureWidth = 64;
-constexpr int LicenceWidth = 76;    // the licensing authority, typed or a class picked
+// The contractor's licence line shares the frame's fixed width: the licensing authority
+// ("国土交通大臣") and a six-digit number whole, the licence kind ("般-30") between them.
+constexpr int LicenceWidth = RegistrarWidth + 4; // clear of the list's arrow
+constexpr int LicenceKindWidth = 68;
+constexpr int LicenceNumberWidth = 56;
 constexpr int NumberWidth = 60;
 constexpr int OfficeNumberWidth = 46; // beside a prefecture or an authority, which take the room they need
 constexpr int PostWidth = 80;
@@ -133,7 +137,7 @@ const QList<Frame>& frames()
           {"【ロ．営業所名】", {field("Name10")}},
           {"【ハ．建設業の許可】",
            {fixed("建設業の許可"), field("Kyoka1", LicenceWidth), fixed("第"),
-            field("Toku1", RegistrarWidth), field("Gou7", OfficeNumberWidth), fixed("号")}},
+            field("Toku1", LicenceKindWidth), field("Gou7", LicenceNumberWidth), fixed("号")}},
           {"【ニ．郵便番号】", postcode("Post8", "PostBtn4", "AdrBtn4")},
           {"【ホ．住所】", {field("Addr8")}},
           {"【ヘ．電話番号】", {field("Tel6", TelWidth)}},

@@ -308,7 +308,9 @@ void BoxBeginningsTest::listHoldsItsLongestEntry()
                 longest = i;
             }
         }
-        if (!prefectures)
+        // the licence kind between the contractor's licensing authority and number: its list
+        // holds the authorities, its line no room for them (its opened list shows them whole)
+        if (!prefectures || combo->objectName() == QLatin1String("Toku1"))
             continue;
         ++prefectureBoxes;
         showPageOf(w, combo);

@@ -134,11 +134,16 @@ void ListTextsTest::longTextShowsItsBeginning()
     QAbstractItemView* view = combo->view();
     QTRY_VERIFY(view->isVisible());
     QWidget* popup = view->window();
-    // as wide as its longest entry, or as the screen where that one is wider still
+    // as wide as its longest entry; where that one is wider than the screen, from its box to
+    // the screen's right edge
     const QRect screen = combo->screen()->availableGeometry();
-    QVERIFY2(view->viewport()->width() >= view->sizeHintForColumn(0) || popup->width() == screen.width(),
-             qPrintable(QStringLiteral("the list is %1 wide, its longest entry %2")
+    const QPoint box = combo->mapToGlobal(QPoint(0, 0));
+    QVERIFY2(view->viewport()->width() >= view->sizeHintForColumn(0)
+                 || (popup->geometry().left() == box.x() && popup->geometry().right() == screen.right()),
+             qPrintable(QStringLiteral("the list is %1 wide from %2, its box at %3, its longest entry %4")
                             .arg(view->viewport()->width())
+                            .arg(popup->geometry().left())
+                            .arg(box.x())
                             .arg(view->sizeHintForColumn(0))));
     QVERIFY(popup->width() >= combo->width());
     // its picture, where MILTEA_SCREENS_DIR names a folder for the windows' pictures

@@ -1,5 +1,6 @@
 // Every window a user sees, opened on a small office: it must fit a 1366×768 screen with its
-// frame and show every frame's title whole, and when MILTEA_SCREENS_DIR names a folder its picture is saved there as
+// frame, open inside the screen's available area (the windows that keep their place have it
+// stored off the screen) and show every frame's title whole, and when MILTEA_SCREENS_DIR names a folder its picture is saved there as
 // <window class>.png (for comparing the windows before and after a change of their layout).
 #include "mainwindow/mainwindowfixture.h"
 
@@ -50,6 +51,7 @@
 #include <QCalendarWidget>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -341,9 +343,48 @@ QStringList needlessScrollBars(QWidget* window)
 }
 
 // The boxes whose window has no room for their longest entries (the zones beside the site's
-// areas, the legal names of the uses, the label layouts beside the preview): they show an
-// entry's beginning, and their opened lists show every entry whole.
-const QRegularExpression BoxesLackingRoom(QStringLiteral("^(Size1[3-6]|KubunDisp[0-9]*|F[0-9]Kubun[0-9]+Disp|DMCombo)$"));
+// areas, the legal names of the uses, the label layouts beside the preview, the licence kind
+// between the contractor's licensing authority and number, whose list holds the authorities):
+// they show an entry's beginning, and their opened lists show every entry whole.
+const QRegularExpression BoxesLackingRoom(
+    QStringLiteral("^(Size1[3-6]|KubunDisp[0-9]*|F[0-9]Kubun[0-9]+Disp|DMCombo|Toku1)$"));
+
+// The faults of a drop-down box's opened list: it stands on the screen's available area, by
+// its box (touching it, its left edge at the box's, or moved left only as far as it must to
+// end at the screen's right edge), and shows every entry whole where the screen can hold the
+// longest; a list whose longest entry the screen cannot hold reaches from its box to the
+// screen's edge.
+QStringList openedListFaults(QComboBox* box, const QString& longestEntry)
+{
+    QStringList faults;
+    QAbstractItemView* view = box->view();
+    const QRect opened = view->window()->geometry();
+    const QRect at(box->mapToGlobal(QPoint(0, 0)), box->size());
+    const QRect area = box->screen()->availableGeometry();
+    const auto where = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    if (!area.contains(opened))
+        faults << QStringLiteral("%1's opened list at %2 leaves the screen").arg(box->objectName(), where(opened));
+    const int shown = view->viewport()->width();
+    const int longest = view->sizeHintForColumn(0);
+    const bool screenHoldsIt = longest + opened.width() - shown <= area.width();
+    // a list that cannot show its longest entry whole anyway has no need to move left
+    const bool byItsLeft = opened.left() == at.left()
+                           || (screenHoldsIt && opened.left() < at.left() && opened.right() == area.right());
+    const bool touching = opened.top() <= at.bottom() + 1 && opened.bottom() >= at.top() - 1;
+    if (!byItsLeft || !touching)
+        faults << QStringLiteral("%1's opened list at %2, its box at %3").arg(box->objectName(), where(opened), where(at));
+    if (screenHoldsIt) {
+        if (shown < longest)
+            faults << QStringLiteral("%1's opened list: 「%2」 needs %3 in %4").arg(box->objectName(), longestEntry)
+                          .arg(longest).arg(shown);
+    } else if (opened.right() != area.right()) {
+        faults << QStringLiteral("%1's opened list ends at %2, before the screen's edge").arg(box->objectName())
+                      .arg(opened.right());
+    }
+    return faults;
+}
 
 // The list entries the window's drop-down boxes cut: each entry stands whole in its box's
 // text field when it is picked, and in any case in the opened list.
@@ -369,13 +410,54 @@ QStringList cutListEntries(QWidget* window)
             faults << box->objectName() + QStringLiteral("'s list does not open");
             continue;
         }
-        const int shown = view->viewport()->width();
-        const int screen = box->screen()->availableGeometry().width();
-        if (shown < qMin(view->sizeHintForColumn(0), screen - 40))
-            faults << QStringLiteral("%1's opened list: 「%2」 needs %3 in %4").arg(box->objectName(), longestEntry)
-                          .arg(view->sizeHintForColumn(0)).arg(shown);
+        faults << openedListFaults(box, longestEntry);
         box->hidePopup();
     }
+    return faults;
+}
+
+// The lists whose columns take the widths the user left them (stored; the customer master's
+// mail column at its default, a quarter of the list, is a pixel short of its heading).
+const QStringList StoredWidths{QStringLiteral("M_UserMasterForm/UserListView")};
+
+// The headings of the window's lists that their columns cut: each shows whole, or its list
+// has no room left for it (its columns fill the list).
+QStringList cutHeadings(QWidget* window)
+{
+    QStringList faults;
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        auto* list = qobject_cast<QAbstractItemView*>(header->parentWidget());
+        if (!list || !header->isVisible() || header->orientation() != Qt::Horizontal
+            || StoredWidths.contains(window->objectName() + '/' + list->objectName()))
+            continue;
+        int columns = 0;
+        QStringList cut;
+        for (int logical = 0; logical < header->count(); ++logical) {
+            if (header->isSectionHidden(logical))
+                continue;
+            columns += header->sectionSize(logical);
+            const QString heading = header->model()->headerData(logical, Qt::Horizontal).toString();
+            if (!heading.isEmpty() && header->sectionSize(logical) < header->sectionSizeHint(logical))
+                cut << QStringLiteral("「%1」 %2 in %3").arg(heading).arg(header->sectionSizeHint(logical))
+                           .arg(header->sectionSize(logical));
+        }
+        if (!cut.isEmpty() && columns < list->viewport()->width())
+            faults << QStringLiteral("%1: %2 with %3 px left").arg(list->objectName(), cut.join(QStringLiteral(", ")))
+                          .arg(list->viewport()->width() - columns);
+        else if (columns > list->viewport()->width() && !cut.isEmpty())
+            faults << QStringLiteral("%1: %2, its columns wider than the list").arg(list->objectName(), cut.join(QStringLiteral(", ")));
+    }
+    return faults;
+}
+
+// The window's help buttons read 「?」, as every window's, with no picture of a style's.
+QStringList helpButtonFaults(QWidget* window)
+{
+    QStringList faults;
+    for (QPushButton* button : window->findChildren<QPushButton*>(QStringLiteral("HelpBtn")))
+        if (button->isVisible() && (button->text() != QStringLiteral("?") || !button->icon().isNull()))
+            faults << QStringLiteral("%1 reads 「%2」%3").arg(button->objectName(), button->text(),
+                                                           button->icon().isNull() ? QString() : QStringLiteral(" with a picture"));
     return faults;
 }
 
@@ -474,6 +556,10 @@ private slots:
     void listsScrollOnlyWhereTheirColumnsExceed();
     void listEntriesStandWhole_data();
     void listEntriesStandWhole();
+    void headingsAndHelpButtons_data();
+    void headingsAndHelpButtons();
+    void folderWindowHelpButton();
+    void licenceLineShowsItsValuesWhole();
     void addressBookListsShowRows();
     void screensUseTheScreenFont();
     void calendarHeaderReadsYearThenMonth();
@@ -528,6 +614,14 @@ void WindowScreensTest::initTestCase()
     db::Database("masterdata")
         .insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")}, {"MailADDR", "office@example.com"},
                                      {"SMPT", "127.0.0.1"}});
+    // the windows that keep their place stored it off the screen's right and bottom edges
+    db::Database options("optiondata");
+    const QVariantMap farPlaces{{"USR_TOP", 9000}, {"USR_LEFT", 18000}, {"CNCT_TOP", 9000},
+                                {"CNCT_LEFT", 18000}, {"MAIL_TOP", 9000}, {"MAIL_LEFT", 18000}};
+    if (const auto row = options.selectOne("SELECT ID FROM OptionMaster ORDER BY ID"))
+        options.update("OptionMaster", row->num("ID"), farPlaces);
+    else
+        options.insert("OptionMaster", farPlaces);
     writeFile(m_app->path("MANUAL/index.html"),
               QStringLiteral("<html><head><title>目次</title></head><body><h1>目次</h1>"
                              "<p>物件の登録から申請書の出力まで。</p></body></html>")
@@ -602,6 +696,11 @@ void WindowScreensTest::windowFitsTheScreen()
     if (DoNotFitYet.contains(r.name))
         QEXPECT_FAIL("", qPrintable(size), Continue);
     QVERIFY2(drawn.width() <= WorkArea.width() && drawn.height() <= WorkArea.height(), qPrintable(size));
+    // and it opened inside the screen's available area, whatever place was stored for it
+    const QRect area = w->screen()->availableGeometry();
+    const QRect framed = w->frameGeometry();
+    QVERIFY2(area.contains(framed), qPrintable(QStringLiteral("at %1,%2 %3×%4 with its frame")
+                                                   .arg(framed.x()).arg(framed.y()).arg(framed.width()).arg(framed.height())));
     const QStringList cut = cutTitles(w);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 
@@ -687,6 +786,91 @@ void WindowScreensTest::listEntriesStandWhole_data()
 void WindowScreensTest::listEntriesStandWhole()
 {
     noFaultOnEveryPage(cutListEntries);
+}
+
+void WindowScreensTest::headingsAndHelpButtons_data()
+{
+    windowFitsTheScreen_data();
+}
+
+// The lists' headings stand whole where their lists have the room (the recipient chooser's and
+// the address book's mail columns), and the help buttons read 「?」, on every page of every window.
+void WindowScreensTest::headingsAndHelpButtons()
+{
+    noFaultOnEveryPage([](QWidget* w) { return cutHeadings(w) << helpButtonFaults(w); });
+}
+
+// The project folders' window shows its help button, which reads 「?」 as every window's.
+void WindowScreensTest::folderWindowHelpButton()
+{
+    AppContext& ctx = m_app->ctx();
+    const int mode = ctx.customers.FolderTableMode;
+    const auto back = qScopeGuard([&ctx, mode] { ctx.customers.FolderTableMode = mode; });
+    ctx.customers.FolderTableMode = 1;
+    Opened opened = own(new FolderMakeForm(ctx));
+    settle(opened.window);
+    auto* help = opened.window->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->text(), QStringLiteral("?"));
+    QVERIFY2(help->icon().isNull(), "the help button shows a picture");
+}
+
+// Types a text into the box as a user does (committed by the input method).
+static void typeInto(QWidget* box, const QString& text)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(box, &commit);
+}
+
+// The contractor's licence line on the outline sheet holds a six-character licensing authority,
+// a licence kind and a six-digit number whole, typed, and after the focus has left them.
+void WindowScreensTest::licenceLineShowsItsValuesWhole()
+{
+    Opened opened = registered<P_GaiyouForm>(m_app->ctx());
+    QWidget* sheet = opened.window;
+    QVERIFY(sheet);
+    settle(sheet);
+    auto* authority = sheet->findChild<QComboBox*>(QStringLiteral("Kyoka1"));
+    auto* kind = sheet->findChild<QComboBox*>(QStringLiteral("Toku1"));
+    auto* number = sheet->findChild<QLineEdit*>(QStringLiteral("Gou7"));
+    QVERIFY(authority && kind && number && authority->lineEdit() && kind->lineEdit());
+    auto* tabs = sheet->findChild<QTabWidget*>();
+    QVERIFY(tabs);
+    for (int i = 0; i < tabs->count() && !authority->isVisible(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY(authority->isVisible());
+    const QList<std::pair<QLineEdit*, QString>> typed{{authority->lineEdit(), QStringLiteral("国土交通大臣")},
+                                                      {kind->lineEdit(), QStringLiteral("般-30")},
+                                                      {number, QStringLiteral("123456")}};
+    for (const auto& [box, text] : typed) {
+        typeInto(box, text);
+        QCOMPARE(box->text(), text);
+    }
+    QTest::keyClick(number, Qt::Key_Tab);
+    QTRY_VERIFY(!number->hasFocus());
+    if (!m_pictures.isEmpty())
+        QVERIFY(number->parentWidget()->grab().save(QDir(m_pictures).filePath(QStringLiteral("P_GaiyouForm-licence.png"))));
+    QStringList cut;
+    for (const auto& [box, text] : typed) {
+        const QMargins m = box->textMargins();
+        const int room = box->contentsRect().width() - m.left() - m.right() - 4;
+        const int needs = box->fontMetrics().horizontalAdvance(text);
+        if (needs > room)
+            cut << QStringLiteral("「%1」 %2 px in %3").arg(text).arg(needs).arg(room);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    // the line's boxes stand inside their frame
+    QWidget* frame = number->parentWidget();
+    QVERIFY(frame);
+    QVERIFY2(number->geometry().right() <= frame->contentsRect().right(), "the number runs out of its frame");
+    Prompt::queueAnswer(msg::No); // the typed values are not kept
+    sheet->close();
+    QTRY_VERIFY(!opened.window || !opened.window->isVisible());
 }
 
 // The address book's recipient lists, each with a recipient, show two whole rows at least,

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -102,6 +104,8 @@ class PhotoPageTest : public QObject {
 private slots:
     void controls();
     void listsPicturesOfTheFolder();
+    void namesShowWhole_data();
+    void namesShowWhole();
     void noPhotoFolderEmptiesTheList_data();
     void noPhotoFolderEmptiesTheList();
     void fittedSize_data();
@@ -180,6 +184,51 @@ void PhotoPageTest::listsPicturesOfTheFolder()
     QCOMPARE(list->topLevelItem(0)->text(2), QString::number(tinyGif().size()));
     QCOMPARE(list->topLevelItem(1)->text(2), QString::number(QFileInfo(folder + "/b.JPG").size()));
     QCOMPARE(page->PhotoFileDates().at(0), QStringLiteral("2024/05/01 9:05:03"));
+}
+
+void PhotoPageTest::namesShowWhole_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("thirds"); // the columns stay a third of the list each
+    QTest::newRow("short names") << QStringList{"a.jpg", "b.gif"} << true;
+    QTest::newRow("names with their time") << QStringList{QStringLiteral("竣工写真 2026-12-13 15.10.18.jpg"),
+                                                          "IMG_20261213_151018.jpg", "a.jpg"}
+                                           << false;
+}
+
+// The picture names show whole, their time and extension too, where the date and the size
+// leave the room: those two keep what their texts need. Short names keep the designed thirds.
+void PhotoPageTest::namesShowWhole()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, thirds);
+    TestApp app;
+    for (const QString& name : names)
+        writePicture(app.path("PHOTOFLD1/" + name), 40, 30);
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    auto* list = page->findChild<QTreeWidget*>("ListView3");
+    QCOMPARE(list->topLevelItemCount(), names.size());
+    QCoreApplication::processEvents();
+    QStringList cut;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        for (int column = 0; column < 3; ++column) {
+            const QModelIndex index = list->model()->index(row, column);
+            const int needs = static_cast<QAbstractItemView*>(list)->sizeHintForIndex(index).width();
+            if (list->header()->sectionSize(column) < needs)
+                cut << QStringLiteral("「%1」 %2 in %3").arg(index.data().toString()).arg(needs)
+                           .arg(list->header()->sectionSize(column));
+        }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    QVERIFY2(!list->horizontalScrollBar()->isVisible(), "the list scrolls");
+    if (thirds)
+        QCOMPARE(list->header()->sectionSize(0), list->width() / 3);
+
+    // a width the user gave a column by hand stays when the list is read again
+    list->header()->resizeSection(0, 90);
+    page->LoadPhotoList();
+    QCOMPARE(list->header()->sectionSize(0), 90);
 }
 
 void PhotoPageTest::noPhotoFolderEmptiesTheList_data()

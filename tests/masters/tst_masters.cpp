@@ -3,6 +3,7 @@
 // remembered position, the architect's reload on activation, and writes and reads that
 // fail.
 #include "masters/masterfixture.h"
+#include "forms/screenarea.h"
 
 #include "platform/errorlog.h"
 #include "forms/recordbinder.h"
@@ -10,6 +11,7 @@
 #include "platform/recordsave.h"
 #include "platform/twips.h"
 
+#include <QScreen>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -433,10 +435,12 @@ void MastersTest::partnerWindowKeepsItsPosition()
         QCOMPARE(qRound(row->real("CNCT_TOP")), 44 * 15);
         QVERIFY(row->isNull("USR_TOP"));
     }
-    // a left that would put the right edge within 2000 twips of the screen's edge
+    // a left that would put the window off the screen's left edge: it opens at that edge
     options.exec("UPDATE OptionMaster SET CNCT_LEFT = -9000, CNCT_TOP = 900");
     QPointer<masters::MasterWindow> w = open(app.ctx(), Master::Partner);
-    QCOMPARE(w->pos().x() + w->width(), twips::toPixels(2000));
+    const QRect area = w->screen()->availableGeometry();
+    QVERIFY(area.contains(w->frameGeometry()));
+    QVERIFY(w->frameGeometry().left() <= area.left() + forms::AssumedWindowFrame().left());
     QCOMPARE(w->pos().y(), twips::toPixels(900));
     w->move(120, 80);
     WindowRegistry::closeAll();
