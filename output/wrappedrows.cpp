@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -658,6 +659,71 @@ struct PageFit {
     }
 };
 
+// The rows of a sheet that repeats its heading rows on every page, laid out over as many
+// pages as they need: a page ends before the row (or the rows one merge holds together) that
+// would pass its room, below the heading rows; rows without text after the last text go with
+// the row before them, so that no page is left empty. The rows that start a page.
+QList<int> FlowingPageStarts(const xlsx::Sheet& sheet, int lastRow, std::pair<int, int> titles, double room,
+                             const QSet<int>& textRows, const QList<std::pair<QString, xlsx::Sheet::Range>>& ranges)
+{
+    // rows held to the row above them: inside a merge, within the heading rows, and every
+    // row after the last that shows a text
+    QSet<int> heldUp;
+    for (const auto& [a1, range] : ranges)
+        for (int r = range.first.row + 1; r <= range.last.row; ++r)
+            heldUp.insert(r);
+    for (int r = qMax(2, titles.first); r <= titles.second + 1; ++r)
+        heldUp.insert(r);
+    int lastText = 0;
+    for (const int r : textRows)
+        lastText = qMax(lastText, r);
+    for (int r = lastText + 1; r <= lastRow; ++r)
+        heldUp.insert(r);
+    double titleHeight = 0;
+    for (int r = titles.first; r <= titles.second; ++r)
+        if (!sheet.isRowHidden(r))
+            titleHeight += sheet.rowHeight(r);
+
+    QList<int> starts;
+    double used = 0;
+    for (int r = 1; r <= lastRow;) {
+        // the block of rows that stays on one page
+        int end = r;
+        while (end + 1 <= lastRow && heldUp.contains(end + 1))
+            ++end;
+        double block = 0;
+        for (int b = r; b <= end; ++b)
+            if (!sheet.isRowHidden(b))
+                block += sheet.rowHeight(b);
+        if (used + block > room && used > titleHeight + 0.001 && block > 0) {
+            starts << r;
+            used = titleHeight;
+        }
+        used += block;
+        r = end + 1;
+    }
+    return starts;
+}
+
+// A page that ends inside a table ends with its rule: the line the next row's top draws,
+// which a reader prints only on the next page, is also drawn as the bottom of the page's
+// last row.
+void CloseTheTablesAbove(xlsx::Sheet& sheet, const QList<int>& starts, int lastColumn)
+{
+    for (const int start : starts) {
+        int last = start - 1;
+        while (last > 1 && sheet.isRowHidden(last))
+            --last;
+        for (int c = 1; c <= lastColumn; ++c) {
+            const QString below = xlsx::CellRef{start, c}.toA1();
+            const QString above = xlsx::CellRef{last, c}.toA1();
+            const xlsx::LineStyle rule = sheet.topBorder(below);
+            if (rule != xlsx::LineStyle::None && sheet.bottomBorder(above) == xlsx::LineStyle::None)
+                sheet.setBottomBorder(last, c, rule);
+        }
+    }
+}
+
 } // namespace
 
 void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
@@ -708,8 +774,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         const int lastRow = qMax(sheet.lastRow(), wraps.back().rows.last());
         const double scale = printScale(sheet, page, lastColumn, lastRow);
         const double smallest = std::ceil(SmallestPrinted / scale * 4 - 1e-6) / 4;
+        const double paperRoom = (page.paperHeight - page.top - page.bottom) / scale * (1 - PageSafety);
+        // a sheet that repeats its heading rows on every page goes on to further pages
+        // rather than shrink its values: its rows are fitted as one run, then laid out
+        const std::pair<int, int> titles = sheet.printTitleRows();
+        const bool flows = titles.second > 0;
         QList<int> starts{1};
-        starts << sheet.pageBreakRows();
+        if (!flows)
+            starts << sheet.pageBreakRows();
         QSet<int> several; // rows that show a value of several lines
         QMap<int, double> fitted;
         for (qsizetype p = 0; p < starts.size(); ++p) {
@@ -722,7 +794,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                     templateHeight += sheet.rowHeight(r);
             // the paper's room at the sheet's scale (a sheet fitted to its paper keeps the
             // scale the form prints at)
-            fit.room = qMax(templateHeight, (page.paperHeight - page.top - page.bottom) / scale * (1 - PageSafety));
+            fit.room = flows ? std::numeric_limits<double>::max() : qMax(templateHeight, paperRoom);
             for (Wrapping& w : wraps)
                 if (w.rows.first() >= first && w.rows.first() <= last)
                     fit.wraps << &w;
@@ -742,6 +814,11 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         for (const Wrapping& w : wraps)
             if (w.font.size != w.templateSize)
                 sheet.setFont(w.a1, w.font);
+        if (flows) {
+            const QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, textRows, ranges);
+            sheet.setPageBreakRows(pageStarts);
+            CloseTheTablesAbove(sheet, pageStarts, lastColumn);
+        }
         // a row of several lines starts every text of it on its first line, as a label
         // beside a wrapped value
         if (!several.isEmpty())
