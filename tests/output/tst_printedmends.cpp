@@ -4,6 +4,9 @@
 // its 第 and 号, the dwelling's tenure marked on 工事届, amounts of ten digits and more on
 // 台帳 (a row with nothing added or changed), record-book items of 16 to 23 characters and
 // contents of up to 58, and a supervising office whose name takes the whole line on 監理報告.
+// Two books more: a record book of eight long items (with 台帳's cost table at its largest,
+// twelve-digit amounts, a fourteen-digit total and an amount typed in full-width digits) and
+// one of ninety long items, which go on over pages.
 #include "printedbook.h"
 
 #include <QTest>
