@@ -705,6 +705,28 @@ QList<int> FlowingPageStarts(const xlsx::Sheet& sheet, int lastRow, std::pair<in
     return starts;
 }
 
+// Whether a sheet's rows fit one page at its scale, or at a smaller one that prints its
+// smallest text at 7 pt or more: the sheet then prints at that scale.
+bool KeptOnOnePage(xlsx::Sheet& sheet, int lastRow, double scale, const xlsx::Sheet::PageLayout& page,
+                   double smallestFont)
+{
+    double total = 0;
+    for (int r = 1; r <= lastRow; ++r)
+        if (!sheet.isRowHidden(r))
+            total += sheet.rowHeight(r);
+    if (total <= 0)
+        return true;
+    const double fits = (page.paperHeight - page.top - page.bottom) * (1 - PageSafety) / total;
+    if (fits >= scale)
+        return true;
+    // whole percents, as a sheet's scale is written
+    const double smaller = std::floor(fits * 100 + 1e-6) / 100;
+    if (smaller * smallestFont < SmallestPrinted - 1e-6)
+        return false;
+    sheet.setPrintScale(smaller);
+    return true;
+}
+
 // A page that ends inside a table ends with its rule: the line the next row's top draws,
 // which a reader prints only on the next page, is also drawn as the bottom of the page's
 // last row.
@@ -737,12 +759,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         std::vector<Wrapping> wraps;
         QList<std::pair<QString, xlsx::Sheet::Range>> ranges; // every used cell's range
         int lastColumn = 0;
+        double smallestFont = std::numeric_limits<double>::max(); // of the cells that show a text
         for (const QString& a1 : sheet.usedCells()) {
             const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
             const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
             ranges.append({a1, range});
             lastColumn = qMax(lastColumn, range.last.column);
             const xlsx::CellFont cellFont = sheet.font(a1);
+            smallestFont = qMin(smallestFont, cellFont.size);
             const QFont font = fontOf(cellFont);
             oneLine[at.row] = qMax(oneLine.value(at.row), lineHeightOf(font) + RowPadding);
             textRows.insert(at.row);
@@ -814,7 +838,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         for (const Wrapping& w : wraps)
             if (w.font.size != w.templateSize)
                 sheet.setFont(w.a1, w.font);
-        if (flows) {
+        if (flows && !KeptOnOnePage(sheet, lastRow, scale, page, smallestFont)) {
             const QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, textRows, ranges);
             sheet.setPageBreakRows(pageStarts);
             CloseTheTablesAbove(sheet, pageStarts, lastColumn);

@@ -33,6 +33,7 @@ int WrappedLines(const QString& text, const QFont& font, double width);
 // not do, the value that raises its rows the most shrinks, never below 7 pt as printed. A
 // value whose closing bracket a reader could set on a line of its own takes the nearest
 // size where it cannot. Hidden rows stay as they are. A sheet that repeats its heading rows
-// on every page (its print titles) goes on to further pages instead of shrinking a value to
-// keep a page: its page breaks are set anew, each page ending with its table's rule.
+// on every page (its print titles) shrinks no value to keep a page: it keeps to one page at
+// a smaller scale while its smallest text prints at 7 pt or more, else goes on to further
+// pages (its page breaks set anew), each page ending with its table's rule.
 void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data);

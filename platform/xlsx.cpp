@@ -772,6 +772,23 @@ Sheet::PageLayout Sheet::pageLayout() const
     return out;
 }
 
+void Sheet::setPrintScale(double scale)
+{
+    Workbook::Impl& d = *m_book->d;
+    d.index(m_d);
+    pugi::xml_node setup = m_d->worksheet.child("pageSetup");
+    if (!setup)
+        setup = insertBeforeFirstOf(m_d->worksheet, "pageSetup",
+                                    {"headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches",
+                                     "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF",
+                                     "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"});
+    setAttr(setup, "scale", QString::number(qBound(10, int(std::lround(scale * 100)), 400)));
+    setup.remove_attribute("fitToWidth");
+    setup.remove_attribute("fitToHeight");
+    m_d->worksheet.child("sheetPr").child("pageSetUpPr").remove_attribute("fitToPage");
+    d.touch(m_d);
+}
+
 double Sheet::columnWidth(int column) const
 {
     m_book->d->index(m_d);

@@ -153,6 +153,9 @@ public:
         int fitWidth = 1, fitHeight = 1;
     };
     PageLayout pageLayout() const;
+    // Prints the sheet at a fixed scale (1 for 100 %, to the whole percent), no longer
+    // fitted to pages.
+    void setPrintScale(double scale);
     // A column's width in characters of the workbook's default font, as the file gives it
     // (the sheet's default width, else 8.43, for a column it does not name).
     double columnWidth(int column) const;

@@ -224,6 +224,8 @@ private slots:
     void certificateNumberOnce_data();
     void certificateNumberOnce();
     void noWordBelowSevenPoints();
+    void recordOnePageWhileSevenPoints_data();
+    void recordOnePageWhileSevenPoints();
     void recordOverPages_data();
     void recordOverPages();
     void costAmountsApart();
@@ -485,6 +487,34 @@ void PrintedMendsTest::noWordBelowSevenPoints()
                                  .arg(w.text)
                                  .arg(w.box.height(), 0, 'f', 1);
     QVERIFY2(noneFound(small), qPrintable(QStringLiteral("%1 words below 7 pt").arg(small.size())));
+}
+
+void PrintedMendsTest::recordOnePageWhileSevenPoints_data()
+{
+    // items of two lines each raise their rows by a line: the book keeps to one page at its
+    // own scale, at a smaller one that still prints its numbers (9 pt) at 7 pt, or goes on
+    QTest::addColumn<int>("items");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QList<int>>("breaks");
+    QTest::newRow("at its scale") << 1 << 0.79 << QList<int>();
+    QTest::newRow("at 78 %") << 4 << 0.78 << QList<int>();
+    QTest::newRow("over two pages") << 5 << 0.79 << QList<int>{48};
+}
+
+void PrintedMendsTest::recordOnePageWhileSevenPoints()
+{
+    QFETCH(int, items);
+    QFETCH(double, scale);
+    QFETCH(QList<int>, breaks);
+    QList<printed::Value> v = printed::realisticValues(1);
+    for (int item = 0; item < items; ++item)
+        printed::addValues(v, "StrIntTable", item, {{"F_STR01", typed::Items[1].second}, {"F_STR05", "打合せ"}});
+    fixture::OutputFixture f(1);
+    QCOMPARE(printed::outputValues(f, 1, v), QString());
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("記録"));
+    QCOMPARE(sheet.pageLayout().scale, scale);
+    QCOMPARE(sheet.pageBreakRows(), breaks);
 }
 
 void PrintedMendsTest::recordOverPages_data()

@@ -273,11 +273,18 @@ void WorkbookLayerTest::printTitlesAndPageBreaks()
         Sheet& ledger = book->requireSheet("台帳");
         QCOMPARE(ledger.pageBreakRows(), QList<int>{51});
         ledger.setPageBreakRows({});
+        // a sheet fitted to its paper set to a scale of its own
+        Sheet& fitted = book->requireSheet("防火対象物");
+        QVERIFY(fitted.pageLayout().fitted);
+        fitted.setPrintScale(0.784);
         book->save();
     }
     auto book = Workbook::open(m_book);
     QCOMPARE(book->requireSheet("記録").pageBreakRows(), (QList<int>{12, 30}));
     QCOMPARE(book->requireSheet("台帳").pageBreakRows(), QList<int>());
+    const Sheet::PageLayout page = book->requireSheet("防火対象物").pageLayout();
+    QVERIFY(!page.fitted);
+    QCOMPARE(page.scale, 0.78);
 }
 
 void WorkbookLayerTest::mergedRangesLookedUp_data()
