@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -880,6 +881,93 @@ struct PageFit {
     }
 };
 
+// The rows of a sheet that repeats its heading rows on every page, laid out over as many
+// pages as they need: a page ends before the row (or the rows one merge holds together) that
+// would pass its room, below the heading rows; rows without text after the last text go with
+// the row before them, so that no page is left empty. The rows that start a page.
+QList<int> FlowingPageStarts(const xlsx::Sheet& sheet, int lastRow, std::pair<int, int> titles, double room,
+                             const QSet<int>& textRows, const QList<std::pair<QString, xlsx::Sheet::Range>>& ranges)
+{
+    // rows held to the row above them: inside a merge, within the heading rows, and every
+    // row after the last that shows a text
+    QSet<int> heldUp;
+    for (const auto& [a1, range] : ranges)
+        for (int r = range.first.row + 1; r <= range.last.row; ++r)
+            heldUp.insert(r);
+    for (int r = qMax(2, titles.first); r <= titles.second + 1; ++r)
+        heldUp.insert(r);
+    int lastText = 0;
+    for (const int r : textRows)
+        lastText = qMax(lastText, r);
+    for (int r = lastText + 1; r <= lastRow; ++r)
+        heldUp.insert(r);
+    double titleHeight = 0;
+    for (int r = titles.first; r <= titles.second; ++r)
+        if (!sheet.isRowHidden(r))
+            titleHeight += sheet.rowHeight(r);
+
+    QList<int> starts;
+    double used = 0;
+    for (int r = 1; r <= lastRow;) {
+        // the block of rows that stays on one page
+        int end = r;
+        while (end + 1 <= lastRow && heldUp.contains(end + 1))
+            ++end;
+        double block = 0;
+        for (int b = r; b <= end; ++b)
+            if (!sheet.isRowHidden(b))
+                block += sheet.rowHeight(b);
+        if (used + block > room && used > titleHeight + 0.001 && block > 0) {
+            starts << r;
+            used = titleHeight;
+        }
+        used += block;
+        r = end + 1;
+    }
+    return starts;
+}
+
+// Whether a sheet's rows fit one page at its scale, or at a smaller one that prints its
+// smallest text at 7 pt or more: the sheet then prints at that scale.
+bool KeptOnOnePage(xlsx::Sheet& sheet, int lastRow, double scale, const xlsx::Sheet::PageLayout& page,
+                   double smallestFont)
+{
+    double total = 0;
+    for (int r = 1; r <= lastRow; ++r)
+        if (!sheet.isRowHidden(r))
+            total += sheet.rowHeight(r);
+    if (total <= 0)
+        return true;
+    const double fits = (page.paperHeight - page.top - page.bottom) * (1 - PageSafety) / total;
+    if (fits >= scale)
+        return true;
+    // whole percents, as a sheet's scale is written
+    const double smaller = std::floor(fits * 100 + 1e-6) / 100;
+    if (smaller * smallestFont < SmallestPrinted - 1e-6)
+        return false;
+    sheet.setPrintScale(smaller);
+    return true;
+}
+
+// A page that ends inside a table ends with its rule: the line the next row's top draws,
+// which a reader prints only on the next page, is also drawn as the bottom of the page's
+// last row.
+void CloseTheTablesAbove(xlsx::Sheet& sheet, const QList<int>& starts, int lastColumn)
+{
+    for (const int start : starts) {
+        int last = start - 1;
+        while (last > 1 && sheet.isRowHidden(last))
+            --last;
+        for (int c = 1; c <= lastColumn; ++c) {
+            const QString below = xlsx::CellRef{start, c}.toA1();
+            const QString above = xlsx::CellRef{last, c}.toA1();
+            const xlsx::LineStyle rule = sheet.topBorder(below);
+            if (rule != xlsx::LineStyle::None && sheet.bottomBorder(above) == xlsx::LineStyle::None)
+                sheet.setBottomBorder(last, c, rule);
+        }
+    }
+}
+
 } // namespace
 
 void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
@@ -895,12 +983,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         QMap<int, int> seals; // row -> the column of its seal (印)
         QHash<int, std::pair<double, double>> columns; // column -> its points, as LibreOffice lays it out
         int lastColumn = 0;
+        double smallestFont = std::numeric_limits<double>::max(); // of the cells that show a text
         for (const QString& a1 : sheet.usedCells()) {
             const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
             const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
             ranges.append({a1, range});
             lastColumn = qMax(lastColumn, range.last.column);
             const xlsx::CellFont cellFont = sheet.font(a1);
+            smallestFont = qMin(smallestFont, cellFont.size);
             oneLine[at.row] = qMax(oneLine.value(at.row), lineHeightOf(cellFont) + RowPadding);
             textRows.insert(at.row);
             const xlsx::CellValue cell = sheet.cell(a1);
@@ -935,8 +1025,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         const int lastRow = qMax(sheet.lastRow(), wraps.back().rows.last());
         const double scale = printScale(sheet, page, lastColumn, lastRow);
         const double smallest = std::ceil(SmallestPrinted / scale * 4 - 1e-6) / 4;
+        const double paperRoom = (page.paperHeight - page.top - page.bottom) / scale * (1 - PageSafety);
+        // a sheet that repeats its heading rows on every page goes on to further pages
+        // rather than shrink its values: its rows are fitted as one run, then laid out
+        const std::pair<int, int> titles = sheet.printTitleRows();
+        const bool flows = titles.second > 0;
         QList<int> starts{1};
-        starts << sheet.pageBreakRows();
+        if (!flows)
+            starts << sheet.pageBreakRows();
         QSet<int> several; // rows that show a value of several lines
         QMap<int, double> fitted;
         for (qsizetype p = 0; p < starts.size(); ++p) {
@@ -949,7 +1045,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                     templateHeight += sheet.rowHeight(r);
             // the paper's room at the sheet's scale (a sheet fitted to its paper keeps the
             // scale the form prints at)
-            fit.room = qMax(templateHeight, (page.paperHeight - page.top - page.bottom) / scale * (1 - PageSafety));
+            fit.room = flows ? std::numeric_limits<double>::max() : qMax(templateHeight, paperRoom);
             for (Wrapping& w : wraps)
                 if (w.rows.first() >= first && w.rows.first() <= last)
                     fit.wraps << &w;
@@ -969,6 +1065,11 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         for (const Wrapping& w : wraps)
             if (w.font.size != w.templateSize)
                 sheet.setFont(w.a1, w.font);
+        if (flows && !KeptOnOnePage(sheet, lastRow, scale, page, smallestFont)) {
+            const QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, textRows, ranges);
+            sheet.setPageBreakRows(pageStarts);
+            CloseTheTablesAbove(sheet, pageStarts, lastColumn);
+        }
         // a row of several lines starts every text of it on its first line, as a label
         // beside a wrapped value; but a seal (印) and the name before it keep to the row's
         // foot, so that the seal follows the name's last line

@@ -49,5 +49,8 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
 // spare give it back, then the empty rows that only space items out, and where that does
 // not do, the value that raises its rows the most shrinks, never below 7 pt as printed. A
 // value whose closing bracket a reader could set on a line of its own takes the nearest
-// size where it cannot. Hidden rows stay as they are.
+// size where it cannot. Hidden rows stay as they are. A sheet that repeats its heading rows
+// on every page (its print titles) shrinks no value to keep a page: it keeps to one page at
+// a smaller scale while its smallest text prints at 7 pt or more, else goes on to further
+// pages (its page breaks set anew), each page ending with its table's rule.
 void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data);

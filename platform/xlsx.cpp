@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSizeF>
 
 #include <pugixml.hpp>
@@ -702,6 +703,48 @@ QList<int> Sheet::pageBreakRows() const
     return out;
 }
 
+void Sheet::setPageBreakRows(const QList<int>& rows)
+{
+    Workbook::Impl& d = *m_book->d;
+    d.index(m_d);
+    m_d->worksheet.remove_child("rowBreaks");
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    sorted.removeIf([](int r) { return r <= 1; });
+    if (!sorted.isEmpty()) {
+        pugi::xml_node breaks = insertBeforeFirstOf(
+            m_d->worksheet, "rowBreaks",
+            {"colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
+             "legacyDrawing", "legacyDrawingHF", "picture", "oleObjects", "controls", "webPublishItems",
+             "tableParts", "extLst"});
+        breaks.append_attribute("count").set_value(int(sorted.size()));
+        breaks.append_attribute("manualBreakCount").set_value(int(sorted.size()));
+        for (const int r : sorted) {
+            pugi::xml_node b = breaks.append_child("brk");
+            b.append_attribute("id").set_value(r - 1); // the break lies below the row it names
+            b.append_attribute("max").set_value(16383);
+            b.append_attribute("man").set_value(1);
+        }
+    }
+    d.touch(m_d);
+}
+
+std::pair<int, int> Sheet::printTitleRows() const
+{
+    Workbook::Impl& d = *m_book->d;
+    const int at = int(d.sheets.indexOf(m_d));
+    const pugi::xml_node names = d.xml(d.workbookPart).child("workbook").child("definedNames");
+    // "'記録'!$1:$4", possibly after the title columns ("'記録'!$A:$B,'記録'!$1:$4")
+    static const QRegularExpression rows(QStringLiteral("!\\$?([0-9]+):\\$?([0-9]+)(,|$)"));
+    for (pugi::xml_node n : names.children("definedName"))
+        if (qs(n.attribute("name").value()) == QLatin1String("_xlnm.Print_Titles") && n.attribute("localSheetId") &&
+            attrInt(n, "localSheetId") == at)
+            if (const QRegularExpressionMatch m = rows.match(qs(n.text().get())); m.hasMatch())
+                return {m.captured(1).toInt(), m.captured(2).toInt()};
+    return {0, 0};
+}
+
 int Sheet::lastRow() const
 {
     m_book->d->index(m_d);
@@ -734,6 +777,23 @@ Sheet::PageLayout Sheet::pageLayout() const
         out.scale = attrInt(setup, "scale", 100) / 100.0;
     }
     return out;
+}
+
+void Sheet::setPrintScale(double scale)
+{
+    Workbook::Impl& d = *m_book->d;
+    d.index(m_d);
+    pugi::xml_node setup = m_d->worksheet.child("pageSetup");
+    if (!setup)
+        setup = insertBeforeFirstOf(m_d->worksheet, "pageSetup",
+                                    {"headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches",
+                                     "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF",
+                                     "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"});
+    setAttr(setup, "scale", QString::number(qBound(10, int(std::lround(scale * 100)), 400)));
+    setup.remove_attribute("fitToWidth");
+    setup.remove_attribute("fitToHeight");
+    m_d->worksheet.child("sheetPr").child("pageSetUpPr").remove_attribute("fitToPage");
+    d.touch(m_d);
 }
 
 double Sheet::columnWidth(int column) const
@@ -1218,6 +1278,15 @@ LineStyle Sheet::bottomBorder(const QString& a1) const
     const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
     const pugi::xml_node b = recordAt(t.borders, attrInt(xf, "borderId"), "罫線");
     return lineStyleOf(qs(b.child("bottom").attribute("style").value()));
+}
+
+LineStyle Sheet::topBorder(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    const pugi::xml_node b = recordAt(t.borders, attrInt(xf, "borderId"), "罫線");
+    return lineStyleOf(qs(b.child("top").attribute("style").value()));
 }
 
 // --- drawing objects ------------------------------------------------------------------

@@ -136,6 +136,11 @@ public:
     void setRowHeight(int row, double points);
     // The rows that start a page at a page break set in the sheet, in order.
     QList<int> pageBreakRows() const;
+    // Sets the sheet's page breaks: a page starts at each row given (any set before go).
+    void setPageBreakRows(const QList<int>& rows);
+    // The rows printed at the top of every page (the workbook's print titles of the
+    // sheet), first and last; {0, 0} when the sheet repeats none.
+    std::pair<int, int> printTitleRows() const;
     // The last row the sheet holds (0 for none).
     int lastRow() const;
     // How the sheet prints: the paper (points, turned as the sheet prints), the margins
@@ -148,6 +153,9 @@ public:
         int fitWidth = 1, fitHeight = 1;
     };
     PageLayout pageLayout() const;
+    // Prints the sheet at a fixed scale (1 for 100 %, to the whole percent), no longer
+    // fitted to pages.
+    void setPrintScale(double scale);
     // A column's width in characters of the workbook's default font, as the file gives it
     // (the sheet's default width, else 8.43, for a column it does not name).
     double columnWidth(int column) const;
@@ -175,6 +183,7 @@ public:
     void setBottomBorder(const QString& a1, LineStyle style);
     void setBottomBorder(int row, int column, LineStyle style);
     LineStyle bottomBorder(const QString& a1) const;
+    LineStyle topBorder(const QString& a1) const;
     // The cell's style position and its records as written (for comparing two states).
     int styleIndex(const QString& a1) const;
     QString formatRecord(const QString& a1) const;

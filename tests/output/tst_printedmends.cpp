@@ -4,6 +4,9 @@
 // its 第 and 号, the dwelling's tenure marked on 工事届, amounts of ten digits and more on
 // 台帳 (a row with nothing added or changed), record-book items of 16 to 23 characters and
 // contents of up to 58, and a supervising office whose name takes the whole line on 監理報告.
+// Two books more: a record book of eight long items (with 台帳's cost table at its largest,
+// twelve-digit amounts, a fourteen-digit total and an amount typed in full-width digits) and
+// one of ninety long items, which go on over pages.
 #include "printedbook.h"
 
 #include <QTest>
@@ -38,6 +41,69 @@ const QList<QPair<int, QString>> Contents{
     {48, QStringLiteral("Site meeting with ABC Construction Japan about the schedule")},     // 58
 };
 } // namespace typed
+
+// Record books of long items (a title of 36-37 characters and a content of 59-60), item by
+// item distinct: eight of them (four in each half), or all ninety.
+QString longTitle(int item)
+{
+    return QStringLiteral("第%1回設計変更に伴う計画変更確認申請書の作成及び指定確認検査機関への提出").arg(item + 1);
+}
+QString longContent(int item)
+{
+    return QStringLiteral("施主・施工者・設計者による第%1回定例打合せ（工程・品質・安全）及び是正指示事項の確認並びに議事録の作成と関係者への送付")
+        .arg(item + 1);
+}
+QList<int> eightItems()
+{
+    return {0, 1, 2, 3, 45, 46, 47, 48};
+}
+QList<int> allItems()
+{
+    QList<int> out;
+    for (int item = 0; item < 90; ++item)
+        out << item;
+    return out;
+}
+void addLongItems(QList<printed::Value>& v, const QList<int>& items)
+{
+    for (const int item : items)
+        printed::addValues(v, "StrIntTable", item,
+                           {{"F_STR01", longTitle(item)}, {"F_STR02", "2026"}, {"F_STR03", "11"}, {"F_STR04", "30"},
+                            {"F_STR05", longContent(item)}});
+}
+
+// The cost table of 台帳 at its largest: twelve-digit amounts (their column totals of
+// thirteen digits, a grand total of fourteen), a change below zero beside a row's total,
+// and an amount typed in full-width digits and separators. (typed, printed)
+const QList<QPair<QString, QString>>& costAmounts()
+{
+    static const QList<QPair<QString, QString>> amounts{
+        {"999,999,999,999", "999,999,999,999"},
+        {"-5,509,247,135", "-5,509,247,135"},
+        {"116,415,841,066", "116,415,841,066"},
+        {QStringLiteral("１２３，４５６，７８９，０１２"), "123,456,789,012"},
+        {"2,999,999,999,998", "2,999,999,999,998"},
+        {"12,345,678,901,234", "12,345,678,901,234"},
+    };
+    return amounts;
+}
+// The column totals the data sheet adds up from the amounts below.
+const QStringList& costTotals()
+{
+    static const QStringList totals{"5,999,999,999,994"};
+    return totals;
+}
+void addCostAmounts(QList<printed::Value>& v)
+{
+    const auto& a = costAmounts();
+    for (int n = 1; n <= 6; ++n)
+        printed::addValues(v, "GYOUMU", 0,
+                           {{QStringLiteral("Kou%1").arg(n), "建築工事"}, {QStringLiteral("Yosan%1").arg(n), a[0].first},
+                            {QStringLiteral("Keiy%1").arg(n), a[0].first},
+                            {QStringLiteral("Ed%1").arg(n), n == 1 ? a[1].first : n == 2 ? a[3].first : ""},
+                            {QStringLiteral("Ttl%1").arg(n), n == 1 ? a[2].first : a[4].first}});
+    printed::addValues(v, "GYOUMU", 0, {{"Ttl7", a[5].first}});
+}
 
 // The realistic project of one building with the values above.
 QList<printed::Value> mendValues()
@@ -78,6 +144,49 @@ Book printValues(const QList<printed::Value>& values)
     return printed::printValues(1, values, keep.isEmpty() ? QString() : keep + QStringLiteral("/mends.pdf"));
 }
 
+// The books of long record items, printed once each: "eight" (with the cost table at its
+// largest) and "all".
+const Book& recordBook(const QString& which)
+{
+    static QMap<QString, Book> books;
+    if (!books.contains(which)) {
+        QList<printed::Value> v = printed::realisticValues(1);
+        addLongItems(v, which == QLatin1String("eight") ? eightItems() : allItems());
+        if (which == QLatin1String("eight"))
+            addCostAmounts(v);
+        const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+        books.insert(which, printed::printValues(1, v, keep.isEmpty() ? QString() : keep + "/record-" + which + ".pdf"));
+    }
+    return books[which];
+}
+
+// Whether a rule crosses the page below y (points) before any word: a row of pixels dark over
+// the middle four fifths of the width the page's words take. (A word's box reaches a little
+// below its cell: y is best the middle of the lowest word.)
+bool ruleBelow(const printed::Page& p, double y)
+{
+    double left = p.size.width(), right = 0;
+    for (const Word& w : p.words) {
+        left = qMin(left, w.box.left());
+        right = qMax(right, w.box.right());
+    }
+    double nextWord = p.size.height();
+    for (const Word& w : p.words)
+        if (w.box.top() > y + 0.5)
+            nextWord = qMin(nextWord, w.box.top());
+    const double scale = printed::InkDpi / 72.0, span = right - left;
+    const int from = int((left + span * 0.1) * scale), to = int((right - span * 0.1) * scale);
+    for (int row = int(y * scale); row < int(nextWord * scale) && row < p.image.height(); ++row) {
+        const uchar* line = p.image.constScanLine(row);
+        int dark = 0;
+        for (int x = from; x <= to; ++x)
+            dark += line[x] < 200 ? 1 : 0;
+        if (dark >= (to - from + 1) * 0.95)
+            return true;
+    }
+    return false;
+}
+
 bool noneFound(const QStringList& found)
 {
     for (const QString& one : found)
@@ -115,6 +224,11 @@ private slots:
     void certificateNumberOnce_data();
     void certificateNumberOnce();
     void noWordBelowSevenPoints();
+    void recordOnePageWhileSevenPoints_data();
+    void recordOnePageWhileSevenPoints();
+    void recordOverPages_data();
+    void recordOverPages();
+    void costAmountsApart();
 
 private:
     Book m_book;
@@ -249,36 +363,37 @@ void PrintedMendsTest::recordItemsWhole()
     QFETCH(QString, value);
     QFETCH(bool, title);
     const QString sheet = QStringLiteral("記録");
-    QCOMPARE(m_book.count.value(sheet), 1);
-    const printed::Page& p = m_book.pages[m_book.first[sheet]];
     const QStringList lines = m_book.sheetLines(sheet);
     const QString squeezedValue = printed::squeezed(value);
     QStringList wrong;
     if (!printed::holdsWrapped(lines, squeezedValue))
         wrong << value + " not whole";
-    // the value's pieces: words it holds whole
-    for (const Word& w : p.words) {
-        const QString piece = printed::squeezed(w.text);
-        if (piece.size() < 2 || !squeezedValue.contains(piece))
-            continue;
-        if (!printed::inklessCharacters(p, w).isEmpty())
-            wrong << QStringLiteral("%1: %2 without ink").arg(w.text, printed::inklessCharacters(p, w));
-        for (const Word& other : p.words) {
-            const QRectF common = w.box.intersected(other.box);
-            if (other.box != w.box && common.width() > 1 && common.height() > 0.3 * w.box.height())
-                wrong << QStringLiteral("%1 over %2").arg(w.text, other.text);
+    // the value's pieces: words it holds whole (the book may go on over pages)
+    for (int page : m_book.pagesOf(sheet)) {
+        const printed::Page& p = m_book.pages[page];
+        for (const Word& w : p.words) {
+            const QString piece = printed::squeezed(w.text);
+            if (piece.size() < 2 || !squeezedValue.contains(piece))
+                continue;
+            if (!printed::inklessCharacters(p, w).isEmpty())
+                wrong << QStringLiteral("%1: %2 without ink").arg(w.text, printed::inklessCharacters(p, w));
+            for (const Word& other : p.words) {
+                const QRectF common = w.box.intersected(other.box);
+                if (other.box != w.box && common.width() > 1 && common.height() > 0.3 * w.box.height())
+                    wrong << QStringLiteral("%1 over %2").arg(w.text, other.text);
+            }
+            if (w.box.right() > p.size.width())
+                wrong << QStringLiteral("%1 runs off the paper").arg(w.text);
+            // the year of the same half, the first word right of the item on its line
+            const double half = p.size.width() / 2;
+            for (const Word& year : p.words)
+                if (title && year.text == QStringLiteral("2025") && (year.box.left() > half) == (w.box.left() > half) &&
+                    std::abs(year.box.center().y() - w.box.center().y()) < w.box.height() * 3 &&
+                    w.box.left() < year.box.left() && w.box.right() > year.box.left() - 2)
+                    wrong << QStringLiteral("%1 runs to %2, its year starts at %3").arg(w.text).arg(w.box.right()).arg(year.box.left());
+            if (w.box.height() < 7 * 1.3 - 0.05)
+                wrong << QStringLiteral("%1 is %2 pt high").arg(w.text).arg(w.box.height());
         }
-        if (w.box.right() > p.size.width())
-            wrong << QStringLiteral("%1 runs off the paper").arg(w.text);
-        // the year of the same half, the first word right of the item on its line
-        const double half = p.size.width() / 2;
-        for (const Word& year : p.words)
-            if (title && year.text == QStringLiteral("2025") && (year.box.left() > half) == (w.box.left() > half) &&
-                std::abs(year.box.center().y() - w.box.center().y()) < w.box.height() * 3 &&
-                w.box.left() < year.box.left() && w.box.right() > year.box.left() - 2)
-                wrong << QStringLiteral("%1 runs to %2, its year starts at %3").arg(w.text).arg(w.box.right()).arg(year.box.left());
-        if (w.box.height() < 7 * 1.3 - 0.05)
-            wrong << QStringLiteral("%1 is %2 pt high").arg(w.text).arg(w.box.height());
     }
     QVERIFY2(noneFound(wrong), qPrintable(QStringLiteral("%1 faults of %2").arg(wrong.size()).arg(value)));
 }
@@ -372,6 +487,136 @@ void PrintedMendsTest::noWordBelowSevenPoints()
                                  .arg(w.text)
                                  .arg(w.box.height(), 0, 'f', 1);
     QVERIFY2(noneFound(small), qPrintable(QStringLiteral("%1 words below 7 pt").arg(small.size())));
+}
+
+void PrintedMendsTest::recordOnePageWhileSevenPoints_data()
+{
+    // items of two lines each raise their rows by a line: the book keeps to one page at its
+    // own scale, at a smaller one that still prints its numbers (9 pt) at 7 pt, or goes on
+    QTest::addColumn<int>("items");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QList<int>>("breaks");
+    QTest::newRow("at its scale") << 1 << 0.79 << QList<int>();
+    QTest::newRow("at 78 %") << 4 << 0.78 << QList<int>();
+    QTest::newRow("over two pages") << 5 << 0.79 << QList<int>{48};
+}
+
+void PrintedMendsTest::recordOnePageWhileSevenPoints()
+{
+    QFETCH(int, items);
+    QFETCH(double, scale);
+    QFETCH(QList<int>, breaks);
+    QList<printed::Value> v = printed::realisticValues(1);
+    for (int item = 0; item < items; ++item)
+        printed::addValues(v, "StrIntTable", item, {{"F_STR01", typed::Items[1].second}, {"F_STR05", "打合せ"}});
+    fixture::OutputFixture f(1);
+    QCOMPARE(printed::outputValues(f, 1, v), QString());
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("記録"));
+    QCOMPARE(sheet.pageLayout().scale, scale);
+    QCOMPARE(sheet.pageBreakRows(), breaks);
+}
+
+void PrintedMendsTest::recordOverPages_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QList<int>>("items");
+    QTest::newRow("eight long items") << "eight" << eightItems();
+    QTest::newRow("ninety long items") << "all" << allItems();
+}
+
+void PrintedMendsTest::recordOverPages()
+{
+    // the record book never prints below 7 pt: where its items do not fit a page it goes on
+    // to further pages, each under its title and column headings, each ending with the
+    // table's rule; an item prints whole on one page and no page is without items
+    QFETCH(QString, book);
+    QFETCH(QList<int>, items);
+    const Book& b = recordBook(book);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    const QString sheet = QStringLiteral("記録");
+    QStringList wrong;
+    for (int page : b.pagesOf(sheet)) {
+        const printed::Page& p = b.pages[page];
+        const QString where = QStringLiteral("page %1").arg(page - b.first[sheet] + 1);
+        int headings = 0;
+        bool title = false;
+        double lowest = 0;
+        for (const Word& w : p.words) {
+            if (w.box.height() < 7 * 1.3 - 0.05)
+                wrong << QStringLiteral("%1: %2 is %3 pt high").arg(where, w.text).arg(w.box.height() / 1.3, 0, 'f', 1);
+            headings += w.text == QStringLiteral("内容") ? 1 : 0;
+            title = title || printed::squeezed(w.text) == QStringLiteral("業務記録簿");
+            lowest = qMax(lowest, w.box.center().y());
+        }
+        if (headings != 2 || !title)
+            wrong << QStringLiteral("%1: %2 column headings, %3title").arg(where).arg(headings).arg(title ? "" : "no ");
+        if (!ruleBelow(p, lowest))
+            wrong << QStringLiteral("%1: no rule under its last item").arg(where);
+        const QStringList lines = [&] {
+            QStringList out;
+            for (const QString& line : p.lines())
+                out << printed::squeezed(line);
+            return out;
+        }();
+        // no page of headings alone: each shows the rows of items (their numbers)
+        if (std::none_of(p.words.cbegin(), p.words.cend(), [](const Word& w) {
+                bool number = false;
+                const int n = w.text.toInt(&number);
+                return number && n >= 1 && n <= 90;
+            }))
+            wrong << where + ": no item";
+    }
+    // each item whole on a page of its own
+    for (const int item : items)
+        for (const QString& value : {longTitle(item), printed::squeezed(longContent(item))}) {
+            bool found = false;
+            for (int page : b.pagesOf(sheet)) {
+                QStringList lines;
+                for (const QString& line : b.pages[page].lines())
+                    lines << printed::squeezed(line);
+                found = found || printed::holdsWrapped(lines, value);
+            }
+            if (!found)
+                wrong << value + " not whole on one page";
+        }
+    QVERIFY2(noneFound(wrong), qPrintable(QStringLiteral("%1 faults over %2 pages").arg(wrong.size()).arg(b.count.value(sheet))));
+}
+
+void PrintedMendsTest::costAmountsApart()
+{
+    // the largest amounts of the cost table print whole, with their 円, at 7 pt or more; an
+    // amount typed in full-width digits prints as the others do; amounts side by side
+    // stand apart
+    const Book& b = recordBook(QStringLiteral("eight"));
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    const printed::Page& p = b.pages[b.first.value(QStringLiteral("台帳")) + 1];
+    QStringList wrong;
+    QStringList expected = costTotals();
+    for (const auto& [typed, shown] : costAmounts())
+        expected << shown;
+    for (const QString& amount : expected) {
+        const auto found = std::find_if(p.words.cbegin(), p.words.cend(),
+                                        [&](const Word& w) { return w.text == amount + QStringLiteral("円"); });
+        if (found == p.words.cend())
+            wrong << QStringLiteral("no %1円").arg(amount);
+        else if (!printed::inklessCharacters(p, *found).isEmpty())
+            wrong << QStringLiteral("%1 without ink").arg(printed::inklessCharacters(p, *found));
+    }
+    QList<Word> amounts;
+    for (const Word& w : p.words)
+        if (w.text.endsWith(u'円') && w.text.size() > 1) {
+            amounts << w;
+            if (w.box.height() < 7 * 1.3 - 0.05)
+                wrong << QStringLiteral("%1 is %2 pt high").arg(w.text).arg(w.box.height() / 1.3, 0, 'f', 1);
+        }
+    // apart: at least a digit's width at 7 pt between two amounts of a line
+    for (const Word& w : amounts)
+        for (const Word& next : amounts)
+            if (&w != &next && std::abs(w.box.bottom() - next.box.bottom()) < 3 && next.box.left() >= w.box.left() &&
+                next.box.left() - w.box.right() < 3.5)
+                wrong << QStringLiteral("%1 %2: %3 pt apart").arg(w.text, next.text).arg(next.box.left() - w.box.right(), 0, 'f', 1);
+    QVERIFY2(noneFound(wrong), qPrintable(p.lines().join('\n')));
 }
 
 QTEST_MAIN(PrintedMendsTest)

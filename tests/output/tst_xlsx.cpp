@@ -32,6 +32,7 @@ private slots:
     void newRowsAndCellsStayInOrder();
     void rowsHideAndShow();
     void rowHeightsMergesAndAlignment();
+    void printTitlesAndPageBreaks();
     void mergedRangesLookedUp_data();
     void mergedRangesLookedUp();
     void activeSheetIsTheOnlySelected();
@@ -254,6 +255,36 @@ void WorkbookLayerTest::rowHeightsMergesAndAlignment()
     QVERIFY(s.wrapsText("C49"));
     QCOMPARE(s.font("C49").name, QStringLiteral("ＭＳ 明朝"));
     QVERIFY(!s.isTopAligned("C50"));
+}
+
+void WorkbookLayerTest::printTitlesAndPageBreaks()
+{
+    // the rows a sheet repeats on every page are its own (not another sheet's); page breaks
+    // set replace the ones before, kept through a save, with the table's rule of a row's top
+    {
+        auto book = Workbook::open(m_book);
+        Sheet& record = book->requireSheet("記録");
+        QCOMPARE(record.printTitleRows(), std::make_pair(1, 4));
+        QCOMPARE(book->requireSheet("台帳").printTitleRows(), std::make_pair(0, 0));
+        QCOMPARE(record.pageBreakRows(), QList<int>());
+        QCOMPARE(record.topBorder("C50"), LineStyle::Continuous);
+        QCOMPARE(record.topBorder("C1"), LineStyle::None);
+        record.setPageBreakRows({30, 12, 30});
+        Sheet& ledger = book->requireSheet("台帳");
+        QCOMPARE(ledger.pageBreakRows(), QList<int>{51});
+        ledger.setPageBreakRows({});
+        // a sheet fitted to its paper set to a scale of its own
+        Sheet& fitted = book->requireSheet("防火対象物");
+        QVERIFY(fitted.pageLayout().fitted);
+        fitted.setPrintScale(0.784);
+        book->save();
+    }
+    auto book = Workbook::open(m_book);
+    QCOMPARE(book->requireSheet("記録").pageBreakRows(), (QList<int>{12, 30}));
+    QCOMPARE(book->requireSheet("台帳").pageBreakRows(), QList<int>());
+    const Sheet::PageLayout page = book->requireSheet("防火対象物").pageLayout();
+    QVERIFY(!page.fitted);
+    QCOMPARE(page.scale, 0.78);
 }
 
 void WorkbookLayerTest::mergedRangesLookedUp_data()

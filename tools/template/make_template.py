@@ -29,6 +29,7 @@ The source is a plain text file (UTF-8), one statement a line:
                                       without scale or fit a sheet with a print area is
                                       fitted to one page across
     break 46 91                       a page break above each row given
+    titles 1:4                        rows printed at the top of every page (print titles)
     hide 29:43                        rows hidden (they neither show nor print); "hide 29:43
                                       30" for several runs
     box A139:H156                     a thin line around the range
@@ -212,6 +213,7 @@ class Sheet:
         self.scale = None
         self.fit = None
         self.breaks = []
+        self.titles = None    # (first row, last row) printed on every page
         self.hidden = set()   # rows
         self.liststyles = False
         self.textboxes = []   # (name, (r1, c1, r2, c2), text)
@@ -354,6 +356,9 @@ def read_source(path):
                 current.fit = (int(words[1]), int(words[2]))
             elif key == "break":
                 current.breaks.extend(int(w) for w in stripped.split()[1:])
+            elif key == "titles":
+                rows = parse_rows(words[1], where)
+                current.titles = (min(rows), max(rows))
             elif key == "hide":
                 current.hidden.update(parse_rows(stripped.split(None, 1)[1], where))
             elif key == "liststyles":
@@ -700,7 +705,10 @@ def build(src, output):
         f'<definedName name="_xlnm.Print_Area" localSheetId="{i}">'
         f'{xml_text(quoted_sheet(s.name))}!${col_name(s.print_area[1])}${s.print_area[0]}'
         f':${col_name(s.print_area[3])}${s.print_area[2]}</definedName>'
-        for i, s in enumerate(sheets) if s.print_area)
+        for i, s in enumerate(sheets) if s.print_area) + "".join(
+        f'<definedName name="_xlnm.Print_Titles" localSheetId="{i}">'
+        f'{xml_text(quoted_sheet(s.name))}!${s.titles[0]}:${s.titles[1]}</definedName>'
+        for i, s in enumerate(sheets) if s.titles)
     workbook = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
                 f'<workbook xmlns="{MAIN_NS}" xmlns:r="{REL_NS}">'
                 '<workbookPr/>'
