@@ -1271,22 +1271,23 @@ void Sheet::setBottomBorder(int row, int column, LineStyle style)
     setCellStyle(d, m_d, ref, from, to);
 }
 
-LineStyle Sheet::bottomBorder(const QString& a1) const
+LineStyle Sheet::borderOf(const QString& a1, const char* edge) const
 {
     Workbook::Impl& d = *m_book->d;
     Workbook::Impl::StyleTables& t = styleTables(d);
     const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
     const pugi::xml_node b = recordAt(t.borders, attrInt(xf, "borderId"), "罫線");
-    return lineStyleOf(qs(b.child("bottom").attribute("style").value()));
+    return lineStyleOf(qs(b.child(edge).attribute("style").value()));
+}
+
+LineStyle Sheet::bottomBorder(const QString& a1) const
+{
+    return borderOf(a1, "bottom");
 }
 
 LineStyle Sheet::topBorder(const QString& a1) const
 {
-    Workbook::Impl& d = *m_book->d;
-    Workbook::Impl::StyleTables& t = styleTables(d);
-    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
-    const pugi::xml_node b = recordAt(t.borders, attrInt(xf, "borderId"), "罫線");
-    return lineStyleOf(qs(b.child("top").attribute("style").value()));
+    return borderOf(a1, "top");
 }
 
 // --- drawing objects ------------------------------------------------------------------

@@ -202,6 +202,7 @@ public:
 private:
     friend class Workbook;
     explicit Sheet(Workbook* book, Data* data) : m_book(book), m_d(data) {}
+    LineStyle borderOf(const QString& a1, const char* edge) const; // "top", "bottom"
     Workbook* m_book;
     Data* m_d;
 };

@@ -487,18 +487,24 @@ void TestLabelFit::longAddressesStayInsideTheirLabels()
     });
 }
 
+// Rows (layout, seed) for seeds 1 to last, each seed on one of the shipped sheets in turn.
+static void seedsOverTheSheets(quint32 last)
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= last; ++seed) {
+        const QString& sheet = shippedSheets().at(int(seed % shippedSheets().size()));
+        QTest::addRow("seed %u, %s", seed, qPrintable(sheet)) << sheet << seed;
+    }
+}
+
 void TestLabelFit::drawnRecipientsStayInsideTheirLabels_data()
 {
     // A full sheet of recipients drawn at random as offices type them: a prefecture, the rest
     // of the address up to 45 characters, a building up to 30, a company up to 30 and a
     // person's name; each seed on one of the shipped sheets; from seed 19 on, names and
     // companies of 10 to 30 characters, which go on over further lines.
-    QTest::addColumn<QString>("layout");
-    QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 27; ++seed) {
-        const QString& sheet = shippedSheets().at(int(seed % shippedSheets().size()));
-        QTest::addRow("seed %u, %s", seed, qPrintable(sheet)) << sheet << seed;
-    }
+    seedsOverTheSheets(27);
 }
 
 void TestLabelFit::drawnRecipientsStayInsideTheirLabels()
@@ -513,12 +519,7 @@ void TestLabelFit::previewDrawsWhatPrints_data()
 {
     // Every shipped sheet, a full sheet of drawn recipients with names and companies of 10 to
     // 30 characters, two seeds a sheet.
-    QTest::addColumn<QString>("layout");
-    QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 18; ++seed) {
-        const QString& sheet = shippedSheets().at(int(seed % shippedSheets().size()));
-        QTest::addRow("seed %u, %s", seed, qPrintable(sheet)) << sheet << seed;
-    }
+    seedsOverTheSheets(18);
 }
 
 void TestLabelFit::previewDrawsWhatPrints()
