@@ -6,6 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# the workbook benchmark compares the output with openpyxl filling the same cells
+if ! dpkg-query -W -f='${Status}' python3-openpyxl 2>/dev/null | grep -q "install ok installed"; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends python3-openpyxl ||
+    echo "python3-openpyxl could not be installed: the workbook benchmark skips its comparison" >&2
+fi
 BUILD_DIR=${BUILD_DIR:-build}
 cmake --build "$BUILD_DIR"
 cd "$BUILD_DIR"
