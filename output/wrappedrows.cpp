@@ -411,7 +411,8 @@ namespace {
 // between any two characters: the sheets' cells do not apply the list of characters that
 // may not start or end a line, so a closing mark or a small kana may start a line and an
 // opening mark end one. A run of half-width characters (and the full-width forms right after
-// it) breaks at a blank, after a hyphen or a slash before a letter, or before the run itself,
+// it) breaks at a blank, after a hyphen (before a figure too where a word ends in it) or a
+// slash before a letter, or before the run itself,
 // never before a closing mark, and only where none of these is on the line, between its
 // characters. A blank at a line's end hangs past it. It sets a closing
 // bracket and an opening one after it closer than the fonts' widths.
@@ -447,8 +448,12 @@ bool readerMayBreakBefore(QStringView p, qsizetype at)
         return false;
     if (before == u' ')
         return true;
-    if (isHalfWidth(c) && isHalfWidth(before))
-        return (before == u'-' || before == u'/') && !c.isDigit();
+    if (isHalfWidth(c) && isHalfWidth(before)) {
+        // (a hyphen before a figure is a minus sign unless a word ends in it: 33-2 breaks
+        // after it, -5 does not)
+        const bool joins = at >= 2 && p[at - 2].isLetterOrNumber();
+        return (before == u'-' && (!c.isDigit() || joins)) || (before == u'/' && !c.isDigit());
+    }
     // nor after a closing mark (「、852番」 keeps the comma's number with it)
     static const QString closingMarks = QStringLiteral("、。，．）」』】〕〉》］｝");
     return !keepsWithNext(before) && !(isHalfWidth(c) && closingMarks.contains(before)) &&

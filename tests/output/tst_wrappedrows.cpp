@@ -225,6 +225,9 @@ void WrappedRowsTest::readerLines_data()
         << QStringList{"担当", "yamamot", "o.taro@", "example", "-", "sekkei.", "co.jp宛", "て"};
     QTest::newRow("a number leaves its 第 and its 号")
         << QStringLiteral("第202600123456号と第2026号") << 52.0 << QStringList{"第", "202600123", "456号と第", "2026号"};
+    QTest::newRow("a lot's number breaks after its hyphen")
+        << QStringLiteral("東京都横浜市中区桜丘１丁目33-2　サンライズ") << 150.0
+        << QStringList{"東京都横浜市中区桜丘１丁目33-", "2　サンライズ"};
     QTest::newRow("Latin words break at their blanks")
         << QStringLiteral("Michael J. Thompson様") << 46.0 << QStringList{"Michael ", "J. ", "Thompson", "様"};
     QTest::newRow("brackets around a Latin run")
