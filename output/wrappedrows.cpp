@@ -412,7 +412,8 @@ namespace {
 // between any two characters: the sheets' cells do not apply the list of characters that
 // may not start or end a line, so a closing mark or a small kana may start a line and an
 // opening mark end one. A run of half-width characters (and the full-width forms right after
-// it) breaks at a blank, after a hyphen or a slash before a letter, or before the run itself,
+// it) breaks at a blank, after a hyphen (before a figure too where a word ends in it) or a
+// slash before a letter, or before the run itself,
 // never before a closing mark, and only where none of these is on the line, between its
 // characters. A blank at a line's end hangs past it. It sets a closing
 // bracket and an opening one after it closer than the fonts' widths.
@@ -448,8 +449,12 @@ bool readerMayBreakBefore(QStringView p, qsizetype at)
         return false;
     if (before == u' ')
         return true;
-    if (isHalfWidth(c) && isHalfWidth(before))
-        return (before == u'-' || before == u'/') && !c.isDigit();
+    if (isHalfWidth(c) && isHalfWidth(before)) {
+        // (a hyphen before a figure is a minus sign unless a word ends in it: 33-2 breaks
+        // after it, -5 does not)
+        const bool joins = at >= 2 && p[at - 2].isLetterOrNumber();
+        return (before == u'-' && (!c.isDigit() || joins)) || (before == u'/' && !c.isDigit());
+    }
     // nor after a closing mark (「、852番」 keeps the comma's number with it)
     static const QString closingMarks = QStringLiteral("、。，．）」』】〕〉》］｝");
     return !keepsWithNext(before) && !(isHalfWidth(c) && closingMarks.contains(before)) &&
@@ -622,6 +627,120 @@ int ReaderLineCount(const QString& text, const QFont& font, double room)
 
 namespace {
 
+// Whether a line may start at i (0 < i < size) when the program breaks a value itself:
+// strict keeps closing marks with the character before them, opening marks with the one
+// after them, a run of half-width characters and a unit a line holds whole; loose keeps
+// only the marks; at the last, anywhere but inside a character.
+enum class BreakRule { Strict, Marks, Anywhere };
+
+bool mayStartLine(QStringView text, qsizetype i, BreakRule rule, const QList<std::pair<qsizetype, qsizetype>>& units,
+                  const ReaderText& t, double limit)
+{
+    const QChar before = text[i - 1], c = text[i];
+    if (c.isLowSurrogate() && before.isHighSurrogate())
+        return false;
+    if (c.isSpace() || c == u'\n' || before == u'\n')
+        return false; // blanks hang at the end of the line before
+    if (rule == BreakRule::Anywhere)
+        return true;
+    if (keepsWithPrevious(c) || keepsWithNext(before))
+        return false;
+    if (rule == BreakRule::Marks)
+        return true;
+    if (isWordCharacter(before) && isWordCharacter(c))
+        return false;
+    for (const auto& [from, to] : units)
+        if (from < i && i < to && t.advance(from, to) <= limit)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double limit)
+{
+    const ReaderText t(text, font);
+    const QList<std::pair<qsizetype, qsizetype>> units = unitsOf(text);
+    QList<qsizetype> starts;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        // the farthest the line reaches: its characters (blanks at its end hang) inside the limit
+        qsizetype end = start;
+        double x = 0;
+        while (end < text.size() && text[end] != u'\n') {
+            const double a = t.advance(end, end + 1);
+            if (!text[end].isSpace() && x + a > limit && end > start)
+                break;
+            x += a;
+            ++end;
+        }
+        if (end >= text.size())
+            break;
+        if (text[end] == u'\n') {
+            start = end + 1; // a line end of the value's own
+            continue;
+        }
+        qsizetype at = 0;
+        for (const BreakRule rule : {BreakRule::Strict, BreakRule::Marks, BreakRule::Anywhere}) {
+            for (qsizetype i = end; i > start && !at; --i)
+                if (mayStartLine(text, i, rule, units, t, limit))
+                    at = i;
+            if (at)
+                break;
+        }
+        if (!at)
+            at = end; // (inside a character only where a line holds no more than it)
+        starts << at;
+        start = at;
+    }
+    return starts;
+}
+
+namespace {
+
+// How many of the lines the output starts itself start badly: before a closing mark, after
+// an opening one, inside a unit a line of the smallest size (its share of this size given)
+// would hold whole.
+int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFont& font, double room, double smallestShare)
+{
+    const ReaderText t(text, font);
+    const QList<std::pair<qsizetype, qsizetype>> units = unitsOf(text);
+    int bad = 0;
+    for (const qsizetype at : starts) {
+        if (keepsWithPrevious(text[at]) || keepsWithNext(text[at - 1]))
+            ++bad;
+        for (const auto& [from, to] : units)
+            if (from < at && at < to && t.advance(from, to) * smallestShare <= room - ReaderBreakSpread)
+                ++bad;
+    }
+    return bad;
+}
+
+} // namespace
+
+QString WithLineFeeds(const QString& text, const QList<qsizetype>& starts)
+{
+    QString out = text;
+    for (auto it = starts.crbegin(); it != starts.crend(); ++it)
+        out.insert(*it, u'\n');
+    return out;
+}
+
+QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts)
+{
+    const QString f = u'(' + formula + u')';
+    QStringList pieces;
+    qsizetype from = 0;
+    for (const qsizetype at : starts) {
+        pieces << QStringLiteral("MID(%1,%2,%3)").arg(f).arg(from + 1).arg(at - from);
+        from = at;
+    }
+    pieces << QStringLiteral("MID(%1,%2,LEN(%1))").arg(f).arg(from + 1);
+    return pieces.join(QStringLiteral("&CHAR(10)&"));
+}
+
+namespace {
+
 // The least height of a row that shows its cells' texts in one line each; no row is made
 // lower than a hand-written entry needs.
 constexpr double HandwritingHeight = 14;
@@ -640,6 +759,8 @@ constexpr double SizeStep = 0.1;
 // What a reader's page may take more than the rows' heights (rounding each row to its
 // own units): the share of the paper's room that the rows leave free.
 constexpr double PageSafety = 0.01;
+// What a line the program breaks itself keeps clear beyond the reader's clearance (ems).
+constexpr double OwnBreakSafety = 0.25;
 
 double lineHeightOf(const QFont& font)
 {
@@ -667,6 +788,7 @@ struct Wrapping {
     QList<int> rows;   // its visible rows
     int lines = 1;
     double needed = 0; // the height its lines need
+    QList<qsizetype> starts; // where the program starts its lines itself (none: the reader breaks it)
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
@@ -674,7 +796,9 @@ struct Wrapping {
     // it (not below the smallest) where it would not, else (first measure only) at one up to
     // a point above it: first where it would not at any width near the reader's, then where
     // it would not at the reader's width itself; where every size breaks it so, at the size
-    // that breaks it least.
+    // asked with its lines broken by the output itself (or, where it cannot break them, at
+    // the size that breaks it least). A size clean only at the reader's width itself has its
+    // lines broken by the output too.
     void measure(double asked, double smallest, bool mayGrow)
     {
         const double room = readerWidth - ReaderPadding;
@@ -684,7 +808,10 @@ struct Wrapping {
             return ReaderBadBreaks(text, fontOf(at), room, smallest / size, nearby);
         };
         font.size = asked;
+        starts.clear();
+        bool clean = true; // at the size chosen, at any width near the reader's
         if (int least = bad(asked, true); least > 0) {
+            clean = false;
             // (in twentieths of a point, as the reader keeps them)
             const auto twentieths = [](double size) { return std::round(size * 20) / 20; };
             QList<double> sizes;
@@ -712,11 +839,64 @@ struct Wrapping {
                 if (least == 0)
                     break;
             }
+            // where no size is clean, the value's lines broken by the output itself, at the
+            // nearest size below the one asked where it breaks them well (or the one asked),
+            // else at the least bad size as LibreOffice breaks it
+            if (least > 0) {
+                const double leastBad = font.size;
+                QList<double> below{asked};
+                for (int k = 1; asked - k * ShrinkStep >= smallest - 0.001; ++k)
+                    below << asked - k * ShrinkStep;
+                double chosen = -1;
+                for (const double size : below) {
+                    font.size = size;
+                    if (const int n = breakItself(fontOf(font), smallest); n == 0) {
+                        chosen = size;
+                        break;
+                    }
+                }
+                if (chosen < 0) {
+                    font.size = asked;
+                    if (breakItself(fontOf(font), smallest) < 0)
+                        font.size = leastBad;
+                }
+                clean = true;
+            } else if (font.size != asked) {
+                clean = bad(font.size, true) == 0;
+            }
         }
         const QFont f = fontOf(font);
+        // clean only at the reader's width itself: broken by the output where it breaks well
+        if (!clean && breakItself(f, smallest) != 0)
+            starts.clear();
+        const QString shown = WithLineFeeds(text, starts);
         // the lines as the narrower reader measures them, or as LibreOffice breaks them
-        lines = qMax(WrappedLines(text, f, width - CellPadding), ReaderLineCount(text, f, room));
+        lines = qMax(WrappedLines(shown, f, width - CellPadding), ReaderLineCount(shown, f, room));
         needed = lines * lineHeightOf(f) + RowPadding;
+    }
+
+    // Breaks the value's lines itself where LibreOffice would break them badly: at the
+    // places a Japanese form breaks them, each line short enough that LibreOffice does not
+    // break it again (a text with characters outside the basic plane is left to the reader).
+    // The lines it starts badly, where a line holds nothing up to a better place; -1 where
+    // it cannot break them.
+    int breakItself(const QFont& f, double smallest)
+    {
+        starts.clear();
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
+            return -1;
+        const double room = readerWidth - ReaderPadding;
+        const double em = f.pointSizeF();
+        double limit = qMin(room - ReaderRoomSpread, width - CellPadding) - OwnBreakSafety * em;
+        for (int attempt = 0; attempt < 4 && limit > em; ++attempt, limit -= OwnBreakSafety * em) {
+            const QList<qsizetype> own = OwnLineStarts(text, f, limit);
+            const QString shown = WithLineFeeds(text, own);
+            if (ReaderLineCount(shown, f, room) == int(shown.count(u'\n')) + 1) {
+                starts = own;
+                return ownBadBreaks(text, own, f, room, smallest / em);
+            }
+        }
+        return -1;
     }
 };
 
@@ -1062,9 +1242,12 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         }
         for (auto it = fitted.cbegin(); it != fitted.cend(); ++it)
             sheet.setRowHeight(it.key(), std::round(it.value() * 100) / 100);
-        for (const Wrapping& w : wraps)
+        for (const Wrapping& w : wraps) {
             if (w.font.size != w.templateSize)
                 sheet.setFont(w.a1, w.font);
+            if (!w.starts.isEmpty())
+                sheet.setFormula(w.a1, FormulaWithLineFeeds(sheet.cell(w.a1).formula, w.starts));
+        }
         if (flows && !KeptOnOnePage(sheet, lastRow, scale, page, smallestFont)) {
             const QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, textRows, ranges);
             sheet.setPageBreakRows(pageStarts);

@@ -43,14 +43,27 @@ int ReaderLineCount(const QString& text, const QFont& font, double room);
 // of this size given) would hold it whole.
 int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare, bool nearby = true);
 
+// Where the lines of a text start when the program breaks it itself into lines no wider
+// than the limit (points): never before a closing mark nor after an opening one, nor
+// inside a run of half-width characters or a number, lot, date or name a line holds whole,
+// unless a line holds nothing up to such a place; blanks stay at the end of a line.
+QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double limit);
+
+// The text with a line feed before each of the starts; and a formula that shows what the
+// formula given shows with those line feeds (MID, LEN and CHAR(10)).
+QString WithLineFeeds(const QString& text, const QList<qsizetype>& starts);
+QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts);
+
 // Fits each page of every sheet but the data sheet to its paper at the sheet's print scale:
 // the rows of each wrapping cell with a formula rise to the height of the lines its value
 // needs (no row above 409 pt); where the page's rows pass its room, the rows with room to
 // spare give it back, then the empty rows that only space items out, and where that does
 // not do, the value that raises its rows the most shrinks, never below 7 pt as printed. A
 // value whose closing bracket a reader could set on a line of its own takes the nearest
-// size where it cannot. Hidden rows stay as they are. A sheet that repeats its heading rows
-// on every page (its print titles) shrinks no value to keep a page: it keeps to one page at
-// a smaller scale while its smallest text prints at 7 pt or more, else goes on to further
-// pages (its page breaks set anew), each page ending with its table's rule.
+// size where it cannot; where no size of 7 pt or more is clean, its formula shows it in
+// the lines the program breaks it into itself (line feeds). Hidden rows stay as they are. A
+// sheet that repeats its heading rows on every page (its print titles) shrinks no value to
+// keep a page: it keeps to one page at a smaller scale while its smallest text prints at
+// 7 pt or more, else goes on to further pages (its page breaks set anew), each page ending
+// with its table's rule.
 void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data);

@@ -636,6 +636,20 @@ void Sheet::setNumber(int row, int column, double value)
     d.touch(m_d);
 }
 
+bool Sheet::setFormula(const QString& a1, const QString& formula)
+{
+    const CellRef ref = requireRef(a1);
+    Workbook::Impl& d = *m_book->d;
+    pugi::xml_node c = cellNode(d, m_d, ref.row, ref.column, true);
+    if (pugi::xml_node f = c.child("f"); f && f.attribute("t"))
+        return false;
+    clearContent(c);
+    c.append_child("f").text().set(u8(formula).constData());
+    extendDimension(m_d, ref.row, ref.column);
+    d.touch(m_d);
+    return true;
+}
+
 void Sheet::clear(const QString& a1)
 {
     const CellRef ref = requireRef(a1);

@@ -123,6 +123,10 @@ public:
     void setText(int row, int column, const QString& text);
     void setNumber(const QString& a1, double value);
     void setNumber(int row, int column, double value);
+    // Replaces a cell's formula (without "="); its value is left for the program that opens
+    // the workbook to calculate. False, and the cell as it was, for a formula shared with
+    // other cells.
+    bool setFormula(const QString& a1, const QString& formula);
     void clear(const QString& a1);
 
     // Hides or shows the whole rows of a range ("A362:A542": rows 362 to 542).

@@ -656,6 +656,15 @@ inline QList<Page> readPages(const QString& pdf)
     return out;
 }
 
+// A formula as the template holds it: the output shows a value it breaks itself in lines as
+// MID((F),1,a)&CHAR(10)&MID((F),a+1,b)&…, F the template's formula.
+inline QString unbrokenFormula(const QString& formula)
+{
+    static const QRegularExpression broken(QStringLiteral("^MID\\(\\((.+?)\\),1,[0-9]+\\)&CHAR\\(10\\)&MID\\("));
+    const QRegularExpressionMatch m = broken.match(formula);
+    return m.hasMatch() ? m.captured(1) : formula;
+}
+
 // The values each printable sheet shows from the data sheet, in the cells that show one data
 // cell as it is (a floor section's cells when its floor-slot flag lets them), rows hidden
 // by the output left out.
@@ -670,7 +679,7 @@ inline QMap<QString, QStringList> shownValues(xlsx::Workbook& workbook, const QM
         for (const QString& a1 : sheet.usedCells()) {
             if (sheet.isRowHidden(xlsx::CellRef::fromA1(a1).row))
                 continue;
-            const QString formula = sheet.cell(a1).formula;
+            const QString formula = unbrokenFormula(sheet.cell(a1).formula);
             QString value;
             if (const QRegularExpressionMatch m = plain.match(formula); m.hasMatch())
                 value = data.value(m.captured(1));
@@ -699,7 +708,7 @@ inline QMap<QString, QStringList> sealedNames(xlsx::Workbook& workbook, const QM
             const xlsx::CellRef seal = xlsx::CellRef::fromA1(a1);
             for (const QString& other : used) {
                 const xlsx::CellRef at = xlsx::CellRef::fromA1(other);
-                const QRegularExpressionMatch m = plain.match(sheet.cell(other).formula);
+                const QRegularExpressionMatch m = plain.match(unbrokenFormula(sheet.cell(other).formula));
                 if (at.row == seal.row && sheet.mergedRange(at.row, at.column).last.column + 1 == seal.column && m.hasMatch() &&
                     !squeezed(data.value(m.captured(1))).isEmpty())
                     out[name] << data.value(m.captured(1));

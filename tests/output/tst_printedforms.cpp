@@ -229,8 +229,14 @@ QStringList marksAtLineEnds(const Book& b)
                         return v.contains(before ? " " + w.text : w.text + " ") || v.contains(before ? "　" + w.text : w.text + "　");
                     });
                 };
-                const bool starts = closing.contains(text.front()) && !followedByBlank(true);
-                const bool ends = opening.contains(text.back()) && !followedByBlank(false);
+                // (a value that itself starts with a closing mark or ends with an opening one
+                // has no better place for it)
+                const auto valueEnd = [&](bool start) {
+                    return std::any_of(values.cbegin(), values.cend(),
+                                       [&](const QString& v) { return start ? v.startsWith(text) : v.endsWith(text); });
+                };
+                const bool starts = closing.contains(text.front()) && !followedByBlank(true) && !valueEnd(true);
+                const bool ends = opening.contains(text.back()) && !followedByBlank(false) && !valueEnd(false);
                 if (!starts && !ends)
                     continue;
                 bool before = false, after = false;
@@ -609,13 +615,11 @@ void PrintedFormsTest::drawnProjectsPrintWell()
     for (const QString& one : everyFinding(b))
         (one.startsWith(u"marksAtLineEnds") || one.startsWith(u"unitsBroken") ? breaks : found) << one;
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 findings").arg(found.size())));
-    // LibreOffice breaks Japanese text between any two characters: a value whose marks or
-    // numbers stand so that no size of 7 pt or more (the smallest, where its face needs it)
-    // breaks it well still breaks badly. Known here: a number of 11-20 characters in 9ハ's
-    // one-column cell (中間申請), lists of lots or uses dense with marks at the smallest
-    // size, an address's number beside a building's name.
-    static const QStringList known{"reported cases, 2 buildings", "seed 9, 1 buildings", "seed 7, 2 buildings",
-                                   "seed 3, 3 buildings", "seed 96, 1 buildings", "seed 117, 1 buildings"};
+    // Where no size of 7 pt or more breaks a value well, the output breaks it itself. Known
+    // here: a number of 11-20 characters in 9ハ's one-column cell (中間申請), longer than its
+    // line at 7 pt; an address whose half-width run LibreOffice breaks after a hyphen before
+    // a figure (台帳, seed 3), where the measure expects it whole.
+    static const QStringList known{"reported cases, 2 buildings", "seed 9, 1 buildings", "seed 3, 3 buildings"};
     if (qEnvironmentVariableIsEmpty("MILTEA_PRINT_SEEDS") && known.contains(QString::fromUtf8(QTest::currentDataTag())))
         QEXPECT_FAIL("", "line breaks no size of 7 pt or more avoids (see the findings)", Continue);
     QVERIFY2(noneFound(breaks), qPrintable(QStringLiteral("%1 lines broken badly").arg(breaks.size())));

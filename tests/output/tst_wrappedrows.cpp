@@ -115,6 +115,9 @@ private slots:
     void readerLines();
     void readerBadBreaks_data();
     void readerBadBreaks();
+    void ownLineStarts_data();
+    void ownLineStarts();
+    void lineFeedsKeepTheFormula();
     void longValueRaisesItsRow();
     void facesFitTheirPages_data();
     void facesFitTheirPages();
@@ -222,6 +225,9 @@ void WrappedRowsTest::readerLines_data()
         << QStringList{"担当", "yamamot", "o.taro@", "example", "-", "sekkei.", "co.jp宛", "て"};
     QTest::newRow("a number leaves its 第 and its 号")
         << QStringLiteral("第202600123456号と第2026号") << 52.0 << QStringList{"第", "202600123", "456号と第", "2026号"};
+    QTest::newRow("a lot's number breaks after its hyphen")
+        << QStringLiteral("東京都横浜市中区桜丘１丁目33-2　サンライズ") << 150.0
+        << QStringList{"東京都横浜市中区桜丘１丁目33-", "2　サンライズ"};
     QTest::newRow("Latin words break at their blanks")
         << QStringLiteral("Michael J. Thompson様") << 46.0 << QStringList{"Michael ", "J. ", "Thompson", "様"};
     QTest::newRow("brackets around a Latin run")
@@ -272,6 +278,51 @@ void WrappedRowsTest::readerBadBreaks()
     QFETCH(double, smallest);
     QFETCH(bool, bad);
     QCOMPARE(ReaderBadBreaks(text, mincho(10), room, smallest) > 0, bad);
+}
+
+void WrappedRowsTest::ownLineStarts_data()
+{
+    // limits in points at 10 pt: a full-width character is 10 points, a half-width one 5
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("a comma stays with the character before it")
+        << QStringLiteral("一二三四、五六七八") << 45.0 << QStringList{"一二三", "四、五六", "七八"};
+    QTest::newRow("an opening bracket goes with the character after it")
+        << QStringLiteral("一二三（四五六七") << 45.0 << QStringList{"一二三", "（四五六", "七"};
+    QTest::newRow("a long vowel mark stays with the character before it")
+        << QStringLiteral("グリーンスケープ") << 65.0 << QStringList{"グリーンス", "ケープ"};
+    QTest::newRow("a number with its 第 and 号 goes whole to the next line")
+        << QStringLiteral("東京第１２３号です") << 55.0 << QStringList{"東京", "第１２３号", "です"};
+    QTest::newRow("a number longer than a line breaks inside")
+        << QStringLiteral("１２３４５６７８") << 45.0 << QStringList{"１２３４", "５６７８"};
+    QTest::newRow("a name goes whole to the next line, the blank before it hangs")
+        << QStringLiteral("山本建物開発　山本　太郎") << 85.0 << QStringList{"山本建物開発　", "山本　太郎"};
+    QTest::newRow("a Latin run is not broken")
+        << QStringLiteral("東京都渋谷abcdefgh") << 70.0 << QStringList{"東京都渋谷", "abcdefgh"};
+    QTest::newRow("a line end of the value's own")
+        << QStringLiteral("一二\n三四五六七") << 45.0 << QStringList{"一二", "三四五六", "七"};
+}
+
+void WrappedRowsTest::ownLineStarts()
+{
+    QFETCH(QString, text);
+    QFETCH(double, limit);
+    QFETCH(QStringList, lines);
+    QCOMPARE(WithLineFeeds(text, OwnLineStarts(text, mincho(10), limit)).split(u'\n'), lines);
+}
+
+void WrappedRowsTest::lineFeedsKeepTheFormula()
+{
+    // a formula broken by the program still reads the data sheet: the lines change with it
+    auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+    xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    data.setText("D26", QStringLiteral("山本設計事務所"));
+    const QString formula = QStringLiteral("IF('データ入力１'!D28=\"\",'データ入力１'!D26,\"x\")&\"様\"");
+    const QString broken = FormulaWithLineFeeds(formula, {2, 4});
+    QCOMPARE(ShownText(broken, data).value_or("?"), QStringLiteral("山本\n設計\n事務所様"));
+    data.setText("D26", QStringLiteral("山本"));
+    QCOMPARE(ShownText(broken, data).value_or("?"), QStringLiteral("山本\n様\n"));
 }
 
 void WrappedRowsTest::longValueRaisesItsRow()

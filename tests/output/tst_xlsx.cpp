@@ -29,6 +29,7 @@ private slots:
     void textAndNumbersRoundTrip_data();
     void textAndNumbersRoundTrip();
     void writingKeepsStyleAndReplacesFormula();
+    void formulaReplacedKeepsStyle();
     void newRowsAndCellsStayInOrder();
     void rowsHideAndShow();
     void rowHeightsMergesAndAlignment();
@@ -170,6 +171,25 @@ void WorkbookLayerTest::writingKeepsStyleAndReplacesFormula()
     QVERIFY(book->requireSheet("確認申請").cell("A3").isEmpty());
     // the other formulas stay
     QVERIFY(!book->requireSheet("確認申請").cell("D16").formula.isEmpty());
+}
+
+void WorkbookLayerTest::formulaReplacedKeepsStyle()
+{
+    // a printable cell's formula rewritten: its style stays, its old value goes (the reader
+    // calculates it); a formula shared with other cells is left as it is
+    const probe::RawSheet before = probe::readSheet(m_book, "確認申請");
+    {
+        auto book = Workbook::open(m_book);
+        Sheet& s = book->requireSheet("確認申請");
+        QVERIFY(s.setFormula("D11", "MID(('データ入力１'!D44&\"\"),1,2)&CHAR(10)"));
+        book->save();
+    }
+    const probe::RawSheet after = probe::readSheet(m_book, "確認申請");
+    QCOMPARE(after.cells.value("D11").style, before.cells.value("D11").style);
+    QCOMPARE(after.cells.value("D11").formula, QStringLiteral("MID(('データ入力１'!D44&\"\"),1,2)&CHAR(10)"));
+    QVERIFY(after.cells.value("D11").value.isEmpty());
+    auto book = Workbook::open(m_book);
+    QCOMPARE(book->requireSheet("確認申請").cell("D11").formula, QStringLiteral("MID(('データ入力１'!D44&\"\"),1,2)&CHAR(10)"));
 }
 
 void WorkbookLayerTest::newRowsAndCellsStayInOrder()
