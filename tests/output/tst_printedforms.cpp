@@ -617,9 +617,8 @@ void PrintedFormsTest::drawnProjectsPrintWell()
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 findings").arg(found.size())));
     // Where no size of 7 pt or more breaks a value well, the output breaks it itself. Known
     // here: a number of 11-20 characters in 9ハ's one-column cell (中間申請), longer than its
-    // line at 7 pt; an address whose half-width run LibreOffice breaks after a hyphen before
-    // a figure (台帳, seed 3), where the measure expects it whole.
-    static const QStringList known{"reported cases, 2 buildings", "seed 9, 1 buildings", "seed 3, 3 buildings"};
+    // line at 7 pt.
+    static const QStringList known{"reported cases, 2 buildings", "seed 9, 1 buildings"};
     if (qEnvironmentVariableIsEmpty("MILTEA_PRINT_SEEDS") && known.contains(QString::fromUtf8(QTest::currentDataTag())))
         QEXPECT_FAIL("", "line breaks no size of 7 pt or more avoids (see the findings)", Continue);
     QVERIFY2(noneFound(breaks), qPrintable(QStringLiteral("%1 lines broken badly").arg(breaks.size())));
