@@ -275,7 +275,7 @@ QStringList unitsBroken(const Book& b)
     QStringList found;
     for (const auto& [sheet, title] : printed::sheetTitles()) {
         const QStringList lines = b.sheetLines(sheet);
-        for (const QString& value : b.shown.value(sheet))
+        for (const QString& value : b.shown.value(sheet) + b.composed.value(sheet))
             // a number field, a date, an address or lot with a number or two (a list of lots
             // breaks where it must)
             if (const QStringList units = unitsOf(value); units.size() <= 2)
