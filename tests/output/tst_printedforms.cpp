@@ -611,17 +611,8 @@ void PrintedFormsTest::drawnProjectsPrintWell()
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QVERIFY2(b.count.value(it.key()) == it.value(),
                  qPrintable(QStringLiteral("%1 prints %2 pages, not %3").arg(it.key()).arg(b.count.value(it.key())).arg(it.value())));
-    QStringList found, breaks;
-    for (const QString& one : everyFinding(b))
-        (one.startsWith(u"marksAtLineEnds") || one.startsWith(u"unitsBroken") ? breaks : found) << one;
+    const QStringList found = everyFinding(b);
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 findings").arg(found.size())));
-    // Where no size of 7 pt or more breaks a value well, the output breaks it itself. Known
-    // here: a number of 11-20 characters in 9ハ's one-column cell (中間申請), longer than its
-    // line at 7 pt.
-    static const QStringList known{"reported cases, 2 buildings", "seed 9, 1 buildings"};
-    if (qEnvironmentVariableIsEmpty("MILTEA_PRINT_SEEDS") && known.contains(QString::fromUtf8(QTest::currentDataTag())))
-        QEXPECT_FAIL("", "line breaks no size of 7 pt or more avoids (see the findings)", Continue);
-    QVERIFY2(noneFound(breaks), qPrintable(QStringLiteral("%1 lines broken badly").arg(breaks.size())));
 }
 
 void PrintedFormsTest::longValuesPrintWhole_data()

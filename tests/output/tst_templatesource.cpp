@@ -297,7 +297,7 @@ void TemplateSourceTest::inspectionRecordShowsWithoutItsBrackets()
     xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
     data.setText("G359", CenterInParens(value, 40));
     const QString shown = QStringLiteral("（") + value.simplified();
-    for (const auto& [sheet, cell, closing] : {std::tuple{"中間申請", "B111", "E111"}, std::tuple{"完了申請", "D107", "G107"}}) {
+    for (const auto& [sheet, cell, closing] : {std::tuple{"中間申請", "B111", "E111"}, std::tuple{"完了申請", "B107", "F107"}}) {
         const xlsx::Sheet& form = book->requireSheet(QString::fromUtf8(sheet));
         QCOMPARE(ShownText(form.cell(cell).formula, data).value_or("?"), shown);
         QCOMPARE(form.cell(closing).text, QStringLiteral("）"));
