@@ -3,6 +3,7 @@
 #include "address/postcode.h"
 #include "app/common.h"
 #include "app/appcontext.h"
+#include "app/textroutines.h"
 #include "forms/layouttable.h"
 #include "forms/numbertext.h"
 #include "forms/recordbinder.h"
@@ -312,11 +313,14 @@ void P_GyoumuForm::tabChanged(int index)
 // ---------------------------------------------------------------------------------------
 // The cost totals.
 
-double P_GyoumuForm::AmountValue(const QString& text)
+double P_GyoumuForm::AmountValue(const QString& typed)
 {
     // A number as the fee boxes accept it (separators, blanks, a decimal point) counts
     // with two decimals; any other text by its leading number: 12abc counts 12, abc 0.
-    // A number out of range (1e999, hundreds of digits) counts 0.
+    // A number out of range (1e999, hundreds of digits) counts 0. Full-width figures and
+    // marks count as their half-width forms, as the business ledger prints them (and its
+    // column totals add them up).
+    const QString text = ToNarrow(typed);
     QString digits = text.trimmed();
     digits.remove(QLatin1Char(','));
     bool ok = false;

@@ -87,10 +87,11 @@ const QList<QPair<QString, QString>>& costAmounts()
     };
     return amounts;
 }
-// The column totals the data sheet adds up from the amounts below.
+// The column totals the data sheet adds up from the amounts below (the additions' with the
+// amount typed in full-width figures).
 const QStringList& costTotals()
 {
-    static const QStringList totals{"5,999,999,999,994"};
+    static const QStringList totals{"5,999,999,999,994", "117,947,541,877"};
     return totals;
 }
 void addCostAmounts(QList<printed::Value>& v)

@@ -209,6 +209,7 @@ void BusinessLookupsTest::amountCounts_data()
     QTest::newRow("separators") << "1,234" << "2,234" << "1,234";
     QTest::newRow("negative") << "-500" << "500" << "-500";
     QTest::newRow("leading number") << "12abc" << "1,012" << "12abc";
+    QTest::newRow("full-width figures") << QStringLiteral("１２，３４５．６") << "13,346" << QStringLiteral("１２，３４５．６");
     QTest::newRow("no number") << "abc" << "1,000" << "abc";
     QTest::newRow("blanks around") << " 300 " << "1,300" << "300";
     QTest::newRow("out of range") << "1e999" << "1,000" << "1e999";
