@@ -97,7 +97,7 @@ QList<forms::Frame> labelLayout()
     };
     QList<Line> sheet{
         {caption("Label7", QStringLiteral("列"), 240, 240, 300), field("RetuText").at(240, 480, 375, 270),
-         slot("RetuUpDown").at(600, 480, 255, 255), caption("Label9", QStringLiteral("×"), 840, 525, 200),
+         slot("RetuUpDown").at(600, 480, 255, 255), caption("Label9", QStringLiteral("×"), 870, 525, 200), // clear of the arrows
          caption("Label8", QStringLiteral("行"), 1080, 240, 300), field("GyouText").at(1080, 480, 375, 270),
          slot("GyouUpDown").at(1440, 480, 255, 255)},
     };

@@ -241,8 +241,8 @@ bool isBox(QWidget* w)
            || (qobject_cast<QLabel*>(w) && static_cast<QLabel*>(w)->frameShape() != QFrame::NoFrame);
 }
 
-// The captions of the window that are cut, or whose text runs against the box to their right
-// or against their own border.
+// The captions of the window that are cut, whose text runs against the box to their right or
+// against their own border, or that a box to their left runs under.
 QStringList touchingCaptions(QWidget* window)
 {
     // pixels at least between a caption's text and what follows it: the advance of a text
@@ -276,8 +276,14 @@ QStringList touchingCaptions(QWidget* window)
                 continue;
             const QRect box(b->mapTo(window, QPoint(0, 0)), b->size());
             const int middle = text.center().y();
-            if (middle < box.top() || middle > box.bottom() || box.left() < own.left())
+            if (middle < box.top() || middle > box.bottom())
                 continue;
+            if (box.left() < own.left()) {
+                // a box to its left that runs under its text
+                if (box.right() >= text.left())
+                    faults << name + QStringLiteral(" under ") + b->objectName() + QStringLiteral(" (%1)").arg(box.right() - text.left() + 1);
+                continue;
+            }
             if (box.left() - text.right() - 1 < (qobject_cast<QLabel*>(c) ? Apart : BoxApart)
                 && box.right() > text.right())
                 faults << name + QStringLiteral(" against ") + b->objectName() + QStringLiteral(" (%1)").arg(box.left() - text.right() - 1);
@@ -291,6 +297,15 @@ QStringList touchingCaptions(QWidget* window)
 // buttons and the bar's margins.
 constexpr int AssumedTitleBar = 150;
 
+// A page just shown: its boxes fit their texts once it is laid out, queued, and may queue more.
+void settlePage()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
 // Every page of the window's tab controls shown in turn (the page first shown last again),
 // `look` called on each.
 void onEveryPage(QWidget* w, const std::function<void()>& look)
@@ -302,7 +317,7 @@ void onEveryPage(QWidget* w, const std::function<void()>& look)
             if (i == shown)
                 continue;
             tabs->setCurrentIndex(i);
-            QCoreApplication::processEvents();
+            settlePage();
             look();
         }
         tabs->setCurrentIndex(shown);
@@ -683,7 +698,7 @@ void WindowScreensTest::windowFitsTheScreen()
                 if (i == shown)
                     continue;
                 tabs[t]->setCurrentIndex(i);
-                QCoreApplication::processEvents();
+                settlePage();
                 QVERIFY(w->grab().save(QDir(m_pictures).filePath(
                     QStringLiteral("%1-%2-%3.png").arg(QString::fromLatin1(r.name)).arg(t).arg(i))));
             }
