@@ -870,8 +870,11 @@ struct Wrapping {
         if (!clean && breakItself(f, smallest) != 0)
             starts.clear();
         const QString shown = WithLineFeeds(text, starts);
-        // the lines as the narrower reader measures them, or as LibreOffice breaks them
-        lines = qMax(WrappedLines(shown, f, width - CellPadding), ReaderLineCount(shown, f, room));
+        // the lines as the narrower reader measures them, or as LibreOffice breaks them; a
+        // value the output breaks itself takes the lines it is broken into, each short
+        // enough that LibreOffice does not break it again
+        lines = starts.isEmpty() ? qMax(WrappedLines(shown, f, width - CellPadding), ReaderLineCount(shown, f, room))
+                                 : ReaderLineCount(shown, f, room);
         needed = lines * lineHeightOf(f) + RowPadding;
     }
 

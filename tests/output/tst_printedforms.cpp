@@ -584,7 +584,7 @@ void PrintedFormsTest::drawnProjectsPrintWell_data()
     if (asked.isEmpty()) {
         QTest::newRow("reported cases, 2 buildings") << 0u << 2;
         for (const auto& [seed, buildings] :
-             {std::pair{9u, 1}, std::pair{7u, 2}, std::pair{3u, 3}, std::pair{96u, 1}, std::pair{117u, 1}})
+             {std::pair{9u, 1}, std::pair{7u, 2}, std::pair{3u, 3}, std::pair{96u, 1}, std::pair{117u, 1}, std::pair{171u, 1}})
             QTest::addRow("seed %u, %d buildings", seed, buildings) << seed << buildings;
         return;
     }
