@@ -726,7 +726,7 @@ QString WithLineFeeds(const QString& text, const QList<qsizetype>& starts)
     return out;
 }
 
-QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts)
+QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts, qsizetype length)
 {
     const QString f = u'(' + formula + u')';
     QStringList pieces;
@@ -735,7 +735,10 @@ QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& sta
         pieces << QStringLiteral("MID(%1,%2,%3)").arg(f).arg(from + 1).arg(at - from);
         from = at;
     }
-    pieces << QStringLiteral("MID(%1,%2,LEN(%1))").arg(f).arg(from + 1);
+    if (length < 0)
+        pieces << QStringLiteral("MID(%1,%2,LEN(%1))").arg(f).arg(from + 1);
+    else
+        pieces << QStringLiteral("MID(%1,%2,%3)").arg(f).arg(from + 1).arg(length - from);
     return pieces.join(QStringLiteral("&CHAR(10)&"));
 }
 
@@ -789,6 +792,7 @@ struct Wrapping {
     int lines = 1;
     double needed = 0; // the height its lines need
     QList<qsizetype> starts; // where the program starts its lines itself (none: the reader breaks it)
+    bool endCut = false; // its blanks at the end left out of what it shows
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
@@ -924,6 +928,15 @@ double printScale(const xlsx::Sheet& sheet, const xlsx::Sheet::PageLayout& page,
             scale = qMin(scale, page.fitHeight * (page.paperHeight - page.top - page.bottom) / height);
     }
     return scale;
+}
+
+// The text without its blanks at the end.
+QString trimmedAtTheEnd(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1].isSpace())
+        --n;
+    return text.left(n);
 }
 
 // Whether a row holds no text and no rule in the columns given: it only spaces items out.
@@ -1189,6 +1202,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             w.font = cellFont;
             w.templateSize = cellFont.size;
             w.text = *text;
+            // a blank at the end but a half-width one, which hangs past the line's end,
+            // would take a line of its own (as a name typed with a blank after it): the
+            // cell shows the value without its blanks at the end
+            if (const QString kept = trimmedAtTheEnd(w.text);
+                std::any_of(w.text.cbegin() + kept.size(), w.text.cend(), [](QChar c) { return c != u' '; })) {
+                w.text = kept;
+                w.endCut = true;
+            }
             for (int c = range.first.column; c <= range.last.column; ++c) {
                 if (!columns.contains(c))
                     columns.insert(c, {columnPoints(sheet, c), sheet.columnWidth(c) * ReaderCharacter});
@@ -1248,8 +1269,9 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         for (const Wrapping& w : wraps) {
             if (w.font.size != w.templateSize)
                 sheet.setFont(w.a1, w.font);
-            if (!w.starts.isEmpty())
-                sheet.setFormula(w.a1, FormulaWithLineFeeds(sheet.cell(w.a1).formula, w.starts));
+            if (!w.starts.isEmpty() || w.endCut)
+                sheet.setFormula(w.a1, FormulaWithLineFeeds(sheet.cell(w.a1).formula, w.starts,
+                                                            w.endCut ? w.text.size() : -1));
         }
         if (flows && !KeptOnOnePage(sheet, lastRow, scale, page, smallestFont)) {
             const QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, textRows, ranges);

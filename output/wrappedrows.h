@@ -50,9 +50,10 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
 QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double limit);
 
 // The text with a line feed before each of the starts; and a formula that shows what the
-// formula given shows with those line feeds (MID, LEN and CHAR(10)).
+// formula given shows with those line feeds (MID, LEN and CHAR(10)), only its first
+// `length` characters where a length is given.
 QString WithLineFeeds(const QString& text, const QList<qsizetype>& starts);
-QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts);
+QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts, qsizetype length = -1);
 
 // Fits each page of every sheet but the data sheet to its paper at the sheet's print scale:
 // the rows of each wrapping cell with a formula rise to the height of the lines its value
@@ -61,7 +62,8 @@ QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& sta
 // not do, the value that raises its rows the most shrinks, never below 7 pt as printed. A
 // value whose closing bracket a reader could set on a line of its own takes the nearest
 // size where it cannot; where no size of 7 pt or more is clean, its formula shows it in
-// the lines the program breaks it into itself (line feeds). Hidden rows stay as they are. A
+// the lines the program breaks it into itself (line feeds). A value's blanks at its end,
+// which the reader would carry to a line of their own, are left out of what its cell shows. Hidden rows stay as they are. A
 // sheet that repeats its heading rows on every page (its print titles) shrinks no value to
 // keep a page: it keeps to one page at a smaller scale while its smallest text prints at
 // 7 pt or more, else goes on to further pages (its page breaks set anew), each page ending

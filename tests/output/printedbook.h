@@ -659,10 +659,11 @@ inline QList<Page> readPages(const QString& pdf)
 }
 
 // A formula as the template holds it: the output shows a value it breaks itself in lines as
-// MID((F),1,a)&CHAR(10)&MID((F),a+1,b)&…, F the template's formula.
+// MID((F),1,a)&CHAR(10)&MID((F),a+1,b)&…, and one without its blanks at the end as
+// MID((F),1,n), F the template's formula.
 inline QString unbrokenFormula(const QString& formula)
 {
-    static const QRegularExpression broken(QStringLiteral("^MID\\(\\((.+?)\\),1,[0-9]+\\)&CHAR\\(10\\)&MID\\("));
+    static const QRegularExpression broken(QStringLiteral("^MID\\(\\((.+?)\\),1,[0-9]+\\)(?:&CHAR\\(10\\)&MID\\(|$)"));
     const QRegularExpressionMatch m = broken.match(formula);
     return m.hasMatch() ? m.captured(1) : formula;
 }

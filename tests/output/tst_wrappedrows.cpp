@@ -118,6 +118,8 @@ private slots:
     void ownLineStarts_data();
     void ownLineStarts();
     void lineFeedsKeepTheFormula();
+    void blanksAtTheEndTakeNoLine_data();
+    void blanksAtTheEndTakeNoLine();
     void longValueRaisesItsRow();
     void facesFitTheirPages_data();
     void facesFitTheirPages();
@@ -323,6 +325,34 @@ void WrappedRowsTest::lineFeedsKeepTheFormula()
     QCOMPARE(ShownText(broken, data).value_or("?"), QStringLiteral("山本\n設計\n事務所様"));
     data.setText("D26", QStringLiteral("山本"));
     QCOMPARE(ShownText(broken, data).value_or("?"), QStringLiteral("山本\n様\n"));
+    // only the first characters: a name without the blank typed after it
+    data.setText("D26", QStringLiteral("山本設計事務所　"));
+    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", {}, 7), data).value_or("?"), QStringLiteral("山本設計事務所"));
+    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", {2}, 7), data).value_or("?"), QStringLiteral("山本\n設計事務所"));
+}
+
+void WrappedRowsTest::blanksAtTheEndTakeNoLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    const QString company = QStringLiteral("ABC Nippon Co., Ltd.　代表取締役　田中");
+    QTest::newRow("a full line, a blank after it") << company << company + QStringLiteral("　");
+    QTest::newRow("blanks of both widths") << company << company + QStringLiteral("　 　");
+    QTest::newRow("a short name") << QStringLiteral("山田　太郎") << QStringLiteral("山田　太郎　");
+}
+
+void WrappedRowsTest::blanksAtTheEndTakeNoLine()
+{
+    // a name typed with a blank after it (除去届's 施工者, 印 beside it): the reader carries a
+    // full-width blank at a line's end to a line of its own, under which the seal would stand
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+    xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    data.setText("D506", typed);
+    FitWrappedRows(*book, data);
+    const xlsx::Sheet& form = book->requireSheet(QStringLiteral("除去届"));
+    QCOMPARE(ShownText(form.cell("E16").formula, data).value_or("?"), name);
 }
 
 void WrappedRowsTest::longValueRaisesItsRow()
