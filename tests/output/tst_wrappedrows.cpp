@@ -241,6 +241,31 @@ void WrappedRowsTest::readerLines_data()
     QTest::newRow("full-width digits break anywhere")
         << QStringLiteral("１２３４５６７８９０１２３４５６７８９０") << 70.0
         << QStringList{"１２３４５６", "７８９０１２", "３４５６７８", "９０"};
+    // where a character does not fit, LibreOffice breaks as the text before it breaks: Latin
+    // text goes back to a place Latin text breaks at, Asian text breaks right there; blanks
+    // and symbols (①) take the script of the text before them (a merged cell of 台帳's
+    // narrow columns)
+    QTest::newRow("a small kana after a Latin run goes with it")
+        << QStringLiteral("一二三四五六七八九abcdeッ") << 119.0 << QStringList{"一二三四五六七八九", "abcdeッ"};
+    QTest::newRow("a middle dot after a Latin run goes with it")
+        << QStringLiteral("一二三四五六七八九十ab・") << 119.0 << QStringList{"一二三四五六七八九十", "ab・"};
+    QTest::newRow("a comma after a Latin run and a blank goes with it")
+        << QStringLiteral("一二三四五六七八九十ab 、") << 119.0 << QStringList{"一二三四五六七八九十", "ab 、"};
+    QTest::newRow("an opening bracket after a Latin run goes with it")
+        << QStringLiteral("一二三四五六七八九abcde（") << 119.0 << QStringList{"一二三四五六七八九", "abcde（"};
+    QTest::newRow("commas after the first break between them")
+        << QStringLiteral("一二三四五六七八ab、、、、") << 119.0 << QStringList{"一二三四五六七八ab、、", "、、"};
+    QTest::newRow("figures after Japanese text stay whole")
+        << QStringLiteral("一二三四五六七八九十12345") << 119.0 << QStringList{"一二三四五六七八九十", "12345"};
+    QTest::newRow("circled figures after a Latin run go with it")
+        << QStringLiteral("一二三四五六七八ab①①①①") << 119.0 << QStringList{"一二三四五六七八", "ab①①①①"};
+    QTest::newRow("circled figures after Japanese text break between them")
+        << QStringLiteral("一二三四五六七八九①①①①") << 119.0 << QStringList{"一二三四五六七八九①①", "①①"};
+    QTest::newRow("a slash before figures")
+        << QStringLiteral("一二三四五六七八ab/12345") << 119.0 << QStringList{"一二三四五六七八ab/", "12345"};
+    QTest::newRow("a model number running into a middle dot and long vowel marks")
+        << QStringLiteral("MDF-2000XR3-TK450-AB・ーーーー建設・建設") << 119.0
+        << QStringList{"MDF-2000XR3-TK450-AB・", "ーーーー建設・建設"};
 }
 
 void WrappedRowsTest::readerLines()
@@ -302,6 +327,17 @@ void WrappedRowsTest::ownLineStarts_data()
         << QStringLiteral("東京都渋谷abcdefgh") << 70.0 << QStringList{"東京都渋谷", "abcdefgh"};
     QTest::newRow("a line end of the value's own")
         << QStringLiteral("一二\n三四五六七") << 45.0 << QStringList{"一二", "三四五六", "七"};
+    // a model number with marks after it that no line holds with it: the marks start the
+    // next line rather than the number is broken
+    QTest::newRow("a model number kept whole before its marks")
+        << QStringLiteral("MDF-2000XR3-TK450-AB・ーーーー建設・建設") << 111.0
+        << QStringList{"MDF-2000XR3-TK450-AB・", "ーーーー建設・建設"};
+    QTest::newRow("a model number after its bracket kept whole before its marks")
+        << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建") << 111.0
+        << QStringList{"（株）", "MDF-2000XR3-TK450-AB・", "・・・建設建"};
+    QTest::newRow("a Latin word without figures longer than a line keeps its comma")
+        << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW、東京") << 60.0
+        << QStringList{"ABCDEFGHIJKL", "MNOPQRSTUV", "W、東京"};
 }
 
 void WrappedRowsTest::ownLineStarts()
