@@ -667,10 +667,10 @@ namespace {
 // Whether a line may start at i (0 < i < size) when the program breaks a value itself:
 // strict keeps closing marks with the character before them, opening marks with the one
 // after them, a run of half-width characters and a unit a line holds whole; tidy keeps the
-// marks and the units; units keeps the units and the opening marks, a closing mark going to
-// the next line rather than a number broken; marks keeps only the marks; at the last,
-// anywhere but inside a character.
-enum class BreakRule { Strict, Tidy, Units, Marks, Anywhere };
+// marks and the units; numbers keeps the marks and the units that hold a figure; units
+// keeps those and the opening marks, a closing mark going to the next line rather than a
+// number broken; marks keeps only the marks; at the last, anywhere but inside a character.
+enum class BreakRule { Strict, Tidy, Numbers, Units, Marks, Anywhere };
 
 bool mayStartLine(QStringView text, qsizetype i, BreakRule rule, const QList<std::pair<qsizetype, qsizetype>>& units,
                   const ReaderText& t, double limit)
@@ -688,8 +688,10 @@ bool mayStartLine(QStringView text, qsizetype i, BreakRule rule, const QList<std
         return true;
     if (rule == BreakRule::Strict && isWordCharacter(before) && isWordCharacter(c))
         return false;
+    const bool numbersOnly = rule == BreakRule::Numbers || rule == BreakRule::Units;
     for (const auto& [from, to] : units)
-        if (from < i && i < to && t.advance(from, to) <= limit)
+        if (from < i && i < to && t.advance(from, to) <= limit &&
+            (!numbersOnly || std::any_of(text.begin() + from, text.begin() + to, [](QChar d) { return d.isDigit(); })))
             return false;
     return true;
 }
@@ -720,7 +722,8 @@ QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double li
             continue;
         }
         qsizetype at = 0;
-        for (const BreakRule rule : {BreakRule::Strict, BreakRule::Tidy, BreakRule::Units, BreakRule::Marks, BreakRule::Anywhere}) {
+        for (const BreakRule rule : {BreakRule::Strict, BreakRule::Tidy, BreakRule::Numbers, BreakRule::Units,
+                                      BreakRule::Marks, BreakRule::Anywhere}) {
             for (qsizetype i = end; i > start && !at; --i)
                 if (mayStartLine(text, i, rule, units, t, limit))
                     at = i;

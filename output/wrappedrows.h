@@ -48,7 +48,7 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
 // than the limit (points): never before a closing mark nor after an opening one, nor
 // inside a run of half-width characters or a number, lot, date or name a line holds whole,
 // unless a line holds nothing up to such a place: then a closing mark rather starts a line
-// than such a number is broken; blanks stay at the end of a line.
+// than a number, lot or date is broken; blanks stay at the end of a line.
 QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double limit);
 
 // The text with a line feed before each of the starts; and a formula that shows what the

@@ -335,6 +335,9 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a model number after its bracket kept whole before its marks")
         << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建") << 111.0
         << QStringList{"（株）", "MDF-2000XR3-TK450-AB・", "・・・建設建"};
+    QTest::newRow("a web-like word without figures breaks rather than its marks")
+        << QStringLiteral("（株）www.k-and-m-denko-holー・・建設・") << 111.0
+        << QStringList{"（株）", "www.k-and-m-denko-ho", "lー・・建設・"};
     QTest::newRow("a Latin word without figures longer than a line keeps its comma")
         << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW、東京") << 60.0
         << QStringList{"ABCDEFGHIJKL", "MNOPQRSTUV", "W、東京"};
