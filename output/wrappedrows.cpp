@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QRegularExpression>
 
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -116,9 +117,23 @@ bool isWordCharacter(QChar c)
 }
 
 // Characters that may not end a line: they go with the character after them.
+// A set of characters looked up at once (the breaking asks for each character it passes).
+class CharacterSet {
+public:
+    explicit CharacterSet(QStringView characters)
+    {
+        for (const QChar c : characters)
+            m_in.set(c.unicode());
+    }
+    bool contains(QChar c) const { return m_in.test(c.unicode()); }
+
+private:
+    std::bitset<0x10000> m_in;
+};
+
 bool keepsWithNext(QChar c)
 {
-    static const QString opening = QStringLiteral("（「『【〔［｛〈《｢([{‘“");
+    static const CharacterSet opening(u"（「『【〔［｛〈《｢([{‘“");
     return opening.contains(c);
 }
 
@@ -130,8 +145,8 @@ constexpr double LineMargin = 1.0;
 // Characters that may not start a line: they stay with the character before them.
 bool keepsWithPrevious(QChar c)
 {
-    static const QString closing = QStringLiteral("、。，．）」』】〕〉》］｝’”・ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ヽヾゝゞ゛゜！？：；…‥"
-                                                  "｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ,.)]}:;!?％%");
+    static const CharacterSet closing(u"、。，．）」』】〕〉》］｝’”・ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ヽヾゝゞ゛゜！？：；…‥"
+                                      u"｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ,.)]}:;!?％%");
     return closing.contains(c);
 }
 
@@ -467,7 +482,7 @@ bool isWordLike(QChar c)
 // bracket before an opening one, by up to half a character.
 double readerCompression(QStringView text, qsizetype i)
 {
-    static const QString closing = QStringLiteral("）」』】〕〉》］｝"), opening = QStringLiteral("（「『【〔〈《［｛");
+    static const CharacterSet closing(u"）」』】〕〉》］｝"), opening(u"（「『【〔〈《［｛");
     return i + 1 < text.size() && closing.contains(text[i]) && opening.contains(text[i + 1]) ? 0.5 : 0;
 }
 
@@ -494,7 +509,7 @@ bool readerMayBreakBefore(QStringView p, qsizetype at)
         return false;
     // nor after an opening mark, nor between a closing one and a word (「、852番」 keeps the
     // comma's number with it)
-    static const QString closingMarks = QStringLiteral("、。，．）」』】〕〉》］｝");
+    static const CharacterSet closingMarks(u"、。，．）」』】〕〉》］｝");
     return !keepsWithNext(before) && !(isWordLike(c) && closingMarks.contains(before));
 }
 
