@@ -125,6 +125,8 @@ private slots:
     void closingBracketNeverAlone_data();
     void closingBracketNeverAlone();
     void closingBracketNeverAloneInDrawnProjects();
+    void modelNumberStaysWhole_data();
+    void modelNumberStaysWhole();
 };
 
 void WrappedRowsTest::shownText_data()
@@ -486,6 +488,30 @@ void WrappedRowsTest::closingBracketNeverAlone()
     const double size = book->requireSheet(QStringLiteral("確認申請")).font(cell).size;
     const double before = shipped->requireSheet(QStringLiteral("確認申請")).font(cell).size;
     QVERIFY2(size != before && size * 0.8 >= 7, qPrintable(QStringLiteral("%1 → %2").arg(before).arg(size)));
+}
+
+void WrappedRowsTest::modelNumberStaysWhole_data()
+{
+    // 台帳's company names (seeds 8 and 25): a model number running into marks that no line
+    // of the narrow cell holds with it at 7 pt or more
+    QTest::addColumn<QString>("company");
+    QTest::newRow("marks after the number") << QStringLiteral("MDF-2000XR3-TK450-AB・ーーーー建設・建設");
+    QTest::newRow("a bracket before, marks after") << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建");
+}
+
+void WrappedRowsTest::modelNumberStaysWhole()
+{
+    QFETCH(QString, company);
+    OutputFixture f(1);
+    f.ctx().project.record.GyoumuRecord.set("Corp1", company);
+    Prompt::reset();
+    auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("台帳"));
+    const std::optional<QString> shown = ShownText(sheet.cell(QStringLiteral("B80")).formula, book->requireSheet(cellmap::DataSheetName));
+    QVERIFY(shown);
+    QVERIFY2(shown->contains(QStringLiteral("MDF-2000XR3-TK450-AB")), qPrintable(*shown));
+    QVERIFY(sheet.font(QStringLiteral("B80")).size * sheet.pageLayout().scale >= 7 - 1e-9);
 }
 
 QTEST_MAIN(WrappedRowsTest)
