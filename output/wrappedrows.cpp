@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QRegularExpression>
 
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -116,9 +117,23 @@ bool isWordCharacter(QChar c)
 }
 
 // Characters that may not end a line: they go with the character after them.
+// A set of characters looked up at once (the breaking asks for each character it passes).
+class CharacterSet {
+public:
+    explicit CharacterSet(QStringView characters)
+    {
+        for (const QChar c : characters)
+            m_in.set(c.unicode());
+    }
+    bool contains(QChar c) const { return m_in.test(c.unicode()); }
+
+private:
+    std::bitset<0x10000> m_in;
+};
+
 bool keepsWithNext(QChar c)
 {
-    static const QString opening = QStringLiteral("（「『【〔［｛〈《｢([{‘“");
+    static const CharacterSet opening(u"（「『【〔［｛〈《｢([{‘“");
     return opening.contains(c);
 }
 
@@ -130,8 +145,8 @@ constexpr double LineMargin = 1.0;
 // Characters that may not start a line: they stay with the character before them.
 bool keepsWithPrevious(QChar c)
 {
-    static const QString closing = QStringLiteral("、。，．）」』】〕〉》］｝’”・ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ヽヾゝゞ゛゜！？：；…‥"
-                                                  "｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ,.)]}:;!?％%");
+    static const CharacterSet closing(u"、。，．）」』】〕〉》］｝’”・ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ヽヾゝゞ゛゜！？：；…‥"
+                                      u"｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ,.)]}:;!?％%");
     return closing.contains(c);
 }
 
@@ -408,57 +423,94 @@ int WrappedLines(const QString& text, const QFont& font, double width)
 namespace {
 
 // How LibreOffice breaks the lines of a wrapped cell: it fills each line as far as its width
-// goes and breaks before the first character that does not fit. Japanese text breaks
-// between any two characters: the sheets' cells do not apply the list of characters that
-// may not start or end a line, so a closing mark or a small kana may start a line and an
-// opening mark end one. A run of half-width characters (and the full-width forms right after
-// it) breaks at a blank, after a hyphen (before a figure too where a word ends in it) or a
-// slash before a letter, or before the run itself,
-// never before a closing mark, and only where none of these is on the line, between its
-// characters. A blank at a line's end hangs past it. It sets a closing
+// goes, and where a character does not fit it breaks as the script of the text before that
+// character breaks. A value's characters fall into runs of one script: Latin (the half-width
+// characters, × and the other Latin letters), Asian (kana, kanji, the Japanese marks 、。・ー
+// （「, the full-width forms, 々 ㈱ ℃ ～) and, taking the script of the text before them,
+// blanks and the common symbols (① ■ ※ … “). After Asian text it breaks right before the
+// character: between any two characters, the sheets' cells not applying the list of
+// characters that may not start or end a line, so that a closing mark or a small kana may
+// start a line and an opening mark end one. After Latin text (the character that does not
+// fit may be the first Asian one after it) it goes back to where Latin text breaks: at a
+// blank, after a hyphen (before a figure too where a word ends in it) or a slash (not one
+// between figures), or where Asian text meets the run; never before a closing mark, a small
+// kana or ー (not even after a blank), nor between a word and an opening mark or a symbol
+// next to it, nor between a closing mark and a word; and only where none of these is on the
+// line, between its characters. A blank at a line's end hangs past it. It sets a closing
 // bracket and an opening one after it closer than the fonts' widths.
 bool isHalfWidth(QChar c)
 {
     return c.unicode() < 0x80;
 }
 
-// Whether the reader breaks before the character at i as it breaks Latin text: a half-width
-// character, or a full-width form (ＡＢ１２（）) that follows one (it takes the script of
-// the text before it).
+enum class Script { Latin, Asian, Weak };
+
+Script scriptOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u' ' || u == 0xA0)
+        return Script::Weak;
+    if (u < 0x0590)
+        return Script::Latin;
+    if (u >= 0x2000 && u < 0x2E80 && !(u >= 0x2100 && u < 0x2150))
+        return Script::Weak; // (the letter-like symbols, ℃ among them, are Asian)
+    return Script::Asian;
+}
+
+// Whether the text before i (0 < i) is Latin as the reader's runs of one script take it:
+// the character before i, or where that takes the script of the text before it, the
+// nearest that does not (the first after it at the start of a line of the value's own).
 bool readerBreaksAsLatin(QStringView text, qsizetype i)
 {
-    while (i > 0 && text[i].unicode() >= 0xFF01 && text[i].unicode() <= 0xFF5E)
-        --i;
-    return isHalfWidth(text[i]);
+    for (qsizetype k = i - 1; k >= 0 && text[k] != u'\n'; --k)
+        if (const Script s = scriptOf(text[k]); s != Script::Weak)
+            return s == Script::Latin;
+    for (qsizetype k = i; k < text.size() && text[k] != u'\n'; ++k)
+        if (const Script s = scriptOf(text[k]); s != Script::Weak)
+            return s == Script::Latin;
+    return true;
+}
+
+// A character Latin text keeps with the word beside it: a Latin one but the blank, or a
+// common symbol (①, ■, ※).
+bool isWordLike(QChar c)
+{
+    return c != u' ' && c.unicode() != 0xA0 && scriptOf(c) != Script::Asian;
 }
 
 // How much closer than its width the reader may set the character at i (ems): a closing
 // bracket before an opening one, by up to half a character.
 double readerCompression(QStringView text, qsizetype i)
 {
-    static const QString closing = QStringLiteral("）」』】〕〉》］｝"), opening = QStringLiteral("（「『【〔〈《［｛");
+    static const CharacterSet closing(u"）」』】〕〉》］｝"), opening(u"（「『【〔〈《［｛");
     return i + 1 < text.size() && closing.contains(text[i]) && opening.contains(text[i + 1]) ? 0.5 : 0;
 }
 
-// Whether the reader breaks before at (0 < at), walking back from a half-width character
-// that does not fit: inside the run, at its start, or before the Japanese text before it.
+// Whether the reader breaks before at (0 < at), walking back from a character that does not
+// fit after Latin text: inside a run, where it meets Asian text, or at a blank.
 bool readerMayBreakBefore(QStringView p, qsizetype at)
 {
     const QChar before = p[at - 1], c = p[at];
     if (c == u' ')
         return false;
+    // (not before a closing mark, a small kana, ー or a full-width blank, even after a blank)
+    if (keepsWithPrevious(c) || c == u'\u3000')
+        return false;
     if (before == u' ')
         return true;
     if (isHalfWidth(c) && isHalfWidth(before)) {
         // (a hyphen before a figure is a minus sign unless a word ends in it: 33-2 breaks
-        // after it, -5 does not)
+        // after it, -5 does not; a slash between figures, 4/10, holds them together)
         const bool joins = at >= 2 && p[at - 2].isLetterOrNumber();
-        return (before == u'-' && (!c.isDigit() || joins)) || (before == u'/' && !c.isDigit());
+        return (before == u'-' && (!c.isDigit() || joins)) || (before == u'/' && !(c.isDigit() && at >= 2 && p[at - 2].isDigit()));
     }
-    // nor after a closing mark (「、852番」 keeps the comma's number with it)
-    static const QString closingMarks = QStringLiteral("、。，．）」』】〕〉》］｝");
-    return !keepsWithNext(before) && !(isHalfWidth(c) && closingMarks.contains(before)) &&
-           (isHalfWidth(c) || !keepsWithPrevious(c));
+    // a word keeps the opening mark after it and the symbols beside it
+    if (isWordLike(before) && (keepsWithNext(c) || isWordLike(c)))
+        return false;
+    // nor after an opening mark, nor between a closing one and a word (「、852番」 keeps the
+    // comma's number with it)
+    static const CharacterSet closingMarks(u"、。，．）」』】〕〉》］｝");
+    return !keepsWithNext(before) && !(isWordLike(c) && closingMarks.contains(before));
 }
 
 // A value's characters as the reader measures them at one size: each character's advance
@@ -629,9 +681,11 @@ namespace {
 
 // Whether a line may start at i (0 < i < size) when the program breaks a value itself:
 // strict keeps closing marks with the character before them, opening marks with the one
-// after them, a run of half-width characters and a unit a line holds whole; loose keeps
-// only the marks; at the last, anywhere but inside a character.
-enum class BreakRule { Strict, Marks, Anywhere };
+// after them, a run of half-width characters and a unit a line holds whole; tidy keeps the
+// marks and the units; numbers keeps the marks and the units that hold a figure; units
+// keeps those and the opening marks, a closing mark going to the next line rather than a
+// number broken; marks keeps only the marks; at the last, anywhere but inside a character.
+enum class BreakRule { Strict, Tidy, Numbers, Units, Marks, Anywhere };
 
 bool mayStartLine(QStringView text, qsizetype i, BreakRule rule, const QList<std::pair<qsizetype, qsizetype>>& units,
                   const ReaderText& t, double limit)
@@ -643,14 +697,16 @@ bool mayStartLine(QStringView text, qsizetype i, BreakRule rule, const QList<std
         return false; // blanks hang at the end of the line before
     if (rule == BreakRule::Anywhere)
         return true;
-    if (keepsWithPrevious(c) || keepsWithNext(before))
+    if (keepsWithNext(before) || (keepsWithPrevious(c) && rule != BreakRule::Units))
         return false;
     if (rule == BreakRule::Marks)
         return true;
-    if (isWordCharacter(before) && isWordCharacter(c))
+    if (rule == BreakRule::Strict && isWordCharacter(before) && isWordCharacter(c))
         return false;
+    const bool numbersOnly = rule == BreakRule::Numbers || rule == BreakRule::Units;
     for (const auto& [from, to] : units)
-        if (from < i && i < to && t.advance(from, to) <= limit)
+        if (from < i && i < to && t.advance(from, to) <= limit &&
+            (!numbersOnly || std::any_of(text.begin() + from, text.begin() + to, [](QChar d) { return d.isDigit(); })))
             return false;
     return true;
 }
@@ -681,7 +737,8 @@ QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double li
             continue;
         }
         qsizetype at = 0;
-        for (const BreakRule rule : {BreakRule::Strict, BreakRule::Marks, BreakRule::Anywhere}) {
+        for (const BreakRule rule : {BreakRule::Strict, BreakRule::Tidy, BreakRule::Numbers, BreakRule::Units,
+                                      BreakRule::Marks, BreakRule::Anywhere}) {
             for (qsizetype i = end; i > start && !at; --i)
                 if (mayStartLine(text, i, rule, units, t, limit))
                     at = i;

@@ -28,10 +28,11 @@ std::optional<QString> ShownText(const QString& formula, const xlsx::Sheet& data
 int WrappedLines(const QString& text, const QFont& font, double width);
 
 // The lines LibreOffice breaks a text into in a wrapped cell whose room is the width given
-// (points): each line filled as far as it goes, Japanese text broken between any two
-// characters, a run of half-width characters at its blanks, after a hyphen or slash, or
-// before the run; closer: a closing bracket set as close to an opening one after it as the
-// reader sets it.
+// (points): each line filled as far as it goes; where a character does not fit, after
+// Japanese text the line breaks right before it (between any two characters), after Latin
+// text at the place before it where Latin text breaks (a blank, after a hyphen or slash, or
+// where Japanese text meets the run; never before a closing mark, a small kana or ー);
+// closer: a closing bracket set as close to an opening one after it as the reader sets it.
 QStringList ReaderLines(const QString& text, const QFont& font, double room, bool closer);
 
 // The lines LibreOffice may lay the text out in, in about that room: the most of each way.
@@ -46,7 +47,8 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
 // Where the lines of a text start when the program breaks it itself into lines no wider
 // than the limit (points): never before a closing mark nor after an opening one, nor
 // inside a run of half-width characters or a number, lot, date or name a line holds whole,
-// unless a line holds nothing up to such a place; blanks stay at the end of a line.
+// unless a line holds nothing up to such a place: then a closing mark rather starts a line
+// than a number, lot or date is broken; blanks stay at the end of a line.
 QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double limit);
 
 // The text with a line feed before each of the starts; and a formula that shows what the

@@ -127,6 +127,8 @@ private slots:
     void closingBracketNeverAlone_data();
     void closingBracketNeverAlone();
     void closingBracketNeverAloneInDrawnProjects();
+    void modelNumberStaysWhole_data();
+    void modelNumberStaysWhole();
 };
 
 void WrappedRowsTest::shownText_data()
@@ -243,6 +245,31 @@ void WrappedRowsTest::readerLines_data()
     QTest::newRow("full-width digits break anywhere")
         << QStringLiteral("１２３４５６７８９０１２３４５６７８９０") << 70.0
         << QStringList{"１２３４５６", "７８９０１２", "３４５６７８", "９０"};
+    // where a character does not fit, LibreOffice breaks as the text before it breaks: Latin
+    // text goes back to a place Latin text breaks at, Asian text breaks right there; blanks
+    // and symbols (①) take the script of the text before them (a merged cell of 台帳's
+    // narrow columns)
+    QTest::newRow("a small kana after a Latin run goes with it")
+        << QStringLiteral("一二三四五六七八九abcdeッ") << 119.0 << QStringList{"一二三四五六七八九", "abcdeッ"};
+    QTest::newRow("a middle dot after a Latin run goes with it")
+        << QStringLiteral("一二三四五六七八九十ab・") << 119.0 << QStringList{"一二三四五六七八九十", "ab・"};
+    QTest::newRow("a comma after a Latin run and a blank goes with it")
+        << QStringLiteral("一二三四五六七八九十ab 、") << 119.0 << QStringList{"一二三四五六七八九十", "ab 、"};
+    QTest::newRow("an opening bracket after a Latin run goes with it")
+        << QStringLiteral("一二三四五六七八九abcde（") << 119.0 << QStringList{"一二三四五六七八九", "abcde（"};
+    QTest::newRow("commas after the first break between them")
+        << QStringLiteral("一二三四五六七八ab、、、、") << 119.0 << QStringList{"一二三四五六七八ab、、", "、、"};
+    QTest::newRow("figures after Japanese text stay whole")
+        << QStringLiteral("一二三四五六七八九十12345") << 119.0 << QStringList{"一二三四五六七八九十", "12345"};
+    QTest::newRow("circled figures after a Latin run go with it")
+        << QStringLiteral("一二三四五六七八ab①①①①") << 119.0 << QStringList{"一二三四五六七八", "ab①①①①"};
+    QTest::newRow("circled figures after Japanese text break between them")
+        << QStringLiteral("一二三四五六七八九①①①①") << 119.0 << QStringList{"一二三四五六七八九①①", "①①"};
+    QTest::newRow("a slash before figures")
+        << QStringLiteral("一二三四五六七八ab/12345") << 119.0 << QStringList{"一二三四五六七八ab/", "12345"};
+    QTest::newRow("a model number running into a middle dot and long vowel marks")
+        << QStringLiteral("MDF-2000XR3-TK450-AB・ーーーー建設・建設") << 119.0
+        << QStringList{"MDF-2000XR3-TK450-AB・", "ーーーー建設・建設"};
 }
 
 void WrappedRowsTest::readerLines()
@@ -304,6 +331,20 @@ void WrappedRowsTest::ownLineStarts_data()
         << QStringLiteral("東京都渋谷abcdefgh") << 70.0 << QStringList{"東京都渋谷", "abcdefgh"};
     QTest::newRow("a line end of the value's own")
         << QStringLiteral("一二\n三四五六七") << 45.0 << QStringList{"一二", "三四五六", "七"};
+    // a model number with marks after it that no line holds with it: the marks start the
+    // next line rather than the number is broken
+    QTest::newRow("a model number kept whole before its marks")
+        << QStringLiteral("MDF-2000XR3-TK450-AB・ーーーー建設・建設") << 111.0
+        << QStringList{"MDF-2000XR3-TK450-AB・", "ーーーー建設・建設"};
+    QTest::newRow("a model number after its bracket kept whole before its marks")
+        << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建") << 111.0
+        << QStringList{"（株）", "MDF-2000XR3-TK450-AB・", "・・・建設建"};
+    QTest::newRow("a web-like word without figures breaks rather than its marks")
+        << QStringLiteral("（株）www.k-and-m-denko-holー・・建設・") << 111.0
+        << QStringList{"（株）", "www.k-and-m-denko-ho", "lー・・建設・"};
+    QTest::newRow("a Latin word without figures longer than a line keeps its comma")
+        << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW、東京") << 60.0
+        << QStringList{"ABCDEFGHIJKL", "MNOPQRSTUV", "W、東京"};
 }
 
 void WrappedRowsTest::ownLineStarts()
@@ -477,6 +518,30 @@ void WrappedRowsTest::closingBracketNeverAlone()
     const double size = book->requireSheet(QStringLiteral("確認申請")).font(cell).size;
     const double before = shipped->requireSheet(QStringLiteral("確認申請")).font(cell).size;
     QVERIFY2(size != before && size * 0.8 >= 7, qPrintable(QStringLiteral("%1 → %2").arg(before).arg(size)));
+}
+
+void WrappedRowsTest::modelNumberStaysWhole_data()
+{
+    // 台帳's company names (seeds 8 and 25): a model number running into marks that no line
+    // of the narrow cell holds with it at 7 pt or more
+    QTest::addColumn<QString>("company");
+    QTest::newRow("marks after the number") << QStringLiteral("MDF-2000XR3-TK450-AB・ーーーー建設・建設");
+    QTest::newRow("a bracket before, marks after") << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建");
+}
+
+void WrappedRowsTest::modelNumberStaysWhole()
+{
+    QFETCH(QString, company);
+    OutputFixture f(1);
+    f.ctx().project.record.GyoumuRecord.set("Corp1", company);
+    Prompt::reset();
+    auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("台帳"));
+    const std::optional<QString> shown = ShownText(sheet.cell(QStringLiteral("B80")).formula, book->requireSheet(cellmap::DataSheetName));
+    QVERIFY(shown);
+    QVERIFY2(shown->contains(QStringLiteral("MDF-2000XR3-TK450-AB")), qPrintable(*shown));
+    QVERIFY(sheet.font(QStringLiteral("B80")).size * sheet.pageLayout().scale >= 7 - 1e-9);
 }
 
 QTEST_MAIN(WrappedRowsTest)
