@@ -470,6 +470,28 @@ inline QString squeezed(QString text)
     return text.remove(blanks);
 }
 
+// A formula cell of a printable sheet: what it shows and the columns it spans (from 1).
+struct ShownCell {
+    QString text;
+    int firstColumn = 0, lastColumn = 0;
+};
+
+// A sheet's print-area columns as LibreOffice lays them out (points, at 100 %), the scale it
+// prints at (0: fitted to its paper) and where its print area ends on the paper.
+struct PrintedColumns {
+    QList<double> widths;
+    double scale = 0;
+    double end = 0;
+    // the points a run of columns takes on the paper, 0 where the sheet is fitted
+    double printed(int first, int last) const
+    {
+        double sum = 0;
+        for (int c = first; c <= last && c <= widths.size(); ++c)
+            sum += widths[c - 1];
+        return sum * scale;
+    }
+};
+
 // A printed book: its pages, which pages each sheet prints, and what went wrong on the way
 // ("" when it printed).
 struct Book {
@@ -481,6 +503,8 @@ struct Book {
     QMap<QString, double> printEnds; // sheet -> where its print area ends on the paper
     QMap<QString, QStringList> shown; // sheet -> the values its shown cells take from the data sheet
     QMap<QString, QStringList> composed; // sheet -> what its other formulas show (the form's 第, brackets…)
+    QMap<QString, QList<ShownCell>> cells; // sheet -> what each formula cell shows, and its columns
+    QMap<QString, PrintedColumns> columns; // sheet -> its columns as LibreOffice lays them out
     QMap<QString, QStringList> heads; // sheet -> each page's first text of the form's own
     QMap<QString, QStringList> sealed; // sheet -> the names its 印 follow, as the data sheet holds them
     QStringList highRows; // rows higher than a file may hold
@@ -555,7 +579,7 @@ inline double points(QStringView length)
 // LibreOffice lays the workbook out: the left margin and the print area's columns at the
 // sheet's scale (for a sheet fitted to the page, the right margin's edge). A value running
 // past it is cut there. Read from the workbook saved as a flat OpenDocument file.
-inline QMap<QString, double> printAreaEnds(const QString& workbook)
+inline QMap<QString, PrintedColumns> printedColumns(const QString& workbook)
 {
     QTemporaryDir work;
     if (!convert(work.filePath(QStringLiteral("profile")), workbook, QStringLiteral("fods"), work.path()))
@@ -616,7 +640,7 @@ inline QMap<QString, double> printAreaEnds(const QString& workbook)
                 tables[table].columns << columnWidth.value(a.value("table:style-name").toString());
         }
     }
-    QMap<QString, double> out;
+    QMap<QString, PrintedColumns> out;
     for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
         const Layout page = layouts.value(layoutOf.value(pageStyle.value(it->style)));
         if (it->lastColumn == 0 || page.width == 0)
@@ -624,8 +648,17 @@ inline QMap<QString, double> printAreaEnds(const QString& workbook)
         double width = 0;
         for (double w : it->columns)
             width += w;
-        out.insert(it.key(), page.scale > 0 ? page.left + width * page.scale : page.width - page.right);
+        out.insert(it.key(), PrintedColumns{it->columns, page.scale,
+                                            page.scale > 0 ? page.left + width * page.scale : page.width - page.right});
     }
+    return out;
+}
+
+inline QMap<QString, double> printAreaEnds(const QMap<QString, PrintedColumns>& columns)
+{
+    QMap<QString, double> out;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        out.insert(it.key(), it->end);
     return out;
 }
 
@@ -712,6 +745,28 @@ inline QMap<QString, QStringList> composedValues(xlsx::Workbook& workbook)
                 continue;
             if (const std::optional<QString> text = ShownText(formula, data); text && !squeezed(*text).isEmpty())
                 out[name] << *text;
+        }
+    }
+    return out;
+}
+
+// What every formula cell of each printable sheet shows (before the output's own line
+// breaks), with the columns it spans.
+inline QMap<QString, QList<ShownCell>> shownCells(xlsx::Workbook& workbook)
+{
+    const xlsx::Sheet& data = workbook.requireSheet(cellmap::DataSheetName);
+    QMap<QString, QList<ShownCell>> out;
+    for (const auto& [name, title] : sheetTitles()) {
+        const xlsx::Sheet& sheet = workbook.requireSheet(name);
+        for (const QString& a1 : sheet.usedCells()) {
+            const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
+            const QString formula = unbrokenFormula(sheet.cell(a1).formula);
+            if (formula.isEmpty() || sheet.isRowHidden(at.row))
+                continue;
+            if (const std::optional<QString> text = ShownText(formula, data); text && !squeezed(*text).isEmpty()) {
+                const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
+                out[name] << ShownCell{*text, range.first.column, range.last.column};
+            }
         }
     }
     return out;
@@ -891,12 +946,14 @@ inline Book printValues(int buildings, const QList<Value>& values, const QString
             book.data.insert(a1, data.cell(a1).text);
         book.shown = shownValues(*workbook, book.data);
         book.composed = composedValues(*workbook);
+        book.cells = shownCells(*workbook);
         book.sealed = sealedNames(*workbook, book.data);
         readPageHeads(*workbook, book);
     }
     // the columns are the template's: measured once
-    static const QMap<QString, double> ends = printAreaEnds(fixture::shippedTemplate());
-    book.printEnds = ends;
+    static const QMap<QString, PrintedColumns> columns = printedColumns(fixture::shippedTemplate());
+    book.columns = columns;
+    book.printEnds = printAreaEnds(columns);
     QTemporaryDir work;
     if (!convert(work.filePath(QStringLiteral("profile")), path, QStringLiteral("pdf"), work.path())) {
         book.error = QStringLiteral("LibreOffice printed nothing");

@@ -235,7 +235,37 @@ QStringList marksAtLineEnds(const Book& b)
                     return std::any_of(values.cbegin(), values.cend(),
                                        [&](const QString& v) { return start ? v.startsWith(text) : v.endsWith(text); });
                 };
-                const bool starts = closing.contains(text.front()) && !followedByBlank(true) && !valueEnd(true);
+                // (closing marks that a number, lot or date before them drags along: where
+                // the number and the marks are wider than the cell's line at 7 pt, no size of
+                // 7 pt or more keeps both whole, and the number comes first; the line is the
+                // cell less LibreOffice's clearance, 2-4 pt, and the drift of its character
+                // widths from the font's, about 2 pt)
+                const auto draggedByANumber = [&] {
+                    static const QRegularExpression unitAtEnd(QStringLiteral(
+                        "(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*(?:番地|番|号|年|月|日)?)+$"));
+                    QFont font(QStringLiteral("ＭＳ 明朝"));
+                    font.setPixelSize(1000);
+                    const QFontMetricsF metrics(font);
+                    const printed::PrintedColumns columns = b.columns.value(sheet);
+                    for (const printed::ShownCell& cell : b.cells.value(sheet))
+                        for (qsizetype at = cell.text.indexOf(w.text); at > 0; at = cell.text.indexOf(w.text, at + 1)) {
+                            // (the marks may have begun on the line before)
+                            qsizetype marks = at;
+                            while (marks > 0 && closing.contains(cell.text[marks - 1]))
+                                --marks;
+                            const QRegularExpressionMatch unit = unitAtEnd.match(cell.text.left(marks));
+                            if (!unit.hasMatch() || !unit.captured(0).contains(QRegularExpression(QStringLiteral("[0-9０-９]"))))
+                                continue;
+                            qsizetype end = at;
+                            while (end < cell.text.size() && closing.contains(cell.text[end]))
+                                ++end;
+                            const double wide = metrics.horizontalAdvance(cell.text.mid(unit.capturedStart(), end - unit.capturedStart())) * 7 / 1000;
+                            if (wide + 6 > columns.printed(cell.firstColumn, cell.lastColumn))
+                                return true;
+                        }
+                    return false;
+                };
+                const bool starts = closing.contains(text.front()) && !followedByBlank(true) && !valueEnd(true) && !draggedByANumber();
                 const bool ends = opening.contains(text.back()) && !followedByBlank(false) && !valueEnd(false);
                 if (!starts && !ends)
                     continue;
