@@ -908,6 +908,8 @@ struct Wrapping {
                 QList<double> below{asked};
                 for (int k = 1; asked - k * ShrinkStep >= smallest - 0.001; ++k)
                     below << asked - k * ShrinkStep;
+                if (below.last() > smallest + 0.001)
+                    below << smallest; // (the smallest size itself, off the steps' grid)
                 double chosen = -1;
                 for (const double size : below) {
                     font.size = size;

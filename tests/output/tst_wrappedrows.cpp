@@ -525,13 +525,17 @@ void WrappedRowsTest::modelNumberStaysWhole_data()
     // 台帳's company names (seeds 8 and 25): a model number running into marks that no line
     // of the narrow cell holds with it at 7 pt or more
     QTest::addColumn<QString>("company");
-    QTest::newRow("marks after the number") << QStringLiteral("MDF-2000XR3-TK450-AB・ーーーー建設・建設");
-    QTest::newRow("a bracket before, marks after") << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建");
+    QTest::addColumn<bool>("marksWithIt"); // a line at the smallest size holds the number and its marks
+    QTest::newRow("marks after the number") << QStringLiteral("MDF-2000XR3-TK450-AB・ーーーー建設・建設") << false;
+    QTest::newRow("a bracket before, marks after") << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建") << false;
+    // (seed 477: only the smallest size holds them, which is off the shrinking steps)
+    QTest::newRow("two marks after the number") << QStringLiteral("東都MDF-2000XR3-TK450-ABCー・建設ー建設") << true;
 }
 
 void WrappedRowsTest::modelNumberStaysWhole()
 {
     QFETCH(QString, company);
+    QFETCH(bool, marksWithIt);
     OutputFixture f(1);
     f.ctx().project.record.GyoumuRecord.set("Corp1", company);
     Prompt::reset();
@@ -542,6 +546,9 @@ void WrappedRowsTest::modelNumberStaysWhole()
     QVERIFY(shown);
     QVERIFY2(shown->contains(QStringLiteral("MDF-2000XR3-TK450-AB")), qPrintable(*shown));
     QVERIFY(sheet.font(QStringLiteral("B80")).size * sheet.pageLayout().scale >= 7 - 1e-9);
+    if (marksWithIt)
+        for (const QString& line : shown->split(u'\n'))
+            QVERIFY2(!line.startsWith(u'ー') && !line.startsWith(u'・'), qPrintable(*shown));
 }
 
 QTEST_MAIN(WrappedRowsTest)
