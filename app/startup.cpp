@@ -210,25 +210,17 @@ void InstallShippedFiles(const QString& programFolder, const QString& appFolder)
 
 bool PrepareDatabases()
 {
-    // Every file is checked before any is written, so that a refused one leaves the others
-    // as they were.
-    const QStringList names = db::Database::allNames();
-    for (int pass = 0; pass < 2 * names.size(); ++pass) {
-        db::Database database(names.at(pass % names.size()));
-        try {
-            if (pass < names.size())
-                database.checkSchema();
-            else
-                database.ensureSchema();
-        } catch (const db::DbError& e) {
-            LogError(errcode::DatabaseOpen, e.logText());
-            Prompt::message(nullptr,
-                            QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n%2")
-                                .arg(QDir::toNativeSeparators(database.path()), e.message()),
-                            msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
-            db::Database::closeAll();
-            return false;
-        }
+    QString failing;
+    try {
+        db::Database::ensureAllSchemas(&failing);
+    } catch (const db::DbError& e) {
+        LogError(errcode::DatabaseOpen, e.logText());
+        Prompt::message(nullptr,
+                        QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n%2")
+                            .arg(QDir::toNativeSeparators(failing), e.message()),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        db::Database::closeAll();
+        return false;
     }
     return true;
 }

@@ -116,7 +116,6 @@ bool isWordCharacter(QChar c)
     return c.unicode() < 0x80 && !c.isSpace();
 }
 
-// Characters that may not end a line: they go with the character after them.
 // A set of characters looked up at once (the breaking asks for each character it passes).
 class CharacterSet {
 public:
@@ -131,6 +130,7 @@ private:
     std::bitset<0x10000> m_in;
 };
 
+// Characters that may not end a line: they go with the character after them.
 bool keepsWithNext(QChar c)
 {
     static const CharacterSet opening(u"（「『【〔［｛〈《｢([{‘“");
@@ -625,6 +625,26 @@ QList<std::pair<qsizetype, qsizetype>> unitsOf(const QString& text)
     return out;
 }
 
+// Whether a line starting at `at` after one starting at `lineStart` starts badly: before a
+// closing mark, after an opening one (blanks at the line's end hang), or inside a unit a
+// line of the smallest size (its share of this size given) would hold whole. The count of
+// what is bad there.
+int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at,
+                const QList<std::pair<qsizetype, qsizetype>>& units, double room, double smallestShare)
+{
+    const QString& text = t.text();
+    int bad = keepsWithPrevious(text[at]) ? 1 : 0;
+    qsizetype last = at - 1;
+    while (last > lineStart && text[last].isSpace())
+        --last;
+    if (last >= lineStart && keepsWithNext(text[last]))
+        ++bad;
+    for (const auto& [from, to] : units)
+        if (from < at && at < to && t.advance(from, to) * smallestShare <= room - ReaderBreakSpread)
+            ++bad;
+    return bad;
+}
+
 } // namespace
 
 QStringList ReaderLines(const QString& text, const QFont& font, double room, bool closer)
@@ -646,22 +666,9 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
     int most = 0;
     eachReaderLayout(t, room, spread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
         int bad = 0;
-        for (qsizetype l = 0; l + 1 < lines.size(); ++l) {
-            const qsizetype at = lines[l].second;
-            if (at == lines[l + 1].first - 1)
-                continue; // a line end of the value's own
-            if (keepsWithPrevious(text[at]))
-                ++bad;
-            qsizetype last = at - 1;
-            while (last > lines[l].first && text[last].isSpace())
-                --last;
-            if (last >= lines[l].first && keepsWithNext(text[last]))
-                ++bad;
-            for (const auto& [from, to] : units)
-                // a unit a line of the smallest size holds is not broken
-                if (from < at && at < to && t.advance(from, to) * smallestShare <= room - ReaderBreakSpread)
-                    ++bad;
-        }
+        for (qsizetype l = 0; l + 1 < lines.size(); ++l)
+            if (lines[l].second != lines[l + 1].first - 1) // (not a line end of the value's own)
+                bad += badBreaksAt(t, lines[l].first, lines[l].second, units, room, smallestShare);
         most = qMax(most, bad);
     });
     return most;
@@ -763,12 +770,10 @@ int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFon
     const ReaderText t(text, font);
     const QList<std::pair<qsizetype, qsizetype>> units = unitsOf(text);
     int bad = 0;
+    qsizetype lineStart = 0;
     for (const qsizetype at : starts) {
-        if (keepsWithPrevious(text[at]) || keepsWithNext(text[at - 1]))
-            ++bad;
-        for (const auto& [from, to] : units)
-            if (from < at && at < to && t.advance(from, to) * smallestShare <= room - ReaderBreakSpread)
-                ++bad;
+        bad += badBreaksAt(t, lineStart, at, units, room, smallestShare);
+        lineStart = at;
     }
     return bad;
 }
@@ -966,6 +971,16 @@ struct Wrapping {
     }
 };
 
+// The height of the rows first to last that show (points).
+double shownHeight(const xlsx::Sheet& sheet, int first, int last)
+{
+    double height = 0;
+    for (int r = first; r <= last; ++r)
+        if (!sheet.isRowHidden(r))
+            height += sheet.rowHeight(r);
+    return height;
+}
+
 // The scale a sheet prints at: its fixed scale, or, fitted to its paper, the scale that
 // fits its columns across (and its rows down, as the form draws them).
 double printScale(const xlsx::Sheet& sheet, const xlsx::Sheet::PageLayout& page, int lastColumn, int lastRow)
@@ -979,10 +994,7 @@ double printScale(const xlsx::Sheet& sheet, const xlsx::Sheet::PageLayout& page,
     if (page.fitWidth > 0 && width > 0)
         scale = qMin(scale, page.fitWidth * (page.paperWidth - page.left - page.right) / width);
     if (page.fitHeight > 0) {
-        double height = 0;
-        for (int r = 1; r <= lastRow; ++r)
-            if (!sheet.isRowHidden(r))
-                height += sheet.rowHeight(r);
+        const double height = shownHeight(sheet, 1, lastRow);
         if (height > 0)
             scale = qMin(scale, page.fitHeight * (page.paperHeight - page.top - page.bottom) / height);
     }
@@ -1156,10 +1168,7 @@ QList<int> FlowingPageStarts(const xlsx::Sheet& sheet, int lastRow, std::pair<in
         lastText = qMax(lastText, r);
     for (int r = lastText + 1; r <= lastRow; ++r)
         heldUp.insert(r);
-    double titleHeight = 0;
-    for (int r = titles.first; r <= titles.second; ++r)
-        if (!sheet.isRowHidden(r))
-            titleHeight += sheet.rowHeight(r);
+    const double titleHeight = shownHeight(sheet, titles.first, titles.second);
 
     QList<int> starts;
     double used = 0;
@@ -1168,10 +1177,7 @@ QList<int> FlowingPageStarts(const xlsx::Sheet& sheet, int lastRow, std::pair<in
         int end = r;
         while (end + 1 <= lastRow && heldUp.contains(end + 1))
             ++end;
-        double block = 0;
-        for (int b = r; b <= end; ++b)
-            if (!sheet.isRowHidden(b))
-                block += sheet.rowHeight(b);
+        const double block = shownHeight(sheet, r, end);
         if (used + block > room && used > titleHeight + 0.001 && block > 0) {
             starts << r;
             used = titleHeight;
@@ -1187,10 +1193,7 @@ QList<int> FlowingPageStarts(const xlsx::Sheet& sheet, int lastRow, std::pair<in
 bool KeptOnOnePage(xlsx::Sheet& sheet, int lastRow, double scale, const xlsx::Sheet::PageLayout& page,
                    double smallestFont)
 {
-    double total = 0;
-    for (int r = 1; r <= lastRow; ++r)
-        if (!sheet.isRowHidden(r))
-            total += sheet.rowHeight(r);
+    const double total = shownHeight(sheet, 1, lastRow);
     if (total <= 0)
         return true;
     const double fits = (page.paperHeight - page.top - page.bottom) * (1 - PageSafety) / total;
@@ -1302,10 +1305,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             const int first = starts[p];
             const int last = p + 1 < starts.size() ? starts[p + 1] - 1 : lastRow;
             PageFit fit{sheet, first, last, 0, smallest, lastColumn, oneLine, textRows, {}, {}};
-            double templateHeight = 0;
-            for (int r = first; r <= last; ++r)
-                if (!sheet.isRowHidden(r))
-                    templateHeight += sheet.rowHeight(r);
+            const double templateHeight = shownHeight(sheet, first, last);
             // the paper's room at the sheet's scale (a sheet fitted to its paper keeps the
             // scale the form prints at)
             fit.room = flows ? std::numeric_limits<double>::max() : qMax(templateHeight, paperRoom);

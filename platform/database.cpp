@@ -915,13 +915,20 @@ QStringList Database::allNames()
     return names;
 }
 
-void Database::ensureAllSchemas()
+void Database::ensureAllSchemas(QString* failing)
 {
     // Every file is checked before any is written: a refused one leaves the others as they were.
-    for (const QString& name : allNames())
-        Database(name).checkSchema();
-    for (const QString& name : allNames())
-        Database(name).ensureSchema();
+    const QStringList names = allNames();
+    for (const bool check : {true, false})
+        for (const QString& name : names) {
+            Database database(name);
+            if (failing)
+                *failing = database.path();
+            if (check)
+                database.checkSchema();
+            else
+                database.ensureSchema();
+        }
 }
 
 void Database::closeAll()

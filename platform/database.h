@@ -230,8 +230,9 @@ public:
 
     // Every database of the program: the known ones and those tables are declared in.
     static QStringList allNames();
-    // Creates every known database and its declared tables, once every file is checked.
-    static void ensureAllSchemas();
+    // Creates every known database and its declared tables, once every file is checked; where
+    // one fails (DbError), `failing` names its file.
+    static void ensureAllSchemas(QString* failing = nullptr);
     // Forgets every open connection (the application folder changed, or a test ends).
     static void closeAll();
 

@@ -147,6 +147,27 @@ pugi::xml_node insertBeforeFirstOf(pugi::xml_node parent, const char* name,
     return parent.append_child(name);
 }
 
+// A worksheet's parts in the order the file format gives them.
+constexpr const char* WorksheetParts[] = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr",
+    "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate",
+    "customSheetViews", "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations",
+    "hyperlinks", "printOptions", "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks",
+    "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing", "legacyDrawing",
+    "legacyDrawingHF", "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+
+// A new part of a worksheet, in its place among those it has.
+pugi::xml_node insertWorksheetPart(pugi::xml_node worksheet, const char* name)
+{
+    const auto* at = std::find_if(std::begin(WorksheetParts), std::end(WorksheetParts),
+                                  [name](const char* part) { return std::strcmp(part, name) == 0; });
+    for (pugi::xml_node child : worksheet.children())
+        for (const auto* f = at == std::end(WorksheetParts) ? at : at + 1; f != std::end(WorksheetParts); ++f)
+            if (std::strcmp(child.name(), *f) == 0)
+                return worksheet.insert_child_before(name, child);
+    return worksheet.append_child(name);
+}
+
 int attrInt(const pugi::xml_node& n, const char* name, int fallback = 0)
 {
     const pugi::xml_attribute a = n.attribute(name);
@@ -352,15 +373,7 @@ struct Workbook::Impl {
             throw Error(QStringLiteral("「%1」はワークシートではありません").arg(s->name));
         s->sheetData = s->worksheet.child("sheetData");
         if (!s->sheetData)
-            s->sheetData = insertBeforeFirstOf(
-                s->worksheet, "sheetData",
-                {"sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios", "autoFilter",
-                 "sortState", "dataConsolidate", "customSheetViews", "mergeCells", "phoneticPr",
-                 "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions",
-                 "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks",
-                 "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
-                 "legacyDrawing", "legacyDrawingHF", "picture", "oleObjects", "controls",
-                 "webPublishItems", "tableParts", "extLst"});
+            s->sheetData = insertWorksheetPart(s->worksheet, "sheetData");
         int implied = 0;
         for (pugi::xml_node row : s->sheetData.children("row")) {
             int r = attrInt(row, "r");
@@ -727,11 +740,7 @@ void Sheet::setPageBreakRows(const QList<int>& rows)
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     sorted.removeIf([](int r) { return r <= 1; });
     if (!sorted.isEmpty()) {
-        pugi::xml_node breaks = insertBeforeFirstOf(
-            m_d->worksheet, "rowBreaks",
-            {"colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
-             "legacyDrawing", "legacyDrawingHF", "picture", "oleObjects", "controls", "webPublishItems",
-             "tableParts", "extLst"});
+        pugi::xml_node breaks = insertWorksheetPart(m_d->worksheet, "rowBreaks");
         breaks.append_attribute("count").set_value(int(sorted.size()));
         breaks.append_attribute("manualBreakCount").set_value(int(sorted.size()));
         for (const int r : sorted) {
@@ -799,10 +808,7 @@ void Sheet::setPrintScale(double scale)
     d.index(m_d);
     pugi::xml_node setup = m_d->worksheet.child("pageSetup");
     if (!setup)
-        setup = insertBeforeFirstOf(m_d->worksheet, "pageSetup",
-                                    {"headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches",
-                                     "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF",
-                                     "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"});
+        setup = insertWorksheetPart(m_d->worksheet, "pageSetup");
     setAttr(setup, "scale", QString::number(qBound(10, int(std::lround(scale * 100)), 400)));
     setup.remove_attribute("fitToWidth");
     setup.remove_attribute("fitToHeight");
@@ -1614,8 +1620,7 @@ void Workbook::setActiveSheet(const QString& name)
             if (!sv) {
                 pugi::xml_node svs = s->worksheet.child("sheetViews");
                 if (!svs)
-                    svs = insertBeforeFirstOf(s->worksheet, "sheetViews",
-                                              {"sheetFormatPr", "cols", "sheetData"});
+                    svs = insertWorksheetPart(s->worksheet, "sheetViews");
                 sv = svs.append_child("sheetView");
                 sv.append_attribute("workbookViewId").set_value(0);
             }

@@ -502,13 +502,21 @@ struct Book {
     QMap<QString, QString> data; // data-sheet cell -> the text it holds
     QMap<QString, double> printEnds; // sheet -> where its print area ends on the paper
     QMap<QString, QStringList> shown; // sheet -> the values its shown cells take from the data sheet
-    QMap<QString, QStringList> composed; // sheet -> what its other formulas show (the form's 第, brackets…)
     QMap<QString, QList<ShownCell>> cells; // sheet -> what each formula cell shows, and its columns
     QMap<QString, PrintedColumns> columns; // sheet -> its columns as LibreOffice lays them out
     QMap<QString, QStringList> heads; // sheet -> each page's first text of the form's own
     QMap<QString, QStringList> sealed; // sheet -> the names its 印 follow, as the data sheet holds them
     QStringList highRows; // rows higher than a file may hold
 
+    // What every formula cell of the sheet shows: the values with the form's marks around
+    // them, numbers with the form's 第 and 号 taken off.
+    QStringList cellTexts(const QString& sheet) const
+    {
+        QStringList out;
+        for (const ShownCell& cell : cells.value(sheet))
+            out << cell.text;
+        return out;
+    }
     QList<int> pagesOf(const QString& sheet) const
     {
         QList<int> out;
@@ -729,27 +737,6 @@ inline QMap<QString, QStringList> shownValues(xlsx::Workbook& workbook, const QM
     return out;
 }
 
-// What the other formulas of each printable sheet show: a value with the form's own marks
-// around it, a number with its 第 and 号 taken off, a value in brackets, as the spreadsheet
-// computes it.
-inline QMap<QString, QStringList> composedValues(xlsx::Workbook& workbook)
-{
-    static const QRegularExpression plain(QStringLiteral("^'データ入力１'!([A-Z]+[0-9]+)&\"\"$"));
-    const xlsx::Sheet& data = workbook.requireSheet(cellmap::DataSheetName);
-    QMap<QString, QStringList> out;
-    for (const auto& [name, title] : sheetTitles()) {
-        const xlsx::Sheet& sheet = workbook.requireSheet(name);
-        for (const QString& a1 : sheet.usedCells()) {
-            const QString formula = unbrokenFormula(sheet.cell(a1).formula);
-            if (formula.isEmpty() || sheet.isRowHidden(xlsx::CellRef::fromA1(a1).row) || plain.match(formula).hasMatch())
-                continue;
-            if (const std::optional<QString> text = ShownText(formula, data); text && !squeezed(*text).isEmpty())
-                out[name] << *text;
-        }
-    }
-    return out;
-}
-
 // What every formula cell of each printable sheet shows (before the output's own line
 // breaks), with the columns it spans.
 inline QMap<QString, QList<ShownCell>> shownCells(xlsx::Workbook& workbook)
@@ -945,7 +932,6 @@ inline Book printValues(int buildings, const QList<Value>& values, const QString
         for (const QString& a1 : data.usedCells())
             book.data.insert(a1, data.cell(a1).text);
         book.shown = shownValues(*workbook, book.data);
-        book.composed = composedValues(*workbook);
         book.cells = shownCells(*workbook);
         book.sealed = sealedNames(*workbook, book.data);
         readPageHeads(*workbook, book);

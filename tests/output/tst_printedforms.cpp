@@ -201,6 +201,49 @@ QList<printed::Word> wordsOnItsLine(const QList<printed::Word>& words, const pri
     return line;
 }
 
+// A number or code with its letters and its 第, 号 or 番, a lot number, a date's figures: what
+// a reader takes for one word.
+const QString& unitPattern()
+{
+    static const QString pattern = QStringLiteral(
+        "第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*(?:番地|番|号|年|月|日)?)+");
+    return pattern;
+}
+
+// Whether the closing marks that start a printed word are dragged along by a number, lot or
+// date before them that a line of its cell at 7 pt does not hold with them: no size of 7 pt
+// or more keeps both whole, and the number comes first. The line is the cell less
+// LibreOffice's clearance, 2-4 pt, and the drift of its character widths from the font's,
+// about 2 pt.
+bool marksDraggedByANumber(const Book& b, const QString& sheet, const QString& word, const QString& closing)
+{
+    static const QRegularExpression unitAtEnd(unitPattern() + u'$');
+    static const QRegularExpression figure(QStringLiteral("[0-9０-９]"));
+    static const QFontMetricsF metrics = [] {
+        QFont font(QStringLiteral("ＭＳ 明朝"));
+        font.setPixelSize(1000);
+        return QFontMetricsF(font);
+    }();
+    const printed::PrintedColumns columns = b.columns.value(sheet);
+    for (const printed::ShownCell& cell : b.cells.value(sheet))
+        for (qsizetype at = cell.text.indexOf(word); at > 0; at = cell.text.indexOf(word, at + 1)) {
+            // (the marks may have begun on the line before)
+            qsizetype marks = at;
+            while (marks > 0 && closing.contains(cell.text[marks - 1]))
+                --marks;
+            const QRegularExpressionMatch unit = unitAtEnd.match(cell.text.left(marks));
+            if (!unit.hasMatch() || !unit.captured(0).contains(figure))
+                continue;
+            qsizetype end = at;
+            while (end < cell.text.size() && closing.contains(cell.text[end]))
+                ++end;
+            const double wide = metrics.horizontalAdvance(cell.text.mid(unit.capturedStart(), end - unit.capturedStart())) * 7 / 1000;
+            if (wide + 6 > columns.printed(cell.firstColumn, cell.lastColumn))
+                return true;
+        }
+    return false;
+}
+
 // A line of a value that starts with a closing mark or ends with an opening one: a word of a
 // value that starts with a closing mark with no word just before it (within a character's
 // width), or ends with an opening mark with none just after it. Words of brackets only are
@@ -235,37 +278,8 @@ QStringList marksAtLineEnds(const Book& b)
                     return std::any_of(values.cbegin(), values.cend(),
                                        [&](const QString& v) { return start ? v.startsWith(text) : v.endsWith(text); });
                 };
-                // (closing marks that a number, lot or date before them drags along: where
-                // the number and the marks are wider than the cell's line at 7 pt, no size of
-                // 7 pt or more keeps both whole, and the number comes first; the line is the
-                // cell less LibreOffice's clearance, 2-4 pt, and the drift of its character
-                // widths from the font's, about 2 pt)
-                const auto draggedByANumber = [&] {
-                    static const QRegularExpression unitAtEnd(QStringLiteral(
-                        "(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*(?:番地|番|号|年|月|日)?)+$"));
-                    QFont font(QStringLiteral("ＭＳ 明朝"));
-                    font.setPixelSize(1000);
-                    const QFontMetricsF metrics(font);
-                    const printed::PrintedColumns columns = b.columns.value(sheet);
-                    for (const printed::ShownCell& cell : b.cells.value(sheet))
-                        for (qsizetype at = cell.text.indexOf(w.text); at > 0; at = cell.text.indexOf(w.text, at + 1)) {
-                            // (the marks may have begun on the line before)
-                            qsizetype marks = at;
-                            while (marks > 0 && closing.contains(cell.text[marks - 1]))
-                                --marks;
-                            const QRegularExpressionMatch unit = unitAtEnd.match(cell.text.left(marks));
-                            if (!unit.hasMatch() || !unit.captured(0).contains(QRegularExpression(QStringLiteral("[0-9０-９]"))))
-                                continue;
-                            qsizetype end = at;
-                            while (end < cell.text.size() && closing.contains(cell.text[end]))
-                                ++end;
-                            const double wide = metrics.horizontalAdvance(cell.text.mid(unit.capturedStart(), end - unit.capturedStart())) * 7 / 1000;
-                            if (wide + 6 > columns.printed(cell.firstColumn, cell.lastColumn))
-                                return true;
-                        }
-                    return false;
-                };
-                const bool starts = closing.contains(text.front()) && !followedByBlank(true) && !valueEnd(true) && !draggedByANumber();
+                const bool starts = closing.contains(text.front()) && !followedByBlank(true) && !valueEnd(true) &&
+                                   !marksDraggedByANumber(b, sheet, w.text, closing);
                 const bool ends = opening.contains(text.back()) && !followedByBlank(false) && !valueEnd(false);
                 if (!starts && !ends)
                     continue;
@@ -281,12 +295,10 @@ QStringList marksAtLineEnds(const Book& b)
     return found;
 }
 
-// The units of a value a reader takes for one word: a number or code with its letters and its
-// 第, 号 or 番, a lot number, a date's figures.
+// The units of a value a reader takes for one word.
 QStringList unitsOf(const QString& value)
 {
-    static const QRegularExpression unit(QStringLiteral(
-        "第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*(?:番地|番|号|年|月|日)?)+"));
+    static const QRegularExpression unit(unitPattern());
     QStringList out;
     for (auto it = unit.globalMatch(value); it.hasNext();) {
         const QString one = printed::squeezed(it.next().captured(0));
@@ -305,7 +317,7 @@ QStringList unitsBroken(const Book& b)
     QStringList found;
     for (const auto& [sheet, title] : printed::sheetTitles()) {
         const QStringList lines = b.sheetLines(sheet);
-        for (const QString& value : b.shown.value(sheet) + b.composed.value(sheet))
+        for (const QString& value : b.cellTexts(sheet))
             // a number field, a date, an address or lot with a number or two (a list of lots
             // breaks where it must)
             if (const QStringList units = unitsOf(value); units.size() <= 2)
