@@ -94,6 +94,17 @@ bool SingleInstance::heldElsewhere() const
     return m_heldElsewhere;
 }
 
+void CheckErrorLog()
+{
+    const int refused = ErrorLogRefused();
+    if (refused == 0)
+        return;
+    Prompt::message(nullptr,
+                    QStringLiteral("エラーログに書き込めません。エラーは記録されません。\n%1\n%2")
+                        .arg(QDir::toNativeSeparators(ErrorLogPath()), SafeFile::reasonText(refused)),
+                    msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
+}
+
 bool CheckSingleInstance(SingleInstance& guard)
 {
     if (guard.acquire())
@@ -227,14 +238,10 @@ bool PrepareDatabases()
 
 void RemoveLeftovers(const QString& appFolder)
 {
+    // Only temporary files that the safe writer's mark shows to be its own: the older names
+    // ("<name>.XXXXXX") cannot be told from a user's copies and stay.
     SafeFile::removeLeftovers(appFolder);
     const QDir dir(appFolder);
-    // "<name>.XXXXXX": a file write that never reached its rename.
-    static const QRegularExpression temporary(
-        QStringLiteral("^(確認申請書.*\\.xlsx|確認申請\\.xlsx|kirokubo_tl\\.ini)\\.[A-Za-z0-9]{6}$"));
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        if (temporary.match(name).hasMatch())
-            QFile::remove(dir.filePath(name));
 
     // A photo folder made by a new project that was never written.
     static const QRegularExpression photoFolder(QStringLiteral("^PHOTOFLD\\d+(_\\d+)?$"));
@@ -273,6 +280,7 @@ int Main(int argc, char** argv)
     SingleInstance guard(folder);
     if (!CheckSingleInstance(guard))
         return 0;
+    CheckErrorLog();
 
     // 2. The application folder's files and databases.
     InstallShippedFiles(ProgramFolder(), folder);

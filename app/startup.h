@@ -44,9 +44,15 @@ void InstallShippedFiles(const QString& programFolder, const QString& appFolder)
 bool PrepareDatabases();
 
 // Removes what a run that ended abruptly left in the application folder: temporary files
-// of an unfinished write beside the workbooks and the record-book titles, and empty photo
-// folders of the program's naming that no project names. Never a folder with anything in it.
+// of an unfinished write that carry the safe writer's mark (SafeFile::removeLeftovers), and
+// empty photo folders of the program's naming that no project names. Never a folder with
+// anything in it, never a file the program cannot tell for its own.
 void RemoveLeftovers(const QString& appFolder);
+
+// Tells the user, once at the start, that faults will not be logged because something other
+// than a plain file (a folder, a pipe, a device) stands under the error log's name; the
+// program goes on and leaves it as it is.
+void CheckErrorLog();
 
 // Refuses a second instance with the documented message; true when this one may go on,
 // also when the lock cannot be made at all (noted in the error log).

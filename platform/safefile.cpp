@@ -1,11 +1,14 @@
 #include "platform/safefile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -76,9 +79,84 @@ int notAPlainFile(const QByteArray& path)
     return S_ISREG(st.st_mode) ? 0 : ENODEV;
 }
 
-// How a temporary file of the writer ends: "<target name>.miltea-" and mkstemp's six
-// letters and digits.
+// A temporary file of the writer is named "<stem>.miltea-" + eight random hex digits + twelve
+// hex digits of a check computed from the stem and the random digits. The stem is the
+// target's name, cut where the whole name would be longer than the folder takes. Only a
+// name whose check holds is taken for a temporary file: a user's file named
+// "….miltea-backup" or "….miltea-2024q1" is never one.
 constexpr char TemporaryMark[] = ".miltea-";
+constexpr qsizetype RandomDigits = 8;
+constexpr qsizetype CheckDigits = 12;
+constexpr qsizetype MarkLength = qsizetype(sizeof TemporaryMark - 1) + RandomDigits + CheckDigits;
+
+QByteArray checkOf(const QByteArray& stem, const QByteArray& random)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("miltea temporary file\n"));
+    hash.addData(stem);
+    hash.addData(QByteArrayView("\n"));
+    hash.addData(random);
+    return hash.result().toHex().left(CheckDigits);
+}
+
+QByteArray temporaryName(const QByteArray& stem)
+{
+    const QByteArray random = QByteArray::number(QRandomGenerator::system()->generate(), 16)
+                                  .rightJustified(RandomDigits, '0');
+    return stem + TemporaryMark + random + checkOf(stem, random);
+}
+
+bool isTemporaryName(const QByteArray& name)
+{
+    if (name.size() < MarkLength)
+        return false;
+    const qsizetype at = name.size() - MarkLength;
+    const qsizetype digits = at + qsizetype(sizeof TemporaryMark - 1);
+    return name.mid(at, digits - at) == TemporaryMark
+        && name.mid(digits + RandomDigits) == checkOf(name.left(at), name.mid(digits, RandomDigits));
+}
+
+// The stem of a temporary file beside name in folder: the name itself, or as much of it as
+// leaves room for the mark within the longest name the folder takes, cut at a character's
+// end (a name of 242 to 255 bytes still gets its temporary file).
+QByteArray temporaryStem(const QByteArray& folder, const QByteArray& name)
+{
+    long longest = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    qsizetype keep = qMax<qsizetype>(0, qsizetype(longest) - MarkLength);
+    if (name.size() <= keep)
+        return name;
+    while (keep > 0 && (uchar(name.at(keep)) & 0xC0) == 0x80) // inside a UTF-8 character
+        --keep;
+    return name.left(keep);
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// The file a write at path goes to: a symbolic link in its place is followed to the file it
+// names (which need not exist yet), so that the link stays a link and the file it names is
+// the one replaced. 0, or ELOOP for links that lead round in a circle or too far, or the
+// error of a link that cannot be read.
+int followLinks(QByteArray* path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path->constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return 0;
+        QByteArray target(qMax<qsizetype>(qsizetype(st.st_size), PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(path->constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return errno;
+        target.truncate(qsizetype(n));
+        *path = target.startsWith('/') ? target : folderOf(*path) + '/' + target;
+    }
+    return ELOOP;
+}
 
 } // namespace
 
@@ -90,9 +168,11 @@ int SafeFile::notPlainFile(const QString& path)
 void SafeFile::removeLeftovers(const QString& folder)
 {
     const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*") + QLatin1String(TemporaryMark) + QStringLiteral("??????")},
+    const QStringList names = dir.entryList({QStringLiteral("*") + QLatin1String(TemporaryMark) + QStringLiteral("*")},
                                             QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
     for (const QString& name : names) {
+        if (!isTemporaryName(QFile::encodeName(name)))
+            continue; // not a name this writer gives
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         // Opened without following a link: only a plain file of this name is taken.
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -134,15 +214,23 @@ bool SafeFile::open()
     cancel();
     m_error.clear();
     m_errno = 0;
-    if (const int refused = notAPlainFile(QFile::encodeName(m_path)))
+    m_target = QFile::encodeName(m_path);
+    if (const int broken = followLinks(&m_target))
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), broken);
+    if (const int refused = notAPlainFile(m_target))
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), refused);
-    removeLeftovers(QFileInfo(m_path).absolutePath());
-    for (;;) {
-        m_temp = QFile::encodeName(m_path) + TemporaryMark + "XXXXXX";
-        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    const QByteArray folder = folderOf(m_target);
+    removeLeftovers(QFile::decodeName(folder));
+    const qsizetype nameAt = m_target.lastIndexOf('/') + 1;
+    const QByteArray stem = temporaryStem(folder, m_target.mid(nameAt));
+    for (int tries = 0;;) {
+        m_temp = m_target.left(nameAt) + temporaryName(stem);
+        m_fd = ::open(m_temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             const int error = errno;
             m_temp.clear();
+            if (error == EEXIST && ++tries < 100)
+                continue;
             return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
         }
         // Locked while it is written, so that another write into the folder leaves it be. (A
@@ -158,7 +246,7 @@ bool SafeFile::open()
     }
     // The new file keeps the permissions of the one it replaces.
     struct stat st {};
-    if (::stat(QFile::encodeName(m_path).constData(), &st) == 0)
+    if (::stat(m_target.constData(), &st) == 0)
         ::fchmod(m_fd, st.st_mode & 07777);
     else
         ::fchmod(m_fd, 0644);
@@ -211,8 +299,7 @@ bool SafeFile::commit()
         release();
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     }
-    const QByteArray target = QFile::encodeName(m_path);
-    if (const int refused = notAPlainFile(target); refused || ::rename(m_temp.constData(), target.constData()) != 0) {
+    if (const int refused = notAPlainFile(m_target); refused || ::rename(m_temp.constData(), m_target.constData()) != 0) {
         const int error = refused ? refused : errno;
         ::unlink(m_temp.constData());
         m_temp.clear();
@@ -347,6 +434,8 @@ QString SafeFile::reasonText(int error, Access access)
     case ENODEV:
     case ENXIO:
         return QStringLiteral("通常のファイルではありません。");
+    case ELOOP:
+        return QStringLiteral("リンクが循環しています。");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("開いているファイルが多すぎます。");

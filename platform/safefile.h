@@ -1,11 +1,14 @@
 #pragma once
 // The one way the program writes a file it keeps: the data goes into a temporary file beside
-// the target ("<name>.miltea-XXXXXX", locked while it is written), every write, the flush to
-// disk and the close are checked, and only a complete file takes the target's name. On any
-// failure the previous file stays byte for byte and the temporary file is removed. Only a
-// plain file is replaced: a folder in the target's place fails as EISDIR, a pipe, a device or
-// a socket as ENODEV, and stays. A temporary file that a killed write left behind (named so,
-// and locked by no one) is removed by the next write into its folder.
+// the target (named "<name>.miltea-" and twenty hex digits that carry a check, locked while
+// it is written), every write, the flush to disk and the close are checked, and only a
+// complete file takes the target's name. On any failure the previous file stays byte for
+// byte and the temporary file is removed. Only a plain file is replaced: a folder in the
+// target's place fails as EISDIR, a pipe, a device or a socket as ENODEV, and stays. A
+// symbolic link in the target's place stays a link: the file it names is the one replaced
+// (its temporary file beside it), and a link to a folder, a pipe or a device fails as that
+// would. A temporary file that a killed write left behind (named so, its check holding, and
+// locked by no one) is removed by the next write into its folder; nothing else is.
 //
 // Reading a file the user chose or the program keeps goes through openForReading or
 // readWhole, which keep the system's error number so that the cause can be told.
@@ -57,7 +60,8 @@ public:
     // for a pipe, a device or a socket; 0 for a plain file or nothing there.
     static int notPlainFile(const QString& path);
     // Removes the temporary files of writes that never ended (their process was killed) from
-    // the folder: only files named as this writer names them and that no write holds locked.
+    // the folder: only plain files whose name this writer gave (its check holds) and that no
+    // write holds locked.
     static void removeLeftovers(const QString& folder);
 
     // Makes the folder at path and the folders above it that are missing (a folder already
@@ -79,6 +83,7 @@ public:
 private:
     bool fail(const QString& what, int error);
     QString m_path;
+    QByteArray m_target; // the file written: the path, or the file a link there names
     QByteArray m_temp;
     int m_fd = -1;
     QString m_error;

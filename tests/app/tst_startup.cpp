@@ -9,6 +9,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "support/intheway.h"
+#include "support/otherwrite.h"
 
 #include <QDir>
 #include <QMap>
@@ -21,7 +22,9 @@
 #include <QSysInfo>
 #include <QTest>
 
+#include <atomic>
 #include <ctime>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -47,6 +50,8 @@ private slots:
     void somethingElseInPlaceOfAShippedFileStays_data();
     void somethingElseInPlaceOfAShippedFileStays();
     void leftoversAreRemoved();
+    void errorLogThatIsNoFileStopsNothing_data();
+    void errorLogThatIsNoFileStopsNothing();
     void cp932RoundTrip();
 };
 
@@ -449,15 +454,35 @@ void StartupTest::somethingElseInPlaceOfAShippedFileStays()
             QVERIFY(!readFile(app.path(other)).isEmpty());
 }
 
+// The start removes the temporary files of writes killed mid-way (the workbook's, the
+// record-book titles') and empty photo folders that no project names; the user's copies stay,
+// whatever their names end in and whether another program holds them open.
 void StartupTest::leftoversAreRemoved()
 {
     TestApp app;
     db::Database("kakunin").insert("GAIYOU", {{"PHOTO_FLD", "PHOTOFLD2026121210102"}});
-    const QStringList gone{QStringLiteral("確認申請書.xlsx.AbC123"), QStringLiteral("確認申請書(2).xlsx.x1Y2z3"),
-                           "kirokubo_tl.ini.Qw3rTy"};
-    const QStringList kept{QStringLiteral("確認申請書.xlsx"), "notes.txt.abcdef", QStringLiteral("確認申請書.xlsx.old")};
-    for (const QString& name : gone + kept)
+    QString why;
+    {
+        otherwrite::Writes killed;
+        for (const QString& name : {QStringLiteral("確認申請書.xlsx"), QStringLiteral("確認申請書(2).xlsx"),
+                                    QStringLiteral("kirokubo_tl.ini")})
+            QVERIFY2(killed.start(app.path(name), &why), qPrintable(why));
+    }
+    const QStringList gone = QDir(app.folder()).entryList({"*.miltea-*"}, QDir::Files);
+    QCOMPARE(gone.size(), 3);
+    const QStringList kept{QStringLiteral("確認申請書.xlsx"), "notes.txt.abcdef", QStringLiteral("確認申請書.xlsx.old"),
+                           QStringLiteral("確認申請.xlsx.backup"), QStringLiteral("確認申請書 山田邸 最終.xlsx.orig01"),
+                           "kirokubo_tl.ini.save01", QStringLiteral("メモ.miltea-backup"),
+                           QStringLiteral("確認申請書.xlsx.AbC123"), "kirokubo_tl.ini.Qw3rTy"};
+    for (const QString& name : kept)
         writeFile(app.path(name), "x");
+    QProcess reader; // another program reading one of them
+    reader.start("sh", {"-c", "exec 3<\"$0\"; echo open; exec cat", app.path(QStringLiteral("メモ.miltea-backup"))});
+    QVERIFY(reader.waitForReadyRead(60000));
+    const auto stopReader = qScopeGuard([&] {
+        reader.kill();
+        reader.waitForFinished(60000);
+    });
     for (const char* name : {"PHOTOFLD2026121210101", "PHOTOFLD2026121210101_2", "PHOTOFLD2026121210102",
                              "PHOTOFLD2026121210103", "PHOTOFLD2026121210104", "MyPhotos"})
         QVERIFY(QDir(app.folder()).mkdir(name));
@@ -469,12 +494,68 @@ void StartupTest::leftoversAreRemoved()
     for (const QString& name : gone)
         QVERIFY2(!QFileInfo::exists(app.path(name)), qPrintable(name));
     for (const QString& name : kept)
-        QVERIFY2(QFileInfo::exists(app.path(name)), qPrintable(name));
+        QVERIFY2(readFile(app.path(name)) == "x", qPrintable(name));
     // empty and named by no project: gone; named by a project, holding a file or not of the
     // program's naming: kept
     QCOMPARE(QDir(app.folder()).entryList({"PHOTOFLD*", "MyPhotos"}, QDir::Dirs, QDir::Name),
              QStringList({"MyPhotos", "PHOTOFLD2026121210102", "PHOTOFLD2026121210103",
                           "PHOTOFLD2026121210104"}));
+}
+
+void StartupTest::errorLogThatIsNoFileStopsNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a pipe nobody reads") << "pipe" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a link to a pipe") << "link to a pipe" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a device") << "device" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a folder") << "folder" << QStringLiteral("同じ名前のフォルダがあります。");
+}
+
+// Something else than a plain file under the error log's name: the start goes on (here a lock
+// that cannot be made is logged on the way), tells the user once, and leaves it as it is; a
+// fault logged later waits for nothing either.
+void StartupTest::errorLogThatIsNoFileStopsNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    TestApp app(false);
+    const QString log = app.path("e-mail.log");
+    QString why;
+    if (!intheway::make(kind, log, &why))
+        QSKIP(qPrintable(why));
+    QVERIFY(QDir(app.folder()).mkdir("miltea.lock")); // the start logs that it holds no lock
+
+    std::atomic<bool> started{false};
+    std::thread start([&] {
+        SingleInstance guard(app.folder());
+        CheckSingleInstance(guard);
+        LogError(-300, "a fault later on");
+        started = true;
+    });
+    const bool ended = QTest::qWaitFor([&] { return started.load(); }, 120000);
+    if (!ended) { // a reader lets the waiting write go, so that the test ends
+        const int fd = ::open(QFile::encodeName(log).constData(), O_RDONLY | O_NONBLOCK);
+        start.join();
+        ::close(fd);
+    } else {
+        start.join();
+    }
+    QVERIFY2(ended, "the start waits on the error log");
+    CheckErrorLog();
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("エラーログに書き込めません。エラーは記録されません。\n%1\n%2")
+                                      .arg(QDir::toNativeSeparators(log), cause));
+    QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
+    QCOMPARE(intheway::kindAt(log), kind.startsWith("link") ? QStringLiteral("link") : kind);
+
+    // a plain log is told nothing of
+    QVERIFY(kind == "folder" ? QDir().rmdir(log) : QFile::remove(log));
+    Prompt::reset();
+    CheckErrorLog();
+    LogErrorCode(-1);
+    QCOMPARE(Prompt::asked().size(), 0);
+    QVERIFY(readFile(log).endsWith("-1\r\n"));
 }
 
 void StartupTest::cp932RoundTrip()

@@ -10,6 +10,7 @@
 #include "platform/windowregistry.h"
 #include "support/activewindow.h"
 #include "support/intheway.h"
+#include "support/otherwrite.h"
 #include "support/testapp.h"
 
 #include <QAction>
@@ -102,6 +103,7 @@ private slots:
     void emptyTableAndOverwriteQuestion();
     void exportFailuresKeepTheOldFile();
     void leftoversOfKilledExportsAreRemoved();
+    void exportWritesThroughALink();
     void exportNameGetsCsvExtension_data();
     void exportNameGetsCsvExtension();
     void headerMapping_data();
@@ -239,7 +241,7 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
     // a pipe, a device or a folder under the chosen name: no question to overwrite it, the
     // cause told and logged, and what stands there stays
     SafeFile::setFaultForTests(SafeFile::Fault::None);
-    for (const QString& kind : intheway::kinds()) {
+    for (const QString& kind : intheway::kinds() + intheway::linkedKinds()) {
         const QString inTheWay = app.path(kind + ".csv");
         QString why;
         if (!intheway::make(kind, inTheWay, &why)) {
@@ -250,20 +252,22 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
         Prompt::queueFileName(inTheWay);
         trigger(w, "mnCSVWrite");
         QCOMPARE(Prompt::asked().size(), 1);
-        const QString cause = kind == "folder" ? QStringLiteral("同じ名前のフォルダがあります。")
-                                               : QStringLiteral("通常のファイルではありません。");
+        const QString cause = kind.endsWith("folder") ? QStringLiteral("同じ名前のフォルダがあります。")
+                                                      : QStringLiteral("通常のファイルではありません。");
         QCOMPARE(Prompt::last().text, QStringLiteral("CSVファイルに書き込めませんでした。\n%1\n%2")
                                           .arg(cause, QDir::toNativeSeparators(inTheWay)));
-        QCOMPARE(intheway::kindAt(inTheWay), kind);
+        QCOMPARE(intheway::kindAt(inTheWay), kind.startsWith("link") ? QStringLiteral("link") : kind);
+        QCOMPARE(intheway::kindBehind(inTheWay), kind.startsWith("link") ? kind.mid(10) : kind);
         QCOMPARE(QDir(app.folder()).entryList({kind + ".csv.*"}, QDir::Files), QStringList());
         QVERIFY2(readFile(app.path("e-mail.log")).contains(inTheWay.toLocal8Bit()), readFile(app.path("e-mail.log")).constData());
     }
     w->close();
 }
 
-// The temporary files that twelve exports killed mid-write left beside the chosen file are
-// removed by the next export into that folder; the temporary file of a write still going on
-// (in this program, or locked by another process) and the user's own files stay.
+// The temporary files that exports killed mid-write left beside the chosen file are removed
+// by the next export into that folder; the temporary file of a write still going on (in this
+// program, or in another copy until it is killed) stays, and so does every file of the
+// user's, however its name ends and whether another program holds it open or not.
 void CustomerCsvTest::leftoversOfKilledExportsAreRemoved()
 {
     TestApp app;
@@ -271,59 +275,95 @@ void CustomerCsvTest::leftoversOfKilledExportsAreRemoved()
     const QString folder = app.path("export");
     QVERIFY(QDir().mkpath(folder));
     const QDir dir(folder);
-    QStringList killed;
-    for (int i = 0; i < 12; ++i) {
-        killed << QStringLiteral("export.csv.miltea-Ab%1x9").arg(i, 2, 10, QLatin1Char('0'));
-        writeFile(dir.filePath(killed.last()), "half a file");
+    QString why;
+    {
+        otherwrite::Writes killed;
+        for (const char* name : {"export.csv", "other.csv", "顧客.csv"})
+            QVERIFY2(killed.start(dir.filePath(QString::fromUtf8(name)), &why), qPrintable(why));
     }
-    const QStringList users{"export.csv.AbC123", "notes.miltea-AbC12", QStringLiteral("顧客.txt")};
+    QStringList leftovers = dir.entryList(QDir::Files);
+    QCOMPARE(leftovers.size(), 3);
+    // a link under a leftover's very name is no file of the writer's
+    const QString linked = leftovers.takeFirst();
+    QVERIFY(QFile::remove(dir.filePath(linked)));
+
+    // the user's files, one of them held open by another program, and names of the writer's
+    // pattern that it never gave (a wrong check, the older six letters)
+    const QStringList users{QStringLiteral("顧客.csv.miltea-backup"), QStringLiteral("報告書.miltea-2024q1"),
+                            QStringLiteral("メモ.miltea-backup"), "export.csv.AbC123", "export.csv.miltea-Ab00x9",
+                            "export.csv.miltea-0123456789abcdef0123", QStringLiteral("顧客.txt")};
     for (const QString& name : users)
         writeFile(dir.filePath(name), "the user's");
     QVERIFY(dir.mkdir("old.miltea-Folder"));
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("顧客.txt")), dir.filePath("link.csv.miltea-Link01")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("顧客.txt")), dir.filePath(linked)));
+    QProcess reader; // another program reading one of them
+    reader.start("sh", {"-c", "exec 3<\"$0\"; echo open; exec cat", dir.filePath(QStringLiteral("顧客.csv.miltea-backup"))});
+    QVERIFY(reader.waitForReadyRead(60000));
+    const auto stopReader = qScopeGuard([&] {
+        reader.kill();
+        reader.waitForFinished(60000);
+    });
 
-    // a write still going on in this program
-    SafeFile going(dir.filePath("other.csv"));
+    // a write still going on in this program, and one of another copy
+    SafeFile going(dir.filePath("going.csv"));
     QVERIFY(going.open());
     QVERIFY(going.write("written meanwhile"));
-    const QStringList goingOn = dir.entryList({"other.csv.miltea-*"}, QDir::Files);
-    QCOMPARE(goingOn.size(), 1);
-    // and one of another process, which holds the lock until it is killed
-    const QString held = dir.filePath("held.csv.miltea-Held01");
-    writeFile(held, "another's");
-    QProcess holder;
-    const QString flock = QStandardPaths::findExecutable("flock");
-    if (!flock.isEmpty()) {
-        holder.start(flock, {"-x", "-o", held, "-c", "echo locked; exec cat"});
-        QVERIFY(holder.waitForReadyRead(60000));
-    }
+    otherwrite::Writes held;
+    QVERIFY2(held.start(dir.filePath("held.csv"), &why), qPrintable(why));
+    const QStringList goingOn = otherwrite::temporariesOf(folder, "going.csv") + otherwrite::temporariesOf(folder, "held.csv");
+    QCOMPARE(goingOn.size(), 2);
+    const QStringList before = dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 
     QPointer<M_UserMasterForm> w = openMaster(app.ctx());
     Prompt::queueFileName(dir.filePath("export.csv"));
     trigger(w, "mnCSVWrite");
     QCOMPARE(Prompt::last().text, QStringLiteral("書き込みが終了しました。"));
 
-    QStringList left = dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    left.sort();
-    QStringList expected = users + goingOn + QStringList{"export.csv", "old.miltea-Folder", "link.csv.miltea-Link01"};
-    if (!flock.isEmpty())
-        expected << "held.csv.miltea-Held01";
+    QStringList expected = before;
+    for (const QString& name : leftovers)
+        expected.removeOne(name);
+    expected << "export.csv";
     expected.sort();
-    QCOMPARE(left, expected);
+    QCOMPARE(dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), expected);
+    for (const QString& name : users)
+        QCOMPARE(readFile(dir.filePath(name)), QByteArray("the user's"));
     QVERIFY(going.commit());
-    QCOMPARE(readFile(dir.filePath("other.csv")), QByteArray("written meanwhile"));
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("顧客.txt"))), QByteArray("the user's"));
+    QCOMPARE(readFile(dir.filePath("going.csv")), QByteArray("written meanwhile"));
 
-    if (flock.isEmpty())
-        QSKIP("no flock here to hold a lock from another process");
-    holder.kill();
-    QVERIFY(holder.waitForFinished(60000));
+    // the other copy killed: its temporary file goes with the next export
+    held.kill();
     Prompt::reset();
     Prompt::queueFileName(dir.filePath("export.csv"));
     Prompt::queueAnswer(msg::Yes);
     trigger(w, "mnCSVWrite");
     QCOMPARE(Prompt::last().text, QStringLiteral("書き込みが終了しました。"));
-    QVERIFY(!QFileInfo::exists(held));
+    QCOMPARE(otherwrite::temporariesOf(folder, "held.csv"), QStringList());
+    for (const QString& name : users)
+        QVERIFY2(QFileInfo::exists(dir.filePath(name)), qPrintable(name));
+    w->close();
+}
+
+// A link under the chosen name stays a link: the file it names is asked about and replaced.
+void CustomerCsvTest::exportWritesThroughALink()
+{
+    TestApp app;
+    addFixture();
+    QVERIFY(QDir().mkpath(app.path("shared")));
+    const QString target = app.path(QStringLiteral("shared/顧客.csv"));
+    writeFile(target, "old contents\r\n");
+    const QString path = app.path(QStringLiteral("顧客.csv"));
+    QVERIFY(QFile::link(target, path));
+    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
+    Prompt::queueFileName(path);
+    Prompt::queueAnswer(msg::Yes);
+    trigger(w, "mnCSVWrite");
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(Prompt::asked().first().title, QStringLiteral("上書き確認"));
+    QCOMPARE(Prompt::last().text, QStringLiteral("書き込みが終了しました。"));
+    QCOMPARE(intheway::kindAt(path), QStringLiteral("link"));
+    QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    QVERIFY(readFile(target).startsWith(sjis("\"姓ふりがな\"")));
+    QCOMPARE(QDir(app.path("shared")).entryList(QDir::Files), QStringList{QStringLiteral("顧客.csv")});
     w->close();
 }
 

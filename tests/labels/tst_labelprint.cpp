@@ -331,10 +331,14 @@ void TestLabelPrint::somethingElseUnderThePdfNameIsToldAndLogged_data()
     QTest::newRow("a pipe") << "pipe" << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("a device") << "device" << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("a folder") << "folder" << QStringLiteral("同じ名前のフォルダがあります。");
+    QTest::newRow("a link to a pipe") << "link to a pipe" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a link to a device") << "link to a device" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a link to a file") << "link to a file" << QString();
 }
 
-// A pipe, a device or a folder under the PDF's name: the cause told, the error log keeps it
-// with the path, and what stands there stays.
+// A pipe, a device or a folder under the PDF's name, or a link to one: the cause told, the
+// error log keeps it with the path, and what stands there stays. A link to a file stays a
+// link, and the file it names gets the pages.
 void TestLabelPrint::somethingElseUnderThePdfNameIsToldAndLogged()
 {
     QFETCH(QString, kind);
@@ -342,16 +346,29 @@ void TestLabelPrint::somethingElseUnderThePdfNameIsToldAndLogged()
     TestApp app;
     const QString pdf = app.path("labels.pdf");
     QString why;
-    if (!intheway::make(kind, pdf, &why))
+    if (kind == "link to a file") {
+        QVERIFY(QDir().mkpath(app.path("shared")));
+        writeFile(app.path("shared/labels.pdf"), "an earlier file");
+        QVERIFY(QFile::link(app.path("shared/labels.pdf"), pdf));
+    } else if (!intheway::make(kind, pdf, &why)) {
         QSKIP(qPrintable(why));
+    }
     SetPrintTarget({false, pdf});
     auto w = openLabels(app.ctx());
     w->takeChosenRecipients(labeltest::recipients(3));
     print(w);
+    if (cause.isEmpty()) {
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(intheway::kindAt(pdf), QStringLiteral("link"));
+        QCOMPARE(pdfToText(app.path("shared/labels.pdf")).count('\f'), 1);
+        QCOMPARE(QDir(app.path("shared")).entryList(QDir::Files), QStringList{"labels.pdf"});
+        return;
+    }
     QCOMPARE(Prompt::asked().size(), 3);
     QCOMPARE(Prompt::asked().at(1).text, QStringLiteral("PDFファイル「%1」に書き込めませんでした。\n%2")
                                              .arg(QDir::toNativeSeparators(pdf), cause));
-    QCOMPARE(intheway::kindAt(pdf), kind);
+    QCOMPARE(intheway::kindAt(pdf), kind.startsWith("link") ? QStringLiteral("link") : kind);
+    QCOMPARE(intheway::kindBehind(pdf), kind.startsWith("link") ? kind.mid(10) : kind);
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-304")) && log.contains(pdf), qPrintable(log));
 }

@@ -84,6 +84,7 @@ private slots:
     void missingTemplate();
     void fileFaultsAreToldInJapanese_data();
     void fileFaultsAreToldInJapanese();
+    void templateBehindALinkIsFormatted();
     void libreOfficeReadsTheFormatting();
 
 private:
@@ -451,6 +452,9 @@ void TemplateFormatTest::fileFaultsAreToldInJapanese_data()
     QTest::newRow("a pipe") << "pipe" << QStringLiteral("通常のファイルではありません。") << "No such device";
     QTest::newRow("a device") << "device" << QStringLiteral("通常のファイルではありません。") << "No such device";
     QTest::newRow("a folder") << "folder" << QStringLiteral("同じ名前のフォルダがあります。") << "Is a directory";
+    // a link to one of them: the same
+    QTest::newRow("a link to a pipe") << "link to a pipe" << QStringLiteral("通常のファイルではありません。") << "No such device";
+    QTest::newRow("a link to a device") << "link to a device" << QStringLiteral("通常のファイルではありません。") << "No such device";
 }
 
 // The template cannot be read or written: the cause in the user's words, the system's in
@@ -462,7 +466,7 @@ void TemplateFormatTest::fileFaultsAreToldInJapanese()
     QFETCH(QString, logged);
     TestApp app;
     const QString tmpl = ApplicationTemplatePath();
-    const bool inTheWay = intheway::kinds().contains(fault);
+    const bool inTheWay = intheway::kinds().contains(fault) || intheway::linkedKinds().contains(fault);
     if (inTheWay) {
         QString why;
         if (!intheway::make(fault, tmpl, &why))
@@ -484,7 +488,8 @@ void TemplateFormatTest::fileFaultsAreToldInJapanese()
     QCOMPARE(Prompt::last().text, QStringLiteral("書式設定ができませんでした。テンプレートは変更していません。\n"
                                                  "確認申請.xlsx\n") + cause);
     if (inTheWay) {
-        QCOMPARE(intheway::kindAt(tmpl), fault);
+        QCOMPARE(intheway::kindAt(tmpl), fault.startsWith("link") ? QStringLiteral("link") : fault);
+        QCOMPARE(intheway::kindBehind(tmpl), fault.startsWith("link") ? fault.mid(10) : fault);
     } else if (fault == "failing") {
         QCOMPARE(QFileInfo(tmpl).symLinkTarget(), QStringLiteral("/proc/self/mem"));
     } else {
@@ -493,6 +498,26 @@ void TemplateFormatTest::fileFaultsAreToldInJapanese()
     }
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY2(log.contains(logged), qPrintable(log));
+}
+
+// A link in the template's place stays a link: the template it names is formatted in its
+// own folder.
+void TemplateFormatTest::templateBehindALinkIsFormatted()
+{
+    TestApp app;
+    QVERIFY(QDir().mkpath(app.path("shared")));
+    const QString target = app.path(QStringLiteral("shared/確認申請.xlsx"));
+    QVERIFY(QFile::copy(shippedTemplate(), target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    const QString tmpl = ApplicationTemplatePath();
+    QVERIFY(QFile::link(target, tmpl));
+    setFontOption({{"FontName3", QStringLiteral("IPAゴシック")}});
+    QVERIFY(FormatApplicationTemplate(app.ctx(), nullptr));
+    QCOMPARE(Prompt::asked().size(), 0);
+    QCOMPARE(intheway::kindAt(tmpl), QStringLiteral("link"));
+    QCOMPARE(QFileInfo(tmpl).symLinkTarget(), target);
+    QCOMPARE(xlsx::Workbook::open(target)->requireSheet("計画変更").font("A2").name, QStringLiteral("IPAゴシック"));
+    QCOMPARE(QDir(app.path("shared")).entryList(QDir::Files), QStringList{QStringLiteral("確認申請.xlsx")});
 }
 
 void TemplateFormatTest::libreOfficeReadsTheFormatting()

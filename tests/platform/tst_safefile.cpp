@@ -7,6 +7,8 @@
 #include "platform/xlsx.h"
 #include "project/projecttables.h"
 #include "project/recordbook.h"
+#include "support/intheway.h"
+#include "support/otherwrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,10 @@ private slots:
     void readFailuresTellTheCause();
     void onlyAPlainFileIsReplaced_data();
     void onlyAPlainFileIsReplaced();
+    void writesThroughALink_data();
+    void writesThroughALink();
+    void longNamesAreWritten_data();
+    void longNamesAreWritten();
     void makesFoldersOrTellsTheCause();
     void writesAtOnceInOneFolderKeepEachOthersFiles();
 };
@@ -238,6 +244,128 @@ void SafeFileTest::onlyAPlainFileIsReplaced()
     QVERIFY(!file.open());
     QCOMPARE(file.error(), error);
     QCOMPARE(file.reason(), cause);
+}
+
+void SafeFileTest::writesThroughALink_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("error");
+    for (const char* what : {"file", "workbook", "titles"}) {
+        QTest::addRow("%s, a link to a file in another folder", what) << what << "file" << 0;
+        QTest::addRow("%s, a link to a pipe", what) << what << "link to a pipe" << ENODEV;
+    }
+    QTest::newRow("file, links to links") << "file" << "chain" << 0;
+    QTest::newRow("file, a link to no file yet") << "file" << "nothing" << 0;
+    QTest::newRow("file, a link to a device") << "file" << "link to a device" << ENODEV;
+    QTest::newRow("file, a link to a folder") << "file" << "link to a folder" << EISDIR;
+    QTest::newRow("file, links in a circle") << "file" << "circle" << int(ELOOP);
+}
+
+// A symbolic link in a written file's place stays a link: the file it names (also through
+// further links, relative or not, and one not there yet) is replaced beside itself, keeping
+// its permissions; a link to a pipe, a device or a folder is refused as they are, and so are
+// links in a circle, with the cause. Nothing is left behind either way.
+void SafeFileTest::writesThroughALink()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, link);
+    QFETCH(int, error);
+    TestApp app;
+    QString path;
+    const std::function<QString()> save = writerOf(what, app, &path);
+    const QByteArray name = QFile::encodeName(path);
+    const QString elsewhere = app.path("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString target = elsewhere + "/real";
+    if (link == "file" || link == "chain") {
+        writeFile(target, "old");
+        ::chmod(QFile::encodeName(target).constData(), 0640);
+    }
+    if (link == "file" || link == "nothing") {
+        QCOMPARE(::symlink("elsewhere/real", name.constData()), 0); // relative to the link's folder
+    } else if (link == "chain") {
+        QCOMPARE(::symlink("../elsewhere/real", QFile::encodeName(elsewhere + "/step").constData()), 0);
+        QCOMPARE(::symlink(QFile::encodeName(elsewhere + "/step").constData(), name.constData()), 0);
+    } else if (link == "circle") {
+        QCOMPARE(::symlink(name.constData(), QFile::encodeName(elsewhere + "/back").constData()), 0);
+        QCOMPARE(::symlink(QFile::encodeName(elsewhere + "/back").constData(), name.constData()), 0);
+    } else {
+        QString why;
+        if (!intheway::make(link, path, &why))
+            QSKIP(qPrintable(why));
+    }
+    const QString linkText = QFileInfo(path).symLinkTarget();
+    const QString behind = intheway::kindBehind(path);
+    const auto entries = [&] { // links to nothing too
+        QStringList names;
+        for (const QString& folder : {QFileInfo(path).absolutePath(), elsewhere})
+            names += QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    const QStringList before = entries();
+
+    const QString why = save();
+    QCOMPARE(intheway::kindAt(path), QStringLiteral("link"));
+    QCOMPARE(QFileInfo(path).symLinkTarget(), linkText);
+    if (error == 0) {
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(intheway::kindAt(target), QStringLiteral("file"));
+        QVERIFY(readFile(target) != "old");
+        QCOMPARE(readFile(path), readFile(target));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), link == "nothing" ? 0644 : 0640);
+        QStringList after = before;
+        if (link == "nothing")
+            after << "real";
+        after.sort();
+        QCOMPARE(entries(), after);
+        return;
+    }
+    QVERIFY2(why.contains(QString::fromLocal8Bit(std::strerror(error))), qPrintable(why));
+    QCOMPARE(intheway::kindBehind(path), behind);
+    QCOMPARE(entries(), before);
+    SafeFile file(path);
+    QVERIFY(!file.open());
+    QCOMPARE(file.error(), error);
+    QVERIFY2(!file.reason().contains(QStringLiteral("エラー番号")), qPrintable(file.reason()));
+}
+
+void SafeFileTest::longNamesAreWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("241 bytes") << QString(237, 'a') + ".csv";
+    QTest::newRow("242 bytes") << QString(238, 'a') + ".csv";
+    QTest::newRow("255 bytes") << QString(251, 'a') + ".csv";
+    // three bytes a character: the temporary file's name is cut between characters
+    QTest::newRow("255 bytes of Japanese") << QString(82, QChar(0x9867)) + QStringLiteral("様xy.csv");
+    QTest::newRow("254 bytes of Japanese") << QString(83, QChar(0x9867)) + QStringLiteral("x.csv");
+}
+
+// A name the file system takes is written, however little room it leaves for the temporary
+// file's mark; a killed write of it is still cleared as the writer's own.
+void SafeFileTest::longNamesAreWritten()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(QFile::encodeName(name).size() <= 255);
+    writeFile(path, "old"); // the system takes the name
+    QString cause;
+    QVERIFY2(SafeFile::writeWhole(path, "new", &cause), qPrintable(cause));
+    QCOMPARE(readFile(path), QByteArray("new"));
+    QCOMPARE(filesIn(dir.path()), QStringList{name});
+
+    {
+        otherwrite::Writes killed;
+        QString why;
+        QVERIFY2(killed.start(path, &why), qPrintable(why));
+    }
+    QCOMPARE(filesIn(dir.path()).size(), 2);
+    QVERIFY2(SafeFile::writeWhole(path, "again", &cause), qPrintable(cause));
+    QCOMPARE(filesIn(dir.path()), QStringList{name});
 }
 
 // A folder is made with the folders above it; one already there is kept; a file under its

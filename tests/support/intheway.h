@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <cerrno>
@@ -21,11 +22,33 @@ inline const QStringList& kinds()
     return k;
 }
 
+// The kinds behind a symbolic link, as the tests name them: "link to a pipe", ….
+inline const QStringList& linkedKinds()
+{
+    static const QStringList k{"link to a pipe", "link to a device", "link to a folder"};
+    return k;
+}
+
 // Makes a thing of the kind at path; false with why where the system refuses (a device node
 // needs the right to make one, which a container or an ordinary user may lack). The device is
-// the one that reads nothing and takes everything, as /dev/null.
+// the one that reads nothing and takes everything, as /dev/null. "link to a <kind>" makes the
+// thing in the folder "linked" beside path, under path's name, and a symbolic link to it at
+// path.
 inline bool make(const QString& kind, const QString& path, QString* why)
 {
+    if (kind.startsWith(QLatin1String("link to a "))) {
+        const QFileInfo info(path);
+        const QString behind = info.absolutePath() + QStringLiteral("/linked/") + info.fileName();
+        if (!QDir().mkpath(info.absolutePath() + QStringLiteral("/linked"))
+            || !make(kind.mid(10), behind, why))
+            return false;
+        if (!QFile::link(behind, path)) {
+            if (why)
+                *why = QStringLiteral("no link can be made here");
+            return false;
+        }
+        return true;
+    }
     const QByteArray name = QFile::encodeName(path);
     int made = 0;
     if (kind == QLatin1String("pipe"))
@@ -54,6 +77,13 @@ inline QString kindAt(const QString& path)
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("link");
     return QStringLiteral("file");
+}
+
+// What stands where a link at path leads (or at path, where no link is): as kindAt.
+inline QString kindBehind(const QString& path)
+{
+    const QString target = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
+    return kindAt(target);
 }
 
 } // namespace intheway
