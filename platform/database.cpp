@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace db {
 
@@ -30,6 +31,22 @@ QString firstLine(const QString& text)
     const QString trimmed = text.trimmed();
     const qsizetype end = trimmed.indexOf(QLatin1Char('\n'));
     return end < 0 ? trimmed : trimmed.left(end).trimmed();
+}
+
+// The system's reason why the library could not open file or the journal it writes beside
+// it: a folder that cannot be written into, or a file that cannot be read or written; 0
+// where neither tells.
+int openFailureOf(const QString& file)
+{
+    if (file.isEmpty())
+        return 0;
+    const QFileInfo info(file);
+    if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) != 0)
+        return errno;
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    if (::access(path.constData(), F_OK) == 0 && ::access(path.constData(), R_OK | W_OK) != 0)
+        return errno;
+    return 0;
 }
 
 } // namespace
@@ -49,6 +66,10 @@ DbError::DbError(const QSqlError& error, const QString& file, const QString& sta
     const QString cause = FailureCause(numeric ? code : 0, firstLine(error.databaseText()));
     if (!cause.isEmpty())
         m_message = cause; // else the driver's own text, which is all there is
+    constexpr int CantOpen = 14;
+    if (cause == FailureCause(CantOpen, QString()))
+        if (const int failure = openFailureOf(file))
+            m_message = SafeFile::reasonText(failure);
 }
 
 QString DbError::logText() const

@@ -17,7 +17,9 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <cerrno>
@@ -439,6 +441,7 @@ void RecordBookSheetTest::saveFailures_data()
     QTest::newRow("rows removed") << "rows" << false << "業務記録簿の行が見つかりません。";
     QTest::newRow("title file read-only") << "file" << true << "項目名のファイルを保存できませんでした。";
     QTest::newRow("title file, disk full") << "disk" << true << "項目名のファイルを保存できませんでした。";
+    QTest::newRow("a folder that cannot be written") << "folder" << false << "登録できませんでした。\n書き込む権限がありません。";
 }
 
 void RecordBookSheetTest::saveFailures()
@@ -459,11 +462,23 @@ void RecordBookSheetTest::saveFailures()
         book.exec("DELETE FROM StrIntTable WHERE F_INT01 = ?", {o.a});
     else if (fault == "file")
         ::chmod(QFile::encodeName(KirokuboTitlesPath()).constData(), 0444);
-    else
+    else if (fault == "disk")
         SafeFile::setFaultForTests(SafeFile::Fault::Write);
+    // a folder that nobody, root included, can write into
+    const bool immutable = fault == "folder";
+    if (immutable)
+        writeFile(o.app.path("e-mail.log"), ""); // the log itself can be written
+    if (immutable && QProcess::execute("chattr", {"+i", o.app.folder()}) != 0)
+        QSKIP("a folder cannot be made immutable here");
+    const auto mutableAgain = qScopeGuard([&] {
+        if (immutable)
+            QProcess::execute("chattr", {"-i", o.app.folder()});
+    });
     QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
     SafeFile::setFaultForTests(SafeFile::Fault::None);
     book.exec("PRAGMA query_only = OFF");
+    if (immutable)
+        QCOMPARE(QProcess::execute("chattr", {"-i", o.app.folder()}), 0);
 
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.startsWith(told), qPrintable(Prompt::last().text));
