@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -167,13 +168,17 @@ int SafeFile::notPlainFile(const QString& path)
 
 void SafeFile::removeLeftovers(const QString& folder)
 {
-    const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*") + QLatin1String(TemporaryMark) + QStringLiteral("*")},
-                                            QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
-    for (const QString& name : names) {
-        if (!isTemporaryName(QFile::encodeName(name)))
+    // The folder is read by name only: nothing of a file is looked at before its name shows
+    // it to be a temporary file of this writer.
+    const QByteArray at = QFile::encodeName(folder);
+    DIR* dir = ::opendir(at.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isTemporaryName(name))
             continue; // not a name this writer gives
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const QByteArray path = at + '/' + name;
         // Opened without following a link: only a plain file of this name is taken.
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -187,6 +192,7 @@ void SafeFile::removeLeftovers(const QString& folder)
             ::unlink(path.constData());
         ::close(fd);
     }
+    ::closedir(dir);
 }
 
 void SafeFile::setFaultForTests(Fault fault)

@@ -1,0 +1,45 @@
+// Figures for the safe writer: a small file written whole into a folder of many files, some
+// of them named as temporary files are (each write looks through the folder for leftovers).
+#include "support/benchfigures.h"
+
+#include "platform/safefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class SafeFileBench : public QObject {
+    Q_OBJECT
+private slots:
+    void writeIntoAFullFolder_data();
+    void writeIntoAFullFolder();
+};
+
+void SafeFileBench::writeIntoAFullFolder_data()
+{
+    bench::addSizeRows("files", {100, 10000}, {100000}, "files");
+}
+
+void SafeFileBench::writeIntoAFullFolder()
+{
+    QFETCH(int, files);
+    QTemporaryDir dir;
+    for (int i = 0; i < files; ++i) {
+        // one in ten named as a user's copy of the writer's pattern
+        QFile f(dir.filePath(i % 10 ? QStringLiteral("file%1.csv").arg(i) : QStringLiteral("file%1.csv.miltea-backup1").arg(i)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString path = dir.filePath("export.csv");
+    const QByteArray data(4096, 'x');
+    constexpr int runs = 21;
+    const double ms = bench::medianMs(runs, [&] { QVERIFY(SafeFile::writeWhole(path, data)); });
+    bench::report("a 4 KB write through the safe writer into a folder", files, "files", ms, runs);
+    // the look for leftovers alone, which every write makes
+    const double looked = bench::medianMs(runs, [&] { SafeFile::removeLeftovers(dir.path()); });
+    bench::report("the look for leftovers in a folder", files, "files", looked, runs);
+    QCOMPARE(QDir(dir.path()).count(), uint(files + 3)); // nothing of the user's removed
+}
+
+QTEST_MAIN(SafeFileBench)
+#include "tst_safefilebench.moc"
