@@ -442,6 +442,8 @@ void RecordBookSheetTest::saveFailures_data()
     QTest::newRow("title file read-only") << "file" << true << "項目名のファイルを保存できませんでした。";
     QTest::newRow("title file, disk full") << "disk" << true << "項目名のファイルを保存できませんでした。";
     QTest::newRow("a folder that cannot be written") << "folder" << false << "登録できませんでした。\n書き込む権限がありません。";
+    QTest::newRow("title file linked into a folder that cannot be written") << "linked" << true
+                                                                           << "項目名のファイルを保存できませんでした。";
 }
 
 void RecordBookSheetTest::saveFailures()
@@ -464,21 +466,29 @@ void RecordBookSheetTest::saveFailures()
         ::chmod(QFile::encodeName(KirokuboTitlesPath()).constData(), 0444);
     else if (fault == "disk")
         SafeFile::setFaultForTests(SafeFile::Fault::Write);
-    // a folder that nobody, root included, can write into
-    const bool immutable = fault == "folder";
-    if (immutable)
+    // a folder that nobody, root included, can write into: the application folder, or the one
+    // a link in the title file's place leads into
+    const QString locked = fault == "folder" ? o.app.folder() : fault == "linked" ? o.app.path("locked") : QString();
+    const bool immutable = !locked.isEmpty();
+    if (fault == "folder")
         writeFile(o.app.path("e-mail.log"), ""); // the log itself can be written
-    if (immutable && QProcess::execute("chattr", {"+i", o.app.folder()}) != 0)
+    if (fault == "linked") {
+        QVERIFY(QDir().mkpath(locked));
+        writeFile(locked + "/kirokubo_tl.ini", oldFile);
+        QVERIFY(QFile::remove(KirokuboTitlesPath()));
+        QVERIFY(QFile::link(locked + "/kirokubo_tl.ini", KirokuboTitlesPath()));
+    }
+    if (immutable && QProcess::execute("chattr", {"+i", locked}) != 0)
         QSKIP("a folder cannot be made immutable here");
     const auto mutableAgain = qScopeGuard([&] {
         if (immutable)
-            QProcess::execute("chattr", {"-i", o.app.folder()});
+            QProcess::execute("chattr", {"-i", locked});
     });
     QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
     SafeFile::setFaultForTests(SafeFile::Fault::None);
     book.exec("PRAGMA query_only = OFF");
     if (immutable)
-        QCOMPARE(QProcess::execute("chattr", {"-i", o.app.folder()}), 0);
+        QCOMPARE(QProcess::execute("chattr", {"-i", locked}), 0);
 
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.startsWith(told), qPrintable(Prompt::last().text));
@@ -495,6 +505,12 @@ void RecordBookSheetTest::saveFailures()
     QCOMPARE(box(sheet, "NaiyouText", 0)->text(), QStringLiteral("見積済"));
     const QString log = cp932::decode(readFile(o.app.path("e-mail.log")));
     QVERIFY(log.contains(QStringLiteral("エラーコード")));
+    if (fault == "linked") { // the link stays, its cause told
+        QVERIFY(QFileInfo(KirokuboTitlesPath()).isSymLink());
+        QCOMPARE(Prompt::last().text, QStringLiteral("項目名のファイルを保存できませんでした。\n%1 に書き込めません。\n"
+                                                     "書き込む権限がありません。")
+                                          .arg(QDir::toNativeSeparators(KirokuboTitlesPath())));
+    }
     if (fault == "disk") { // the cause in the user's words, the system's in the log only
         QCOMPARE(Prompt::last().text, QStringLiteral("項目名のファイルを保存できませんでした。\n%1 に書き込めません。\n"
                                                      "ディスクの空き容量が足りません。")
