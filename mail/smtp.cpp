@@ -196,6 +196,9 @@ QString describe(CURLcode rc, const char* errorBuffer, const Trace& trace, const
     const QString curlText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                             : QString::fromUtf8(curl_easy_strerror(rc));
     const QString where = QStringLiteral("%1 port %2").arg(job.host).arg(job.port);
+    // A login goes only inside encryption: a server that offers none got no password.
+    if (rc == CURLE_USE_SSL_FAILED && !job.user.isEmpty() && !job.implicitTls)
+        return fail(smtptext::NoEncryption, where + QStringLiteral(": ") + curlText);
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -389,6 +392,8 @@ int SendResultCode(const QString& text)
         return 0;
     if (text == smtptext::Cancelled)
         return kSendCancelled;
+    if (text.startsWith(smtptext::NoEncryption))
+        return kSendNoEncryption;
     if (text.contains(smtptext::ToInvalid))
         return -2;
     if (text.contains(smtptext::BadServerOrTo))

@@ -23,6 +23,9 @@ inline const QString ToInvalid = QStringLiteral("TO field invalid");
 inline const QString BadServerOrTo = QStringLiteral("BAD Server or TO field");
 // The user cancelled the password question: nothing was sent.
 inline const QString Cancelled = QStringLiteral("Send cancelled: no password was given");
+// The account logs in, and the server offers no encrypted connection: the password was not
+// sent, nor the mail.
+inline const QString NoEncryption = QStringLiteral("No encrypted connection offered, the password was not sent");
 } // namespace smtptext
 
 // What the layer needs of the account that sends.
@@ -64,11 +67,13 @@ QString SendMail(const QString& server, const QString& recipients, const QString
                  const SmtpAccount& account = {});
 
 constexpr int kSendCancelled = -5;
+constexpr int kSendNoEncryption = -6;
 
 // The send wrapper of the compose window (note: subject second). 0 sent (errorText left
 // as it was); otherwise errorText is the result text and the code tells its kind:
 // -2 "TO field invalid", -3 "BAD Server or TO field", -4 "Cant connect Server",
-// kSendCancelled the user cancelled the password question (nothing sent), -1 other.
+// kSendCancelled the user cancelled the password question (nothing sent), kSendNoEncryption
+// a login to a server without encryption (nothing sent, the password kept), -1 other.
 int SendMailMessage(const QString& server, const QString& subject, const QString& from,
                     const QString& recipients, const QString& body, const QString& attachments,
                     QString& errorText, const SmtpAccount& account = {});

@@ -353,7 +353,7 @@ void WriteForm::Form_Load()
         const QSignalBlocker quiet(m_from);
         m_from->clear();
         for (const MailAccount& a : m_accounts)
-            m_from->addItem(a.MailADDR);
+            m_from->addItem(a.MailADDR, a.ID);
         m_from->setCurrentIndex(m_accounts.isEmpty() ? -1 : 0);
     }
     FromText_Click();
@@ -394,38 +394,40 @@ void WriteForm::Form_Activate()
     setUnsavedEdits(written);
 }
 
+// Each entry of 送信者 carries its account's ID: two accounts of one address (on two
+// servers) are two entries, and the one picked is the one that sends.
 void WriteForm::FromText_Click()
 {
-    const QString address = m_from->currentText();
-    for (const MailAccount& a : m_accounts) {
-        if (a.MailADDR == address) {
-            m_account = a;
-            return;
+    if (m_from->currentIndex() >= 0) {
+        const qint64 id = m_from->currentData().toLongLong();
+        for (const MailAccount& a : std::as_const(m_accounts)) {
+            if (a.ID == id) {
+                m_account = a;
+                return;
+            }
         }
     }
-    if (address.isEmpty())
+    if (m_from->currentText().isEmpty())
         m_account = MailAccount();
 }
 
 // The accounts as アカウント設定 keeps them now: a correction made there while this window
-// was open applies to its next send. The account picked stays picked under its address as
-// corrected; one deleted meanwhile leaves the From box empty.
+// was open applies to its next send. The account picked stays picked, by its ID, under its
+// address as corrected; one deleted meanwhile leaves the From box empty.
 void WriteForm::ReadAccountsAgain()
 {
-    const qint64 picked = m_account.MailADDR == m_from->currentText() ? m_account.ID : 0;
-    QString shown = m_from->currentText();
+    const qint64 picked = m_from->currentIndex() >= 0 ? m_from->currentData().toLongLong() : 0;
+    const QString shown = m_from->currentText();
     LoadMailAccounts(m_ctx.mail);
     m_accounts = m_ctx.mail.MailAccounts;
-    for (const MailAccount& a : std::as_const(m_accounts))
-        if (picked != 0 && a.ID == picked)
-            shown = a.MailADDR;
     const bool written = hasUnsavedEdits();
     {
         const QSignalBlocker quiet(m_from);
         m_from->clear();
         for (const MailAccount& a : std::as_const(m_accounts))
-            m_from->addItem(a.MailADDR);
-        m_from->setCurrentIndex(m_from->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            m_from->addItem(a.MailADDR, a.ID);
+        m_from->setCurrentIndex(picked != 0 ? m_from->findData(picked)
+                                            : m_from->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
     FromText_Click();
     setUnsavedEdits(written);
@@ -694,8 +696,11 @@ void WriteForm::finishSend(int result, const QString& errorText, bool stored,
     const bool sent = result == 0;
     if (!sent)
         Prompt::message(this,
-                        QStringLiteral("送信できませんでした。　回線接続状況を確認してください。(")
-                            + errorText + QLatin1Char(')'),
+                        QStringLiteral("送信できませんでした。　")
+                            + (result == kSendNoEncryption
+                                   ? QStringLiteral("送信サーバーが暗号化した接続に対応していないため、パスワードを送りませんでした。")
+                                   : QStringLiteral("回線接続状況を確認してください。"))
+                            + QLatin1Char('(') + errorText + QLatin1Char(')'),
                         msg::OkOnly, QStringLiteral("メール送信エラー"));
     if (!stored)
         Prompt::message(this,

@@ -356,6 +356,36 @@ QStringList knownDatabases()
             "postdb"};
 }
 
+namespace {
+
+struct NamedMark {
+    const char* database;
+    qint32 mark;
+};
+
+// A file's number is its for good: a number is never reused for another file.
+constexpr NamedMark fileMarks[] = {{"kakunin", 1},       {"masterdata", 2}, {"optiondata", 3},
+                                   {"anotheroption", 4}, {"saledata", 5},   {"maildata", 6},
+                                   {"postdb", 7}};
+
+} // namespace
+
+qint32 FileMark(const QString& database)
+{
+    for (const NamedMark& m : fileMarks)
+        if (database == QLatin1String(m.database))
+            return m.mark;
+    return 0;
+}
+
+QString DatabaseOfMark(qint32 mark)
+{
+    for (const NamedMark& m : fileMarks)
+        if (m.mark == mark)
+            return QString::fromLatin1(m.database);
+    return {};
+}
+
 // ---------------------------------------------------------------------------------------
 
 bool Row::isNull(const QString& column) const
@@ -519,6 +549,20 @@ Database::Database(const QString& name) : m_name(name)
 {
 }
 
+namespace {
+
+// The library opens a file by its full path, links resolved, and only up to its length.
+bool pathTooLong(const QString& path)
+{
+    const QFileInfo file(path);
+    QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        folder = file.absolutePath();
+    return QFile::encodeName(QDir(folder).filePath(file.fileName())).size() > MaxDatabasePathBytes;
+}
+
+} // namespace
+
 QString Database::path() const
 {
     return AppPath(m_name + ".db");
@@ -547,6 +591,10 @@ void Database::open() const
         const QSqlError err = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(conn);
+        if (pathTooLong(path()))
+            throw DbError(QStringLiteral("パスが長すぎます（データベースのファイルのパスは %1 バイトまでです）。")
+                              .arg(MaxDatabasePathBytes),
+                          path());
         throw DbError(err, path());
     }
 }
@@ -763,10 +811,10 @@ QStringList requiredColumns(const TableDef& def)
     for (const QStringList& lookup : def.lookups)
         for (const QString& name : lookup)
             add(name, false);
-    // A column that keeps Null (an empty folder slot) may be added empty: every stored row
-    // then reads as filed nowhere, which it is.
+    // Even one that keeps Null (a customer's folder slot): added empty, every stored row would
+    // leave the folder it names.
     for (const Reference& r : def.references)
-        add(r.column, false);
+        add(r.column, true);
     // The column other rows name this table's rows by: a value made up for it would tie
     // every row to the wrong one, or to none.
     for (const TableDef& other : registry())
@@ -801,27 +849,90 @@ qint64 storedMark(const Database& database)
     return mark ? mark->num(QStringLiteral("application_id")) : 0;
 }
 
+qint64 storedFileMark(const Database& database)
+{
+    const std::optional<Row> mark = database.selectOne(QStringLiteral("PRAGMA user_version"));
+    return mark ? mark->num(QStringLiteral("user_version")) : 0;
+}
+
+DbError notTheProgramsFile(const Database& database)
+{
+    return DbError(QStringLiteral("このプログラムのデータベースではありません。"), database.path());
+}
+
+DbError anotherOfTheProgramsFiles(const Database& database, const QString& other)
+{
+    return DbError(QStringLiteral("このファイルはこのプログラムの %1.db で、%2.db ではありません。")
+                       .arg(other, database.name()),
+                   database.path());
+}
+
 } // namespace
 
 void Database::checkSchema() const
 {
     open();
     const qint64 id = storedMark(*this);
-    if (id != ApplicationId && (id != 0 || !holdsOnlyOwnTables()))
-        throw DbError(QStringLiteral("このプログラムのデータベースではありません。"), path());
+    if (id == ApplicationId) {
+        const qint64 named = storedFileMark(*this);
+        if (named != 0 && named != FileMark(m_name)) {
+            const QString other = DatabaseOfMark(qint32(named));
+            throw other.isEmpty() ? notTheProgramsFile(*this) : anotherOfTheProgramsFiles(*this, other);
+        }
+        // The general mark only (made by a version before the files were named): the tables tell.
+        if (named == 0) {
+            if (const QString other = otherDatabaseOfTables(); !other.isEmpty())
+                throw anotherOfTheProgramsFiles(*this, other);
+        }
+    } else if (id == 0) {
+        if (const QString other = otherDatabaseOfTables(); !other.isEmpty())
+            throw anotherOfTheProgramsFiles(*this, other);
+        if (!holdsOnlyOwnTables())
+            throw notTheProgramsFile(*this);
+    } else {
+        throw notTheProgramsFile(*this);
+    }
     checkRequiredColumns(*this);
 }
 
 void Database::claimFile()
 {
     checkSchema();
-    if (storedMark(*this) == ApplicationId)
+    const qint32 own = FileMark(m_name);
+    const bool general = storedMark(*this) == ApplicationId;
+    const bool named = own == 0 || storedFileMark(*this) == own;
+    if (general && named)
         return;
     try {
-        exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
+        transaction([&] {
+            if (!general)
+                exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
+            if (!named)
+                exec(QStringLiteral("PRAGMA user_version = %1").arg(own));
+        });
     } catch (const DbError&) {
-        // A file of the program that cannot be written now is used unmarked.
+        // A file of the program that cannot be written now is used as it is marked.
     }
+}
+
+QString Database::otherDatabaseOfTables() const
+{
+    QHash<QString, int> held;
+    const QList<Row> tables = select(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    for (const Row& table : tables) {
+        const QString name = table.text(QStringLiteral("name"));
+        if (findTable(m_name, name))
+            continue;
+        for (const TableDef& def : registry())
+            if (def.database != m_name && def.name.compare(name, Qt::CaseInsensitive) == 0)
+                ++held[def.database];
+    }
+    QString most;
+    for (const QString& database : allNames())
+        if (held.value(database) > held.value(most))
+            most = database;
+    return most;
 }
 
 bool Database::holdsOnlyOwnTables() const

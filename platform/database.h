@@ -26,6 +26,18 @@ namespace db {
 // program, is refused rather than taken over.
 constexpr qint32 ApplicationId = 0x4D4C5441;
 
+// Which of the program's files a database is: the header's user_version holds the file's own
+// number (FileMark), beside the general mark above. A file marked as another of the program's
+// files, or holding another one's tables, is refused naming both. 0: a database outside the
+// known ones, which carries the general mark only.
+qint32 FileMark(const QString& database);
+// The database a file mark names ("" for none of the program's).
+QString DatabaseOfMark(qint32 mark);
+
+// The longest path of a database file that the database library opens, in bytes of the
+// file system's encoding, links resolved: its limit of 512 less the 8 of "-journal".
+constexpr int MaxDatabasePathBytes = 504;
+
 class DbError : public std::runtime_error {
 public:
     DbError(const QString& message, const QString& file, const QString& statement = {});
@@ -107,9 +119,10 @@ struct TableDef {
 
 // The columns of a declared table that a stored table of that name must already hold,
 // because rows are read by them and no value made up for the stored rows would be right:
-// the AutoId column, every lookup and reference column that keeps no Null (a project
-// part's B_ID, a project's FLD), and every column another table's references look in (a
-// folder's F_ID). A stored table that lacks one of them is refused, not completed.
+// the AutoId column, every lookup column that keeps no Null (a project part's B_ID), every
+// reference column (a project's FLD, a customer's folder slots, which keep Null), and every
+// column another table's references look in (a folder's F_ID). A stored table that lacks one
+// of them is refused, not completed.
 QStringList requiredColumns(const TableDef& def);
 
 // Registers a table declaration. Declarations are made by static TableRegistrar objects
@@ -240,11 +253,15 @@ private:
     friend class RowInserter;
     QString connectionName() const;
     void open() const;
-    // Makes sure the file is one of the program's: a file with the program's mark is; an
-    // empty one (new) and one the program made before it marked its files (no mark, no
-    // table but the program's own) are marked now. Anything else throws, untouched.
+    // Makes sure the file is this one of the program's files: a file with the program's mark
+    // and this file's is; an empty one (new), one the program made before it marked its files
+    // (no mark, no table but this database's own) and one with the general mark only whose
+    // tables are not another database's are marked now. Anything else throws, untouched.
     void claimFile();
     bool holdsOnlyOwnTables() const;
+    // Another of the program's databases whose tables the file holds: one of its tables that
+    // no declaration of this database names ("" for none; the one with the most such tables).
+    QString otherDatabaseOfTables() const;
     void ensureTable(const TableDef& def);
     void seed(const TableDef& def);
     void ensureIndexes(const TableDef& def);

@@ -81,8 +81,10 @@ def convert_rows(rows):
 
 
 # The program's mark on its databases (SQLite's application id, "MLTA"): the same value as
-# db::ApplicationId in platform/database.h, so that the program takes the table as it is.
+# db::ApplicationId in platform/database.h, and the file's own number beside it (user_version,
+# db::FileMark("postdb")), so that the program takes the table as it is.
 APPLICATION_ID = 0x4D4C5441
+POSTDB_FILE_MARK = 7
 
 
 def convert(package_dir, output):
@@ -92,6 +94,7 @@ def convert(package_dir, output):
     con = sqlite3.connect(tmp)
     try:
         con.execute("PRAGMA application_id = %d" % APPLICATION_ID)
+        con.execute("PRAGMA user_version = %d" % POSTDB_FILE_MARK)
         con.execute(CREATE_TABLE)
         count = 0
         with con:

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QMap>
+#include <QSet>
+#include <QtEndian>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QFile>
@@ -46,6 +48,11 @@ private slots:
     void brokenDatabaseIsReported();
     void missingKeyColumnIsRefused_data();
     void missingKeyColumnIsRefused();
+    void swappedDatabasesAreRefused_data();
+    void swappedDatabasesAreRefused();
+    void olderFilesTakeTheirOwnMark();
+    void longApplicationFolderIsTold_data();
+    void longApplicationFolderIsTold();
     void shippedFilesAreNotOverwritten();
     void somethingElseInPlaceOfAShippedFileStays_data();
     void somethingElseInPlaceOfAShippedFileStays();
@@ -318,6 +325,8 @@ void StartupTest::missingKeyColumnIsRefused_data()
     QTest::newRow("customer folders without F_ID") << "saledata" << "UserFolder" << "F_ID";
     QTest::newRow("family without their customer") << "saledata" << "FamilyForm" << "U_ID";
     QTest::newRow("label in use without its layout") << "anotheroption" << "ACT_DM" << "DM_ID";
+    // a customer's folder slots: filled in empty, the customers would leave their folders
+    QTest::newRow("customers without their second folder slot") << "saledata" << "UserMaster" << "FLD2";
     // and every column the declarations make required
     for (const db::TableDef& def : db::declaredTables())
         for (const QString& column : db::requiredColumns(def))
@@ -373,6 +382,159 @@ void StartupTest::missingKeyColumnIsRefused()
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-300")) && log.contains(table) && log.contains(database + ".db"),
              qPrintable(log));
+}
+
+namespace {
+
+// The bytes of every database file of the folder, by name.
+QMap<QString, QByteArray> databaseFiles(const TestApp& app)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(app.folder()).entryList({"*.db"}, QDir::Files))
+        files[name] = readFile(app.path(name));
+    return files;
+}
+
+// The number SQLite keeps at bytes 60-63 of a database file's header (user_version).
+qint32 userVersionOf(const QString& path)
+{
+    const QByteArray header = readFile(path).mid(60, 4);
+    return header.size() == 4 ? qFromBigEndian<qint32>(header.constData()) : 0;
+}
+
+} // namespace
+
+void StartupTest::swappedDatabasesAreRefused_data()
+{
+    QTest::addColumn<QString>("first");  // the one of the two checked first
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("copied");    // first copied under second's name, not swapped
+    QTest::addColumn<int>("madeBy");     // 0 this version, 1 the version before (the general mark
+                                         // only), 2 that version started once on the swapped files
+    for (int madeBy : {0, 1}) {
+        const char* by = madeBy == 0 ? "marked" : "older";
+        QTest::addRow("kakunin and saledata swapped, %s", by) << "kakunin" << "saledata" << false << madeBy;
+        QTest::addRow("masterdata and optiondata swapped, %s", by) << "masterdata" << "optiondata" << false << madeBy;
+        QTest::addRow("a copy of kakunin as postdb, %s", by) << "kakunin" << "postdb" << true << madeBy;
+    }
+    QTest::newRow("kakunin and saledata swapped, each given the other's tables")
+        << "kakunin" << "saledata" << false << 2;
+}
+
+// The program's own databases under each other's names: the start refuses the first one
+// checked, naming what it is, and changes no byte of any file.
+void StartupTest::swappedDatabasesAreRefused()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, copied);
+    QFETCH(int, madeBy);
+    TestApp app;
+    db::Database("kakunin").insert("GAIYOU", {{"Kouji", QStringLiteral("山田邸新築工事")}});
+    db::Database("saledata").insert("UserMaster", {{"Name", QStringLiteral("山田太郎")}, {"U_No", 1}});
+    if (madeBy > 0)
+        for (const QString& name : db::knownDatabases())
+            db::Database(name).exec(QStringLiteral("PRAGMA user_version = 0"));
+    db::Database::closeAll();
+    const QString a = app.path(first + ".db");
+    const QString b = app.path(second + ".db");
+    if (copied) {
+        QVERIFY(QFile::remove(b));
+        QVERIFY(QFile::copy(a, b));
+    } else {
+        QVERIFY(QFile::rename(a, a + ".swap") && QFile::rename(b, a) && QFile::rename(a + ".swap", b));
+    }
+    if (madeBy == 2) {
+        // what the version before did at its start: each file took the other set of tables
+        for (const db::TableDef& def : db::declaredTables())
+            if (def.database == first || def.database == second)
+                db::Database(def.database).exec("CREATE TABLE \"" + def.name + "\" (" + def.columnNames().join(", ") + ")");
+        db::Database::closeAll();
+    }
+    const QString refused = copied ? b : a;
+    const QString is = copied ? first : second;
+    const QString meant = copied ? second : first;
+    const QMap<QString, QByteArray> before = databaseFiles(app);
+
+    QVERIFY(!PrepareDatabases());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n"
+                                                 "このファイルはこのプログラムの %2.db で、%3.db ではありません。")
+                                      .arg(QDir::toNativeSeparators(refused), is, meant));
+    QCOMPARE(databaseFiles(app), before);
+    const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+    QVERIFY2(log.contains(QStringLiteral("エラーコード：-300")) && log.contains(meant + ".db"), qPrintable(log));
+}
+
+// Files made by the version before carry only the program's general mark: they open as they
+// are, each then names itself, and a second start takes them again.
+void StartupTest::olderFilesTakeTheirOwnMark()
+{
+    TestApp app;
+    db::Database("kakunin").insert("GAIYOU", {{"Kouji", QStringLiteral("山田邸新築工事")}});
+    for (const QString& name : db::knownDatabases())
+        db::Database(name).exec(QStringLiteral("PRAGMA user_version = 0"));
+    db::Database::closeAll();
+
+    QVERIFY(PrepareDatabases());
+    db::Database::closeAll();
+    QSet<qint32> marks;
+    for (const QString& name : db::knownDatabases()) {
+        const QString path = app.path(name + ".db");
+        QCOMPARE(readFile(path).mid(68, 4), QByteArray("MLTA"));
+        QVERIFY2(userVersionOf(path) != 0, qPrintable(name));
+        marks << userVersionOf(path);
+    }
+    QCOMPARE(marks.size(), db::knownDatabases().size());
+    const QMap<QString, QByteArray> marked = databaseFiles(app);
+    QVERIFY(PrepareDatabases());
+    db::Database::closeAll();
+    QCOMPARE(databaseFiles(app), marked);
+    QCOMPARE(db::Database("kakunin").selectOne("SELECT Kouji FROM GAIYOU")->text("Kouji"), QStringLiteral("山田邸新築工事"));
+    QVERIFY(Prompt::asked().isEmpty());
+}
+
+void StartupTest::longApplicationFolderIsTold_data()
+{
+    // bytes of the longest database path, anotheroption.db's; 0: a folder of 600 bytes
+    QTest::addColumn<int>("longest");
+    QTest::addColumn<QString>("refused"); // "": the start goes on
+    QTest::newRow("far too long") << 0 << "kakunin";
+    QTest::newRow("one byte over") << db::MaxDatabasePathBytes + 1 << "anotheroption";
+    QTest::newRow("at the limit") << db::MaxDatabasePathBytes << "";
+}
+
+// An application folder whose path is longer than the database library takes: the start
+// says the path is too long, not only that the file cannot be opened. Japanese folder
+// names: the limit counts bytes.
+void StartupTest::longApplicationFolderIsTold()
+{
+    QFETCH(int, longest);
+    QFETCH(QString, refused);
+    TestApp app(false);
+    const int bytes = longest == 0 ? 600 : longest - int(sizeof("/anotheroption.db") - 1);
+    QString folder = QFileInfo(app.folder()).canonicalFilePath();
+    const auto length = [&] { return int(QFile::encodeName(folder).size()); };
+    while (bytes - length() - 1 > 250)
+        folder += u'/' + QString(80, QChar(0x7533)); // 申 × 80: 240 bytes
+    const int room = bytes - length() - 1;
+    QVERIFY(room > 0);
+    folder += u'/' + QString(room / 3, QChar(0x8acb)) + QString(room % 3, u'a');
+    QCOMPARE(length(), bytes);
+    QVERIFY(QDir().mkpath(folder));
+    SetAppFolder(folder);
+
+    if (refused.isEmpty()) {
+        QVERIFY2(PrepareDatabases(), qPrintable(Prompt::last().text));
+        QVERIFY(db::Database("anotheroption").tableExists("ACT_DM"));
+        return;
+    }
+    QVERIFY(!PrepareDatabases());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n"
+                                                 "パスが長すぎます（データベースのファイルのパスは %2 バイトまでです）。")
+                                      .arg(QDir::toNativeSeparators(QDir(folder).filePath(refused + ".db")))
+                                      .arg(db::MaxDatabasePathBytes));
 }
 
 void StartupTest::shippedFilesAreNotOverwritten()

@@ -13,6 +13,7 @@
 #include "platform/windowregistry.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -47,6 +48,7 @@ private slots:
     void recipientText();
     void scheduleMailArrivesAndIsRecorded();
     void eachWindowSendsThroughItsOwnAccount();
+    void chosenAccountSendsWhereAddressesAreAlike();
     void refusedSendKeepsTheMailForAnotherTry();
     void accountCorrectedMeanwhileSendsFromTheOpenWindow();
     void refusedRecipientOrMissingAttachment_data();
@@ -56,6 +58,7 @@ private slots:
     void checksBeforeSending();
     void recordThatCannotBeWritten();
     void passwordIsAskedOnTheUserInterfaceThread();
+    void loginToAServerWithoutEncryptionIsToldSo();
     void recordDate_data();
     void recordDate();
 };
@@ -184,6 +187,36 @@ void ComposeSendTest::eachWindowSendsThroughItsOwnAccount()
     QCOMPARE(named(atSecond.first().value("from")), QStringList{"shiten|shiten@example.jp"});
     QCOMPARE(sentRows().size(), 2);
     QTRY_VERIFY(a.isNull() && b.isNull());
+}
+
+// Two accounts of one address on two servers: the one chosen in 送信者 is the one that
+// sends, also after 送信 has read the accounts again.
+void ComposeSendTest::chosenAccountSendsWhereAddressesAreAlike()
+{
+    TestApp app;
+    SmtpTestServer first;
+    SmtpTestServer second;
+    QVERIFY(first.start());
+    QVERIFY(second.start());
+    addAccount(QStringLiteral("本社"), "office@example.jp", "127.0.0.1", first.portText());
+    addAccount(QStringLiteral("支店"), "office@example.jp", "127.0.0.1", second.portText());
+
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    QComboBox* sender = from(w);
+    sender->setFocus();
+    QTest::keyClick(sender, Qt::Key_Down);
+    QCOMPARE(sender->currentIndex(), 1);
+    QCOMPARE(w->fromAccount().Name, QStringLiteral("支店"));
+    typeText(box(w, "SubjectText"), QStringLiteral("図面送付"));
+
+    QVERIFY(sendAndWait(w));
+    QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+    const QList<QJsonObject> atSecond = second.waitFor("message", 1);
+    QCOMPARE(atSecond.size(), 1);
+    QCOMPARE(named(atSecond.first().value("from")), QStringList{QStringLiteral("支店|office@example.jp")});
+    QCOMPARE(first.records("message").size(), 0);
+    QTRY_VERIFY(w.isNull());
 }
 
 void ComposeSendTest::refusedSendKeepsTheMailForAnotherTry()
@@ -419,6 +452,35 @@ void ComposeSendTest::passwordIsAskedOnTheUserInterfaceThread()
     QCOMPARE(rows.size(), 1);
     for (const QString& column : rows.first().def()->columnNames())
         QVERIFY(!rows.first().text(column).contains(QStringLiteral("pw-秘密")));
+    closeComposeWindows(app.ctx());
+}
+
+// An account that logs in, sent to a server that offers no encryption: the window says so and
+// that the password was not sent, rather than pointing at the line.
+void ComposeSendTest::loginToAServerWithoutEncryptionIsToldSo()
+{
+    TestApp app;
+    SmtpTestServer server;
+    QVERIFY(server.start({"--login", "taro:pw-秘密"}));
+    db::Database("masterdata").insert("MailAcountMaster", {{"Name", "A"}, {"MailADDR", "a@example.jp"},
+                                                           {"Acount", "taro"}, {"SMPT", "127.0.0.1"},
+                                                           {"SMTP_PORT", server.portText()}});
+    SetMailPasswordSource([](const MailAccount&) { return QStringLiteral("pw-秘密"); });
+    const auto noSource = qScopeGuard([] { SetMailPasswordSource({}); });
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    QVERIFY(sendAndWait(w));
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().title, QStringLiteral("メール送信エラー"));
+    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral(
+                 "送信できませんでした。　送信サーバーが暗号化した接続に対応していないため、パスワードを送りませんでした。(")),
+             qPrintable(Prompt::last().text));
+    QVERIFY(!Prompt::last().text.contains(QStringLiteral("pw-秘密")));
+    const QList<QJsonObject> sessions = server.waitFor("session", 1);
+    QCOMPARE(sessions.size(), 1);
+    QVERIFY(!strings(sessions.first().value("commands")).contains("AUTH"));
+    QCOMPARE(server.records("message").size(), 0);
+    QVERIFY(w && w->isVisible());
     closeComposeWindows(app.ctx());
 }
 

@@ -350,6 +350,8 @@ void SmtpTest::resultCodes_data()
     QTest::newRow("lower-case phrase") << "to field invalid" << -1;
     QTest::newRow("other text") << "Login failed: 535" << -1;
     QTest::newRow("password question cancelled") << smtptext::Cancelled << kSendCancelled;
+    QTest::newRow("no encryption for a login") << smtptext::NoEncryption + ": 127.0.0.1 port 25: STARTTLS not supported."
+                                               << kSendNoEncryption;
 }
 
 void SmtpTest::resultCodes()
@@ -405,7 +407,7 @@ void SmtpTest::tlsAndLogin_data()
 
     QTest::newRow("login inside STARTTLS") << "trusted" << "taro:" + kPassword << "taro" << 0 << true;
     QTest::newRow("STARTTLS without login") << "trusted" << "" << "" << 0 << false;
-    QTest::newRow("no STARTTLS, with user name") << "" << "taro:" + kPassword << "taro" << -4 << false;
+    QTest::newRow("no STARTTLS, with user name") << "" << "taro:" + kPassword << "taro" << kSendNoEncryption << false;
     QTest::newRow("untrusted certificate, with user name") << "untrusted" << "taro:" + kPassword << "taro" << -4 << false;
     QTest::newRow("untrusted certificate, no user name") << "untrusted" << "" << "" << -4 << false;
     QTest::newRow("login refused") << "trusted" << "taro:other" << "taro" << -1 << true;

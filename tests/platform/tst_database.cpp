@@ -199,6 +199,11 @@ void DatabaseTest::onlyTheProgramsFilesAreTaken_data()
     QTest::newRow("our table's name, their columns")
         << QStringList{"CREATE TABLE GAIYOU (id INTEGER PRIMARY KEY, memo TEXT)"} << false;
     QTest::newRow("another program's mark") << QStringList{"PRAGMA application_id = 1234"} << false;
+    // the program's mark with a file number the program never gave (the files' numbers are
+    // tried at start, tst_startup)
+    QTest::newRow("our mark, no file's number")
+        << QStringList{QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId), "PRAGMA user_version = 99"}
+        << false;
 }
 
 void DatabaseTest::onlyTheProgramsFilesAreTaken()

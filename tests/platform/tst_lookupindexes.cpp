@@ -21,7 +21,8 @@ void makeOldStore(TestApp& app)
     const QList<QPair<QString, QString>> tables = {
         {"kakunin", "CREATE TABLE GAIYOU (ID INTEGER PRIMARY KEY AUTOINCREMENT, B_ID INTEGER, FLD INTEGER, Kouji TEXT)"},
         {"kakunin", "CREATE TABLE KAIBETU (ID INTEGER PRIMARY KEY AUTOINCREMENT, B_ID INTEGER)"},
-        {"saledata", "CREATE TABLE UserMaster (ID INTEGER PRIMARY KEY AUTOINCREMENT, U_No INTEGER, FLD2 INTEGER, Name TEXT)"},
+        {"saledata", "CREATE TABLE UserMaster (ID INTEGER PRIMARY KEY AUTOINCREMENT, U_No INTEGER, FLD2 INTEGER, FLD3 INTEGER, "
+                     "FLD4 INTEGER, FLD5 INTEGER, Name TEXT)"},
     };
     for (const auto& [database, ddl] : tables) {
         {
