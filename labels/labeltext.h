@@ -20,6 +20,7 @@
 // then draws it.
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QString>
 
@@ -31,8 +32,8 @@ constexpr double MinTextPoints = 6;
 // A text shrinks on its line down to this share of its item's size before it takes further
 // lines.
 constexpr double OneLineShrink = 0.8;
-// The room an item's text has ends this far before the label's (or the paper's) right
-// edge, twips (1 mm).
+// The room an item's text has ends this far before the label's (or the paper's) right and
+// bottom edges, twips (1 mm).
 constexpr double TextEdgeGap = 1440 / 25.4;
 
 // The room of one item's text inside its label: from its top-left corner to the right and
@@ -50,18 +51,24 @@ struct TextLine {
     double width = 0, height = 0;
 };
 
-// The font a line is drawn in, in a painter whose unit is the twip.
+// The font a line is drawn in, in a painter whose unit is the twip, and its metrics (made
+// once for each font and size).
 QFont textFont(const QString& fontName, double points);
+const QFontMetricsF& textMetrics(const QString& fontName, double points);
 
 // The lines the text of an item in that font takes in that room.
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area);
 
 // The lines of every item of one label (texts, fonts and rooms item by item), the items taken
 // from the top down, each laid out as layoutItemText does, leaving the items below it a line
-// each: an item whose lines would stand on the lines of one laid out before it (an item that
-// went on over further lines) begins below them instead, so that no line is drawn over
-// another.
+// each: an item begins below the lines of the items laid out before it that stand across its
+// room, so that no line is drawn over another, and lines lifted from the room's foot stop
+// there too. The item `largest` (the recipient's name; -1 for none) is never smaller than
+// the items `smaller` (the address and the company) where its own size is not: where it
+// does not fit at their size below them, they shrink half a point at a time, down to
+// MinTextPoints, until it does.
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
-                                        const QList<TextArea>& areas);
+                                        const QList<TextArea>& areas, qsizetype largest = -1,
+                                        const QList<qsizetype>& smaller = {});
 
 } // namespace labels
