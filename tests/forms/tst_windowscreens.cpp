@@ -1053,12 +1053,13 @@ void WindowScreensTest::fileDialogKinds()
 }
 
 // The screen is the smallest one the program is used on (the offscreen platform's own is
-// smaller).
+// smaller), and its windows have no frame, as on a desktop before it has framed them.
 int main(int argc, char** argv)
 {
     QTemporaryFile screens(QDir::tempPath() + "/miltea-screen-XXXXXX.json");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screens.open()) {
-        screens.write(QStringLiteral("{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, "
+        screens.write(QStringLiteral("{\"windowFrameMargins\": false, "
+                                     "\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, "
                                      "\"width\": %1, \"height\": %2, \"logicalDpi\": 96}]}")
                           .arg(Screen.width())
                           .arg(Screen.height())

@@ -199,7 +199,7 @@ void printsInsideTheLabels(TestApp& app, const QString& layout, const std::funct
     const QList<QList<Word>> pages = pdfWords(pdf);
     QCOMPARE(pages.size(), 1);
 
-    // Every word inside its own label and on the paper, clear of the label's edges.
+    // Every word inside its own label and on the paper.
     QList<QList<Word>> perLabel(labels);
     const double slack = 0.5;
     const double clear = 72 / 25.4 - 0.3; // a millimetre, less what the PDF's boxes may add
@@ -213,11 +213,6 @@ void printsInsideTheLabels(TestApp& app, const QString& layout, const std::funct
                                 .arg(label.right).arg(label.bottom)));
         QVERIFY2(word.right <= A4Width + slack && word.bottom <= A4Height + slack,
                  qPrintable(QStringLiteral("「%1」 reaches %2, %3 off the paper").arg(word.text).arg(word.right).arg(word.bottom)));
-        QVERIFY2(word.right <= std::min(label.right, A4Width) - clear
-                     && word.bottom <= std::min(label.bottom, A4Height) - clear,
-                 qPrintable(QStringLiteral("「%1」 ends %2 mm before label %3's right edge and %4 mm above its foot")
-                                .arg(word.text).arg((std::min(label.right, A4Width) - word.right) * 25.4 / 72, 0, 'f', 2)
-                                .arg(s).arg((std::min(label.bottom, A4Height) - word.bottom) * 25.4 / 72, 0, 'f', 2)));
         perLabel[s] << word;
     }
     // Nothing over anything: no two words of a label share ink.
@@ -246,6 +241,17 @@ void printsInsideTheLabels(TestApp& app, const QString& layout, const std::funct
                      qPrintable(QStringLiteral("「%1」 on label %2 is %3 pt high, the name %4 pt")
                                     .arg(word.text).arg(s).arg(word.bottom - word.y).arg(name)));
     }
+    // A millimetre clear of the label's right edge and foot, as of the paper's.
+    for (int s = 0; s < labels; ++s)
+        for (const Word& word : perLabel.at(s)) {
+            const Rect label = labelRect(w, s);
+            const double right = std::min(label.right, A4Width);
+            const double foot = std::min(label.bottom, A4Height);
+            QVERIFY2(word.right <= right - clear && word.bottom <= foot - clear,
+                     qPrintable(QStringLiteral("「%1」 ends %2 mm before label %3's right edge and %4 mm above its foot")
+                                    .arg(word.text).arg((right - word.right) * 25.4 / 72, 0, 'f', 2)
+                                    .arg(s).arg((foot - word.bottom) * 25.4 / 72, 0, 'f', 2)));
+        }
     // And no character of it is lost: each label holds its recipient's every character.
     for (int s = 0; s < labels; ++s) {
         const DmRecipient& r = w->context().labels.DmChosen.at(s);
