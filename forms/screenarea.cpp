@@ -80,14 +80,11 @@ protected:
                 opening();
             else if (event->type() == QEvent::Move && m_opening && !m_moving)
                 keepInside();
-            else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_framed && !m_moving
-                     && m_window && m_window->isVisible() && !RealWindowFrame(m_window).isNull()) {
-                // The desktop has framed the window since it opened: its real frame counts
-                // once; a place the user moves it to afterwards is the user's.
-                m_framed = true;
-                if (RealWindowFrame(m_window) != m_counted)
-                    keepInside();
-            }
+            else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_moving
+                     && m_window->isVisible() && !RealWindowFrame(m_window).isNull()
+                     && RealWindowFrame(m_window) != m_counted)
+                keepInside(); // the desktop has framed the window since: its real frame counts
+                              // (a place the user moves it to leaves the frame as it was)
         }
         return false;
     }
@@ -101,10 +98,8 @@ private:
         QMargins frame = AssumedWindowFrame(m_window);
         if (m_window->windowFlags() & Qt::FramelessWindowHint)
             frame = {};
-        if (const QMargins real = RealWindowFrame(m_window); !real.isNull()) { // the desktop's own frame
+        if (const QMargins real = RealWindowFrame(m_window); !real.isNull()) // the desktop's own frame
             frame = real;
-            m_framed = true;
-        }
         m_counted = frame;
         const QRect outer = m_window->geometry().marginsAdded(frame);
         QScreen* screen = QGuiApplication::screenAt(outer.center());
@@ -127,7 +122,6 @@ private:
 
     QPointer<QWidget> m_window;
     QMargins m_counted; // the frame counted when the window was last kept inside
-    bool m_framed = false; // the desktop's frame seen
     bool m_opening = false;
     bool m_moving = false;
 };
