@@ -9,11 +9,13 @@
 // space, or inside a word where each side keeps three characters at least; never before a
 // closing or after an opening bracket, inside a Latin word or number, nor before a short last
 // word (the honorific stays with the end of the name). Among the breaks that fit, lines are
-// balanced, breaks at spaces preferred.
+// balanced, breaks at spaces preferred, then breaks between kanji and kana or beside a legal
+// form (株式会社), then inside a run of kanji, a break inside a katakana word last.
 //
 // Nothing is laid out past the label's right or bottom edge, nor past the paper's: where even
-// the smallest lines do not fit below an item's top, they are lifted, and what reaches below
-// even from the label's top is left out (the preview shows the same).
+// the smallest lines do not fit below an item's top, they are lifted (never over the lines of
+// the items above it), and what reaches below even from there is left out (the preview shows
+// the same).
 //
 // Widths are measured in the item's own font with twips for pixels (JapaneseFontInTwips), the
 // font the preview and the print draw with, so that the layout is the same whatever device
