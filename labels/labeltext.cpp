@@ -59,7 +59,7 @@ double advanceOf(const QString& name, double points, const QString& text)
     Key key{name, pixelsOf(points), text};
     if (const auto it = measured.find(key); it != measured.end())
         return it->second;
-    if (measured.size() > 200000) // a long run's many recipients: begin again
+    if (measured.size() > 100000) // a long run's many recipients: begin again
         measured.clear();
     const double width = metricsAt(name, points).horizontalAdvance(text);
     measured.emplace(std::move(key), width);
@@ -367,7 +367,7 @@ Prepared preparedOf(const QString& text, const QString& fontName)
     p.units = unitsOf(text, fontName);
     p.breaks = breaksOf(text, p.units);
     p.narrowest = Breaker(p.units, p.breaks).narrowest(int(std::min<qsizetype>(p.units.count(), MostLines)));
-    if (made.size() > 20000) // a long run's many recipients: begin again
+    if (made.size() > 4000) // a long run's many recipients: begin again
         made.clear();
     made.insert(key, p);
     return p;
