@@ -92,8 +92,7 @@ protected:
 private:
     void keepInside()
     {
-        if (!m_window || !m_window->isWindow() || m_window->isMaximized() || m_window->isFullScreen()
-            || m_window->isMinimized())
+        if (!m_window)
             return;
         QMargins frame = AssumedWindowFrame(m_window);
         if (m_window->windowFlags() & Qt::FramelessWindowHint)
@@ -101,6 +100,8 @@ private:
         if (const QMargins real = RealWindowFrame(m_window); !real.isNull()) // the desktop's own frame
             frame = real;
         m_counted = frame;
+        if (!m_window->isWindow() || m_window->isMaximized() || m_window->isFullScreen() || m_window->isMinimized())
+            return;
         const QRect outer = m_window->geometry().marginsAdded(frame);
         QScreen* screen = QGuiApplication::screenAt(outer.center());
         if (!screen)
