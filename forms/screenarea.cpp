@@ -16,6 +16,22 @@ QMargins AssumedWindowFrame()
     return {4, 30, 4, 4}; // a title bar and thin borders
 }
 
+QMargins AssumedWindowFrame(const QWidget* window)
+{
+    // a window that can be resized has borders wide enough to take hold of
+    if (window && window->minimumSize() != window->maximumSize())
+        return {5, 30, 5, 5};
+    return AssumedWindowFrame();
+}
+
+QMargins RealWindowFrame(const QWidget* window)
+{
+    const QRect inner = window->geometry();
+    const QRect framed = window->frameGeometry();
+    return {inner.left() - framed.left(), inner.top() - framed.top(), framed.right() - inner.right(),
+            framed.bottom() - inner.bottom()};
+}
+
 QRect FrameInside(const QRect& frame, const QRect& area)
 {
     QRect inside = frame;
@@ -64,6 +80,11 @@ protected:
                 opening();
             else if (event->type() == QEvent::Move && m_opening && !m_moving)
                 keepInside();
+            else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_moving
+                     && m_window->isVisible() && !RealWindowFrame(m_window).isNull()
+                     && RealWindowFrame(m_window) != m_counted)
+                keepInside(); // the desktop has framed the window since: its real frame counts
+                              // (a place the user moves it to leaves the frame as it was)
         }
         return false;
     }
@@ -71,17 +92,16 @@ protected:
 private:
     void keepInside()
     {
-        if (!m_window || !m_window->isWindow() || m_window->isMaximized() || m_window->isFullScreen()
-            || m_window->isMinimized())
+        if (!m_window)
             return;
-        QMargins frame = AssumedWindowFrame();
+        QMargins frame = AssumedWindowFrame(m_window);
         if (m_window->windowFlags() & Qt::FramelessWindowHint)
             frame = {};
-        const QRect framed = m_window->frameGeometry();
-        if (framed != m_window->geometry()) // the desktop's own frame
-            frame = QMargins(m_window->geometry().left() - framed.left(), m_window->geometry().top() - framed.top(),
-                             framed.right() - m_window->geometry().right(),
-                             framed.bottom() - m_window->geometry().bottom());
+        if (const QMargins real = RealWindowFrame(m_window); !real.isNull()) // the desktop's own frame
+            frame = real;
+        m_counted = frame;
+        if (!m_window->isWindow() || m_window->isMaximized() || m_window->isFullScreen() || m_window->isMinimized())
+            return;
         const QRect outer = m_window->geometry().marginsAdded(frame);
         QScreen* screen = QGuiApplication::screenAt(outer.center());
         if (!screen)
@@ -102,6 +122,7 @@ private:
     }
 
     QPointer<QWidget> m_window;
+    QMargins m_counted; // the frame counted when the window was last kept inside
     bool m_opening = false;
     bool m_moving = false;
 };

@@ -839,9 +839,8 @@ void DMLabelForm::drawSlotTexts(QPainter& painter, int slot)
     for (int k = 0; k < ItemKinds; ++k) {
         const ItemFont& font = m_model.fonts[k];
         for (const TextLine& line : laid[k]) {
-            const QFont f = textFont(font.name, line.points);
-            painter.setFont(f);
-            painter.drawText(QPointF(line.left, line.top + QFontMetricsF(f).ascent()), line.text);
+            painter.setFont(textFont(font.name, line.points));
+            painter.drawText(QPointF(line.left, line.top + textMetrics(font.name, line.points).ascent()), line.text);
         }
     }
     painter.restore();

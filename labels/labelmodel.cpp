@@ -218,7 +218,7 @@ TextArea LabelModel::textArea(int kind, int slot, double paperWidth, double pape
     const Box& label = boxes[slot];
     const Box& item = items[kind][slot];
     const double right = std::min(label.width, paperWidth - label.left) - TextEdgeGap;
-    const double bottom = std::min(label.height, paperHeight - label.top);
+    const double bottom = std::min(label.height, paperHeight - label.top) - TextEdgeGap;
     return {item.left, item.top, right, bottom};
 }
 
@@ -233,7 +233,7 @@ std::array<QList<TextLine>, ItemKinds> LabelModel::layoutTexts(int slot, const s
         itemFonts << fonts[k];
         areas << textArea(k, slot, paperWidth, paperHeight);
     }
-    const QList<QList<TextLine>> laid = layoutLabelTexts(itemTexts, itemFonts, areas);
+    const QList<QList<TextLine>> laid = layoutLabelTexts(itemTexts, itemFonts, areas, Name, {Addr1, Addr2, Corp});
     std::array<QList<TextLine>, ItemKinds> out;
     for (int k = 0; k < ItemKinds; ++k)
         out[k] = laid[k];

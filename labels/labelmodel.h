@@ -132,10 +132,11 @@ struct LabelModel {
     bool slotOnPaper(int slot, double paperWidth, double paperHeight) const;
 
     // The room of an item's text in a slot (twips from the slot's corner): from the item's
-    // corner to TextEdgeGap before the slot's right edge and to its bottom edge, or the
-    // paper's where the slot runs past them.
+    // corner to TextEdgeGap before the slot's right and bottom edges, or the paper's where
+    // the slot runs past them.
     TextArea textArea(int kind, int slot, double paperWidth, double paperHeight) const;
-    // The lines of the items' texts in a slot, each item in its room, none over another.
+    // The lines of the items' texts in a slot, each item in its room, none over another, the
+    // name no smaller than the address and the company lines.
     std::array<QList<TextLine>, ItemKinds> layoutTexts(int slot, const std::array<QString, ItemKinds>& texts,
                                                        double paperWidth, double paperHeight) const;
 

@@ -4,17 +4,21 @@
 #include "platform/printer.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <deque>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace labels {
 
 QFont textFont(const QString& fontName, double points) { return JapaneseFontInTwips(fontName, points); }
+
+const QFontMetricsF& textMetrics(const QString& fontName, double points);
 
 namespace {
 
@@ -24,23 +28,43 @@ double tenthBelow(double points) { return std::floor(points * 10 + 1e-9) / 10; }
 // Advances are measured once at this size and scaled: unhinted, they are linear in the size.
 constexpr double ReferencePoints = 100;
 
-// The font's metrics at each size asked for, made once.
-class Metrics {
-public:
-    explicit Metrics(QString name) : m_name(std::move(name)) {}
-    const QFontMetricsF& at(double points)
-    {
-        for (const auto& [tried, m] : m_made)
-            if (tried == points)
-                return m;
-        m_made.emplace_back(points, QFontMetricsF(textFont(m_name, points)));
-        return m_made.back().second;
-    }
+// A size as the font is made at it: whole twips (JapaneseFontInTwips).
+int pixelsOf(double points) { return std::max(1, int(std::lround(points * 20))); }
 
-private:
-    QString m_name;
-    std::deque<std::pair<double, QFontMetricsF>> m_made; // answers stay where they are
-};
+// The font's metrics at a size, made once for the program's run (references stay valid).
+const QFontMetricsF& metricsAt(const QString& name, double points)
+{
+    static std::map<std::pair<QString, int>, QFontMetricsF> made;
+    const std::pair<QString, int> key{name, pixelsOf(points)};
+    auto it = made.find(key);
+    if (it == made.end())
+        it = made.emplace(key, QFontMetricsF(textFont(name, points))).first;
+    return it->second;
+}
+
+// A text's width in a font at a size, measured once: the layout tries the same lines at the
+// same sizes again and again, for the preview, each page turn and the print.
+double advanceOf(const QString& name, double points, const QString& text)
+{
+    struct Key {
+        QString name;
+        int pixels;
+        QString text;
+        bool operator==(const Key& o) const { return pixels == o.pixels && text == o.text && name == o.name; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.name, k.pixels, k.text); }
+    };
+    static std::unordered_map<Key, double, Hash> measured;
+    Key key{name, pixelsOf(points), text};
+    if (const auto it = measured.find(key); it != measured.end())
+        return it->second;
+    if (measured.size() > 100000) // a long run's many recipients: begin again
+        measured.clear();
+    const double width = metricsAt(name, points).horizontalAdvance(text);
+    measured.emplace(std::move(key), width);
+    return width;
+}
 
 bool isSpace(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000) || c.isSpace(); }
 
@@ -78,7 +102,7 @@ struct Units {
     qsizetype count() const { return space.size(); }
 };
 
-Units unitsOf(const QString& text, const QFontMetricsF& reference)
+Units unitsOf(const QString& text, const QString& fontName)
 {
     Units u;
     double sum = 0;
@@ -102,7 +126,7 @@ Units unitsOf(const QString& text, const QFontMetricsF& reference)
         u.at << i;
         u.space << isSpace(text.at(i));
         u.before << sum;
-        sum += reference.horizontalAdvance(text.mid(i, n));
+        sum += advanceOf(fontName, ReferencePoints, text.mid(i, n));
         i += n;
     }
     u.at << text.size();
@@ -110,16 +134,67 @@ Units unitsOf(const QString& text, const QFontMetricsF& reference)
     return u;
 }
 
-// Where a text may break (before which piece), and whether that break parts a word.
+// The kinds of writing a break inside a word stands between.
+enum class Script { Kanji, Hiragana, Katakana, Latin, Other };
+
+Script scriptOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0xF900 && u <= 0xFAFF) || u == 0x3005
+        || u == 0x3006)
+        return Script::Kanji;
+    if (u >= 0x3041 && u <= 0x309F)
+        return Script::Hiragana;
+    if ((u >= 0x30A0 && u <= 0x30FF) || (u >= 0xFF66 && u <= 0xFF9F))
+        return Script::Katakana;
+    if (isLatin(c))
+        return Script::Latin;
+    return Script::Other;
+}
+
+// The words of a company's or body's legal form: a name breaks before or after them as well
+// as between kanji and kana.
+const QStringList& legalForms()
+{
+    static const QStringList forms{
+        QStringLiteral("株式会社"),     QStringLiteral("有限会社"),     QStringLiteral("合同会社"),
+        QStringLiteral("合資会社"),     QStringLiteral("合名会社"),     QStringLiteral("一般社団法人"),
+        QStringLiteral("一般財団法人"), QStringLiteral("公益社団法人"), QStringLiteral("公益財団法人"),
+        QStringLiteral("社会福祉法人"), QStringLiteral("特定非営利活動法人"), QStringLiteral("医療法人"),
+        QStringLiteral("学校法人"),     QStringLiteral("宗教法人")};
+    return forms;
+}
+
+// What parting a word costs, by where: between kanji and kana or at a legal form's ends
+// least, inside a run of kanji or of hiragana more, inside a katakana word most.
+constexpr double AtAJoin = 1, InsideARun = 2, InsideKatakana = 3;
+
+double partingCost(const QString& text, qsizetype at)
+{
+    for (const QString& form : legalForms())
+        if ((at >= form.size() && QStringView(text).mid(at - form.size(), form.size()) == form)
+            || QStringView(text).mid(at, form.size()) == form)
+            return AtAJoin;
+    const Script before = scriptOf(text.at(at - 1));
+    const Script after = scriptOf(text.at(at));
+    const auto kana = [](Script s) { return s == Script::Hiragana || s == Script::Katakana; };
+    if ((before == Script::Kanji && kana(after)) || (kana(before) && after == Script::Kanji)
+        || (kana(before) && kana(after) && before != after))
+        return AtAJoin;
+    return before == Script::Katakana && after == Script::Katakana ? InsideKatakana : InsideARun;
+}
+
+// Where a text may break (before which piece), and what a break there costs: 0 at a blank,
+// else the cost of parting a word there.
 struct Breaks {
     QList<bool> allowed; // by piece, 0 to count
-    QList<bool> inWord;
+    QList<double> parting;
 };
 
 Breaks breaksOf(const QString& text, const Units& u)
 {
     const qsizetype n = u.count();
-    Breaks b{QList<bool>(n + 1, false), QList<bool>(n + 1, false)};
+    Breaks b{QList<bool>(n + 1, false), QList<double>(n + 1, 0)};
     // the length of the word each piece belongs to, before and after it
     QList<int> fromStart(n, 0), toEnd(n, 0);
     for (qsizetype i = 0; i < n; ++i)
@@ -144,9 +219,9 @@ Breaks breaksOf(const QString& text, const Units& u)
             b.allowed[p] = !(shortLast && p >= gap && p <= lastWord);
             continue;
         }
-        b.inWord[p] = true;
         b.allowed[p] = fromStart[p - 1] >= 3 && toEnd[p] >= 3 && !isClosing(first(p)) && !isOpening(last(p - 1))
                        && !(isLatin(last(p - 1)) && isLatin(first(p)));
+        b.parting[p] = partingCost(text, u.at[p]);
     }
     // a short bracketed word stays whole: （株）, （受付）
     static const QString closers = QStringLiteral("）)」』】〕］]｝}〉》｣");
@@ -227,7 +302,7 @@ public:
     }
 
     // The best of the breaks into `lines` lines, none wider than `room` (reference size):
-    // fewest words parted, then lines most alike.
+    // fewest and cheapest words parted, then lines most alike.
     std::optional<QList<Span>> balanced(int lines, double room) const
     {
         const qsizetype n = m_u.count();
@@ -247,7 +322,7 @@ public:
                     const double w = width(s);
                     if (!holds(s) || w > room * (1 + 1e-9))
                         continue;
-                    const double c = cost[k - 1][i] + w * w + (i > 0 && m_b.inWord[i] ? parting : 0);
+                    const double c = cost[k - 1][i] + w * w + (i > 0 ? m_b.parting[i] * parting : 0);
                     if (c < cost[k][j]) {
                         cost[k][j] = c;
                         from[k][j] = i;
@@ -270,6 +345,34 @@ private:
     const Breaks& m_b;
 };
 
+// Most lines a text is laid out over.
+constexpr int MostLines = 12;
+
+// What a text's layouts in a font start from, worked out once per text and font: its pieces
+// and their widths, where it may break, and the narrowest its widest line can be over 1 to
+// MostLines lines (by count; at the reference size).
+struct Prepared {
+    Units units;
+    Breaks breaks;
+    QList<double> narrowest;
+};
+
+Prepared preparedOf(const QString& text, const QString& fontName)
+{
+    static QHash<std::pair<QString, QString>, Prepared> made;
+    const std::pair<QString, QString> key{fontName, text};
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
+    Prepared p;
+    p.units = unitsOf(text, fontName);
+    p.breaks = breaksOf(text, p.units);
+    p.narrowest = Breaker(p.units, p.breaks).narrowest(int(std::min<qsizetype>(p.units.count(), MostLines)));
+    if (made.size() > 4000) // a long run's many recipients: begin again
+        made.clear();
+    made.insert(key, p);
+    return p;
+}
+
 QString spanText(const QString& text, const Units& u, const Span& s)
 {
     return text.mid(u.at[s.from], u.at[s.to] - u.at[s.from]);
@@ -277,15 +380,16 @@ QString spanText(const QString& text, const Units& u, const Span& s)
 
 // The layout the rule chooses inside `width` × `height`, or none where no lines of at least
 // the smallest size fit there.
-std::optional<Fit> choose(const QString& text, const Units& u, const Breaker& breaker, Metrics& metrics,
-                          double size, double smallest, double width, double height)
+std::optional<Fit> choose(const QString& text, const QString& fontName, const Prepared& prepared,
+                          const Breaker& breaker, double size, double smallest, double width, double height)
 {
+    const Units& u = prepared.units;
     if (height <= 0)
         return std::nullopt;
     const double perPoint = 1 / ReferencePoints; // a width at the reference size, scaled to a point
-    const double lineStep = metrics.at(ReferencePoints).height() * perPoint;
-    const int most = std::clamp(int(height / (lineStep * smallest)), 0, int(std::min<qsizetype>(u.count(), 12)));
-    const QList<double> narrowest = breaker.narrowest(most);
+    const double lineStep = metricsAt(fontName, ReferencePoints).height() * perPoint;
+    const int most = std::clamp(int(height / (lineStep * smallest)), 0, int(prepared.narrowest.size()) - 1);
+    const QList<double>& narrowest = prepared.narrowest;
     const double comfortable = std::max(smallest, OneLineShrink * size);
     std::optional<Fit> best;
     for (int lines = 1; lines <= most; ++lines) {
@@ -294,6 +398,8 @@ std::optional<Fit> choose(const QString& text, const Units& u, const Breaker& br
         // the largest size at which the lines fit across and down
         const double bound = std::min(width / (narrowest[lines] * perPoint), height / (lines * lineStep));
         double points = bound >= size ? size : tenthBelow(bound);
+        if (best && points <= best->points + 1e-9)
+            continue; // no larger than a layout of fewer lines
         std::optional<QList<Span>> spans;
         // measured as the text is drawn (a line is a shaped string, not its pieces' sum)
         for (; points >= smallest - 1e-9; points = tenthBelow(points - 0.1)) {
@@ -301,10 +407,9 @@ std::optional<Fit> choose(const QString& text, const Units& u, const Breaker& br
             spans = breaker.balanced(lines, width / scale);
             if (!spans)
                 continue;
-            const QFontMetricsF& m = metrics.at(points);
-            bool fits = m.height() * lines <= height + 1e-6;
+            bool fits = metricsAt(fontName, points).height() * lines <= height + 1e-6;
             for (const Span& s : *spans)
-                fits = fits && m.horizontalAdvance(spanText(text, u, s)) <= width + 1e-6;
+                fits = fits && advanceOf(fontName, points, spanText(text, u, s)) <= width + 1e-6;
             if (fits)
                 break;
             spans.reset();
@@ -319,65 +424,60 @@ std::optional<Fit> choose(const QString& text, const Units& u, const Breaker& br
     return best;
 }
 
-// Whether the lines hold every character of the text but its blanks.
-bool holdsAll(const QList<TextLine>& lines, const QString& text)
-{
-    qsizetype shown = 0, all = 0;
-    for (const TextLine& line : lines)
-        for (QChar c : line.text)
-            shown += !isSpace(c);
-    for (QChar c : text)
-        all += !isSpace(c);
-    return shown == all;
-}
+// An item's lines, and whether they are the rule's: every character at its smallest size or
+// larger inside the room (not lifted nor left out).
+struct Laid {
+    QList<TextLine> lines;
+    bool fitted = false;
+};
 
-// The lines of the text laid out by the rule, taking the room down to `fill` where it can
-// (the rest is left to the items below), else down to the area's bottom.
-QList<TextLine> layoutWithin(const QString& text, const ItemFont& font, const TextArea& area, double fill)
+// The lines of the text laid out by the rule at most at `size`, taking the room down to
+// `fill` where it can (the rest is left to the items below), else down to the area's bottom.
+// Lines that do not fit below the area's top are lifted, never above `floor` (the lines of
+// the items above end there).
+Laid layoutWithin(const QString& text, const QString& fontName, double size, const TextArea& area, double fill,
+                  double floor, double smallest)
 {
-    QList<TextLine> out;
-    const double size = font.size > 0 ? font.size : DesignFontSize;
+    Laid out;
     const double width = area.right - area.left;
     if (text.isEmpty() || width <= 0)
         return out;
-    Metrics metrics(font.name);
-    const double smallest = std::min(size, MinTextPoints);
-    const Units units = unitsOf(text, metrics.at(ReferencePoints));
-    const Breaks breaks = breaksOf(text, units);
-    const Breaker breaker(units, breaks);
+    const Prepared prepared = preparedOf(text, fontName);
+    const Units& units = prepared.units;
+    const Breaker breaker(units, prepared.breaks);
 
-    std::optional<Fit> fit = choose(text, units, breaker, metrics, size, smallest, width, std::min(fill, area.bottom) - area.top);
+    std::optional<Fit> fit = choose(text, fontName, prepared, breaker, size, smallest, width, std::min(fill, area.bottom) - area.top);
     if (!fit && fill < area.bottom)
-        fit = choose(text, units, breaker, metrics, size, smallest, width, area.bottom - area.top);
+        fit = choose(text, fontName, prepared, breaker, size, smallest, width, area.bottom - area.top);
     if (fit) {
-        const QFontMetricsF& m = metrics.at(fit->points);
+        const double step = metricsAt(fontName, fit->points).height();
         double top = area.top;
         for (const Span& s : fit->lines) {
             const QString line = spanText(text, units, s);
-            out.append({line, area.left, top, fit->points, m.horizontalAdvance(line), m.height()});
-            top += m.height();
+            out.lines.append({line, area.left, top, fit->points, advanceOf(fontName, fit->points, line), step});
+            top += step;
         }
+        out.fitted = true;
         return out;
     }
 
     // Not even the smallest lines fit below the item's top. Lines that would reach below the
-    // room are lifted, as far as the label's top; what even then reaches below it is left out.
+    // room are lifted, as far as the floor; what even then reaches below it is left out.
     const auto place = [&](const QStringList& lines, double points) {
-        const QFontMetricsF& m = metrics.at(points);
-        const double step = m.height();
+        const double step = metricsAt(fontName, points).height();
         double top = area.top;
         if (top + step * double(lines.size()) > area.bottom)
-            top = std::max(0.0, std::min(top, area.bottom - step * double(lines.size())));
+            top = std::max(floor, std::min(top, area.bottom - step * double(lines.size())));
         for (const QString& line : lines) {
             if (top + step > area.bottom + 1e-6)
                 break;
-            out.append({line, area.left, top, points, m.horizontalAdvance(line), step});
+            out.lines.append({line, area.left, top, points, advanceOf(fontName, points, line), step});
             top += step;
         }
     };
-    const auto fits = [&](const QString& t, double points) { return metrics.at(points).horizontalAdvance(t) <= width; };
+    const auto fits = [&](const QString& t, double points) { return advanceOf(fontName, points, t) <= width; };
     // One line, as large as fits.
-    double points = std::max(smallest, tenthBelow(size * width / metrics.at(size).horizontalAdvance(text)));
+    double points = std::max(smallest, tenthBelow(size * width / advanceOf(fontName, size, text)));
     points = std::min(points, size);
     while (points > smallest && !fits(text, points))
         points = std::max(smallest, tenthBelow(points - 0.1));
@@ -418,68 +518,126 @@ QList<TextLine> layoutWithin(const QString& text, const ItemFont& font, const Te
     return out;
 }
 
+double sizeOf(const ItemFont& font) { return font.size > 0 ? font.size : DesignFontSize; }
+
 } // namespace
+
+const QFontMetricsF& textMetrics(const QString& fontName, double points) { return metricsAt(fontName, points); }
 
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area)
 {
-    return layoutWithin(text, font, area, area.bottom);
+    const double size = sizeOf(font);
+    return layoutWithin(text, font.name, size, area, area.bottom, 0, std::min(size, MinTextPoints)).lines;
 }
 
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
-                                        const QList<TextArea>& areas)
+                                        const QList<TextArea>& areas, qsizetype largest,
+                                        const QList<qsizetype>& smaller)
 {
-    QList<QList<TextLine>> out(texts.size());
     QList<qsizetype> order;
     for (qsizetype k = 0; k < texts.size(); ++k)
-        order << k;
+        if (!texts[k].isEmpty())
+            order << k;
     std::stable_sort(order.begin(), order.end(), [&areas](qsizetype a, qsizetype b) {
         return areas[a].top < areas[b].top || (areas[a].top == areas[b].top && areas[a].left < areas[b].left);
     });
-    // How far down each item may go on over further lines: the items below it keep room for
-    // a line each at their own sizes, moved down together as far as the label lets them.
-    QList<double> fill(texts.size());
-    for (qsizetype at = 0; at < order.size(); ++at) {
-        const qsizetype k = order[at];
-        double latest = areas[k].bottom;
-        for (qsizetype below = order.size() - 1; below > at; --below) {
-            const qsizetype j = order[below];
-            if (areas[j].top <= areas[k].top || texts[j].isEmpty())
-                continue;
-            const double size = fonts[j].size > 0 ? fonts[j].size : DesignFontSize;
-            latest = std::min(latest, areas[j].bottom) - QFontMetricsF(textFont(fonts[j].name, size)).height();
+    const bool ranked = largest >= 0 && largest < texts.size() && !texts[largest].isEmpty();
+    const double largestSize = ranked ? sizeOf(fonts[largest]) : 0;
+
+    // The items from the top down, the smaller ones at most `cap` points: each begins below
+    // the lines laid out before it that stand across its room, and goes on over further lines
+    // only as far as leaves the items below it a line each at their sizes.
+    const auto layAll = [&](double cap, bool& whole) {
+        QList<QList<TextLine>> out(texts.size());
+        QList<TextLine> laid;
+        double shownSmaller = 0;  // the largest size of the smaller items laid out so far
+        double shownLargest = -1; // the size the largest item took, once laid out
+        whole = true;
+        const auto sizeAt = [&](qsizetype k) {
+            double size = sizeOf(fonts[k]);
+            if (ranked && smaller.contains(k)) {
+                size = std::min(size, cap);
+                if (shownLargest >= 0 && shownLargest < largestSize - 1e-9)
+                    size = std::min(size, shownLargest); // below a name that had to shrink
+            }
+            return size;
+        };
+        for (qsizetype at = 0; at < order.size(); ++at) {
+            const qsizetype k = order[at];
+            TextArea area = areas[k];
+            double floor = 0;
+            for (const TextLine& line : laid)
+                if (line.left < area.right && line.left + line.width > area.left)
+                    floor = std::max(floor, line.top + line.height);
+            area.top = std::max(area.top, floor);
+            double fill = area.bottom;
+            for (qsizetype below = order.size() - 1; below > at; --below) {
+                const qsizetype j = order[below];
+                if (areas[j].top <= areas[k].top)
+                    continue;
+                fill = std::min(fill, areas[j].bottom) - metricsAt(fonts[j].name, sizeAt(j)).height();
+            }
+            const double size = sizeAt(k);
+            double smallest = std::min(size, MinTextPoints);
+            if (ranked && k == largest)
+                smallest = std::max(smallest, std::min(size, shownSmaller));
+            const Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest);
+            if (ranked && (k == largest || smaller.contains(k)))
+                whole = whole && item.fitted;
+            for (const TextLine& line : item.lines) {
+                if (ranked && k == largest)
+                    shownLargest = std::max(shownLargest, line.points);
+                else if (ranked && smaller.contains(k))
+                    shownSmaller = std::max(shownSmaller, line.points);
+            }
+            out[k] = item.lines;
+            laid << item.lines;
         }
-        fill[k] = latest;
-    }
-    QList<TextLine> laid; // the lines of the items laid out so far
-    const auto covers = [](const TextLine& a, const TextLine& b) {
-        const double across = std::min(a.left + a.width, b.left + b.width) - std::max(a.left, b.left);
-        const double down = std::min(a.top + a.height, b.top + b.height) - std::max(a.top, b.top);
-        return across > 0.5 && down > 0.5;
+        return out;
     };
-    for (const qsizetype k : order) {
-        TextArea area = areas[k];
-        QList<TextLine> lines = layoutWithin(texts[k], fonts[k], area, fill[k]);
-        // below the lowest line it would stand on, as long as that moves it down; an item
-        // that has no room left below keeps the place it had
-        for (int moves = 0; moves < texts.size(); ++moves) {
-            double below = area.top;
-            for (const TextLine& mine : lines)
-                for (const TextLine& other : laid)
-                    if (covers(mine, other))
-                        below = std::max(below, other.top + other.height);
-            if (below <= area.top + 1e-6 || below >= area.bottom)
-                break;
-            TextArea lower = area;
-            lower.top = below;
-            QList<TextLine> moved = layoutWithin(texts[k], fonts[k], lower, fill[k]);
-            if (!holdsAll(moved, texts[k]))
-                break; // what moved down would leave a line out
-            area = lower;
-            lines = moved;
-        }
-        out[k] = lines;
-        laid << lines;
+
+    // A label laid out once is laid out alike again (the preview draws its labels at every
+    // paint): the layouts made are kept by all they depend on.
+    static QHash<QByteArray, QList<QList<TextLine>>> made;
+    QByteArray key;
+    const auto add = [&key](const void* data, qsizetype size) { key.append(static_cast<const char*>(data), size); };
+    const auto addText = [&](const QString& text) {
+        const qsizetype size = text.size();
+        add(&size, sizeof size);
+        add(text.constData(), size * qsizetype(sizeof(QChar)));
+    };
+    for (qsizetype k = 0; k < texts.size(); ++k) {
+        addText(texts[k]);
+        addText(fonts[k].name);
+        add(&fonts[k].size, sizeof fonts[k].size);
+        add(&areas[k], sizeof areas[k]);
     }
+    add(&largest, sizeof largest);
+    for (const qsizetype k : smaller)
+        add(&k, sizeof k);
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
+    if (made.size() > 4000)
+        made.clear();
+
+    bool whole = true;
+    QList<QList<TextLine>> out = layAll(std::numeric_limits<double>::infinity(), whole);
+    if (!ranked || whole) {
+        made.insert(key, out);
+        return out;
+    }
+    // The largest item does not fit at the size of the smaller ones: they shrink, half a point
+    // at a time, until it does (or they are as small as they go).
+    double ceiling = 0;
+    for (const qsizetype k : smaller)
+        if (k >= 0 && k < texts.size() && !texts[k].isEmpty())
+            ceiling = std::max(ceiling, sizeOf(fonts[k]));
+    for (double cap = std::ceil(ceiling * 2 - 1) / 2; cap >= MinTextPoints - 1e-9; cap -= 0.5) {
+        out = layAll(cap, whole);
+        if (whole)
+            break;
+    }
+    made.insert(key, out);
     return out;
 }
 

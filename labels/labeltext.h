@@ -9,17 +9,20 @@
 // space, or inside a word where each side keeps three characters at least; never before a
 // closing or after an opening bracket, inside a Latin word or number, nor before a short last
 // word (the honorific stays with the end of the name). Among the breaks that fit, lines are
-// balanced, breaks at spaces preferred.
+// balanced, breaks at spaces preferred, then breaks between kanji and kana or beside a legal
+// form (株式会社), then inside a run of kanji, a break inside a katakana word last.
 //
 // Nothing is laid out past the label's right or bottom edge, nor past the paper's: where even
-// the smallest lines do not fit below an item's top, they are lifted, and what reaches below
-// even from the label's top is left out (the preview shows the same).
+// the smallest lines do not fit below an item's top, they are lifted (never over the lines of
+// the items above it), and what reaches below even from there is left out (the preview shows
+// the same).
 //
 // Widths are measured in the item's own font with twips for pixels (JapaneseFontInTwips), the
 // font the preview and the print draw with, so that the layout is the same whatever device
 // then draws it.
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QString>
 
@@ -31,8 +34,8 @@ constexpr double MinTextPoints = 6;
 // A text shrinks on its line down to this share of its item's size before it takes further
 // lines.
 constexpr double OneLineShrink = 0.8;
-// The room an item's text has ends this far before the label's (or the paper's) right
-// edge, twips (1 mm).
+// The room an item's text has ends this far before the label's (or the paper's) right and
+// bottom edges, twips (1 mm).
 constexpr double TextEdgeGap = 1440 / 25.4;
 
 // The room of one item's text inside its label: from its top-left corner to the right and
@@ -50,18 +53,24 @@ struct TextLine {
     double width = 0, height = 0;
 };
 
-// The font a line is drawn in, in a painter whose unit is the twip.
+// The font a line is drawn in, in a painter whose unit is the twip, and its metrics (made
+// once for each font and size).
 QFont textFont(const QString& fontName, double points);
+const QFontMetricsF& textMetrics(const QString& fontName, double points);
 
 // The lines the text of an item in that font takes in that room.
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area);
 
 // The lines of every item of one label (texts, fonts and rooms item by item), the items taken
 // from the top down, each laid out as layoutItemText does, leaving the items below it a line
-// each: an item whose lines would stand on the lines of one laid out before it (an item that
-// went on over further lines) begins below them instead, so that no line is drawn over
-// another.
+// each: an item begins below the lines of the items laid out before it that stand across its
+// room, so that no line is drawn over another, and lines lifted from the room's foot stop
+// there too. The item `largest` (the recipient's name; -1 for none) is never smaller than
+// the items `smaller` (the address and the company) where its own size is not: where it
+// does not fit at their size below them, they shrink half a point at a time, down to
+// MinTextPoints, until it does.
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
-                                        const QList<TextArea>& areas);
+                                        const QList<TextArea>& areas, qsizetype largest = -1,
+                                        const QList<qsizetype>& smaller = {});
 
 } // namespace labels

@@ -17,10 +17,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -35,6 +38,28 @@ bool isPictureName(const QString& name)
             return true;
     return false;
 }
+
+// A line's text that its column shows cut short (a long picture name) reads whole in a tool
+// tip where the mouse rests on it.
+class WholeTextTips : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect shown = view->visualRect(index);
+        if (!text.isEmpty() && sizeHint(option, index).width() > shown.width()) {
+            QToolTip::showText(event->globalPos(), text, view->viewport(), shown);
+            return true;
+        }
+        QToolTip::hideText();
+        return true;
+    }
+};
 
 // The box of the preview, twips.
 constexpr int BoxWidth = 4365;
@@ -68,6 +93,7 @@ void PhotoPage::buildPage()
         m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_list->setHeaderLabels({QStringLiteral("写真ファイル一覧"), QStringLiteral("日付"),
                                  QStringLiteral("サイズ")});
+        m_list->setItemDelegate(new WholeTextTips(m_list));
         return m_list;
     });
     layout.provide("Picture1", [this] { return m_box = new QWidget(this); });

@@ -2,7 +2,8 @@
 // Page 2 "写真フォルダ" of the main window: the loaded project's photo folder
 // (AppFolder/GAIYOU.PHOTO_FLD). It lists the picture files, previews the chosen one fitted
 // into its box, copies a picture file into the folder and puts the shown picture on the
-// clipboard. Nothing here touches a database.
+// clipboard. A name longer than its column reads whole in a tool tip. Nothing here touches a
+// database.
 //
 // Controls: ListView3 (the list), Picture1 (the preview's box) with Image1 (the preview),
 // PhotoPict (hidden: the chosen picture at its own size), Command10 "写真選択",

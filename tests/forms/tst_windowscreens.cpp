@@ -88,6 +88,7 @@ constexpr QSize WorkArea(1366, 768 - 40);
 // The frame a desktop draws round a window (a title bar and borders): the offscreen platform
 // draws none, so a common desktop's is counted.
 constexpr QMargins AssumedFrame(4, 30, 4, 4);
+constexpr QMargins ResizableFrame(5, 30, 5, 5);
 
 // Windows that do not fit the screen yet, as measured when this test was written: each is
 // reported as an expected failure until it is laid out to fit.
@@ -711,9 +712,13 @@ void WindowScreensTest::windowFitsTheScreen()
     if (DoNotFitYet.contains(r.name))
         QEXPECT_FAIL("", qPrintable(size), Continue);
     QVERIFY2(drawn.width() <= WorkArea.width() && drawn.height() <= WorkArea.height(), qPrintable(size));
-    // and it opened inside the screen's available area, whatever place was stored for it
+    // and it opened inside the screen's available area, whatever place was stored for it, its
+    // frame counted: where the platform draws none, a desktop's, whose borders round a window
+    // that can be resized are 5 px wide
     const QRect area = w->screen()->availableGeometry();
-    const QRect framed = w->frameGeometry();
+    QRect framed = w->frameGeometry();
+    if (framed == w->geometry() && !(w->windowFlags() & Qt::FramelessWindowHint))
+        framed = w->geometry().marginsAdded(w->minimumSize() != w->maximumSize() ? ResizableFrame : AssumedFrame);
     QVERIFY2(area.contains(framed), qPrintable(QStringLiteral("at %1,%2 %3×%4 with its frame")
                                                    .arg(framed.x()).arg(framed.y()).arg(framed.width()).arg(framed.height())));
     const QStringList cut = cutTitles(w);
@@ -1048,12 +1053,13 @@ void WindowScreensTest::fileDialogKinds()
 }
 
 // The screen is the smallest one the program is used on (the offscreen platform's own is
-// smaller).
+// smaller), and its windows have no frame, as on a desktop before it has framed them.
 int main(int argc, char** argv)
 {
     QTemporaryFile screens(QDir::tempPath() + "/miltea-screen-XXXXXX.json");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screens.open()) {
-        screens.write(QStringLiteral("{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, "
+        screens.write(QStringLiteral("{\"windowFrameMargins\": false, "
+                                     "\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, "
                                      "\"width\": %1, \"height\": %2, \"logicalDpi\": 96}]}")
                           .arg(Screen.width())
                           .arg(Screen.height())

@@ -97,6 +97,47 @@ const QStringList& shippedSheets()
     return sheets;
 }
 
+// A sheet of 3 columns of 52 mm labels, typed where 4 columns were meant (3 is the most).
+const QString typedSheet = QStringLiteral("typed 4 x 52 mm");
+const QStringList typedGeometry{"4", "8", "12.9", "12.9", "6", "6", "0", "0", "52", "33.9"};
+
+void chooseSheet(DMLabelForm* w, const QString& layout)
+{
+    if (layout == typedSheet)
+        setGeometry(w, typedGeometry);
+    else if (layout != twelve)
+        pickLayout(w, layout);
+}
+
+// The text made at least that long with further pieces, and cut to it.
+QString atLeast(QString text, int length, const std::function<QString()>& more)
+{
+    while (text.size() < length)
+        text += more();
+    return text.left(length);
+}
+
+// The recipients that fill a label to its foot: an address of 30 to 45 characters with a
+// third line (a building) of 30 to 60, a company of 30 characters and, at times, a name with
+// its company and title before it.
+QList<DmRecipient> crowdedRecipients(quint32 seed, int labels)
+{
+    drawn::Draw d(seed);
+    QList<DmRecipient> list;
+    static const QRegularExpression prefecture(QStringLiteral("^(東京都|北海道|大阪府|[^都道府県]{2,3}県)"));
+    for (int k = 1; k <= labels; ++k) {
+        const QString place = atLeast(d.address(45), 30 + d.below(16), [&] { return d.address(20); });
+        const QString pref = prefecture.match(place).captured(1);
+        const QString building = atLeast(d.office(60), 30 + d.below(31), [&] { return d.office(20); });
+        const QString corp = atLeast(d.company(30), 30, [&] { return d.company(10); });
+        const QString post = QStringLiteral("%1-%2").arg(100 + d.below(900)).arg(d.below(10000), 4, 10, QLatin1Char('0'));
+        DmRecipient r = recipient(d.chance(30) ? d.longPerson(30) : d.person(), post, pref, place.mid(pref.size()),
+                                  building, corp);
+        list << r;
+    }
+    return list;
+}
+
 // A full sheet of recipients drawn at random as offices type them: a prefecture, the rest of
 // the address up to 45 characters, a building up to 30, a company and a person's name (or,
 // with `longNames`, names and companies of 10 to 30 characters).
@@ -140,15 +181,15 @@ void renderPreview(DMLabelForm* w, const QString& file)
 }
 
 // Prints the recipients on the sheet in that layout and checks that every printed word lies
-// inside its own label and on the paper, and that each label holds every character of its
-// recipient.
+// inside its own label and on the paper, a millimetre clear of the label's right edge and
+// foot, no word over another, the name no smaller than any other line but the postcode, and
+// that each label holds every character of its recipient.
 void printsInsideTheLabels(TestApp& app, const QString& layout, const std::function<QList<DmRecipient>(int)>& make)
 {
     const QString pdf = app.path("labels.pdf");
     SetPrintTarget({false, pdf});
     auto w = openLabels(app.ctx());
-    if (layout != twelve)
-        pickLayout(w, layout);
+    chooseSheet(w, layout);
     const int labels = w->model().count();
     w->takeChosenRecipients(make(labels));
     print(w);
@@ -161,6 +202,7 @@ void printsInsideTheLabels(TestApp& app, const QString& layout, const std::funct
     // Every word inside its own label and on the paper.
     QList<QList<Word>> perLabel(labels);
     const double slack = 0.5;
+    const double clear = 72 / 25.4 - 0.3; // a millimetre, less what the PDF's boxes may add
     for (const Word& word : pages.first()) {
         const int s = labelOf(w, word);
         QVERIFY2(s >= 0, qPrintable(word.text));
@@ -184,6 +226,32 @@ void printsInsideTheLabels(TestApp& app, const QString& layout, const std::funct
                 QVERIFY2(across <= 0.5 || down <= 0.3,
                          qPrintable(QStringLiteral("「%1」 over 「%2」 on label %3").arg(one.text, two.text).arg(s)));
             }
+    // The name the largest: the honorific ends it, and no other line but the postcode is
+    // taller (one font on every line: a word's height is its size).
+    for (int s = 0; s < labels; ++s) {
+        const DmRecipient& r = w->context().labels.DmChosen.at(s);
+        const Word* honorific = nullptr;
+        for (const Word& word : perLabel.at(s))
+            if (word.text.endsWith(QStringLiteral("様")) && (!honorific || word.y > honorific->y))
+                honorific = &word;
+        QVERIFY2(honorific, qPrintable(QStringLiteral("label %1 has no 様").arg(s)));
+        const double name = honorific->bottom - honorific->y;
+        for (const Word& word : perLabel.at(s))
+            QVERIFY2(word.text == r.Post || word.bottom - word.y <= name + 0.05,
+                     qPrintable(QStringLiteral("「%1」 on label %2 is %3 pt high, the name %4 pt")
+                                    .arg(word.text).arg(s).arg(word.bottom - word.y).arg(name)));
+    }
+    // A millimetre clear of the label's right edge and foot, as of the paper's.
+    for (int s = 0; s < labels; ++s)
+        for (const Word& word : perLabel.at(s)) {
+            const Rect label = labelRect(w, s);
+            const double right = std::min(label.right, A4Width);
+            const double foot = std::min(label.bottom, A4Height);
+            QVERIFY2(word.right <= right - clear && word.bottom <= foot - clear,
+                     qPrintable(QStringLiteral("「%1」 ends %2 mm before label %3's right edge and %4 mm above its foot")
+                                    .arg(word.text).arg((right - word.right) * 25.4 / 72, 0, 'f', 2)
+                                    .arg(s).arg((foot - word.bottom) * 25.4 / 72, 0, 'f', 2)));
+        }
     // And no character of it is lost: each label holds its recipient's every character.
     for (int s = 0; s < labels; ++s) {
         const DmRecipient& r = w->context().labels.DmChosen.at(s);
@@ -211,12 +279,16 @@ private slots:
     void textTakesTheRoomItHas();
     void linesBreakBetweenWords_data();
     void linesBreakBetweenWords();
+    void wordsPartAtTheirJoins_data();
+    void wordsPartAtTheirJoins();
     void everyLabelLaidOutAlike_data();
     void everyLabelLaidOutAlike();
     void longAddressesStayInsideTheirLabels_data();
     void longAddressesStayInsideTheirLabels();
     void drawnRecipientsStayInsideTheirLabels_data();
     void drawnRecipientsStayInsideTheirLabels();
+    void crowdedLabelsKeepTheirLinesApart_data();
+    void crowdedLabelsKeepTheirLinesApart();
     void previewDrawsWhatPrints_data();
     void previewDrawsWhatPrints();
     void namesStayWhole_data();
@@ -353,6 +425,39 @@ void TestLabelFit::linesBreakBetweenWords()
                  qPrintable(what));
     }
     QVERIFY2(shown.last().remove(blank).size() >= 3, qPrintable(what));
+}
+
+void TestLabelFit::wordsPartAtTheirJoins_data()
+{
+    // ＭＳ 明朝 at 10 points in a room `ems` full-width characters wide: where no blank
+    // serves, a word parts between kanji and kana or at a company's legal form before it
+    // parts inside a katakana word.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("ems");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("between kanji and katakana")
+        << QStringLiteral("株式会社東和建設工業ホールディングス　東京支店 様") << 15.0
+        << QStringList{QStringLiteral("株式会社東和建設工業"), QStringLiteral("ホールディングス　東京支店 様")};
+    QTest::newRow("after the legal form")
+        << QStringLiteral("東和建設株式会社ホールディングス事業部") << 12.0
+        << QStringList{QStringLiteral("東和建設株式会社"), QStringLiteral("ホールディングス事業部")};
+    QTest::newRow("between hiragana and kanji")
+        << QStringLiteral("さくらみなみ建築設計事務所") << 7.0
+        << QStringList{QStringLiteral("さくらみなみ"), QStringLiteral("建築設計事務所")};
+}
+
+void TestLabelFit::wordsPartAtTheirJoins()
+{
+    QFETCH(QString, text);
+    QFETCH(double, ems);
+    QFETCH(QStringList, lines);
+    const labels::TextArea area{100, 0, 100 + ems * 200 + 1, 2000};
+    QStringList shown;
+    for (const labels::TextLine& line : layoutItemText(text, {10, QStringLiteral("ＭＳ 明朝")}, area)) {
+        shown << line.text;
+        QCOMPARE(line.points, 10.0);
+    }
+    QCOMPARE(shown, lines);
 }
 
 void TestLabelFit::everyLabelLaidOutAlike_data()
@@ -515,25 +620,53 @@ void TestLabelFit::drawnRecipientsStayInsideTheirLabels()
     printsInsideTheLabels(app, layout, [seed](int labels) { return drawnRecipients(seed, labels, seed > 18); });
 }
 
+void TestLabelFit::crowdedLabelsKeepTheirLinesApart_data()
+{
+    // Every shipped sheet and 3 columns of 52 mm labels typed, full sheets of long addresses
+    // with a building's line, 30-character companies and names with titles, three seeds each.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<quint32>("seed");
+    for (const QString& sheet : shippedSheets() + QStringList{typedSheet})
+        for (quint32 seed = 1; seed <= 3; ++seed)
+            QTest::addRow("%s, seed %u", qPrintable(sheet), seed) << sheet << seed;
+}
+
+void TestLabelFit::crowdedLabelsKeepTheirLinesApart()
+{
+    QFETCH(QString, layout);
+    QFETCH(quint32, seed);
+    TestApp app;
+    printsInsideTheLabels(app, layout, [seed](int labels) { return crowdedRecipients(seed * 31, labels); });
+}
+
 void TestLabelFit::previewDrawsWhatPrints_data()
 {
     // Every shipped sheet, a full sheet of drawn recipients with names and companies of 10 to
-    // 30 characters, two seeds a sheet.
-    seedsOverTheSheets(18);
+    // 30 characters, two seeds a sheet; and the crowded labels on the 24面 sheet and 3
+    // columns of 52 mm typed.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("crowded");
+    for (quint32 seed = 1; seed <= 18; ++seed) {
+        const QString& sheet = shippedSheets().at(int(seed % shippedSheets().size()));
+        QTest::addRow("seed %u, %s", seed, qPrintable(sheet)) << sheet << seed << false;
+    }
+    for (const QString& sheet : {QStringLiteral("A4 24面（66×33.9mm・四辺余白）"), typedSheet})
+        QTest::addRow("crowded, %s", qPrintable(sheet)) << sheet << quint32(7) << true;
 }
 
 void TestLabelFit::previewDrawsWhatPrints()
 {
     QFETCH(QString, layout);
     QFETCH(quint32, seed);
+    QFETCH(bool, crowded);
     TestApp app;
     const QString pdf = app.path("labels.pdf");
     SetPrintTarget({false, pdf});
     auto w = openLabels(app.ctx());
-    if (layout != twelve)
-        pickLayout(w, layout);
+    chooseSheet(w, layout);
     const int labels = w->model().count();
-    w->takeChosenRecipients(drawnRecipients(seed, labels, true));
+    w->takeChosenRecipients(crowded ? crowdedRecipients(seed, labels) : drawnRecipients(seed, labels, true));
     const QString shown = app.path("preview.pdf");
     renderPreview(w, shown);
     print(w);
@@ -586,8 +719,7 @@ void TestLabelFit::namesStayWhole()
     QFETCH(QString, layout);
     TestApp app;
     auto w = openLabels(app.ctx());
-    if (layout != twelve)
-        pickLayout(w, layout);
+    chooseSheet(w, layout);
     const int labels = w->model().count();
     static const QRegularExpression blank(QStringLiteral("[ \\x{3000}]"));
     const auto solid = [](const QString& text) { return QString(text).remove(blank); };

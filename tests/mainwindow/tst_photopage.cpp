@@ -1,4 +1,5 @@
 // The photo page of the main window: list, preview, adding a picture, clipboard copy.
+#include "mainwindowfixture.h"
 #include "support/testapp.h"
 
 #include "mainwindow/menuform.h"
@@ -19,7 +20,9 @@
 #include <QTabWidget>
 #include <QScrollBar>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
@@ -106,6 +109,7 @@ private slots:
     void listsPicturesOfTheFolder();
     void namesShowWhole_data();
     void namesShowWhole();
+    void longNameReadsWholeInTheMainWindow();
     void noPhotoFolderEmptiesTheList_data();
     void noPhotoFolderEmptiesTheList();
     void fittedSize_data();
@@ -229,6 +233,49 @@ void PhotoPageTest::namesShowWhole()
     list->header()->resizeSection(0, 90);
     page->LoadPhotoList();
     QCOMPARE(list->header()->sectionSize(0), 90);
+}
+
+// A picture name longer than the list's room, in the main window's photo page: where the
+// mouse rests on it, a tool tip shows it whole; a name that shows whole has none.
+void PhotoPageTest::longNameReadsWholeInTheMainWindow()
+{
+    TestApp app;
+    fixture::Office office;
+    const QString name = QStringLiteral("2026-06-01_地鎮祭_桜丘三丁目計画_北東側から撮影_午前10時30分.jpg");
+    writePicture(app.path("PHOTOFLD1/" + name), 40, 30);
+    writePicture(app.path("PHOTOFLD1/a.jpg"), 40, 30);
+    db::Database("kakunin").update("GAIYOU", office.a, {{"PHOTO_FLD", "PHOTOFLD1"}});
+    MenuForm form(app.ctx());
+    fixture::showActive(form);
+    fixture::clickLine(form.folderList(), 0);
+    QTRY_COMPARE(form.projectList()->topLevelItemCount(), 2);
+    fixture::clickLine(form.projectList(), 0);
+    QTRY_COMPARE(form.loadedProjectKey(), office.a);
+    QTabBar* tabs = form.tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    QTRY_COMPARE(form.tabs()->currentIndex(), 2);
+    auto* list = form.photoPage()->findChild<QTreeWidget*>("ListView3");
+    QTRY_COMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(0), name);
+    QVERIFY(list->isVisible());
+
+    const auto tipOver = [list](int row) {
+        QToolTip::hideText();
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 5000);
+        const QRect shown = list->visualItemRect(list->topLevelItem(row));
+        const QPoint at(shown.left() + 20, shown.center().y());
+        QTest::mouseMove(list->viewport(), at);
+        QHelpEvent rest(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &rest);
+    };
+    const int needs = static_cast<QAbstractItemView*>(list)->sizeHintForIndex(list->model()->index(0, 0)).width();
+    if (list->header()->sectionSize(0) < needs) {
+        tipOver(0);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), name);
+    }
+    tipOver(1); // a.jpg shows whole
+    QVERIFY(!QToolTip::isVisible());
 }
 
 void PhotoPageTest::noPhotoFolderEmptiesTheList_data()

@@ -440,7 +440,7 @@ void MastersTest::partnerWindowKeepsItsPosition()
     QPointer<masters::MasterWindow> w = open(app.ctx(), Master::Partner);
     const QRect area = w->screen()->availableGeometry();
     QVERIFY(area.contains(w->frameGeometry()));
-    QVERIFY(w->frameGeometry().left() <= area.left() + forms::AssumedWindowFrame().left());
+    QVERIFY(w->frameGeometry().left() <= area.left() + forms::AssumedWindowFrame(w).left());
     QCOMPARE(w->pos().y(), twips::toPixels(900));
     w->move(120, 80);
     WindowRegistry::closeAll();
