@@ -10,15 +10,18 @@ using namespace linebreak;
 
 namespace {
 
-// Whether a line may start at i (0 < i < size) when the program breaks a value itself:
-// strict keeps closing marks with the character before them, opening marks with the one
-// after them, a run of half-width characters and a unit a line holds whole; tidy keeps the
-// marks and the units; numbers keeps the marks and the units that hold a figure; units
-// keeps those and the opening marks, a closing mark going to the next line rather than a
-// number broken; marks keeps only the marks; at the last, anywhere but inside a character.
+// Whether a line may start at i (start < i < size) when the program breaks a value itself
+// after a line starting at start: strict keeps closing marks with the character before
+// them, opening marks with the one after them, a run of half-width characters, a unit a
+// line holds whole and a word of Japanese text that rather starts the next line at the blank
+// or bracket before it where a line holds the rest of its paragraph from there; tidy keeps the marks, the units and the
+// words; numbers keeps the marks and the units that hold a figure; units keeps those and
+// the opening marks, a closing mark going to the next line rather than a number broken;
+// marks keeps only the marks; none of these leaves a character alone on a line; at the
+// last, anywhere but inside a character.
 enum class BreakRule { Strict, Tidy, Numbers, Units, Marks, Anywhere };
 
-bool mayStartLine(QStringView text, qsizetype i, BreakRule rule, const QList<std::pair<qsizetype, qsizetype>>& units,
+bool mayStartLine(QStringView text, qsizetype start, qsizetype i, BreakRule rule, const BreakSpans& spans,
                   const ReaderText& t, double limit)
 {
     const QChar before = text[i - 1], c = text[i];
@@ -30,15 +33,23 @@ bool mayStartLine(QStringView text, qsizetype i, BreakRule rule, const QList<std
         return true;
     if (keepsWithNext(before) || (keepsWithPrevious(c) && rule != BreakRule::Units))
         return false;
+    // a character alone on the line before, or on the last line of its paragraph
+    const qsizetype end = paragraphEnd(text, i);
+    if (aloneOnItsLine(text, start, i) || aloneOnItsLine(text, i, end))
+        return false;
     if (rule == BreakRule::Marks)
         return true;
     if (rule == BreakRule::Strict && isWordCharacter(before) && isWordCharacter(c))
         return false;
     const bool numbersOnly = rule == BreakRule::Numbers || rule == BreakRule::Units;
-    for (const auto& [from, to] : units)
+    for (const auto& [from, to] : spans.units)
         if (from < i && i < to && t.advance(from, to) <= limit &&
             (!numbersOnly || std::any_of(text.begin() + from, text.begin() + to, [](QChar d) { return d.isDigit(); })))
             return false;
+    if (!numbersOnly && (!isHalfWidth(before) || !isHalfWidth(c)))
+        for (const auto& [from, to] : spans.words)
+            if (start < from && from < i && i < to && t.advance(from, end) <= limit)
+                return false;
     return true;
 }
 
@@ -47,7 +58,7 @@ bool mayStartLine(QStringView text, qsizetype i, BreakRule rule, const QList<std
 QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double limit)
 {
     const ReaderText t(text, font);
-    const QList<std::pair<qsizetype, qsizetype>> units = unitsOf(text);
+    const BreakSpans spans = spansOf(text);
     QList<qsizetype> starts;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -71,7 +82,7 @@ QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double li
         for (const BreakRule rule : {BreakRule::Strict, BreakRule::Tidy, BreakRule::Numbers, BreakRule::Units,
                                       BreakRule::Marks, BreakRule::Anywhere}) {
             for (qsizetype i = end; i > start && !at; --i)
-                if (mayStartLine(text, i, rule, units, t, limit))
+                if (mayStartLine(text, start, i, rule, spans, t, limit))
                     at = i;
             if (at)
                 break;
@@ -84,20 +95,24 @@ QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double li
     return starts;
 }
 
-
 namespace linebreak {
 
 int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFont& font, double room, double smallestShare)
 {
-    const ReaderText t(text, font);
-    const QList<std::pair<qsizetype, qsizetype>> units = unitsOf(text);
-    int bad = 0;
-    qsizetype lineStart = 0;
-    for (const qsizetype at : starts) {
-        bad += badBreaksAt(t, lineStart, at, units, room, smallestShare);
-        lineStart = at;
+    // the lines the starts and the value's own line ends make
+    QList<std::pair<qsizetype, qsizetype>> lines;
+    qsizetype from = 0, next = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (next < starts.size() && starts[next] == i) {
+            lines.append({from, i});
+            from = i;
+            ++next;
+        } else if (i == text.size() || text[i] == u'\n') {
+            lines.append({from, i});
+            from = i + 1;
+        }
     }
-    return bad;
+    return badLines(ReaderText(text, font), lines, spansOf(text), room, smallestShare);
 }
 
 } // namespace linebreak

@@ -299,21 +299,43 @@ QList<std::pair<qsizetype, qsizetype>> ReaderText::lines(double room, double clo
     return out;
 }
 
-// The spans of a text that are read as one word: a number or code with its letters (half-
-// or full-width) and its 第, 号 or 番, a lot number (1234番5), a date's figures
-// (7年4月10日); and a person's name, the last words of a value parted by blanks (two, or
-// three Latin ones) when they are short and hold no figure.
-QList<std::pair<qsizetype, qsizetype>> unitsOf(const QString& text)
+namespace {
+
+bool isBlank(QChar c)
 {
+    return c == u' ' || c == u'\u3000' || c == u'\n' || c.unicode() == 0xA0;
+}
+
+// The characters a person's name is written in: no Latin, no figure, no mark.
+const QString NameCharacter = QStringLiteral("[^\\x00-\\x7F\\s\\x{3000}0-9０-９（）「」『』【】〔〕［］、。，．・：；！？]");
+
+} // namespace
+
+BreakSpans spansOf(const QString& text)
+{
+    // a number between its 第 and its 号; a number or code with its letters, its 第 and its
+    // counter or unit; a kanji numeral with its counter
     static const QRegularExpression unit(QStringLiteral(
-        "第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*(?:番地|番|号|年|月|日)?)+"));
+        "第[^\\s\\x{3000}第号、。，．（）()「」]{1,24}?号(?:室|棟|館)?"
+        "|第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*"
+        "(?:番地|号室|号棟|号館|丁目|番|号|年|月|日|階|基|棟|室|台|戸|件|人|名|館|区画|箇所|か所|ヶ所|カ所|本|枚|条|項|円|㎡|％|%)?)+"
+        "|第?[〇一二三四五六七八九十百千]+(?:丁目|番地|番|号|階|棟|基|条|項)"));
     static const QRegularExpression name(QStringLiteral(
         "(?:^|[ 　])((?:[^\\s　0-9０-９]{1,8}[ 　]){1,2}[^\\s　0-9０-９]{1,8})$"));
-    QList<std::pair<qsizetype, qsizetype>> out;
+    // two short words parted by a blank, a family and a given name, anywhere in a value
+    static const QRegularExpression shortName(
+        QStringLiteral("\\G(%1{1,4}[ 　]%1{1,4})(?=$|[ 　（「(])").arg(NameCharacter));
+    BreakSpans out;
+    // where a number with its counter ends, a word of an address starts (「…32号」「テレコム…」)
+    static const CharacterSet counters(u"地号室棟館目年月日階基台戸件人名画所本枚条項円㎡％");
+    QList<bool> counted(text.size() + 1, false);
     for (auto it = unit.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength() >= 2)
-            out.append({m.capturedStart(), m.capturedEnd()});
+        if (m.capturedLength() < 2)
+            continue;
+        out.units.append({m.capturedStart(), m.capturedEnd()});
+        if (counters.contains(text[m.capturedEnd() - 1]))
+            counted[m.capturedEnd()] = true;
     }
     if (const QRegularExpressionMatch m = name.match(text); m.hasMatch()) {
         // two words, or three when they are Latin
@@ -322,28 +344,93 @@ QList<std::pair<qsizetype, qsizetype>> unitsOf(const QString& text)
         static const QRegularExpression blank(QStringLiteral("[ 　]"));
         if (!std::all_of(words.cbegin(), words.cend(), isHalfWidth) && words.count(blank) > 1)
             from += words.indexOf(blank) + 1;
-        out.append({from, m.capturedEnd(1)});
+        out.units.append({from, m.capturedEnd(1)});
+    }
+    static const CharacterSet closingBrackets(u"）」』】〕〉》］｝)]");
+    qsizetype word = -1; // where the word being read starts
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool blank = i == text.size() || isBlank(text[i]);
+        const bool wordStarts = i < text.size() && !blank && i > 0 && !isBlank(text[i - 1]) &&
+                                ((keepsWithNext(text[i]) && !keepsWithNext(text[i - 1])) ||
+                                 ((closingBrackets.contains(text[i - 1]) || counted[i]) && !keepsWithPrevious(text[i])));
+        if (word >= 0 && (blank || wordStarts)) {
+            if (i - word >= 2 && std::any_of(text.cbegin() + word, text.cbegin() + i, [](QChar c) { return !isHalfWidth(c); }))
+                out.words.append({word, i});
+            word = -1;
+        }
+        if (i < text.size() && !blank && (word < 0 || wordStarts)) {
+            word = i;
+            if (i == 0 || isBlank(text[i - 1]))
+                if (const QRegularExpressionMatch m = shortName.match(text, i); m.hasMatch())
+                    out.units.append({m.capturedStart(1), m.capturedEnd(1)});
+        }
     }
     return out;
 }
 
-// Whether a line starting at `at` after one starting at `lineStart` starts badly: before a
-// closing mark, after an opening one (blanks at the line's end hang), or inside a unit a
-// line of the smallest size (its share of this size given) would hold whole. The count of
-// what is bad there.
-int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at,
-                const QList<std::pair<qsizetype, qsizetype>>& units, double room, double smallestShare)
+qsizetype paragraphEnd(QStringView text, qsizetype from)
+{
+    while (from < text.size() && text[from] != u'\n')
+        ++from;
+    return from;
+}
+
+int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const BreakSpans& spans, double room,
+                double smallestShare)
 {
     const QString& text = t.text();
-    int bad = keepsWithPrevious(text[at]) ? 1 : 0;
+    int bad = keepsWithPrevious(text[at]) ? MarkOrUnitBroken : 0;
     qsizetype last = at - 1;
     while (last > lineStart && text[last].isSpace())
         --last;
     if (last >= lineStart && keepsWithNext(text[last]))
-        ++bad;
-    for (const auto& [from, to] : units)
-        if (from < at && at < to && t.advance(from, to) * smallestShare <= room - ReaderBreakSpread)
+        bad += MarkOrUnitBroken;
+    const double holds = room - ReaderBreakSpread;
+    for (const auto& [from, to] : spans.units)
+        if (from < at && at < to && t.advance(from, to) * smallestShare <= holds)
+            bad += MarkOrUnitBroken;
+    // inside a run of Japanese text, the line holding the blank or bracket before the word,
+    // where a line holds the rest of the paragraph from there: a break at the blank takes no
+    // more lines
+    if (!isHalfWidth(text[at - 1]) || !isHalfWidth(text[at]))
+        for (const auto& [from, to] : spans.words)
+            if (lineStart < from && from < at && at < to &&
+                t.advance(from, paragraphEnd(text, at)) * smallestShare <= holds)
+                ++bad;
+    return bad;
+}
+
+bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to)
+{
+    qsizetype characters = 0, at = -1;
+    for (qsizetype i = from; i < to && characters < 2; ++i)
+        if (!isBlank(text[i]) && !text[i].isLowSurrogate()) {
+            ++characters;
+            at = i;
+        }
+    if (characters != 1 || text[at] == u'印')
+        return false;
+    // (a value of one character has no other line to go to)
+    qsizetype inText = 0;
+    for (qsizetype i = 0; i < text.size() && inText < 2; ++i)
+        if (!isBlank(text[i]) && !text[i].isLowSurrogate())
+            ++inText;
+    return inText >= 2;
+}
+
+int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& lines, const BreakSpans& spans,
+             double room, double smallestShare)
+{
+    int bad = 0;
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        // (a line end of the value's own is no break)
+        const bool brokenAfter = l + 1 < lines.size() && lines[l].second == lines[l + 1].first;
+        const bool brokenBefore = l > 0 && lines[l - 1].second == lines[l].first;
+        if (brokenAfter)
+            bad += badBreaksAt(t, lines[l].first, lines[l].second, spans, room, smallestShare);
+        if ((brokenAfter || brokenBefore) && aloneOnItsLine(t.text(), lines[l].first, lines[l].second))
             ++bad;
+    }
     return bad;
 }
 
@@ -378,14 +465,10 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
     const ReaderText t(text, font);
     if (t.total() <= room - spread && !text.contains(u'\n'))
         return 0; // one line in every way
-    const QList<std::pair<qsizetype, qsizetype>> units = unitsOf(text);
+    const BreakSpans spans = spansOf(text);
     int most = 0;
     eachReaderLayout(t, room, spread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
-        int bad = 0;
-        for (qsizetype l = 0; l + 1 < lines.size(); ++l)
-            if (lines[l].second != lines[l + 1].first - 1) // (not a line end of the value's own)
-                bad += badBreaksAt(t, lines[l].first, lines[l].second, units, room, smallestShare);
-        most = qMax(most, bad);
+        most = qMax(most, badLines(t, lines, spans, room, smallestShare));
     });
     return most;
 }

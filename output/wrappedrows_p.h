@@ -119,20 +119,48 @@ private:
 // row needs, within the closer one for where its lines break.
 constexpr double ReaderRoomSpread = 2, ReaderBreakSpread = 1, ReaderRoomStep = 0.5;
 
-// The spans of a text that are read as one word: a number or code with its letters (half-
-// or full-width) and its 第, 号 or 番, a lot number (1234番5), a date's figures
-// (7年4月10日); and a person's name, the last words of a value parted by blanks (two, or
-// three Latin ones) when they are short and hold no figure.
-QList<std::pair<qsizetype, qsizetype>> unitsOf(const QString& text);
+// What a line break should not part. The units, read as one word: a number or code with its
+// letters (half- or full-width), its 第 and its counter or unit (2基, 35階, 3501号室, 7年4月10日,
+// 1234番5), a kanji numeral with its counter (三丁目), a number between its 第 and its 号
+// (第R08確認建築UHEC012345号), a person's name (two short words parted by a blank, 山本 雅之,
+// or the last words of a value parted by blanks, two or three Latin ones, when they are short
+// and hold no figure). The words: the runs of a value between its blanks, an opening mark
+// starting one and a closing bracket ending one, and a number with its counter ending one,
+// that hold Japanese text; a line breaks at the blank before such a word rather than inside
+// it where that takes no more lines.
+struct BreakSpans {
+    QList<std::pair<qsizetype, qsizetype>> units, words;
+};
+BreakSpans spansOf(const QString& text);
+
+// What a mark at a line's end or a unit broken counts against a layout: more than a word
+// broken at the blank's side or a character alone, so that a number rather keeps whole with
+// its last character alone than the other way round.
+constexpr int MarkOrUnitBroken = 2;
+
+// Where the paragraph (the line of the value's own) that holds `from` ends.
+qsizetype paragraphEnd(QStringView text, qsizetype from);
 
 // Whether a line starting at `at` after one starting at `lineStart` starts badly: before a
-// closing mark, after an opening one (blanks at the line's end hang), or inside a unit a
-// line of the smallest size (its share of this size given) would hold whole. The count of
-// what is bad there.
-int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at,
-                const QList<std::pair<qsizetype, qsizetype>>& units, double room, double smallestShare);
+// closing mark, after an opening one (blanks at the line's end hang), inside a unit where a
+// line of the smallest size (its share of this size given) would hold it whole, or inside a
+// word of Japanese text whose blank or bracket before it the line holds, where a line of
+// the smallest size would hold the rest of the paragraph from that word. The count of what
+// is bad there.
+int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const BreakSpans& spans, double room,
+                double smallestShare);
 
-// How many of the lines the output starts itself start badly, counted as badBreaksAt does.
+// Whether the line [from, to) of a text holds one character alone (but a seal, 印) where the
+// text holds others.
+bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to);
+
+// The count of what is bad in the lines [from, to) a text is laid out in (a line end of the
+// value's own between two lines where the next starts after its line feed): each break as
+// badBreaksAt counts it, and each line next to a break that holds one character alone.
+int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& lines, const BreakSpans& spans,
+             double room, double smallestShare);
+
+// How many of the lines the output starts itself start badly, counted as badLines does.
 int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFont& font, double room,
                  double smallestShare);
 
