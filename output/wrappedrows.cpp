@@ -136,8 +136,9 @@ struct Wrapping {
                     break;
             }
             // where no size is clean, the value's lines broken by the output itself, at the
-            // nearest size below the one asked where it breaks them well (or the one asked),
-            // else at the least bad size as LibreOffice breaks it
+            // nearest size below the one asked where it breaks them well (or the one asked,
+            // unless LibreOffice breaks them less badly at the least bad size), else at the
+            // least bad size as LibreOffice breaks it
             if (least > 0) {
                 const double leastBad = font.size;
                 QList<double> below{asked};
@@ -155,8 +156,10 @@ struct Wrapping {
                 }
                 if (chosen < 0) {
                     font.size = asked;
-                    if (breakItself(fontOf(font), smallest) < 0)
+                    if (const int own = breakItself(fontOf(font), smallest); own < 0 || bad(leastBad, true) < own) {
+                        starts.clear();
                         font.size = leastBad;
+                    }
                 }
                 clean = true;
             } else if (font.size != asked) {

@@ -361,19 +361,23 @@ QStringList wholeWordsOf(const QString& value)
 }
 
 // The words of a value's last part, after its last blank, that a line breaks before rather
-// than inside (each starting at the blank or after a number's counter), with the rest of the
-// value from each.
+// than inside (each starting at the blank, after a number's counter, at an opening bracket or
+// after a closing one), with the rest of the value from each.
 QList<std::pair<QString, QString>> lastWordsOf(const QString& value)
 {
     static const QRegularExpression blank(QStringLiteral("[ 　]"));
-    static const QRegularExpression counted(QStringLiteral("[0-9０-９Ａ-Ｚａ-ｚA-Za-z]+(?:番地|号室|丁目|番|号|階|棟|基|室)"));
+    static const QRegularExpression boundary(QStringLiteral(
+        "[0-9０-９Ａ-Ｚａ-ｚA-Za-z]+(?:番地|号室|丁目|番|号|階|棟|基|室)(?=[^）」、。・ー])|（|）(?=[^）」、。・ー])"));
     const qsizetype last = value.lastIndexOf(blank);
     if (last < 0 || value.indexOf(u'\n') >= 0)
         return {};
     QList<qsizetype> starts{last + 1};
-    for (auto it = counted.globalMatch(value, last + 1); it.hasNext();)
-        if (const qsizetype end = it.next().capturedEnd(); end < value.size())
-            starts << end;
+    for (auto it = boundary.globalMatch(value, last + 1); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype at = m.captured(0) == u"（" ? m.capturedStart() : m.capturedEnd();
+        if (at > starts.last() && at < value.size())
+            starts << at;
+    }
     QList<std::pair<QString, QString>> out;
     for (qsizetype k = 0; k < starts.size(); ++k) {
         const QString word = value.mid(starts[k], (k + 1 < starts.size() ? starts[k + 1] : value.size()) - starts[k]);
