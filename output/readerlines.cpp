@@ -326,7 +326,8 @@ BreakSpans spansOf(const QString& text)
     static const QRegularExpression shortName(
         QStringLiteral("\\G(%1{1,4}[ 　]%1{1,4})(?=$|[ 　（「(])").arg(NameCharacter));
     BreakSpans out;
-    // where a number with its counter ends, a word of an address starts (「…32号」「テレコム…」)
+    // where a number with its counter ends, a word of an address starts (「…32号」「テレコム…」),
+    // and a number starts one
     static const CharacterSet counters(u"地号室棟館目年月日階基台戸件人名画所本枚条項円㎡％");
     QList<bool> counted(text.size() + 1, false);
     for (auto it = unit.globalMatch(text); it.hasNext();) {
@@ -336,6 +337,9 @@ BreakSpans spansOf(const QString& text)
         out.units.append({m.capturedStart(), m.capturedEnd()});
         if (counters.contains(text[m.capturedEnd() - 1]))
             counted[m.capturedEnd()] = true;
+        // (a number is a word of its own: one starts before it too, 「…東館」「３１階…」)
+        if (std::any_of(text.cbegin() + m.capturedStart(), text.cbegin() + m.capturedEnd(), [](QChar c) { return c.isDigit(); }))
+            counted[m.capturedStart()] = true;
     }
     if (const QRegularExpressionMatch m = name.match(text); m.hasMatch()) {
         // two words, or three when they are Latin

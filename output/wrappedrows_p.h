@@ -125,7 +125,7 @@ constexpr double ReaderRoomSpread = 2, ReaderBreakSpread = 1, ReaderRoomStep = 0
 // (第R08確認建築UHEC012345号), a person's name (two short words parted by a blank, 山本 雅之,
 // or the last words of a value parted by blanks, two or three Latin ones, when they are short
 // and hold no figure). The words: the runs of a value between its blanks, an opening mark
-// starting one and a closing bracket ending one, and a number with its counter ending one,
+// starting one and a closing bracket ending one, a number starting one and its counter ending one,
 // that hold Japanese text; a line breaks at the blank before such a word rather than inside
 // it where that takes no more lines.
 struct BreakSpans {

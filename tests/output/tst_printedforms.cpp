@@ -328,9 +328,11 @@ QStringList unitsBroken(const Book& b)
     return found;
 }
 
-// The printed width of a text at 7 pt (ＭＳ 明朝) and whether a line of its cell holds it
-// there: the cell's printed width less LibreOffice's clearance, 2-4 pt, and the drift of its
-// character widths from the font's, about 2 pt. A sheet fitted to its paper is not judged.
+// Whether a line of its cell holds a text at 7 pt (ＭＳ 明朝) as the output can break it: the
+// cell's printed width less LibreOffice's clearance (3 pt), the widths its lines may take
+// about the computed one (2 pt), what a line the output breaks itself keeps clear (a quarter
+// of an em) and the drift of LibreOffice's character widths from the font's (about 2 pt). A
+// sheet fitted to its paper is not judged.
 bool aLineHolds(const Book& b, const QString& sheet, const printed::ShownCell& cell, const QString& text)
 {
     static const QFontMetricsF metrics = [] {
@@ -339,7 +341,7 @@ bool aLineHolds(const Book& b, const QString& sheet, const printed::ShownCell& c
         return QFontMetricsF(font);
     }();
     const double printedWidth = b.columns.value(sheet).printed(cell.firstColumn, cell.lastColumn);
-    return printedWidth > 0 && metrics.horizontalAdvance(text) * 7 / 1000 + 6 <= printedWidth;
+    return printedWidth > 0 && metrics.horizontalAdvance(text) * 7 / 1000 + 3 + 2 + 7 / 4.0 + 2 <= printedWidth;
 }
 
 // What a reader takes for one word and a line should print whole: a person's name (two
@@ -361,22 +363,37 @@ QStringList wholeWordsOf(const QString& value)
 }
 
 // The words of a value's last part, after its last blank, that a line breaks before rather
-// than inside (each starting at the blank, after a number's counter, at an opening bracket or
-// after a closing one), with the rest of the value from each.
+// than inside (each starting at the blank, at a number or after its counter, at an opening
+// bracket or after a closing one), with the rest of the value from each.
 QList<std::pair<QString, QString>> lastWordsOf(const QString& value)
 {
     static const QRegularExpression blank(QStringLiteral("[ 　]"));
     static const QRegularExpression boundary(QStringLiteral(
-        "[0-9０-９Ａ-Ｚａ-ｚA-Za-z]+(?:番地|号室|丁目|番|号|階|棟|基|室)(?=[^）」、。・ー])|（|）(?=[^）」、。・ー])"));
+        "（|）|[0-9０-９Ａ-Ｚａ-ｚA-Za-z]+(番地|号室|号棟|号館|丁目|番|号|年|月|日|階|基|棟|室|台|戸|件|人|名|館|区画|箇所|か所|ヶ所|カ所|本|枚|条|項|円|㎡|％)?"));
+    static const QRegularExpression figure(QStringLiteral("[0-9０-９]"));
+    static const QString closing = QStringLiteral("）」、。・ー");
     const qsizetype last = value.lastIndexOf(blank);
     if (last < 0 || value.indexOf(u'\n') >= 0)
         return {};
     QList<qsizetype> starts{last + 1};
-    for (auto it = boundary.globalMatch(value, last + 1); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const qsizetype at = m.captured(0) == u"（" ? m.capturedStart() : m.capturedEnd();
-        if (at > starts.last() && at < value.size())
+    const auto add = [&](qsizetype at) {
+        if (at > starts.last() && at < value.size() && !closing.contains(value[at]))
             starts << at;
+    };
+    for (auto it = boundary.globalMatch(value, last + 1); it.hasNext();) {
+        // before an opening bracket or a number, after a closing bracket or a number's counter
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == u"（")
+            add(m.capturedStart());
+        else if (m.captured(0) == u"）")
+            add(m.capturedEnd());
+        else {
+            if (const QChar before = value[m.capturedStart() - 1]; m.captured(0).contains(figure) && before.unicode() >= 0x80 &&
+                                                                   !before.isSpace() && before != u'　' && before != u'－')
+                add(m.capturedStart());
+            if (m.capturedLength(1) > 0)
+                add(m.capturedEnd());
+        }
     }
     QList<std::pair<QString, QString>> out;
     for (qsizetype k = 0; k < starts.size(); ++k) {
