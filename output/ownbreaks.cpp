@@ -13,12 +13,12 @@ namespace {
 // Whether a line may start at i (start < i < size) when the program breaks a value itself
 // after a line starting at start: strict keeps closing marks with the character before
 // them, opening marks with the one after them, a run of half-width characters, a unit a
-// line holds whole and a word of Japanese text that rather starts the next line at the blank
-// or bracket before it where a line holds the rest of its paragraph from there; tidy keeps the marks, the units and the
-// words; numbers keeps the marks and the units that hold a figure; units keeps those and
-// the opening marks, a closing mark going to the next line rather than a number broken;
-// marks keeps only the marks; none of these leaves a character alone on a line; at the
-// last, anywhere but inside a character.
+// line holds whole and a word of Japanese text, which rather starts the next line at the
+// blank or bracket before it where a line holds the rest of its paragraph from there; tidy
+// keeps the marks, the units and the words; numbers keeps the marks and the units that hold
+// a figure; units keeps those and the opening marks, a closing mark going to the next line
+// rather than a number broken; marks keeps only the marks; none of these leaves a character
+// alone on a line; at the last, anywhere but inside a character.
 enum class BreakRule { Strict, Tidy, Numbers, Units, Marks, Anywhere };
 
 bool mayStartLine(QStringView text, qsizetype start, qsizetype i, BreakRule rule, const BreakSpans& spans,

@@ -5,8 +5,9 @@
 // shows prints whole: no character is cut at its cell's edge or printed over by another,
 // no bracket stands alone on a line, no line of a value starts with a closing mark or ends
 // with an opening one, no line is cut by a rule, no number, lot or date is broken over two
-// lines, each 印 follows its whole name, no row is higher than a file may hold, and every
-// item carries its label and unit. The same checks run on the cases offices reported and on
+// lines, no name, numbered word or word after a blank is broken where a line holds it, no
+// line holds one character alone, each 印 follows its whole name, no row is higher than a
+// file may hold, and every item carries its label and unit. The same checks run on the cases offices reported and on
 // projects drawn at random from seeds (MILTEA_PRINT_SEEDS="1-40" draws more:
 // scripts/printedforms-seeds.sh).
 #include "printedbook.h"
