@@ -360,6 +360,31 @@ inline QList<Value> reportedValues(int buildings)
     addValues(v, "GYOUMU", 0,
               {{"Name2", "株式会社山本建物開発　山本　太郎右衛門"}, {"Corp2", "東都www.k-and-m-denko-holding.jp"},
                {"Tori2", "グリーンスケープ世田谷ノースゲート"}});
+    // and the round after's: architects with their registration, parties whose names and
+    // addresses have blanks to break at, certificate numbers in the record book, numbers
+    // with their counters, words that would leave a character alone on a line
+    addValues(v, "GYOUMU", 0,
+              {{"Sekei1", "一級建築士 山本 雅之（大臣登録第285731号）"}, {"Sekei2", "一級建築士 中村 彩（大臣登録第312045号）"},
+               {"Kanri1", "一級建築士 山本 雅之（大臣登録第285731号）"},
+               {"Corp3", "株式会社山本建物開発ホールディングス 東京本店建築部"},
+               {"Addr3", "東京都港区台場二丁目3番32号テレコムセンタービル"}, {"Tel3", "03-5500-0003"},
+               {"Corp4", "東日本空調設備エンジニアリング 東京支社"}, {"Addr4", "東京都港区六本木一丁目6番1号 泉ガーデンタワー35階 3501号室"},
+               {"Corp5", "東日本エレベータ株式会社"}, {"Addr5", "東京都千代田区神田錦町三丁目"}});
+    addValues(v, "GAIYOU", 0,
+              {{"Name13", "東日本エレベータ株式会社"}, {"Addr9", "東京都港区六本木一丁目6番1号 泉ガーデンタワー35階 3501号室"},
+               {"Addr6", "東京都千代田区神田錦町三丁目１５番地一丁目"}, {"Addr3", "神奈川県横浜市中区山下町二丁目"},
+               {"Iken", "北側の隣地について日影規制を確認"}});
+    addValues(v, "SHIKICHI", 0,
+              {{"Youto", "共同住宅、店舗、事務所、自動車車庫、集会所"}, {"Bikou10", "板状2棟、既存建築物の除却を含む"}});
+    for (int b = 0; b < buildings; ++b) {
+        addValues(v, "TATEMONOBETU", b, {{"Setubi40", "昇降機、エレベーター2基"}, {"Bikou40", "板状2棟"}});
+        addValues(v, "KAIBETU", b * 6 + 1, {{"F1Mei60", "電気室"}, {"F1Mei61", "エントランスホール"}});
+    }
+    for (const auto& [item, text] : {std::pair{5, "確認済証受領 第R08確認建築UHEC012345号"},
+                                     std::pair{6, "検査済証受領（第R10完了UHEC000345号）"}})
+        addValues(v, "StrIntTable", item,
+                  {{"F_STR01", QString::fromUtf8(text)}, {"F_STR02", "2026"}, {"F_STR03", "9"}, {"F_STR04", "30"},
+                   {"F_STR05", QString::fromUtf8(text)}});
     return v;
 }
 

@@ -5,8 +5,9 @@
 // shows prints whole: no character is cut at its cell's edge or printed over by another,
 // no bracket stands alone on a line, no line of a value starts with a closing mark or ends
 // with an opening one, no line is cut by a rule, no number, lot or date is broken over two
-// lines, each 印 follows its whole name, no row is higher than a file may hold, and every
-// item carries its label and unit. The same checks run on the cases offices reported and on
+// lines, no name, numbered word or word after a blank is broken where a line holds it, no
+// line holds one character alone, each 印 follows its whole name, no row is higher than a
+// file may hold, and every item carries its label and unit. The same checks run on the cases offices reported and on
 // projects drawn at random from seeds (MILTEA_PRINT_SEEDS="1-40" draws more:
 // scripts/printedforms-seeds.sh).
 #include "printedbook.h"
@@ -328,6 +329,153 @@ QStringList unitsBroken(const Book& b)
     return found;
 }
 
+// Whether a line of its cell holds a text at 7 pt (ＭＳ 明朝) as the output can break it: the
+// cell's printed width less LibreOffice's clearance (3 pt), the widths its lines may take
+// about the computed one (2 pt), what a line the output breaks itself keeps clear (a quarter
+// of an em) and the drift of LibreOffice's character widths from the font's (about 2 pt). A
+// sheet fitted to its paper is not judged.
+bool aLineHolds(const Book& b, const QString& sheet, const printed::ShownCell& cell, const QString& text)
+{
+    static const QFontMetricsF metrics = [] {
+        QFont font(QStringLiteral("ＭＳ 明朝"));
+        font.setPixelSize(1000);
+        return QFontMetricsF(font);
+    }();
+    const double printedWidth = b.columns.value(sheet).printed(cell.firstColumn, cell.lastColumn);
+    return printedWidth > 0 && metrics.horizontalAdvance(text) * 7 / 1000 + 3 + 2 + 7 / 4.0 + 2 <= printedWidth;
+}
+
+// What a reader takes for one word and a line should print whole: a person's name (two
+// short words parted by a blank), a number between its 第 and its 号, a number with its
+// counter or unit (2基, 35階, 3501号室, 三丁目).
+QStringList wholeWordsOf(const QString& value)
+{
+    static const QRegularExpression name(QStringLiteral(
+        "(?:^|(?<=[ 　]))([^\\x00-\\x7F\\s　0-9０-９（）「」、。・]{1,4}[ 　][^\\x00-\\x7F\\s　0-9０-９（）「」、。・]{1,4})(?=$|[ 　（「(])"));
+    static const QRegularExpression numbered(QStringLiteral(
+        "第[^\\s　第号、。，．（）()「」]{1,24}?号"
+        "|[0-9０-９]+(?:番地|号室|丁目|階|基|棟|室|台|戸)"
+        "|[一二三四五六七八九十]+(?:丁目|番地|階|棟|基)"));
+    QStringList out;
+    for (const QRegularExpression* pattern : {&name, &numbered})
+        for (auto it = pattern->globalMatch(value); it.hasNext();)
+            out << it.next().captured(0);
+    return out;
+}
+
+// The words of a value's last part, after its last blank, that a line breaks before rather
+// than inside (each starting at the blank, at a number or after its counter, at an opening
+// bracket or after a closing one), with the rest of the value from each.
+QList<std::pair<QString, QString>> lastWordsOf(const QString& value)
+{
+    static const QRegularExpression blank(QStringLiteral("[ 　]"));
+    static const QRegularExpression boundary(QStringLiteral(
+        "（|）|[0-9０-９Ａ-Ｚａ-ｚA-Za-z]+(番地|号室|号棟|号館|丁目|番|号|年|月|日|階|基|棟|室|台|戸|件|人|名|館|区画|箇所|か所|ヶ所|カ所|本|枚|条|項|円|㎡|％)?"));
+    static const QRegularExpression figure(QStringLiteral("[0-9０-９]"));
+    static const QString closing = QStringLiteral("）」、。・ー");
+    const qsizetype last = value.lastIndexOf(blank);
+    if (last < 0 || value.indexOf(u'\n') >= 0)
+        return {};
+    QList<qsizetype> starts{last + 1};
+    const auto add = [&](qsizetype at) {
+        if (at > starts.last() && at < value.size() && !closing.contains(value[at]))
+            starts << at;
+    };
+    for (auto it = boundary.globalMatch(value, last + 1); it.hasNext();) {
+        // before an opening bracket or a number, after a closing bracket or a number's counter
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == u"（")
+            add(m.capturedStart());
+        else if (m.captured(0) == u"）")
+            add(m.capturedEnd());
+        else {
+            if (const QChar before = value[m.capturedStart() - 1]; m.captured(0).contains(figure) && before.unicode() >= 0x80 &&
+                                                                   !before.isSpace() && before != u'　' && before != u'－')
+                add(m.capturedStart());
+            if (m.capturedLength(1) > 0)
+                add(m.capturedEnd());
+        }
+    }
+    QList<std::pair<QString, QString>> out;
+    for (qsizetype k = 0; k < starts.size(); ++k) {
+        const QString word = value.mid(starts[k], (k + 1 < starts.size() ? starts[k + 1] : value.size()) - starts[k]);
+        if (word.size() >= 2 && std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+            out.append({word, value.mid(starts[k])});
+    }
+    return out;
+}
+
+// A name or a numbered word printed over two lines where a line of its cell at 7 pt holds
+// it, and a word after a value's last blank broken where a line at 7 pt holds the rest of
+// the value from it.
+QStringList wordsBroken(const Book& b)
+{
+    QStringList found;
+    for (const auto& [sheet, title] : printed::sheetTitles()) {
+        const QStringList lines = b.sheetLines(sheet);
+        const auto whole = [&](const QString& one) {
+            const QString squeezed = printed::squeezed(one);
+            return std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(squeezed); });
+        };
+        for (const printed::ShownCell& cell : b.cells.value(sheet)) {
+            for (const QString& one : wholeWordsOf(cell.text))
+                if (aLineHolds(b, sheet, cell, one) && !whole(one))
+                    found << QStringLiteral("%1: %2 of %3 broken").arg(sheet, one, cell.text);
+            for (const auto& [word, rest] : lastWordsOf(cell.text))
+                if (aLineHolds(b, sheet, cell, rest) && !whole(word))
+                    found << QStringLiteral("%1: %2 of %3 broken").arg(sheet, word, cell.text);
+        }
+    }
+    return found;
+}
+
+// A line of a value that holds one character alone (印 and the form's marks aside): a word of
+// one character with no word beside it on its line, the last character of a value whose
+// line above ends with the characters before it, or the first of one whose line below starts
+// with the characters after it.
+QStringList charactersAlone(const Book& b)
+{
+    static const QString marks = QStringLiteral("印（）()「」【】［］〔〕『』、。，．・");
+    QStringList found;
+    for (const auto& [sheet, title] : printed::sheetTitles()) {
+        QStringList values;
+        for (const QString& v : b.cellTexts(sheet))
+            if (const QString one = printed::squeezed(v); one.size() >= 2)
+                values << one;
+        for (int page : b.pagesOf(sheet)) {
+            const QList<printed::Word>& words = b.pages[page].words;
+            for (const printed::Word& w : words) {
+                const QString text = printed::squeezed(w.text);
+                if (text.size() != 1 || marks.contains(text))
+                    continue;
+                bool beside = false;
+                for (const printed::Word& o : wordsOnItsLine(words, w))
+                    beside = beside || (o.box.left() < w.box.right() + w.box.height() && o.box.right() > w.box.left() - w.box.height());
+                if (beside)
+                    continue;
+                for (const printed::Word& o : words) {
+                    // a line just above or below, over the same place
+                    const double down = w.box.bottom() - o.box.bottom();
+                    if (&o == &w || std::abs(down) < 3 || std::abs(down) > 2.2 * w.box.height() ||
+                        o.box.right() < w.box.left() || o.box.left() > w.box.right())
+                        continue;
+                    const QString other = printed::squeezed(o.text);
+                    if (other.isEmpty())
+                        continue;
+                    const QString joined = down > 0 ? other.right(3) + text : text + other.left(3);
+                    if (std::any_of(values.cbegin(), values.cend(), [&](const QString& v) {
+                            return down > 0 ? v.endsWith(joined) : v.startsWith(joined);
+                        })) {
+                        found << QStringLiteral("%1: %2 alone on a line (%3)").arg(pageName(b, sheet, page), text, joined);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
 // A seal printed before the end of its name: each 印 of a sheet's pages has on its line, just
 // before it, the end of a name it follows.
 QStringList sealsInsideNames(const Book& b)
@@ -404,7 +552,8 @@ QStringList everyFinding(const Book& b)
         {"valuesNotWhole", valuesNotWhole},             {"charactersWithoutInk", charactersWithoutInk},
         {"loneBrackets", loneBrackets},                 {"marksAtLineEnds", marksAtLineEnds},
         {"unitsBroken", unitsBroken},                   {"sealsInsideNames", sealsInsideNames},
-        {"wordsCutByRules", wordsCutByRules}};
+        {"wordsCutByRules", wordsCutByRules},           {"wordsBroken", wordsBroken},
+        {"charactersAlone", charactersAlone}};
     for (const auto& [name, check] : checks)
         for (const QString& one : check(b))
             found << name + ": " + one;
@@ -448,6 +597,10 @@ private slots:
     void sealsFollowWholeNames();
     void noLineCutByARule_data() { everyBook_data(); }
     void noLineCutByARule();
+    void wordsPrintWhole_data() { everyBook_data(); }
+    void wordsPrintWhole();
+    void noCharacterAlone_data() { everyBook_data(); }
+    void noCharacterAlone();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
     void longestValuesLineUp_data();
@@ -613,6 +766,20 @@ void PrintedFormsTest::noLineCutByARule()
     PRINTED_BOOK;
     const QStringList found = wordsCutByRules(b);
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 lines cut by a rule").arg(found.size())));
+}
+
+void PrintedFormsTest::wordsPrintWhole()
+{
+    PRINTED_BOOK;
+    const QStringList found = wordsBroken(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 names, numbers or words broken over lines").arg(found.size())));
+}
+
+void PrintedFormsTest::noCharacterAlone()
+{
+    PRINTED_BOOK;
+    const QStringList found = charactersAlone(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 characters alone on a line").arg(found.size())));
 }
 
 void PrintedFormsTest::drawnProjectsPrintWell_data()

@@ -129,6 +129,8 @@ private slots:
     void closingBracketNeverAloneInDrawnProjects();
     void modelNumberStaysWhole_data();
     void modelNumberStaysWhole();
+    void ledgerAndRecordKeepWordsWhole_data();
+    void ledgerAndRecordKeepWordsWhole();
 };
 
 void WrappedRowsTest::shownText_data()
@@ -298,6 +300,21 @@ void WrappedRowsTest::readerBadBreaks_data()
     QTest::newRow("a name would break") << QStringLiteral("株式会社山本建物開発　山本　太郎") << 125.0 << 0.7 << true;
     QTest::newRow("a name on a line of its own") << QStringLiteral("株式会社山本建物開発　山本　太郎") << 112.0 << 0.7 << false;
     QTest::newRow("a Latin name would break") << QStringLiteral("Michael J. Thompson") << 90.0 << 0.7 << true;
+    QTest::newRow("a character alone on the last line") << QStringLiteral("東日本エレベータ株式会社") << 115.0 << 0.7 << true;
+    QTest::newRow("a number parted from its counter") << QStringLiteral("エレベーター2基設置") << 68.0 << 0.7 << true;
+    QTest::newRow("a kanji numeral parted from its counter") << QStringLiteral("神田錦町三丁目十五") << 65.0 << 0.7 << true;
+    QTest::newRow("a number broken between its 第 and its 号")
+        << QStringLiteral("受領 第R08確認建築UHEC012345号") << 95.0 << 0.6 << true;
+    QTest::newRow("a name inside a value would break")
+        << QStringLiteral("一級建築士 山本 雅之（大臣登録番号）") << 95.0 << 0.7 << true;
+    QTest::newRow("a word after a blank would break")
+        << QStringLiteral("株式会社山本建物開発ホールディングス 東京本店建築部") << 200.0 << 0.7 << true;
+    QTest::newRow("a word after a number and its counter would break")
+        << QStringLiteral("東京都港区台場2番32号テレコムセンタービル") << 125.0 << 0.7 << true;
+    QTest::newRow("a word that starts its line may break")
+        << QStringLiteral("東京本店建築部第一設計室") << 75.0 << 0.7 << false;
+    QTest::newRow("a word no line holds may break")
+        << QStringLiteral("本店 東京本店建築部第一設計室第二課") << 95.0 << 0.7 << false;
 }
 
 void WrappedRowsTest::readerBadBreaks()
@@ -318,7 +335,7 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a comma stays with the character before it")
         << QStringLiteral("一二三四、五六七八") << 45.0 << QStringList{"一二三", "四、五六", "七八"};
     QTest::newRow("an opening bracket goes with the character after it")
-        << QStringLiteral("一二三（四五六七") << 45.0 << QStringList{"一二三", "（四五六", "七"};
+        << QStringLiteral("一二三（四五六七") << 45.0 << QStringList{"一二三", "（四五", "六七"};
     QTest::newRow("a long vowel mark stays with the character before it")
         << QStringLiteral("グリーンスケープ") << 65.0 << QStringList{"グリーンス", "ケープ"};
     QTest::newRow("a number with its 第 and 号 goes whole to the next line")
@@ -330,7 +347,7 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a Latin run is not broken")
         << QStringLiteral("東京都渋谷abcdefgh") << 70.0 << QStringList{"東京都渋谷", "abcdefgh"};
     QTest::newRow("a line end of the value's own")
-        << QStringLiteral("一二\n三四五六七") << 45.0 << QStringList{"一二", "三四五六", "七"};
+        << QStringLiteral("一二\n三四五六七") << 45.0 << QStringList{"一二", "三四五", "六七"};
     // a model number with marks after it that no line holds with it: the marks start the
     // next line rather than the number is broken
     QTest::newRow("a model number kept whole before its marks")
@@ -345,6 +362,18 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a Latin word without figures longer than a line keeps its comma")
         << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW、東京") << 60.0
         << QStringList{"ABCDEFGHIJKL", "MNOPQRSTUV", "W、東京"};
+    QTest::newRow("no character alone on the last line")
+        << QStringLiteral("東日本エレベータ株式会社") << 115.0 << QStringList{"東日本エレベータ株式", "会社"};
+    QTest::newRow("a name inside a value goes whole to the next line")
+        << QStringLiteral("一級建築士 山本 雅之（大臣登録第285731号）") << 95.0
+        << QStringList{"一級建築士 ", "山本 雅之（大臣登録", "第285731号）"};
+    QTest::newRow("a word after a blank goes whole to the next line")
+        << QStringLiteral("株式会社山本建物開発ホールディングス 東京本店建築部") << 200.0
+        << QStringList{"株式会社山本建物開発ホールディングス ", "東京本店建築部"};
+    QTest::newRow("a number keeps its counter")
+        << QStringLiteral("泉ガーデンタワー35階 3501号室") << 135.0 << QStringList{"泉ガーデンタワー35階 ", "3501号室"};
+    QTest::newRow("a kanji numeral keeps its counter")
+        << QStringLiteral("神田錦町１５番地一丁目") << 95.0 << QStringList{"神田錦町１５番地", "一丁目"};
 }
 
 void WrappedRowsTest::ownLineStarts()
@@ -505,7 +534,8 @@ void WrappedRowsTest::closingBracketNeverAloneInDrawnProjects()
 void WrappedRowsTest::closingBracketNeverAlone()
 {
     // a reader that breaks before a closing bracket would print it alone on a line of its
-    // own: the value takes another size, not below 7 pt printed
+    // own: the value takes another size, not below 7 pt printed, or the output breaks its
+    // lines itself, none starting with a closing bracket
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(QString, cell);
@@ -515,9 +545,14 @@ void WrappedRowsTest::closingBracketNeverAlone()
     auto book = fixture::runOutput(f);
     QVERIFY(book);
     auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
-    const double size = book->requireSheet(QStringLiteral("確認申請")).font(cell).size;
+    const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("確認申請"));
+    const double size = sheet.font(cell).size;
     const double before = shipped->requireSheet(QStringLiteral("確認申請")).font(cell).size;
-    QVERIFY2(size != before && size * 0.8 >= 7, qPrintable(QStringLiteral("%1 → %2").arg(before).arg(size)));
+    const QString shown = ShownText(sheet.cell(cell).formula, book->requireSheet(cellmap::DataSheetName)).value_or("?");
+    QVERIFY2((size != before || shown.contains(u'\n')) && size * 0.8 >= 7,
+             qPrintable(QStringLiteral("%1 → %2").arg(before).arg(size)));
+    for (const QString& line : shown.split(u'\n'))
+        QVERIFY2(!line.startsWith(u'）'), qPrintable(shown));
 }
 
 void WrappedRowsTest::modelNumberStaysWhole_data()
@@ -549,6 +584,83 @@ void WrappedRowsTest::modelNumberStaysWhole()
     if (marksWithIt)
         for (const QString& line : shown->split(u'\n'))
             QVERIFY2(!line.startsWith(u'ー') && !line.startsWith(u'・'), qPrintable(*shown));
+}
+
+void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
+{
+    // (record, column, value, sheet, cell, words a line keeps whole): 台帳's architects and
+    // parties, 記録's items (item 5 prints in row 10)
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("台帳: an architect broken by the output")
+        << "GYOUMU" << "Sekei1" << "一級建築士 山本 雅之（大臣登録第285731号）" << "台帳" << "F25"
+        << QStringList{"山本 雅之", "第285731号"};
+    QTest::newRow("台帳: an architect left to the reader")
+        << "GYOUMU" << "Sekei2" << "一級建築士 中村 彩（大臣登録第312045号）" << "台帳" << "J25"
+        << QStringList{"中村 彩", "大臣登録", "第312045号"};
+    QTest::newRow("台帳: a party's office after a blank")
+        << "GYOUMU" << "Corp1" << "株式会社山本建物開発ホールディングス 東京本店建築部" << "台帳" << "B80"
+        << QStringList{"東京本店建築部"};
+    QTest::newRow("台帳: a party's name that would leave a character alone")
+        << "GYOUMU" << "Corp1" << "東日本エレベータ株式会社" << "台帳" << "B80" << QStringList{};
+    QTest::newRow("台帳: a building's name after its number")
+        << "GYOUMU" << "Addr1" << "東京都港区台場二丁目3番32号テレコムセンタービル" << "台帳" << "F80"
+        << QStringList{"テレコムセンタービル"};
+    QTest::newRow("記録: a certificate number")
+        << "StrIntTable" << "F_STR01" << "確認済証受領 第R08確認建築UHEC012345号" << "記録" << "C10"
+        << QStringList{"第R08確認建築UHEC012345号"};
+    QTest::newRow("記録: a certificate number in brackets")
+        << "StrIntTable" << "F_STR05" << "検査済証受領（第R10完了UHEC000345号）" << "記録" << "H10"
+        << QStringList{"第R10完了UHEC000345号"};
+    // (seed 12: no size and no break of the output's own keeps 「第　…　号」 on one line of its
+    // room; the number stays whole, its 号 goes alone to the next line)
+    QTest::newRow("監理報告: a certificate number no line holds with its 第 and 号")
+        << "KANRYOU" << "Gou2" << "ＡＢ２４４１０２５６９９８８６３０９１" << "監理報告" << "C19"
+        << QStringList{"ＡＢ２４４１０２５６９９８８６３０９１"};
+}
+
+void WrappedRowsTest::ledgerAndRecordKeepWordsWhole()
+{
+    // the lines a value prints in: the output's own, or LibreOffice's in its cell's room at
+    // the size the output chose
+    QFETCH(QString, record);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, sheet);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, words);
+    OutputFixture f(1);
+    ProjectRecord& project = f.ctx().project.record;
+    (record == "GYOUMU" ? project.GyoumuRecord : record == "KANRYOU" ? project.KanryouRecord : project.KirokuboRecords[5])
+        .set(column, value);
+    Prompt::reset();
+    auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    const xlsx::Sheet& form = book->requireSheet(sheet);
+    const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
+    QVERIFY2(shown.value_or("?").remove(u'\n').contains(value), qPrintable(shown.value_or("?")));
+    QStringList lines = shown->split(u'\n');
+    if (lines.size() == 1) {
+        const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
+        const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
+        double room = -3;
+        for (int c = range.first.column; c <= range.last.column; ++c)
+            room += form.columnWidth(c) * 6.1;
+        QFont font(form.font(cell).name);
+        font.setPointSizeF(form.font(cell).size);
+        lines = ReaderLines(*shown, font, room, false);
+    }
+    QVERIFY(form.font(cell).size * form.pageLayout().scale >= 7 - 1e-9);
+    for (const QString& word : words)
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(word); }),
+                 qPrintable(QStringLiteral("%1 broken: %2").arg(word, lines.join(u'/'))));
+    if (sheet != u"監理報告")
+        for (const QString& line : lines)
+            QVERIFY2(line.trimmed().size() != 1, qPrintable(lines.join(u'/')));
 }
 
 QTEST_MAIN(WrappedRowsTest)

@@ -1,0 +1,488 @@
+// How a reader lays a value's lines out in a wrapped cell: the fonts measured in points, the
+// narrower reader's measure and LibreOffice's own line breaking, with the count of the
+// breaks it sets badly.
+
+#include "output/wrappedrows.h"
+#include "output/wrappedrows_p.h"
+
+#include "platform/xlsx.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace linebreak {
+
+namespace {
+
+// Measuring in points. The fonts are measured on a device of 1440 dots an inch and the
+// figures scaled back: on a device of 72 a size between whole points is measured as the
+// whole size nearest to it.
+constexpr double DotsAPoint = 20;
+
+const QPaintDevice* fineDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(qRound(72 * DotsAPoint / 0.0254));
+        image.setDotsPerMeterY(qRound(72 * DotsAPoint / 0.0254));
+        return image;
+    }();
+    return &device;
+}
+
+} // namespace
+
+struct PointMetrics::Font {
+    QFontMetricsF metrics;
+    double lineSpacing;
+    QHash<char32_t, double> advances;
+};
+
+PointMetrics::PointMetrics(const QFont& font)
+{
+    static QHash<QString, std::shared_ptr<Font>> fonts;
+    std::shared_ptr<Font>& one = fonts[font.key()];
+    if (!one) {
+        QFontMetricsF metrics(font, fineDevice());
+        one = std::make_shared<Font>(Font{metrics, metrics.lineSpacing() / DotsAPoint, {}});
+    }
+    m_font = one.get();
+    m_advances = &one->advances;
+}
+
+double PointMetrics::measure(char32_t code, QStringView character) const
+{
+    return m_advances->insert(code, m_font->metrics.horizontalAdvance(character.toString()) / DotsAPoint).value();
+}
+
+double PointMetrics::lineSpacing() const
+{
+    return m_font->lineSpacing;
+}
+
+QFont fontOf(const xlsx::CellFont& cell)
+{
+    QFont font(cell.name);
+    font.setPointSizeF(cell.size);
+    font.setBold(cell.style.contains(QStringLiteral("太字")));
+    font.setItalic(cell.style.contains(QStringLiteral("斜体")));
+    return font;
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.unicode() < 0x80 && !c.isSpace();
+}
+
+
+// Characters that may not end a line: they go with the character after them.
+bool keepsWithNext(QChar c)
+{
+    static const CharacterSet opening(u"（「『【〔［｛〈《｢([{‘“");
+    return opening.contains(c);
+}
+
+// Characters that may not start a line: they stay with the character before them.
+bool keepsWithPrevious(QChar c)
+{
+    static const CharacterSet closing(u"、。，．）」』】〕〉》］｝’”・ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ヽヾゝゞ゛゜！？：；…‥"
+                                      u"｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ,.)]}:;!?％%");
+    return closing.contains(c);
+}
+
+} // namespace linebreak
+
+using namespace linebreak;
+
+namespace {
+
+// What the reader's breaking may take more than the measure, in ems of the font: its
+// lines break before a piece that the fonts' metrics still set on them (LibreOffice
+// lays its lines out in its own units and keeps more marks with their neighbours).
+constexpr double LineMargin = 1.0;
+
+} // namespace
+
+int WrappedLines(const QString& text, const QFont& font, double width)
+{
+    const PointMetrics metrics(font);
+    // what the reader's breaking may take more than the measure: a line it breaks before a
+    // piece that the measure still sets on it
+    const double room = width - LineMargin * font.pointSizeF();
+    int lines = 0;
+    for (const QString& paragraph : text.split(u'\n')) {
+        ++lines;
+        double x = 0;
+        for (qsizetype i = 0; i < paragraph.size();) {
+            // the piece that does not break: a run of Latin letters and digits, or one
+            // character, with the opening marks before it and the closing marks after it
+            qsizetype end = i;
+            while (end < paragraph.size() && keepsWithNext(paragraph[end]))
+                ++end;
+            if (end < paragraph.size() && isWordCharacter(paragraph[end]))
+                while (end < paragraph.size() && isWordCharacter(paragraph[end]))
+                    ++end;
+            else if (end < paragraph.size())
+                ++end;
+            while (end < paragraph.size() && keepsWithPrevious(paragraph[end]))
+                ++end;
+            const QString piece = paragraph.mid(i, end - i);
+            const double advance = metrics.horizontalAdvance(piece);
+            if (advance > room && !piece.isEmpty()) {
+                // a word longer than a line breaks between its characters
+                for (const QChar c : piece) {
+                    const double one = metrics.advance(QStringView(&c, 1));
+                    if (x > 0 && x + one > room) {
+                        ++lines;
+                        x = 0;
+                    }
+                    x += one;
+                }
+            } else if (x > 0 && x + advance > room) {
+                if (!paragraph[i].isSpace()) {
+                    ++lines;
+                    x = advance;
+                } else {
+                    // a blank at a line's end hangs past it
+                    ++lines;
+                    x = 0;
+                }
+            } else {
+                x += advance;
+            }
+            i = end;
+        }
+    }
+    return lines;
+}
+
+namespace {
+
+// How LibreOffice breaks the lines of a wrapped cell: it fills each line as far as its width
+// goes, and where a character does not fit it breaks as the script of the text before that
+// character breaks. A value's characters fall into runs of one script: Latin (the half-width
+// characters, × and the other Latin letters), Asian (kana, kanji, the Japanese marks 、。・ー
+// （「, the full-width forms, 々 ㈱ ℃ ～) and, taking the script of the text before them,
+// blanks and the common symbols (① ■ ※ … “). After Asian text it breaks right before the
+// character: between any two characters, the sheets' cells not applying the list of
+// characters that may not start or end a line, so that a closing mark or a small kana may
+// start a line and an opening mark end one. After Latin text (the character that does not
+// fit may be the first Asian one after it) it goes back to where Latin text breaks: at a
+// blank, after a hyphen (before a figure too where a word ends in it) or a slash (not one
+// between figures), or where Asian text meets the run; never before a closing mark, a small
+// kana or ー (not even after a blank), nor between a word and an opening mark or a symbol
+// next to it, nor between a closing mark and a word; and only where none of these is on the
+// line, between its characters. A blank at a line's end hangs past it. It sets a closing
+// bracket and an opening one after it closer than the fonts' widths.
+enum class Script { Latin, Asian, Weak };
+
+Script scriptOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u' ' || u == 0xA0)
+        return Script::Weak;
+    if (u < 0x0590)
+        return Script::Latin;
+    if (u >= 0x2000 && u < 0x2E80 && !(u >= 0x2100 && u < 0x2150))
+        return Script::Weak; // (the letter-like symbols, ℃ among them, are Asian)
+    return Script::Asian;
+}
+
+// Whether the text before i (0 < i) is Latin as the reader's runs of one script take it:
+// the character before i, or where that takes the script of the text before it, the
+// nearest that does not (the first after it at the start of a line of the value's own).
+bool readerBreaksAsLatin(QStringView text, qsizetype i)
+{
+    for (qsizetype k = i - 1; k >= 0 && text[k] != u'\n'; --k)
+        if (const Script s = scriptOf(text[k]); s != Script::Weak)
+            return s == Script::Latin;
+    for (qsizetype k = i; k < text.size() && text[k] != u'\n'; ++k)
+        if (const Script s = scriptOf(text[k]); s != Script::Weak)
+            return s == Script::Latin;
+    return true;
+}
+
+// A character Latin text keeps with the word beside it: a Latin one but the blank, or a
+// common symbol (①, ■, ※).
+bool isWordLike(QChar c)
+{
+    return c != u' ' && c.unicode() != 0xA0 && scriptOf(c) != Script::Asian;
+}
+
+// How much closer than its width the reader may set the character at i (ems): a closing
+// bracket before an opening one, by up to half a character.
+double readerCompression(QStringView text, qsizetype i)
+{
+    static const CharacterSet closing(u"）」』】〕〉》］｝"), opening(u"（「『【〔〈《［｛");
+    return i + 1 < text.size() && closing.contains(text[i]) && opening.contains(text[i + 1]) ? 0.5 : 0;
+}
+
+// Whether the reader breaks before at (0 < at), walking back from a character that does not
+// fit after Latin text: inside a run, where it meets Asian text, or at a blank.
+bool readerMayBreakBefore(QStringView p, qsizetype at)
+{
+    const QChar before = p[at - 1], c = p[at];
+    if (c == u' ')
+        return false;
+    // (not before a closing mark, a small kana, ー or a full-width blank, even after a blank)
+    if (keepsWithPrevious(c) || c == u'\u3000')
+        return false;
+    if (before == u' ')
+        return true;
+    if (isHalfWidth(c) && isHalfWidth(before)) {
+        // (a hyphen before a figure is a minus sign unless a word ends in it: 33-2 breaks
+        // after it, -5 does not; a slash between figures, 4/10, holds them together)
+        const bool joins = at >= 2 && p[at - 2].isLetterOrNumber();
+        return (before == u'-' && (!c.isDigit() || joins)) || (before == u'/' && !(c.isDigit() && at >= 2 && p[at - 2].isDigit()));
+    }
+    // a word keeps the opening mark after it and the symbols beside it
+    if (isWordLike(before) && (keepsWithNext(c) || isWordLike(c)))
+        return false;
+    // nor after an opening mark, nor between a closing one and a word (「、852番」 keeps the
+    // comma's number with it)
+    static const CharacterSet closingMarks(u"、。，．）」』】〕〉》］｝");
+    return !keepsWithNext(before) && !(isWordLike(c) && closingMarks.contains(before));
+}
+
+
+} // namespace
+
+namespace linebreak {
+
+ReaderText::ReaderText(const QString& text, const QFont& font) : m_text(text)
+{
+    const PointMetrics metrics(font);
+    const double em = font.pointSizeF();
+    m_advance.resize(text.size());
+    m_closer.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        m_advance[i] = metrics.advanceAt(text, i);
+        m_closer[i] = readerCompression(text, i) * em;
+        m_total += m_advance[i];
+    }
+}
+
+QList<std::pair<qsizetype, qsizetype>> ReaderText::lines(double room, double closer) const
+{
+    QList<std::pair<qsizetype, qsizetype>> out;
+    const qsizetype n = m_text.size();
+    qsizetype start = 0;
+    double x = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i == n || m_text[i] == u'\n') {
+            out.append({start, i});
+            start = i + 1;
+            x = 0;
+            continue;
+        }
+        const double a = m_advance[i] - closer * m_closer[i];
+        if (m_text[i] != u' ' && x + a > room && i > start) {
+            qsizetype at = i;
+            if (readerBreaksAsLatin(m_text, i)) {
+                qsizetype q = i;
+                while (q > start && !readerMayBreakBefore(m_text, q))
+                    --q;
+                if (q > start)
+                    at = q;
+            }
+            out.append({start, at});
+            start = at;
+            x = 0;
+            i = at - 1;
+            continue;
+        }
+        x += a;
+    }
+    return out;
+}
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\u3000' || c == u'\n' || c.unicode() == 0xA0;
+}
+
+// The characters a person's name is written in: no Latin, no figure, no mark.
+const QString NameCharacter = QStringLiteral("[^\\x00-\\x7F\\s\\x{3000}0-9０-９（）「」『』【】〔〕［］、。，．・：；！？]");
+
+} // namespace
+
+BreakSpans spansOf(const QString& text)
+{
+    // a number between its 第 and its 号; a number or code with its letters, its 第 and its
+    // counter or unit; a kanji numeral with its counter
+    static const QRegularExpression unit(QStringLiteral(
+        "第[^\\s\\x{3000}第号、。，．（）()「」]{1,24}?号(?:室|棟|館)?"
+        "|第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*"
+        "(?:番地|号室|号棟|号館|丁目|番|号|年|月|日|階|基|棟|室|台|戸|件|人|名|館|区画|箇所|か所|ヶ所|カ所|本|枚|条|項|円|㎡|％|%)?)+"
+        "|第?[〇一二三四五六七八九十百千]+(?:丁目|番地|番|号|階|棟|基|条|項)"));
+    static const QRegularExpression name(QStringLiteral(
+        "(?:^|[ 　])((?:[^\\s　0-9０-９]{1,8}[ 　]){1,2}[^\\s　0-9０-９]{1,8})$"));
+    // two short words parted by a blank, a family and a given name, anywhere in a value
+    static const QRegularExpression shortName(
+        QStringLiteral("\\G(%1{1,4}[ 　]%1{1,4})(?=$|[ 　（「(])").arg(NameCharacter));
+    BreakSpans out;
+    // where a number with its counter ends, a word of an address starts (「…32号」「テレコム…」),
+    // and a number starts one
+    static const CharacterSet counters(u"地号室棟館目年月日階基台戸件人名画所本枚条項円㎡％");
+    QList<bool> counted(text.size() + 1, false);
+    for (auto it = unit.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength() < 2)
+            continue;
+        out.units.append({m.capturedStart(), m.capturedEnd()});
+        if (counters.contains(text[m.capturedEnd() - 1]))
+            counted[m.capturedEnd()] = true;
+        // (a number is a word of its own: one starts before it too, 「…東館」「３１階…」)
+        if (std::any_of(text.cbegin() + m.capturedStart(), text.cbegin() + m.capturedEnd(), [](QChar c) { return c.isDigit(); }))
+            counted[m.capturedStart()] = true;
+    }
+    if (const QRegularExpressionMatch m = name.match(text); m.hasMatch()) {
+        // two words, or three when they are Latin
+        const QString words = m.captured(1);
+        qsizetype from = m.capturedStart(1);
+        static const QRegularExpression blank(QStringLiteral("[ 　]"));
+        if (!std::all_of(words.cbegin(), words.cend(), isHalfWidth) && words.count(blank) > 1)
+            from += words.indexOf(blank) + 1;
+        out.units.append({from, m.capturedEnd(1)});
+    }
+    static const CharacterSet closingBrackets(u"）」』】〕〉》］｝)]");
+    qsizetype word = -1; // where the word being read starts
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool blank = i == text.size() || isBlank(text[i]);
+        const bool wordStarts = i < text.size() && !blank && i > 0 && !isBlank(text[i - 1]) &&
+                                ((keepsWithNext(text[i]) && !keepsWithNext(text[i - 1])) ||
+                                 ((closingBrackets.contains(text[i - 1]) || counted[i]) && !keepsWithPrevious(text[i])));
+        if (word >= 0 && (blank || wordStarts)) {
+            if (i - word >= 2 && std::any_of(text.cbegin() + word, text.cbegin() + i, [](QChar c) { return !isHalfWidth(c); }))
+                out.words.append({word, i});
+            word = -1;
+        }
+        if (i < text.size() && !blank && (word < 0 || wordStarts)) {
+            word = i;
+            if (i == 0 || isBlank(text[i - 1]))
+                if (const QRegularExpressionMatch m = shortName.match(text, i); m.hasMatch())
+                    out.units.append({m.capturedStart(1), m.capturedEnd(1)});
+        }
+    }
+    return out;
+}
+
+qsizetype paragraphEnd(QStringView text, qsizetype from)
+{
+    while (from < text.size() && text[from] != u'\n')
+        ++from;
+    return from;
+}
+
+int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const BreakSpans& spans, double room,
+                double smallestShare)
+{
+    const QString& text = t.text();
+    int bad = keepsWithPrevious(text[at]) ? MarkOrUnitBroken : 0;
+    qsizetype last = at - 1;
+    while (last > lineStart && text[last].isSpace())
+        --last;
+    if (last >= lineStart && keepsWithNext(text[last]))
+        bad += MarkOrUnitBroken;
+    const double holds = room - ReaderBreakSpread;
+    for (const auto& [from, to] : spans.units)
+        if (from < at && at < to && t.advance(from, to) * smallestShare <= holds)
+            bad += MarkOrUnitBroken;
+    // inside a run of Japanese text, the line holding the blank or bracket before the word,
+    // where a line holds the rest of the paragraph from there: a break at the blank takes no
+    // more lines
+    if (!isHalfWidth(text[at - 1]) || !isHalfWidth(text[at]))
+        for (const auto& [from, to] : spans.words)
+            if (lineStart < from && from < at && at < to &&
+                t.advance(from, paragraphEnd(text, at)) * smallestShare <= holds)
+                ++bad;
+    return bad;
+}
+
+bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to)
+{
+    qsizetype characters = 0, at = -1;
+    for (qsizetype i = from; i < to && characters < 2; ++i)
+        if (!isBlank(text[i]) && !text[i].isLowSurrogate()) {
+            ++characters;
+            at = i;
+        }
+    if (characters != 1 || text[at] == u'印')
+        return false;
+    // (a value of one character has no other line to go to)
+    qsizetype inText = 0;
+    for (qsizetype i = 0; i < text.size() && inText < 2; ++i)
+        if (!isBlank(text[i]) && !text[i].isLowSurrogate())
+            ++inText;
+    return inText >= 2;
+}
+
+int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& lines, const BreakSpans& spans,
+             double room, double smallestShare)
+{
+    int bad = 0;
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        // (a line end of the value's own is no break)
+        const bool brokenAfter = l + 1 < lines.size() && lines[l].second == lines[l + 1].first;
+        const bool brokenBefore = l > 0 && lines[l - 1].second == lines[l].first;
+        if (brokenAfter)
+            bad += badBreaksAt(t, lines[l].first, lines[l].second, spans, room, smallestShare);
+        if ((brokenAfter || brokenBefore) && aloneOnItsLine(t.text(), lines[l].first, lines[l].second))
+            ++bad;
+    }
+    return bad;
+}
+
+} // namespace linebreak
+
+namespace {
+
+// Each way the reader may lay the text out within spread of this room, its characters set
+// closer by each share given: the lines of each.
+template<typename Each>
+void eachReaderLayout(const ReaderText& t, double room, double spread, std::initializer_list<double> closers, Each each)
+{
+    for (const double closer : closers)
+        for (double r = room - spread; r <= room + spread + 1e-6; r += ReaderRoomStep)
+            each(t.lines(r, closer));
+}
+
+} // namespace
+
+QStringList ReaderLines(const QString& text, const QFont& font, double room, bool closer)
+{
+    const ReaderText t(text, font);
+    QStringList out;
+    for (const auto& [from, to] : t.lines(room, closer ? 1 : 0))
+        out << text.mid(from, to - from);
+    return out;
+}
+
+int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare, bool nearby)
+{
+    const double spread = nearby ? ReaderBreakSpread : 0;
+    const ReaderText t(text, font);
+    if (t.total() <= room - spread && !text.contains(u'\n'))
+        return 0; // one line in every way
+    const BreakSpans spans = spansOf(text);
+    int most = 0;
+    eachReaderLayout(t, room, spread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
+        most = qMax(most, badLines(t, lines, spans, room, smallestShare));
+    });
+    return most;
+}
+
+int ReaderLineCount(const QString& text, const QFont& font, double room)
+{
+    const ReaderText t(text, font);
+    if (t.total() <= room - ReaderRoomSpread && !text.contains(u'\n'))
+        return 1;
+    qsizetype most = 0;
+    eachReaderLayout(t, room, ReaderRoomSpread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) { most = qMax(most, lines.size()); });
+    return int(most);
+}

@@ -1,0 +1,167 @@
+#pragma once
+// What the parts of the fitting of wrapped rows share, and no one else uses: measuring in
+// points, the marks that keep with their neighbours, a value's characters as LibreOffice
+// measures them, the spans read as one word and the count of bad breaks. The parts:
+//   formulatext.cpp  the text a printable cell's formula shows (ShownText)
+//   readerlines.cpp  how a reader lays a value's lines out (WrappedLines, ReaderLines,
+//                    ReaderLineCount, ReaderBadBreaks)
+//   ownbreaks.cpp    the lines the output breaks a value into itself (OwnLineStarts,
+//                    WithLineFeeds, FormulaWithLineFeeds)
+//   wrappedrows.cpp  the rows and sizes of each page fitted to its paper (FitWrappedRows)
+
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <bitset>
+#include <utility>
+
+namespace xlsx {
+struct CellFont;
+} // namespace xlsx
+
+namespace linebreak {
+
+// A font's figures in points. A character's advance does not depend on the text around it
+// (the forms' fonts set no pairs closer) nor on the width it is laid out in: each is
+// measured once per font and size, and a text's advance is the sum of its characters'.
+class PointMetrics {
+public:
+    explicit PointMetrics(const QFont& font);
+    double advance(QStringView text) const
+    {
+        double sum = 0;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            sum += advanceAt(text, i);
+        return sum;
+    }
+    double horizontalAdvance(const QString& text) const { return advance(text); }
+    // The advance of the character at i (a surrogate pair's on its first half, 0 on its
+    // second).
+    double advanceAt(QStringView text, qsizetype i) const
+    {
+        const QChar c = text[i];
+        if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            return 0;
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+        if (const auto it = m_advances->constFind(code); it != m_advances->cend())
+            return it.value();
+        return measure(code, text.mid(i, pair ? 2 : 1));
+    }
+    double lineSpacing() const;
+
+private:
+    struct Font;
+    double measure(char32_t code, QStringView character) const;
+    Font* m_font;
+    QHash<char32_t, double>* m_advances;
+};
+
+QFont fontOf(const xlsx::CellFont& cell);
+
+bool isWordCharacter(QChar c);
+
+inline bool isHalfWidth(QChar c)
+{
+    return c.unicode() < 0x80;
+}
+
+// A set of characters looked up at once (the breaking asks for each character it passes).
+class CharacterSet {
+public:
+    explicit CharacterSet(QStringView characters)
+    {
+        for (const QChar c : characters)
+            m_in.set(c.unicode());
+    }
+    bool contains(QChar c) const { return m_in.test(c.unicode()); }
+
+private:
+    std::bitset<0x10000> m_in;
+};
+
+// Characters that may not end a line: they go with the character after them.
+bool keepsWithNext(QChar c);
+// Characters that may not start a line: they stay with the character before them.
+bool keepsWithPrevious(QChar c);
+
+// A value's characters as the reader measures them at one size: each character's advance
+// and how much closer it may be set, measured once for every width and way tried.
+class ReaderText {
+public:
+    ReaderText(const QString& text, const QFont& font);
+
+    const QString& text() const { return m_text; }
+    double total() const { return m_total; }
+    double advance(qsizetype from, qsizetype to) const
+    {
+        double sum = 0;
+        for (qsizetype i = from; i < to; ++i)
+            sum += m_advance[i];
+        return sum;
+    }
+
+    // The lines [from, to) in a room of the given width (points), each character set closer
+    // by the share given of what the reader may take from it (0: the fonts' widths).
+    QList<std::pair<qsizetype, qsizetype>> lines(double room, double closer) const;
+
+private:
+    QString m_text;
+    QList<double> m_advance, m_closer;
+    double m_total = 0;
+};
+
+// The widths the reader's room is tried at around the one computed (it measures columns in
+// its own units and keeps 2-4 points of a cell clear): within this of it for the lines a
+// row needs, within the closer one for where its lines break.
+constexpr double ReaderRoomSpread = 2, ReaderBreakSpread = 1, ReaderRoomStep = 0.5;
+
+// What a line break should not part. The units, read as one word: a number or code with its
+// letters (half- or full-width), its 第 and its counter or unit (2基, 35階, 3501号室, 7年4月10日,
+// 1234番5), a kanji numeral with its counter (三丁目), a number between its 第 and its 号
+// (第R08確認建築UHEC012345号), a person's name (two short words parted by a blank, 山本 雅之,
+// or the last words of a value parted by blanks, two or three Latin ones, when they are short
+// and hold no figure). The words: the runs of a value between its blanks, an opening mark
+// starting one and a closing bracket ending one, a number starting one and its counter ending one,
+// that hold Japanese text; a line breaks at the blank before such a word rather than inside
+// it where that takes no more lines.
+struct BreakSpans {
+    QList<std::pair<qsizetype, qsizetype>> units, words;
+};
+BreakSpans spansOf(const QString& text);
+
+// What a mark at a line's end or a unit broken counts against a layout: more than a word
+// broken at the blank's side or a character alone, so that a number rather keeps whole with
+// its last character alone than the other way round.
+constexpr int MarkOrUnitBroken = 2;
+
+// Where the paragraph (the line of the value's own) that holds `from` ends.
+qsizetype paragraphEnd(QStringView text, qsizetype from);
+
+// Whether a line starting at `at` after one starting at `lineStart` starts badly: before a
+// closing mark, after an opening one (blanks at the line's end hang), inside a unit where a
+// line of the smallest size (its share of this size given) would hold it whole, or inside a
+// word of Japanese text whose blank or bracket before it the line holds, where a line of
+// the smallest size would hold the rest of the paragraph from that word. The count of what
+// is bad there.
+int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const BreakSpans& spans, double room,
+                double smallestShare);
+
+// Whether the line [from, to) of a text holds one character alone (but a seal, 印) where the
+// text holds others.
+bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to);
+
+// The count of what is bad in the lines [from, to) a text is laid out in (a line end of the
+// value's own between two lines where the next starts after its line feed): each break as
+// badBreaksAt counts it, and each line next to a break that holds one character alone.
+int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& lines, const BreakSpans& spans,
+             double room, double smallestShare);
+
+// How many of the lines the output starts itself start badly, counted as badLines does.
+int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFont& font, double room,
+                 double smallestShare);
+
+} // namespace linebreak
