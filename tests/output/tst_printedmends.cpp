@@ -108,7 +108,7 @@ const QString Certificate = QStringLiteral("ＲＯ８ＴＫ建築確認００１
 const QString Authentication = QStringLiteral("ＴＫ２０２５－００１２３４");
 const QString Fee = QStringLiteral("１２，１５０，０００");
 const QString FeePrinted = QStringLiteral("12,150,000");
-// a supervising office whose name LibreOffice lays on one line with a point or two to spare
+// a supervising office whose name takes its line to the end
 const QString Office = QStringLiteral("佐々木・山本建築設計事務所株式会社横浜支社第一設計部二室K");
 const QString AirParty = QStringLiteral("株式会社東洋空調設備工業　東京支店設備部");
 // (typed, as it prints in the form's brackets)
@@ -868,27 +868,29 @@ void PrintedMendsTest::officeBesideItsCaption_data()
 {
     QTest::addColumn<QString>("book");
     QTest::addColumn<QString>("office");
-    QTest::newRow("one line") << "all" << QStringLiteral("佐々木建築設計事務所株式会社横浜支社");
-    QTest::newRow("one line to its end") << "eight" << twoLines::Office;
-    QTest::newRow("two lines") << "mends" << typed::Office;
+    QTest::newRow("18 characters") << "all" << QStringLiteral("佐々木建築設計事務所株式会社横浜支社");
+    QTest::newRow("to its line's end") << "eight" << twoLines::Office;
+    QTest::newRow("30 characters") << "mends" << typed::Office;
 }
 
 void PrintedMendsTest::officeBesideItsCaption()
 {
-    // 監理報告: the office's name starts on its caption's line, on one line or two
+    // 監理報告: the office's name stands beside its caption, whole on that line at 7 pt or
+    // more, however long (the longest with its 印: sealApartFromTheOffice)
     QFETCH(QString, book);
     QFETCH(QString, office);
     const Book& b = book == QLatin1String("mends") ? m_book : recordBook(book);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     const printed::Page& p = b.pages[b.first.value(QStringLiteral("監理報告"))];
     const Word* caption = wordWith(p, QStringLiteral("建築士事務所名"));
-    const Word* name = wordWith(p, printed::squeezed(office).left(6));
-    QVERIFY2(caption && name, qPrintable(p.lines().join('\n')));
-    QVERIFY2(std::abs(name->box.bottom() - caption->box.bottom()) < 3,
-             qPrintable(QStringLiteral("%1 stands at %2 pt, its caption at %3 pt")
-                            .arg(name->text)
-                            .arg(name->box.bottom(), 0, 'f', 1)
-                            .arg(caption->box.bottom(), 0, 'f', 1)));
+    QVERIFY2(caption, qPrintable(p.lines().join('\n')));
+    QString beside;
+    for (const Word& w : rightOf(p, *caption)) {
+        beside += printed::squeezed(w.text);
+        QVERIFY2(w.box.height() >= 7 * 1.3 - 0.05, qPrintable(QStringLiteral("%1 is %2 high").arg(w.text).arg(w.box.height())));
+    }
+    QVERIFY2(beside.contains(printed::squeezed(office)),
+             qPrintable(QStringLiteral("beside its caption: %1\n%2").arg(beside, p.lines().join('\n'))));
 }
 
 void PrintedMendsTest::certificateNumberOnOneLine()
