@@ -9,7 +9,7 @@
 // twelve-digit amounts, a fourteen-digit total and an amount typed in full-width digits, a fee
 // typed so too; the inspections' progress with a stage and a body's name of two lines; a
 // certificate number of 18 characters on 監理報告) and one of ninety long items, which go on
-// over pages.
+// over pages (with an authentication number of 20 figures).
 #include "printedbook.h"
 
 #include <QTest>
@@ -106,6 +106,8 @@ const QString Stage = printed::texts::Stage;
 const QString Body = QStringLiteral("株式会社東京建築確認検査機構多摩支店確認検査部");
 const QString Certificate = QStringLiteral("ＲＯ８ＴＫ建築確認００１２３４５６"); // 18
 const QString Authentication = QStringLiteral("ＴＫ２０２５－００１２３４");
+// (the book of ninety items': an authentication number of 20 figures)
+const QString Figures = QStringLiteral("20260012345678901234");
 const QString Fee = QStringLiteral("１２，１５０，０００");
 const QString FeePrinted = QStringLiteral("12,150,000");
 // a supervising office whose name takes its line to the end
@@ -197,6 +199,8 @@ const Book& recordBook(const QString& which)
     if (!books.contains(which)) {
         QList<printed::Value> v = printed::realisticValues(1);
         addLongItems(v, which == QLatin1String("eight") ? eightItems() : allItems());
+        if (which == QLatin1String("all"))
+            printed::addValues(v, "KANRYOU", 0, {{"Gou1", twoLines::Figures}});
         if (which == QLatin1String("eight")) {
             addCostAmounts(v);
             addTwoLineValues(v);
@@ -778,22 +782,25 @@ void PrintedMendsTest::underlineUnderTheValue_data()
 {
     // 第三面's values that the form underlines, below their captions: the rule stands right
     // under the value's last line, as wide as the value's lines
+    QTest::addColumn<QString>("book");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("value");
     for (const char* sheet : {"中間申請", "完了申請"}) {
-        QTest::addRow("%s 認証番号", sheet) << sheet << "認証番号】" << twoLines::Authentication;
-        QTest::addRow("%s 地名地番", sheet) << sheet << "地名地番】" << QStringLiteral("東京都千代田区神田錦町三丁目１５番１、１５番２");
-        QTest::addRow("%s 検査経過", sheet) << sheet << "検査経過】" << twoLines::Stage;
+        QTest::addRow("%s 認証番号", sheet) << "eight" << sheet << "認証番号】" << twoLines::Authentication;
+        QTest::addRow("%s 認証番号 of 20 figures", sheet) << "all" << sheet << "認証番号】" << twoLines::Figures;
+        QTest::addRow("%s 地名地番", sheet) << "eight" << sheet << "地名地番】" << QStringLiteral("東京都千代田区神田錦町三丁目１５番１、１５番２");
+        QTest::addRow("%s 検査経過", sheet) << "eight" << sheet << "検査経過】" << twoLines::Stage;
     }
 }
 
 void PrintedMendsTest::underlineUnderTheValue()
 {
+    QFETCH(QString, book);
     QFETCH(QString, sheet);
     QFETCH(QString, caption);
     QFETCH(QString, value);
-    const Book& b = recordBook(QStringLiteral("eight"));
+    const Book& b = recordBook(book);
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     const printed::Page& p = b.pages[b.first.value(sheet) + 2];
     const Word* captionWord = wordWith(p, caption);
