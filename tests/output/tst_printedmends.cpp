@@ -97,20 +97,20 @@ const QStringList& costTotals()
     static const QStringList totals{"5,999,999,999,994", "117,947,541,877"};
     return totals;
 }
-// What the book of eight items holds besides: the progress of the inspections with values of
-// two lines in its brackets (a stage, a body's name), a certificate number of 18 characters
-// and an authentication number, and a fee typed in full-width figures. (The air
-// conditioning's party, a name of two lines and an address of three, is the first book's.)
-namespace twoLines {
+// Values as offices reported them printed. The book of eight items holds the progress of the
+// inspections with values of two lines in its brackets (a stage, a body's name), a
+// certificate number of 18 characters, an authentication number, a fee typed in full-width
+// figures and an office's name that takes its line to the end; the book of ninety items an
+// authentication number of 20 figures; the first book the air conditioning's party, a name
+// of two lines and an address of three.
+namespace asReported {
 const QString Stage = printed::texts::Stage;
 const QString Body = QStringLiteral("株式会社東京建築確認検査機構多摩支店確認検査部");
 const QString Certificate = QStringLiteral("ＲＯ８ＴＫ建築確認００１２３４５６"); // 18
 const QString Authentication = QStringLiteral("ＴＫ２０２５－００１２３４");
-// (the book of ninety items': an authentication number of 20 figures)
 const QString Figures = QStringLiteral("20260012345678901234");
 const QString Fee = QStringLiteral("１２，１５０，０００");
 const QString FeePrinted = QStringLiteral("12,150,000");
-// a supervising office whose name takes its line to the end
 const QString Office = QStringLiteral("佐々木・山本建築設計事務所株式会社横浜支社第一設計部二室K");
 const QString AirParty = QStringLiteral("株式会社東洋空調設備工業　東京支店設備部");
 // (typed, as it prints in the form's brackets)
@@ -124,17 +124,17 @@ const QList<QPair<QString, QString>>& progress()
         {"Kai16", QStringLiteral("令和8年3月10日")}};
     return values;
 }
-} // namespace twoLines
+} // namespace asReported
 
-void addTwoLineValues(QList<printed::Value>& v)
+void addReportedValues(QList<printed::Value>& v)
 {
     printed::addValues(v, "KANRYOU", 0,
-                       {{"Gou1", twoLines::Authentication}, {"Gou2", twoLines::Certificate}, {"Kai1", "１"},
+                       {{"Gou1", asReported::Authentication}, {"Gou2", asReported::Certificate}, {"Kai1", "１"},
                         {"Kai2", "２"}, {"Kai11", "３"}, {"Kai12", "４"}});
-    for (const auto& [column, value] : twoLines::progress())
+    for (const auto& [column, value] : asReported::progress())
         printed::addValues(v, "KANRYOU", 0, {{column, value}});
-    printed::addValues(v, "GYOUMU", 0, {{"Kin2", twoLines::Fee}});
-    printed::addValues(v, "GAIYOU", 0, {{"Name4", twoLines::Office}});
+    printed::addValues(v, "GYOUMU", 0, {{"Kin2", asReported::Fee}});
+    printed::addValues(v, "GAIYOU", 0, {{"Name4", asReported::Office}});
 }
 
 void addCostAmounts(QList<printed::Value>& v)
@@ -164,7 +164,7 @@ QList<printed::Value> mendValues()
                         {"Kai15", "令和8年2月10日"}, {"Kai16", "令和8年3月10日"}});
     printed::addValues(v, "KOUJI", 0, {{"RiyouKan2", 0}, {"RiyouKan4", 1}});
     printed::addValues(v, "GYOUMU", 0,
-                       {{"Corp4", twoLines::AirParty}, {"Addr4", printed::longest::Address}, {"Tel4", "03-5444-0004"},
+                       {{"Corp4", asReported::AirParty}, {"Addr4", printed::longest::Address}, {"Tel4", "03-5444-0004"},
                         {"Tan4", "渡辺　四郎"}});
     printed::addValues(v, "GAIYOU", 0, {{"Name4", typed::Office}});
     printed::addValues(v, "GYOUMU", 0,
@@ -200,10 +200,10 @@ const Book& recordBook(const QString& which)
         QList<printed::Value> v = printed::realisticValues(1);
         addLongItems(v, which == QLatin1String("eight") ? eightItems() : allItems());
         if (which == QLatin1String("all"))
-            printed::addValues(v, "KANRYOU", 0, {{"Gou1", twoLines::Figures}});
+            printed::addValues(v, "KANRYOU", 0, {{"Gou1", asReported::Figures}});
         if (which == QLatin1String("eight")) {
             addCostAmounts(v);
-            addTwoLineValues(v);
+            addReportedValues(v);
         }
         const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
         books.insert(which, printed::printValues(1, v, keep.isEmpty() ? QString() : keep + "/record-" + which + ".pdf"));
@@ -744,7 +744,7 @@ void PrintedMendsTest::bracketAfterTheValue()
         if (const Word* w = wordWith(p, next))
             bottom = w->box.top();
     QStringList ends; // the values' last two characters
-    for (const auto& [column, value] : twoLines::progress())
+    for (const auto& [column, value] : asReported::progress())
         ends << printed::squeezed(value).right(2);
     const auto endsAValue = [&](const QString& text) {
         return std::any_of(ends.cbegin(), ends.cend(), [&](const QString& end) { return text.endsWith(end); });
@@ -787,10 +787,10 @@ void PrintedMendsTest::underlineUnderTheValue_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("value");
     for (const char* sheet : {"中間申請", "完了申請"}) {
-        QTest::addRow("%s 認証番号", sheet) << "eight" << sheet << "認証番号】" << twoLines::Authentication;
-        QTest::addRow("%s 認証番号 of 20 figures", sheet) << "all" << sheet << "認証番号】" << twoLines::Figures;
+        QTest::addRow("%s 認証番号", sheet) << "eight" << sheet << "認証番号】" << asReported::Authentication;
+        QTest::addRow("%s 認証番号 of 20 figures", sheet) << "all" << sheet << "認証番号】" << asReported::Figures;
         QTest::addRow("%s 地名地番", sheet) << "eight" << sheet << "地名地番】" << QStringLiteral("東京都千代田区神田錦町三丁目１５番１、１５番２");
-        QTest::addRow("%s 検査経過", sheet) << "eight" << sheet << "検査経過】" << twoLines::Stage;
+        QTest::addRow("%s 検査経過", sheet) << "eight" << sheet << "検査経過】" << asReported::Stage;
     }
 }
 
@@ -844,8 +844,8 @@ void PrintedMendsTest::feesHalfWidth()
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     const printed::Page& p = b.pages[b.first.value(QStringLiteral("台帳"))];
     const QString text = printed::squeezed(p.text());
-    QVERIFY2(text.contains(twoLines::FeePrinted) && text.contains(QStringLiteral("12,500,000")), qPrintable(p.lines().join('\n')));
-    QVERIFY2(!text.contains(twoLines::Fee), qPrintable(p.lines().join('\n')));
+    QVERIFY2(text.contains(asReported::FeePrinted) && text.contains(QStringLiteral("12,500,000")), qPrintable(p.lines().join('\n')));
+    QVERIFY2(!text.contains(asReported::Fee), qPrintable(p.lines().join('\n')));
 }
 
 void PrintedMendsTest::partiesClearOfTheirRules()
@@ -855,7 +855,7 @@ void PrintedMendsTest::partiesClearOfTheirRules()
     const printed::Page& p = m_book.pages[m_book.first.value(QStringLiteral("台帳")) + 1];
     const Word* caption = wordWith(p, QStringLiteral("工事関係者"));
     QVERIFY(caption);
-    QVERIFY2(printed::holdsWrapped(p.lines(), printed::squeezed(twoLines::AirParty)), qPrintable(p.lines().join('\n')));
+    QVERIFY2(printed::holdsWrapped(p.lines(), printed::squeezed(asReported::AirParty)), qPrintable(p.lines().join('\n')));
     QStringList wrong;
     for (const Word& w : p.words) {
         // the values right of the row captions, below the column headings
@@ -876,7 +876,7 @@ void PrintedMendsTest::officeBesideItsCaption_data()
     QTest::addColumn<QString>("book");
     QTest::addColumn<QString>("office");
     QTest::newRow("18 characters") << "all" << QStringLiteral("佐々木建築設計事務所株式会社横浜支社");
-    QTest::newRow("to its line's end") << "eight" << twoLines::Office;
+    QTest::newRow("to its line's end") << "eight" << asReported::Office;
     QTest::newRow("30 characters") << "mends" << typed::Office;
 }
 
@@ -907,7 +907,7 @@ void PrintedMendsTest::certificateNumberOnOneLine()
     const Book& b = recordBook(QStringLiteral("eight"));
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     const printed::Page& p = b.pages[b.first.value(QStringLiteral("監理報告"))];
-    const Word* number = wordWith(p, twoLines::Certificate.left(8));
+    const Word* number = wordWith(p, asReported::Certificate.left(8));
     const Word* dateCaption = wordWith(p, QStringLiteral("交付年月日"));
     QVERIFY2(number && dateCaption, qPrintable(p.lines().join('\n')));
     QList<Word> line = leftOf(p, *number);
@@ -920,7 +920,7 @@ void PrintedMendsTest::certificateNumberOnOneLine()
             right = qMax(right, w.box.right());
             QVERIFY2(w.box.height() >= 7 * 1.3 - 0.05, qPrintable(QStringLiteral("%1 is %2 high").arg(w.text).arg(w.box.height())));
         }
-    QVERIFY2(text.contains(QStringLiteral("第") + twoLines::Certificate + QStringLiteral("号")), qPrintable(p.lines().join('\n')));
+    QVERIFY2(text.contains(QStringLiteral("第") + asReported::Certificate + QStringLiteral("号")), qPrintable(p.lines().join('\n')));
     QVERIFY2(right <= dateCaption->box.left() - 3.5,
              qPrintable(QStringLiteral("the number runs to %1 pt, 交付年月日 starts at %2 pt").arg(right).arg(dateCaption->box.left())));
 }
