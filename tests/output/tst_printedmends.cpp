@@ -3,10 +3,13 @@
 // brackets on 中間申請 and 完了申請 with a body's name and a certificate number typed with
 // its 第 and 号, the dwelling's tenure marked on 工事届, amounts of ten digits and more on
 // 台帳 (a row with nothing added or changed), record-book items of 16 to 23 characters and
-// contents of up to 58, and a supervising office whose name takes the whole line on 監理報告.
+// contents of up to 58, a party of the air conditioning on 台帳 whose name takes two lines and
+// its address three, and a supervising office whose name takes the whole line on 監理報告.
 // Two books more: a record book of eight long items (with 台帳's cost table at its largest,
-// twelve-digit amounts, a fourteen-digit total and an amount typed in full-width digits) and
-// one of ninety long items, which go on over pages.
+// twelve-digit amounts, a fourteen-digit total and an amount typed in full-width digits, a fee
+// typed so too; the inspections' progress with a stage and a body's name of two lines; a
+// certificate number of 18 characters on 監理報告) and one of ninety long items, which go on
+// over pages (with an authentication number of 20 figures).
 #include "printedbook.h"
 
 #include <QTest>
@@ -94,6 +97,46 @@ const QStringList& costTotals()
     static const QStringList totals{"5,999,999,999,994", "117,947,541,877"};
     return totals;
 }
+// Values as offices reported them printed. The book of eight items holds the progress of the
+// inspections with values of two lines in its brackets (a stage, a body's name), a
+// certificate number of 18 characters, an authentication number, a fee typed in full-width
+// figures and an office's name that takes its line to the end; the book of ninety items an
+// authentication number of 20 figures; the first book the air conditioning's party, a name
+// of two lines and an address of three.
+namespace asReported {
+const QString Stage = printed::texts::Stage;
+const QString Body = QStringLiteral("株式会社東京建築確認検査機構多摩支店確認検査部");
+const QString Certificate = QStringLiteral("ＲＯ８ＴＫ建築確認００１２３４５６"); // 18
+const QString Authentication = QStringLiteral("ＴＫ２０２５－００１２３４");
+const QString Figures = QStringLiteral("20260012345678901234");
+const QString Fee = QStringLiteral("１２，１５０，０００");
+const QString FeePrinted = QStringLiteral("12,150,000");
+const QString Office = QStringLiteral("佐々木・山本建築設計事務所株式会社横浜支社第一設計部二室K");
+const QString AirParty = QStringLiteral("株式会社東洋空調設備工業　東京支店設備部");
+// (typed, as it prints in the form's brackets)
+const QList<QPair<QString, QString>>& progress()
+{
+    static const QList<QPair<QString, QString>> values{
+        {"Kai3", Stage}, {"Kai4", Stage}, {"Kai5", Body}, {"Kai6", Body},
+        {"Kai7", QStringLiteral("ＲＯ８ＴＫ中間検査００１２")}, {"Kai8", QStringLiteral("ＲＯ８ＴＫ中間検査００１３")},
+        {"Kai9", QStringLiteral("令和7年11月20日")}, {"Kai10", QStringLiteral("令和8年1月15日")},
+        {"Kai13", Stage}, {"Kai14", Stage}, {"Kai15", QStringLiteral("令和8年2月10日")},
+        {"Kai16", QStringLiteral("令和8年3月10日")}};
+    return values;
+}
+} // namespace asReported
+
+void addReportedValues(QList<printed::Value>& v)
+{
+    printed::addValues(v, "KANRYOU", 0,
+                       {{"Gou1", asReported::Authentication}, {"Gou2", asReported::Certificate}, {"Kai1", "１"},
+                        {"Kai2", "２"}, {"Kai11", "３"}, {"Kai12", "４"}});
+    for (const auto& [column, value] : asReported::progress())
+        printed::addValues(v, "KANRYOU", 0, {{column, value}});
+    printed::addValues(v, "GYOUMU", 0, {{"Kin2", asReported::Fee}});
+    printed::addValues(v, "GAIYOU", 0, {{"Name4", asReported::Office}});
+}
+
 void addCostAmounts(QList<printed::Value>& v)
 {
     const auto& a = costAmounts();
@@ -120,6 +163,9 @@ QList<printed::Value> mendValues()
                         {"Kai11", "３"}, {"Kai12", "４"}, {"Kai13", stage}, {"Kai14", "４階床配筋工事"},
                         {"Kai15", "令和8年2月10日"}, {"Kai16", "令和8年3月10日"}});
     printed::addValues(v, "KOUJI", 0, {{"RiyouKan2", 0}, {"RiyouKan4", 1}});
+    printed::addValues(v, "GYOUMU", 0,
+                       {{"Corp4", asReported::AirParty}, {"Addr4", printed::longest::Address}, {"Tel4", "03-5444-0004"},
+                        {"Tan4", "渡辺　四郎"}});
     printed::addValues(v, "GAIYOU", 0, {{"Name4", typed::Office}});
     printed::addValues(v, "GYOUMU", 0,
                        {{"Yosan1", "1,000,000,000"}, {"Keiy1", ""}, {"Ed1", "31,200,000"}, {"Ttl1", typed::Amount},
@@ -153,8 +199,12 @@ const Book& recordBook(const QString& which)
     if (!books.contains(which)) {
         QList<printed::Value> v = printed::realisticValues(1);
         addLongItems(v, which == QLatin1String("eight") ? eightItems() : allItems());
-        if (which == QLatin1String("eight"))
+        if (which == QLatin1String("all"))
+            printed::addValues(v, "KANRYOU", 0, {{"Gou1", asReported::Figures}});
+        if (which == QLatin1String("eight")) {
             addCostAmounts(v);
+            addReportedValues(v);
+        }
         const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
         books.insert(which, printed::printValues(1, v, keep.isEmpty() ? QString() : keep + "/record-" + which + ".pdf"));
     }
@@ -207,6 +257,46 @@ QList<Word> leftOf(const printed::Page& page, const Word& word)
     return out;
 }
 
+// The words of a page on the line of word (their bottoms within 3 pt), right of it, from the
+// left.
+QList<Word> rightOf(const printed::Page& page, const Word& word)
+{
+    QList<Word> out;
+    for (const Word& w : page.words)
+        if (std::abs(w.box.bottom() - word.box.bottom()) < 3 && w.box.left() >= word.box.right() - 1 && w.box != word.box)
+            out << w;
+    std::sort(out.begin(), out.end(), [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+    return out;
+}
+
+// The first word of a page whose text holds text, or none.
+const Word* wordWith(const printed::Page& page, const QString& text)
+{
+    for (const Word& w : page.words)
+        if (printed::squeezed(w.text).contains(text))
+            return &w;
+    return nullptr;
+}
+
+// Where the first rule under a word stands (points from the page's top): a row of dark dots
+// over the word's whole width, looked for from the middle of the word down to `within` points
+// below its box's foot (an underline may cross the foot of pdftotext's box, which takes in
+// the font's descent); none when there is none.
+std::optional<double> ruleUnder(const printed::Page& p, const QRectF& box, double within)
+{
+    const double scale = printed::InkDpi / 72.0;
+    const int from = int(box.left() * scale) + 1, to = int(box.right() * scale) - 1;
+    for (int row = int(box.center().y() * scale); row < int((box.bottom() + within) * scale) && row < p.image.height(); ++row) {
+        const uchar* line = p.image.constScanLine(row);
+        int dark = 0;
+        for (int x = from; x <= to; ++x)
+            dark += line[x] < 200 ? 1 : 0;
+        if (dark >= (to - from + 1) * 0.98)
+            return row / scale;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 class PrintedMendsTest : public QObject {
@@ -230,6 +320,15 @@ private slots:
     void recordOverPages_data();
     void recordOverPages();
     void costAmountsApart();
+    void bracketAfterTheValue_data();
+    void bracketAfterTheValue();
+    void underlineUnderTheValue_data();
+    void underlineUnderTheValue();
+    void feesHalfWidth();
+    void partiesClearOfTheirRules();
+    void officeBesideItsCaption_data();
+    void officeBesideItsCaption();
+    void certificateNumberOnOneLine();
 
 private:
     Book m_book;
@@ -618,6 +717,212 @@ void PrintedMendsTest::costAmountsApart()
                 next.box.left() - w.box.right() < 3.5)
                 wrong << QStringLiteral("%1 %2: %3 pt apart").arg(w.text, next.text).arg(next.box.left() - w.box.right(), 0, 'f', 1);
     QVERIFY2(noneFound(wrong), qPrintable(p.lines().join('\n')));
+}
+
+void PrintedMendsTest::bracketAfterTheValue_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("brackets"); // the values in brackets of the face
+    QTest::newRow("中間申請") << "中間申請" << 12;
+    QTest::newRow("完了申請") << "完了申請" << 8;
+}
+
+void PrintedMendsTest::bracketAfterTheValue()
+{
+    // 第三面 【9.検査経過】: each value in the form's brackets reads （…）, the closing bracket
+    // right after the value's last character on the line the value ends (values of two lines
+    // on both sides), never beside a line the value goes on from
+    QFETCH(QString, sheet);
+    QFETCH(int, brackets);
+    const Book& b = recordBook(QStringLiteral("eight"));
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    const printed::Page& p = b.pages[b.first.value(sheet) + 2];
+    const Word* caption = wordWith(p, QStringLiteral("検査経過】"));
+    QVERIFY2(caption, qPrintable(p.lines().join('\n')));
+    double bottom = p.size.height();
+    for (const QString& next : {QStringLiteral("【中間検査備考欄】"), QStringLiteral("確認以降の軽微な変更の概要】")})
+        if (const Word* w = wordWith(p, next))
+            bottom = w->box.top();
+    QStringList ends; // the values' last two characters
+    for (const auto& [column, value] : asReported::progress())
+        ends << printed::squeezed(value).right(2);
+    const auto endsAValue = [&](const QString& text) {
+        return std::any_of(ends.cbegin(), ends.cend(), [&](const QString& end) { return text.endsWith(end); });
+    };
+    QStringList wrong;
+    int closed = 0;
+    for (const Word& w : p.words) {
+        if (w.box.top() < caption->box.top() || w.box.top() >= bottom)
+            continue;
+        const QString text = printed::squeezed(w.text);
+        QString body = text;
+        if (body.endsWith(u'）'))
+            body.chop(1);
+        if (endsAValue(body) && !text.endsWith(u'）')) {
+            const QList<Word> after = rightOf(p, w);
+            if (after.isEmpty() || !printed::squeezed(after.first().text).startsWith(u'）'))
+                wrong << QStringLiteral("%1 ends its value with no bracket after it").arg(w.text);
+        }
+        if (!text.contains(u'）') || text.endsWith(QStringLiteral("回）")))
+            continue;
+        ++closed;
+        QString before = text.left(text.indexOf(u'）'));
+        if (before.isEmpty()) {
+            const QList<Word> left = leftOf(p, w);
+            before = left.isEmpty() ? QString() : printed::squeezed(left.last().text);
+        }
+        if (!endsAValue(before))
+            wrong << QStringLiteral("a bracket after %1, not after a value's end").arg(before.right(12));
+    }
+    QCOMPARE(closed, brackets);
+    QVERIFY2(noneFound(wrong), qPrintable(p.lines().join('\n')));
+}
+
+void PrintedMendsTest::underlineUnderTheValue_data()
+{
+    // 第三面's values that the form underlines, below their captions: the rule stands right
+    // under the value's last line, as wide as the value's lines
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("value");
+    for (const char* sheet : {"中間申請", "完了申請"}) {
+        QTest::addRow("%s 認証番号", sheet) << "eight" << sheet << "認証番号】" << asReported::Authentication;
+        QTest::addRow("%s 認証番号 of 20 figures", sheet) << "all" << sheet << "認証番号】" << asReported::Figures;
+        QTest::addRow("%s 地名地番", sheet) << "eight" << sheet << "地名地番】" << QStringLiteral("東京都千代田区神田錦町三丁目１５番１、１５番２");
+        QTest::addRow("%s 検査経過", sheet) << "eight" << sheet << "検査経過】" << asReported::Stage;
+    }
+}
+
+void PrintedMendsTest::underlineUnderTheValue()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, sheet);
+    QFETCH(QString, caption);
+    QFETCH(QString, value);
+    const Book& b = recordBook(book);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    const printed::Page& p = b.pages[b.first.value(sheet) + 2];
+    const Word* captionWord = wordWith(p, caption);
+    QVERIFY2(captionWord, qPrintable(p.lines().join('\n')));
+    const QString whole = printed::squeezed(value);
+    const auto piece = [&](const Word& w) { // the word's text without the form's brackets
+        QString text = printed::squeezed(w.text);
+        if (text.startsWith(u'（'))
+            text.remove(0, 1);
+        if (text.endsWith(u'）'))
+            text.chop(1);
+        return text;
+    };
+    QStringList wrong;
+    int found = 0;
+    for (const Word& last : p.words) {
+        if (last.box.top() < captionWord->box.top() - 3 || !piece(last).endsWith(whole.right(3)))
+            continue;
+        ++found;
+        // the value's lines above its last one, in its column
+        QRectF span = last.box;
+        for (const Word& w : p.words)
+            if (w.box.bottom() < last.box.bottom() - 3 && last.box.bottom() - w.box.bottom() < 25 &&
+                std::abs(w.box.left() - last.box.left()) < 3 && piece(w).size() >= 2 && whole.contains(piece(w)))
+                span = span.united(QRectF(w.box.left(), last.box.top(), w.box.width(), last.box.height()));
+        if (!ruleUnder(p, span, 4))
+            wrong << QStringLiteral("%1 (%2 to %3 pt, foot at %4) has no rule under it")
+                         .arg(last.text)
+                         .arg(span.left(), 0, 'f', 1)
+                         .arg(span.right(), 0, 'f', 1)
+                         .arg(last.box.bottom(), 0, 'f', 1);
+    }
+    QVERIFY2(found > 0, qPrintable(p.lines().join('\n')));
+    QVERIFY2(noneFound(wrong), qPrintable(QStringLiteral("%1 of %2 without their rule").arg(wrong.size()).arg(found)));
+}
+
+void PrintedMendsTest::feesHalfWidth()
+{
+    // 台帳 prints a fee typed in full-width figures half-width, as every other amount
+    const Book& b = recordBook(QStringLiteral("eight"));
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    const printed::Page& p = b.pages[b.first.value(QStringLiteral("台帳"))];
+    const QString text = printed::squeezed(p.text());
+    QVERIFY2(text.contains(asReported::FeePrinted) && text.contains(QStringLiteral("12,500,000")), qPrintable(p.lines().join('\n')));
+    QVERIFY2(!text.contains(asReported::Fee), qPrintable(p.lines().join('\n')));
+}
+
+void PrintedMendsTest::partiesClearOfTheirRules()
+{
+    // 台帳 工事関係者: the last line of each party's values stands clear of the rule under its
+    // row (on the 空調 row a name of two lines and an address of three)
+    const printed::Page& p = m_book.pages[m_book.first.value(QStringLiteral("台帳")) + 1];
+    const Word* caption = wordWith(p, QStringLiteral("工事関係者"));
+    QVERIFY(caption);
+    QVERIFY2(printed::holdsWrapped(p.lines(), printed::squeezed(asReported::AirParty)), qPrintable(p.lines().join('\n')));
+    QStringList wrong;
+    for (const Word& w : p.words) {
+        // the values right of the row captions, below the column headings
+        if (w.box.top() < caption->box.bottom() || w.box.left() < caption->box.right())
+            continue;
+        const std::optional<double> rule = ruleUnder(p, w.box, 12);
+        if (rule && *rule - w.box.bottom() < 1.5)
+            wrong << QStringLiteral("%1: its foot at %2 pt, the rule at %3 pt")
+                         .arg(w.text)
+                         .arg(w.box.bottom(), 0, 'f', 1)
+                         .arg(*rule, 0, 'f', 1);
+    }
+    QVERIFY2(noneFound(wrong), qPrintable(QStringLiteral("%1 words on their rules").arg(wrong.size())));
+}
+
+void PrintedMendsTest::officeBesideItsCaption_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("office");
+    QTest::newRow("18 characters") << "all" << QStringLiteral("佐々木建築設計事務所株式会社横浜支社");
+    QTest::newRow("to its line's end") << "eight" << asReported::Office;
+    QTest::newRow("30 characters") << "mends" << typed::Office;
+}
+
+void PrintedMendsTest::officeBesideItsCaption()
+{
+    // 監理報告: the office's name stands beside its caption, whole on that line at 7 pt or
+    // more, however long (the longest with its 印: sealApartFromTheOffice)
+    QFETCH(QString, book);
+    QFETCH(QString, office);
+    const Book& b = book == QLatin1String("mends") ? m_book : recordBook(book);
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    const printed::Page& p = b.pages[b.first.value(QStringLiteral("監理報告"))];
+    const Word* caption = wordWith(p, QStringLiteral("建築士事務所名"));
+    QVERIFY2(caption, qPrintable(p.lines().join('\n')));
+    QString beside;
+    for (const Word& w : rightOf(p, *caption)) {
+        beside += printed::squeezed(w.text);
+        QVERIFY2(w.box.height() >= 7 * 1.3 - 0.05, qPrintable(QStringLiteral("%1 is %2 high").arg(w.text).arg(w.box.height())));
+    }
+    QVERIFY2(beside.contains(printed::squeezed(office)),
+             qPrintable(QStringLiteral("beside its caption: %1\n%2").arg(beside, p.lines().join('\n'))));
+}
+
+void PrintedMendsTest::certificateNumberOnOneLine()
+{
+    // 監理報告 6.確認済証番号: a number of 18 characters prints with its 第 and 号 on one line,
+    // at 7 pt or more, clear of the date's caption beside it
+    const Book& b = recordBook(QStringLiteral("eight"));
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    const printed::Page& p = b.pages[b.first.value(QStringLiteral("監理報告"))];
+    const Word* number = wordWith(p, asReported::Certificate.left(8));
+    const Word* dateCaption = wordWith(p, QStringLiteral("交付年月日"));
+    QVERIFY2(number && dateCaption, qPrintable(p.lines().join('\n')));
+    QList<Word> line = leftOf(p, *number);
+    line << *number << rightOf(p, *number);
+    QString text;
+    double right = 0;
+    for (const Word& w : line)
+        if (w.box.right() <= dateCaption->box.left() + 1 || w.box.left() < dateCaption->box.left()) {
+            text += printed::squeezed(w.text);
+            right = qMax(right, w.box.right());
+            QVERIFY2(w.box.height() >= 7 * 1.3 - 0.05, qPrintable(QStringLiteral("%1 is %2 high").arg(w.text).arg(w.box.height())));
+        }
+    QVERIFY2(text.contains(QStringLiteral("第") + asReported::Certificate + QStringLiteral("号")), qPrintable(p.lines().join('\n')));
+    QVERIFY2(right <= dateCaption->box.left() - 3.5,
+             qPrintable(QStringLiteral("the number runs to %1 pt, 交付年月日 starts at %2 pt").arg(right).arg(dateCaption->box.left())));
 }
 
 QTEST_MAIN(PrintedMendsTest)

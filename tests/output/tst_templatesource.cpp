@@ -290,17 +290,26 @@ void TemplateSourceTest::inspectionRecordShowsWithoutItsBrackets_data()
 
 void TemplateSourceTest::inspectionRecordShowsWithoutItsBrackets()
 {
-    // the program centres the left column in brackets (G359); the forms show the value after
-    // an opening bracket of their own, their closing bracket a cell apart
+    // the program centres the left column in brackets (G359), the right one comes as typed
+    // (J359); the forms show each value in brackets of their own, the closing one right after
+    // the value, so that it follows the value's last line; an empty value leaves the closing
+    // bracket to the narrow cell beside it
     QFETCH(QString, value);
     auto book = xlsx::Workbook::open(fixture::shippedTemplate());
     xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
     data.setText("G359", CenterInParens(value, 40));
-    const QString shown = QStringLiteral("（") + value.simplified();
-    for (const auto& [sheet, cell, closing] : {std::tuple{"中間申請", "B111", "E111"}, std::tuple{"完了申請", "B107", "F107"}}) {
+    data.setText("J359", value);
+    const auto shown = [&](const xlsx::Sheet& form, const char* cell) {
+        return ShownText(form.cell(QString::fromLatin1(cell)).formula, data).value_or("?");
+    };
+    const QString bracket = value.isEmpty() ? QStringLiteral("）") : QString();
+    for (const auto& [sheet, left, leftClosing, right, rightClosing] :
+         {std::tuple{"中間申請", "B111", "E111", "F111", "H111"}, std::tuple{"完了申請", "B107", "F107", "G107", "J107"}}) {
         const xlsx::Sheet& form = book->requireSheet(QString::fromUtf8(sheet));
-        QCOMPARE(ShownText(form.cell(cell).formula, data).value_or("?"), shown);
-        QCOMPARE(form.cell(closing).text, QStringLiteral("）"));
+        QCOMPARE(shown(form, left), QStringLiteral("（") + value.simplified() + (value.isEmpty() ? "" : "）"));
+        QCOMPARE(shown(form, leftClosing), bracket);
+        QCOMPARE(shown(form, right), QStringLiteral("（") + value + (value.isEmpty() ? "" : "）"));
+        QCOMPARE(shown(form, rightClosing), bracket);
     }
 }
 
