@@ -850,16 +850,17 @@ void PrintedMendsTest::feesHalfWidth()
 
 void PrintedMendsTest::partiesClearOfTheirRules()
 {
-    // 台帳 工事関係者: the last line of each party's values stands clear of the rule under its
-    // row (on the 空調 row a name of two lines and an address of three)
+    // 台帳 工事関係者: the last line of each party's values, and each row's caption, stands
+    // clear of the rule under its row (on the 空調 row a name of two lines and an address of
+    // three; the captions of the rows with one line at most stood on their rules)
     const printed::Page& p = m_book.pages[m_book.first.value(QStringLiteral("台帳")) + 1];
     const Word* caption = wordWith(p, QStringLiteral("工事関係者"));
     QVERIFY(caption);
     QVERIFY2(printed::holdsWrapped(p.lines(), printed::squeezed(asReported::AirParty)), qPrintable(p.lines().join('\n')));
     QStringList wrong;
     for (const Word& w : p.words) {
-        // the values right of the row captions, below the column headings
-        if (w.box.top() < caption->box.bottom() || w.box.left() < caption->box.right())
+        // the row captions and the values beside them, below the column headings
+        if (w.box.top() < caption->box.bottom())
             continue;
         const std::optional<double> rule = ruleUnder(p, w.box, 12);
         if (rule && *rule - w.box.bottom() < 1.5)

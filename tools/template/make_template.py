@@ -58,6 +58,8 @@ The source is a plain text file (UTF-8), one statement a line:
                                       "textbox Gou1 F19:G19 号" spans cells
     protect                           the sheet is protected (no password)
     choices C5:C34 a,b,c              cells offer a list of texts to pick from
+    middle A80:P86                    the cells' texts stand in the middle of their rows'
+                                      height (else at the foot, as a reader puts them)
 
 Styles: plain, title, subtitle, label, small, data, head, caption (a column heading, centred),
 input, number (a number, right), text (a value, left), right (a value, right), shrink (a
@@ -216,6 +218,7 @@ class Sheet:
         self.titles = None    # (first row, last row) printed on every page
         self.hidden = set()   # rows
         self.liststyles = False
+        self.middle = set()   # cells whose text stands in the middle of their row's height
         self.textboxes = []   # (name, (r1, c1, r2, c2), text)
         self.protect = False
         self.choices = []     # ((r1, c1, r2, c2), [texts])
@@ -363,6 +366,9 @@ def read_source(path):
                 current.hidden.update(parse_rows(stripped.split(None, 1)[1], where))
             elif key == "liststyles":
                 current.liststyles = True
+            elif key == "middle":
+                r1, c1, r2, c2 = parse_range(words[1], where)
+                current.middle.update((r, c) for r in range(r1, r2 + 1) for c in range(c1, c2 + 1))
             elif key == "protect":
                 current.protect = True
             elif key == "textbox":
@@ -484,16 +490,17 @@ class Styles:
     def __init__(self):
         self.fonts = [DEFAULT_FONT]
         self.borders = [()]
-        self.xfs = [(0, 0, 0, None, False)]
+        self.xfs = [(0, 0, 0, None, False, None)]
 
     def _index(self, table, item):
         if item not in table:
             table.append(item)
         return table.index(item)
 
-    def xf(self, font, fill, edges, halign, shrink):
+    def xf(self, font, fill, edges, halign, shrink, valign=None):
         key = (self._index(self.fonts, font), fill,
-               self._index(self.borders, tuple(e for e in ALL_EDGES if e in edges)), halign, shrink)
+               self._index(self.borders, tuple(e for e in ALL_EDGES if e in edges)), halign, shrink,
+               valign)
         return self._index(self.xfs, key)
 
     def xml(self):
@@ -509,11 +516,12 @@ class Styles:
                 for e in ALL_EDGES) + "<diagonal/></border>"
 
         xfs = []
-        for font, fill, border, halign, shrink in self.xfs:
+        for font, fill, border, halign, shrink, valign in self.xfs:
             align = ""
-            if halign or shrink:
+            if halign or shrink or valign:
                 fit = ' wrapText="1"' if shrink == "wrap" else ' shrinkToFit="1"' if shrink else ""
-                align = "<alignment" + (f' horizontal="{halign}"' if halign else "") + fit + "/>"
+                align = "<alignment" + (f' horizontal="{halign}"' if halign else "") + \
+                        (f' vertical="{valign}"' if valign else "") + fit + "/>"
             applies = (' applyFont="1"' if font else "") + (' applyFill="1"' if fill else "") + \
                       (' applyBorder="1"' if border else "") + (' applyAlignment="1"' if align else "")
             body = f">{align}</xf>" if align else "/>"
@@ -530,7 +538,7 @@ class Styles:
 
 
 def cell_formats(sheet, src):
-    """(row, col) -> (font, fill, edges, halign, shrink) of every cell the sheet writes."""
+    """(row, col) -> (font, fill, edges, halign, shrink, valign) of every cell the sheet writes."""
     lists = src.lists.get(sheet.name) if sheet.liststyles else None
     where = set(sheet.cells)
     if lists:
@@ -569,7 +577,8 @@ def cell_formats(sheet, src):
                 font = (font[0], size, font[2], font[3])
             if rc in lists["border"]:
                 edges.add("bottom")
-        out[rc] = (font, fill, tuple(sorted(edges)), halign, shrink)
+        out[rc] = (font, fill, tuple(sorted(edges)), halign, shrink,
+                   "center" if rc in sheet.middle else None)
     return out
 
 
