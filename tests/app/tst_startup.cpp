@@ -638,13 +638,8 @@ void StartupTest::leftoversAreRemoved()
                            QStringLiteral("確認申請書.xlsx.AbC123"), "kirokubo_tl.ini.Qw3rTy"};
     for (const QString& name : kept)
         writeFile(app.path(name), "x");
-    QProcess reader; // another program reading one of them
-    reader.start("sh", {"-c", "exec 3<\"$0\"; echo open; exec cat", app.path(QStringLiteral("メモ.miltea-backup"))});
-    QVERIFY(reader.waitForReadyRead(60000));
-    const auto stopReader = qScopeGuard([&] {
-        reader.kill();
-        reader.waitForFinished(60000);
-    });
+    otherwrite::Reading reader; // another program reading one of them
+    QVERIFY(reader.open(app.path(QStringLiteral("メモ.miltea-backup"))));
     for (const char* name : {"PHOTOFLD2026121210101", "PHOTOFLD2026121210101_2", "PHOTOFLD2026121210102",
                              "PHOTOFLD2026121210103", "PHOTOFLD2026121210104", "MyPhotos"})
         QVERIFY(QDir(app.folder()).mkdir(name));

@@ -296,13 +296,8 @@ void CustomerCsvTest::leftoversOfKilledExportsAreRemoved()
         writeFile(dir.filePath(name), "the user's");
     QVERIFY(dir.mkdir("old.miltea-Folder"));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("顧客.txt")), dir.filePath(linked)));
-    QProcess reader; // another program reading one of them
-    reader.start("sh", {"-c", "exec 3<\"$0\"; echo open; exec cat", dir.filePath(QStringLiteral("顧客.csv.miltea-backup"))});
-    QVERIFY(reader.waitForReadyRead(60000));
-    const auto stopReader = qScopeGuard([&] {
-        reader.kill();
-        reader.waitForFinished(60000);
-    });
+    otherwrite::Reading reader; // another program reading one of them
+    QVERIFY(reader.open(dir.filePath(QStringLiteral("顧客.csv.miltea-backup"))));
 
     // a write still going on in this program, and one of another copy
     SafeFile going(dir.filePath("going.csv"));

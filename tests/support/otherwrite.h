@@ -80,4 +80,23 @@ inline QStringList temporariesOf(const QString& folder, const QString& name)
     return QDir(folder).entryList({name + QStringLiteral(".miltea-*")}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// Another program holding a file open for reading, as long as the object lives.
+class Reading {
+public:
+    // False when the program did not get the file open.
+    bool open(const QString& path)
+    {
+        m_reader.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\"; echo open; exec cat"), path});
+        return m_reader.waitForReadyRead(60000);
+    }
+    ~Reading()
+    {
+        m_reader.kill();
+        m_reader.waitForFinished(60000);
+    }
+
+private:
+    QProcess m_reader;
+};
+
 } // namespace otherwrite
