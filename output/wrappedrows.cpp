@@ -35,6 +35,12 @@ double columnPoints(const xlsx::Sheet& sheet, int column)
 constexpr double CellPadding = 4;
 // Above and below the lines of a row (points).
 constexpr double RowPadding = 3;
+// What a row of a value of several lines keeps clear below the value's last line when the
+// page gives its room back (ems, beyond the padding): LibreOffice sets the lines from the
+// row's top and the last one reaches the font's descent below the line height the rows are
+// measured in, so that a row given back to what the lines take has the value's last line on
+// the rule under it.
+constexpr double LastLineClearance = 0.15;
 
 // The least height of a row that shows its cells' texts in one line each; no row is made
 // lower than a hand-written entry needs.
@@ -295,7 +301,8 @@ struct PageFit {
                 if (w->needed > total + 0.01)
                     height[w->rows.last()] += std::ceil((w->needed - total) * 4) / 4;
                 if (w->rows.size() == 1) {
-                    floor[w->rows.first()] = qMax(floor[w->rows.first()], qMin(height[w->rows.first()], w->needed));
+                    const double kept = w->needed + LastLineClearance * w->font.size;
+                    floor[w->rows.first()] = qMax(floor[w->rows.first()], qMin(height[w->rows.first()], kept));
                 } else {
                     for (int r : w->rows)
                         held.insert(r);

@@ -211,6 +211,31 @@ const Book& recordBook(const QString& which)
     return books[which];
 }
 
+// The longest values with every party of 台帳 filled: long names, addresses and persons
+// (up to six lines) on every row but 空調, which holds a name of two lines and one-line values,
+// so that the page gives its rows' room back; printed once (kept beside MILTEA_KEEP_PDF's
+// folder as parties-tight.pdf when that is set).
+const Book& tightPartiesBook()
+{
+    static const Book book = [] {
+        QList<printed::Value> v = printed::longestValues(1);
+        for (int n = 1; n <= 7; ++n) {
+            const bool air = n == 4;
+            printed::addValues(
+                v, "GYOUMU", 0,
+                {{QStringLiteral("Corp%1").arg(n), air ? asReported::AirParty : printed::longest::Office},
+                 {QStringLiteral("Addr%1").arg(n), air ? QStringLiteral("東京都港区芝五丁目") : printed::longest::Address},
+                 {QStringLiteral("Tel%1").arg(n), QStringLiteral("03-5444-000%1").arg(n)},
+                 {QStringLiteral("Tan%1").arg(n),
+                  air ? QStringLiteral("渡辺　四郎")
+                      : QStringLiteral("東京本社設備部 課長 佐々木 健太郎右衛門 東京本社設備部 課長代理 山本 雅之")}});
+        }
+        const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+        return printed::printValues(1, v, keep.isEmpty() ? QString() : keep + QStringLiteral("/parties-tight.pdf"));
+    }();
+    return book;
+}
+
 // Whether a rule crosses the page below y (points) before any word: a row of pixels dark over
 // the middle four fifths of the width the page's words take. (A word's box reaches a little
 // below its cell: y is best the middle of the lowest word.)
@@ -325,6 +350,7 @@ private slots:
     void underlineUnderTheValue_data();
     void underlineUnderTheValue();
     void feesHalfWidth();
+    void partiesClearOfTheirRules_data();
     void partiesClearOfTheirRules();
     void officeBesideItsCaption_data();
     void officeBesideItsCaption();
@@ -848,12 +874,24 @@ void PrintedMendsTest::feesHalfWidth()
     QVERIFY2(!text.contains(asReported::Fee), qPrintable(p.lines().join('\n')));
 }
 
+void PrintedMendsTest::partiesClearOfTheirRules_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::newRow("a name of two lines, an address of three") << "mends";
+    QTest::newRow("a page so tight its rows are given back") << "tight";
+}
+
 void PrintedMendsTest::partiesClearOfTheirRules()
 {
     // 台帳 工事関係者: the last line of each party's values, and each row's caption, stands
-    // clear of the rule under its row (on the 空調 row a name of two lines and an address of
-    // three; the captions of the rows with one line at most stood on their rules)
-    const printed::Page& p = m_book.pages[m_book.first.value(QStringLiteral("台帳")) + 1];
+    // clear of the rule under its row: on the 空調 row of the book above a name of two lines
+    // and an address of three (the captions of the rows of one line stood on their rules); on
+    // a page whose other parties take up to six lines each, so that the rows give their room
+    // back down to what their lines need, a name of two lines alone on it
+    QFETCH(QString, book);
+    const Book& b = book == QLatin1String("mends") ? m_book : tightPartiesBook();
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    const printed::Page& p = b.pages[b.first.value(QStringLiteral("台帳")) + 1];
     const Word* caption = wordWith(p, QStringLiteral("工事関係者"));
     QVERIFY(caption);
     QVERIFY2(printed::holdsWrapped(p.lines(), printed::squeezed(asReported::AirParty)), qPrintable(p.lines().join('\n')));
