@@ -873,24 +873,20 @@ void Database::checkSchema() const
 {
     open();
     const qint64 id = storedMark(*this);
-    if (id == ApplicationId) {
-        const qint64 named = storedFileMark(*this);
-        if (named != 0 && named != FileMark(m_name)) {
-            const QString other = DatabaseOfMark(qint32(named));
-            throw other.isEmpty() ? notTheProgramsFile(*this) : anotherOfTheProgramsFiles(*this, other);
-        }
-        // The general mark only (made by a version before the files were named): the tables tell.
-        if (named == 0) {
-            if (const QString other = otherDatabaseOfTables(); !other.isEmpty())
-                throw anotherOfTheProgramsFiles(*this, other);
-        }
-    } else if (id == 0) {
+    if (id != ApplicationId && id != 0)
+        throw notTheProgramsFile(*this);
+    const qint64 named = id == ApplicationId ? storedFileMark(*this) : 0;
+    if (named != 0 && named != FileMark(m_name)) {
+        const QString other = DatabaseOfMark(qint32(named));
+        throw other.isEmpty() ? notTheProgramsFile(*this) : anotherOfTheProgramsFiles(*this, other);
+    }
+    // No file's number (made by a version before the files were named, or before they were
+    // marked at all): the tables tell.
+    if (named == 0) {
         if (const QString other = otherDatabaseOfTables(); !other.isEmpty())
             throw anotherOfTheProgramsFiles(*this, other);
-        if (!holdsOnlyOwnTables())
+        if (id == 0 && !holdsOnlyOwnTables())
             throw notTheProgramsFile(*this);
-    } else {
-        throw notTheProgramsFile(*this);
     }
     checkRequiredColumns(*this);
 }
