@@ -1229,6 +1229,76 @@ bool Sheet::wrapsText(const QString& a1) const
     return xf.child("alignment").attribute("wrapText").as_bool(false);
 }
 
+bool Sheet::shrinksToFit(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    return xf.child("alignment").attribute("shrinkToFit").as_bool(false);
+}
+
+QString Sheet::horizontalAlignment(const QString& a1) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
+    const QString h = qs(xf.child("alignment").attribute("horizontal").value());
+    return h == QLatin1String("general") ? QString() : h;
+}
+
+void Sheet::setWrapsText(int row, int column)
+{
+    const CellRef ref = requireRef(row, column);
+    Workbook::Impl& d = *m_book->d;
+    d.index(m_d);
+    const int from = cellStyleIndex(d, m_d, ref);
+    const QString cacheKey = QString::number(from) + QStringLiteral("|wrap");
+    int to = d.derivedStyles.value(cacheKey, -1);
+    if (to < 0) {
+        Workbook::Impl::StyleTables& t = styleTables(d);
+        pugi::xml_document scratch;
+        pugi::xml_node cellXf = scratch.append_copy(recordAt(t.xfs, from, "セルの書式"));
+        pugi::xml_node alignment = cellXf.child("alignment");
+        if (!alignment)
+            alignment = cellXf.prepend_child("alignment"); // the first of an xf's parts
+        alignment.remove_attribute("shrinkToFit");
+        setAttr(alignment, "wrapText", QStringLiteral("1"));
+        setAttr(cellXf, "applyAlignment", QStringLiteral("1"));
+        to = intern(d, t.xfList, t.xfs, t.xfAt, cellXf);
+        d.derivedStyles.insert(cacheKey, to);
+    }
+    setCellStyle(d, m_d, ref, from, to);
+}
+
+void Sheet::mergeCells(const Range& range)
+{
+    if (!range.first.isValid() || !range.last.isValid())
+        throw Error(QStringLiteral("結合するセルの範囲がありません"));
+    Workbook::Impl& d = *m_book->d;
+    d.index(m_d);
+    pugi::xml_node merges = m_d->worksheet.child("mergeCells");
+    if (!merges)
+        merges = insertWorksheetPart(m_d->worksheet, "mergeCells");
+    // a merge inside the range is taken into it
+    for (pugi::xml_node node = merges.first_child(); node;) {
+        const pugi::xml_node next = node.next_sibling();
+        const QStringList ends = qs(node.attribute("ref").value()).split(u':');
+        const CellRef a = CellRef::fromA1(ends.value(0)), b = CellRef::fromA1(ends.value(1));
+        if (a.isValid() && b.isValid() && a.row >= range.first.row && b.row <= range.last.row &&
+            a.column >= range.first.column && b.column <= range.last.column)
+            merges.remove_child(node);
+        node = next;
+    }
+    pugi::xml_node cell = merges.append_child("mergeCell");
+    setAttr(cell, "ref", range.first.toA1() + u':' + range.last.toA1());
+    int count = 0;
+    for ([[maybe_unused]] pugi::xml_node n : merges.children("mergeCell"))
+        ++count;
+    setAttr(merges, "count", QString::number(count));
+    m_d->merges = {};
+    d.touch(m_d);
+}
+
 void Sheet::setTopAligned(int row, int column)
 {
     const CellRef ref = requireRef(row, column);

@@ -170,6 +170,17 @@ public:
     Range mergedRange(int row, int column) const;
     // Whether the cell's format wraps its text over several lines.
     bool wrapsText(const QString& a1) const;
+    // Whether the cell's format shrinks its text to fit the cell's width.
+    bool shrinksToFit(const QString& a1) const;
+    // The cell's horizontal alignment as the file names it ("left", "right", "center" …;
+    // "" for the general one, which sets a text at the left).
+    QString horizontalAlignment(const QString& a1) const;
+    // The cell takes the style that differs from its own only in wrapping its text (not
+    // shrinking it to fit).
+    void setWrapsText(int row, int column);
+    // Merges the range's cells (a merge inside the range is taken into it; the value stays in
+    // the first cell).
+    void mergeCells(const Range& range);
     // The cell takes the style that differs from its own only in setting its text at the
     // top of the cell (a row of several lines starts its texts on the first).
     void setTopAligned(int row, int column);
