@@ -7,6 +7,7 @@
 #include "platform/xlsx.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -390,13 +391,14 @@ struct PageFit {
 
 // The rows of a sheet that repeats its heading rows on every page, laid out over as many
 // pages as they need: a page ends before the row (or the rows one merge holds together) that
-// would pass its room, below the heading rows; rows without text after the last text go with
-// the row before them, so that no page is left empty. The rows that start a page.
+// would pass its room, below the heading rows; rows without a value after the last value go
+// with the row before them, so that no page holds only empty rows of the form. The rows that
+// start a page.
 QList<int> FlowingPageStarts(const xlsx::Sheet& sheet, int lastRow, std::pair<int, int> titles, double room,
-                             const QSet<int>& textRows, const QList<std::pair<QString, xlsx::Sheet::Range>>& ranges)
+                             const QSet<int>& valueRows, const QList<std::pair<QString, xlsx::Sheet::Range>>& ranges)
 {
     // rows held to the row above them: inside a merge, within the heading rows, and every
-    // row after the last that shows a text
+    // row after the last that shows a value
     QSet<int> heldUp;
     for (const auto& [a1, range] : ranges)
         for (int r = range.first.row + 1; r <= range.last.row; ++r)
@@ -404,7 +406,7 @@ QList<int> FlowingPageStarts(const xlsx::Sheet& sheet, int lastRow, std::pair<in
     for (int r = qMax(2, titles.first); r <= titles.second + 1; ++r)
         heldUp.insert(r);
     int lastText = 0;
-    for (const int r : textRows)
+    for (const int r : valueRows)
         lastText = qMax(lastText, r);
     for (int r = lastText + 1; r <= lastRow; ++r)
         heldUp.insert(r);
@@ -466,6 +468,43 @@ void CloseTheTablesAbove(xlsx::Sheet& sheet, const QList<int>& starts, int lastC
     }
 }
 
+// A printed cell that neither wraps nor is known to hold its value on one line: what it
+// shows, where and how it is set.
+struct OneLine {
+    QString a1;
+    xlsx::Sheet::Range range;
+    xlsx::CellFont font;
+    QString text;
+    QString alignment; // "" (general: a text at the left), "left", "right", "center" …
+    bool shrinks = false;
+};
+
+// What LibreOffice keeps clear inside a cell that shrinks its text to fit, left and right
+// together (points): it shrinks a text to the cell's width less this, to the twentieth of a
+// point.
+constexpr double ShrinkPadding = 2.5;
+
+// Whether a text keeps to one line in the font over columns of the widths given (points, as
+// the narrower reader and as LibreOffice lay them out): where neither reader would break it,
+// or, shrunk to fit, within what LibreOffice shrinks it into.
+bool holdsOneLine(const QString& text, const xlsx::CellFont& font, double width, double readerWidth, bool shrunk)
+{
+    if (text.contains(u'\n'))
+        return false;
+    const double advance = PointMetrics(fontOf(font)).advance(text);
+    if (shrunk)
+        return advance <= readerWidth - ShrinkPadding;
+    return advance <= qMin(width - CellPadding, readerWidth - ReaderPadding - ReaderRoomSpread);
+}
+
+// Whether a line (a table's or a box's) stands between a row's cells in the columns given.
+bool ruleBetween(const xlsx::Sheet& sheet, int row, int left)
+{
+    static const QRegularExpression right(QStringLiteral("<right[^>]*style=")), leftEdge(QStringLiteral("<left[^>]*style="));
+    return sheet.borderRecord(xlsx::CellRef{row, left}.toA1()).contains(right) ||
+           sheet.borderRecord(xlsx::CellRef{row, left + 1}.toA1()).contains(leftEdge);
+}
+
 } // namespace
 
 void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
@@ -480,30 +519,18 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         QList<std::pair<QString, xlsx::Sheet::Range>> ranges; // every used cell's range
         QMap<int, int> seals; // row -> the column of its seal (印)
         QHash<int, std::pair<double, double>> columns; // column -> its points, as LibreOffice lays it out
+        std::vector<OneLine> oneLines;
+        QSet<int> valueRows; // rows that show a value
         int lastColumn = 0;
         double smallestFont = std::numeric_limits<double>::max(); // of the cells that show a text
-        for (const QString& a1 : sheet.usedCells()) {
-            const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
-            const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
-            ranges.append({a1, range});
-            lastColumn = qMax(lastColumn, range.last.column);
-            const xlsx::CellFont cellFont = sheet.font(a1);
-            smallestFont = qMin(smallestFont, cellFont.size);
-            oneLine[at.row] = qMax(oneLine.value(at.row), lineHeightOf(cellFont) + RowPadding);
-            textRows.insert(at.row);
-            const xlsx::CellValue cell = sheet.cell(a1);
-            if (cell.formula.isEmpty() && cell.text.trimmed() == QStringLiteral("印"))
-                seals.insert(at.row, at.column);
-            if (cell.formula.isEmpty() || sheet.isRowHidden(at.row) || !sheet.wrapsText(a1))
-                continue;
-            const std::optional<QString> text = ShownText(cell.formula, data);
-            if (!text || text->trimmed().isEmpty())
-                continue;
+        // a wrapping value: what it shows over its range's columns and visible rows
+        const auto wrapping = [&](const QString& a1, const xlsx::CellFont& font, const QString& text,
+                                  const xlsx::Sheet::Range& range) {
             Wrapping w;
             w.a1 = a1;
-            w.font = cellFont;
-            w.templateSize = cellFont.size;
-            w.text = *text;
+            w.font = font;
+            w.templateSize = font.size;
+            w.text = text;
             // a blank at the end but a half-width one, which hangs past the line's end,
             // would take a line of its own (as a name typed with a blank after it): the
             // cell shows the value without its blanks at the end
@@ -521,16 +548,103 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             for (int r = range.first.row; r <= range.last.row; ++r)
                 if (!sheet.isRowHidden(r))
                     w.rows << r;
-            if (!w.rows.isEmpty())
-                wraps.push_back(w);
+            return w;
+        };
+        for (const QString& a1 : sheet.usedCells()) {
+            const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
+            const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
+            ranges.append({a1, range});
+            lastColumn = qMax(lastColumn, range.last.column);
+            const xlsx::CellFont cellFont = sheet.font(a1);
+            smallestFont = qMin(smallestFont, cellFont.size);
+            oneLine[at.row] = qMax(oneLine.value(at.row), lineHeightOf(cellFont) + RowPadding);
+            textRows.insert(at.row);
+            const xlsx::CellValue cell = sheet.cell(a1);
+            if (cell.formula.isEmpty() && cell.text.trimmed() == QStringLiteral("印"))
+                seals.insert(at.row, at.column);
+            if (cell.formula.isEmpty() || sheet.isRowHidden(at.row))
+                continue;
+            const std::optional<QString> text = ShownText(cell.formula, data);
+            if (!text || text->trimmed().isEmpty())
+                continue;
+            valueRows.insert(at.row);
+            if (!sheet.wrapsText(a1)) {
+                oneLines.push_back({a1, range, cellFont, *text, sheet.horizontalAlignment(a1), sheet.shrinksToFit(a1)});
+                continue;
+            }
+            wraps.push_back(wrapping(a1, cellFont, *text, range));
         }
-        if (wraps.empty())
-            continue;
-
         const xlsx::Sheet::PageLayout page = sheet.pageLayout();
-        const int lastRow = qMax(sheet.lastRow(), wraps.back().rows.last());
+        int lastRow = sheet.lastRow();
+        for (const Wrapping& w : wraps)
+            lastRow = qMax(lastRow, w.rows.isEmpty() ? 0 : w.rows.last());
         const double scale = printScale(sheet, page, lastColumn, lastRow);
         const double smallest = std::ceil(SmallestPrinted / scale * 4 - 1e-6) / 4;
+
+        // a value in a cell that does not wrap: where it does not hold its line (a cell
+        // that shrinks its text: at the smallest size; else over the empty cells the reader
+        // runs it over), it wraps over its cell and the empty cells to its right, its rows
+        // raised as every wrapping value's
+        QSet<QString> used;
+        for (const auto& [a1, range] : ranges)
+            used.insert(a1);
+        const auto freeCell = [&](int row, int column) {
+            if (column < 1 || column > lastColumn || used.contains(xlsx::CellRef{row, column}.toA1()))
+                return false;
+            const xlsx::Sheet::Range r = sheet.mergedRange(row, column);
+            return r.first.row == r.last.row && r.first.column == r.last.column;
+        };
+        const auto widths = [&](int first, int last) {
+            std::pair<double, double> sum{0, 0};
+            for (int c = first; c <= last; ++c) {
+                if (!columns.contains(c))
+                    columns.insert(c, {columnPoints(sheet, c), sheet.columnWidth(c) * ReaderCharacter});
+                sum.first += columns[c].first;
+                sum.second += columns[c].second;
+            }
+            return sum;
+        };
+        for (const OneLine& one : oneLines) {
+            const int row = one.range.first.row;
+            const bool single = row == one.range.last.row;
+            xlsx::CellFont at = one.font;
+            if (one.shrinks)
+                at.size = qMin(at.size, smallest);
+            int first = one.range.first.column, last = one.range.last.column;
+            auto [width, readerWidth] = widths(first, last);
+            if (holdsOneLine(one.text, at, width, readerWidth, one.shrinks))
+                continue;
+            // the empty cells to its right (and, set at the right or centred, to its left)
+            int right = last;
+            while (single && freeCell(row, right + 1) && !ruleBetween(sheet, row, right))
+                ++right;
+            if (!one.shrinks) {
+                int left = first;
+                if (one.alignment == QLatin1String("right") || one.alignment == QLatin1String("center"))
+                    while (single && freeCell(row, left - 1) && !ruleBetween(sheet, row, left - 1))
+                        --left;
+                const int over = one.alignment == QLatin1String("right") ? last : right;
+                const auto [w, rw] = widths(left, over);
+                if (holdsOneLine(one.text, at, w, rw, false))
+                    continue;
+            }
+            const bool atTheLeft = one.alignment.isEmpty() || one.alignment == QLatin1String("left");
+            xlsx::Sheet::Range range = one.range;
+            if (atTheLeft && right > last) {
+                range.last.column = right;
+                sheet.mergeCells(range);
+                for (auto& [a1, r] : ranges)
+                    if (a1 == one.a1)
+                        r = range;
+            }
+            sheet.setWrapsText(row, first);
+            wraps.push_back(wrapping(one.a1, one.font, one.text, range));
+        }
+        std::erase_if(wraps, [](const Wrapping& w) { return w.rows.isEmpty(); });
+        if (wraps.empty())
+            continue;
+        std::stable_sort(wraps.begin(), wraps.end(),
+                         [](const Wrapping& a, const Wrapping& b) { return a.rows.first() < b.rows.first(); });
         const double paperRoom = (page.paperHeight - page.top - page.bottom) / scale * (1 - PageSafety);
         // a sheet that repeats its heading rows on every page goes on to further pages
         // rather than shrink its values: its rows are fitted as one run, then laid out
@@ -573,7 +687,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                                                             w.endCut ? w.text.size() : -1));
         }
         if (flows && !KeptOnOnePage(sheet, lastRow, scale, page, smallestFont)) {
-            const QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, textRows, ranges);
+            const QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, valueRows, ranges);
             sheet.setPageBreakRows(pageStarts);
             CloseTheTablesAbove(sheet, pageStarts, lastColumn);
         }

@@ -58,8 +58,11 @@ QString WithLineFeeds(const QString& text, const QList<qsizetype>& starts);
 QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts, qsizetype length = -1);
 
 // Fits each page of every sheet but the data sheet to its paper at the sheet's print scale:
-// the rows of each wrapping cell with a formula rise to the height of the lines its value
-// needs (no row above 409 pt); where the page's rows pass its room, the rows with room to
+// a cell with a formula that does not wrap and cannot hold its value on one line (a cell
+// that shrinks its text to fit: at 7 pt as printed; a plain one: over the empty cells beside
+// it that the reader runs it over) takes the empty cells to its right and wraps; the rows of
+// each wrapping cell with a formula rise to the height of the lines its value needs (no row
+// above 409 pt); where the page's rows pass its room, the rows with room to
 // spare give it back, then the empty rows that only space items out, and where that does
 // not do, the value that raises its rows the most shrinks, never below 7 pt as printed. A
 // value whose closing bracket a reader could set on a line of its own takes the nearest

@@ -123,8 +123,8 @@ void TemplatePassesTest::cellsPerStep_data()
         QTest::addRow("title %d %s", i + 1, qPrintable(std::get<0>(titles[i])))
             << 1 << i + 1 << std::get<0>(titles[i]) << std::get<1>(titles[i]) << 0;
     const QList<std::tuple<QString, int>> items{
-        {"確認申請", 1319}, {"概要書", 215}, {"計画変更", 31}, {"完了申請", 113}, {"完了申請四面", 829},
-        {"工事届", 143}, {"委任状", 13}, {"中間申請", 134}, {"中間申請四面 ", 829}, {"除去届", 31},
+        {"確認申請", 1316}, {"概要書", 212}, {"計画変更", 31}, {"完了申請", 113}, {"完了申請四面", 829},
+        {"工事届", 143}, {"委任状", 13}, {"中間申請", 128}, {"中間申請四面 ", 829}, {"除去届", 31},
         {"防火対象物", 158}, {"監理報告", 143}, {"台帳", 189}, {"記録", 192}};
     for (int i = 0; i < items.size(); ++i)
         QTest::addRow("item %d %s", i + 1, qPrintable(std::get<0>(items[i])))

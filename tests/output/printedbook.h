@@ -213,6 +213,14 @@ inline const QString Lots = QStringLiteral(
     "東京都世田谷区桜丘三丁目１２３４番５、１２３４番６、１２３４番７、１２３５番１、１２３５番２、１２３６番１、１２３６番");
 inline const QString Stage = QStringLiteral("2階の床及びこれを支持するはりに鉄筋を配置する工事の工程（東工区Ａ棟及び西工区Ｂ）");
 inline const QString Body = QStringLiteral("株式会社東京建築確認検査機構　多摩支店確認検査部第一課検査室");
+inline const QString Structure = QStringLiteral("鉄筋コンクリート造（基礎・地下ピット及び屋上塔屋部分）一部鉄骨造");
+// the part built otherwise (一部): 24 characters (beside the other longest values; one of 26
+// is among the reported cases)
+inline const QString PartStructure = QStringLiteral("鉄骨造（屋上塔屋・外部階段・エントランス庇部分）");
+// a number of 20 digits typed in a box that takes digits only
+inline const QString Digits = QStringLiteral("20260418123456789012");
+// an amount typed in full-width digits
+inline const QString WideAmount = QStringLiteral("４８０");
 } // namespace longest
 
 // The realistic project with the longest values offices type in every name, office,
@@ -243,6 +251,14 @@ inline QList<Value> longestValues(int buildings)
             add("KAIBETU", b * 6 + s, {{"F1Mei60", FloorUse}, {"F1Mei61", FloorUse}});
     }
     add("KANRYOU", 0, {{"Gou2", Certificate}, {"Tan1", Body}, {"Kou1", Stage}, {"Kai3", Stage}, {"Kai13", Stage}});
+    // structures of 30 characters (the parts built otherwise, 一部, of 24), counts and years of
+    // 20 digits in the boxes that take digits only, a capital typed full-width
+    add("SHIKICHI", 0, {{"Zou1", Structure}, {"Zou2", PartStructure}, {"Dai1", Digits}, {"Dai2", Digits}, {"Dai3", Digits}});
+    for (int b = 0; b < 3; ++b)
+        add("TATEMONOBETU", b, {{"Zou31", Structure}, {"Zou32", PartStructure}});
+    add("KANRYOU", 0, {{"Kai1", Digits}, {"Kai2", Digits}, {"Kai11", Digits}, {"Kai12", Digits}});
+    add("StrIntTable", 35, {{"F_STR01", "設計図書管理"}, {"F_STR02", Digits}});
+    add("GAIYOU", 0, {{"Kin1", WideAmount}});
     if (buildings == 3)
         add("KOUJI", 0, {{"Seko1", Person}, {"Seko3", Address}, {"Basho1", Lots}});
     add("GYOUMU", 0,
@@ -320,6 +336,15 @@ inline QList<Value> values(quint32 seed, int buildings)
              {"Corp1", d.fill(d.pick({"（株）", "", "東都"}) + d.token(), d.length(30), [&] { return d.pick({"建設", "・", "ー"}); }).left(30)},
              {"Corp2", d.marked(30)}});
     }
+    // structures of up to 30 characters (the parts built otherwise, 一部, of up to 24), counts and
+    // the record book's year of up to 20 digits in the boxes that take digits only (drawn
+    // last, so that the values above stay as each seed drew them)
+    add("SHIKICHI", 0,
+        {{"Zou1", d.structure(30)}, {"Zou2", d.structure(24)}, {"Dai1", d.count(20)}, {"Dai2", d.count(20)}});
+    for (int b = 0; b < 3; ++b)
+        add("TATEMONOBETU", b, {{"Zou31", d.structure(30)}, {"Zou32", d.structure(24)}});
+    add("KANRYOU", 0, {{"Kai1", d.count(20)}, {"Kai2", d.count(20)}, {"Kai11", d.count(20)}, {"Kai12", d.count(20)}});
+    add("StrIntTable", 35, {{"F_STR01", "設計図書管理"}, {"F_STR02", d.chance(50) ? d.digits(20) : QStringLiteral("2026")}});
     return v;
 }
 
@@ -380,6 +405,13 @@ inline QList<Value> reportedValues(int buildings)
         addValues(v, "TATEMONOBETU", b, {{"Setubi40", "昇降機、エレベーター2基"}, {"Bikou40", "板状2棟"}});
         addValues(v, "KAIBETU", b * 6 + 1, {{"F1Mei60", "電気室"}, {"F1Mei61", "エントランスホール"}});
     }
+    // and the next: 構造 一部 of 26 characters on every building and the site, a year of 16
+    // digits for 設計図書管理, a capital typed full-width
+    addValues(v, "SHIKICHI", 0, {{"Zou2", "鉄骨鉄筋コンクリート造（基礎・地下ピット・屋上塔屋）"}});
+    for (int b = 0; b < 3; ++b)
+        addValues(v, "TATEMONOBETU", b, {{"Zou32", "鉄骨鉄筋コンクリート造（基礎・地下ピット・屋上塔屋）"}});
+    addValues(v, "StrIntTable", 35, {{"F_STR01", "設計図書管理"}, {"F_STR02", "2026041812345678"}});
+    addValues(v, "GAIYOU", 0, {{"Kin1", "４８０"}});
     for (const auto& [item, text] : {std::pair{5, "確認済証受領 第R08確認建築UHEC012345号"},
                                      std::pair{6, "検査済証受領（第R10完了UHEC000345号）"}})
         addValues(v, "StrIntTable", item,

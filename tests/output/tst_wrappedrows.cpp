@@ -124,6 +124,7 @@ private slots:
     void facesFitTheirPages_data();
     void facesFitTheirPages();
     void valueTooLongForARowShrinks();
+    void cellThatCannotHoldItsValueWraps();
     void closingBracketNeverAlone_data();
     void closingBracketNeverAlone();
     void closingBracketNeverAloneInDrawnProjects();
@@ -503,6 +504,47 @@ void WrappedRowsTest::valueTooLongForARowShrinks()
         for (int r = 1; r <= sheet.lastRow(); ++r)
             QVERIFY2(sheet.rowHeight(r) <= 409, qPrintable(QStringLiteral("%1 row %2: %3").arg(name).arg(r).arg(sheet.rowHeight(r))));
     }
+}
+
+void WrappedRowsTest::cellThatCannotHoldItsValueWraps()
+{
+    // a cell that shrinks its text to fit, or a plain one clipped by the cell beside it,
+    // wraps a value it cannot hold on one line at 7 pt as printed, over the empty cells to
+    // its right, its row raised; a value it holds keeps its cell as the form sets it
+    OutputFixture f(3);
+    ProjectRecord& record = f.ctx().project.record;
+    for (int b = 0; b < 3; ++b)
+        record.TatemonoBetuRecords[b].set("Zou32", printed::longest::Structure);
+    record.ShikichiRecord.set("Zou2", printed::longest::Structure);
+    record.ShikichiRecord.set("Dai1", "1");
+    record.ShikichiRecord.set("Dai2", printed::longest::Digits);
+    record.KirokuboRecords[35].set("F_STR02", printed::longest::Digits);
+    record.KirokuboRecords[36].set("F_STR02", "2026");
+    Prompt::reset();
+    auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    const auto wraps = [&](const QString& name, const QString& a1, const QString& range) {
+        const xlsx::Sheet& sheet = book->requireSheet(name);
+        const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
+        const xlsx::Sheet::Range r = sheet.mergedRange(at.row, at.column);
+        QVERIFY2(sheet.wrapsText(a1) && !sheet.shrinksToFit(a1), qPrintable(name + ' ' + a1));
+        QCOMPARE(r.first.toA1() + ':' + r.last.toA1(), range);
+        QVERIFY2(sheet.rowHeight(at.row) >= 2 * sheet.font(a1).size,
+                 qPrintable(QStringLiteral("%1 %2: row %3 pt").arg(name, a1).arg(sheet.rowHeight(at.row))));
+    };
+    // 構造 一部 of the three buildings and of the site
+    for (const char* a1 : {"G191", "G372", "G553", "G143"})
+        wraps(QStringLiteral("確認申請"), QString::fromLatin1(a1), QString::fromLatin1(a1) + ":H" + QString::fromLatin1(a1).mid(1));
+    wraps(QStringLiteral("概要書"), "G98", "G98:H98");
+    // the record book's year takes the empty column beside it
+    wraps(QStringLiteral("記録"), "E40", "E40:F40");
+    // values the cells hold stay as the form sets them
+    const xlsx::Sheet& application = book->requireSheet(QStringLiteral("確認申請"));
+    for (const char* a1 : {"A153", "A154"})
+        QVERIFY2(application.shrinksToFit(a1) && !application.wrapsText(a1), a1);
+    const xlsx::Sheet& recordBook = book->requireSheet(QStringLiteral("記録"));
+    QVERIFY(!recordBook.wrapsText("E41"));
+    QCOMPARE(recordBook.mergedRange(41, 5).last.column, 5);
 }
 
 void WrappedRowsTest::closingBracketNeverAlone_data()

@@ -182,6 +182,21 @@ public:
                }).left(most);
     }
 
+    // A structure as offices write it, with the parts of it built otherwise: up to most
+    // characters.
+    QString structure(int most)
+    {
+        return fill(pick({"鉄筋コンクリート造", "鉄骨造", "木造", "鉄骨鉄筋コンクリート造", "ＲＣ造"}), length(most), [&] {
+                   return pick({"（基礎・地下ピット）", "一部", "鉄骨造", "及び", "屋上塔屋", "（免震構造）", "・"});
+               }).left(most);
+    }
+    // A count typed in a box that takes digits only: mostly one or two digits, at times up to
+    // most.
+    QString count(int most)
+    {
+        return chance(60) ? QString::number(1 + below(chance(50) ? 9 : 99)) : digits(most);
+    }
+
     // An amount of yen with its thousands separated, from a billion up.
     QString billions() { return QLocale(QLocale::English).toString(qlonglong(1000000000) + below(900000000)); }
     QString amount() { return QLocale(QLocale::English).toString(qlonglong(below(300000)) * 1000); }
