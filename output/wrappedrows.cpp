@@ -92,6 +92,7 @@ struct Wrapping {
     double needed = 0; // the height its lines need
     QList<qsizetype> starts; // where the program starts its lines itself (none: the reader breaks it)
     bool endCut = false; // its blanks at the end left out of what it shows
+    bool mayGrow = true; // a cell the form sets on one line, wrapped by the output, keeps its size
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
@@ -282,7 +283,7 @@ struct PageFit {
     void fit()
     {
         for (Wrapping* w : wraps)
-            w->measure(w->font.size, smallest, true);
+            w->measure(w->font.size, smallest, w->mayGrow);
         QMap<int, bool> spacing; // decided when the page needs the spacing rows' room
         for (;;) {
             QMap<int, double> height, floor;
@@ -639,6 +640,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             }
             sheet.setWrapsText(row, first);
             wraps.push_back(wrapping(one.a1, one.font, one.text, range));
+            wraps.back().mayGrow = false;
         }
         std::erase_if(wraps, [](const Wrapping& w) { return w.rows.isEmpty(); });
         if (wraps.empty())
