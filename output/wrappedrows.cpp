@@ -570,7 +570,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                 continue;
             valueRows.insert(at.row);
             if (!sheet.wrapsText(a1)) {
-                oneLines.push_back({a1, range, cellFont, *text, sheet.horizontalAlignment(a1), sheet.shrinksToFit(a1)});
+                oneLines.push_back({a1, range, cellFont, *text, QString(), false});
                 continue;
             }
             wraps.push_back(wrapping(a1, cellFont, *text, range));
@@ -605,14 +605,21 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             }
             return sum;
         };
-        for (const OneLine& one : oneLines) {
+        for (OneLine& one : oneLines) {
             const int row = one.range.first.row;
             const bool single = row == one.range.last.row;
+            int first = one.range.first.column, last = one.range.last.column;
+            auto [width, readerWidth] = widths(first, last);
+            // a text of no more characters than ems its cell holds keeps to its line (no
+            // character is wider than an em)
+            if (!one.text.contains(u'\n') &&
+                one.text.size() * one.font.size <= qMin(width - CellPadding, readerWidth - ReaderPadding - ReaderRoomSpread))
+                continue;
+            one.alignment = sheet.horizontalAlignment(one.a1);
+            one.shrinks = sheet.shrinksToFit(one.a1);
             xlsx::CellFont at = one.font;
             if (one.shrinks)
                 at.size = qMin(at.size, smallest);
-            int first = one.range.first.column, last = one.range.last.column;
-            auto [width, readerWidth] = widths(first, last);
             if (holdsOneLine(one.text, at, width, readerWidth, one.shrinks))
                 continue;
             // the empty cells to its right (and, set at the right or centred, to its left)
