@@ -826,13 +826,14 @@ double Sheet::columnWidth(int column) const
     return m_d->worksheet.child("sheetFormatPr").attribute("defaultColWidth").as_double(8.43);
 }
 
+// Rows of a merge past this many are not indexed one by one.
+constexpr int TallMergeRows = 4096;
+
 Sheet::Range Sheet::mergedRange(int row, int column) const
 {
     m_book->d->index(m_d);
     Data::Merges& m = m_d->merges;
     if (!m.read) {
-        // rows of a merge past this many are not indexed one by one
-        constexpr int TallRows = 4096;
         for (pugi::xml_node node : m_d->worksheet.child("mergeCells").children("mergeCell")) {
             const QStringList ends = qs(node.attribute("ref").value()).split(u':');
             const CellRef a = CellRef::fromA1(ends.value(0));
@@ -841,7 +842,7 @@ Sheet::Range Sheet::mergedRange(int row, int column) const
                 continue;
             const int at = int(m.ranges.size());
             m.ranges.push_back({a, b});
-            if (b.row - a.row >= TallRows)
+            if (b.row - a.row >= TallMergeRows)
                 m.tall << at;
             else
                 for (int r = a.row; r <= b.row; ++r)
@@ -1295,7 +1296,22 @@ void Sheet::mergeCells(const Range& range)
     for ([[maybe_unused]] pugi::xml_node n : merges.children("mergeCell"))
         ++count;
     setAttr(merges, "count", QString::number(count));
-    m_d->merges = {};
+    // the index read before takes the change: the merges taken in hold no cell any more,
+    // the new one is found after them
+    Data::Merges& m = m_d->merges;
+    if (m.read) {
+        for (Range& r : m.ranges)
+            if (r.first.row >= range.first.row && r.last.row <= range.last.row && r.first.column >= range.first.column &&
+                r.last.column <= range.last.column)
+                r = {{1, 1}, {0, 0}};
+        const int at = int(m.ranges.size());
+        m.ranges.push_back(range);
+        if (range.last.row - range.first.row >= TallMergeRows)
+            m.tall << at;
+        else
+            for (int r = range.first.row; r <= range.last.row; ++r)
+                m.ofRow[r] << at;
+    }
     d.touch(m_d);
 }
 
