@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <optional>
 
 namespace linebreak {
 
@@ -43,8 +44,9 @@ struct PointMetrics::Font {
 
 PointMetrics::PointMetrics(const QFont& font)
 {
-    static QHash<QString, std::shared_ptr<Font>> fonts;
-    std::shared_ptr<Font>& one = fonts[font.key()];
+    // (a font's hash and likeness are those of what it asks for, cheaper than its key)
+    static QHash<QFont, std::shared_ptr<Font>> fonts;
+    std::shared_ptr<Font>& one = fonts[font];
     if (!one) {
         QFontMetricsF metrics(font, fineDevice());
         one = std::make_shared<Font>(Font{metrics, metrics.lineSpacing() / DotsAPoint, {}});
@@ -262,12 +264,15 @@ ReaderText::ReaderText(const QString& text, const QFont& font) : m_text(text)
         m_advance[i] = metrics.advanceAt(text, i);
         m_closer[i] = readerCompression(text, i) * em;
         m_total += m_advance[i];
+        m_setsCloser = m_setsCloser || m_closer[i] != 0;
     }
 }
 
 QList<std::pair<qsizetype, qsizetype>> ReaderText::lines(double room, double closer) const
 {
     QList<std::pair<qsizetype, qsizetype>> out;
+    // (room for the lines the width takes, and a few more, grown once)
+    out.reserve(qsizetype(m_total / qMax(room, 1.0)) + 4);
     const qsizetype n = m_text.size();
     qsizetype start = 0;
     double x = 0;
@@ -447,9 +452,19 @@ namespace {
 template<typename Each>
 void eachReaderLayout(const ReaderText& t, double room, double spread, std::initializer_list<double> closers, Each each)
 {
-    for (const double closer : closers)
-        for (double r = room - spread; r <= room + spread + 1e-6; r += ReaderRoomStep)
-            each(t.lines(r, closer));
+    // (a text with nothing the reader sets closer lays out alike at every share; a layout
+    // the same as the one before it is not taken again)
+    QList<std::pair<qsizetype, qsizetype>> before;
+    for (const double closer : closers) {
+        if (closer != *closers.begin() && !t.setsCloser())
+            break;
+        for (double r = room - spread; r <= room + spread + 1e-6; r += ReaderRoomStep) {
+            QList<std::pair<qsizetype, qsizetype>> lines = t.lines(r, closer);
+            if (lines != before)
+                each(lines);
+            before = std::move(lines);
+        }
+    }
 }
 
 } // namespace
@@ -469,7 +484,13 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
     const ReaderText t(text, font);
     if (t.total() <= room - spread && !text.contains(u'\n'))
         return 0; // one line in every way
-    const BreakSpans spans = spansOf(text);
+    // (a value is measured at several sizes one after the other: its spans are read once)
+    thread_local std::optional<QString> spannedText;
+    thread_local BreakSpans spans;
+    if (!spannedText || text != *spannedText) {
+        spans = spansOf(text);
+        spannedText = text;
+    }
     int most = 0;
     eachReaderLayout(t, room, spread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
         most = qMax(most, badLines(t, lines, spans, room, smallestShare));

@@ -589,9 +589,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         QSet<QString> used;
         for (const auto& [a1, range] : ranges)
             used.insert(a1);
+        // the merges the values take, made at once after them (their cells are no longer free)
+        QList<xlsx::Sheet::Range> merges;
         const auto freeCell = [&](int row, int column) {
             if (column < 1 || column > lastColumn || used.contains(xlsx::CellRef{row, column}.toA1()))
                 return false;
+            for (const xlsx::Sheet::Range& m : merges)
+                if (m.first.row <= row && row <= m.last.row && m.first.column <= column && column <= m.last.column)
+                    return false;
             const xlsx::Sheet::Range r = sheet.mergedRange(row, column);
             return r.first.row == r.last.row && r.first.column == r.last.column;
         };
@@ -640,7 +645,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             xlsx::Sheet::Range range = one.range;
             if (atTheLeft && right > last) {
                 range.last.column = right;
-                sheet.mergeCells(range);
+                merges.append(range);
                 for (auto& [a1, r] : ranges)
                     if (a1 == one.a1)
                         r = range;
@@ -649,6 +654,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             wraps.push_back(wrapping(one.a1, one.font, one.text, range));
             wraps.back().mayGrow = false;
         }
+        sheet.mergeCells(merges);
         std::erase_if(wraps, [](const Wrapping& w) { return w.rows.isEmpty(); });
         if (wraps.empty())
             continue;

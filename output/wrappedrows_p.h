@@ -96,6 +96,8 @@ public:
 
     const QString& text() const { return m_text; }
     double total() const { return m_total; }
+    // Whether the reader may set any of its characters closer.
+    bool setsCloser() const { return m_setsCloser; }
     double advance(qsizetype from, qsizetype to) const
     {
         double sum = 0;
@@ -112,6 +114,7 @@ private:
     QString m_text;
     QList<double> m_advance, m_closer;
     double m_total = 0;
+    bool m_setsCloser = false;
 };
 
 // The widths the reader's room is tried at around the one computed (it measures columns in

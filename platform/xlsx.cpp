@@ -13,6 +13,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <string_view>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -1273,44 +1274,64 @@ void Sheet::setWrapsText(int row, int column)
 
 void Sheet::mergeCells(const Range& range)
 {
-    if (!range.first.isValid() || !range.last.isValid())
-        throw Error(QStringLiteral("結合するセルの範囲がありません"));
+    mergeCells(QList<Range>{range});
+}
+
+void Sheet::mergeCells(const QList<Range>& ranges)
+{
+    if (ranges.isEmpty())
+        return;
+    for (const Range& range : ranges)
+        if (!range.first.isValid() || !range.last.isValid())
+            throw Error(QStringLiteral("結合するセルの範囲がありません"));
     Workbook::Impl& d = *m_book->d;
     d.index(m_d);
     pugi::xml_node merges = m_d->worksheet.child("mergeCells");
     if (!merges)
         merges = insertWorksheetPart(m_d->worksheet, "mergeCells");
-    // a merge inside the range is taken into it
+    const auto within = [](const Range& r, const Range& range) {
+        return r.first.row >= range.first.row && r.last.row <= range.last.row && r.first.column >= range.first.column &&
+               r.last.column <= range.last.column;
+    };
+    const auto withinAny = [&](const Range& r) {
+        return std::any_of(ranges.cbegin(), ranges.cend(), [&](const Range& range) { return within(r, range); });
+    };
+    // a merge inside a range is taken into it (the file's merges read once for all ranges)
+    int count = 0;
     for (pugi::xml_node node = merges.first_child(); node;) {
         const pugi::xml_node next = node.next_sibling();
-        const QStringList ends = qs(node.attribute("ref").value()).split(u':');
-        const CellRef a = CellRef::fromA1(ends.value(0)), b = CellRef::fromA1(ends.value(1));
-        if (a.isValid() && b.isValid() && a.row >= range.first.row && b.row <= range.last.row &&
-            a.column >= range.first.column && b.column <= range.last.column)
-            merges.remove_child(node);
+        if (std::string_view(node.name()) == "mergeCell") {
+            const QStringList ends = qs(node.attribute("ref").value()).split(u':');
+            const CellRef a = CellRef::fromA1(ends.value(0)), b = CellRef::fromA1(ends.value(1));
+            if (a.isValid() && b.isValid() && withinAny({a, b}))
+                merges.remove_child(node);
+            else
+                ++count;
+        }
         node = next;
     }
-    pugi::xml_node cell = merges.append_child("mergeCell");
-    setAttr(cell, "ref", range.first.toA1() + u':' + range.last.toA1());
-    int count = 0;
-    for ([[maybe_unused]] pugi::xml_node n : merges.children("mergeCell"))
+    for (const Range& range : ranges) {
+        pugi::xml_node cell = merges.append_child("mergeCell");
+        setAttr(cell, "ref", range.first.toA1() + u':' + range.last.toA1());
         ++count;
+    }
     setAttr(merges, "count", QString::number(count));
     // the index read before takes the change: the merges taken in hold no cell any more,
-    // the new one is found after them
+    // the new ones are found after them
     Data::Merges& m = m_d->merges;
     if (m.read) {
         for (Range& r : m.ranges)
-            if (r.first.row >= range.first.row && r.last.row <= range.last.row && r.first.column >= range.first.column &&
-                r.last.column <= range.last.column)
+            if (withinAny(r))
                 r = {{1, 1}, {0, 0}};
-        const int at = int(m.ranges.size());
-        m.ranges.push_back(range);
-        if (range.last.row - range.first.row >= TallMergeRows)
-            m.tall << at;
-        else
-            for (int r = range.first.row; r <= range.last.row; ++r)
-                m.ofRow[r] << at;
+        for (const Range& range : ranges) {
+            const int at = int(m.ranges.size());
+            m.ranges.push_back(range);
+            if (range.last.row - range.first.row >= TallMergeRows)
+                m.tall << at;
+            else
+                for (int r = range.first.row; r <= range.last.row; ++r)
+                    m.ofRow[r] << at;
+        }
     }
     d.touch(m_d);
 }

@@ -181,6 +181,8 @@ public:
     // Merges the range's cells (a merge inside the range is taken into it; the value stays in
     // the first cell).
     void mergeCells(const Range& range);
+    // Merges each range's cells at once (the ranges apart from each other).
+    void mergeCells(const QList<Range>& ranges);
     // The cell takes the style that differs from its own only in setting its text at the
     // top of the cell (a row of several lines starts its texts on the first).
     void setTopAligned(int row, int column);
