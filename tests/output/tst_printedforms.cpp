@@ -458,18 +458,31 @@ QStringList charactersAlone(const Book& b)
                     beside = beside || (o.box.left() < w.box.right() + w.box.height() && o.box.right() > w.box.left() - w.box.height());
                 if (beside)
                     continue;
-                for (const printed::Word& o : words) {
-                    // a line just above or below, over the same place
-                    const double down = w.box.bottom() - o.box.bottom();
-                    if (&o == &w || std::abs(down) < 3 || std::abs(down) > 2.2 * w.box.height() ||
-                        o.box.right() < w.box.left() || o.box.left() > w.box.right())
-                        continue;
-                    const QString other = printed::squeezed(o.text);
+                // the word of the line just above or below over the same place, from one
+                const auto nextLine = [&](const printed::Word& from, bool up) -> const printed::Word* {
+                    for (const printed::Word& o : words) {
+                        const double down = from.box.bottom() - o.box.bottom();
+                        if (&o != &from && (down > 0) == up && std::abs(down) >= 3 && std::abs(down) <= 2.2 * w.box.height() &&
+                            o.box.right() >= w.box.left() && o.box.left() <= w.box.right() && !printed::squeezed(o.text).isEmpty())
+                            return &o;
+                    }
+                    return nullptr;
+                };
+                // the lines beyond it read on until four characters (a short line, as a
+                // column of item numbers 8, 9, 10, is not yet a value's): the value ends (or
+                // starts) with them and the character, or is them and it whole
+                for (const bool up : {true, false}) {
+                    QString other;
+                    QStringList whole;
+                    for (const printed::Word* o = nextLine(w, up); o && other.size() < 4; o = nextLine(*o, up)) {
+                        other = up ? printed::squeezed(o->text) + other : other + printed::squeezed(o->text);
+                        whole << (up ? other + text : text + other);
+                    }
                     if (other.isEmpty())
                         continue;
-                    const QString joined = down > 0 ? other.right(3) + text : text + other.left(3);
+                    const QString joined = up ? other.right(4) + text : text + other.left(4);
                     if (std::any_of(values.cbegin(), values.cend(), [&](const QString& v) {
-                            return down > 0 ? v.endsWith(joined) : v.startsWith(joined);
+                            return (up ? v.endsWith(joined) : v.startsWith(joined)) || whole.contains(v);
                         })) {
                         found << QStringLiteral("%1: %2 alone on a line (%3)").arg(pageName(b, sheet, page), text, joined);
                         break;
