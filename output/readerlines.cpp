@@ -45,14 +45,21 @@ struct PointMetrics::Font {
 PointMetrics::PointMetrics(const QFont& font)
 {
     // (a font's hash and likeness are those of what it asks for, cheaper than its key)
+    // (and the font asked for last, as a value measured line by line asks again, found first)
     static QHash<QFont, std::shared_ptr<Font>> fonts;
-    std::shared_ptr<Font>& one = fonts[font];
-    if (!one) {
-        QFontMetricsF metrics(font, fineDevice());
-        one = std::make_shared<Font>(Font{metrics, metrics.lineSpacing() / DotsAPoint, {}});
+    static QFont lastFont;
+    static Font* last = nullptr;
+    if (!last || !(font == lastFont)) {
+        std::shared_ptr<Font>& one = fonts[font];
+        if (!one) {
+            QFontMetricsF metrics(font, fineDevice());
+            one = std::make_shared<Font>(Font{metrics, metrics.lineSpacing() / DotsAPoint, {}});
+        }
+        last = one.get();
+        lastFont = font;
     }
-    m_font = one.get();
-    m_advances = &one->advances;
+    m_font = last;
+    m_advances = &last->advances;
 }
 
 double PointMetrics::measure(char32_t code, QStringView character) const

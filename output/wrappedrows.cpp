@@ -124,6 +124,7 @@ struct Wrapping {
             if (mayGrow)
                 for (int k = 1; k * SizeStep <= 1.001; ++k)
                     sizes << twentieths(asked + k * SizeStep);
+            int nearbyLeast = least; // (how badly the least bad size near the reader's width breaks it)
             for (const bool nearby : {true, false}) {
                 if (!nearby && (least = bad(asked, false)) == 0) {
                     font.size = asked;
@@ -138,6 +139,8 @@ struct Wrapping {
                             break;
                     }
                 // the least bad near the reader's width, unless a size is clean at it
+                if (nearby)
+                    nearbyLeast = least;
                 if (nearby || least == 0)
                     font.size = best;
                 if (least == 0)
@@ -155,16 +158,25 @@ struct Wrapping {
                 if (below.last() > smallest + 0.001)
                     below << smallest; // (the smallest size itself, off the steps' grid)
                 double chosen = -1;
+                // (the size asked is the first tried: its own breaks are kept for the end)
+                int ownAtAsked = 0;
+                QList<qsizetype> startsAtAsked;
                 for (const double size : below) {
                     font.size = size;
-                    if (const int n = breakItself(fontOf(font), smallest); n == 0) {
+                    const int n = breakItself(fontOf(font), smallest);
+                    if (&size == &below.first()) {
+                        ownAtAsked = n;
+                        startsAtAsked = starts;
+                    }
+                    if (n == 0) {
                         chosen = size;
                         break;
                     }
                 }
                 if (chosen < 0) {
                     font.size = asked;
-                    if (const int own = breakItself(fontOf(font), smallest); own < 0 || bad(leastBad, true) < own) {
+                    starts = startsAtAsked;
+                    if (const int own = ownAtAsked; own < 0 || nearbyLeast < own) {
                         starts.clear();
                         font.size = leastBad;
                     }
