@@ -488,16 +488,35 @@ QStringList ReaderLines(const QString& text, const QFont& font, double room, boo
 int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare, bool nearby)
 {
     const double spread = nearby ? ReaderBreakSpread : 0;
-    const ReaderText t(text, font);
+    // (a value is measured at several sizes and rooms one after the other: its characters
+    // are measured once at each size of its font, its spans read once)
+    struct Measured {
+        std::optional<QString> text;
+        QFont font; // at any size
+        std::optional<BreakSpans> spans;
+        QHash<double, std::shared_ptr<const ReaderText>> sizes;
+    };
+    thread_local Measured last;
+    const auto sameBut = [](const QFont& a, const QFont& b) { // (but for their sizes)
+        return a.family() == b.family() && a.weight() == b.weight() && a.style() == b.style() && a.stretch() == b.stretch() &&
+               a.letterSpacing() == b.letterSpacing() && a.wordSpacing() == b.wordSpacing() &&
+               a.capitalization() == b.capitalization() && a.kerning() == b.kerning() && a.families() == b.families();
+    };
+    if (!last.text || text != *last.text || !sameBut(font, last.font)) {
+        last.text = text;
+        last.font = font;
+        last.spans.reset();
+        last.sizes.clear();
+    }
+    std::shared_ptr<const ReaderText>& measured = last.sizes[font.pointSizeF()];
+    if (!measured)
+        measured = std::make_shared<const ReaderText>(text, font);
+    const ReaderText& t = *measured;
     if (t.total() <= room - spread && !text.contains(u'\n'))
         return 0; // one line in every way
-    // (a value is measured at several sizes one after the other: its spans are read once)
-    thread_local std::optional<QString> spannedText;
-    thread_local BreakSpans spans;
-    if (!spannedText || text != *spannedText) {
-        spans = spansOf(text);
-        spannedText = text;
-    }
+    if (!last.spans)
+        last.spans = spansOf(text);
+    const BreakSpans& spans = *last.spans;
     int most = 0;
     eachReaderLayout(t, room, spread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
         most = qMax(most, badLines(t, lines, spans, room, smallestShare));
