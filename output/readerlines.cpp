@@ -44,8 +44,8 @@ struct PointMetrics::Font {
 
 PointMetrics::PointMetrics(const QFont& font)
 {
-    // (a font's hash and likeness are those of what it asks for, cheaper than its key)
-    // (and the font asked for last, as a value measured line by line asks again, found first)
+    // (found by what the font asks for, cheaper to hash than its key; the font asked for
+    // last first, as a value measured line by line asks for it again)
     static QHash<QFont, std::shared_ptr<Font>> fonts;
     static QFont lastFont;
     static Font* last = nullptr;

@@ -161,10 +161,11 @@ struct Wrapping {
                 // (the size asked is the first tried: its own breaks are kept for the end)
                 int ownAtAsked = 0;
                 QList<qsizetype> startsAtAsked;
-                for (const double size : below) {
+                for (qsizetype i = 0; i < below.size(); ++i) {
+                    const double size = below[i];
                     font.size = size;
                     const int n = breakItself(fontOf(font), smallest);
-                    if (&size == &below.first()) {
+                    if (i == 0) {
                         ownAtAsked = n;
                         startsAtAsked = starts;
                     }
