@@ -1406,6 +1406,7 @@ QList<DMLabelForm::PrintedLabel> DMLabelForm::labelsToPrint(const QSizeF& paper)
     QList<PrintedLabel> out;
     const QList<DmRecipient>& list = chosen();
     const int n = int(list.size());
+    out.reserve(n);
     int k = 0;
     const int sheets = m_model.sheetsFor(n);
     for (int sheet = 0; sheet < sheets; ++sheet)
@@ -1420,7 +1421,7 @@ QList<DMLabelForm::PrintedLabel> DMLabelForm::labelsToPrint(const QSizeF& paper)
                 label.lines = m_model.layoutTexts(i, texts, paper.width(), paper.height());
                 label.whole = LabelModel::holdsWholeTexts(texts, label.lines);
             }
-            out << label;
+            out.append(std::move(label));
         }
     return out;
 }

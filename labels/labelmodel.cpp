@@ -246,8 +246,10 @@ bool LabelModel::holdsWholeTexts(const std::array<QString, ItemKinds>& texts,
 {
     const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0x3000); };
     for (int k = 0; k < ItemKinds; ++k) {
-        // the text's characters one by one against the lines', blanks passed over
         const QString& text = texts[k];
+        if (lines[k].size() == 1 && lines[k].first().text == text)
+            continue; // on one line (as most are)
+        // the text's characters one by one against the lines', blanks passed over
         qsizetype at = 0;
         for (const TextLine& line : lines[k])
             for (const QChar c : line.text) {

@@ -223,10 +223,10 @@ void renderPreview(DMLabelForm* w, const QString& file)
 // Prints the recipients on the sheet in that layout and checks that every printed word lies
 // inside its own label and on the paper, a millimetre clear of the label's right edge and
 // foot, no word over another, the name no smaller than any other line but the postcode and
-// printed whole with its honorific, the address and company lines none below four fifths of
-// another's size, numbers with their counters on one line, and that each label holds every
-// character of its recipient; or, where `mayTell`, that the user was told before the
-// question which recipients do not print whole.
+// printed whole with its honorific (never below 7 points on a shipped sheet), the address and
+// company lines none below four fifths of another's size, numbers with their counters on one
+// line, and that each label holds every character of its recipient; or, where `mayTell`, that
+// the user was told before the question which recipients do not print whole.
 void printsInsideTheLabels(TestApp& app, const QString& layout, const std::function<QList<DmRecipient>(int)>& make,
                            bool mayTell = false)
 {
@@ -338,6 +338,9 @@ void printsInsideTheLabels(TestApp& app, const QString& layout, const std::funct
             nameLines << line.text;
         static const QRegularExpression blank(QStringLiteral("[ \\x{3000}]"));
         QCOMPARE(nameLines.join(QString()).remove(blank), QString(texts[labels::Name]).remove(blank));
+        if (shippedSheets().contains(layout))
+            for (const labels::TextLine& line : laid[labels::Name])
+                QVERIFY2(line.points >= 7, qPrintable(QStringLiteral("label %1: 「%2」 at %3 pt").arg(s).arg(line.text).arg(line.points)));
         bool whole = true;
         for (int k = 0; k < labels::ItemKinds; ++k) {
             QString drawn;
