@@ -367,8 +367,8 @@ struct Breaking {
 };
 
 // What a text's layouts in a font start from, worked out once per text and font: its pieces
-// and their widths, and how it breaks keeping its numbers with their counters; where that
-// parts nothing else, how it breaks parting them too (for a number wider than its line).
+// and their widths, how it breaks keeping its numbers with their counters and, where that
+// takes breaks away, how it breaks parting them too (for a number wider than its line).
 struct Prepared {
     Units units;
     QList<Breaking> ways; // the numbers kept, then (where it differs) parted
