@@ -7,6 +7,7 @@
 // Offscreen, the user's acts are posted before the handler starts (or by a hook inside it,
 // before its pause), so that the pause is what meets them.
 #include "customers/foldermakeform.h"
+#include "customers/m_usermasterform.h"
 #include "labels/recipientchooser.h"
 #include "mail/mailaddset.h"
 #include "mail/signform.h"
@@ -36,7 +37,7 @@
 namespace {
 
 enum class Act { Button, Esc, CloseBox, Again };
-enum class Window { Architect, ArchitectSwitch, Partner, Accounts, Signatures, Folders, Chooser };
+enum class Window { Architect, ArchitectSwitch, Partner, Customers, Accounts, Signatures, Folders, Chooser };
 
 QPushButton* button(QWidget* w, const char* name)
 {
@@ -152,6 +153,7 @@ void PauseInHandlerTest::actDuringThePause_data()
         {Window::Architect, "業者登録 activation reload"},
         {Window::ArchitectSwitch, "業者登録 reload after a switch"},
         {Window::Partner, "取引先登録 新規作成"},
+        {Window::Customers, "顧客登録 削除"},
         {Window::Accounts, "アカウント設定 reload when back"},
         {Window::Signatures, "署名 新規作成"},
         {Window::Folders, "フォルダ作成 line"},
@@ -233,6 +235,37 @@ void PauseInHandlerTest::actDuringThePause()
             // the entry of the second click is shown, after the first's
             QTRY_COMPARE(w->list()->topLevelItemCount(), 3);
             QTRY_COMPARE(w->list()->currentItem(), w->list()->topLevelItem(2));
+        };
+        break;
+    }
+    case Window::Customers: {
+        // the customer deleted, the folder listed again
+        db::Database saledata("saledata");
+        saledata.exec("DELETE FROM UserFolder");
+        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
+        for (const QString& name : {QStringLiteral("青木 一郎"), QStringLiteral("井上 花子"), QStringLiteral("上田 三郎")})
+            saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+        auto* w = WindowRegistry::show<M_UserMasterForm>(ctx);
+        QVERIFY(activate(w));
+        QTreeWidget* customers = w->customerList();
+        QTRY_COMPARE(customers->topLevelItemCount(), 3);
+        QTest::mouseClick(customers->viewport(), Qt::LeftButton, {},
+                          customers->visualItemRect(customers->topLevelItem(0)).center());
+        s = {"saledata", "UserMaster"};
+        s.made = -1;
+        s.window = w;
+        s.closeButton = "CloseBtn";
+        s.escTarget = customers;
+        s.againButton = "DelBtn";
+        s.run = [w](const std::function<void()>& act) {
+            Prompt::queueAnswer(msg::Yes);
+            Prompt::queueAnswer(msg::Yes); // a second delete's question
+            act();
+            QTest::mouseClick(button(w, "DelBtn"), Qt::LeftButton);
+        };
+        s.checkAgain = [customers] {
+            // the second delete took the customer the relisting selected
+            QTRY_COMPARE(customers->topLevelItemCount(), 1);
         };
         break;
     }
@@ -365,7 +398,8 @@ void PauseInHandlerTest::actDuringThePause()
     s.run(userAct);
 
     if (act == Act::Again) {
-        const int again = window == Window::Chooser ? 0 : 1; // the chooser stores nothing
+        // the chooser stores nothing; a second delete takes one more
+        const int again = window == Window::Chooser ? 0 : window == Window::Customers ? -1 : 1;
         QTRY_COMPARE(rowCount(s.database, s.table), s.rows + s.made + again);
         QTRY_VERIFY(w && w->isVisible());
         s.checkAgain();
