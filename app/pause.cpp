@@ -89,12 +89,12 @@ protected:
             for (const Held& h : m_held)
                 kept = kept || (!h.input && h.receiver == w);
             if (!kept)
-                m_held.push_back({w, nullptr, m_levels.first()});
+                m_held.push_back({w, nullptr, m_levels.last(), w->isVisible()});
             event->ignore(); // the window stays open for now
             return true;
         }
         if (isUserInput(event->type()) && (watched->isWidgetType() || watched->isWindowType())) {
-            m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone()), m_levels.first()});
+            m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone()), m_levels.last(), false});
             event->accept(); // handled: not offered to the widgets under it
             return true;
         }
@@ -108,6 +108,7 @@ private:
         QPointer<QObject> receiver;
         std::unique_ptr<QEvent> input; // none: a close
         int level;                     // the loop level of the handler that paused
+        bool shown;                    // a close: whether its window was shown then
     };
 
     void scheduleRelease(int ms)
@@ -139,8 +140,9 @@ private:
                 continue;
             if (h.input) {
                 QCoreApplication::postEvent(h.receiver, h.input.release());
-            } else if (auto* w = static_cast<QWidget*>(h.receiver.data()); w->isVisible()) {
-                // posted, so that it keeps its place among the input handed on
+            } else if (auto* w = static_cast<QWidget*>(h.receiver.data()); w->isVisible() || !h.shown) {
+                // Posted, so that it keeps its place among the input handed on. A window
+                // the handler has closed or hidden since is closed no second time.
                 QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
             }
         }
