@@ -11,6 +11,7 @@
 #include "labels/recipientchooser.h"
 #include "mail/mailaddset.h"
 #include "mail/signform.h"
+#include "mainwindow/menuform.h"
 #include "masters/m_architectform.h"
 #include "masters/m_connectcorpform.h"
 #include "platform/database.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-enum class Act { Button, Esc, CloseBox, Again };
+enum class Act { Button, Esc, CloseBox, Again, MainCloseBox };
 enum class Window { Architect, ArchitectSwitch, Partner, Customers, Accounts, Signatures, Folders, Chooser };
 
 QPushButton* button(QWidget* w, const char* name)
@@ -167,6 +168,8 @@ void PauseInHandlerTest::actDuringThePause_data()
                 continue; // Esc does not close the signature window
             QTest::addRow("%s, %s", wname, aname) << window << act;
         }
+    // the main window closed meanwhile closes the others first
+    QTest::newRow("業者登録 activation reload, the main window's close box") << Window::Architect << Act::MainCloseBox;
 }
 
 void PauseInHandlerTest::actDuringThePause()
@@ -175,8 +178,7 @@ void PauseInHandlerTest::actDuringThePause()
     QFETCH(Act, act);
     TestApp app;
     AppContext& ctx = app.ctx();
-    QWidget other; // another window of the program, clicked into before coming back
-    other.resize(200, 100);
+    MenuForm other(ctx); // the main window, clicked into before coming back
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
 
@@ -394,6 +396,9 @@ void PauseInHandlerTest::actDuringThePause()
     case Act::Again:
         userAct = [w, &s] { postClick(button(w, s.againButton)); };
         break;
+    case Act::MainCloseBox:
+        userAct = [&other] { postCloseBox(&other); };
+        break;
     }
     s.run(userAct);
 
@@ -413,7 +418,10 @@ void PauseInHandlerTest::actDuringThePause()
         QTRY_VERIFY(!w->isVisible());
     QCOMPARE(closes(), 1);
     QCOMPARE(rowCount(s.database, s.table), s.rows + s.made);
-    QVERIFY(other.isVisible());
+    if (act == Act::MainCloseBox)
+        QTRY_VERIFY(!other.isVisible());
+    else
+        QVERIFY(other.isVisible());
 }
 
 void PauseInHandlerTest::underAWindowManager_data()
