@@ -15,12 +15,13 @@
 // handled by the event loop that ran the handler (not by a modal one it opened since).
 //
 // Why a filter and not only QEventLoop::ExcludeUserInputEvents: that flag holds back the
-// user's input from the window system, but not what is posted, nor a close that arrives
-// as no input (the close box on most platforms). A close accepted during a pause deletes
-// its window with deleteLater(), and Qt delivers that deferred delete in the pause's very
-// next processEvents (it was posted one handler deeper than the pause), while the handler
-// that paused still runs for the window: the close itself must wait. A deferred delete
-// cannot be held once posted (a second deleteLater() after a swallowed one is dropped).
+// user's input from the window system, but not what is posted, nor a close that the
+// platform hands on as no input (a close box), nor a close() run by a timer. A close
+// accepted during a pause deletes its window with deleteLater(), and Qt (6.4) delivers that
+// deferred delete in the pause's very next processEvents (it was posted one handler deeper
+// than the pause), while the handler that paused still runs for the window: the close
+// itself must wait. A deferred delete cannot be held once posted (a second deleteLater()
+// after a swallowed one is dropped, and the window would never go).
 
 // Lets the events waiting run, holding back as above: for the given time (at least one
 // round), or once when ms is 0.
