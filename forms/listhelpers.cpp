@@ -1,5 +1,7 @@
 #include "forms/listhelpers.h"
 
+#include "app/pause.h"
+
 #include "forms/inputfilters.h"
 #include "platform/twips.h"
 
@@ -163,7 +165,7 @@ void ScrollListViewToItem(QAbstractItemView* lv, int index)
     PaintFreeze freeze(lv);
     for (int i = 0; i < steps; ++i) {
         scrollOneLine(list, true);
-        QCoreApplication::processEvents();
+        LetEventsRun(); // the step shows; the user's input waits for the list
         if (!list)
             return;
         if (target.isValid() && list->visualRect(target).top() == 0)
@@ -186,7 +188,7 @@ void ScrollListViewLines(QAbstractItemView* lv, int index, long lines)
     PaintFreeze freeze(lv);
     for (long i = 0; i <= lines; ++i) {
         scrollOneLine(list, up);
-        QCoreApplication::processEvents();
+        LetEventsRun(); // the step shows; the user's input waits for the list
         if (!list)
             return;
     }
