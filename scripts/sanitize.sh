@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and its tests with the address and undefined-behaviour sanitizers into a
 # build folder of their own (build-asan, or BUILD_DIR) and runs every test as the test command
-# does (offscreen, the benchmarks left out). Fails when a test fails or when a sanitizer
-# reports anything, in a test or in a sanitized program a test starts. Arguments go to ctest
+# does (offscreen, the benchmarks left out). Fails when a test fails or when a sanitizer reports
+# anything, in a test or in a sanitized program a test starts. Arguments go to ctest
 # (e.g. -R 'tst_menuform$'); CTEST_PARALLEL_LEVEL sets how many tests run at once (all cores
 # unless told). Not part of the test command: on two cores it takes about an hour.
 set -euo pipefail
@@ -21,12 +21,14 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launche
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"
 cmake --build "$BUILD_DIR"
 
-# Every report goes to a file of its own in $REPORTS (named after the program and its process),
-# also from the copies of a test that the test starts, whose output the test itself reads.
 # The sanitizers are linked into our own programs only (no preload): the programs the tests
 # start (LibreOffice, python3's mail server, pdftotext) run as ever.
-# - An undefined-behaviour report does not stop the program (it would stop at the first
-#   one): the test goes on, and every report of the run is listed at the end.
+# - A report stops the program that makes it, so that its test fails and ctest shows the
+#   report; the undefined-behaviour sanitizer on its own would only print and go on.
+# - Reports also go to files in $REPORTS (named after the program and its process), so that
+#   those of a program a test starts, whose output the test reads itself, are not lost. The
+#   vptr check (a call on an object of another type, or one being destroyed) always writes to
+#   the program's error output: the test's output is searched for it as well.
 # - No leak check: the tests end with what Qt, fontconfig and the platform libraries keep
 #   until the process ends, and a suppression by library would hide ours as well (every
 #   allocation of a test is made below Qt's own frames).
@@ -35,12 +37,20 @@ rm -rf "$REPORTS"
 mkdir -p "$REPORTS"
 common="log_path=$REPORTS/report:log_exe_name=1"
 export ASAN_OPTIONS="$common:detect_leaks=0"
-export UBSAN_OPTIONS="$common:print_stacktrace=1"
+export UBSAN_OPTIONS="$common:print_stacktrace=1:halt_on_error=1"
 
 status=0
 (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure \
   -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" -LE bench "$@") || status=$?
 
+# ctest keeps every test's whole output, passed or not
+pattern='runtime error: |ERROR: (Address|Leak|UndefinedBehavior)Sanitizer'
+if grep -qE "$pattern" "$BUILD_DIR/Testing/Temporary/LastTest.log" 2>/dev/null; then
+  echo
+  echo "Sanitizer reports in the tests' output ($BUILD_DIR/Testing/Temporary/LastTest.log):"
+  grep -E "$pattern" "$BUILD_DIR/Testing/Temporary/LastTest.log" | sed -E 's/^==[0-9]+==//' | sort | uniq -c | sort -rn
+  status=1
+fi
 shopt -s nullglob
 reports=("$REPORTS"/report.*)
 if [ ${#reports[@]} -gt 0 ]; then
@@ -49,15 +59,9 @@ if [ ${#reports[@]} -gt 0 ]; then
   for f in "${reports[@]}"; do
     echo "--- ${f##*/}"
     grep -E 'runtime error|ERROR: |SUMMARY: ' "$f" | sed -E 's/^==[0-9]+==//' | sort | uniq -c | sort -rn
-  done
-  echo
-  echo "Each report's first stack:"
-  for f in "${reports[@]}"; do
-    echo "--- ${f##*/}"
     awk '/^ *#[0-9]+ /{ print; n++; if (n == 12) exit }' "$f"
   done
   status=1
-else
-  echo "No sanitizer reports."
 fi
+[ "$status" = 0 ] && echo "No sanitizer reports."
 exit "$status"
