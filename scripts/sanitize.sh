@@ -27,8 +27,8 @@ cmake --build "$BUILD_DIR"
 #   report; the undefined-behaviour sanitizer on its own would only print and go on.
 # - Reports also go to files in $REPORTS (named after the program and its process), so that
 #   those of a program a test starts, whose output the test reads itself, are not lost. The
-#   vptr check (a call on an object of another type, or one being destroyed) always writes to
-#   the program's error output: the test's output is searched for it as well.
+#   vptr check (a call on an object of another type, or one being destroyed) writes to the
+#   program's error output all the same: ctest's output is searched for it as well.
 # - No leak check: the tests end with what Qt, fontconfig and the platform libraries keep
 #   until the process ends, and a suppression by library would hide ours as well (every
 #   allocation of a test is made below Qt's own frames).
@@ -41,14 +41,14 @@ export UBSAN_OPTIONS="$common:print_stacktrace=1:halt_on_error=1"
 
 status=0
 (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure \
-  -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" -LE bench "$@") || status=$?
+  -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" -LE bench "$@") 2>&1 | tee "$REPORTS/ctest.log" || status=$?
+[ "${PIPESTATUS[0]}" = 0 ] || status=1
 
-# ctest keeps every test's whole output, passed or not
 pattern='runtime error: |ERROR: (Address|Leak|UndefinedBehavior)Sanitizer'
-if grep -qE "$pattern" "$BUILD_DIR/Testing/Temporary/LastTest.log" 2>/dev/null; then
+if grep -qE "$pattern" "$REPORTS/ctest.log"; then
   echo
-  echo "Sanitizer reports in the tests' output ($BUILD_DIR/Testing/Temporary/LastTest.log):"
-  grep -E "$pattern" "$BUILD_DIR/Testing/Temporary/LastTest.log" | sed -E 's/^==[0-9]+==//' | sort | uniq -c | sort -rn
+  echo "Sanitizer reports in the failed tests' output ($REPORTS/ctest.log):"
+  grep -E "$pattern" "$REPORTS/ctest.log" | sed -E 's/^[0-9]+: //; s/^==[0-9]+==//' | sort | uniq -c | sort -rn
   status=1
 fi
 shopt -s nullglob
