@@ -142,7 +142,8 @@ struct Wrapping {
                     break;
             }
             // where no size is clean, the value's lines broken by the output itself, at the
-            // nearest size below the one asked where it breaks them well (or the one asked,
+            // nearest size below the one asked where it breaks them well, keeping every word a
+            // line holds whole where a size does (or the one asked,
             // unless LibreOffice breaks them less badly at the least bad size), else at the
             // least bad size as LibreOffice breaks it
             if (least > 0) {
@@ -152,13 +153,23 @@ struct Wrapping {
                     below << asked - k * ShrinkStep;
                 if (below.last() > smallest + 0.001)
                     below << smallest; // (the smallest size itself, off the steps' grid)
-                double chosen = -1;
+                // (first where its lines also keep every word a line holds whole)
+                double chosen = -1, wordsCut = -1;
                 for (const double size : below) {
                     font.size = size;
-                    if (const int n = breakItself(fontOf(font), smallest); n == 0) {
-                        chosen = size;
-                        break;
+                    int cut = 0;
+                    if (const int n = breakItself(fontOf(font), smallest, &cut); n == 0) {
+                        if (cut == 0) {
+                            chosen = size;
+                            break;
+                        }
+                        if (wordsCut < 0)
+                            wordsCut = size;
                     }
+                }
+                if (chosen < 0 && wordsCut >= 0) {
+                    font.size = chosen = wordsCut;
+                    breakItself(fontOf(font), smallest);
                 }
                 if (chosen < 0) {
                     font.size = asked;
@@ -189,8 +200,8 @@ struct Wrapping {
     // places a Japanese form breaks them, each line short enough that LibreOffice does not
     // break it again (a text with characters outside the basic plane is left to the reader).
     // The lines it starts badly, where a line holds nothing up to a better place; -1 where
-    // it cannot break them.
-    int breakItself(const QFont& f, double smallest)
+    // it cannot break them. wordsCut: the words a line holds whole its lines still break.
+    int breakItself(const QFont& f, double smallest, int* wordsCut = nullptr)
     {
         starts.clear();
         if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
@@ -199,7 +210,7 @@ struct Wrapping {
         const double em = f.pointSizeF();
         double limit = qMin(room - ReaderRoomSpread, width - CellPadding) - OwnBreakSafety * em;
         for (int attempt = 0; attempt < 4 && limit > em; ++attempt, limit -= OwnBreakSafety * em) {
-            const QList<qsizetype> own = OwnLineStarts(text, f, limit);
+            const QList<qsizetype> own = ownLineStarts(text, f, limit, wordsCut);
             const QString shown = WithLineFeeds(text, own);
             if (ReaderLineCount(shown, f, room) == int(shown.count(u'\n')) + 1) {
                 starts = own;

@@ -315,6 +315,13 @@ void WrappedRowsTest::readerBadBreaks_data()
         << QStringLiteral("東京本店建築部第一設計室") << 75.0 << 0.7 << false;
     QTest::newRow("a word no line holds may break")
         << QStringLiteral("本店 東京本店建築部第一設計室第二課") << 95.0 << 0.7 << false;
+    QTest::newRow("a word after 、 would break")
+        << QStringLiteral("共同住宅、店舗、事務所、自動車車庫") << 133.0 << 0.7 << true;
+    QTest::newRow("a word after ・ would break") << QStringLiteral("機械室・電気室") << 55.0 << 0.7 << true;
+    QTest::newRow("a character alone before its closing bracket")
+        << QStringLiteral("（食品スーパーマーケット）") << 115.0 << 0.7 << true;
+    QTest::newRow("a half-width voiced mark would start a line")
+        << QStringLiteral("山本 Residenceｻﾝﾗｲｽﾞ") << 84.0 << 0.7 << true;
 }
 
 void WrappedRowsTest::readerBadBreaks()
@@ -333,7 +340,7 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::addColumn<double>("limit");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("a comma stays with the character before it")
-        << QStringLiteral("一二三四、五六七八") << 45.0 << QStringList{"一二三", "四、五六", "七八"};
+        << QStringLiteral("一二三四、五六七八") << 45.0 << QStringList{"一二", "三四、", "五六七八"};
     QTest::newRow("an opening bracket goes with the character after it")
         << QStringLiteral("一二三（四五六七") << 45.0 << QStringList{"一二三", "（四五", "六七"};
     QTest::newRow("a long vowel mark stays with the character before it")
@@ -356,14 +363,14 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a model number after its bracket kept whole before its marks")
         << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建") << 111.0
         << QStringList{"（株）", "MDF-2000XR3-TK450-AB・", "・・・建設建"};
-    QTest::newRow("a web-like word without figures breaks rather than its marks")
+    QTest::newRow("a web-like word without figures breaks rather than its marks, in the fewest lines")
         << QStringLiteral("（株）www.k-and-m-denko-holー・・建設・") << 111.0
-        << QStringList{"（株）", "www.k-and-m-denko-ho", "lー・・建設・"};
+        << QStringList{"（株）www.k-and-m-denk", "o-holー・・建設・"};
     QTest::newRow("a Latin word without figures longer than a line keeps its comma")
         << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW、東京") << 60.0
         << QStringList{"ABCDEFGHIJKL", "MNOPQRSTUV", "W、東京"};
     QTest::newRow("no character alone on the last line")
-        << QStringLiteral("東日本エレベータ株式会社") << 115.0 << QStringList{"東日本エレベータ株式", "会社"};
+        << QStringLiteral("東日本エレベータ株式会社") << 115.0 << QStringList{"東日本エレベータ", "株式会社"};
     QTest::newRow("a name inside a value goes whole to the next line")
         << QStringLiteral("一級建築士 山本 雅之（大臣登録第285731号）") << 95.0
         << QStringList{"一級建築士 ", "山本 雅之（大臣登録", "第285731号）"};
@@ -374,6 +381,27 @@ void WrappedRowsTest::ownLineStarts_data()
         << QStringLiteral("泉ガーデンタワー35階 3501号室") << 135.0 << QStringList{"泉ガーデンタワー35階 ", "3501号室"};
     QTest::newRow("a kanji numeral keeps its counter")
         << QStringLiteral("神田錦町１５番地一丁目") << 95.0 << QStringList{"神田錦町１５番地", "一丁目"};
+    // the lines as few as they go, then every word a line holds whole kept whole, then each
+    // line filled, ending where one kind of characters meets another
+    QTest::newRow("a line filled before a break after a counter")
+        << QStringLiteral("（2階の床及びこれを支持するはりの配筋工事の工程）") << 230.0
+        << QStringList{"（2階の床及びこれを支持するはりの配筋工事の", "工程）"};
+    QTest::newRow("the first line ends where the same lines keep the words after it whole")
+        << QStringLiteral("有限会社グリーンスケープ世田谷 造園緑化事業部 外構植栽工事課") << 125.0
+        << QStringList{"有限会社グリーンスケープ", "世田谷 造園緑化事業部 ", "外構植栽工事課"};
+    QTest::newRow("a word after 、 goes whole to the next line")
+        << QStringLiteral("共同住宅、店舗、事務所、自動車車庫") << 133.0
+        << QStringList{"共同住宅、店舗、事務所、", "自動車車庫"};
+    QTest::newRow("a word after ・ goes whole to the next line")
+        << QStringLiteral("倉庫・機械室・エントランスホール") << 125.0 << QStringList{"倉庫・機械室・", "エントランスホール"};
+    QTest::newRow("a registration in brackets breaks before its number")
+        << QStringLiteral("遠藤 大和（宮城県知事登録第12045号）") << 125.0
+        << QStringList{"遠藤 大和（宮城県知事登録", "第12045号）"};
+    QTest::newRow("a word no line holds breaks where kinds of characters meet")
+        << QStringLiteral("東京ガス（株）と引込み位置及び口径を協議する") << 105.0
+        << QStringList{"東京ガス（株）と", "引込み位置及び口径を", "協議する"};
+    QTest::newRow("a half-width voiced mark stays with its kana")
+        << QStringLiteral("山本 Residenceｻﾝﾗｲｽﾞ") << 80.0 << QStringList{"山本 ", "Residenceｻﾝﾗｲｽﾞ"};
 }
 
 void WrappedRowsTest::ownLineStarts()
@@ -381,7 +409,8 @@ void WrappedRowsTest::ownLineStarts()
     QFETCH(QString, text);
     QFETCH(double, limit);
     QFETCH(QStringList, lines);
-    QCOMPARE(WithLineFeeds(text, OwnLineStarts(text, mincho(10), limit)).split(u'\n'), lines);
+    const QStringList own = WithLineFeeds(text, OwnLineStarts(text, mincho(10), limit)).split(u'\n');
+    QVERIFY2(own == lines, qPrintable(own.join(u'/')));
 }
 
 void WrappedRowsTest::lineFeedsKeepTheFormula()
@@ -607,6 +636,12 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
         << QStringList{"東京本店建築部"};
     QTest::newRow("台帳: a party's name that would leave a character alone")
         << "GYOUMU" << "Corp1" << "東日本エレベータ株式会社" << "台帳" << "B80" << QStringList{};
+    QTest::newRow("台帳: a party's office whose words the same lines keep whole")
+        << "GYOUMU" << "Corp1" << "有限会社グリーンスケープ世田谷 造園緑化事業部 外構植栽工事課" << "台帳" << "B80"
+        << QStringList{"造園緑化事業部", "外構植栽工事課"};
+    QTest::newRow("台帳: a registration in brackets")
+        << "GYOUMU" << "Corp1" << "遠藤 大和（宮城県知事登録第12045号）" << "台帳" << "B80"
+        << QStringList{"遠藤 大和", "第12045号", "宮城県知事登録"};
     QTest::newRow("台帳: a building's name after its number")
         << "GYOUMU" << "Addr1" << "東京都港区台場二丁目3番32号テレコムセンタービル" << "台帳" << "F80"
         << QStringList{"テレコムセンタービル"};
