@@ -590,17 +590,29 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         }
         // a row of several lines starts every text of it on its first line, as a label
         // beside a wrapped value; but a seal (印) and the name before it keep to the row's
-        // foot, so that the seal follows the name's last line
-        if (!several.isEmpty())
+        // foot, so that the seal follows the name's last line, and a row under a rule (a
+        // table's, an underline) sets its texts in the middle of its height, clear of the
+        // rules above and below, as the texts the template sets in the middle stay
+        if (!several.isEmpty()) {
+            QSet<int> ruled; // rows of several lines with a rule over a cell of theirs
+            for (const int r : std::as_const(several))
+                for (int c = 1; c <= lastColumn && !ruled.contains(r); ++c)
+                    if (sheet.topBorder(xlsx::CellRef{r, c}.toA1()) != xlsx::LineStyle::None ||
+                        (r > 1 && sheet.bottomBorder(xlsx::CellRef{r - 1, c}.toA1()) != xlsx::LineStyle::None))
+                        ruled.insert(r);
             for (const auto& [a1, range] : ranges) {
                 const auto seal = seals.constFind(range.first.row);
                 if (seal != seals.cend() && (range.first.column == *seal || range.last.column + 1 == *seal))
                     continue;
                 for (int r = range.first.row; r <= range.last.row; ++r)
                     if (several.contains(r)) {
-                        sheet.setTopAligned(range.first.row, range.first.column);
+                        if (ruled.contains(range.first.row))
+                            sheet.setMiddleAligned(range.first.row, range.first.column);
+                        else if (!sheet.isMiddleAligned(a1))
+                            sheet.setTopAligned(range.first.row, range.first.column);
                         break;
                     }
             }
+        }
     }
 }

@@ -651,6 +651,16 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
     QTest::newRow("記録: a certificate number in brackets")
         << "StrIntTable" << "F_STR05" << "検査済証受領（第R10完了UHEC000345号）" << "記録" << "H10"
         << QStringList{"第R10完了UHEC000345号"};
+    // 9ロ and 9ハ of 20 characters keep to one line with their brackets, as 9イ does
+    QTest::newRow("中間申請: 9ロ of 20 characters")
+        << "KANRYOU" << "Kai5" << "株式会社日本建築確認検査機構確認検査本部" << "中間申請" << "B112"
+        << QStringList{"株式会社日本建築確認検査機構確認検査本部）"};
+    QTest::newRow("完了申請: 9ロ of 20 characters")
+        << "KANRYOU" << "Kai5" << "株式会社日本建築確認検査機構確認検査本部" << "完了申請" << "B108"
+        << QStringList{"株式会社日本建築確認検査機構確認検査本部）"};
+    QTest::newRow("完了申請: 9ハ of 20 characters")
+        << "KANRYOU" << "Kai7" << "第Ｒ０８中間建築ＵＨＥＣ０１２３４５６号" << "完了申請" << "B109"
+        << QStringList{"第Ｒ０８中間建築ＵＨＥＣ０１２３４５６号）"};
     // (seed 12: no size and no break of the output's own keeps 「第　…　号」 on one line of its
     // room; the number stays whole, its 号 goes alone to the next line)
     QTest::newRow("監理報告: a certificate number no line holds with its 第 and 号")
