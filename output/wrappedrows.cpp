@@ -190,9 +190,17 @@ struct Wrapping {
         const QString shown = WithLineFeeds(text, starts);
         // the lines as the narrower reader measures them, or as LibreOffice breaks them; a
         // value the output breaks itself takes the lines it is broken into, each short
-        // enough that LibreOffice does not break it again
-        lines = starts.isEmpty() ? qMax(WrappedLines(shown, f, width - CellPadding), ReaderLineCount(shown, f, room))
-                                 : ReaderLineCount(shown, f, room);
+        // enough that LibreOffice does not break it again; a value that one line holds in
+        // every way LibreOffice may lay it out, and in the narrower reader's width too,
+        // takes one line (the narrower measure keeps a character's width free at a line's
+        // end for breaks it cannot see, which a line of the value's whole text has none of)
+        const int readerLines = ReaderLineCount(shown, f, room);
+        if (!starts.isEmpty())
+            lines = readerLines;
+        else if (readerLines == 1 && !shown.contains(u'\n') && PointMetrics(f).advance(shown) <= width - CellPadding)
+            lines = 1;
+        else
+            lines = qMax(WrappedLines(shown, f, width - CellPadding), readerLines);
         needed = lines * lineHeightOf(f) + RowPadding;
     }
 
@@ -590,23 +598,31 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         }
         // a row of several lines starts every text of it on its first line, as a label
         // beside a wrapped value; but a seal (印) and the name before it keep to the row's
-        // foot, so that the seal follows the name's last line, and a row under a rule (a
-        // table's, an underline) sets its texts in the middle of its height, clear of the
-        // rules above and below, as the texts the template sets in the middle stay
+        // foot, so that the seal follows the name's last line, and a row whose every text
+        // stands under a rule (a table's, the underline of the row above) sets them in the
+        // middle of its height, clear of the rules above and below, as the texts the
+        // template sets in the middle stay
         if (!several.isEmpty()) {
-            QSet<int> ruled; // rows of several lines with a rule over a cell of theirs
-            for (const int r : std::as_const(several))
-                for (int c = 1; c <= lastColumn && !ruled.contains(r); ++c)
+            const auto ruledAbove = [&](int r, const xlsx::Sheet::Range& range) {
+                for (int c = range.first.column; c <= range.last.column; ++c)
                     if (sheet.topBorder(xlsx::CellRef{r, c}.toA1()) != xlsx::LineStyle::None ||
                         (r > 1 && sheet.bottomBorder(xlsx::CellRef{r - 1, c}.toA1()) != xlsx::LineStyle::None))
-                        ruled.insert(r);
+                        return true;
+                return false;
+            };
+            QMap<int, bool> allRuled; // row -> whether every text starting in it stands under a rule
+            for (const auto& [a1, range] : ranges)
+                if (several.contains(range.first.row)) {
+                    bool& all = allRuled.insert(range.first.row, allRuled.value(range.first.row, true)).value();
+                    all = all && ruledAbove(range.first.row, range);
+                }
             for (const auto& [a1, range] : ranges) {
                 const auto seal = seals.constFind(range.first.row);
                 if (seal != seals.cend() && (range.first.column == *seal || range.last.column + 1 == *seal))
                     continue;
                 for (int r = range.first.row; r <= range.last.row; ++r)
                     if (several.contains(r)) {
-                        if (ruled.contains(range.first.row))
+                        if (allRuled.value(range.first.row))
                             sheet.setMiddleAligned(range.first.row, range.first.column);
                         else if (!sheet.isMiddleAligned(a1))
                             sheet.setTopAligned(range.first.row, range.first.column);

@@ -542,10 +542,10 @@ QStringList wordsCutByRules(const Book& b)
     return found;
 }
 
-// Text standing on the rule above it: a word whose ink starts less than 1.4 pt under a rule
-// drawn across it (a row of dark dots running past the word at both ends) while no rule lies
-// within 3 pt under its ink, as a row's texts set at its top under a table's rule or an
-// underline above print; the texts of a row stand clear of it (in the middle of a ruled row).
+// Text standing on the rule above it in a table: a word in a box (a line drawn down on its
+// left) whose ink starts less than 1.4 pt under a rule drawn across it (a row of dark dots
+// running 2 pt past the word at both ends) while no rule lies within 3 pt under its ink, as a
+// table row's texts set at its top print; the texts of such a row stand in its middle.
 QStringList wordsOnTheRuleAbove(const Book& b)
 {
     QStringList found;
@@ -557,26 +557,31 @@ QStringList wordsOnTheRuleAbove(const Book& b)
                 continue;
             for (const printed::Word& w : b.pages[page].words) {
                 const int left = int(w.box.left() * scale) + 1, right = int(w.box.right() * scale) - 1;
-                if (left < 0 || right >= image.width() || right <= left)
+                // (a rule runs on 2 pt past the word at both ends, as no stroke of a glyph does)
+                const int ruleLeft = int((w.box.left() - 2) * scale), ruleRight = int((w.box.right() + 2) * scale);
+                if (ruleLeft < 0 || ruleRight >= image.width() || right <= left)
                     continue;
-                const auto dark = [&](int y, int below) {
+                const auto dark = [&](int y, int below, int from, int to) {
                     if (y < 0 || y >= image.height())
                         return 0;
                     const uchar* line = image.constScanLine(y);
                     int n = 0;
-                    for (int x = left; x <= right; ++x)
+                    for (int x = from; x <= to; ++x)
                         n += line[x] < below ? 1 : 0;
                     return n;
                 };
-                const auto rule = [&](int y) { return dark(y, 200) >= (right - left + 1) * 0.98; };
-                // the word's ink: its box's rows with a dark dot that are no rule
+                const auto rule = [&](int y) { return dark(y, 200, ruleLeft, ruleRight) >= (ruleRight - ruleLeft + 1) * 0.98; };
+                // the word's ink: the rows with a dark dot from its box's middle up and down to
+                // a rule or the box's edge (a tight row's box reaches into the rows beside it)
+                const int middle = int(w.box.center().y() * scale);
                 int inkTop = -1, inkFoot = -1;
-                for (int y = int(w.box.top() * scale); y <= int(w.box.bottom() * scale); ++y)
-                    if (!rule(y) && dark(y, 128) > 0) {
-                        inkTop = inkTop < 0 ? y : inkTop;
+                for (int y = middle; y >= int(w.box.top() * scale) && !rule(y); --y)
+                    if (dark(y, 128, left, right) > 0)
+                        inkTop = y;
+                for (int y = middle; y <= int(w.box.bottom() * scale) && !rule(y); ++y)
+                    if (dark(y, 128, left, right) > 0)
                         inkFoot = y;
-                    }
-                if (inkTop < 0)
+                if (inkTop < 0 || inkFoot < 0)
                     continue;
                 std::optional<int> above;
                 for (int y = inkTop - 1; y >= inkTop - int(8 * scale) && !above; --y)
@@ -587,7 +592,15 @@ QStringList wordsOnTheRuleAbove(const Book& b)
                 bool ruleUnder = false;
                 for (int y = inkFoot + 1; y <= inkFoot + int(3 * scale) && !ruleUnder; ++y)
                     ruleUnder = rule(y);
-                if (!ruleUnder)
+                // (in a box: a line drawn down beside the word on its left, from the rule
+                // above past its ink)
+                bool boxed = false;
+                for (int x = left - 1; x >= qMax(0, left - int(8 * scale)) && !boxed; --x) {
+                    boxed = true;
+                    for (int y = *above; y <= inkFoot && boxed; ++y)
+                        boxed = image.constScanLine(y)[x] < 200;
+                }
+                if (!ruleUnder && boxed)
                     found << QStringLiteral("%1: %2 %3 pt under the rule above it")
                                  .arg(pageName(b, sheet, page), w.text)
                                  .arg((inkTop - *above - 1) / scale, 0, 'f', 1);

@@ -6,6 +6,7 @@
 
 #include "output/cellmap.h"
 #include "output/wrappedrows.h"
+#include "output/wrappedrows_p.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
 
@@ -121,6 +122,7 @@ private slots:
     void blanksAtTheEndTakeNoLine_data();
     void blanksAtTheEndTakeNoLine();
     void longValueRaisesItsRow();
+    void oneLineKeepsItsRow();
     void facesFitTheirPages_data();
     void facesFitTheirPages();
     void valueTooLongForARowShrinks();
@@ -485,6 +487,35 @@ void WrappedRowsTest::longValueRaisesItsRow()
     const xlsx::Sheet& shipped = before->requireSheet(QStringLiteral("委任状"));
     for (int r = 1; r <= 45; ++r)
         QCOMPARE(attorney.rowHeight(r), shipped.rowHeight(r));
+}
+
+void WrappedRowsTest::oneLineKeepsItsRow()
+{
+    // 確認申請 第三面 17: a stage that one line holds with a character's width to spare keeps
+    // its row (D153:H153) at the template's height, its text on its rule
+    auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
+    const xlsx::Sheet& form = shipped->requireSheet(QStringLiteral("確認申請"));
+    double room = -3; // LibreOffice's room in the cell
+    for (int c = 4; c <= 8; ++c)
+        room += form.columnWidth(c) * 6.1;
+    QFont font(form.font("D153").name);
+    font.setPointSizeF(form.font("D153").size);
+    const linebreak::PointMetrics metrics(font);
+    const QString stage = QStringLiteral("2階の床及びこれを支持するはりに鉄筋を配置する工事の工程及び屋根の小屋組の工事の工程");
+    QString value;
+    for (const QChar c : stage) {
+        if (metrics.advance(value + c) > room - font.pointSizeF())
+            break;
+        value += c;
+    }
+    OutputFixture f(1);
+    f.ctx().project.record.ShikichiRecord.set("Koutei1", value);
+    Prompt::reset();
+    auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("確認申請"));
+    QVERIFY2(qAbs(sheet.rowHeight(153) - form.rowHeight(153)) < 0.01,
+             qPrintable(QStringLiteral("%1: %2 pt").arg(value).arg(sheet.rowHeight(153))));
 }
 
 void WrappedRowsTest::facesFitTheirPages_data()
