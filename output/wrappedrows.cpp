@@ -598,36 +598,47 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         }
         // a row of several lines starts every text of it on its first line, as a label
         // beside a wrapped value; but a seal (印) and the name before it keep to the row's
-        // foot, so that the seal follows the name's last line, and a row whose every text
-        // stands under a rule (a table's, the underline of the row above) sets them in the
-        // middle of its height, clear of the rules above and below, as the texts the
-        // template sets in the middle stay
+        // foot, so that the seal follows the name's last line, and a text under a rule (a
+        // table's, the underline of the row above) stands in the middle of the row's height,
+        // clear of the rules above and below, unless it is a value of several lines beside a
+        // text under no rule (a caption keeps beside its value's first line); the texts the
+        // template sets in the middle stay there
         if (!several.isEmpty()) {
-            const auto ruledAbove = [&](int r, const xlsx::Sheet::Range& range) {
+            const auto ruledAbove = [&](const xlsx::Sheet::Range& range) {
+                const int r = range.first.row;
                 for (int c = range.first.column; c <= range.last.column; ++c)
                     if (sheet.topBorder(xlsx::CellRef{r, c}.toA1()) != xlsx::LineStyle::None ||
                         (r > 1 && sheet.bottomBorder(xlsx::CellRef{r - 1, c}.toA1()) != xlsx::LineStyle::None))
                         return true;
                 return false;
             };
-            QMap<int, bool> allRuled; // row -> whether every text starting in it stands under a rule
-            for (const auto& [a1, range] : ranges)
-                if (several.contains(range.first.row)) {
-                    bool& all = allRuled.insert(range.first.row, allRuled.value(range.first.row, true)).value();
-                    all = all && ruledAbove(range.first.row, range);
-                }
+            QHash<QString, int> linesOf; // the wrapping values' lines
+            for (const Wrapping& w : wraps)
+                linesOf.insert(w.a1, w.lines);
+            QSet<int> unruled; // rows of several lines with a text under no rule
+            QList<std::pair<QString, xlsx::Sheet::Range>> inSeveral;
+            QSet<QString> ruled;
             for (const auto& [a1, range] : ranges) {
                 const auto seal = seals.constFind(range.first.row);
                 if (seal != seals.cend() && (range.first.column == *seal || range.last.column + 1 == *seal))
                     continue;
-                for (int r = range.first.row; r <= range.last.row; ++r)
-                    if (several.contains(r)) {
-                        if (allRuled.value(range.first.row))
-                            sheet.setMiddleAligned(range.first.row, range.first.column);
-                        else if (!sheet.isMiddleAligned(a1))
-                            sheet.setTopAligned(range.first.row, range.first.column);
-                        break;
-                    }
+                bool holds = false;
+                for (int r = range.first.row; r <= range.last.row && !holds; ++r)
+                    holds = several.contains(r);
+                if (!holds)
+                    continue;
+                inSeveral.append({a1, range});
+                if (ruledAbove(range))
+                    ruled.insert(a1);
+                else
+                    unruled.insert(range.first.row);
+            }
+            for (const auto& [a1, range] : inSeveral) {
+                const bool besideACaption = linesOf.value(a1) >= 2 && unruled.contains(range.first.row);
+                if (ruled.contains(a1) && !besideACaption)
+                    sheet.setMiddleAligned(range.first.row, range.first.column);
+                else if (!sheet.isMiddleAligned(a1))
+                    sheet.setTopAligned(range.first.row, range.first.column);
             }
         }
     }

@@ -4,7 +4,7 @@
 // its own, no page is empty, no word is printed smaller than 7 pt, every value a sheet
 // shows prints whole: no character is cut at its cell's edge or printed over by another,
 // no bracket stands alone on a line, no line of a value starts with a closing mark or ends
-// with an opening one, no line is cut by a rule nor stands on the rule above it, no number,
+// with an opening one, no line is cut by a rule nor stands on a table's rule above it, no number,
 // lot or date is broken over two lines, no name, numbered word or word after a blank is
 // broken where a line holds it, no line holds one character alone, each 印 follows its whole
 // name, no row is higher than a file may hold, and every item carries its label and unit.
