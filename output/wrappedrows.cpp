@@ -41,6 +41,10 @@ constexpr double RowPadding = 3;
 // measured in, so that a row given back to what the lines take has the value's last line on
 // the rule under it.
 constexpr double LastLineClearance = 0.15;
+// What a value of several lines the template sets in the middle of its row (a boxed table's)
+// keeps clear beyond the padding (points): its lines stand as clear of the rule above as of
+// the one below, the last line's foot reaching below the lines' height.
+constexpr double MiddleClearance = 5;
 
 // The least height of a row that shows its cells' texts in one line each; no row is made
 // lower than a hand-written entry needs.
@@ -91,6 +95,7 @@ struct Wrapping {
     double needed = 0; // the height its lines need
     QList<qsizetype> starts; // where the program starts its lines itself (none: the reader breaks it)
     bool endCut = false; // its blanks at the end left out of what it shows
+    bool middle = false; // set in the middle of its row's height by the template
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
@@ -201,7 +206,7 @@ struct Wrapping {
             lines = 1;
         else
             lines = qMax(WrappedLines(shown, f, width - CellPadding), readerLines);
-        needed = lines * lineHeightOf(f) + RowPadding;
+        needed = lines * lineHeightOf(f) + RowPadding + (middle && lines >= 2 ? MiddleClearance : 0);
     }
 
     // Breaks the value's lines itself where LibreOffice would break them badly: at the
@@ -540,6 +545,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             for (int r = range.first.row; r <= range.last.row; ++r)
                 if (!sheet.isRowHidden(r))
                     w.rows << r;
+            w.middle = sheet.isMiddleAligned(a1);
             if (!w.rows.isEmpty())
                 wraps.push_back(w);
         }
