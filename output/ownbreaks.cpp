@@ -106,6 +106,9 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
     const BreakSpans spans = spansOf(text);
     const double em = font.pointSizeF();
     const qsizetype n = text.size();
+    QList<double> before(n + 1, 0); // the advance of the text before each place
+    for (qsizetype i = 0; i < n; ++i)
+        before[i + 1] = before[i] + t.advance(i, i + 1);
     QList<Cost> atBreak(n + 1, Cost{-1, 0});
     for (qsizetype i = 1; i < n; ++i)
         atBreak[i] = breakCost(text, i, spans, t, limit);
@@ -126,7 +129,7 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
                 qsizetype last = to;
                 while (last > from && text[last - 1].isSpace())
                     --last;
-                cost = cost + atBreak[to] + Cost{0, (limit - t.advance(from, last)) / em};
+                cost = cost + atBreak[to] + Cost{0, (limit - (before[last] - before[from])) / em};
             }
             return cost;
         };

@@ -66,6 +66,9 @@ constexpr double SizeStep = 0.1;
 constexpr double PageSafety = 0.01;
 // What a line the program breaks itself keeps clear beyond the reader's clearance (ems).
 constexpr double OwnBreakSafety = 0.25;
+// How far below the first size whose own lines break well a value may shrink to keep every
+// word a line holds whole (points).
+constexpr double WordsShrink = 1;
 
 double lineHeightOf(const QFont& font)
 {
@@ -148,7 +151,7 @@ struct Wrapping {
             }
             // where no size is clean, the value's lines broken by the output itself, at the
             // nearest size below the one asked where it breaks them well, keeping every word a
-            // line holds whole where a size does (or the one asked,
+            // line holds whole where a size up to a point smaller does (or the one asked,
             // unless LibreOffice breaks them less badly at the least bad size), else at the
             // least bad size as LibreOffice breaks it
             if (least > 0) {
@@ -161,6 +164,9 @@ struct Wrapping {
                 // (first where its lines also keep every word a line holds whole)
                 double chosen = -1, wordsCut = -1;
                 for (const double size : below) {
+                    // (the words kept whole a point below the first size that breaks well at most)
+                    if (wordsCut >= 0 && size < wordsCut - WordsShrink - 0.001)
+                        break;
                     font.size = size;
                     int cut = 0;
                     if (const int n = breakItself(fontOf(font), smallest, &cut); n == 0) {
