@@ -543,7 +543,7 @@ QStringList wordsCutByRules(const Book& b)
 }
 
 // Text standing on the rule above it in a table: a word in a box (a line drawn down on its
-// left) whose ink starts less than 1.4 pt under a rule drawn across it (a row of dark dots
+// left through the rule) whose ink starts less than 1.4 pt under a rule drawn across it (a row of dark dots
 // running 2 pt past the word at both ends) while no rule lies within 3 pt under its ink, as a
 // table row's texts set at its top print; the texts of such a row stand in its middle.
 QStringList wordsOnTheRuleAbove(const Book& b)
@@ -592,12 +592,12 @@ QStringList wordsOnTheRuleAbove(const Book& b)
                 bool ruleUnder = false;
                 for (int y = inkFoot + 1; y <= inkFoot + int(3 * scale) && !ruleUnder; ++y)
                     ruleUnder = rule(y);
-                // (in a box: a line drawn down beside the word on its left, from the rule
-                // above past its ink)
+                // (in a box: a line drawn down beside the word on its left, from 3 pt over the
+                // rule above, as a table's lines run on through its rows, past the word's ink)
                 bool boxed = false;
                 for (int x = left - 1; x >= qMax(0, left - int(8 * scale)) && !boxed; --x) {
                     boxed = true;
-                    for (int y = *above; y <= inkFoot && boxed; ++y)
+                    for (int y = qMax(0, *above - int(3 * scale)); y <= inkFoot && boxed; ++y)
                         boxed = image.constScanLine(y)[x] < 200;
                 }
                 if (!ruleUnder && boxed)
