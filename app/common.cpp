@@ -1,12 +1,12 @@
 #include "app/common.h"
 
+#include "app/pause.h"
+
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 
 #include <new>
 
@@ -63,11 +63,7 @@ int ShortPauseMilliseconds()
 
 void ShortPause()
 {
-    // A monotonic clock, so the wait also ends when it spans midnight.
-    QElapsedTimer timer;
-    timer.start();
-    const int ms = ShortPauseMilliseconds();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, qMax(1, ms));
-    } while (timer.elapsed() < ms);
+    // Repaints and the like run; the user's input and a window's close wait until the
+    // handler that pauses has returned (app/pause.h).
+    LetEventsRun(ShortPauseMilliseconds());
 }

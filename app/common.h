@@ -30,7 +30,7 @@ public:
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
-// Processes window events for the double-click time / 30000 seconds.
+// Lets window events run for the double-click time / 30000 s; input and closes wait: app/pause.h.
 void ShortPause();
 // How long ShortPause waits, in milliseconds.
 int ShortPauseMilliseconds();

@@ -1219,9 +1219,10 @@ void M_UserMasterForm::mnCSVWrite_Click()
     // shows it again.
     if (QFileInfo(path).suffix().isEmpty())
         path += path.endsWith(QLatin1Char('.')) ? QStringLiteral("csv") : QStringLiteral(".csv");
-    // Only a plain file is offered to be overwritten: anything else in its place (a folder, a
-    // pipe, a device) is refused by the write with its cause.
-    if (QFileInfo::exists(path) && SafeFile::notPlainFile(path) == 0
+    // Only a file the write may replace is offered to be overwritten: anything else in its
+    // place (a folder, a pipe, a device, a read-only file) is refused by the write with its
+    // cause.
+    if (QFileInfo::exists(path) && SafeFile::refusedTarget(path) == 0
         && Prompt::message(this, QStringLiteral("同じファイルが存在します。　上書きしてもよろしいですか？"),
                            msg::YesNo | msg::Exclamation, QStringLiteral("上書き確認"))
                != msg::Yes)

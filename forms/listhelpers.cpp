@@ -1,5 +1,7 @@
 #include "forms/listhelpers.h"
 
+#include "app/pause.h"
+
 #include "forms/inputfilters.h"
 #include "platform/twips.h"
 
@@ -163,7 +165,7 @@ void ScrollListViewToItem(QAbstractItemView* lv, int index)
     PaintFreeze freeze(lv);
     for (int i = 0; i < steps; ++i) {
         scrollOneLine(list, true);
-        QCoreApplication::processEvents();
+        LetEventsRun(); // the step shows; the user's input waits for the list
         if (!list)
             return;
         if (target.isValid() && list->visualRect(target).top() == 0)
@@ -186,7 +188,7 @@ void ScrollListViewLines(QAbstractItemView* lv, int index, long lines)
     PaintFreeze freeze(lv);
     for (long i = 0; i <= lines; ++i) {
         scrollOneLine(list, up);
-        QCoreApplication::processEvents();
+        LetEventsRun(); // the step shows; the user's input waits for the list
         if (!list)
             return;
     }
@@ -205,78 +207,98 @@ namespace {
 
 // The last column of a list giving up what its columns take beyond the list's room (see
 // ColumnsFitTheList).
+//
+// It lives on the heading and watches both viewports. When the list (or the heading) is
+// destroyed, its children still send their last events through here while what is left of it
+// is a plain widget, its own destructor having run: nothing here may then call into it. The
+// viewports are therefore told apart by the pointers taken when they were first watched, and
+// the list and the heading are reached only through list() and header(), which give nothing
+// once either is no longer whole.
 class ColumnFit : public QObject {
 public:
-    ColumnFit(QAbstractItemView* list, QHeaderView* header) : QObject(header), m_list(list), m_header(header)
+    ColumnFit(QAbstractItemView* list, QHeaderView* header)
+        : QObject(header), m_list(list), m_header(header), m_listViewport(list->viewport()),
+          m_headerViewport(header->viewport())
     {
-        m_list->viewport()->installEventFilter(this);
-        m_header->viewport()->installEventFilter(this);
-        m_last = lastSection();
-        m_given = m_last >= 0 ? m_header->sectionSize(m_last) : 0;
-        connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-            if (m_fitting)
+        m_listViewport->installEventFilter(this);
+        m_headerViewport->installEventFilter(this);
+        m_last = lastSection(header);
+        m_given = m_last >= 0 ? header->sectionSize(m_last) : 0;
+        connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            QHeaderView* header = this->header();
+            if (m_fitting || !header)
                 return;
             if (m_pressed) { // the user's own widths
                 m_byHand = true;
                 return;
             }
-            if (logical == lastSection())
+            if (logical == lastSection(header))
                 m_given = size;
             fit();
         });
-        connect(m_header, &QHeaderView::sectionCountChanged, this, [this] { fit(); });
+        connect(header, &QHeaderView::sectionCountChanged, this, [this] { fit(); });
         fit();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_header->viewport()) {
+        if (watched == m_headerViewport) {
             if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
                 m_pressed = true;
             else if (event->type() == QEvent::MouseButtonRelease)
                 m_pressed = false;
-        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+        } else if (watched == m_listViewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
             fit();
         }
         return false;
     }
 
 private:
-    int lastSection() const
+    // The list and its heading while they are whole, else null: a QObject's own meta-object
+    // is that of the class whose destructor runs, so the cast fails from the moment the
+    // destruction reaches below the class asked for.
+    QAbstractItemView* list() const { return qobject_cast<QAbstractItemView*>(m_list.data()); }
+    QHeaderView* header() const { return qobject_cast<QHeaderView*>(m_header.data()); }
+
+    static int lastSection(const QHeaderView* header)
     {
-        for (int visual = m_header->count() - 1; visual >= 0; --visual)
-            if (!m_header->isSectionHidden(m_header->logicalIndex(visual)))
-                return m_header->logicalIndex(visual);
+        for (int visual = header->count() - 1; visual >= 0; --visual)
+            if (!header->isSectionHidden(header->logicalIndex(visual)))
+                return header->logicalIndex(visual);
         return -1;
     }
 
     void fit()
     {
+        if (m_fitting || m_byHand)
+            return;
+        QAbstractItemView* const list = this->list();
+        QHeaderView* const header = this->header();
         // the window sets its list up before it shows it: measured from then on
-        if (m_fitting || m_byHand || !m_list->isVisible())
+        if (!list || !header || !list->isVisible())
             return;
         QScopedValueRollback<bool> fitting(m_fitting, true);
-        if (m_header->stretchLastSection()) { // the window asks the last column to fill the room
+        if (header->stretchLastSection()) { // the window asks the last column to fill the room
             m_fills = true;
-            m_header->setStretchLastSection(false);
+            header->setStretchLastSection(false);
         }
-        const int last = lastSection();
+        const int last = lastSection(header);
         if (last < 0)
             return;
         if (last != m_last) {
             m_last = last;
-            m_given = m_header->sectionSize(last);
+            m_given = header->sectionSize(last);
         }
-        const int room = m_list->viewport()->width();
+        const int room = list->viewport()->width();
         if (room <= 0)
             return;
         int others = 0;
-        for (int logical = 0; logical < m_header->count(); ++logical)
-            if (logical != last && !m_header->isSectionHidden(logical))
-                others += m_header->sectionSize(logical);
+        for (int logical = 0; logical < header->count(); ++logical)
+            if (logical != last && !header->isSectionHidden(logical))
+                others += header->sectionSize(logical);
         // never narrower than its heading, nor (unless it fills the room) wider than given
-        const int heading = qMax(m_header->minimumSectionSize(), m_header->sectionSizeHint(last));
+        const int heading = qMax(header->minimumSectionSize(), header->sectionSizeHint(last));
         const int least = m_fills ? heading : qMin(m_given, heading);
         int width = m_given;
         if (m_fills)
@@ -284,12 +306,16 @@ private:
         else if (others + m_given > room && room - others >= least)
             width = room - others;
         // else: the columns fit as given, or cannot fit at all (the list scrolls)
-        if (width != m_header->sectionSize(last))
-            m_header->resizeSection(last, width);
+        if (width != header->sectionSize(last))
+            header->resizeSection(last, width);
     }
 
-    QAbstractItemView* m_list;
-    QHeaderView* m_header;
+    // Held as QObjects: only a QObject's own calls are sound on one being destroyed.
+    const QPointer<QObject> m_list;
+    const QPointer<QObject> m_header;
+    // compared with, never called
+    QObject* const m_listViewport;
+    QObject* const m_headerViewport;
     int m_last = -1;
     int m_given = 0;      // the width the window gave the last column
     bool m_fills = false; // the last column takes the room left

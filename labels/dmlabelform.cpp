@@ -1363,12 +1363,18 @@ void DMLabelForm::closeEvent(QCloseEvent* event)
 
 void DMLabelForm::PrnBtn_Click()
 {
-    // Labels that do not lie on the paper print nothing: the user learns which before
-    // the question.
+    // Labels that do not lie on the paper print nothing, nor does one print part of its texts
+    // without a word: the user learns which before the question.
+    const QSizeF paper = paperSize();
+    QList<PrintedLabel> labels;
     if (m_model.currentPage != 0 && m_model.chosenSlots() != 0) {
-        const QString off = offPaperNotice(paperSize());
+        const QString off = offPaperNotice(paper);
         if (!off.isEmpty())
             Prompt::message(this, off, msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
+        labels = labelsToPrint(paper);
+        const QString cut = notWholeNotice(labels);
+        if (!cut.isEmpty())
+            Prompt::message(this, cut, msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
     }
     const int answer = Prompt::message(this, QStringLiteral("印刷を行います。　よろしいですか？"),
                                        msg::YesNo | msg::Exclamation, QStringLiteral("印刷確認"));
@@ -1380,7 +1386,7 @@ void DMLabelForm::PrnBtn_Click()
                         msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
         return;
     }
-    PrintLabels();
+    PrintLabels(labels, paper);
 }
 
 QString DMLabelForm::offPaperNotice(const QSizeF& paper) const
@@ -1395,7 +1401,60 @@ QString DMLabelForm::offPaperNotice(const QSizeF& paper) const
     return off.join(QStringLiteral("、")) + QStringLiteral("のラベルは用紙に収まらないため、印刷されません。");
 }
 
-void DMLabelForm::PrintLabels()
+QList<DMLabelForm::PrintedLabel> DMLabelForm::labelsToPrint(const QSizeF& paper) const
+{
+    QList<PrintedLabel> out;
+    const QList<DmRecipient>& list = chosen();
+    const int n = int(list.size());
+    out.reserve(n);
+    int k = 0;
+    const int sheets = m_model.sheetsFor(n);
+    for (int sheet = 0; sheet < sheets; ++sheet)
+        for (int i = 0; i < m_model.count() && k < n; ++i) {
+            if (sheet == 0 && !m_model.slotSelected[i])
+                continue; // an empty label of the first sheet
+            PrintedLabel label{sheet, i, k++};
+            label.onPaper = m_model.slotOnPaper(i, paper.width(), paper.height());
+            if (label.onPaper) {
+                // each item's text laid out as the preview lays it out: inside the label
+                const std::array<QString, ItemKinds> texts = labelTexts(i, list.at(label.recipient));
+                label.lines = m_model.layoutTexts(i, texts, paper.width(), paper.height());
+                label.whole = LabelModel::holdsWholeTexts(texts, label.lines);
+            }
+            out.append(std::move(label));
+        }
+    return out;
+}
+
+QString DMLabelForm::notWholeNotice(const QList<PrintedLabel>& labels) const
+{
+    QStringList names;
+    for (const PrintedLabel& label : labels) {
+        if (!label.onPaper || label.whole)
+            continue; // a label off the paper is told apart: it does not print at all
+        const DmRecipient& r = chosen().at(label.recipient);
+        QString name = (r.Name1 + r.Name2).trimmed();
+        if (name.isEmpty())
+            name = r.Corp.trimmed();
+        if (name.isEmpty())
+            name = (r.Addr1 + r.Addr2).trimmed();
+        names << name;
+    }
+    if (names.isEmpty())
+        return {};
+    constexpr qsizetype Named = 10; // the rest counted
+    QString list;
+    for (const QString& name : names.mid(0, Named))
+        list += QStringLiteral("\n・") + name;
+    if (names.size() > Named)
+        list += QStringLiteral("\nほか%1件").arg(names.size() - Named);
+    return QStringLiteral("選択された%1件のうち次の%2件は、ラベルに文字が収まらないため、一部が印刷されません。\n%3")
+        .arg(chosen().size())
+        .arg(names.size())
+        .arg(list);
+}
+
+void DMLabelForm::PrintLabels(const QList<PrintedLabel>& labels, const QSizeF& paper)
 {
     if (!PrinterAvailable()) {
         Prompt::message(this, QStringLiteral("プリンタが接続されていません。"), msg::OkOnly,
@@ -1403,34 +1462,28 @@ void DMLabelForm::PrintLabels()
         return;
     }
     const BusyPointer busy;
-    const QList<DmRecipient>& list = chosen();
-    const int n = int(list.size());
-    const QSizeF paper = paperSize();
+    const int n = int(chosen().size());
     int k = 0;
     int offPaper = 0; // recipients whose labels lie off the paper
     BeginPrintRun();
     bool failed = false;
-    // As many sheets as the choice of labels needs for everyone chosen.
+    // As many sheets as the choice of labels needs for everyone chosen, one job a sheet.
     const int sheets = m_model.sheetsFor(n);
+    qsizetype next = 0;
     for (int sheet = 0; sheet < sheets && !failed; ++sheet) {
-        for (int i = 0; i < m_model.count() && k < n && !failed; ++i) {
-            if (sheet == 0 && !m_model.slotSelected[i])
-                continue; // an empty label of the first sheet
-            if (!m_model.slotOnPaper(i, paper.width(), paper.height())) {
+        for (; next < labels.size() && labels.at(next).sheet == sheet && !failed; ++next) {
+            const PrintedLabel& label = labels.at(next);
+            if (!label.onPaper) {
                 // its recipient, as the preview shows, is not printed
                 ++offPaper;
                 ++k;
                 continue;
             }
-            // Each item's text laid out as the preview lays it out: inside the label.
-            const std::array<QString, ItemKinds> texts = labelTexts(i, list.at(k));
-            const Box& label = m_model.boxes[i];
-            const std::array<QList<TextLine>, ItemKinds> laid = m_model.layoutTexts(i, texts, paper.width(), paper.height());
+            const Box& box = m_model.boxes[label.slot];
             for (int kind = 0; kind < ItemKinds && !failed; ++kind) {
                 const ItemFont& font = m_model.fonts[kind];
-                for (const TextLine& line : laid[kind]) {
-                    failed = PrintAtTwips(label.left + line.left, label.top + line.top, line.text,
-                                          line.points, font.name) != 0;
+                for (const TextLine& line : label.lines[kind]) {
+                    failed = PrintAtTwips(box.left + line.left, box.top + line.top, line.text, line.points, font.name) != 0;
                     if (failed)
                         break;
                 }

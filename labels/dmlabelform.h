@@ -158,10 +158,26 @@ private:
     void PrepareRecipientGrid();
     void clearRecipientGrid();
     void PrnBtn_Click();
-    void PrintLabels();
+    // One label of the run: its sheet (from 0), slot and recipient, and, where it lies on the
+    // paper, its texts' lines.
+    struct PrintedLabel {
+        int sheet = 0;
+        int slot = 0;
+        int recipient = 0;
+        bool onPaper = true;
+        bool whole = true; // every character of its texts laid out
+        std::array<QList<labels::TextLine>, labels::ItemKinds> lines;
+    };
+    // The labels of the run in the order they print: the first sheet's chosen labels, then
+    // whole sheets, until every chosen recipient has one.
+    QList<PrintedLabel> labelsToPrint(const QSizeF& paper) const;
+    void PrintLabels(const QList<PrintedLabel>& labels, const QSizeF& paper);
     // Which columns and rows of the sheet lie off that paper, as told before printing; ""
     // when every label lies on it.
     QString offPaperNotice(const QSizeF& paper) const;
+    // The notice that names the recipients whose labels will not hold every character of
+    // their texts, before printing; "" when every label does.
+    QString notWholeNotice(const QList<PrintedLabel>& labels) const;
     QString nameLine(const DmRecipient& r) const;
     // The five texts a label holds for a recipient, as shown and as printed.
     std::array<QString, labels::ItemKinds> labelTexts(int slot, const DmRecipient& r) const;

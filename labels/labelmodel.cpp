@@ -1,5 +1,6 @@
 #include "labels/labelmodel.h"
 
+#include "app/numberunits.h"
 #include "app/textroutines.h"
 #include "platform/cp932.h"
 
@@ -240,6 +241,34 @@ std::array<QList<TextLine>, ItemKinds> LabelModel::layoutTexts(int slot, const s
     return out;
 }
 
+bool LabelModel::holdsWholeTexts(const std::array<QString, ItemKinds>& texts,
+                                 const std::array<QList<TextLine>, ItemKinds>& lines)
+{
+    const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0x3000); };
+    for (int k = 0; k < ItemKinds; ++k) {
+        const QString& text = texts[k];
+        if (lines[k].size() == 1 && lines[k].first().text == text)
+            continue; // on one line (as most are)
+        // the text's characters one by one against the lines', blanks passed over
+        qsizetype at = 0;
+        for (const TextLine& line : lines[k])
+            for (const QChar c : line.text) {
+                if (blank(c))
+                    continue;
+                while (at < text.size() && blank(text.at(at)))
+                    ++at;
+                if (at == text.size() || text.at(at) != c)
+                    return false;
+                ++at;
+            }
+        while (at < text.size() && blank(text.at(at)))
+            ++at;
+        if (at != text.size())
+            return false;
+    }
+    return true;
+}
+
 double LabelModel::addressWidth(double slotWidth, double left)
 {
     const double w = nearest(slotWidth - left - AddressRightGap);
@@ -375,6 +404,9 @@ AddressLines splitLabelAddress(const QString& text, long limit)
         const QString first = SplitByByteWidth(head, limit, rest);
         if (limit < 1)
             return {QString(), QString()};
+        for (const auto& [from, to] : numberunits::find(text))
+            if (from > 0 && from < first.size() && to > first.size())
+                return {text.left(from), text.mid(from)};
         return {first, rest};
     }
     const qsizetype p = full >= 0 ? full : half; // the space ends line 1 and starts line 2

@@ -139,6 +139,10 @@ struct LabelModel {
     // name no smaller than the address and the company lines.
     std::array<QList<TextLine>, ItemKinds> layoutTexts(int slot, const std::array<QString, ItemKinds>& texts,
                                                        double paperWidth, double paperHeight) const;
+    // Whether the lines hold every character of the texts (blanks aside): a label that does not
+    // print whole is told before printing.
+    static bool holdsWholeTexts(const std::array<QString, ItemKinds>& texts,
+                                const std::array<QList<TextLine>, ItemKinds>& lines);
 
     // Dragging: press, move by (dx, dy) twips, release.
     void pressItem(int kind, int slot, double x, double y);
@@ -170,7 +174,8 @@ struct LabelModel {
 int byteWidth(const QString& text);
 // An address's two lines at a byte limit: the first full-width space, else the first
 // half-width one, ends line 1 and starts the remainder; without a space whole characters
-// up to the limit. A text that fits is line 1 alone.
+// up to the limit, a number with its counter (8番地36) going whole to the remainder where line
+// 1 keeps something before it. A text that fits is line 1 alone.
 struct AddressLines {
     QString first;
     QString rest;

@@ -1,5 +1,6 @@
 #include "labels/labeltext.h"
 
+#include "app/numberunits.h"
 #include "labels/labelmodel.h"
 #include "platform/printer.h"
 
@@ -191,7 +192,9 @@ struct Breaks {
     QList<double> parting;
 };
 
-Breaks breaksOf(const QString& text, const Units& u)
+// The breaks of a text: where `keepUnits`, never inside a number with its counter (8番地36,
+// 六丁目, 1203号室), and a break beside one costs what a break between kanji and kana does.
+Breaks breaksOf(const QString& text, const Units& u, bool keepUnits)
 {
     const qsizetype n = u.count();
     Breaks b{QList<bool>(n + 1, false), QList<double>(n + 1, 0)};
@@ -235,6 +238,14 @@ Breaks breaksOf(const QString& text, const Units& u)
                 break;
             }
     }
+    if (keepUnits)
+        for (const auto& [from, to] : numberunits::find(text))
+            for (qsizetype p = 1; p < n; ++p) {
+                if (u.at[p] > from && u.at[p] < to)
+                    b.allowed[p] = false;
+                else if ((u.at[p] == from || u.at[p] == to) && !u.space[p - 1] && !u.space[p])
+                    b.parting[p] = std::min(b.parting[p], AtAJoin);
+            }
     b.allowed[n] = true;
     return b;
 }
@@ -348,13 +359,19 @@ private:
 // Most lines a text is laid out over.
 constexpr int MostLines = 12;
 
-// What a text's layouts in a font start from, worked out once per text and font: its pieces
-// and their widths, where it may break, and the narrowest its widest line can be over 1 to
-// MostLines lines (by count; at the reference size).
-struct Prepared {
-    Units units;
+// Where a text may break and the narrowest its widest line can be over 1 to MostLines lines
+// (by count; at the reference size).
+struct Breaking {
     Breaks breaks;
     QList<double> narrowest;
+};
+
+// What a text's layouts in a font start from, worked out once per text and font: its pieces
+// and their widths, how it breaks keeping its numbers with their counters and, where that
+// takes breaks away, how it breaks parting them too (for a number wider than its line).
+struct Prepared {
+    Units units;
+    QList<Breaking> ways; // the numbers kept, then (where it differs) parted
 };
 
 Prepared preparedOf(const QString& text, const QString& fontName)
@@ -365,8 +382,15 @@ Prepared preparedOf(const QString& text, const QString& fontName)
         return *it;
     Prepared p;
     p.units = unitsOf(text, fontName);
-    p.breaks = breaksOf(text, p.units);
-    p.narrowest = Breaker(p.units, p.breaks).narrowest(int(std::min<qsizetype>(p.units.count(), MostLines)));
+    const int most = int(std::min<qsizetype>(p.units.count(), MostLines));
+    for (const bool keepUnits : {true, false}) {
+        Breaking way;
+        way.breaks = breaksOf(text, p.units, keepUnits);
+        if (!keepUnits && way.breaks.allowed == p.ways.first().breaks.allowed)
+            break;
+        way.narrowest = Breaker(p.units, way.breaks).narrowest(most);
+        p.ways << way;
+    }
     if (made.size() > 4000) // a long run's many recipients: begin again
         made.clear();
     made.insert(key, p);
@@ -380,16 +404,16 @@ QString spanText(const QString& text, const Units& u, const Span& s)
 
 // The layout the rule chooses inside `width` × `height`, or none where no lines of at least
 // the smallest size fit there.
-std::optional<Fit> choose(const QString& text, const QString& fontName, const Prepared& prepared,
-                          const Breaker& breaker, double size, double smallest, double width, double height)
+std::optional<Fit> choose(const QString& text, const QString& fontName, const Units& u, const Breaking& way,
+                          double size, double smallest, double width, double height)
 {
-    const Units& u = prepared.units;
     if (height <= 0)
         return std::nullopt;
+    const Breaker breaker(u, way.breaks);
     const double perPoint = 1 / ReferencePoints; // a width at the reference size, scaled to a point
     const double lineStep = metricsAt(fontName, ReferencePoints).height() * perPoint;
-    const int most = std::clamp(int(height / (lineStep * smallest)), 0, int(prepared.narrowest.size()) - 1);
-    const QList<double>& narrowest = prepared.narrowest;
+    const int most = std::clamp(int(height / (lineStep * smallest)), 0, int(way.narrowest.size()) - 1);
+    const QList<double>& narrowest = way.narrowest;
     const double comfortable = std::max(smallest, OneLineShrink * size);
     std::optional<Fit> best;
     for (int lines = 1; lines <= most; ++lines) {
@@ -444,11 +468,16 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
         return out;
     const Prepared prepared = preparedOf(text, fontName);
     const Units& units = prepared.units;
-    const Breaker breaker(units, prepared.breaks);
 
-    std::optional<Fit> fit = choose(text, fontName, prepared, breaker, size, smallest, width, std::min(fill, area.bottom) - area.top);
-    if (!fit && fill < area.bottom)
-        fit = choose(text, fontName, prepared, breaker, size, smallest, width, area.bottom - area.top);
+    // The numbers kept with their counters where lines of the smallest size hold them.
+    std::optional<Fit> fit;
+    for (const Breaking& way : prepared.ways) {
+        fit = choose(text, fontName, units, way, size, smallest, width, std::min(fill, area.bottom) - area.top);
+        if (!fit && fill < area.bottom)
+            fit = choose(text, fontName, units, way, size, smallest, width, area.bottom - area.top);
+        if (fit)
+            break;
+    }
     if (fit) {
         const double step = metricsAt(fontName, fit->points).height();
         double top = area.top;
@@ -490,10 +519,11 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
     const double scale = smallest / ReferencePoints;
     QStringList lines;
     const int fewest = std::max(2, int(std::ceil(units.before.last() * scale / width)));
-    for (int count = fewest; count <= std::min<qsizetype>(units.count(), fewest + 3) && lines.isEmpty(); ++count)
-        if (const auto spans = breaker.balanced(count, width / scale))
-            for (const Span& s : *spans)
-                lines << spanText(text, units, s);
+    for (const Breaking& way : prepared.ways)
+        for (int count = fewest; count <= std::min<qsizetype>(units.count(), fewest + 3) && lines.isEmpty(); ++count)
+            if (const auto spans = Breaker(units, way.breaks).balanced(count, width / scale))
+                for (const Span& s : *spans)
+                    lines << spanText(text, units, s);
     if (lines.isEmpty()) {
         QString line;
         for (qsizetype i = 0; i < units.count(); ++i) {
@@ -518,6 +548,21 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
     return out;
 }
 
+// The height the fewest lines of the text take at the smallest size (its own where that is
+// smaller) across `width`, where such lines fit in `height`.
+std::optional<double> leastHeight(const QString& text, const QString& fontName, double size, double width,
+                                  double height)
+{
+    if (text.isEmpty() || width <= 0)
+        return std::nullopt;
+    const Prepared prepared = preparedOf(text, fontName);
+    const double smallest = std::min(size, MinTextPoints);
+    for (const Breaking& way : prepared.ways)
+        if (const std::optional<Fit> fit = choose(text, fontName, prepared.units, way, smallest, smallest, width, height))
+            return metricsAt(fontName, fit->points).height() * double(fit->lines.size());
+    return std::nullopt;
+}
+
 double sizeOf(const ItemFont& font) { return font.size > 0 ? font.size : DesignFontSize; }
 
 } // namespace
@@ -534,68 +579,6 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
                                         const QList<TextArea>& areas, qsizetype largest,
                                         const QList<qsizetype>& smaller)
 {
-    QList<qsizetype> order;
-    for (qsizetype k = 0; k < texts.size(); ++k)
-        if (!texts[k].isEmpty())
-            order << k;
-    std::stable_sort(order.begin(), order.end(), [&areas](qsizetype a, qsizetype b) {
-        return areas[a].top < areas[b].top || (areas[a].top == areas[b].top && areas[a].left < areas[b].left);
-    });
-    const bool ranked = largest >= 0 && largest < texts.size() && !texts[largest].isEmpty();
-    const double largestSize = ranked ? sizeOf(fonts[largest]) : 0;
-
-    // The items from the top down, the smaller ones at most `cap` points: each begins below
-    // the lines laid out before it that stand across its room, and goes on over further lines
-    // only as far as leaves the items below it a line each at their sizes.
-    const auto layAll = [&](double cap, bool& whole) {
-        QList<QList<TextLine>> out(texts.size());
-        QList<TextLine> laid;
-        double shownSmaller = 0;  // the largest size of the smaller items laid out so far
-        double shownLargest = -1; // the size the largest item took, once laid out
-        whole = true;
-        const auto sizeAt = [&](qsizetype k) {
-            double size = sizeOf(fonts[k]);
-            if (ranked && smaller.contains(k)) {
-                size = std::min(size, cap);
-                if (shownLargest >= 0 && shownLargest < largestSize - 1e-9)
-                    size = std::min(size, shownLargest); // below a name that had to shrink
-            }
-            return size;
-        };
-        for (qsizetype at = 0; at < order.size(); ++at) {
-            const qsizetype k = order[at];
-            TextArea area = areas[k];
-            double floor = 0;
-            for (const TextLine& line : laid)
-                if (line.left < area.right && line.left + line.width > area.left)
-                    floor = std::max(floor, line.top + line.height);
-            area.top = std::max(area.top, floor);
-            double fill = area.bottom;
-            for (qsizetype below = order.size() - 1; below > at; --below) {
-                const qsizetype j = order[below];
-                if (areas[j].top <= areas[k].top)
-                    continue;
-                fill = std::min(fill, areas[j].bottom) - metricsAt(fonts[j].name, sizeAt(j)).height();
-            }
-            const double size = sizeAt(k);
-            double smallest = std::min(size, MinTextPoints);
-            if (ranked && k == largest)
-                smallest = std::max(smallest, std::min(size, shownSmaller));
-            const Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest);
-            if (ranked && (k == largest || smaller.contains(k)))
-                whole = whole && item.fitted;
-            for (const TextLine& line : item.lines) {
-                if (ranked && k == largest)
-                    shownLargest = std::max(shownLargest, line.points);
-                else if (ranked && smaller.contains(k))
-                    shownSmaller = std::max(shownSmaller, line.points);
-            }
-            out[k] = item.lines;
-            laid << item.lines;
-        }
-        return out;
-    };
-
     // A label laid out once is laid out alike again (the preview draws its labels at every
     // paint): the layouts made are kept by all they depend on.
     static QHash<QByteArray, QList<QList<TextLine>>> made;
@@ -620,25 +603,127 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
     if (made.size() > 4000)
         made.clear();
 
-    bool whole = true;
-    QList<QList<TextLine>> out = layAll(std::numeric_limits<double>::infinity(), whole);
-    if (!ranked || whole) {
-        made.insert(key, out);
+    QList<qsizetype> order;
+    for (qsizetype k = 0; k < texts.size(); ++k)
+        if (!texts[k].isEmpty())
+            order << k;
+    std::stable_sort(order.begin(), order.end(), [&areas](qsizetype a, qsizetype b) {
+        return areas[a].top < areas[b].top || (areas[a].top == areas[b].top && areas[a].left < areas[b].left);
+    });
+    const bool ranked = largest >= 0 && largest < texts.size() && !texts[largest].isEmpty();
+    const double largestSize = ranked ? sizeOf(fonts[largest]) : 0;
+    const auto across = [](const TextArea& a, const TextArea& b) { return a.left < b.right && a.right > b.left; };
+
+    // The room the largest item needs at the least: its fewest lines at the smallest size. The
+    // smaller items above it leave that room free where they can, and never take it: what they
+    // cannot hold above it is left out (the window tells before printing).
+    const qsizetype largestAt = ranked ? order.indexOf(largest) : -1;
+    double largestNeed = 0;
+    double largestFloor = std::numeric_limits<double>::infinity();
+    if (ranked) {
+        const TextArea& a = areas[largest];
+        if (const auto need = leastHeight(texts[largest], fonts[largest].name, largestSize, a.right - a.left, a.bottom)) {
+            largestNeed = *need;
+            largestFloor = a.bottom - *need;
+        }
+    }
+
+    // The items from the top down, the smaller ones at most `cap` points: each begins below
+    // the lines laid out before it that stand across its room, and goes on over further lines
+    // only as far as leaves the items below it a line each at their sizes (the largest item
+    // its least room). `whole`: every ranked item laid out by the rule; `balance`: the
+    // smallest share a smaller item's size is of the largest of theirs (or of its own size
+    // where that is smaller).
+    struct Laying {
+        QList<QList<TextLine>> lines;
+        bool whole = true;
+        double balance = 1;
+    };
+    const auto layAll = [&](double cap) {
+        Laying out;
+        out.lines.resize(texts.size());
+        QList<TextLine> laid;
+        double shownSmaller = 0;  // the largest size of the smaller items laid out so far
+        double shownLargest = -1; // the size the largest item took, once laid out
+        const auto sizeAt = [&](qsizetype k) {
+            double size = sizeOf(fonts[k]);
+            if (ranked && smaller.contains(k)) {
+                size = std::min(size, cap);
+                if (shownLargest >= 0 && shownLargest < largestSize - 1e-9)
+                    size = std::min(size, shownLargest); // below a name that had to shrink
+            }
+            return size;
+        };
+        for (qsizetype at = 0; at < order.size(); ++at) {
+            const qsizetype k = order[at];
+            TextArea area = areas[k];
+            double floor = 0;
+            for (const TextLine& line : laid)
+                if (line.left < area.right && line.left + line.width > area.left)
+                    floor = std::max(floor, line.top + line.height);
+            area.top = std::max(area.top, floor);
+            if (at < largestAt && smaller.contains(k) && across(areas[k], areas[largest]))
+                area.bottom = std::min(area.bottom, largestFloor);
+            double fill = areas[k].bottom;
+            for (qsizetype below = order.size() - 1; below > at; --below) {
+                const qsizetype j = order[below];
+                if (areas[j].top <= areas[k].top)
+                    continue;
+                double need = metricsAt(fonts[j].name, sizeAt(j)).height();
+                if (j == largest)
+                    need = std::max(need, largestNeed);
+                fill = std::min(fill, areas[j].bottom) - need;
+            }
+            const double size = sizeAt(k);
+            double smallest = std::min(size, MinTextPoints);
+            if (ranked && k == largest)
+                smallest = std::max(smallest, std::min(size, shownSmaller));
+            const Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest);
+            if (ranked && (k == largest || smaller.contains(k)))
+                out.whole = out.whole && item.fitted;
+            for (const TextLine& line : item.lines) {
+                if (ranked && k == largest)
+                    shownLargest = std::max(shownLargest, line.points);
+                else if (ranked && smaller.contains(k))
+                    shownSmaller = std::max(shownSmaller, line.points);
+            }
+            out.lines[k] = item.lines;
+            laid << item.lines;
+        }
+        for (const qsizetype k : smaller)
+            if (ranked && k >= 0 && k < texts.size())
+                for (const TextLine& line : out.lines[k])
+                    out.balance = std::min(out.balance, line.points / std::min(sizeOf(fonts[k]), shownSmaller));
         return out;
+    };
+
+    Laying result = layAll(std::numeric_limits<double>::infinity());
+    // The largest item does not fit at the size of the smaller ones, or one of these is far
+    // below another: they shrink together, half a point at a time, until it fits and none of
+    // them is below four fifths of the others (or they are as small as they go; then the
+    // layout that fits and is best balanced, else the smallest).
+    if (ranked && !(result.whole && result.balance >= OneLineShrink - 1e-9)) {
+        double ceiling = 0;
+        for (const qsizetype k : smaller)
+            if (k >= 0 && k < texts.size() && !texts[k].isEmpty())
+                ceiling = std::max(ceiling, sizeOf(fonts[k]));
+        std::optional<Laying> best;
+        if (result.whole)
+            best = result;
+        for (double cap = std::ceil(ceiling * 2 - 1) / 2; cap >= MinTextPoints - 1e-9; cap -= 0.5) {
+            result = layAll(cap);
+            if (!result.whole)
+                continue;
+            if (!best || result.balance > best->balance + 1e-9)
+                best = result;
+            if (result.balance >= OneLineShrink - 1e-9)
+                break;
+        }
+        if (best)
+            result = *best;
     }
-    // The largest item does not fit at the size of the smaller ones: they shrink, half a point
-    // at a time, until it does (or they are as small as they go).
-    double ceiling = 0;
-    for (const qsizetype k : smaller)
-        if (k >= 0 && k < texts.size() && !texts[k].isEmpty())
-            ceiling = std::max(ceiling, sizeOf(fonts[k]));
-    for (double cap = std::ceil(ceiling * 2 - 1) / 2; cap >= MinTextPoints - 1e-9; cap -= 0.5) {
-        out = layAll(cap, whole);
-        if (whole)
-            break;
-    }
-    made.insert(key, out);
-    return out;
+    made.insert(key, result.lines);
+    return result.lines;
 }
 
 } // namespace labels

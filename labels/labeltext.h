@@ -7,10 +7,13 @@
 // items below it need for a line each at their own sizes stays theirs. Where no such layout
 // fits, the layout that keeps the text largest wins, down to MinTextPoints. Lines break at a
 // space, or inside a word where each side keeps three characters at least; never before a
-// closing or after an opening bracket, inside a Latin word or number, nor before a short last
-// word (the honorific stays with the end of the name). Among the breaks that fit, lines are
-// balanced, breaks at spaces preferred, then breaks between kanji and kana or beside a legal
-// form (株式会社), then inside a run of kanji, a break inside a katakana word last.
+// closing or after an opening bracket, inside a Latin word or number, inside a number with
+// its counter where lines of the smallest size hold it (8番地36, 六丁目, 1203号室:
+// app/numberunits.h), nor before a short last word (the honorific stays with the end of the
+// name). Among the breaks that fit, lines are
+// balanced, breaks at spaces preferred, then breaks between kanji and kana, beside a legal
+// form (株式会社) or beside a number with its counter, then inside a run of kanji, a break
+// inside a katakana word last.
 //
 // Nothing is laid out past the label's right or bottom edge, nor past the paper's: where even
 // the smallest lines do not fit below an item's top, they are lifted (never over the lines of
@@ -66,9 +69,12 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 // each: an item begins below the lines of the items laid out before it that stand across its
 // room, so that no line is drawn over another, and lines lifted from the room's foot stop
 // there too. The item `largest` (the recipient's name; -1 for none) is never smaller than
-// the items `smaller` (the address and the company) where its own size is not: where it
-// does not fit at their size below them, they shrink half a point at a time, down to
-// MinTextPoints, until it does.
+// the items `smaller` (the address and the company) where its own size is not, and is laid
+// out whole wherever its fewest lines at MinTextPoints fit in its label: the smaller items
+// above it leave it that room, and what of them does not fit above it is left out. Where it
+// does not fit at their size below them, or one of them is below four fifths of the size of
+// another (or of its own, where that is smaller), they shrink together half a point at a
+// time, down to MinTextPoints, until it fits and they are so balanced.
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas, qsizetype largest = -1,
                                         const QList<qsizetype>& smaller = {});

@@ -200,16 +200,19 @@ QString describe(CURLcode rc, const char* errorBuffer, const Trace& trace, const
     if (rc == CURLE_USE_SSL_FAILED && !job.user.isEmpty() && !job.implicitTls)
         return fail(smtptext::NoEncryption, where + QStringLiteral(": ") + curlText);
     switch (rc) {
+    // the server's certificate: untrusted, expired, for another name
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return fail(smtptext::CantConnect, where + QStringLiteral(": ") + smtptext::CertificateNotVerified
+                                               + QStringLiteral(": ") + curlText);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_USE_SSL_FAILED:
         return fail(smtptext::CantConnect, where + QStringLiteral(": ") + curlText);
     default:
@@ -401,6 +404,16 @@ int SendResultCode(const QString& text)
     if (text.contains(smtptext::CantConnect))
         return -4;
     return -1;
+}
+
+bool ServerCertificateNotVerified(const QString& text)
+{
+    // as describe() words it: the phrase right after the server and its port, never a
+    // server's own answer that happens to hold it
+    static const QRegularExpression said(QStringLiteral("^%1: \\S+ port \\d+: %2: ")
+                                             .arg(QRegularExpression::escape(smtptext::CantConnect),
+                                                  QRegularExpression::escape(smtptext::CertificateNotVerified)));
+    return said.match(text).hasMatch();
 }
 
 int SendMailMessage(const QString& server, const QString& subject, const QString& from,

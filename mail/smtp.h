@@ -26,6 +26,10 @@ inline const QString Cancelled = QStringLiteral("Send cancelled: no password was
 // The account logs in, and the server offers no encrypted connection: the password was not
 // sent, nor the mail.
 inline const QString NoEncryption = QStringLiteral("No encrypted connection offered, the password was not sent");
+// The server's certificate could not be verified (self-signed, of an unknown authority,
+// expired, or for another name): nothing was sent. It stands after CantConnect, so the
+// code stays -4.
+inline const QString CertificateNotVerified = QStringLiteral("Server certificate not verified");
 } // namespace smtptext
 
 // What the layer needs of the account that sends.
@@ -83,3 +87,5 @@ QString SendMailText(const QString& server, const QString& subject, const QStrin
                      const QString& attachments, const SmtpAccount& account = {});
 // The code SendMailMessage gives for a result text.
 int SendResultCode(const QString& resultText);
+// Whether a result text says that the server's certificate could not be verified.
+bool ServerCertificateNotVerified(const QString& resultText);

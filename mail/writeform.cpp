@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextCursor>
@@ -413,11 +414,17 @@ void WriteForm::FromText_Click()
 
 // The accounts as アカウント設定 keeps them now: a correction made there while this window
 // was open applies to its next send. The account picked stays picked, by its ID, under its
-// address as corrected; one deleted meanwhile leaves the From box empty.
+// address as corrected. One deleted meanwhile gives way to the account that now has the
+// address shown: one added since the accounts were last read (the account deleted and added
+// again) before one this window already offered beside the one picked; none leaves the
+// From box empty.
 void WriteForm::ReadAccountsAgain()
 {
     const qint64 picked = m_from->currentIndex() >= 0 ? m_from->currentData().toLongLong() : 0;
     const QString shown = m_from->currentText();
+    QSet<qint64> offered;
+    for (const MailAccount& a : std::as_const(m_accounts))
+        offered.insert(a.ID);
     LoadMailAccounts(m_ctx.mail);
     m_accounts = m_ctx.mail.MailAccounts;
     const bool written = hasUnsavedEdits();
@@ -426,8 +433,20 @@ void WriteForm::ReadAccountsAgain()
         m_from->clear();
         for (const MailAccount& a : std::as_const(m_accounts))
             m_from->addItem(a.MailADDR, a.ID);
-        m_from->setCurrentIndex(picked != 0 ? m_from->findData(picked)
-                                            : m_from->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        int index = picked != 0 ? m_from->findData(picked) : -1;
+        if (index < 0 && !shown.isEmpty()) {
+            for (int i = 0; i < m_accounts.size(); ++i) {
+                if (m_accounts[i].MailADDR != shown)
+                    continue;
+                if (index < 0)
+                    index = i;
+                if (!offered.contains(m_accounts[i].ID)) {
+                    index = i;
+                    break;
+                }
+            }
+        }
+        m_from->setCurrentIndex(index);
     }
     FromText_Click();
     setUnsavedEdits(written);
@@ -694,14 +713,18 @@ void WriteForm::finishSend(int result, const QString& errorText, bool stored,
     m_sending = false;
     qApp->removeEventFilter(this);
     const bool sent = result == 0;
-    if (!sent)
+    if (!sent) {
+        // the cause in Japanese where the layer knows it; the layer's own text in brackets
+        QString cause = QStringLiteral("回線接続状況を確認してください。");
+        if (result == kSendNoEncryption)
+            cause = QStringLiteral("送信サーバーが暗号化した接続に対応していないため、パスワードを送りませんでした。");
+        else if (ServerCertificateNotVerified(errorText))
+            cause = QStringLiteral("送信サーバーの証明書を検証できませんでした。");
         Prompt::message(this,
-                        QStringLiteral("送信できませんでした。　")
-                            + (result == kSendNoEncryption
-                                   ? QStringLiteral("送信サーバーが暗号化した接続に対応していないため、パスワードを送りませんでした。")
-                                   : QStringLiteral("回線接続状況を確認してください。"))
-                            + QLatin1Char('(') + errorText + QLatin1Char(')'),
+                        QStringLiteral("送信できませんでした。　") + cause + QLatin1Char('(') + errorText
+                            + QLatin1Char(')'),
                         msg::OkOnly, QStringLiteral("メール送信エラー"));
+    }
     if (!stored)
         Prompt::message(this,
                         (sent ? QStringLiteral("メールは送信しましたが、送信記録を保存できませんでした。")

@@ -9,6 +9,7 @@
 #include "output/outputapplication.h"
 #include "output/templatelists.h"
 #include "platform/database.h"
+#include "platform/safefile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -316,9 +317,10 @@ bool FormatApplicationTemplate(AppContext& ctx, QWidget* parent)
 {
     // The workbooks of earlier outputs stay open wherever the user has them.
     const QString path = ApplicationTemplatePath();
-    // Only a missing template is told as missing: anything else in its place (a folder, a
-    // pipe, a device) fails as the template is read, and is told and logged by its cause.
-    if (!QFileInfo::exists(path)) {
+    // Only a missing template is told as missing (nothing under its name, or a link naming
+    // nothing): anything else in its place (a folder, a pipe, a device, links in a circle)
+    // fails as the template is read, and is told and logged by its cause.
+    if (SafeFile::isMissing(path)) {
         ShowWarning(QStringLiteral("必要とするシステムファイルが存在しません。"), parent);
         return false;
     }

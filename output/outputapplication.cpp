@@ -187,8 +187,9 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
 {
     const QString templatePath = ApplicationTemplatePath();
     // Only a missing template is told as missing: anything else in its place (a folder, a
-    // pipe) fails as the template is read, and is told and logged by its cause.
-    if (!QFileInfo::exists(templatePath)) {
+    // pipe, links in a circle) fails as the template is read, and is told and logged by its
+    // cause.
+    if (SafeFile::isMissing(templatePath)) {
         ShowWarning(QStringLiteral("必要とするシステムファイルが存在しません。"), parent);
         return;
     }

@@ -5,97 +5,170 @@
 #include "output/wrappedrows_p.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace linebreak;
 
 namespace {
 
-// Whether a line may start at i (start < i < size) when the program breaks a value itself
-// after a line starting at start: strict keeps closing marks with the character before
-// them, opening marks with the one after them, a run of half-width characters, a unit a
-// line holds whole and a word of Japanese text, which rather starts the next line at the
-// blank or bracket before it where a line holds the rest of its paragraph from there; tidy
-// keeps the marks, the units and the words; numbers keeps the marks and the units that hold
-// a figure; units keeps those and the opening marks, a closing mark going to the next line
-// rather than a number broken; marks keeps only the marks; none of these leaves a character
-// alone on a line; at the last, anywhere but inside a character.
-enum class BreakRule { Strict, Tidy, Numbers, Units, Marks, Anywhere };
+// What a layout of a paragraph costs, each kind of fault above every number of the kinds
+// below it: an opening mark at a line's end or a character alone on a line (next to a
+// break), a number a line holds whole broken, a closing mark at a line's start, a unit
+// without a figure (a name) a line holds whole broken, each line, a word a line holds whole
+// broken, a run of half-width characters broken; below them all, how readily a line reads
+// where it ends: the room it leaves free (ems) and a break inside a run of one kind of
+// Japanese characters (kanji, hiragana, katakana) rather than where one kind meets another
+// (a little less from kanji to hiragana).
+namespace cost {
+constexpr double MarkOrAlone = 1e14, Number = 1e13, Closing = 1e12, Unit = 1e11, Line = 1e10, Word = 1e8,
+                 HalfWidthRun = 1e6, InsideAKind = 3, KanaEnding = 2;
+} // namespace cost
 
-bool mayStartLine(QStringView text, qsizetype start, qsizetype i, BreakRule rule, const BreakSpans& spans,
-                  const ReaderText& t, double limit)
+// A cost: its faults (whole multiples of the weights above, added exactly) and how readily
+// its lines read.
+struct Cost {
+    double faults = 0, reading = 0;
+    Cost operator+(const Cost& o) const { return {faults + o.faults, reading + o.reading}; }
+    // (no more than the other: the same faults, reading within rounding)
+    bool atMost(const Cost& o) const
+    {
+        return faults < o.faults || (faults == o.faults && reading <= o.reading + 1e-9);
+    }
+};
+
+// The kind of Japanese character a word is written in, for where a break reads best: a break
+// where one kind meets another (「スケープ」「世田谷」, 「支持」「する」) parts words more often
+// than one inside a run of one kind.
+enum class Kind { Kanji, Hiragana, Katakana, Other };
+
+Kind kindOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || u == u'々' || u == u'〆' || u == u'ヶ')
+        return Kind::Kanji;
+    if (u >= 0x3041 && u <= 0x309F)
+        return Kind::Hiragana;
+    if ((u >= 0x30A0 && u <= 0x30FF && u != u'・') || (u >= 0xFF66 && u <= 0xFF9F))
+        return Kind::Katakana;
+    return Kind::Other;
+}
+
+// What a break before i (0 < i < size, a line starting there) costs whatever the line
+// before it: its marks, the numbers, units and words it breaks that a line holds whole, a
+// half-width run broken, and how well it reads. -1 where no line may start there: inside a
+// character, at a blank (blanks hang at the end of the line before) or at a line end of the
+// value's own.
+Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const ReaderText& t, double limit)
 {
     const QChar before = text[i - 1], c = text[i];
-    if (c.isLowSurrogate() && before.isHighSurrogate())
-        return false;
-    if (c.isSpace() || c == u'\n' || before == u'\n')
-        return false; // blanks hang at the end of the line before
-    if (rule == BreakRule::Anywhere)
-        return true;
-    if (keepsWithNext(before) || (keepsWithPrevious(c) && rule != BreakRule::Units))
-        return false;
-    // a character alone on the line before, or on the last line of its paragraph
-    const qsizetype end = paragraphEnd(text, i);
-    if (aloneOnItsLine(text, start, i) || aloneOnItsLine(text, i, end))
-        return false;
-    if (rule == BreakRule::Marks)
-        return true;
-    if (rule == BreakRule::Strict && isWordCharacter(before) && isWordCharacter(c))
-        return false;
-    const bool numbersOnly = rule == BreakRule::Numbers || rule == BreakRule::Units;
+    if ((c.isLowSurrogate() && before.isHighSurrogate()) || c.isSpace() || before == u'\n')
+        return {-1, 0};
+    double cost = 0;
+    qsizetype last = i - 1; // the line's last character but its blanks
+    while (last > 0 && text[last].isSpace())
+        --last;
+    if (keepsWithNext(text[last]))
+        cost += cost::MarkOrAlone;
+    if (keepsWithPrevious(c))
+        cost += cost::Closing;
     for (const auto& [from, to] : spans.units)
-        if (from < i && i < to && t.advance(from, to) <= limit &&
-            (!numbersOnly || std::any_of(text.begin() + from, text.begin() + to, [](QChar d) { return d.isDigit(); })))
-            return false;
-    if (!numbersOnly && (!isHalfWidth(before) || !isHalfWidth(c)))
-        for (const auto& [from, to] : spans.words)
-            if (start < from && from < i && i < to && t.advance(from, end) <= limit)
-                return false;
-    return true;
+        if (from < i && i < to && t.advance(from, to) <= limit)
+            cost += std::any_of(text.begin() + from, text.begin() + to, [](QChar d) { return d.isDigit(); }) ? cost::Number
+                                                                                                             : cost::Unit;
+    for (const auto& [from, to] : spans.words)
+        if (from < i && i < to && t.advance(from, to) <= limit)
+            cost += cost::Word;
+    if (isWordCharacter(before) && isWordCharacter(c))
+        cost += cost::HalfWidthRun;
+    // (kanji before hiragana: a word's kana ending, 引込|み, parts more often than a particle)
+    const Kind kind = kindOf(before);
+    const bool insideAKind = !before.isSpace() && kind != Kind::Other && kind == kindOf(c);
+    const bool ending = kind == Kind::Kanji && kindOf(c) == Kind::Hiragana;
+    return {cost, insideAKind ? cost::InsideAKind : ending ? cost::KanaEnding : 0};
 }
 
 } // namespace
 
 QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double limit)
 {
+    return ownLineStarts(text, font, limit, nullptr);
+}
+
+namespace linebreak {
+
+QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut)
+{
+    // each paragraph laid out at the least cost: the cost of a paragraph from each place to
+    // its end found from its end back, then its lines taken from its start, each as long as
+    // the least cost allows
     const ReaderText t(text, font);
     const BreakSpans spans = spansOf(text);
+    const double em = font.pointSizeF();
+    const qsizetype n = text.size();
+    QList<double> before(n + 1, 0); // the advance of the text before each place
+    for (qsizetype i = 0; i < n; ++i)
+        before[i + 1] = before[i] + t.advance(i, i + 1);
+    QList<Cost> atBreak(n + 1, Cost{-1, 0});
+    for (qsizetype i = 1; i < n; ++i)
+        atBreak[i] = breakCost(text, i, spans, t, limit);
     QList<qsizetype> starts;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        // the farthest the line reaches: its characters (blanks at its end hang) inside the limit
-        qsizetype end = start;
-        double x = 0;
-        while (end < text.size() && text[end] != u'\n') {
-            const double a = t.advance(end, end + 1);
-            if (!text[end].isSpace() && x + a > limit && end > start)
-                break;
-            x += a;
-            ++end;
+    constexpr Cost Never{std::numeric_limits<double>::infinity(), 0};
+    for (qsizetype start = 0; start <= n;) {
+        const qsizetype end = paragraphEnd(text, start);
+        // best[i]: the least cost of the paragraph's lines from a line starting at i
+        QList<Cost> best(end - start + 1, Never);
+        QList<qsizetype> reach(end - start + 1, start);
+        const auto lineCost = [&](qsizetype from, qsizetype to) {
+            Cost cost{cost::Line, 0};
+            const bool broken = from > start || to < end;
+            if (broken && aloneOnItsLine(text, from, to))
+                cost.faults += cost::MarkOrAlone;
+            if (to < end) {
+                // the room the line leaves free (its blanks at the end hang)
+                qsizetype last = to;
+                while (last > from && text[last - 1].isSpace())
+                    --last;
+                cost = cost + atBreak[to] + Cost{0, (limit - (before[last] - before[from])) / em};
+            }
+            return cost;
+        };
+        best[end - start] = Cost{};
+        for (qsizetype from = end - 1; from >= start; --from) {
+            if (from > start && atBreak[from].faults < 0)
+                continue;
+            // the lines from here: as far as the limit goes (blanks at the end hang), and at
+            // least one character
+            double x = 0;
+            for (qsizetype to = from + 1; to <= end; ++to) {
+                const QChar c = text[to - 1];
+                x += t.advance(to - 1, to);
+                if (x > limit && to > from + 1 && !c.isSpace())
+                    break;
+                if ((to < end && atBreak[to].faults < 0) || std::isinf(best[to - start].faults))
+                    continue;
+                const Cost cost = lineCost(from, to) + best[to - start];
+                // (the longer of two lines that cost the same)
+                if (cost.atMost(best[from - start])) {
+                    best[from - start] = cost;
+                    reach[from - start] = to;
+                }
+            }
         }
-        if (end >= text.size())
-            break;
-        if (text[end] == u'\n') {
-            start = end + 1; // a line end of the value's own
-            continue;
-        }
-        qsizetype at = 0;
-        for (const BreakRule rule : {BreakRule::Strict, BreakRule::Tidy, BreakRule::Numbers, BreakRule::Units,
-                                      BreakRule::Marks, BreakRule::Anywhere}) {
-            for (qsizetype i = end; i > start && !at; --i)
-                if (mayStartLine(text, start, i, rule, spans, t, limit))
-                    at = i;
-            if (at)
-                break;
-        }
-        if (!at)
-            at = end; // (inside a character only where a line holds no more than it)
-        starts << at;
-        start = at;
+        for (qsizetype at = reach[0]; at < end; at = reach[at - start])
+            starts << at;
+        start = end + 1;
+    }
+    if (wordsCut) {
+        *wordsCut = 0;
+        for (const qsizetype at : starts)
+            for (const auto& [from, to] : spans.words)
+                if (from < at && at < to && t.advance(from, to) <= limit)
+                    ++*wordsCut;
     }
     return starts;
 }
 
-namespace linebreak {
 
 int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFont& font, double room, double smallestShare)
 {

@@ -275,17 +275,19 @@ ReaderText::ReaderText(const QString& text, const QFont& font) : m_text(text)
     }
 }
 
-QList<std::pair<qsizetype, qsizetype>> ReaderText::lines(double room, double closer) const
+QList<std::pair<qsizetype, qsizetype>> ReaderText::lines(double room, double closer, qsizetype from, bool oneParagraph) const
 {
     QList<std::pair<qsizetype, qsizetype>> out;
     // (room for the lines the width takes, and a few more, grown once)
     out.reserve(qsizetype(m_total / qMax(room, 1.0)) + 4);
     const qsizetype n = m_text.size();
-    qsizetype start = 0;
+    qsizetype start = from;
     double x = 0;
-    for (qsizetype i = 0; i <= n; ++i) {
+    for (qsizetype i = from; i <= n; ++i) {
         if (i == n || m_text[i] == u'\n') {
             out.append({start, i});
+            if (oneParagraph)
+                break;
             start = i + 1;
             x = 0;
             continue;
@@ -347,7 +349,9 @@ BreakSpans spansOf(const QString& text)
         if (m.capturedLength() < 2)
             continue;
         out.units.append({m.capturedStart(), m.capturedEnd()});
-        if (counters.contains(text[m.capturedEnd() - 1]))
+        // (not before a particle: 「2階の床」 reads on as one)
+        if (counters.contains(text[m.capturedEnd() - 1]) &&
+            !(m.capturedEnd() < text.size() && text[m.capturedEnd()] >= u'\u3041' && text[m.capturedEnd()] <= u'\u309F'))
             counted[m.capturedEnd()] = true;
         // (a number is a word of its own: one starts before it too, 「…東館」「３１階…」)
         if (std::any_of(text.cbegin() + m.capturedStart(), text.cbegin() + m.capturedEnd(), [](QChar c) { return c.isDigit(); }))
@@ -362,13 +366,14 @@ BreakSpans spansOf(const QString& text)
             from += words.indexOf(blank) + 1;
         out.units.append({from, m.capturedEnd(1)});
     }
-    static const CharacterSet closingBrackets(u"）」』】〕〉》］｝)]");
+    static const CharacterSet closingBrackets(u"）」』】〕〉》］｝)]"), listMarks(u"、・､･");
     qsizetype word = -1; // where the word being read starts
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool blank = i == text.size() || isBlank(text[i]);
         const bool wordStarts = i < text.size() && !blank && i > 0 && !isBlank(text[i - 1]) &&
                                 ((keepsWithNext(text[i]) && !keepsWithNext(text[i - 1])) ||
-                                 ((closingBrackets.contains(text[i - 1]) || counted[i]) && !keepsWithPrevious(text[i])));
+                                 ((closingBrackets.contains(text[i - 1]) || listMarks.contains(text[i - 1]) || counted[i]) &&
+                                  !keepsWithPrevious(text[i])));
         if (word >= 0 && (blank || wordStarts)) {
             if (i - word >= 2 && std::any_of(text.cbegin() + word, text.cbegin() + i, [](QChar c) { return !isHalfWidth(c); }))
                 out.words.append({word, i});
@@ -408,19 +413,26 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
     // inside a run of Japanese text, the line holding the blank or bracket before the word,
     // where a line holds the rest of the paragraph from there: a break at the blank takes no
     // more lines
+    // (or where the paragraph from the word takes no more lines than from the break, or a
+    // line of the smallest size holds the line with the whole word)
     if (!isHalfWidth(text[at - 1]) || !isHalfWidth(text[at]))
         for (const auto& [from, to] : spans.words)
             if (lineStart < from && from < at && at < to &&
-                t.advance(from, paragraphEnd(text, at)) * smallestShare <= holds)
+                (t.advance(from, paragraphEnd(text, at)) * smallestShare <= holds ||
+                 t.advance(lineStart, to) * smallestShare <= holds ||
+                 (t.advance(from, to) <= holds &&
+                  t.lines(holds, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
                 ++bad;
     return bad;
 }
 
 bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to)
 {
+    // (the closing marks after it keep it no company: 「部）」)
+    static const CharacterSet closing(u"）」』】〕〉》］｝)]、。，．､｡");
     qsizetype characters = 0, at = -1;
     for (qsizetype i = from; i < to && characters < 2; ++i)
-        if (!isBlank(text[i]) && !text[i].isLowSurrogate()) {
+        if (!isBlank(text[i]) && !text[i].isLowSurrogate() && !closing.contains(text[i])) {
             ++characters;
             at = i;
         }

@@ -42,6 +42,10 @@ constexpr double RowPadding = 3;
 // measured in, so that a row given back to what the lines take has the value's last line on
 // the rule under it.
 constexpr double LastLineClearance = 0.15;
+// What a value of several lines the template sets in the middle of its row (a boxed table's)
+// keeps clear beyond the padding (points): its lines stand as clear of the rule above as of
+// the one below, the last line's foot reaching below the lines' height.
+constexpr double MiddleClearance = 5;
 
 // The least height of a row that shows its cells' texts in one line each; no row is made
 // lower than a hand-written entry needs.
@@ -63,6 +67,9 @@ constexpr double SizeStep = 0.1;
 constexpr double PageSafety = 0.01;
 // What a line the program breaks itself keeps clear beyond the reader's clearance (ems).
 constexpr double OwnBreakSafety = 0.25;
+// How far below the first size whose own lines break well a value may shrink to keep every
+// word a line holds whole (points).
+constexpr double WordsShrink = 1;
 
 double lineHeightOf(const QFont& font)
 {
@@ -93,6 +100,7 @@ struct Wrapping {
     QList<qsizetype> starts; // where the program starts its lines itself (none: the reader breaks it)
     bool endCut = false; // its blanks at the end left out of what it shows
     bool mayGrow = true; // a cell the form sets on one line, wrapped by the output, keeps its size
+    bool middle = false; // set in the middle of its row's height by the template
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
@@ -147,7 +155,8 @@ struct Wrapping {
                     break;
             }
             // where no size is clean, the value's lines broken by the output itself, at the
-            // nearest size below the one asked where it breaks them well (or the one asked,
+            // nearest size below the one asked where it breaks them well, keeping every word a
+            // line holds whole where a size up to a point smaller does (or the one asked,
             // unless LibreOffice breaks them less badly at the least bad size), else at the
             // least bad size as LibreOffice breaks it
             if (least > 0) {
@@ -157,22 +166,35 @@ struct Wrapping {
                     below << asked - k * ShrinkStep;
                 if (below.last() > smallest + 0.001)
                     below << smallest; // (the smallest size itself, off the steps' grid)
-                double chosen = -1;
-                // (the size asked is the first tried: its own breaks are kept for the end)
+                // (first where its lines also keep every word a line holds whole; the size
+                // asked is the first tried: its own breaks are kept for the end)
+                double chosen = -1, wordsCut = -1;
                 int ownAtAsked = 0;
                 QList<qsizetype> startsAtAsked;
                 for (qsizetype i = 0; i < below.size(); ++i) {
                     const double size = below[i];
+                    // (the words kept whole a point below the first size that breaks well at most)
+                    if (wordsCut >= 0 && size < wordsCut - WordsShrink - 0.001)
+                        break;
                     font.size = size;
-                    const int n = breakItself(fontOf(font), smallest);
+                    int cut = 0;
+                    const int n = breakItself(fontOf(font), smallest, &cut);
                     if (i == 0) {
                         ownAtAsked = n;
                         startsAtAsked = starts;
                     }
                     if (n == 0) {
-                        chosen = size;
-                        break;
+                        if (cut == 0) {
+                            chosen = size;
+                            break;
+                        }
+                        if (wordsCut < 0)
+                            wordsCut = size;
                     }
+                }
+                if (chosen < 0 && wordsCut >= 0) {
+                    font.size = chosen = wordsCut;
+                    breakItself(fontOf(font), smallest);
                 }
                 if (chosen < 0) {
                     font.size = asked;
@@ -194,18 +216,26 @@ struct Wrapping {
         const QString shown = WithLineFeeds(text, starts);
         // the lines as the narrower reader measures them, or as LibreOffice breaks them; a
         // value the output breaks itself takes the lines it is broken into, each short
-        // enough that LibreOffice does not break it again
-        lines = starts.isEmpty() ? qMax(WrappedLines(shown, f, width - CellPadding), ReaderLineCount(shown, f, room))
-                                 : ReaderLineCount(shown, f, room);
-        needed = lines * lineHeightOf(f) + RowPadding;
+        // enough that LibreOffice does not break it again; a value that one line holds in
+        // every way LibreOffice may lay it out, and in the narrower reader's width too,
+        // takes one line (the narrower measure keeps a character's width free at a line's
+        // end for breaks it cannot see, which a line of the value's whole text has none of)
+        const int readerLines = ReaderLineCount(shown, f, room);
+        if (!starts.isEmpty())
+            lines = readerLines;
+        else if (readerLines == 1 && !shown.contains(u'\n') && PointMetrics(f).advance(shown) <= width - CellPadding)
+            lines = 1;
+        else
+            lines = qMax(WrappedLines(shown, f, width - CellPadding), readerLines);
+        needed = lines * lineHeightOf(f) + RowPadding + (middle && lines >= 2 ? MiddleClearance : 0);
     }
 
     // Breaks the value's lines itself where LibreOffice would break them badly: at the
     // places a Japanese form breaks them, each line short enough that LibreOffice does not
     // break it again (a text with characters outside the basic plane is left to the reader).
     // The lines it starts badly, where a line holds nothing up to a better place; -1 where
-    // it cannot break them.
-    int breakItself(const QFont& f, double smallest)
+    // it cannot break them. wordsCut: the words a line holds whole its lines still break.
+    int breakItself(const QFont& f, double smallest, int* wordsCut = nullptr)
     {
         starts.clear();
         if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
@@ -214,7 +244,7 @@ struct Wrapping {
         const double em = f.pointSizeF();
         double limit = qMin(room - ReaderRoomSpread, width - CellPadding) - OwnBreakSafety * em;
         for (int attempt = 0; attempt < 4 && limit > em; ++attempt, limit -= OwnBreakSafety * em) {
-            const QList<qsizetype> own = OwnLineStarts(text, f, limit);
+            const QList<qsizetype> own = ownLineStarts(text, f, limit, wordsCut);
             const QString shown = WithLineFeeds(text, own);
             if (ReaderLineCount(shown, f, room) == int(shown.count(u'\n')) + 1) {
                 starts = own;
@@ -562,6 +592,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             for (int r = range.first.row; r <= range.last.row; ++r)
                 if (!sheet.isRowHidden(r))
                     w.rows << r;
+            w.middle = sheet.isMiddleAligned(a1);
             return w;
         };
         for (const QString& a1 : sheet.usedCells()) {
@@ -721,17 +752,48 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         }
         // a row of several lines starts every text of it on its first line, as a label
         // beside a wrapped value; but a seal (印) and the name before it keep to the row's
-        // foot, so that the seal follows the name's last line
-        if (!several.isEmpty())
+        // foot, so that the seal follows the name's last line, and a text under a rule (a
+        // table's, the underline of the row above) stands in the middle of the row's height,
+        // clear of the rules above and below, unless it is a value of several lines beside a
+        // text under no rule (a caption keeps beside its value's first line); the texts the
+        // template sets in the middle stay there
+        if (!several.isEmpty()) {
+            const auto ruledAbove = [&](const xlsx::Sheet::Range& range) {
+                const int r = range.first.row;
+                for (int c = range.first.column; c <= range.last.column; ++c)
+                    if (sheet.topBorder(xlsx::CellRef{r, c}.toA1()) != xlsx::LineStyle::None ||
+                        (r > 1 && sheet.bottomBorder(xlsx::CellRef{r - 1, c}.toA1()) != xlsx::LineStyle::None))
+                        return true;
+                return false;
+            };
+            QHash<QString, int> linesOf; // the wrapping values' lines
+            for (const Wrapping& w : wraps)
+                linesOf.insert(w.a1, w.lines);
+            QSet<int> unruled; // rows of several lines with a text under no rule
+            QList<std::pair<QString, xlsx::Sheet::Range>> inSeveral;
+            QSet<QString> ruled;
             for (const auto& [a1, range] : ranges) {
                 const auto seal = seals.constFind(range.first.row);
                 if (seal != seals.cend() && (range.first.column == *seal || range.last.column + 1 == *seal))
                     continue;
-                for (int r = range.first.row; r <= range.last.row; ++r)
-                    if (several.contains(r)) {
-                        sheet.setTopAligned(range.first.row, range.first.column);
-                        break;
-                    }
+                bool holds = false;
+                for (int r = range.first.row; r <= range.last.row && !holds; ++r)
+                    holds = several.contains(r);
+                if (!holds)
+                    continue;
+                inSeveral.append({a1, range});
+                if (ruledAbove(range))
+                    ruled.insert(a1);
+                else
+                    unruled.insert(range.first.row);
             }
+            for (const auto& [a1, range] : inSeveral) {
+                const bool besideACaption = linesOf.value(a1) >= 2 && unruled.contains(range.first.row);
+                if (ruled.contains(a1) && !besideACaption)
+                    sheet.setMiddleAligned(range.first.row, range.first.column);
+                else if (!sheet.isMiddleAligned(a1))
+                    sheet.setTopAligned(range.first.row, range.first.column);
+            }
+        }
     }
 }

@@ -45,10 +45,14 @@ int ReaderLineCount(const QString& text, const QFont& font, double room);
 int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare, bool nearby = true);
 
 // Where the lines of a text start when the program breaks it itself into lines no wider
-// than the limit (points): never before a closing mark nor after an opening one, nor
-// inside a run of half-width characters or a number, lot, date or name a line holds whole,
-// unless a line holds nothing up to such a place: then a closing mark rather starts a line
-// than a number, lot or date is broken; blanks stay at the end of a line.
+// than the limit (points), laid out as a whole: never after an opening mark nor leaving a
+// character alone, nor inside a number, lot or date a line holds whole, nor before a closing
+// mark, nor inside a name a line holds whole, unless no layout avoids it (a closing mark
+// rather starts a line than a number is broken); then in the fewest lines, a word a line
+// holds whole (after a blank, a bracket, 、 or ・, a counter) kept whole where the same lines
+// keep it, a run of half-width characters too; then each line filled, ending where one kind
+// of Japanese characters meets another rather than inside a run of one. Blanks stay at the
+// end of a line.
 QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double limit);
 
 // The text with a line feed before each of the starts; and a formula that shows what the

@@ -107,8 +107,10 @@ public:
     }
 
     // The lines [from, to) in a room of the given width (points), each character set closer
-    // by the share given of what the reader may take from it (0: the fonts' widths).
-    QList<std::pair<qsizetype, qsizetype>> lines(double room, double closer) const;
+    // by the share given of what the reader may take from it (0: the fonts' widths); from a
+    // line starting at `from`, to the end of its paragraph only where asked.
+    QList<std::pair<qsizetype, qsizetype>> lines(double room, double closer, qsizetype from = 0,
+                                                 bool oneParagraph = false) const;
 
 private:
     QString m_text;
@@ -127,10 +129,11 @@ constexpr double ReaderRoomSpread = 2, ReaderBreakSpread = 1, ReaderRoomStep = 0
 // 1234番5), a kanji numeral with its counter (三丁目), a number between its 第 and its 号
 // (第R08確認建築UHEC012345号), a person's name (two short words parted by a blank, 山本 雅之,
 // or the last words of a value parted by blanks, two or three Latin ones, when they are short
-// and hold no figure). The words: the runs of a value between its blanks, an opening mark
-// starting one and a closing bracket ending one, a number starting one and its counter ending one,
-// that hold Japanese text; a line breaks at the blank before such a word rather than inside
-// it where that takes no more lines.
+// and hold no figure). The words: the runs of a value between its blanks, the value's start,
+// an opening mark, a number and what follows 、 or ・ starting one, a closing bracket and a
+// counter ending one (not before a particle: 「2階の床」), that hold Japanese text; a line
+// breaks at the blank or mark before such a word rather than inside it where that takes no
+// more lines.
 struct BreakSpans {
     QList<std::pair<qsizetype, qsizetype>> units, words;
 };
@@ -148,13 +151,14 @@ qsizetype paragraphEnd(QStringView text, qsizetype from);
 // closing mark, after an opening one (blanks at the line's end hang), inside a unit where a
 // line of the smallest size (its share of this size given) would hold it whole, or inside a
 // word of Japanese text whose blank or bracket before it the line holds, where a line of
-// the smallest size would hold the rest of the paragraph from that word. The count of what
-// is bad there.
+// the smallest size would hold the rest of the paragraph from that word or the line with
+// the whole word, or where, the word held by a line, the paragraph from the word takes no
+// more lines than from the break. The count of what is bad there.
 int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const BreakSpans& spans, double room,
                 double smallestShare);
 
-// Whether the line [from, to) of a text holds one character alone (but a seal, 印) where the
-// text holds others.
+// Whether the line [from, to) of a text holds one character alone (but a seal, 印), the
+// closing marks after it aside (「部）」), where the text holds others.
 bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to);
 
 // The count of what is bad in the lines [from, to) a text is laid out in (a line end of the
@@ -162,6 +166,10 @@ bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to);
 // badBreaksAt counts it, and each line next to a break that holds one character alone.
 int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& lines, const BreakSpans& spans,
              double room, double smallestShare);
+
+// OwnLineStarts, with the count of the words a line holds whole that the lines still break
+// (the same lines keep none of them whole).
+QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut);
 
 // How many of the lines the output starts itself start badly, counted as badLines does.
 int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFont& font, double room,

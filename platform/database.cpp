@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -867,6 +868,81 @@ DbError anotherOfTheProgramsFiles(const Database& database, const QString& other
                    database.path());
 }
 
+// What the tables of a file without its number say it is.
+struct TablesHeld {
+    // Another of the program's files: the one whose declared tables (those this database does
+    // not declare too) the file holds the largest share of, where this database's share of its
+    // own is no larger. A table or two under another file's names beside this file's own are
+    // the user's. "" for none.
+    QString otherFile;
+    // This file, for a file without any mark: it holds tables of this database, beside any of
+    // the user's, or no table at all. A table under one of this database's names with a column
+    // the program never gave it is another program's: the file is not this one.
+    bool thisFile = false;
+};
+
+// A stored table counts as a database's only with the columns that database declares for it
+// (a column of the name missing is added later); another program's table under one of the
+// program's names tells nothing of which file the file is.
+TablesHeld tablesHeld(const Database& database)
+{
+    const QString own = database.name();
+    QHash<QString, int> declared; // per database: its tables (another's: those this one lacks)
+    QHash<QString, int> held;     // and how many of them the file holds
+    bool foreignColumns = false;  // a table of this database's names with columns of another's
+    bool others = false;          // a table, a view or a trigger of no database's
+    const QList<Row> objects = database.select(QStringLiteral(
+        "SELECT type, name FROM sqlite_master WHERE type <> 'index' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    QHash<QString, QString> stored; // lower-case name -> name, of the tables
+    for (const Row& object : objects) {
+        const QString name = object.text(QStringLiteral("name"));
+        if (object.text(QStringLiteral("type")) == QLatin1String("table"))
+            stored.insert(name.toLower(), name);
+        else
+            others = true;
+    }
+    const auto onlyDeclaredColumns = [&](const TableDef& def, const QString& name) {
+        for (const Row& column : database.select("PRAGMA table_info(" + quoted(name) + ")"))
+            if (!def.column(column.text(QStringLiteral("name"))))
+                return false;
+        return true;
+    };
+    QSet<QString> known; // the stored tables counted as a database's
+    for (const TableDef& def : registry()) {
+        const bool ours = def.database == own;
+        if (!ours && findTable(own, def.name))
+            continue; // a name both declare tells neither
+        ++declared[def.database];
+        const QString key = def.name.toLower();
+        const auto at = stored.constFind(key);
+        if (at == stored.cend())
+            continue;
+        if (!onlyDeclaredColumns(def, *at)) {
+            foreignColumns = foreignColumns || ours;
+            continue;
+        }
+        ++held[def.database];
+        known.insert(key);
+    }
+    others = others || known.size() < stored.size();
+
+    const auto share = [&](const QString& name) {
+        return held.value(name) == 0 ? 0.0 : double(held.value(name)) / declared.value(name);
+    };
+    TablesHeld verdict;
+    QString most;
+    for (const QString& name : Database::allNames()) {
+        if (name == own || held.value(name) == 0)
+            continue;
+        if (most.isEmpty() || share(name) > share(most) || (share(name) == share(most) && held.value(name) > held.value(most)))
+            most = name;
+    }
+    if (!most.isEmpty() && share(most) >= share(own))
+        verdict.otherFile = most;
+    verdict.thisFile = !foreignColumns && (held.value(own) > 0 || !others);
+    return verdict;
+}
+
 } // namespace
 
 void Database::checkSchema() const
@@ -881,11 +957,13 @@ void Database::checkSchema() const
         throw other.isEmpty() ? notTheProgramsFile(*this) : anotherOfTheProgramsFiles(*this, other);
     }
     // No file's number (made by a version before the files were named, or before they were
-    // marked at all): the tables tell.
+    // marked at all): the program's tables it holds tell. A table the program does not know
+    // tells nothing: one of the user's beside the file's own is kept.
     if (named == 0) {
-        if (const QString other = otherDatabaseOfTables(); !other.isEmpty())
-            throw anotherOfTheProgramsFiles(*this, other);
-        if (id == 0 && !holdsOnlyOwnTables())
+        const TablesHeld held = tablesHeld(*this);
+        if (!held.otherFile.isEmpty())
+            throw anotherOfTheProgramsFiles(*this, held.otherFile);
+        if (id == 0 && !held.thisFile)
             throw notTheProgramsFile(*this);
     }
     checkRequiredColumns(*this);
@@ -909,46 +987,6 @@ void Database::claimFile()
     } catch (const DbError&) {
         // A file of the program that cannot be written now is used as it is marked.
     }
-}
-
-QString Database::otherDatabaseOfTables() const
-{
-    QHash<QString, int> held;
-    const QList<Row> tables = select(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-    for (const Row& table : tables) {
-        const QString name = table.text(QStringLiteral("name"));
-        if (findTable(m_name, name))
-            continue;
-        for (const TableDef& def : registry())
-            if (def.database != m_name && def.name.compare(name, Qt::CaseInsensitive) == 0)
-                ++held[def.database];
-    }
-    QString most;
-    for (const QString& database : allNames())
-        if (held.value(database) > held.value(most))
-            most = database;
-    return most;
-}
-
-bool Database::holdsOnlyOwnTables() const
-{
-    const QList<Row> objects = select(QStringLiteral(
-        "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-    for (const Row& object : objects) {
-        const QString type = object.text(QStringLiteral("type"));
-        if (type == QLatin1String("index"))
-            continue;
-        const TableDef* def = type == QLatin1String("table")
-                                  ? findTable(m_name, object.text(QStringLiteral("name")))
-                                  : nullptr;
-        if (!def)
-            return false;
-        for (const Row& column : select("PRAGMA table_info(" + quoted(def->name) + ")"))
-            if (!def->column(column.text(QStringLiteral("name"))))
-                return false;
-    }
-    return true;
 }
 
 void Database::ensureTable(const TableDef& def)

@@ -255,13 +255,10 @@ private:
     void open() const;
     // Makes sure the file is this one of the program's files: a file with the program's mark
     // and this file's is; an empty one (new), one the program made before it marked its files
-    // (no mark, no table but this database's own) and one with the general mark only whose
-    // tables are not another database's are marked now. Anything else throws, untouched.
+    // (no mark, tables of this database's own, beside any of the user's) and one with the
+    // general mark only whose tables are not another database's are marked now. Anything
+    // else throws, untouched.
     void claimFile();
-    bool holdsOnlyOwnTables() const;
-    // Another of the program's databases whose tables the file holds: one of its tables that
-    // no declaration of this database names ("" for none; the one with the most such tables).
-    QString otherDatabaseOfTables() const;
     void ensureTable(const TableDef& def);
     void seed(const TableDef& def);
     void ensureIndexes(const TableDef& def);

@@ -26,6 +26,8 @@ QString nativePath(const QString& path)
 
 QString systemText(int error)
 {
+    if (error == SafeFile::ReadOnlyFile)
+        return QStringLiteral("Read-only file");
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
@@ -69,15 +71,44 @@ int openReadable(const QString& path)
 
 // Why the file at path cannot be replaced by a written one: a folder in its place (EISDIR),
 // a pipe, a device or a socket (ENODEV); 0 for a plain file or no file. A rename would put
-// the written file in the place of whatever stands there.
-int notAPlainFile(const QByteArray& path)
+// the written file in the place of whatever stands there. *mode gets the type and permissions
+// of the plain file there (st_mode; 0 where there is none).
+int notAPlainFile(const QByteArray& path, mode_t* mode = nullptr)
 {
     struct stat st {};
+    if (mode)
+        *mode = 0;
     if (::stat(path.constData(), &st) != 0)
         return 0; // nothing there (or nothing the system shows): the write itself tells
     if (S_ISDIR(st.st_mode))
         return EISDIR;
-    return S_ISREG(st.st_mode) ? 0 : ENODEV;
+    if (!S_ISREG(st.st_mode))
+        return ENODEV;
+    if (mode)
+        *mode = st.st_mode;
+    return 0;
+}
+
+// Whether the plain file at path, of the permissions mode, is read-only for the user who
+// writes: its permissions give that user no write permission. The administrator may write
+// any file, so for them only a file that gives no one the write permission is.
+bool isReadOnly(const QByteArray& path, mode_t mode)
+{
+    if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+// Why the write into the file at path (links followed) is refused before anything is
+// written: notAPlainFile's causes, or a read-only file. *mode as notAPlainFile gives it.
+int refusal(const QByteArray& path, mode_t* mode = nullptr)
+{
+    mode_t kept = 0;
+    if (const int refused = notAPlainFile(path, &kept))
+        return refused;
+    if (mode)
+        *mode = kept;
+    return kept != 0 && isReadOnly(path, kept & 07777) ? SafeFile::ReadOnlyFile : 0;
 }
 
 // A temporary file of the writer is named "<stem>.miltea-" + eight random hex digits + twelve
@@ -166,6 +197,20 @@ int SafeFile::notPlainFile(const QString& path)
     return notAPlainFile(QFile::encodeName(path));
 }
 
+bool SafeFile::isMissing(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+int SafeFile::refusedTarget(const QString& path)
+{
+    QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    if (const int broken = followLinks(&target))
+        return broken;
+    return refusal(target);
+}
+
 void SafeFile::removeLeftovers(const QString& folder)
 {
     // The folder is read by name only: nothing of a file is looked at before its name shows
@@ -223,7 +268,9 @@ bool SafeFile::open()
     m_target = QFile::encodeName(m_path);
     if (const int broken = followLinks(&m_target))
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), broken);
-    if (const int refused = notAPlainFile(m_target))
+    // The type and permissions of the file replaced (0: a new file).
+    mode_t kept = 0;
+    if (const int refused = refusal(m_target, &kept))
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), refused);
     const QByteArray folder = folderOf(m_target);
     removeLeftovers(QFile::decodeName(folder));
@@ -231,7 +278,10 @@ bool SafeFile::open()
     const QByteArray stem = temporaryStem(folder, m_target.mid(nameAt));
     for (int tries = 0;;) {
         m_temp = m_target.left(nameAt) + temporaryName(stem);
-        m_fd = ::open(m_temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // A new file is made as the system makes any (0666 less the umask, or the folder's
+        // default permissions); one that replaces a file is made for its owner alone until it
+        // takes the replaced file's permissions.
+        m_fd = ::open(m_temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kept ? 0600 : 0666);
         if (m_fd < 0) {
             const int error = errno;
             m_temp.clear();
@@ -251,11 +301,8 @@ bool SafeFile::open()
         m_temp.clear();
     }
     // The new file keeps the permissions of the one it replaces.
-    struct stat st {};
-    if (::stat(m_target.constData(), &st) == 0)
-        ::fchmod(m_fd, st.st_mode & 07777);
-    else
-        ::fchmod(m_fd, 0644);
+    if (kept)
+        ::fchmod(m_fd, kept & 07777);
     return true;
 }
 
@@ -305,7 +352,7 @@ bool SafeFile::commit()
         release();
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     }
-    if (const int refused = notAPlainFile(m_target); refused || ::rename(m_temp.constData(), m_target.constData()) != 0) {
+    if (const int refused = refusal(m_target); refused || ::rename(m_temp.constData(), m_target.constData()) != 0) {
         const int error = refused ? refused : errno;
         ::unlink(m_temp.constData());
         m_temp.clear();
@@ -442,6 +489,8 @@ QString SafeFile::reasonText(int error, Access access)
         return QStringLiteral("通常のファイルではありません。");
     case ELOOP:
         return QStringLiteral("リンクが循環しています。");
+    case ReadOnlyFile:
+        return QStringLiteral("読み取り専用のファイルです。");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("開いているファイルが多すぎます。");

@@ -4,11 +4,13 @@
 // it is written), every write, the flush to disk and the close are checked, and only a
 // complete file takes the target's name. On any failure the previous file stays byte for
 // byte and the temporary file is removed. Only a plain file is replaced: a folder in the
-// target's place fails as EISDIR, a pipe, a device or a socket as ENODEV, and stays. A
-// symbolic link in the target's place stays a link: the file it names is the one replaced
-// (its temporary file beside it), and a link to a folder, a pipe or a device fails as that
-// would. A temporary file that a killed write left behind (named so, its check holding, and
-// locked by no one) is removed by the next write into its folder; nothing else is.
+// target's place fails as EISDIR, a pipe, a device or a socket as ENODEV, and stays; a
+// read-only file (ReadOnlyFile) stays too. A symbolic link in the target's place stays a
+// link: the file it names is the one replaced (its temporary file beside it), and a link to a
+// folder, a pipe, a device or a read-only file fails as that would. A replaced file keeps its
+// permissions; a new one is made as the system makes any new file (0666 less the umask). A
+// temporary file that a killed write left behind (named so, its check holding, and locked by
+// no one) is removed by the next write into its folder; nothing else is.
 //
 // Reading a file the user chose or the program keeps goes through openForReading or
 // readWhole, which keep the system's error number so that the cause can be told.
@@ -56,9 +58,22 @@ public:
     static bool readWhole(const QString& path, QByteArray* data, QString* cause = nullptr,
                           int* error = nullptr);
 
+    // The error number of a write refused because the file is read-only: its permissions give
+    // the user who writes it no write permission (for the administrator, who may write any
+    // file, none for anyone: 0444). Not one of the system's numbers; reasonText words it.
+    static constexpr int ReadOnlyFile = 0x10000;
+
     // Why the file at path cannot be replaced by a written one: EISDIR for a folder, ENODEV
     // for a pipe, a device or a socket; 0 for a plain file or nothing there.
     static int notPlainFile(const QString& path);
+    // Whether nothing stands at path for a read: no file, no folder on the way, or a link that
+    // names nothing. Links in a circle are something: reading them fails with ELOOP, told
+    // as such, not as a missing file.
+    static bool isMissing(const QString& path);
+    // Why a write at path is refused before anything is written, links followed as the write
+    // follows them: as notPlainFile, ReadOnlyFile for a read-only file, ELOOP for links in a
+    // circle; 0 when the write may go ahead (it can still fail as it is made).
+    static int refusedTarget(const QString& path);
     // Removes the temporary files of writes that never ended (their process was killed) from
     // the folder: only plain files whose name this writer gave (its check holds) and that no
     // write holds locked.

@@ -1338,11 +1338,21 @@ void Sheet::mergeCells(const QList<Range>& ranges)
 
 void Sheet::setTopAligned(int row, int column)
 {
+    setVerticalAlignment(row, column, QStringLiteral("top"));
+}
+
+void Sheet::setMiddleAligned(int row, int column)
+{
+    setVerticalAlignment(row, column, QStringLiteral("center"));
+}
+
+void Sheet::setVerticalAlignment(int row, int column, const QString& how)
+{
     const CellRef ref = requireRef(row, column);
     Workbook::Impl& d = *m_book->d;
     d.index(m_d);
     const int from = cellStyleIndex(d, m_d, ref);
-    const QString cacheKey = QString::number(from) + QStringLiteral("|top");
+    const QString cacheKey = QString::number(from) + u'|' + how;
     int to = d.derivedStyles.value(cacheKey, -1);
     if (to < 0) {
         Workbook::Impl::StyleTables& t = styleTables(d);
@@ -1351,7 +1361,7 @@ void Sheet::setTopAligned(int row, int column)
         pugi::xml_node alignment = cellXf.child("alignment");
         if (!alignment)
             alignment = cellXf.prepend_child("alignment"); // the first of an xf's parts
-        setAttr(alignment, "vertical", QStringLiteral("top"));
+        setAttr(alignment, "vertical", how);
         setAttr(cellXf, "applyAlignment", QStringLiteral("1"));
         to = intern(d, t.xfList, t.xfs, t.xfAt, cellXf);
         d.derivedStyles.insert(cacheKey, to);
@@ -1361,10 +1371,20 @@ void Sheet::setTopAligned(int row, int column)
 
 bool Sheet::isTopAligned(const QString& a1) const
 {
+    return verticalAlignment(a1) == QLatin1String("top");
+}
+
+bool Sheet::isMiddleAligned(const QString& a1) const
+{
+    return verticalAlignment(a1) == QLatin1String("center");
+}
+
+QString Sheet::verticalAlignment(const QString& a1) const
+{
     Workbook::Impl& d = *m_book->d;
     Workbook::Impl::StyleTables& t = styleTables(d);
     const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
-    return qs(xf.child("alignment").attribute("vertical").value()) == QLatin1String("top");
+    return qs(xf.child("alignment").attribute("vertical").value());
 }
 
 QString Sheet::borderRecord(const QString& a1) const

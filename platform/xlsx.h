@@ -184,9 +184,12 @@ public:
     // Merges each range's cells at once (the ranges apart from each other).
     void mergeCells(const QList<Range>& ranges);
     // The cell takes the style that differs from its own only in setting its text at the
-    // top of the cell (a row of several lines starts its texts on the first).
+    // top of the cell (a row of several lines starts its texts on the first), or in the
+    // middle of its height.
     void setTopAligned(int row, int column);
     bool isTopAligned(const QString& a1) const;
+    void setMiddleAligned(int row, int column);
+    bool isMiddleAligned(const QString& a1) const;
 
     // Cell formatting (the template formatting): the cell takes the style that differs
     // from the one it had only in the font's name, bold/italic, size and colour (underline,
@@ -220,6 +223,8 @@ private:
     friend class Workbook;
     explicit Sheet(Workbook* book, Data* data) : m_book(book), m_d(data) {}
     LineStyle borderOf(const QString& a1, const char* edge) const; // "top", "bottom"
+    void setVerticalAlignment(int row, int column, const QString& how); // "top", "center"
+    QString verticalAlignment(const QString& a1) const;
     Workbook* m_book;
     Data* m_d;
 };

@@ -36,14 +36,6 @@ QStringList linesOf(const QString& text)
     return lines;
 }
 
-// A file whose owner, group and others all lack the write permission is read-only, for
-// every user: it is not replaced (the atomic write would put a new file in its place).
-bool isReadOnlyFile(const QFileInfo& info)
-{
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return info.isFile() && (!(info.permissions() & anyWrite) || !info.isWritable());
-}
-
 } // namespace
 
 QString KirokuboTitlesPath()
@@ -117,9 +109,7 @@ void SaveKirokuboTitles(const QList<db::Record>& items)
                                      .arg(title, shownPath()));
         text += title + QStringLiteral("\r\n");
     }
-    const QFileInfo info(KirokuboTitlesPath());
-    if (isReadOnlyFile(info))
-        throw TitleFileError(QStringLiteral("%1 に書き込めません。\n読み取り専用のファイルです。").arg(shownPath()));
+    // A read-only file is refused by the writer with its cause (読み取り専用のファイルです。).
     QString why;
     int error = 0;
     if (!SafeFile::writeWhole(KirokuboTitlesPath(), cp932::encode(text), &why, &error))

@@ -75,7 +75,8 @@ for step in scripts/setup.d/*.sh; do
   bash "$step"
 done
 
+# SETUP_CONFIGURE=0 leaves the build folder to the caller (scripts/sanitize.sh configures its own).
 BUILD_DIR=${BUILD_DIR:-build}
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+if [ "${SETUP_CONFIGURE:-1}" != 0 ] && [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi

@@ -51,6 +51,8 @@ private slots:
     void swappedDatabasesAreRefused_data();
     void swappedDatabasesAreRefused();
     void olderFilesTakeTheirOwnMark();
+    void olderFileIsJudgedByTheProgramsTables_data();
+    void olderFileIsJudgedByTheProgramsTables();
     void longApplicationFolderIsTold_data();
     void longApplicationFolderIsTold();
     void shippedFilesAreNotOverwritten();
@@ -492,6 +494,105 @@ void StartupTest::olderFilesTakeTheirOwnMark()
     QCOMPARE(databaseFiles(app), marked);
     QCOMPARE(db::Database("kakunin").selectOne("SELECT Kouji FROM GAIYOU")->text("Kouji"), QStringLiteral("山田邸新築工事"));
     QVERIFY(Prompt::asked().isEmpty());
+}
+
+namespace {
+
+// The statements that make every table a database declares, with its declared columns.
+QStringList tablesOf(const QString& database)
+{
+    QStringList made;
+    for (const db::TableDef& def : db::declaredTables())
+        if (def.database == database)
+            made << "CREATE TABLE \"" + def.name + "\" (" + def.columnNames().join(", ") + ")";
+    return made;
+}
+
+} // namespace
+
+void StartupTest::olderFileIsJudgedByTheProgramsTables_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<int>("madeBy");          // 0 no mark at all, 1 the program's mark only, 2 a file made anew
+    QTest::addColumn<QStringList>("added");   // what the user (or another program) added
+    QTest::addColumn<QString>("refusal");     // "": it opens
+    const QStringList memo{"CREATE TABLE memo (id INTEGER PRIMARY KEY, note TEXT)",
+                           QStringLiteral("INSERT INTO memo (note) VALUES ('地鎮祭の控え')")};
+    QTest::newRow("kakunin without marks, a table of the user's") << "kakunin" << 0 << memo << "";
+    QTest::newRow("kakunin with the program's mark only, a table of the user's") << "kakunin" << 1 << memo << "";
+    QTest::newRow("kakunin without marks, a view and a trigger of the user's")
+        << "kakunin" << 0
+        << QStringList{"CREATE VIEW works AS SELECT Kouji FROM GAIYOU",
+                       "CREATE TRIGGER noted AFTER UPDATE ON GAIYOU BEGIN SELECT 1; END"}
+        << "";
+    // a table under another file's name beside this file's own is the user's
+    QTest::newRow("saledata without marks, a GAIYOU table of the user's")
+        << "saledata" << 0 << tablesOf("kakunin").filter("\"GAIYOU\"") + QStringList{"INSERT INTO GAIYOU (Kouji) VALUES ('控え')"}
+        << "";
+    // a file whose tables are another file's, a table of the user's beside them
+    QTest::newRow("kakunin without marks holding saledata's tables and one of the user's")
+        << "kakunin" << 2 << tablesOf("saledata") + memo
+        << QStringLiteral("このファイルはこのプログラムの saledata.db で、kakunin.db ではありません。");
+    // none of the program's tables: not the program's file
+    QTest::newRow("saledata without marks holding tables of another program only")
+        << "saledata" << 2 << memo << QStringLiteral("このプログラムのデータベースではありません。");
+}
+
+// A file the program made before it marked its files is judged by the program's tables it
+// holds: one of its own tables, beside any table, view or trigger of the user's, opens, takes
+// its marks and keeps what the user added; one holding another file's tables is refused as
+// that file, one holding none of the program's as another program's, untouched.
+void StartupTest::olderFileIsJudgedByTheProgramsTables()
+{
+    QFETCH(QString, database);
+    QFETCH(int, madeBy);
+    QFETCH(QStringList, added);
+    QFETCH(QString, refusal);
+    TestApp app;
+    db::Database("kakunin").insert("GAIYOU", {{"Kouji", QStringLiteral("山田邸新築工事")}});
+    const QString path = app.path(database + ".db");
+    db::Database::closeAll();
+    if (madeBy == 2) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        db::Database older(database);
+        if (madeBy == 0)
+            older.exec(QStringLiteral("PRAGMA application_id = 0"));
+        older.exec(QStringLiteral("PRAGMA user_version = 0"));
+    }
+    {
+        db::Database file(database);
+        for (const QString& statement : added)
+            file.exec(statement);
+    }
+    db::Database::closeAll();
+    const QMap<QString, QByteArray> before = databaseFiles(app);
+
+    if (!refusal.isEmpty()) {
+        QVERIFY(!PrepareDatabases());
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::last().text, QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n%2")
+                                          .arg(QDir::toNativeSeparators(path), refusal));
+        QCOMPARE(databaseFiles(app), before);
+        return;
+    }
+    QVERIFY(PrepareDatabases());
+    QVERIFY(Prompt::asked().isEmpty());
+    db::Database::closeAll();
+    QCOMPARE(readFile(path).mid(68, 4), QByteArray("MLTA"));
+    QCOMPARE(userVersionOf(path), db::FileMark(database));
+    db::Database file(database);
+    if (added.first().contains("memo"))
+        QCOMPARE(file.selectOne("SELECT note FROM memo")->text("note"), QStringLiteral("地鎮祭の控え"));
+    else if (database == "saledata")
+        QCOMPARE(file.selectOne("SELECT Kouji FROM GAIYOU")->text("Kouji"), QStringLiteral("控え"));
+    else
+        QCOMPARE(file.selectOne("SELECT Kouji FROM works")->text("Kouji"), QStringLiteral("山田邸新築工事"));
+    for (const QString& statement : added) // every table, view and trigger the user made is kept
+        if (statement.startsWith("CREATE"))
+            QVERIFY2(file.selectOne("SELECT name FROM sqlite_master WHERE name = ?", {statement.section(' ', 2, 2).remove('"')}),
+                     qPrintable(statement));
+    QCOMPARE(db::Database("kakunin").selectOne("SELECT Kouji FROM GAIYOU")->text("Kouji"), QStringLiteral("山田邸新築工事"));
 }
 
 void StartupTest::longApplicationFolderIsTold_data()

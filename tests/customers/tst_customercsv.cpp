@@ -238,10 +238,10 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
     QVERIFY(log.contains("-232"));
     QVERIFY2(log.contains("No space left on device"), log.constData());
 
-    // a pipe, a device or a folder under the chosen name: no question to overwrite it, the
-    // cause told and logged, and what stands there stays
+    // a pipe, a device, a folder or a read-only file under the chosen name, or a link to one:
+    // no question to overwrite it, the cause told and logged, and what stands there stays
     SafeFile::setFaultForTests(SafeFile::Fault::None);
-    for (const QString& kind : intheway::kinds() + intheway::linkedKinds()) {
+    for (const QString& kind : intheway::kinds() + intheway::linkedKinds() + intheway::readOnlyKinds()) {
         const QString inTheWay = app.path(kind + ".csv");
         QString why;
         if (!intheway::make(kind, inTheWay, &why)) {
@@ -252,13 +252,20 @@ void CustomerCsvTest::exportFailuresKeepTheOldFile()
         Prompt::queueFileName(inTheWay);
         trigger(w, "mnCSVWrite");
         QCOMPARE(Prompt::asked().size(), 1);
-        const QString cause = kind.endsWith("folder") ? QStringLiteral("同じ名前のフォルダがあります。")
-                                                      : QStringLiteral("通常のファイルではありません。");
+        const bool readOnly = intheway::readOnlyKinds().contains(kind);
+        const QString cause = readOnly                ? QStringLiteral("読み取り専用のファイルです。")
+                              : kind.endsWith("folder") ? QStringLiteral("同じ名前のフォルダがあります。")
+                                                        : QStringLiteral("通常のファイルではありません。");
         QCOMPARE(Prompt::last().text, QStringLiteral("CSVファイルに書き込めませんでした。\n%1\n%2")
                                           .arg(cause, QDir::toNativeSeparators(inTheWay)));
-        QCOMPARE(intheway::kindAt(inTheWay), kind.startsWith("link") ? QStringLiteral("link") : kind);
-        QCOMPARE(intheway::kindBehind(inTheWay), kind.startsWith("link") ? kind.mid(10) : kind);
+        QCOMPARE(intheway::kindAt(inTheWay), kind.startsWith("link") ? QStringLiteral("link") : readOnly ? QStringLiteral("file") : kind);
+        QCOMPARE(intheway::kindBehind(inTheWay), readOnly ? QStringLiteral("file") : kind.startsWith("link") ? kind.mid(10) : kind);
+        if (readOnly) {
+            QCOMPARE(readFile(inTheWay), intheway::readOnlyContents());
+            QCOMPARE(intheway::modeOf(inTheWay), 0444);
+        }
         QCOMPARE(QDir(app.folder()).entryList({kind + ".csv.*"}, QDir::Files), QStringList());
+        QCOMPARE(QDir(app.path("linked")).entryList({kind + ".csv.*"}, QDir::Files), QStringList());
         QVERIFY2(readFile(app.path("e-mail.log")).contains(inTheWay.toLocal8Bit()), readFile(app.path("e-mail.log")).constData());
     }
     w->close();

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -81,6 +82,7 @@ private slots:
     void scrollLines();
     void scrollLinesZeroDoesNothing();
     void scrollLinesNegativeAndInvalid();
+    void fittedColumnsEndWithTheirList();
 };
 
 void ListHelpersTest::rowAtOnEmptyList()
@@ -269,6 +271,36 @@ void ListHelpersTest::scrollLinesNegativeAndInvalid()
     ScrollListViewLines(nullptr, 1, 3);
     ScrollListViewToItem(nullptr, 1);
     QVERIFY(w.list->isVisible());
+}
+
+// The last column gives up what the columns take beyond the room; the fitting goes with the
+// heading it lives on, and with the list, while the window stays open and shown.
+void ListHelpersTest::fittedColumnsEndWithTheirList()
+{
+    ListWindow w(3);
+    QHeaderView* header = w.list->header();
+    header->setStretchLastSection(false);
+    header->resizeSection(0, 100);
+    header->resizeSection(1, 100);
+    header->resizeSection(2, 150);
+    ColumnsFitTheList(w.list);
+    const int room = w.list->viewport()->width();
+    QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2), room);
+    QCOMPARE(header->sectionSize(2), room - 200);
+
+    // a heading put in its place: the old one goes with its fitting, the new one fits
+    auto* other = new QHeaderView(Qt::Horizontal);
+    other->setStretchLastSection(true);
+    w.list->setHeader(other);
+    ColumnsFitTheList(w.list);
+    QTRY_COMPARE(other->sectionSize(0) + other->sectionSize(1) + other->sectionSize(2), room);
+
+    // the list closed with the window shown
+    QPointer<QTreeWidget> list = w.list;
+    delete w.list;
+    QVERIFY(!list);
+    w.window.resize(w.window.width() + 20, w.window.height());
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(ListHelpersTest)

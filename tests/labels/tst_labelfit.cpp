@@ -101,12 +101,30 @@ const QStringList& shippedSheets()
 const QString typedSheet = QStringLiteral("typed 4 x 52 mm");
 const QStringList typedGeometry{"4", "8", "12.9", "12.9", "6", "6", "0", "0", "52", "33.9"};
 
+// A shipped sheet with its labels' width typed narrower: "A4 24面（70×33.9mm）, 50 mm typed".
 void chooseSheet(DMLabelForm* w, const QString& layout)
 {
-    if (layout == typedSheet)
+    static const QRegularExpression typedWidth(QStringLiteral("^(.*), ([0-9.]+) mm typed$"));
+    if (const QRegularExpressionMatch m = typedWidth.match(layout); m.hasMatch()) {
+        pickLayout(w, m.captured(1));
+        box(w, "SpaceText_6")->setText(m.captured(2));
+        enter(w, "RetuText", text(w, "RetuText")); // applies every box
+    } else if (layout == typedSheet) {
         setGeometry(w, typedGeometry);
-    else if (layout != twelve)
+    } else if (layout != twelve) {
         pickLayout(w, layout);
+    }
+}
+
+// The numbers with their counters an address holds (8番地36, ３番４号, 二丁目, 1203号室, １５階).
+QStringList numbersWithCounters(const QString& text)
+{
+    static const QRegularExpression unit(QStringLiteral(
+        "[0-9０-９]+(?:番地|号室|丁目|番|号|階)(?:[0-9０-９]+(?:号室|号|階)?)?|[一二三四五六七八九十]+丁目"));
+    QStringList out;
+    for (auto m = unit.globalMatch(text); m.hasNext();)
+        out << m.next().captured();
+    return out;
 }
 
 // The text made at least that long with further pieces, and cut to it.
@@ -167,6 +185,28 @@ QList<DmRecipient> drawnRecipients(quint32 seed, int labels, bool longNames)
     return list;
 }
 
+// Every other label a recipient with a long name and title, a 45-character address, a
+// 60-character building's line and a 30-character company; between them short ones.
+QList<DmRecipient> longNamedRecipients(int labels)
+{
+    QList<DmRecipient> list;
+    for (int k = 1; k <= labels; ++k) {
+        const QString post = QStringLiteral("100-%1").arg(k, 4, 10, QLatin1Char('0'));
+        if (k % 2 == 0) {
+            list << recipient(QStringLiteral("R%1").arg(k, 3, 10, QLatin1Char('0')), post, QStringLiteral("東京都"),
+                              QStringLiteral("港区芝公園四丁目2番8号"));
+            continue;
+        }
+        list << recipient(QStringLiteral("一級建築士事務所開設者管理建築士代表取締役社長　惣右衛門"), post,
+                          QStringLiteral("東京都"),
+                          QStringLiteral("千代田区神田駿河台六丁目8番地36サンプルガーデンヒルズ東棟43F6841号室受付内"),
+                          QStringLiteral("渋谷クロスタワービルディング東館一級建築士事務所第一設計部株式会社東京本社（受付）"
+                                         "設計第二室Ｂ棟内見本町内会館裏手東側"),
+                          QStringLiteral("株式会社山本建物開発ホールディングス　関東電設総合不動産本部"));
+    }
+    return list;
+}
+
 // The preview's sheet drawn into a PDF page of the paper's size, as the screen shows it.
 void renderPreview(DMLabelForm* w, const QString& file)
 {
@@ -182,9 +222,13 @@ void renderPreview(DMLabelForm* w, const QString& file)
 
 // Prints the recipients on the sheet in that layout and checks that every printed word lies
 // inside its own label and on the paper, a millimetre clear of the label's right edge and
-// foot, no word over another, the name no smaller than any other line but the postcode, and
-// that each label holds every character of its recipient.
-void printsInsideTheLabels(TestApp& app, const QString& layout, const std::function<QList<DmRecipient>(int)>& make)
+// foot, no word over another, the name no smaller than any other line but the postcode and
+// printed whole with its honorific (never below 7 points on a shipped sheet), the address and
+// company lines none below four fifths of another's size, numbers with their counters on one
+// line, and that each label holds every character of its recipient; or, where `mayTell`, that
+// the user was told before the question which recipients do not print whole.
+void printsInsideTheLabels(TestApp& app, const QString& layout, const std::function<QList<DmRecipient>(int)>& make,
+                           bool mayTell = false)
 {
     const QString pdf = app.path("labels.pdf");
     SetPrintTarget({false, pdf});
@@ -192,8 +236,14 @@ void printsInsideTheLabels(TestApp& app, const QString& layout, const std::funct
     chooseSheet(w, layout);
     const int labels = w->model().count();
     w->takeChosenRecipients(make(labels));
+    if (mayTell)
+        Prompt::queueAnswer(msg::Ok); // the notice (an answer a box does not offer counts as its default)
     print(w);
-    QCOMPARE(Prompt::asked().size(), 1);
+    const QList<PromptRecord> asked = Prompt::asked();
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(asked.last().text, QStringLiteral("印刷を行います。　よろしいですか？"));
+    QVERIFY2(asked.size() == 1 || (mayTell && asked.size() == 2), qPrintable(asked.first().text));
+    const QString told = asked.size() == 2 ? asked.first().text : QString();
     if (const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF"); !keep.isEmpty())
         QFile::copy(pdf, QStringLiteral("%1/%2.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
     const QList<QList<Word>> pages = pdfWords(pdf);
@@ -252,14 +302,70 @@ void printsInsideTheLabels(TestApp& app, const QString& layout, const std::funct
                                     .arg(word.text).arg((right - word.right) * 25.4 / 72, 0, 'f', 2)
                                     .arg(s).arg((foot - word.bottom) * 25.4 / 72, 0, 'f', 2)));
         }
-    // And no character of it is lost: each label holds its recipient's every character.
+    // The name whole with its honorific, and no character of the rest lost without a word:
+    // each label holds its recipient's every character, or the user was told whose label
+    // does not.
     for (int s = 0; s < labels; ++s) {
         const DmRecipient& r = w->context().labels.DmChosen.at(s);
         QString printed;
         for (const Word& word : perLabel.at(s))
             printed += word.text;
-        QCOMPARE(sortedCharacters(printed), sortedCharacters(r.Post + r.Addr1 + r.Addr2 + r.Addr3 + r.Corp + r.Name1 +
-                                                             r.Name2 + QStringLiteral("様")));
+        const QString name = r.Name1 + r.Name2 + QStringLiteral("様");
+        QString left = sortedCharacters(printed);
+        for (const QChar c : sortedCharacters(name)) {
+            const qsizetype at = left.indexOf(c);
+            QVERIFY2(at >= 0, qPrintable(QStringLiteral("label %1 lacks 「%2」 of 「%3」").arg(s).arg(c).arg(name)));
+            left.remove(at, 1);
+        }
+        const bool whole = sortedCharacters(printed) == sortedCharacters(r.Post + r.Addr1 + r.Addr2 + r.Addr3 + r.Corp + name);
+        if (!mayTell)
+            QVERIFY2(whole, qPrintable(QStringLiteral("label %1 lacks characters of its recipient").arg(s)));
+        else
+            QVERIFY2(whole || told.contains(r.Name1 + r.Name2),
+                     qPrintable(QStringLiteral("label %1 lacks characters, and 「%2」 was not named: 「%3」")
+                                    .arg(s).arg(r.Name1 + r.Name2, told)));
+    }
+    // As the layout has it: the name whole; on a label printed whole, the address and company
+    // lines balanced and each number on one line with its counter.
+    for (int s = 0; s < labels; ++s) {
+        const DmRecipient& r = w->context().labels.DmChosen.at(s);
+        std::array<QString, labels::ItemKinds> texts;
+        for (int k = 0; k < labels::ItemKinds; ++k)
+            texts[k] = child<QLabel>(w, QStringLiteral("%1_%2").arg(labels::itemControl(k)).arg(s))->text();
+        const auto laid = w->model().layoutTexts(s, texts, w->pageSize().width(), w->pageSize().height());
+        QStringList nameLines;
+        for (const labels::TextLine& line : laid[labels::Name])
+            nameLines << line.text;
+        static const QRegularExpression blank(QStringLiteral("[ \\x{3000}]"));
+        QCOMPARE(nameLines.join(QString()).remove(blank), QString(texts[labels::Name]).remove(blank));
+        if (shippedSheets().contains(layout))
+            for (const labels::TextLine& line : laid[labels::Name])
+                QVERIFY2(line.points >= 7, qPrintable(QStringLiteral("label %1: 「%2」 at %3 pt").arg(s).arg(line.text).arg(line.points)));
+        bool whole = true;
+        for (int k = 0; k < labels::ItemKinds; ++k) {
+            QString drawn;
+            for (const labels::TextLine& line : laid[k])
+                drawn += line.text;
+            whole = whole && drawn.remove(blank) == QString(texts[k]).remove(blank);
+        }
+        if (!whole)
+            continue;
+        double largest = 0;
+        for (int k : {int(labels::Addr1), int(labels::Addr2), int(labels::Corp)})
+            for (const labels::TextLine& line : laid[k])
+                largest = std::max(largest, line.points);
+        for (int k : {int(labels::Addr1), int(labels::Addr2), int(labels::Corp)})
+            for (const labels::TextLine& line : laid[k])
+                QVERIFY2(line.points >= labels::OneLineShrink * std::min(largest, w->model().fonts[k].size) - 0.05,
+                         qPrintable(QStringLiteral("label %1: 「%2」 at %3 pt, another address or company line at %4 pt")
+                                        .arg(s).arg(line.text).arg(line.points).arg(largest)));
+        for (int k : {int(labels::Addr1), int(labels::Addr2)})
+            for (const QString& unit : numbersWithCounters(texts[k]))
+                QVERIFY2(std::any_of(laid[k].cbegin(), laid[k].cend(), [&](const labels::TextLine& line) { return line.text.contains(unit); }),
+                         qPrintable(QStringLiteral("label %1: 「%2」 parted in 「%3」").arg(s).arg(unit, texts[k])));
+        for (const QString& unit : numbersWithCounters(r.Addr1 + r.Addr2))
+            QVERIFY2(texts[labels::Addr1].contains(unit) || texts[labels::Addr2].contains(unit),
+                     qPrintable(QStringLiteral("label %1: 「%2」 parted between the address items").arg(s).arg(unit)));
     }
 }
 
@@ -293,6 +399,10 @@ private slots:
     void previewDrawsWhatPrints();
     void namesStayWhole_data();
     void namesStayWhole();
+    void namesPrintWholeOrTheUserIsTold_data();
+    void namesPrintWholeOrTheUserIsTold();
+    void numbersKeepTheirCounters_data();
+    void numbersKeepTheirCounters();
     void previewAndPrintHoldTheSameRecipients_data();
     void previewAndPrintHoldTheSameRecipients();
 };
@@ -646,31 +756,38 @@ void TestLabelFit::previewDrawsWhatPrints_data()
     // columns of 52 mm typed.
     QTest::addColumn<QString>("layout");
     QTest::addColumn<quint32>("seed");
-    QTest::addColumn<bool>("crowded");
+    QTest::addColumn<QString>("recipients"); // drawn, crowded, long names
     for (quint32 seed = 1; seed <= 18; ++seed) {
         const QString& sheet = shippedSheets().at(int(seed % shippedSheets().size()));
-        QTest::addRow("seed %u, %s", seed, qPrintable(sheet)) << sheet << seed << false;
+        QTest::addRow("seed %u, %s", seed, qPrintable(sheet)) << sheet << seed << "drawn";
     }
     for (const QString& sheet : {QStringLiteral("A4 24面（66×33.9mm・四辺余白）"), typedSheet})
-        QTest::addRow("crowded, %s", qPrintable(sheet)) << sheet << quint32(7) << true;
+        QTest::addRow("crowded, %s", qPrintable(sheet)) << sheet << quint32(7) << "crowded";
+    QTest::addRow("long names, 24面 50 mm typed") << QStringLiteral("A4 24面（70×33.9mm）, 50 mm typed") << quint32(0)
+                                                << "long names";
 }
 
 void TestLabelFit::previewDrawsWhatPrints()
 {
     QFETCH(QString, layout);
     QFETCH(quint32, seed);
-    QFETCH(bool, crowded);
+    QFETCH(QString, recipients);
     TestApp app;
     const QString pdf = app.path("labels.pdf");
     SetPrintTarget({false, pdf});
     auto w = openLabels(app.ctx());
     chooseSheet(w, layout);
     const int labels = w->model().count();
-    w->takeChosenRecipients(crowded ? crowdedRecipients(seed, labels) : drawnRecipients(seed, labels, true));
+    w->takeChosenRecipients(recipients == QLatin1String("crowded") ? crowdedRecipients(seed, labels)
+                            : recipients == QLatin1String("drawn") ? drawnRecipients(seed, labels, true)
+                                                                   : longNamedRecipients(labels));
     const QString shown = app.path("preview.pdf");
     renderPreview(w, shown);
+    const bool told = recipients == QLatin1String("long names");
+    if (told)
+        Prompt::queueAnswer(msg::Ok); // whose labels do not print whole
     print(w);
-    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY(Prompt::asked().size() == 1 || (told && Prompt::asked().size() == 2));
     if (const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF"); !keep.isEmpty()) {
         QFile::copy(pdf, QStringLiteral("%1/%2 print.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
         QFile::copy(shown, QStringLiteral("%1/%2 preview.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
@@ -757,6 +874,81 @@ void TestLabelFit::namesStayWhole()
             }
         }
     }
+}
+
+void TestLabelFit::namesPrintWholeOrTheUserIsTold_data()
+{
+    // The 24面 sheets with their labels' width typed narrower (the sheet stays 3 x 8), every
+    // other label the recipient with the long name and title, long address, building and
+    // company: the name prints whole with its honorific, the room coming from the address and
+    // company lines, and whose label does not hold the rest is told before the question.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("told"); // the long ones do not print whole
+    for (const char* width : {"49", "50", "51"})
+        QTest::addRow("24面 70 wide, %s mm typed", width) << QStringLiteral("A4 24面（70×33.9mm）, %1 mm typed").arg(width)
+                                                       << true;
+    for (const char* width : {"49", "51"})
+        QTest::addRow("24面 66 wide, %s mm typed", width)
+            << QStringLiteral("A4 24面（66×33.9mm・四辺余白）, %1 mm typed").arg(width) << true;
+    QTest::addRow("24面 70 wide as shipped") << QStringLiteral("A4 24面（70×33.9mm）") << false;
+}
+
+void TestLabelFit::namesPrintWholeOrTheUserIsTold()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, told);
+    TestApp app;
+    printsInsideTheLabels(app, layout, longNamedRecipients, true);
+    // The notice names only recipients whose labels do not print whole, in plain words.
+    const QList<PromptRecord> asked = Prompt::asked();
+    QCOMPARE(asked.size(), told ? 2 : 1);
+    if (told) {
+        const PromptRecord& notice = asked.first();
+        QCOMPARE(notice.title, QStringLiteral("印刷確認"));
+        QCOMPARE(notice.buttons, QList<int>{msg::Ok});
+        QVERIFY2(notice.text.startsWith(QStringLiteral("選択された24件のうち次の12件は、ラベルに文字が収まらないため、一部が印刷されません。")),
+                 qPrintable(notice.text));
+        QCOMPARE(notice.text.count(QStringLiteral("・一級建築士事務所開設者管理建築士代表取締役社長　惣右衛門\n")), 10);
+        QVERIFY2(notice.text.endsWith(QStringLiteral("ほか2件")), qPrintable(notice.text));
+        QVERIFY2(!notice.text.contains(QLatin1Char('R')), qPrintable(notice.text)); // the short ones print whole
+    }
+}
+
+void TestLabelFit::numbersKeepTheirCounters_data()
+{
+    // Addresses whose lines, broken anywhere a word may part, would end inside a number with
+    // its counter; laid out in ＭＳ 明朝 at 10 points in rooms 8 to 22 characters wide.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("units");
+    QTest::newRow("番地 and 号室") << QStringLiteral("千代田区神田駿河台六丁目8番地36サンプルガーデンヒルズ東棟43F6841号室受付内")
+                                 << QStringList{"六丁目", "8番地36", "43F6841号室"};
+    QTest::newRow("丁目, 番, 号 and 階") << QStringLiteral("札幌市中央区北一条西二十丁目三番四十五号渋谷クロスタワービル１５階")
+                                      << QStringList{"二十丁目", "三番", "四十五号", "１５階"};
+    QTest::newRow("full-width figures") << QStringLiteral("横浜市中区山下町１２３番地４５ナイス山下町ビル１２０３号室")
+                                        << QStringList{"１２３番地４５", "１２０３号室"};
+}
+
+void TestLabelFit::numbersKeepTheirCounters()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, units);
+    for (int ems = 8; ems <= 22; ++ems) {
+        const labels::TextArea area{100, 0, 100 + ems * 200 + 1, 2000};
+        QStringList shown;
+        for (const labels::TextLine& line : layoutItemText(text, {10, QStringLiteral("ＭＳ 明朝")}, area))
+            shown << line.text;
+        const QString what = QStringLiteral("%1 wide: %2").arg(ems).arg(shown.join(QStringLiteral(" / ")));
+        QCOMPARE(shown.join(QString()), text);
+        for (const QString& unit : units)
+            QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& line) { return line.contains(unit); }),
+                     qPrintable(what));
+    }
+    // A number longer than the line breaks where it must rather than leave characters out.
+    const labels::TextArea narrow{0, 0, 4 * 120 + 1, 2000};
+    QString joined;
+    for (const labels::TextLine& line : layoutItemText(QStringLiteral("１２３４５６７８９番地"), {6, QStringLiteral("ＭＳ 明朝")}, narrow))
+        joined += line.text;
+    QCOMPARE(joined, QStringLiteral("１２３４５６７８９番地"));
 }
 
 void TestLabelFit::previewAndPrintHoldTheSameRecipients_data()

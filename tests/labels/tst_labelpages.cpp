@@ -227,6 +227,10 @@ void TestLabelPages::addressSplits_data()
     QTest::newRow("double-byte straddles") << "abc東京" << 4 << "abc" << "東京";
     QTest::newRow("half-width katakana is one byte") << "ｱｲｳｴｵ東" << 6 << "ｱｲｳｴｵ" << "東";
     QTest::newRow("limit below 1") << "abcdef" << 0 << "" << "";
+    // 東京都港区六丁目 is 16 bytes, 8番地36 7 more: a cut inside the number moves before it
+    QTest::newRow("a number with its counter whole") << "東京都港区六丁目8番地36" << 19 << "東京都港区六丁目" << "8番地36";
+    QTest::newRow("a room number whole") << "港区芝公園ビル1203号室" << 16 << "港区芝公園ビル" << "1203号室";
+    QTest::newRow("a number longer than the line") << "12345678番地" << 4 << "1234" << "5678番地";
 }
 
 void TestLabelPages::addressSplits()

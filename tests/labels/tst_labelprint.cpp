@@ -334,10 +334,12 @@ void TestLabelPrint::somethingElseUnderThePdfNameIsToldAndLogged_data()
     QTest::newRow("a link to a pipe") << "link to a pipe" << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("a link to a device") << "link to a device" << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("a link to a file") << "link to a file" << QString();
+    QTest::newRow("a read-only file") << "read-only file" << QStringLiteral("読み取り専用のファイルです。");
+    QTest::newRow("a link to a read-only file") << "link to a read-only file" << QStringLiteral("読み取り専用のファイルです。");
 }
 
-// A pipe, a device or a folder under the PDF's name, or a link to one: the cause told, the
-// error log keeps it with the path, and what stands there stays. A link to a file stays a
+// A pipe, a device, a folder or a read-only file under the PDF's name, or a link to one: the
+// cause told, the error log keeps it with the path, and what stands there stays. A link to a file stays a
 // link, and the file it names gets the pages.
 void TestLabelPrint::somethingElseUnderThePdfNameIsToldAndLogged()
 {
@@ -367,8 +369,14 @@ void TestLabelPrint::somethingElseUnderThePdfNameIsToldAndLogged()
     QCOMPARE(Prompt::asked().size(), 3);
     QCOMPARE(Prompt::asked().at(1).text, QStringLiteral("PDFファイル「%1」に書き込めませんでした。\n%2")
                                              .arg(QDir::toNativeSeparators(pdf), cause));
-    QCOMPARE(intheway::kindAt(pdf), kind.startsWith("link") ? QStringLiteral("link") : kind);
-    QCOMPARE(intheway::kindBehind(pdf), kind.startsWith("link") ? kind.mid(10) : kind);
+    const bool readOnly = intheway::readOnlyKinds().contains(kind);
+    QCOMPARE(intheway::kindAt(pdf), kind.startsWith("link") ? QStringLiteral("link") : readOnly ? QStringLiteral("file") : kind);
+    QCOMPARE(intheway::kindBehind(pdf), readOnly ? QStringLiteral("file") : kind.startsWith("link") ? kind.mid(10) : kind);
+    if (readOnly) { // kept as it was, nothing left beside it
+        QCOMPARE(readFile(pdf), intheway::readOnlyContents());
+        QCOMPARE(intheway::modeOf(pdf), 0444);
+        QCOMPARE(QDir(app.folder()).entryList({"labels.pdf*"}, QDir::Files | QDir::Hidden), QStringList{"labels.pdf"});
+    }
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-304")) && log.contains(pdf), qPrintable(log));
 }

@@ -1,6 +1,7 @@
 // Sending from the compose window to a real local SMTP server: the texts handed to the
-// server, the sent-mail record, each window's own account, a refused send that keeps the
-// mail, a slow server that keeps the program alive, and a record that cannot be written.
+// server, the sent-mail record, each window's own account (also one corrected, deleted or
+// added again meanwhile), a refused send that keeps the mail, a certificate that cannot be
+// verified, a slow server that keeps the program alive, and a record that cannot be written.
 #include "composefixture.h"
 #include "smtptestserver.h"
 
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace composetest;
 
@@ -51,6 +53,9 @@ private slots:
     void chosenAccountSendsWhereAddressesAreAlike();
     void refusedSendKeepsTheMailForAnotherTry();
     void accountCorrectedMeanwhileSendsFromTheOpenWindow();
+    void accountDeletedMeanwhile_data();
+    void accountDeletedMeanwhile();
+    void certificateNotVerifiedIsToldInJapanese();
     void refusedRecipientOrMissingAttachment_data();
     void refusedRecipientOrMissingAttachment();
     void slowServerLeavesTheProgramAlive();
@@ -297,6 +302,123 @@ void ComposeSendTest::accountCorrectedMeanwhileSendsFromTheOpenWindow()
     QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
     QTRY_VERIFY(w.isNull());
     settings->close();
+}
+
+// 送信者 shows 本社's address; in アカウント設定 本社 is deleted, and perhaps added again with
+// the same address, while the window stays open. The window keeps the address it showed and
+// sends through the account that has it now: the one added again before 支店 of the same
+// address, which was offered beside 本社 and not picked.
+void ComposeSendTest::accountDeletedMeanwhile_data()
+{
+    QTest::addColumn<bool>("alike"); // 支店 has the same address on another server
+    QTest::addColumn<bool>("addedAgain");
+    QTest::addColumn<QString>("sends"); // the server that gets the mail; "" none
+    QTest::newRow("added again") << false << true << QStringLiteral("本社");
+    QTest::newRow("added again beside another of its address") << true << true << QStringLiteral("本社");
+    QTest::newRow("another of its address stays") << true << false << QStringLiteral("支店");
+    QTest::newRow("gone") << false << false << QString();
+}
+
+void ComposeSendTest::accountDeletedMeanwhile()
+{
+    QFETCH(bool, alike);
+    QFETCH(bool, addedAgain);
+    QFETCH(QString, sends);
+    TestApp app;
+    SmtpTestServer first;
+    SmtpTestServer second;
+    QVERIFY(first.start());
+    QVERIFY(second.start());
+    const qint64 honsha = addAccount(QStringLiteral("本社"), "office@example.jp", "127.0.0.1", first.portText());
+    if (alike)
+        addAccount(QStringLiteral("支店"), "office@example.jp", "127.0.0.1", second.portText());
+
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    QCOMPARE(w->fromAccount().ID, honsha);
+    typeText(box(w, "SubjectText"), QStringLiteral("図面送付"));
+
+    QPointer<MailAddSet> settings = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(active(settings));
+    QTreeWidget* list = settings->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    QCOMPARE(settings->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("本社"));
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(settings->findChild<QPushButton*>("DelBtn"), Qt::LeftButton);
+    qint64 again = 0;
+    if (addedAgain) {
+        QTest::mouseClick(settings->findChild<QPushButton*>("NewMakeBtn"), Qt::LeftButton);
+        typeText(settings->findChild<QLineEdit*>("NameText"), QStringLiteral("本社"));
+        for (const auto& [name, text] : {std::pair{"MailText", "office@example.jp"}, {"SmtpText", "127.0.0.1"}}) {
+            auto* field = settings->findChild<QLineEdit*>(name);
+            field->setFocus();
+            typeText(field, text);
+        }
+        QTest::mouseClick(settings->findChild<QPushButton*>("UpDateBtn"), Qt::LeftButton);
+        again = db::Database("masterdata").selectOne("SELECT MAX(ID) AS ID FROM MailAcountMaster")->num("ID");
+        QVERIFY(again > honsha);
+        // the port box takes three digits, the test server's port has more
+        db::Database("masterdata").exec("UPDATE MailAcountMaster SET SMTP_PORT = ? WHERE ID = ?",
+                                        {first.portText(), again});
+    }
+    settings->close();
+
+    Prompt::reset();
+    QVERIFY(active(w));
+    QCOMPARE(from(w)->currentText(), "office@example.jp");
+    if (sends.isEmpty()) {
+        press(w, "SendBtn");
+        QCOMPARE(Prompt::last().text, QStringLiteral("送信者が設定されていません"));
+        QVERIFY(!w->isSending());
+        QVERIFY(sentRows().isEmpty());
+        closeComposeWindows(app.ctx());
+        return;
+    }
+    QVERIFY(sendAndWait(w));
+    QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+    SmtpTestServer& to = sends == QStringLiteral("本社") ? first : second;
+    const QList<QJsonObject> arrived = to.waitFor("message", 1);
+    QCOMPARE(arrived.size(), 1);
+    QCOMPARE(named(arrived.first().value("from")), QStringList{sends + "|office@example.jp"});
+    QCOMPARE(strings(arrived.first().value("rcpt_tos")), QStringList{"to@example.jp"});
+    QCOMPARE((&to == &first ? second : first).records("message").size(), 0);
+    QCOMPARE(sentRows().size(), 1);
+    QTRY_VERIFY(w.isNull());
+}
+
+// A server whose certificate is its own (self-signed): nothing goes out, and the window says
+// in Japanese that the certificate could not be verified, the layer's text in brackets.
+void ComposeSendTest::certificateNotVerifiedIsToldInJapanese()
+{
+    TestApp app;
+    TestCertificates certs;
+    QVERIFY(certs.make());
+    SmtpTestServer server;
+    QVERIFY(server.start(QStringList{"--starttls"} + certs.untrustedServer()));
+    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 10000});
+    addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
+
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    typeText(box(w, "SubjectText"), QStringLiteral("図面送付"));
+    QVERIFY(sendAndWait(w));
+    QCOMPARE(Prompt::asked().size(), 1);
+    const PromptRecord told = Prompt::last();
+    QCOMPARE(told.title, QStringLiteral("メール送信エラー"));
+    QCOMPARE(told.style, msg::OkOnly);
+    const QString lead = QStringLiteral("送信できませんでした。　送信サーバーの証明書を検証できませんでした。(");
+    QVERIFY2(told.text.startsWith(lead) && told.text.endsWith(')'), qPrintable(told.text));
+    // the layer's result text as the send's contract words it: "Cant connect Server", code -4
+    QVERIFY2(told.text.contains(QStringLiteral("(Cant connect Server: 127.0.0.1 port %1: ").arg(server.portText())),
+             qPrintable(told.text));
+    const QList<QJsonObject> sessions = server.waitFor("session", 1);
+    QCOMPARE(sessions.size(), 1);
+    QVERIFY(!strings(sessions.first().value("commands")).contains("MAIL"));
+    QCOMPARE(server.records("message").size(), 0);
+    QCOMPARE(sentRows().size(), 1);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(box(w, "SubjectText")->text(), QStringLiteral("図面送付"));
+    closeComposeWindows(app.ctx());
 }
 
 void ComposeSendTest::refusedRecipientOrMissingAttachment_data()

@@ -350,6 +350,10 @@ void SmtpTest::resultCodes_data()
     QTest::newRow("lower-case phrase") << "to field invalid" << -1;
     QTest::newRow("other text") << "Login failed: 535" << -1;
     QTest::newRow("password question cancelled") << smtptext::Cancelled << kSendCancelled;
+    QTest::newRow("certificate not verified")
+        << smtptext::CantConnect + ": 127.0.0.1 port 25: " + smtptext::CertificateNotVerified
+            + ": SSL certificate problem: self-signed certificate"
+        << -4;
     QTest::newRow("no encryption for a login") << smtptext::NoEncryption + ": 127.0.0.1 port 25: STARTTLS not supported."
                                                << kSendNoEncryption;
 }
@@ -438,6 +442,8 @@ void SmtpTest::tlsAndLogin()
                                    account(server.portText(), user));
     QVERIFY2(rc == code, qPrintable(QString::number(rc) + ' ' + errorText));
     QVERIFY(!errorText.contains(kPassword));
+    // a certificate refused is told as such, and nothing else is
+    QVERIFY2(ServerCertificateNotVerified(errorText) == (certificate == "untrusted"), qPrintable(errorText));
 
     const QList<QJsonObject> sessions = server.waitFor("session", 1);
     QCOMPARE(sessions.size(), 1);

@@ -455,6 +455,15 @@ void TemplateFormatTest::fileFaultsAreToldInJapanese_data()
     // a link to one of them: the same
     QTest::newRow("a link to a pipe") << "link to a pipe" << QStringLiteral("通常のファイルではありません。") << "No such device";
     QTest::newRow("a link to a device") << "link to a device" << QStringLiteral("通常のファイルではありません。") << "No such device";
+    // a read-only template, or the one a link names, is formatted but not replaced
+    QTest::newRow("read-only") << "read-only file" << QStringLiteral("読み取り専用のファイルです。") << "Read-only file";
+    QTest::newRow("a link to a read-only template") << "link to a read-only file"
+                                                    << QStringLiteral("読み取り専用のファイルです。") << "Read-only file";
+    // links in a circle: told as such, not as a missing file
+    QTest::newRow("links in a circle") << "circle" << QStringLiteral("リンクが循環しています。")
+                                       << "Too many levels of symbolic links";
+    QTest::newRow("a link to itself") << "itself" << QStringLiteral("リンクが循環しています。")
+                                      << "Too many levels of symbolic links";
 }
 
 // The template cannot be read or written: the cause in the user's words, the system's in
@@ -467,17 +476,33 @@ void TemplateFormatTest::fileFaultsAreToldInJapanese()
     TestApp app;
     const QString tmpl = ApplicationTemplatePath();
     const bool inTheWay = intheway::kinds().contains(fault) || intheway::linkedKinds().contains(fault);
+    const bool readOnly = intheway::readOnlyKinds().contains(fault);
+    const bool circle = fault == "circle" || fault == "itself";
+    // the template itself, or the one a link names
+    const QString named = fault.startsWith("link") ? QFileInfo(tmpl).absolutePath() + "/linked/" + QFileInfo(tmpl).fileName() : tmpl;
     if (inTheWay) {
         QString why;
         if (!intheway::make(fault, tmpl, &why))
             QSKIP(qPrintable(why));
+    } else if (readOnly) {
+        QVERIFY(QDir().mkpath(QFileInfo(named).absolutePath()));
+        QVERIFY(QFile::copy(shippedTemplate(), named));
+        QVERIFY(::chmod(QFile::encodeName(named).constData(), 0444) == 0);
+        if (named != tmpl)
+            QVERIFY(QFile::link(named, tmpl));
+    } else if (circle) {
+        const QString back = app.path("back.xlsx");
+        QVERIFY(QFile::link(fault == "circle" ? back : tmpl, tmpl));
+        if (fault == "circle")
+            QVERIFY(QFile::link(tmpl, back));
     } else if (fault == "failing") {
         QVERIFY(QFile::link("/proc/self/mem", tmpl));
     } else {
         QVERIFY(QFile::copy(shippedTemplate(), tmpl));
         QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
     }
-    const QByteArray before = fault == "failing" || inTheWay ? QByteArray() : readFile(tmpl);
+    const QByteArray before = fault == "failing" || inTheWay || circle ? QByteArray() : readFile(tmpl);
+    const QString linkText = QFileInfo(tmpl).symLinkTarget();
     if (fault == "unreadable" && !takeReadPermission(tmpl))
         QSKIP("a file without read permission is read all the same here (as root)");
     SafeFile::setFaultForTests(fault == "full" ? SafeFile::Fault::Flush : SafeFile::Fault::None);
@@ -492,6 +517,15 @@ void TemplateFormatTest::fileFaultsAreToldInJapanese()
         QCOMPARE(intheway::kindBehind(tmpl), fault.startsWith("link") ? fault.mid(10) : fault);
     } else if (fault == "failing") {
         QCOMPARE(QFileInfo(tmpl).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+    } else if (circle) {
+        QCOMPARE(intheway::kindAt(tmpl), QStringLiteral("link"));
+        QCOMPARE(QFileInfo(tmpl).symLinkTarget(), linkText);
+    } else if (readOnly) {
+        QCOMPARE(intheway::kindAt(tmpl), named == tmpl ? QStringLiteral("file") : QStringLiteral("link"));
+        QCOMPARE(intheway::modeOf(named), 0444);
+        QCOMPARE(readFile(named), before);
+        QCOMPARE(QDir(QFileInfo(named).absolutePath()).entryList({QFileInfo(named).fileName() + "*"}, QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(named).fileName()}); // nothing left beside it
     } else {
         QFile::setPermissions(tmpl, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(readFile(tmpl), before);

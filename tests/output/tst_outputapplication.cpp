@@ -12,6 +12,7 @@
 #include "platform/prompt.h"
 #include "platform/safefile.h"
 #include "platform/xlsx.h"
+#include "support/intheway.h"
 
 #include <QTest>
 
@@ -212,6 +213,11 @@ void OutputApplicationTest::failureWritesNothing_data()
     // something that is not a file in the template's place: not told as missing
     QTest::newRow("a pipe in the template's place") << "templatePipe" << 0 << "No such device";
     QTest::newRow("a folder in the template's place") << "templateFolder" << 0 << "Is a directory";
+    QTest::newRow("links in a circle in the template's place") << "templateCircle" << 0
+                                                                << "Too many levels of symbolic links";
+    // an earlier output made read-only, or the file a link in its place names: it stays
+    QTest::newRow("a read-only output") << "readOnly" << 0 << "Read-only file";
+    QTest::newRow("a link to a read-only output") << "linkToReadOnly" << 0 << "Read-only file";
 }
 
 void OutputApplicationTest::failureWritesNothing()
@@ -238,6 +244,8 @@ void OutputApplicationTest::failureWritesNothing()
         QVERIFY(QFile::remove(tmpl) && ::mkfifo(QFile::encodeName(tmpl).constData(), 0600) == 0);
     else if (fault == "templateFolder")
         QVERIFY(QFile::remove(tmpl) && QDir().mkpath(tmpl + "/inside"));
+    else if (fault == "templateCircle")
+        QVERIFY(QFile::remove(tmpl) && QFile::link(f.app.path("back.xlsx"), tmpl) && QFile::link(tmpl, f.app.path("back.xlsx")));
     else if (fault == "opener")
         SetWorkbookOpener([](const QString& path, QString* why) {
             *why = "表計算ソフトで開けません: " + path;
@@ -247,6 +255,15 @@ void OutputApplicationTest::failureWritesNothing()
     if (fault == "full") {
         writeFile(out, earlier);
         SafeFile::setFaultForTests(SafeFile::Fault::Flush);
+    }
+    const bool readOnly = fault == "readOnly" || fault == "linkToReadOnly";
+    const QString named = fault == "linkToReadOnly" ? f.app.path("shared/確認申請書.xlsx") : out;
+    if (readOnly) {
+        QVERIFY(QDir().mkpath(QFileInfo(named).absolutePath()));
+        writeFile(named, earlier);
+        QCOMPARE(::chmod(QFile::encodeName(named).constData(), 0444), 0);
+        if (named != out)
+            QVERIFY(QFile::link(named, out));
     }
     OutputApplication(f.ctx(), kind);
     SafeFile::setFaultForTests(SafeFile::Fault::None);
@@ -270,6 +287,10 @@ void OutputApplicationTest::failureWritesNothing()
         expected = WorkbookNotReadText(tmpl, ENODEV);
     else if (fault == "templateFolder")
         expected = WorkbookNotReadText(tmpl, EISDIR);
+    else if (fault == "templateCircle")
+        expected = WorkbookNotReadText(tmpl, ELOOP);
+    else if (readOnly)
+        expected = WorkbookNotWrittenText(out, SafeFile::ReadOnlyFile);
     QCOMPARE(Prompt::last().text, expected);
     if (fault == "templatePipe")
         QVERIFY(expected.contains(QStringLiteral("通常のファイルではありません。")));
@@ -277,16 +298,26 @@ void OutputApplicationTest::failureWritesNothing()
         QVERIFY(expected.contains(QStringLiteral("ディスクを読み書きできません。")));
     if (fault == "full")
         QVERIFY(expected.contains(QStringLiteral("ディスクの空き容量が足りません。")));
+    if (fault == "templateCircle")
+        QVERIFY(expected.contains(QStringLiteral("リンクが循環しています。")));
+    if (readOnly)
+        QVERIFY(expected.contains(QStringLiteral("読み取り専用のファイルです。")));
     QCOMPARE(Prompt::last().title, QStringLiteral("EXCELエラー"));
     QCOMPARE(Prompt::last().buttons, QList<int>{msg::Ok});
     const QString log = readLog();
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-800")), qPrintable(log));
     QVERIFY2(log.contains(cause), qPrintable(log));
-    if (fault == "full") {
+    if (fault == "full" || readOnly) {
         // the earlier output stays byte for byte
         QVERIFY(f.opened.isEmpty());
         QCOMPARE(f.outputFiles(), QStringList{"確認申請書.xlsx"});
         QCOMPARE(readFile(out), earlier);
+        if (readOnly) {
+            QCOMPARE(intheway::modeOf(named), 0444);
+            QCOMPARE(intheway::kindAt(out), named == out ? QStringLiteral("file") : QStringLiteral("link"));
+            QCOMPARE(QDir(QFileInfo(named).absolutePath()).entryList({"確認申請書*"}, QDir::Files | QDir::Hidden),
+                     QStringList{"確認申請書.xlsx"});
+        }
     } else if (fault == "opener") {
         // the workbook was complete; only showing it failed
         QCOMPARE(f.outputFiles(), QStringList{"確認申請書.xlsx"});

@@ -4,12 +4,12 @@
 // its own, no page is empty, no word is printed smaller than 7 pt, every value a sheet
 // shows prints whole: no character is cut at its cell's edge or printed over by another,
 // no bracket stands alone on a line, no line of a value starts with a closing mark or ends
-// with an opening one, no line is cut by a rule, no number, lot or date is broken over two
-// lines, no name, numbered word or word after a blank is broken where a line holds it, no
-// line holds one character alone, each 印 follows its whole name, no row is higher than a
-// file may hold, and every item carries its label and unit. The same checks run on the cases offices reported and on
-// projects drawn at random from seeds (MILTEA_PRINT_SEEDS="1-40" draws more:
-// scripts/printedforms-seeds.sh).
+// with an opening one, no line is cut by a rule nor stands on a table's rule above it, no number,
+// lot or date is broken over two lines, no name, numbered word or word after a blank is
+// broken where a line holds it, no line holds one character alone, each 印 follows its whole
+// name, no row is higher than a file may hold, and every item carries its label and unit.
+// The same checks run on the cases offices reported and on projects drawn at random from
+// seeds (MILTEA_PRINT_SEEDS="1-40" draws more: scripts/printedforms-seeds.sh).
 #include "printedbook.h"
 
 #include <QTest>
@@ -560,6 +560,73 @@ QStringList wordsCutByRules(const Book& b)
     return found;
 }
 
+// Text standing on the rule above it in a table: a word in a box (a line drawn down on its
+// left through the rule) whose ink starts less than 1.4 pt under a rule drawn across it (a row of dark dots
+// running 2 pt past the word at both ends) while no rule lies within 3 pt under its ink, as a
+// table row's texts set at its top print; the texts of such a row stand in its middle.
+QStringList wordsOnTheRuleAbove(const Book& b)
+{
+    QStringList found;
+    const double scale = printed::InkDpi / 72.0;
+    for (const auto& [sheet, title] : printed::sheetTitles())
+        for (int page : b.pagesOf(sheet)) {
+            const QImage& image = b.pages[page].image;
+            if (image.isNull())
+                continue;
+            for (const printed::Word& w : b.pages[page].words) {
+                const int left = int(w.box.left() * scale) + 1, right = int(w.box.right() * scale) - 1;
+                // (a rule runs on 2 pt past the word at both ends, as no stroke of a glyph does)
+                const int ruleLeft = int((w.box.left() - 2) * scale), ruleRight = int((w.box.right() + 2) * scale);
+                if (ruleLeft < 0 || ruleRight >= image.width() || right <= left)
+                    continue;
+                const auto dark = [&](int y, int below, int from, int to) {
+                    if (y < 0 || y >= image.height())
+                        return 0;
+                    const uchar* line = image.constScanLine(y);
+                    int n = 0;
+                    for (int x = from; x <= to; ++x)
+                        n += line[x] < below ? 1 : 0;
+                    return n;
+                };
+                const auto rule = [&](int y) { return dark(y, 200, ruleLeft, ruleRight) >= (ruleRight - ruleLeft + 1) * 0.98; };
+                // the word's ink: the rows with a dark dot from its box's middle up and down to
+                // a rule or the box's edge (a tight row's box reaches into the rows beside it)
+                const int middle = int(w.box.center().y() * scale);
+                int inkTop = -1, inkFoot = -1;
+                for (int y = middle; y >= int(w.box.top() * scale) && !rule(y); --y)
+                    if (dark(y, 128, left, right) > 0)
+                        inkTop = y;
+                for (int y = middle; y <= int(w.box.bottom() * scale) && !rule(y); ++y)
+                    if (dark(y, 128, left, right) > 0)
+                        inkFoot = y;
+                if (inkTop < 0 || inkFoot < 0)
+                    continue;
+                std::optional<int> above;
+                for (int y = inkTop - 1; y >= inkTop - int(8 * scale) && !above; --y)
+                    if (rule(y))
+                        above = y;
+                if (!above || (inkTop - *above - 1) / scale >= 1.4)
+                    continue;
+                bool ruleUnder = false;
+                for (int y = inkFoot + 1; y <= inkFoot + int(3 * scale) && !ruleUnder; ++y)
+                    ruleUnder = rule(y);
+                // (in a box: a line drawn down beside the word on its left, from 3 pt over the
+                // rule above, as a table's lines run on through its rows, past the word's ink)
+                bool boxed = false;
+                for (int x = left - 1; x >= qMax(0, left - int(8 * scale)) && !boxed; --x) {
+                    boxed = true;
+                    for (int y = qMax(0, *above - int(3 * scale)); y <= inkFoot && boxed; ++y)
+                        boxed = image.constScanLine(y)[x] < 200;
+                }
+                if (!ruleUnder && boxed)
+                    found << QStringLiteral("%1: %2 %3 pt under the rule above it")
+                                 .arg(pageName(b, sheet, page), w.text)
+                                 .arg((inkTop - *above - 1) / scale, 0, 'f', 1);
+            }
+        }
+    return found;
+}
+
 // Every check on a book: the findings, each named by its check.
 QStringList everyFinding(const Book& b)
 {
@@ -570,7 +637,8 @@ QStringList everyFinding(const Book& b)
         {"valuesNotWhole", valuesNotWhole},             {"charactersWithoutInk", charactersWithoutInk},
         {"loneBrackets", loneBrackets},                 {"marksAtLineEnds", marksAtLineEnds},
         {"unitsBroken", unitsBroken},                   {"sealsInsideNames", sealsInsideNames},
-        {"wordsCutByRules", wordsCutByRules},           {"wordsBroken", wordsBroken},
+        {"wordsCutByRules", wordsCutByRules},           {"wordsOnTheRuleAbove", wordsOnTheRuleAbove},
+        {"wordsBroken", wordsBroken},
         {"charactersAlone", charactersAlone}};
     for (const auto& [name, check] : checks)
         for (const QString& one : check(b))
@@ -615,6 +683,8 @@ private slots:
     void sealsFollowWholeNames();
     void noLineCutByARule_data() { everyBook_data(); }
     void noLineCutByARule();
+    void noTextOnTheRuleAbove_data() { everyBook_data(); }
+    void noTextOnTheRuleAbove();
     void wordsPrintWhole_data() { everyBook_data(); }
     void wordsPrintWhole();
     void noCharacterAlone_data() { everyBook_data(); }
@@ -784,6 +854,13 @@ void PrintedFormsTest::noLineCutByARule()
     PRINTED_BOOK;
     const QStringList found = wordsCutByRules(b);
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 lines cut by a rule").arg(found.size())));
+}
+
+void PrintedFormsTest::noTextOnTheRuleAbove()
+{
+    PRINTED_BOOK;
+    const QStringList found = wordsOnTheRuleAbove(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 words on the rule above them").arg(found.size())));
 }
 
 void PrintedFormsTest::wordsPrintWhole()

@@ -270,6 +270,7 @@ void SickHouseTest::newWorkbookFailures_data()
     QTest::newRow("template read fails") << "failingRead";
     QTest::newRow("a pipe in the template's place") << "templatePipe";
     QTest::newRow("a folder in the template's place") << "templateFolder";
+    QTest::newRow("links in a circle in the template's place") << "templateCircle";
     QTest::newRow("SHIC is a file") << "shicFile";
     QTest::newRow("the disk is full") << "diskFull";
     QTest::newRow("no program shows it") << "noOpener";
@@ -297,6 +298,9 @@ void SickHouseTest::newWorkbookFailures()
         QVERIFY(QFile::remove(tmpl) && ::mkfifo(QFile::encodeName(tmpl).constData(), 0600) == 0);
     } else if (fault == "templateFolder") {
         QVERIFY(QFile::remove(tmpl) && QDir().mkpath(tmpl + "/inside"));
+    } else if (fault == "templateCircle") {
+        const QString back = s.f.app.path("back.xlsx");
+        QVERIFY(QFile::remove(tmpl) && QFile::link(back, tmpl) && QFile::link(tmpl, back));
     } else if (fault == "shicFile") {
         writeFile(s.shic(), "a file in the folder's place");
     } else if (fault == "diskFull") {
@@ -347,7 +351,8 @@ void SickHouseTest::newWorkbookFailures()
             {"unreadable", {QStringLiteral("読み込む権限がありません。"), "Permission denied"}},
             {"failingRead", {QStringLiteral("ディスクを読み書きできません。"), "Input/output error"}},
             {"templatePipe", {QStringLiteral("通常のファイルではありません。"), "No such device"}},
-            {"templateFolder", {QStringLiteral("同じ名前のフォルダがあります。"), "Is a directory"}}};
+            {"templateFolder", {QStringLiteral("同じ名前のフォルダがあります。"), "Is a directory"}},
+            {"templateCircle", {QStringLiteral("リンクが循環しています。"), "Too many levels of symbolic links"}}};
         QVERIFY2(told.text.endsWith('\n' + causes[fault].first), qPrintable(told.text));
         QVERIFY2(log.contains(causes[fault].second), qPrintable(log));
     }

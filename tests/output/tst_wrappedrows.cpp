@@ -6,6 +6,7 @@
 
 #include "output/cellmap.h"
 #include "output/wrappedrows.h"
+#include "output/wrappedrows_p.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
 
@@ -121,6 +122,7 @@ private slots:
     void blanksAtTheEndTakeNoLine_data();
     void blanksAtTheEndTakeNoLine();
     void longValueRaisesItsRow();
+    void oneLineKeepsItsRow();
     void facesFitTheirPages_data();
     void facesFitTheirPages();
     void valueTooLongForARowShrinks();
@@ -316,6 +318,13 @@ void WrappedRowsTest::readerBadBreaks_data()
         << QStringLiteral("東京本店建築部第一設計室") << 75.0 << 0.7 << false;
     QTest::newRow("a word no line holds may break")
         << QStringLiteral("本店 東京本店建築部第一設計室第二課") << 95.0 << 0.7 << false;
+    QTest::newRow("a word after 、 would break")
+        << QStringLiteral("共同住宅、店舗、事務所、自動車車庫") << 133.0 << 0.7 << true;
+    QTest::newRow("a word after ・ would break") << QStringLiteral("機械室・電気室") << 55.0 << 0.7 << true;
+    QTest::newRow("a character alone before its closing bracket")
+        << QStringLiteral("（食品スーパーマーケット）") << 115.0 << 0.7 << true;
+    QTest::newRow("a half-width voiced mark would start a line")
+        << QStringLiteral("山本 Residenceｻﾝﾗｲｽﾞ") << 84.0 << 0.7 << true;
 }
 
 void WrappedRowsTest::readerBadBreaks()
@@ -334,7 +343,7 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::addColumn<double>("limit");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("a comma stays with the character before it")
-        << QStringLiteral("一二三四、五六七八") << 45.0 << QStringList{"一二三", "四、五六", "七八"};
+        << QStringLiteral("一二三四、五六七八") << 45.0 << QStringList{"一二", "三四、", "五六七八"};
     QTest::newRow("an opening bracket goes with the character after it")
         << QStringLiteral("一二三（四五六七") << 45.0 << QStringList{"一二三", "（四五", "六七"};
     QTest::newRow("a long vowel mark stays with the character before it")
@@ -357,14 +366,14 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a model number after its bracket kept whole before its marks")
         << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建") << 111.0
         << QStringList{"（株）", "MDF-2000XR3-TK450-AB・", "・・・建設建"};
-    QTest::newRow("a web-like word without figures breaks rather than its marks")
+    QTest::newRow("a web-like word without figures breaks rather than its marks, in the fewest lines")
         << QStringLiteral("（株）www.k-and-m-denko-holー・・建設・") << 111.0
-        << QStringList{"（株）", "www.k-and-m-denko-ho", "lー・・建設・"};
+        << QStringList{"（株）www.k-and-m-denk", "o-holー・・建設・"};
     QTest::newRow("a Latin word without figures longer than a line keeps its comma")
         << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW、東京") << 60.0
         << QStringList{"ABCDEFGHIJKL", "MNOPQRSTUV", "W、東京"};
     QTest::newRow("no character alone on the last line")
-        << QStringLiteral("東日本エレベータ株式会社") << 115.0 << QStringList{"東日本エレベータ株式", "会社"};
+        << QStringLiteral("東日本エレベータ株式会社") << 115.0 << QStringList{"東日本エレベータ", "株式会社"};
     QTest::newRow("a name inside a value goes whole to the next line")
         << QStringLiteral("一級建築士 山本 雅之（大臣登録第285731号）") << 95.0
         << QStringList{"一級建築士 ", "山本 雅之（大臣登録", "第285731号）"};
@@ -375,6 +384,27 @@ void WrappedRowsTest::ownLineStarts_data()
         << QStringLiteral("泉ガーデンタワー35階 3501号室") << 135.0 << QStringList{"泉ガーデンタワー35階 ", "3501号室"};
     QTest::newRow("a kanji numeral keeps its counter")
         << QStringLiteral("神田錦町１５番地一丁目") << 95.0 << QStringList{"神田錦町１５番地", "一丁目"};
+    // the lines as few as they go, then every word a line holds whole kept whole, then each
+    // line filled, ending where one kind of characters meets another
+    QTest::newRow("a line filled before a break after a counter")
+        << QStringLiteral("（2階の床及びこれを支持するはりの配筋工事の工程）") << 230.0
+        << QStringList{"（2階の床及びこれを支持するはりの配筋工事の", "工程）"};
+    QTest::newRow("the first line ends where the same lines keep the words after it whole")
+        << QStringLiteral("有限会社グリーンスケープ世田谷 造園緑化事業部 外構植栽工事課") << 125.0
+        << QStringList{"有限会社グリーンスケープ", "世田谷 造園緑化事業部 ", "外構植栽工事課"};
+    QTest::newRow("a word after 、 goes whole to the next line")
+        << QStringLiteral("共同住宅、店舗、事務所、自動車車庫") << 133.0
+        << QStringList{"共同住宅、店舗、事務所、", "自動車車庫"};
+    QTest::newRow("a word after ・ goes whole to the next line")
+        << QStringLiteral("倉庫・機械室・エントランスホール") << 125.0 << QStringList{"倉庫・機械室・", "エントランスホール"};
+    QTest::newRow("a registration in brackets breaks before its number")
+        << QStringLiteral("遠藤 大和（宮城県知事登録第12045号）") << 125.0
+        << QStringList{"遠藤 大和（宮城県知事登録", "第12045号）"};
+    QTest::newRow("a word no line holds breaks where kinds of characters meet")
+        << QStringLiteral("東京ガス（株）と引込み位置及び口径を協議する") << 105.0
+        << QStringList{"東京ガス（株）と", "引込み位置及び口径を", "協議する"};
+    QTest::newRow("a half-width voiced mark stays with its kana")
+        << QStringLiteral("山本 Residenceｻﾝﾗｲｽﾞ") << 80.0 << QStringList{"山本 ", "Residenceｻﾝﾗｲｽﾞ"};
 }
 
 void WrappedRowsTest::ownLineStarts()
@@ -382,7 +412,8 @@ void WrappedRowsTest::ownLineStarts()
     QFETCH(QString, text);
     QFETCH(double, limit);
     QFETCH(QStringList, lines);
-    QCOMPARE(WithLineFeeds(text, OwnLineStarts(text, mincho(10), limit)).split(u'\n'), lines);
+    const QStringList own = WithLineFeeds(text, OwnLineStarts(text, mincho(10), limit)).split(u'\n');
+    QVERIFY2(own == lines, qPrintable(own.join(u'/')));
 }
 
 void WrappedRowsTest::lineFeedsKeepTheFormula()
@@ -457,6 +488,35 @@ void WrappedRowsTest::longValueRaisesItsRow()
     const xlsx::Sheet& shipped = before->requireSheet(QStringLiteral("委任状"));
     for (int r = 1; r <= 45; ++r)
         QCOMPARE(attorney.rowHeight(r), shipped.rowHeight(r));
+}
+
+void WrappedRowsTest::oneLineKeepsItsRow()
+{
+    // 確認申請 第三面 17: a stage that one line holds with a character's width to spare keeps
+    // its row (D153:H153) at the template's height, its text on its rule
+    auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
+    const xlsx::Sheet& form = shipped->requireSheet(QStringLiteral("確認申請"));
+    double room = -3; // LibreOffice's room in the cell
+    for (int c = 4; c <= 8; ++c)
+        room += form.columnWidth(c) * 6.1;
+    QFont font(form.font("D153").name);
+    font.setPointSizeF(form.font("D153").size);
+    const linebreak::PointMetrics metrics(font);
+    const QString stage = QStringLiteral("2階の床及びこれを支持するはりに鉄筋を配置する工事の工程及び屋根の小屋組の工事の工程");
+    QString value;
+    for (const QChar c : stage) {
+        if (metrics.advance(value + c) > room - font.pointSizeF())
+            break;
+        value += c;
+    }
+    OutputFixture f(1);
+    f.ctx().project.record.ShikichiRecord.set("Koutei1", value);
+    Prompt::reset();
+    auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("確認申請"));
+    QVERIFY2(qAbs(sheet.rowHeight(153) - form.rowHeight(153)) < 0.01,
+             qPrintable(QStringLiteral("%1: %2 pt").arg(value).arg(sheet.rowHeight(153))));
 }
 
 void WrappedRowsTest::facesFitTheirPages_data()
@@ -649,6 +709,12 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
         << QStringList{"東京本店建築部"};
     QTest::newRow("台帳: a party's name that would leave a character alone")
         << "GYOUMU" << "Corp1" << "東日本エレベータ株式会社" << "台帳" << "B80" << QStringList{};
+    QTest::newRow("台帳: a party's office whose words the same lines keep whole")
+        << "GYOUMU" << "Corp1" << "有限会社グリーンスケープ世田谷 造園緑化事業部 外構植栽工事課" << "台帳" << "B80"
+        << QStringList{"造園緑化事業部", "外構植栽工事課"};
+    QTest::newRow("台帳: a registration in brackets")
+        << "GYOUMU" << "Corp1" << "遠藤 大和（宮城県知事登録第12045号）" << "台帳" << "B80"
+        << QStringList{"遠藤 大和", "第12045号", "宮城県知事登録"};
     QTest::newRow("台帳: a building's name after its number")
         << "GYOUMU" << "Addr1" << "東京都港区台場二丁目3番32号テレコムセンタービル" << "台帳" << "F80"
         << QStringList{"テレコムセンタービル"};
@@ -658,6 +724,16 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
     QTest::newRow("記録: a certificate number in brackets")
         << "StrIntTable" << "F_STR05" << "検査済証受領（第R10完了UHEC000345号）" << "記録" << "H10"
         << QStringList{"第R10完了UHEC000345号"};
+    // 9ロ and 9ハ of 20 characters keep to one line with their brackets, as 9イ does
+    QTest::newRow("中間申請: 9ロ of 20 characters")
+        << "KANRYOU" << "Kai5" << "株式会社日本建築確認検査機構確認検査本部" << "中間申請" << "B112"
+        << QStringList{"株式会社日本建築確認検査機構確認検査本部）"};
+    QTest::newRow("完了申請: 9ロ of 20 characters")
+        << "KANRYOU" << "Kai5" << "株式会社日本建築確認検査機構確認検査本部" << "完了申請" << "B108"
+        << QStringList{"株式会社日本建築確認検査機構確認検査本部）"};
+    QTest::newRow("完了申請: 9ハ of 20 characters")
+        << "KANRYOU" << "Kai7" << "第Ｒ０８中間建築ＵＨＥＣ０１２３４５６号" << "完了申請" << "B109"
+        << QStringList{"第Ｒ０８中間建築ＵＨＥＣ０１２３４５６号）"};
     // (seed 12: no size and no break of the output's own keeps 「第　…　号」 on one line of its
     // room; the number stays whole, its 号 goes alone to the next line)
     QTest::newRow("監理報告: a certificate number no line holds with its 第 and 号")

@@ -2,7 +2,11 @@
 // fails (a full disk) leaves the previous file byte for byte and no temporary file behind.
 #include "support/testapp.h"
 
+#include "customers/customercsv.h"
+#include "platform/cp932.h"
 #include "platform/database.h"
+#include "platform/printer.h"
+#include "platform/prompt.h"
 #include "platform/safefile.h"
 #include "platform/xlsx.h"
 #include "project/projecttables.h"
@@ -19,6 +23,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 class SafeFileTest : public QObject {
@@ -34,6 +39,10 @@ private slots:
     void onlyAPlainFileIsReplaced();
     void writesThroughALink_data();
     void writesThroughALink();
+    void readOnlyFileStays_data();
+    void readOnlyFileStays();
+    void newFilesFollowTheUmask_data();
+    void newFilesFollowTheUmask();
     void longNamesAreWritten_data();
     void longNamesAreWritten();
     void makesFoldersOrTellsTheCause();
@@ -77,15 +86,43 @@ void SafeFileTest::failureKeepsPrevious_data()
 namespace {
 
 // One of the writers that put their file in place through SafeFile, writing `path` of the
-// application folder: a plain file, the application workbook, the record-book titles.
-// Returns the cause of a failure ("" when none).
+// application folder: a plain file, the application workbook, the record-book titles, the
+// customers' CSV export, a PDF of the printer layer. Returns the cause of a failure ("" when
+// none).
 std::function<QString()> writerOf(const QString& what, TestApp& app, QString* path)
 {
+    if (what == "csv") {
+        *path = app.path(QStringLiteral("顧客.csv"));
+        db::Database("saledata").insert("UserMaster", {{"Name", QStringLiteral("山田太郎")}, {"U_No", 1}});
+        return [p = *path] {
+            try {
+                customers::ExportCustomersCsv(p);
+            } catch (const customers::CsvError& e) {
+                return e.cause() + QLatin1Char('\n') + e.logCause();
+            }
+            return QString();
+        };
+    }
+    if (what == "pdf") {
+        *path = app.path(QStringLiteral("宛名.pdf"));
+        return [p = *path, log = app.path("e-mail.log")] {
+            SetPrintTarget({false, p});
+            Prompt::reset();
+            PrintText(QStringLiteral("山田太郎様"), MailPointSize);
+            // the cause is told, the system's words logged
+            return Prompt::asked().isEmpty()
+                ? QString()
+                : Prompt::last().text + QLatin1Char('\n') + cp932::decode(readFile(log));
+        };
+    }
     if (what == "file") {
         *path = app.path("plain.bin");
         return [p = *path] {
             QString cause;
-            return SafeFile::writeWhole(p, QByteArray(100, 'x'), &cause) ? QString() : cause;
+            int error = 0;
+            return SafeFile::writeWhole(p, QByteArray(100, 'x'), &cause, &error)
+                ? QString()
+                : SafeFile::reasonText(error) + QLatin1Char('\n') + cause;
         };
     }
     if (what == "workbook") {
@@ -95,7 +132,8 @@ std::function<QString()> writerOf(const QString& what, TestApp& app, QString* pa
             try {
                 xlsx::Workbook::open(tmpl)->save(p);
             } catch (const xlsx::Error& e) {
-                return e.message();
+                // told in the user's words, logged in the system's
+                return e.cause() + QLatin1Char('\n') + e.message();
             }
             return QString();
         };
@@ -316,7 +354,7 @@ void SafeFileTest::writesThroughALink()
         QCOMPARE(readFile(path), readFile(target));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
-        QCOMPARE(int(st.st_mode & 0777), link == "nothing" ? 0644 : 0640);
+        QCOMPARE(int(st.st_mode & 0777), link == "nothing" ? intheway::Umask::newFileMode(intheway::Umask::current()) : 0640);
         QStringList after = before;
         if (link == "nothing")
             after << "real";
@@ -331,6 +369,125 @@ void SafeFileTest::writesThroughALink()
     QVERIFY(!file.open());
     QCOMPARE(file.error(), error);
     QVERIFY2(!file.reason().contains(QStringLiteral("エラー番号")), qPrintable(file.reason()));
+}
+
+namespace {
+
+const char* const everyWriter[] = {"file", "workbook", "titles", "csv", "pdf"};
+
+} // namespace
+
+void SafeFileTest::readOnlyFileStays_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("linked"); // the file named by a link in the written file's place
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("refused");
+    for (const char* what : everyWriter) {
+        QTest::addRow("%s, read-only (0444)", what) << what << false << 0444 << true;
+        QTest::addRow("%s, read-only behind a link", what) << what << true << 0444 << true;
+    }
+    QTest::newRow("file, only its owner may read it (0400)") << "file" << false << 0400 << true;
+    QTest::newRow("file, no permission at all (0000)") << "file" << false << 0000 << true;
+    QTest::newRow("file, no one may write it, all may run it (0555)") << "file" << false << 0555 << true;
+    // a write permission for the user who writes: replaced, keeping its permissions
+    QTest::newRow("file, only its owner may write it (0200)") << "file" << false << 0200 << false;
+    QTest::newRow("file, writable (0644)") << "file" << true << 0644 << false;
+    // the group's permission only: the administrator, who may write any file, writes it; the
+    // file's owner, whom it gives none, may not
+    QTest::newRow("file, only its group may write it (0020)") << "file" << false << 0020 << (::geteuid() != 0);
+}
+
+// A file that gives the user who writes no write permission is not replaced by any writer,
+// straight or behind a link: the write is refused as a read-only file, in the user's words
+// and the log's, and the file keeps its contents and permissions, nothing left beside it.
+void SafeFileTest::readOnlyFileStays()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, linked);
+    QFETCH(int, mode);
+    QFETCH(bool, refused);
+    TestApp app;
+    QString path;
+    const std::function<QString()> save = writerOf(what, app, &path);
+    const QString elsewhere = app.path("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString target = linked ? elsewhere + "/real" : path;
+    const QByteArray previous = "the earlier file\r\n";
+    writeFile(target, previous);
+    if (linked)
+        QVERIFY(QFile::link(target, path));
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+    const auto entries = [&] {
+        QStringList names;
+        for (const QString& folder : {QFileInfo(path).absolutePath(), elsewhere})
+            names += QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll("e-mail.log"); // the error log a failure is written to
+        names.sort();
+        return names;
+    };
+    const QStringList before = entries();
+
+    const QString why = save();
+    QCOMPARE(intheway::modeOf(target), mode);
+    QCOMPARE(intheway::kindAt(path), linked ? QStringLiteral("link") : QStringLiteral("file"));
+    QCOMPARE(entries(), before);
+    ::chmod(QFile::encodeName(target).constData(), 0600); // to be read by any user
+    if (!refused) {
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY(readFile(target) != previous);
+        return;
+    }
+    QVERIFY2(why.contains(QStringLiteral("読み取り専用のファイルです。")), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("Read-only file")), qPrintable(why)); // the log's words
+    QCOMPARE(readFile(target), previous);
+
+    ::chmod(QFile::encodeName(target).constData(), mode_t(mode));
+    QCOMPARE(SafeFile::refusedTarget(path), SafeFile::ReadOnlyFile);
+    SafeFile file(path);
+    QVERIFY(!file.open());
+    QCOMPARE(file.error(), SafeFile::ReadOnlyFile);
+    QCOMPARE(file.reason(), QStringLiteral("読み取り専用のファイルです。"));
+}
+
+void SafeFileTest::newFilesFollowTheUmask_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("earlier"); // the permissions of the file replaced; -1: a new file
+    for (const char* what : everyWriter)
+        for (const int mask : {077, 002}) {
+            QTest::addRow("%s, new, umask %03o", what, mask) << what << mask << -1;
+            QTest::addRow("%s, replacing a 0640 file, umask %03o", what, mask) << what << mask << 0640;
+        }
+    QTest::newRow("file, new, umask 022") << "file" << 022 << -1;
+    QTest::newRow("file, new, umask 000") << "file" << 000 << -1;
+}
+
+// Every writer makes a new file as the system makes any: 0666 less the umask (customers'
+// addresses under 077 for their owner alone, group-writable under 002). A file replaced
+// keeps its own permissions whatever the umask.
+void SafeFileTest::newFilesFollowTheUmask()
+{
+    QFETCH(QString, what);
+    QFETCH(int, mask);
+    QFETCH(int, earlier);
+    TestApp app;
+    QString path;
+    const std::function<QString()> save = writerOf(what, app, &path);
+    if (earlier >= 0) {
+        writeFile(path, "the earlier file");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(earlier)), 0);
+    }
+    QString why;
+    {
+        const intheway::Umask masked{mode_t(mask)};
+        why = save();
+    }
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QCOMPARE(intheway::kindAt(path), QStringLiteral("file"));
+    QCOMPARE(intheway::modeOf(path), earlier >= 0 ? earlier : intheway::Umask::newFileMode(mode_t(mask)));
+    QVERIFY(readFile(path) != "the earlier file");
 }
 
 void SafeFileTest::longNamesAreWritten_data()

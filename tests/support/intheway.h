@@ -1,6 +1,6 @@
 #pragma once
 // Something other than a plain file under a file's name, as a user's folder may hold one: a
-// named pipe, a device node or a folder.
+// named pipe, a device node or a folder; or a file made read-only.
 
 #include <QByteArray>
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/types.h>
 
 namespace intheway {
 
@@ -27,6 +28,19 @@ inline const QStringList& linkedKinds()
 {
     static const QStringList k{"link to a pipe", "link to a device", "link to a folder"};
     return k;
+}
+
+// A read-only file, and one behind a symbolic link, as the tests name them.
+inline const QStringList& readOnlyKinds()
+{
+    static const QStringList k{"read-only file", "link to a read-only file"};
+    return k;
+}
+
+// What a read-only file that make() puts in the way holds.
+inline QByteArray readOnlyContents()
+{
+    return QByteArrayLiteral("kept as it was\r\n");
 }
 
 // Makes a thing of the kind at path; false with why where the system refuses (a device node
@@ -51,7 +65,14 @@ inline bool make(const QString& kind, const QString& path, QString* why)
     }
     const QByteArray name = QFile::encodeName(path);
     int made = 0;
-    if (kind == QLatin1String("pipe"))
+    if (kind == QLatin1String("read-only file")) {
+        // no write permission for anyone (0444), as a file manager makes a file read-only
+        QFile file(path);
+        made = file.open(QIODevice::WriteOnly) && file.write(readOnlyContents()) == readOnlyContents().size() ? 0 : -1;
+        file.close();
+        if (made == 0)
+            made = ::chmod(name.constData(), 0444);
+    } else if (kind == QLatin1String("pipe"))
         made = ::mkfifo(name.constData(), 0600);
     else if (kind == QLatin1String("device"))
         made = ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3));
@@ -78,6 +99,34 @@ inline QString kindAt(const QString& path)
         return QStringLiteral("link");
     return QStringLiteral("file");
 }
+
+// The permissions of what stands at path (links followed); -1 where nothing is.
+inline int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The umask for a test's while: set as made, the one before put back as it ends.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_before(::umask(mask)) {}
+    ~Umask() { ::umask(m_before); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+    // What the system gives a new file under mask: 0666 less it.
+    static int newFileMode(mode_t mask) { return int(0666 & ~mask); }
+    // The umask in force (read by setting it and putting it back).
+    static mode_t current()
+    {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        return mask;
+    }
+
+private:
+    mode_t m_before;
+};
 
 // What stands where a link at path leads (or at path, where no link is): as kindAt.
 inline QString kindBehind(const QString& path)

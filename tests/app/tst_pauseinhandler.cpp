@@ -1,0 +1,487 @@
+// A window's handler that pauses (ShortPause, a list's steps) while the user acts on the
+// same window: its button, Esc, the close box, or a click on one of its buttons again,
+// arriving while the pause runs. The program lives, the window closes once (after the
+// handler, never under it), a second action runs after the first, and nothing stored is
+// lost.
+//
+// Offscreen, the user's acts are posted before the handler starts (or by a hook inside it,
+// before its pause), so that the pause is what meets them.
+#include "customers/foldermakeform.h"
+#include "customers/m_usermasterform.h"
+#include "labels/recipientchooser.h"
+#include "mail/mailaddset.h"
+#include "mail/signform.h"
+#include "mainwindow/menuform.h"
+#include "masters/m_architectform.h"
+#include "masters/m_connectcorpform.h"
+#include "platform/database.h"
+#include "platform/prompt.h"
+#include "platform/windowregistry.h"
+#include "support/testapp.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+enum class Act { Button, Esc, CloseBox, Again, MainCloseBox };
+enum class Window { Architect, ArchitectSwitch, Partner, Customers, Accounts, Signatures, Folders, Chooser };
+
+QPushButton* button(QWidget* w, const char* name)
+{
+    auto* b = w->findChild<QPushButton*>(name);
+    if (!b)
+        qFatal("no button %s", name);
+    return b;
+}
+
+QTreeWidget* treeList(QWidget* w, const char* name)
+{
+    auto* l = w->findChild<QTreeWidget*>(name);
+    if (!l)
+        qFatal("no list %s", name);
+    return l;
+}
+
+// A click as the platform hands it on: a press and a release at the button's middle.
+void postClick(QWidget* target)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(at);
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+}
+
+void postKey(QWidget* target, int key)
+{
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+// The window manager's close box: a close sent to the platform window.
+void postCloseBox(QWidget* window)
+{
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        qFatal("the window has no platform window");
+    QCoreApplication::postEvent(handle, new QCloseEvent);
+}
+
+// Runs act once, the next time the model gains rows (a list filled inside a handler,
+// before its pause).
+void onNextRows(QAbstractItemModel* model, std::function<void()> act)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [connection, act] {
+        QObject::disconnect(*connection);
+        act();
+    });
+}
+
+// Counts the closes that reach a window.
+struct CloseCounter : QObject {
+    int closes = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++closes;
+        return false;
+    }
+};
+
+int rowCount(const QString& database, const QString& table)
+{
+    return int(db::Database(database).selectOne("SELECT COUNT(*) AS n FROM " + table)->num("n"));
+}
+
+bool activate(QWidget* w)
+{
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w);
+}
+
+// What one window of the table is: how it opens, which of its handlers pauses, and how
+// the user closes it or acts again.
+struct Subject {
+    QString database, table; // the rows the window keeps
+    int rows = 0;            // stored before the handler ran
+    int made = 0;            // rows the handler itself adds
+    QPointer<QWidget> window;
+    const char* closeButton = nullptr;
+    QWidget* escTarget = nullptr;
+    const char* againButton = nullptr;
+    // Starts the handler that pauses; the acts posted are met by its pause.
+    std::function<void(const std::function<void()>& act)> run;
+    // After the second action: what it did shows, and shows last.
+    std::function<void()> checkAgain;
+};
+
+} // namespace
+
+class PauseInHandlerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Prompt::setTestMode(true); }
+    void init() { Prompt::reset(); }
+    void cleanup() { WindowRegistry::setModalHook({}); }
+    void actDuringThePause_data();
+    void actDuringThePause();
+    void underAWindowManager_data();
+    void underAWindowManager();
+};
+
+void PauseInHandlerTest::actDuringThePause_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<Act>("act");
+    const QList<std::pair<Window, const char*>> windows{
+        {Window::Architect, "業者登録 activation reload"},
+        {Window::ArchitectSwitch, "業者登録 reload after a switch"},
+        {Window::Partner, "取引先登録 新規作成"},
+        {Window::Customers, "顧客登録 削除"},
+        {Window::Accounts, "アカウント設定 reload when back"},
+        {Window::Signatures, "署名 新規作成"},
+        {Window::Folders, "フォルダ作成 line"},
+        {Window::Chooser, "DM顧客選択 folder listing"},
+    };
+    const QList<std::pair<Act, const char*>> acts{
+        {Act::Button, "its button"}, {Act::Esc, "Esc"}, {Act::CloseBox, "close box"}, {Act::Again, "again"}};
+    for (const auto& [window, wname] : windows)
+        for (const auto& [act, aname] : acts) {
+            if (window == Window::Signatures && act == Act::Esc)
+                continue; // Esc does not close the signature window
+            QTest::addRow("%s, %s", wname, aname) << window << act;
+        }
+    // the main window closed meanwhile closes the others first
+    QTest::newRow("業者登録 activation reload, the main window's close box") << Window::Architect << Act::MainCloseBox;
+}
+
+void PauseInHandlerTest::actDuringThePause()
+{
+    QFETCH(Window, window);
+    QFETCH(Act, act);
+    TestApp app;
+    AppContext& ctx = app.ctx();
+    MenuForm other(ctx); // the main window, clicked into before coming back
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    Subject s;
+    std::unique_ptr<DMUserForm> chooser;
+    std::unique_ptr<FolderMakeForm> folders;
+    switch (window) {
+    case Window::Architect:
+    case Window::ArchitectSwitch: {
+        db::Database masterdata("masterdata");
+        masterdata.insert("Architect", {{"U_NAME", QStringLiteral("山田太郎")}, {"C_E_MAIL", "yamada@example.jp"}});
+        masterdata.insert("Architect", {{"U_NAME", QStringLiteral("佐藤花子")}});
+        auto* w = WindowRegistry::show<M_ArchitectForm>(ctx);
+        QVERIFY(activate(w));
+        s = {"masterdata", "Architect"};
+        s.window = w;
+        s.closeButton = "CancelCommand";
+        s.escTarget = w->list();
+        s.againButton = "NewMakeBtn";
+        if (window == Window::Architect) {
+            // the activation's reload, with the click that activated the window behind it
+            s.run = [w](const std::function<void()>& act) {
+                act();
+                QEvent activation(QEvent::WindowActivate);
+                QApplication::sendEvent(w, &activation);
+            };
+        } else {
+            // a click into the main window, then back: the acts come while the list refills
+            s.run = [w, &other](const std::function<void()>& act) {
+                QVERIFY(activate(&other));
+                onNextRows(w->list()->model(), act);
+                activate(w);
+            };
+        }
+        s.checkAgain = [w] {
+            QTRY_COMPARE(w->list()->topLevelItemCount(), 3);
+            QTRY_COMPARE(w->list()->currentItem(), w->list()->topLevelItem(2));
+        };
+        break;
+    }
+    case Window::Partner: {
+        db::Database("masterdata").insert("ConnectCorp", {{"Name", QStringLiteral("北工務店")}});
+        auto* w = WindowRegistry::show<M_ConnectCorpForm>(ctx);
+        QVERIFY(activate(w));
+        s = {"masterdata", "ConnectCorp"};
+        s.made = 1;
+        s.window = w;
+        s.closeButton = "CancelCommand";
+        s.escTarget = w->list();
+        s.againButton = "NewMakeBtn";
+        s.run = [w](const std::function<void()>& act) {
+            act();
+            QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+        };
+        s.checkAgain = [w] {
+            // the entry of the second click is shown, after the first's
+            QTRY_COMPARE(w->list()->topLevelItemCount(), 3);
+            QTRY_COMPARE(w->list()->currentItem(), w->list()->topLevelItem(2));
+        };
+        break;
+    }
+    case Window::Customers: {
+        // the customer deleted, the folder listed again
+        db::Database saledata("saledata");
+        saledata.exec("DELETE FROM UserFolder");
+        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
+        for (const QString& name : {QStringLiteral("青木 一郎"), QStringLiteral("井上 花子"), QStringLiteral("上田 三郎")})
+            saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+        auto* w = WindowRegistry::show<M_UserMasterForm>(ctx);
+        QVERIFY(activate(w));
+        QTreeWidget* customers = w->customerList();
+        QTRY_COMPARE(customers->topLevelItemCount(), 3);
+        QTest::mouseClick(customers->viewport(), Qt::LeftButton, {},
+                          customers->visualItemRect(customers->topLevelItem(0)).center());
+        s = {"saledata", "UserMaster"};
+        s.made = -1;
+        s.window = w;
+        s.closeButton = "CloseBtn";
+        s.escTarget = customers;
+        s.againButton = "DelBtn";
+        s.run = [w](const std::function<void()>& act) {
+            Prompt::queueAnswer(msg::Yes);
+            Prompt::queueAnswer(msg::Yes); // a second delete's question
+            act();
+            QTest::mouseClick(button(w, "DelBtn"), Qt::LeftButton);
+        };
+        s.checkAgain = [customers] {
+            // the second delete took the customer the relisting selected
+            QTRY_COMPARE(customers->topLevelItemCount(), 1);
+        };
+        break;
+    }
+    case Window::Accounts: {
+        db::Database("masterdata").insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")},
+                                                               {"MailADDR", "office@example.jp"}});
+        auto* w = WindowRegistry::show<MailAddSet>(ctx);
+        QVERIFY(activate(w));
+        s = {"masterdata", "MailAcountMaster"};
+        s.window = w;
+        s.closeButton = "CancelCommand";
+        s.escTarget = treeList(w, "MailListView");
+        s.againButton = "NewMakeBtn";
+        s.run = [w, &other](const std::function<void()>& act) {
+            QVERIFY(activate(&other));
+            QCoreApplication::processEvents(); // the window knows it was left for another of ours
+            onNextRows(treeList(w, "MailListView")->model(), act);
+            activate(w);
+        };
+        s.checkAgain = [w] {
+            QTreeWidget* list = treeList(w, "MailListView");
+            QTRY_COMPARE(list->topLevelItemCount(), 2);
+            QTRY_COMPARE(list->currentItem(), list->topLevelItem(1));
+        };
+        break;
+    }
+    case Window::Signatures: {
+        db::Database("masterdata").insert("SignMaster", {{"Name", QStringLiteral("#署名")}, {"body", "よろしく"}});
+        auto* w = WindowRegistry::show<SignForm>(ctx);
+        QVERIFY(activate(w));
+        s = {"masterdata", "SignMaster"};
+        s.made = 1;
+        s.window = w;
+        s.closeButton = "CancelCommand";
+        s.againButton = "NewMakeBtn";
+        s.run = [w](const std::function<void()>& act) {
+            act();
+            QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+        };
+        s.checkAgain = [w] {
+            QTreeWidget* list = treeList(w, "SignListView");
+            QTRY_COMPARE(list->topLevelItemCount(), 3);
+            QTRY_COMPARE(list->currentItem(), list->topLevelItem(2));
+        };
+        break;
+    }
+    case Window::Folders: {
+        ctx.customers.FolderTableMode = 0;
+        db::Database saledata("saledata");
+        saledata.exec("DELETE FROM UserFolder");
+        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
+        saledata.insert("UserFolder", {{"F_ID", 2}, {"Folder", QStringLiteral("紹介")}});
+        folders = std::make_unique<FolderMakeForm>(ctx);
+        folders->show();
+        QVERIFY(activate(folders.get()));
+        FolderMakeForm* w = folders.get();
+        s = {"saledata", "UserFolder"};
+        s.window = w;
+        s.closeButton = "CloseBtn";
+        s.escTarget = treeList(w, "ListView1");
+        s.againButton = "NewBtn1";
+        s.run = [w](const std::function<void()>& act) {
+            QTreeWidget* list = treeList(w, "ListView1");
+            act();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(1)).center());
+        };
+        s.checkAgain = [w] {
+            // the new folder comes after the line's folder was shown, and stays shown
+            QTreeWidget* list = treeList(w, "ListView1");
+            QTRY_COMPARE(list->topLevelItemCount(), 3);
+            QTRY_COMPARE(list->currentItem(), list->topLevelItem(2));
+        };
+        break;
+    }
+    case Window::Chooser: {
+        db::Database("saledata").insert("UserMaster", {{"Name", QStringLiteral("青木 一郎")},
+                                                       {"ADR11", QStringLiteral("東京都")},
+                                                       {"ADR12", QStringLiteral("千代田区")}});
+        chooser = std::make_unique<DMUserForm>(ctx, dmchooser::Lists{});
+        chooser->show();
+        QVERIFY(activate(chooser.get()));
+        DMUserForm* w = chooser.get();
+        s = {"saledata", "UserMaster"};
+        s.window = w;
+        s.closeButton = "CloseBtn";
+        s.escTarget = w;
+        s.againButton = "Command1";
+        s.run = [w](const std::function<void()>& act) {
+            QTreeWidget* sources = treeList(w, "ListView1");
+            act();
+            QTest::mouseClick(sources->viewport(), Qt::LeftButton, {},
+                              sources->visualItemRect(sources->topLevelItem(0)).center());
+        };
+        s.checkAgain = [w] {
+            // ">>" adds the candidate the listing selected once it was done
+            QTRY_COMPARE(treeList(w, "ListView2")->topLevelItemCount(), 1);
+        };
+        break;
+    }
+    }
+    QVERIFY(s.window);
+    s.rows = rowCount(s.database, s.table);
+    // A window closes once: a close that reaches it, or a dialog that finishes.
+    CloseCounter counter;
+    s.window->installEventFilter(&counter);
+    QPointer<QWidget> w = s.window;
+    const bool deletes = w->testAttribute(Qt::WA_DeleteOnClose);
+    auto* dialog = qobject_cast<QDialog*>(w.data());
+    int finished = 0;
+    if (dialog)
+        connect(dialog, &QDialog::finished, this, [&finished] { ++finished; });
+    auto closes = [&] { return dialog ? finished : counter.closes; };
+
+    std::function<void()> userAct;
+    switch (act) {
+    case Act::Button:
+        userAct = [w, &s] { postClick(button(w, s.closeButton)); };
+        break;
+    case Act::Esc:
+        userAct = [&s] { postKey(s.escTarget, Qt::Key_Escape); };
+        break;
+    case Act::CloseBox:
+        userAct = [w] { postCloseBox(w); };
+        break;
+    case Act::Again:
+        userAct = [w, &s] { postClick(button(w, s.againButton)); };
+        break;
+    case Act::MainCloseBox:
+        userAct = [&other] { postCloseBox(&other); };
+        break;
+    }
+    s.run(userAct);
+
+    if (act == Act::Again) {
+        // the chooser stores nothing; a second delete takes one more
+        const int again = window == Window::Chooser ? 0 : window == Window::Customers ? -1 : 1;
+        QTRY_COMPARE(rowCount(s.database, s.table), s.rows + s.made + again);
+        QTRY_VERIFY(w && w->isVisible());
+        s.checkAgain();
+        QCOMPARE(closes(), 0);
+        return;
+    }
+    // the window closes, once, and nothing stored goes
+    if (deletes)
+        QTRY_VERIFY(w.isNull());
+    else
+        QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(closes(), 1);
+    QCOMPARE(rowCount(s.database, s.table), s.rows + s.made);
+    if (act == Act::MainCloseBox)
+        QTRY_VERIFY(!other.isVisible());
+    else
+        QVERIFY(other.isVisible());
+}
+
+void PauseInHandlerTest::underAWindowManager_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("close box") << true;
+    QTest::newRow("OK") << false;
+}
+
+// The user's own clicks on a desktop: a click into another window of the program, then on
+// 業者登録's close box or OK, which first activates it (its list is read again) and then
+// closes it. Runs where the tests run on X with a window manager and xdotool (for instance
+// xvfb-run with openbox and QT_QPA_PLATFORM=xcb); skipped elsewhere.
+void PauseInHandlerTest::underAWindowManager()
+{
+    QFETCH(bool, closeBox);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs X with a window manager (QT_QPA_PLATFORM=xcb)");
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        QSKIP("needs xdotool");
+    auto click = [&xdotool](const QPoint& at) {
+        QProcess p;
+        p.start(xdotool, {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        return p.waitForFinished(30000) && p.exitCode() == 0;
+    };
+    TestApp app;
+    db::Database masterdata("masterdata");
+    masterdata.insert("Architect", {{"U_NAME", QStringLiteral("山田太郎")}, {"C_E_MAIL", "yamada@example.jp"}});
+    masterdata.insert("Architect", {{"U_NAME", QStringLiteral("佐藤花子")}});
+    QWidget other;
+    other.setGeometry(40, 400, 300, 200);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QPointer<M_ArchitectForm> w = WindowRegistry::show<M_ArchitectForm>(app.ctx());
+    w->move(420, 60);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (!QTest::qWaitFor([&] { return w->frameGeometry() != w->geometry(); }))
+        QSKIP("no window manager frames the windows");
+    CloseCounter counter;
+    w->installEventFilter(&counter);
+    const int rows = rowCount("masterdata", "Architect");
+
+    QVERIFY(click(other.mapToGlobal(other.rect().center())));
+    QTRY_VERIFY(other.isActiveWindow());
+    QPoint target;
+    if (closeBox) {
+        // the right end of the title bar
+        const int title = w->geometry().top() - w->frameGeometry().top();
+        target = QPoint(w->frameGeometry().right() - title / 2 - 2, w->frameGeometry().top() + title / 2);
+    } else {
+        QPushButton* ok = button(w, "CancelCommand");
+        target = ok->mapToGlobal(ok->rect().center());
+    }
+    QVERIFY(click(target));
+    QTRY_VERIFY(w.isNull());
+    QCOMPARE(counter.closes, 1);
+    QCOMPARE(rowCount("masterdata", "Architect"), rows);
+    QVERIFY(other.isVisible());
+}
+
+QTEST_MAIN(PauseInHandlerTest)
+#include "tst_pauseinhandler.moc"
