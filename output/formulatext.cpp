@@ -195,20 +195,50 @@ private:
             const std::optional<Value> inner = expression();
             return inner && take(u")") ? inner : std::nullopt;
         }
-        static const QRegularExpression reference(
-            QStringLiteral("^'%1'!\\$?([A-Z]+)\\$?([0-9]+)").arg(QRegularExpression::escape(cellmap::DataSheetName)));
-        static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?"));
-        const QString rest = m_s.mid(m_at);
-        if (const QRegularExpressionMatch m = reference.match(rest); m.hasMatch()) {
-            m_at += m.capturedLength();
-            const xlsx::CellValue cell = m_data.cell(m.captured(1) + m.captured(2));
-            if (cell.type == xlsx::CellValue::Number)
-                return Value{QString(), cell.number};
-            return Value{cell.toString(), std::nullopt};
+        // a cell of the data sheet ('データ入力１'!$A$1, the marks optional), or a number
+        static const QString sheetPrefix = u'\'' + cellmap::DataSheetName + QStringLiteral("'!");
+        const QStringView rest = QStringView(m_s).mid(m_at);
+        if (rest.startsWith(sheetPrefix)) {
+            qsizetype i = sheetPrefix.size();
+            const auto isLetter = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+            const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+            if (i < rest.size() && rest[i] == u'$')
+                ++i;
+            const qsizetype letters = i;
+            while (i < rest.size() && isLetter(rest[i]))
+                ++i;
+            const qsizetype lettersEnd = i;
+            if (i < rest.size() && rest[i] == u'$')
+                ++i;
+            const qsizetype digits = i;
+            while (i < rest.size() && isDigit(rest[i]))
+                ++i;
+            if (lettersEnd > letters && i > digits) {
+                m_at += i;
+                const xlsx::CellValue cell =
+                    m_data.cell(rest.mid(letters, lettersEnd - letters).toString() + rest.mid(digits, i - digits).toString());
+                if (cell.type == xlsx::CellValue::Number)
+                    return Value{QString(), cell.number};
+                return Value{cell.toString(), std::nullopt};
+            }
         }
-        if (const QRegularExpressionMatch m = number.match(rest); m.hasMatch()) {
-            m_at += m.capturedLength();
-            return Value{QString(), m.captured(0).toDouble()};
+        {
+            qsizetype i = 0;
+            const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+            if (i < rest.size() && rest[i] == u'-')
+                ++i;
+            const qsizetype digits = i;
+            while (i < rest.size() && isDigit(rest[i]))
+                ++i;
+            if (i > digits) {
+                if (i + 1 < rest.size() && rest[i] == u'.' && isDigit(rest[i + 1])) {
+                    ++i;
+                    while (i < rest.size() && isDigit(rest[i]))
+                        ++i;
+                }
+                m_at += i;
+                return Value{QString(), rest.left(i).toDouble()};
+            }
         }
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace linebreak;
 
@@ -102,14 +103,30 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
     // each paragraph laid out at the least cost: the cost of a paragraph from each place to
     // its end found from its end back, then its lines taken from its start, each as long as
     // the least cost allows
-    const ReaderText t(text, font);
-    const BreakSpans spans = spansOf(text);
+    const MeasuredValue measured = measuredValueOf(text, font);
+    const ReaderText& t = *measured.text;
+    const BreakSpans& spans = *measured.spans;
     const double em = font.pointSizeF();
     const qsizetype n = text.size();
-    QList<double> before(n + 1, 0); // the advance of the text before each place
+    std::vector<double> before(n + 1, 0); // the advance of the text before each place
     for (qsizetype i = 0; i < n; ++i)
         before[i + 1] = before[i] + t.advance(i, i + 1);
-    QList<Cost> atBreak(n + 1, Cost{-1, 0});
+    // (a line holds one character alone where the characters that keep company before its
+    // end number one more than before its start, the value holding others)
+    std::vector<qsizetype> company(n + 1, 0);
+    std::vector<qsizetype> nextCompany(n + 1, n);
+    for (qsizetype i = 0; i < n; ++i)
+        company[i + 1] = company[i] + (keepsCompany(text[i]) ? 1 : 0);
+    for (qsizetype i = n - 1; i >= 0; --i)
+        nextCompany[i] = keepsCompany(text[i]) ? i : nextCompany[i + 1];
+    qsizetype inText = 0;
+    for (qsizetype i = 0; i < n && inText < 2; ++i)
+        if (const QChar c = text[i]; c != u' ' && c != u'\u3000' && c != u'\n' && c != QChar(0xA0) && !c.isLowSurrogate())
+            ++inText;
+    const auto alone = [&](qsizetype from, qsizetype to) {
+        return company[to] - company[from] == 1 && text[nextCompany[from]] != u'印' && inText >= 2;
+    };
+    std::vector<Cost> atBreak(n + 1, Cost{-1, 0});
     for (qsizetype i = 1; i < n; ++i)
         atBreak[i] = breakCost(text, i, spans, t, limit);
     QList<qsizetype> starts;
@@ -117,12 +134,12 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
     for (qsizetype start = 0; start <= n;) {
         const qsizetype end = paragraphEnd(text, start);
         // best[i]: the least cost of the paragraph's lines from a line starting at i
-        QList<Cost> best(end - start + 1, Never);
-        QList<qsizetype> reach(end - start + 1, start);
+        std::vector<Cost> best(end - start + 1, Never);
+        std::vector<qsizetype> reach(end - start + 1, start);
         const auto lineCost = [&](qsizetype from, qsizetype to) {
             Cost cost{cost::Line, 0};
             const bool broken = from > start || to < end;
-            if (broken && aloneOnItsLine(text, from, to))
+            if (broken && alone(from, to))
                 cost.faults += cost::MarkOrAlone;
             if (to < end) {
                 // the room the line leaves free (its blanks at the end hang)
@@ -185,7 +202,8 @@ int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFon
             from = i + 1;
         }
     }
-    return badLines(ReaderText(text, font), lines, spansOf(text), room, smallestShare);
+    const MeasuredValue measured = measuredValueOf(text, font);
+    return badLines(*measured.text, lines, *measured.spans, room, smallestShare);
 }
 
 } // namespace linebreak
@@ -200,16 +218,27 @@ QString WithLineFeeds(const QString& text, const QList<qsizetype>& starts)
 
 QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts, qsizetype length)
 {
+    // MID((formula),from,count)&CHAR(10)&MID(...)... (written out directly: a long formula
+    // is copied once for each line)
     const QString f = u'(' + formula + u')';
-    QStringList pieces;
+    QString out;
+    out.reserve((starts.size() + 1) * (f.size() + 24));
+    const auto piece = [&](qsizetype from, const QString& count) {
+        if (!out.isEmpty())
+            out += QLatin1String("&CHAR(10)&");
+        out += QLatin1String("MID(");
+        out += f;
+        out += u',';
+        out += QString::number(from + 1);
+        out += u',';
+        out += count;
+        out += u')';
+    };
     qsizetype from = 0;
     for (const qsizetype at : starts) {
-        pieces << QStringLiteral("MID(%1,%2,%3)").arg(f).arg(from + 1).arg(at - from);
+        piece(from, QString::number(at - from));
         from = at;
     }
-    if (length < 0)
-        pieces << QStringLiteral("MID(%1,%2,LEN(%1))").arg(f).arg(from + 1);
-    else
-        pieces << QStringLiteral("MID(%1,%2,%3)").arg(f).arg(from + 1).arg(length - from);
-    return pieces.join(QStringLiteral("&CHAR(10)&"));
+    piece(from, length < 0 ? QStringLiteral("LEN(") + f + u')' : QString::number(length - from));
+    return out;
 }

@@ -11,8 +11,11 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace linebreak {
 
@@ -39,7 +42,9 @@ const QPaintDevice* fineDevice()
 struct PointMetrics::Font {
     QFontMetricsF metrics;
     double lineSpacing;
-    QHash<char32_t, double> advances;
+    QHash<char32_t, double> advances; // outside the basic plane
+    std::array<double*, 256> pages{};
+    std::vector<std::unique_ptr<double[]>> kept;
 };
 
 PointMetrics::PointMetrics(const QFont& font)
@@ -60,11 +65,21 @@ PointMetrics::PointMetrics(const QFont& font)
     }
     m_font = last;
     m_advances = &last->advances;
+    m_pages = last->pages.data();
 }
 
 double PointMetrics::measure(char32_t code, QStringView character) const
 {
-    return m_advances->insert(code, m_font->metrics.horizontalAdvance(character.toString()) / DotsAPoint).value();
+    const double advance = m_font->metrics.horizontalAdvance(character.toString()) / DotsAPoint;
+    if (code > 0xFFFF)
+        return m_advances->insert(code, advance).value();
+    double*& page = m_font->pages[code >> 8];
+    if (!page) {
+        m_font->kept.push_back(std::make_unique<double[]>(256));
+        page = m_font->kept.back().get();
+        std::fill(page, page + 256, std::numeric_limits<double>::quiet_NaN());
+    }
+    return page[code & 0xFF] = advance;
 }
 
 double PointMetrics::lineSpacing() const
@@ -74,10 +89,20 @@ double PointMetrics::lineSpacing() const
 
 QFont fontOf(const xlsx::CellFont& cell)
 {
-    QFont font(cell.name);
+    // (a value is measured at many sizes of one font: the font is made once for its name and
+    // style, then only sized)
+    thread_local QString lastName, lastStyle;
+    thread_local std::optional<QFont> last;
+    if (!last || cell.name != lastName || cell.style != lastStyle) {
+        QFont font(cell.name);
+        font.setBold(cell.style.contains(QStringLiteral("太字")));
+        font.setItalic(cell.style.contains(QStringLiteral("斜体")));
+        last = font;
+        lastName = cell.name;
+        lastStyle = cell.style;
+    }
+    QFont font = *last;
     font.setPointSizeF(cell.size);
-    font.setBold(cell.style.contains(QStringLiteral("太字")));
-    font.setItalic(cell.style.contains(QStringLiteral("斜体")));
     return font;
 }
 
@@ -267,16 +292,20 @@ ReaderText::ReaderText(const QString& text, const QFont& font) : m_text(text)
     const double em = font.pointSizeF();
     m_advance.resize(text.size());
     m_closer.resize(text.size());
+    double* advance = m_advance.data();
+    double* closer = m_closer.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        m_advance[i] = metrics.advanceAt(text, i);
-        m_closer[i] = readerCompression(text, i) * em;
-        m_total += m_advance[i];
-        m_setsCloser = m_setsCloser || m_closer[i] != 0;
+        advance[i] = metrics.advanceAt(text, i);
+        closer[i] = readerCompression(text, i) * em;
+        m_total += advance[i];
+        m_setsCloser = m_setsCloser || closer[i] != 0;
     }
 }
 
-QList<std::pair<qsizetype, qsizetype>> ReaderText::lines(double room, double closer, qsizetype from, bool oneParagraph) const
+QList<std::pair<qsizetype, qsizetype>> ReaderText::lines(double room, double closer, qsizetype from, bool oneParagraph,
+                                                      double* holdsBelow) const
 {
+    double holds = std::numeric_limits<double>::infinity();
     QList<std::pair<qsizetype, qsizetype>> out;
     // (room for the lines the width takes, and a few more, grown once)
     out.reserve(qsizetype(m_total / qMax(room, 1.0)) + 4);
@@ -294,6 +323,7 @@ QList<std::pair<qsizetype, qsizetype>> ReaderText::lines(double room, double clo
         }
         const double a = m_advance[i] - closer * m_closer[i];
         if (m_text[i] != u' ' && x + a > room && i > start) {
+            holds = qMin(holds, x + a);
             qsizetype at = i;
             if (readerBreaksAsLatin(m_text, i)) {
                 qsizetype q = i;
@@ -310,6 +340,8 @@ QList<std::pair<qsizetype, qsizetype>> ReaderText::lines(double room, double clo
         }
         x += a;
     }
+    if (holdsBelow)
+        *holdsBelow = holds;
     return out;
 }
 
@@ -426,13 +458,18 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
     return bad;
 }
 
+bool keepsCompany(QChar c)
+{
+    // (the closing marks after a character keep it no company: 「部）」)
+    static const CharacterSet closing(u"）」』】〕〉》］｝)]、。，．､｡");
+    return !isBlank(c) && !c.isLowSurrogate() && !closing.contains(c);
+}
+
 bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to)
 {
-    // (the closing marks after it keep it no company: 「部）」)
-    static const CharacterSet closing(u"）」』】〕〉》］｝)]、。，．､｡");
     qsizetype characters = 0, at = -1;
     for (qsizetype i = from; i < to && characters < 2; ++i)
-        if (!isBlank(text[i]) && !text[i].isLowSurrogate() && !closing.contains(text[i])) {
+        if (keepsCompany(text[i])) {
             ++characters;
             at = i;
         }
@@ -473,12 +510,20 @@ void eachReaderLayout(const ReaderText& t, double room, double spread, std::init
 {
     // (a text with nothing the reader sets closer lays out alike at every share; a layout
     // the same as the one before it is not taken again)
+    // (a room narrower than where the last layout's first forced break would fit lays the
+    // text out the same way: it is not laid out again)
     QList<std::pair<qsizetype, qsizetype>> before;
     for (const double closer : closers) {
         if (closer != *closers.begin() && !t.setsCloser())
             break;
-        for (double r = room - spread; r <= room + spread + 1e-6; r += ReaderRoomStep) {
-            QList<std::pair<qsizetype, qsizetype>> lines = t.lines(r, closer);
+        double holds = -1;
+        // (the room itself among them, as it is)
+        const int steps = int(std::lround(spread / ReaderRoomStep));
+        for (int k = -steps; k <= steps; ++k) {
+            const double r = room + k * ReaderRoomStep;
+            if (r < holds)
+                continue;
+            QList<std::pair<qsizetype, qsizetype>> lines = t.lines(r, closer, 0, false, &holds);
             if (lines != before)
                 each(lines);
             before = std::move(lines);
@@ -497,38 +542,76 @@ QStringList ReaderLines(const QString& text, const QFont& font, double room, boo
     return out;
 }
 
+namespace linebreak {
+
+namespace {
+
+// The values measured last: each is measured at several sizes and rooms one after the
+// other, by the reader's lines and the output's own breaks alike, its text with and without
+// the line feeds of its own breaks.
+struct Measured {
+    QString text;
+    QFont font; // at any size
+    std::shared_ptr<const BreakSpans> spans;
+    QHash<double, std::shared_ptr<const ReaderText>> sizes;
+};
+
+bool sameButTheSize(const QFont& a, const QFont& b)
+{
+    return a.family() == b.family() && a.weight() == b.weight() && a.style() == b.style() && a.stretch() == b.stretch() &&
+           a.letterSpacing() == b.letterSpacing() && a.wordSpacing() == b.wordSpacing() &&
+           a.capitalization() == b.capitalization() && a.kerning() == b.kerning() && a.families() == b.families();
+}
+
+Measured& measuredValue(const QString& text, const QFont& font)
+{
+    constexpr qsizetype Kept = 4;
+    thread_local std::vector<Measured> kept; // the one used last first
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const Measured& m) {
+        return m.text == text && sameButTheSize(m.font, font);
+    });
+    if (it == kept.end()) {
+        if (qsizetype(kept.size()) == Kept)
+            kept.pop_back();
+        kept.insert(kept.begin(), Measured{text, font, nullptr, {}});
+    } else if (it != kept.begin()) {
+        std::rotate(kept.begin(), it, it + 1);
+    }
+    return kept.front();
+}
+
+} // namespace
+
+std::shared_ptr<const ReaderText> measuredText(const QString& text, const QFont& font)
+{
+    std::shared_ptr<const ReaderText>& one = measuredValue(text, font).sizes[font.pointSizeF()];
+    if (!one)
+        one = std::make_shared<const ReaderText>(text, font);
+    return one;
+}
+
+MeasuredValue measuredValueOf(const QString& text, const QFont& font)
+{
+    Measured& m = measuredValue(text, font);
+    std::shared_ptr<const ReaderText>& one = m.sizes[font.pointSizeF()];
+    if (!one)
+        one = std::make_shared<const ReaderText>(text, font);
+    if (!m.spans)
+        m.spans = std::make_shared<const BreakSpans>(spansOf(text));
+    return {one, m.spans};
+}
+
+} // namespace linebreak
+
 int ReaderBadBreaks(const QString& text, const QFont& font, double room, double smallestShare, bool nearby)
 {
     const double spread = nearby ? ReaderBreakSpread : 0;
-    // (a value is measured at several sizes and rooms one after the other: its characters
-    // are measured once at each size of its font, its spans read once)
-    struct Measured {
-        std::optional<QString> text;
-        QFont font; // at any size
-        std::optional<BreakSpans> spans;
-        QHash<double, std::shared_ptr<const ReaderText>> sizes;
-    };
-    thread_local Measured last;
-    const auto sameBut = [](const QFont& a, const QFont& b) { // (but for their sizes)
-        return a.family() == b.family() && a.weight() == b.weight() && a.style() == b.style() && a.stretch() == b.stretch() &&
-               a.letterSpacing() == b.letterSpacing() && a.wordSpacing() == b.wordSpacing() &&
-               a.capitalization() == b.capitalization() && a.kerning() == b.kerning() && a.families() == b.families();
-    };
-    if (!last.text || text != *last.text || !sameBut(font, last.font)) {
-        last.text = text;
-        last.font = font;
-        last.spans.reset();
-        last.sizes.clear();
-    }
-    std::shared_ptr<const ReaderText>& measured = last.sizes[font.pointSizeF()];
-    if (!measured)
-        measured = std::make_shared<const ReaderText>(text, font);
+    const std::shared_ptr<const ReaderText> measured = measuredText(text, font);
     const ReaderText& t = *measured;
     if (t.total() <= room - spread && !text.contains(u'\n'))
         return 0; // one line in every way
-    if (!last.spans)
-        last.spans = spansOf(text);
-    const BreakSpans& spans = *last.spans;
+    const std::shared_ptr<const BreakSpans> spansKept = measuredValueOf(text, font).spans;
+    const BreakSpans& spans = *spansKept;
     int most = 0;
     eachReaderLayout(t, room, spread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
         most = qMax(most, badLines(t, lines, spans, room, smallestShare));
@@ -538,7 +621,8 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
 
 int ReaderLineCount(const QString& text, const QFont& font, double room)
 {
-    const ReaderText t(text, font);
+    const std::shared_ptr<const ReaderText> measured = measuredText(text, font);
+    const ReaderText& t = *measured;
     if (t.total() <= room - ReaderRoomSpread && !text.contains(u'\n'))
         return 1;
     qsizetype most = 0;

@@ -80,10 +80,16 @@ double lineHeightOf(const QFont& font)
 double lineHeightOf(const xlsx::CellFont& cell)
 {
     static QHash<QString, double> known;
+    // (the font asked for last first: a sheet's cells mostly share theirs)
+    static xlsx::CellFont last;
+    static double lastHeight = -1;
+    if (lastHeight >= 0 && cell.size == last.size && cell.name == last.name && cell.style == last.style)
+        return lastHeight;
     const QString key = cell.name + u'\t' + cell.style + u'\t' + QChar(char16_t(qRound(cell.size * 100) & 0xFFFF));
-    if (const auto it = known.constFind(key); it != known.cend())
-        return it.value();
-    return known.insert(key, lineHeightOf(fontOf(cell))).value();
+    const auto it = known.constFind(key);
+    lastHeight = it != known.cend() ? it.value() : known.insert(key, lineHeightOf(fontOf(cell))).value();
+    last = cell;
+    return lastHeight;
 }
 
 // A wrapping value cell of a printable sheet: what it shows, where and in which font.
@@ -114,10 +120,16 @@ struct Wrapping {
     void measure(double asked, double smallest, bool mayGrow)
     {
         const double room = readerWidth - ReaderPadding;
+        // (each size measured once at the reader's width and once near it; near it only
+        // where the reader's width itself breaks it less badly than the least bad size yet,
+        // as the layouts near the reader's width take in the one at it)
+        QHash<double, int> measured[2];
         const auto bad = [&](double size, bool nearby) {
+            if (const auto it = measured[nearby].constFind(size); it != measured[nearby].cend())
+                return it.value();
             xlsx::CellFont at = font;
             at.size = size;
-            return ReaderBadBreaks(text, fontOf(at), room, smallest / size, nearby);
+            return measured[nearby].insert(size, ReaderBadBreaks(text, fontOf(at), room, smallest / size, nearby)).value();
         };
         font.size = asked;
         starts.clear();
@@ -140,7 +152,9 @@ struct Wrapping {
                 }
                 double best = asked;
                 for (const double size : sizes)
-                    if (const int n = bad(size, nearby); n < least) {
+                    if (nearby && bad(size, false) >= least)
+                        continue; // (no less bad near the reader's width either)
+                    else if (const int n = bad(size, nearby); n < least) {
                         least = n;
                         best = size;
                         if (n == 0)
@@ -684,6 +698,23 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                 const auto [w, rw] = widths(left, over);
                 if (holdsOneLine(one.text, at, w, rw, false))
                     continue;
+                // a value a smaller size holds on its line (not below the smallest) keeps it
+                // there at the largest such size, as the form sets it
+                double size = -1;
+                for (int k = 1; at.size - k * SizeStep >= smallest - 0.001; ++k) {
+                    xlsx::CellFont smaller = at;
+                    smaller.size = std::round((at.size - k * SizeStep) * 20) / 20;
+                    if (holdsOneLine(one.text, smaller, w, rw, false)) {
+                        size = smaller.size;
+                        break;
+                    }
+                }
+                if (size > 0) {
+                    xlsx::CellFont smaller = one.font;
+                    smaller.size = size;
+                    sheet.setFont(one.a1, smaller);
+                    continue;
+                }
             }
             const bool atTheLeft = one.alignment.isEmpty() || one.alignment == QLatin1String("left");
             xlsx::Sheet::Range range = one.range;

@@ -16,6 +16,8 @@
 #include <QStringView>
 
 #include <bitset>
+#include <cmath>
+#include <memory>
 #include <utility>
 
 namespace xlsx {
@@ -46,10 +48,16 @@ public:
         if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
             return 0;
         const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        const char32_t code = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+        if (!pair) {
+            // (the basic plane's advances kept in pages of 256 characters, unknown ones NaN)
+            if (const double* page = m_pages[c.unicode() >> 8]; page && !std::isnan(page[c.unicode() & 0xFF]))
+                return page[c.unicode() & 0xFF];
+            return measure(c.unicode(), text.mid(i, 1));
+        }
+        const char32_t code = QChar::surrogateToUcs4(c, text[i + 1]);
         if (const auto it = m_advances->constFind(code); it != m_advances->cend())
             return it.value();
-        return measure(code, text.mid(i, pair ? 2 : 1));
+        return measure(code, text.mid(i, 2));
     }
     double lineSpacing() const;
 
@@ -58,6 +66,7 @@ private:
     double measure(char32_t code, QStringView character) const;
     Font* m_font;
     QHash<char32_t, double>* m_advances;
+    double* const* m_pages;
 };
 
 QFont fontOf(const xlsx::CellFont& cell);
@@ -109,8 +118,9 @@ public:
     // The lines [from, to) in a room of the given width (points), each character set closer
     // by the share given of what the reader may take from it (0: the fonts' widths); from a
     // line starting at `from`, to the end of its paragraph only where asked.
+    // holdsBelow: the least room that lays them out otherwise (wider than this one).
     QList<std::pair<qsizetype, qsizetype>> lines(double room, double closer, qsizetype from = 0,
-                                                 bool oneParagraph = false) const;
+                                                 bool oneParagraph = false, double* holdsBelow = nullptr) const;
 
 private:
     QString m_text;
@@ -139,6 +149,15 @@ struct BreakSpans {
 };
 BreakSpans spansOf(const QString& text);
 
+// A value's characters measured in a font (and its spans), kept for the few values measured
+// last (the value is measured again and again at its sizes and rooms while it is fitted).
+std::shared_ptr<const ReaderText> measuredText(const QString& text, const QFont& font);
+struct MeasuredValue {
+    std::shared_ptr<const ReaderText> text;
+    std::shared_ptr<const BreakSpans> spans;
+};
+MeasuredValue measuredValueOf(const QString& text, const QFont& font);
+
 // What a mark at a line's end or a unit broken counts against a layout: more than a word
 // broken at the blank's side or a character alone, so that a number rather keeps whole with
 // its last character alone than the other way round.
@@ -160,6 +179,8 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
 // Whether the line [from, to) of a text holds one character alone (but a seal, 印), the
 // closing marks after it aside (「部）」), where the text holds others.
 bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to);
+// Whether a character counts as another beside one on its line (no blank, no closing mark).
+bool keepsCompany(QChar c);
 
 // The count of what is bad in the lines [from, to) a text is laid out in (a line end of the
 // value's own between two lines where the next starts after its line feed): each break as

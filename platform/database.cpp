@@ -450,8 +450,14 @@ int Record::indexOf(const QString& column) const
 {
     if (!m_def)
         return -1;
+    // (a table's columns differ in more than their case: the name as written is looked for
+    // first; names of another length are never the same, in any case)
     for (int i = 0; i < m_def->columns.size(); ++i)
-        if (m_def->columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+        if (m_def->columns[i].name == column)
+            return i;
+    for (int i = 0; i < m_def->columns.size(); ++i)
+        if (const QString& name = m_def->columns[i].name;
+            name.size() == column.size() && name.compare(column, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

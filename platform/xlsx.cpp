@@ -190,13 +190,13 @@ void setAttr(pugi::xml_node n, const char* name, const QString& value)
 
 QString columnName(int column)
 {
-    QString name;
-    while (column > 0) {
-        const int rem = (column - 1) % 26;
-        name.prepend(QChar(u'A' + rem));
+    char16_t name[8];
+    int n = 0;
+    while (column > 0 && n < 8) {
+        name[7 - n++] = char16_t(u'A' + (column - 1) % 26);
         column = (column - 1) / 26;
     }
-    return name;
+    return QString(reinterpret_cast<const QChar*>(name + 8 - n), n);
 }
 
 int columnNumber(const QString& letters)
@@ -215,25 +215,60 @@ int columnNumber(const QString& letters)
 
 QString CellRef::toA1() const
 {
-    return columnName(column) + QString::number(row);
+    // (written out directly: addresses are made for every cell a sheet touches)
+    char16_t text[24];
+    int n = 0;
+    char16_t letters[8];
+    int l = 0;
+    for (int c = column; c > 0 && l < 8; c = (c - 1) / 26)
+        letters[l++] = char16_t(u'A' + (c - 1) % 26);
+    while (l > 0)
+        text[n++] = letters[--l];
+    char16_t digits[12];
+    int d = 0;
+    for (unsigned r = row < 0 ? 0u : unsigned(row); r > 0 || d == 0; r /= 10)
+        digits[d++] = char16_t(u'0' + r % 10);
+    if (row < 0)
+        text[n++] = u'-';
+    while (d > 0)
+        text[n++] = digits[--d];
+    return QString(reinterpret_cast<const QChar*>(text), n);
 }
 
 CellRef CellRef::fromA1(const QString& a1)
 {
-    QString s = a1.trimmed();
-    s.remove(u'$');
-    int i = 0;
-    while (i < s.size() && s[i].isLetter() && s[i].unicode() < 128)
-        ++i;
-    const int col = columnNumber(s.left(i));
-    bool ok = false;
-    const int row = s.mid(i).toInt(&ok);
-    if (col <= 0 || !ok || row <= 0 || row > 1048576 || col > 16384 || i == s.size())
-        return {};
-    for (int k = i; k < s.size(); ++k)
-        if (!s[k].isDigit())
+    // letters (one to three, either case), then the row's digits; blanks around it and
+    // the marks of an absolute address ($) anywhere are passed over
+    qsizetype from = 0, to = a1.size();
+    while (from < to && a1[from].isSpace())
+        ++from;
+    while (to > from && a1[to - 1].isSpace())
+        --to;
+    int col = 0, letters = 0;
+    qint64 row = 0;
+    int digits = 0;
+    for (qsizetype k = from; k < to; ++k) {
+        const char16_t c = a1[k].unicode();
+        if (c == u'$')
+            continue;
+        if (digits == 0 && ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) {
+            if (++letters > 3)
+                return {};
+            col = col * 26 + ((c >= u'a' ? c - (u'a' - u'A') : c) - u'A' + 1);
+        } else if (c >= u'0' && c <= u'9') {
+            if (letters == 0)
+                return {};
+            row = row * 10 + (c - u'0');
+            ++digits;
+            if (row > 1048576)
+                return {};
+        } else {
             return {};
-    return {row, col};
+        }
+    }
+    if (col <= 0 || col > 16384 || digits == 0 || row <= 0)
+        return {};
+    return {int(row), col};
 }
 
 QString CellValue::toString() const
@@ -273,6 +308,10 @@ struct Sheet::Data {
     std::map<int, pugi::xml_node> rows;
     bool indexed = false;
     std::unique_ptr<Sheet> handle;
+    // The sheet's dimension as last read (its text, and the cells it names), so that a
+    // cell written inside it does not read it again.
+    QByteArray dimensionRef;
+    CellRef dimensionFirst, dimensionLast;
     // The sheet's merged ranges, read from the file once when first asked for, and for each
     // row the ranges that cross it (a range of very many rows is kept in `tallMerges`
     // instead, asked for every row). The workbook layer writes no merge: code that comes to
@@ -496,7 +535,11 @@ static void extendDimension(Sheet::Data* s, int row, int column)
     pugi::xml_node dim = s->worksheet.child("dimension");
     if (!dim)
         return;
-    const QString ref = qs(dim.attribute("ref").value());
+    const char* written = dim.attribute("ref").value();
+    if (!s->dimensionRef.isEmpty() && s->dimensionRef == written && s->dimensionFirst.row <= row &&
+        row <= s->dimensionLast.row && s->dimensionFirst.column <= column && column <= s->dimensionLast.column)
+        return; // (inside it, written as it would be)
+    const QString ref = qs(written);
     const QStringList ends = ref.split(u':');
     CellRef a = CellRef::fromA1(ends.value(0));
     CellRef b = ends.size() > 1 ? CellRef::fromA1(ends.value(1)) : a;
@@ -506,8 +549,12 @@ static void extendDimension(Sheet::Data* s, int row, int column)
     }
     CellRef lo{std::min({a.row, b.row, row}), std::min({a.column, b.column, column})};
     CellRef hi{std::max({a.row, b.row, row}), std::max({a.column, b.column, column})};
-    setAttr(dim, "ref", lo.row == hi.row && lo.column == hi.column ? lo.toA1()
-                                                                  : lo.toA1() + u':' + hi.toA1());
+    const QString extended = lo.row == hi.row && lo.column == hi.column ? lo.toA1() : lo.toA1() + u':' + hi.toA1();
+    if (extended != ref)
+        setAttr(dim, "ref", extended);
+    s->dimensionRef = u8(extended);
+    s->dimensionFirst = lo;
+    s->dimensionLast = hi;
 }
 
 static CellRef requireRef(const QString& a1)
@@ -1884,7 +1931,7 @@ void Workbook::save(const QString& target)
             zip_source_free(s);
             fail(qs(zip_strerror(za)));
         }
-        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 6);
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 2);
     }
     if (zip_close(za) < 0)
         fail(qs(zip_strerror(za)));

@@ -99,6 +99,13 @@ const Printed& OutputLibreOfficeTest::printed(int buildings, Project project)
         QFile::copy(work.filePath("resaved/確認申請.xlsx"), tmpl);
     }
     ProjectRecord& record = f.ctx().project.record;
+    // the record book's dates as its boxes take them: digits, two at most
+    for (qsizetype i = 0; i < record.KirokuboRecords.size(); ++i) {
+        db::Record& item = record.KirokuboRecords[i];
+        item.set("F_STR02", QString::number(10 + i % 90));
+        item.set("F_STR03", QString::number(1 + i % 12));
+        item.set("F_STR04", QString::number(1 + i % 28));
+    }
     record.TatemonoBetuRecords[1].set("Kai30", QStringLiteral("2"));
     record.TatemonoBetuRecords[1].set("Kai31", QStringLiteral(""));
     if (buildings == 3) {
