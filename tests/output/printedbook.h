@@ -214,9 +214,8 @@ inline const QString Lots = QStringLiteral(
 inline const QString Stage = QStringLiteral("2階の床及びこれを支持するはりに鉄筋を配置する工事の工程（東工区Ａ棟及び西工区Ｂ）");
 inline const QString Body = QStringLiteral("株式会社東京建築確認検査機構　多摩支店確認検査部第一課検査室");
 inline const QString Structure = QStringLiteral("鉄筋コンクリート造（基礎・地下ピット及び屋上塔屋部分）一部鉄骨造");
-// the part built otherwise (一部): 24 characters (beside the other longest values; one of 26
-// is among the reported cases)
-inline const QString PartStructure = QStringLiteral("鉄骨造（屋上塔屋・外部階段・エントランス庇部分）");
+// the part built otherwise (一部): 30 characters too
+inline const QString PartStructure = QStringLiteral("鉄骨造（屋上塔屋・外部階段・エントランス庇及び駐輪場の屋根）");
 // a number of 20 digits typed in a box that takes digits only
 inline const QString Digits = QStringLiteral("20260418123456789012");
 // an amount typed in full-width digits
@@ -251,7 +250,7 @@ inline QList<Value> longestValues(int buildings)
             add("KAIBETU", b * 6 + s, {{"F1Mei60", FloorUse}, {"F1Mei61", FloorUse}});
     }
     add("KANRYOU", 0, {{"Gou2", Certificate}, {"Tan1", Body}, {"Kou1", Stage}, {"Kai3", Stage}, {"Kai13", Stage}});
-    // structures of 30 characters (the parts built otherwise, 一部, of 24), counts and years of
+    // structures of 30 characters (the parts built otherwise, 一部, too), counts and years of
     // 20 digits in the boxes that take digits only, a capital typed full-width
     add("SHIKICHI", 0, {{"Zou1", Structure}, {"Zou2", PartStructure}, {"Dai1", Digits}, {"Dai2", Digits}, {"Dai3", Digits}});
     for (int b = 0; b < 3; ++b)
