@@ -580,6 +580,8 @@ void WrappedRowsTest::cellThatCannotHoldItsValueWraps()
     record.ShikichiRecord.set("Dai2", printed::longest::Digits);
     record.KirokuboRecords[35].set("F_STR02", printed::longest::Digits);
     record.KirokuboRecords[36].set("F_STR02", "2026");
+    // 概要書's back road: its caption and width a little wider than the cell at 10 pt
+    record.ShikichiRecord.set("Size4", "4.00");
     Prompt::reset();
     auto book = fixture::runOutput(f);
     QVERIFY(book);
@@ -605,6 +607,13 @@ void WrappedRowsTest::cellThatCannotHoldItsValueWraps()
     const xlsx::Sheet& recordBook = book->requireSheet(QStringLiteral("記録"));
     QVERIFY(!recordBook.wrapsText("E41"));
     QCOMPARE(recordBook.mergedRange(41, 5).last.column, 5);
+    // a plain value a smaller size holds on its line keeps it at that size, its row (and the
+    // texts beside it) as the form sets them
+    const xlsx::Sheet& outline = book->requireSheet(QStringLiteral("概要書"));
+    QVERIFY(!outline.wrapsText("G58"));
+    QVERIFY2(outline.font("G58").size < 10 && outline.font("G58").size * 0.8 >= 7 - 1e-9,
+             qPrintable(QString::number(outline.font("G58").size)));
+    QCOMPARE(outline.rowHeight(58), 13.3);
 }
 
 void WrappedRowsTest::closingBracketNeverAlone_data()
