@@ -53,6 +53,9 @@ constexpr double HandwritingHeight = 14;
 // An empty row without rules only spaces the form's items out: it may give its room down
 // to this.
 constexpr double SpacingHeight = 3;
+// What a row of one line of text keeps above and below it at the least, where its page has
+// no other room left for a value that cannot shrink further (points).
+constexpr double TightPadding = 2;
 // The highest row a spreadsheet file may hold (points).
 constexpr double HighestRow = 409;
 // The smallest size a value prints at on the paper (points), and the step a value too
@@ -342,6 +345,9 @@ struct PageFit {
         for (Wrapping* w : wraps)
             w->measure(w->font.size, smallest, w->mayGrow);
         QMap<int, bool> spacing; // decided when the page needs the spacing rows' room
+        const auto several = [&](int r) { // a row of a value of several lines
+            return std::any_of(wraps.cbegin(), wraps.cend(), [&](const Wrapping* w) { return w->lines >= 2 && w->rows.contains(r); });
+        };
         for (;;) {
             QMap<int, double> height, floor;
             for (int r = first; r <= last; ++r)
@@ -392,7 +398,8 @@ struct PageFit {
             bool tooHigh = false;
             for (const double h : height)
                 tooHigh = tooHigh || h > HighestRow;
-            if ((total - spare - spacingSpare <= room && !tooHigh) || !shrinkOne(height)) {
+            const bool fits = total - spare - spacingSpare <= room && !tooHigh;
+            if (fits || !shrinkOne(height)) {
                 // give back what the page passes its room by: first the rows with room
                 // above their floors, then the spacing rows
                 double excess = total - room;
@@ -406,6 +413,28 @@ struct PageFit {
                     const double share = qMin(1.0, excess / spacingSpare);
                     for (auto it = spacingFloor.cbegin(); it != spacingFloor.cend(); ++it)
                         height[it.key()] -= (height[it.key()] - it.value()) * share;
+                    excess -= spacingSpare * share;
+                }
+                // where no value can shrink further, the rows of one line of text give some
+                // of their padding, all alike
+                if (excess > 0.001 && !fits) {
+                    QMap<int, double> tightFloor;
+                    double tightSpare = 0;
+                    for (auto it = height.cbegin(); it != height.cend(); ++it) {
+                        const int r = it.key();
+                        if (held.contains(r) || !oneLine.contains(r) || several(r))
+                            continue;
+                        const double least = oneLine.value(r) - (RowPadding - TightPadding);
+                        if (it.value() > least) {
+                            tightFloor[r] = least;
+                            tightSpare += it.value() - least;
+                        }
+                    }
+                    if (tightSpare > 0) {
+                        const double share = qMin(1.0, excess / tightSpare);
+                        for (auto it = tightFloor.cbegin(); it != tightFloor.cend(); ++it)
+                            height[it.key()] -= (height[it.key()] - it.value()) * share;
+                    }
                 }
                 for (auto it = height.begin(); it != height.end(); ++it)
                     it.value() = qMin(it.value(), HighestRow);
