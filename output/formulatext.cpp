@@ -198,47 +198,35 @@ private:
         // a cell of the data sheet ('データ入力１'!$A$1, the marks optional), or a number
         static const QString sheetPrefix = u'\'' + cellmap::DataSheetName + QStringLiteral("'!");
         const QStringView rest = QStringView(m_s).mid(m_at);
+        // (the end of the run of characters from i that `in` takes)
+        const auto runFrom = [&](qsizetype i, auto in) {
+            while (i < rest.size() && in(rest[i]))
+                ++i;
+            return i;
+        };
+        const auto isLetter = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+        const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+        const auto skipDollar = [&](qsizetype i) { return i < rest.size() && rest[i] == u'$' ? i + 1 : i; };
         if (rest.startsWith(sheetPrefix)) {
-            qsizetype i = sheetPrefix.size();
-            const auto isLetter = [](QChar c) { return c >= u'A' && c <= u'Z'; };
-            const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-            if (i < rest.size() && rest[i] == u'$')
-                ++i;
-            const qsizetype letters = i;
-            while (i < rest.size() && isLetter(rest[i]))
-                ++i;
-            const qsizetype lettersEnd = i;
-            if (i < rest.size() && rest[i] == u'$')
-                ++i;
-            const qsizetype digits = i;
-            while (i < rest.size() && isDigit(rest[i]))
-                ++i;
-            if (lettersEnd > letters && i > digits) {
-                m_at += i;
+            const qsizetype letters = skipDollar(sheetPrefix.size());
+            const qsizetype lettersEnd = runFrom(letters, isLetter);
+            const qsizetype digits = skipDollar(lettersEnd);
+            const qsizetype end = runFrom(digits, isDigit);
+            if (lettersEnd > letters && end > digits) {
+                m_at += end;
                 const xlsx::CellValue cell =
-                    m_data.cell(rest.mid(letters, lettersEnd - letters).toString() + rest.mid(digits, i - digits).toString());
+                    m_data.cell(rest.mid(letters, lettersEnd - letters).toString() + rest.mid(digits, end - digits).toString());
                 if (cell.type == xlsx::CellValue::Number)
                     return Value{QString(), cell.number};
                 return Value{cell.toString(), std::nullopt};
             }
         }
-        {
-            qsizetype i = 0;
-            const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-            if (i < rest.size() && rest[i] == u'-')
-                ++i;
-            const qsizetype digits = i;
-            while (i < rest.size() && isDigit(rest[i]))
-                ++i;
-            if (i > digits) {
-                if (i + 1 < rest.size() && rest[i] == u'.' && isDigit(rest[i + 1])) {
-                    ++i;
-                    while (i < rest.size() && isDigit(rest[i]))
-                        ++i;
-                }
-                m_at += i;
-                return Value{QString(), rest.left(i).toDouble()};
-            }
+        const qsizetype digits = !rest.isEmpty() && rest[0] == u'-' ? 1 : 0;
+        if (qsizetype end = runFrom(digits, isDigit); end > digits) {
+            if (end + 1 < rest.size() && rest[end] == u'.' && isDigit(rest[end + 1]))
+                end = runFrom(end + 1, isDigit);
+            m_at += end;
+            return Value{QString(), rest.left(end).toDouble()};
         }
         return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <charconv>
 #include <cmath>
@@ -1295,13 +1296,15 @@ QString Sheet::horizontalAlignment(const QString& a1) const
     return h == QLatin1String("general") ? QString() : h;
 }
 
-void Sheet::setWrapsText(int row, int column)
+// Gives a cell a style of its own made from the one it has, its alignment changed as asked
+// (each style so made is kept by the key given, made once).
+static void setDerivedAlignment(Workbook::Impl& d, Sheet::Data* s, int row, int column, const QString& key,
+                                const std::function<void(pugi::xml_node)>& change)
 {
     const CellRef ref = requireRef(row, column);
-    Workbook::Impl& d = *m_book->d;
-    d.index(m_d);
-    const int from = cellStyleIndex(d, m_d, ref);
-    const QString cacheKey = QString::number(from) + QStringLiteral("|wrap");
+    d.index(s);
+    const int from = cellStyleIndex(d, s, ref);
+    const QString cacheKey = QString::number(from) + u'|' + key;
     int to = d.derivedStyles.value(cacheKey, -1);
     if (to < 0) {
         Workbook::Impl::StyleTables& t = styleTables(d);
@@ -1310,13 +1313,20 @@ void Sheet::setWrapsText(int row, int column)
         pugi::xml_node alignment = cellXf.child("alignment");
         if (!alignment)
             alignment = cellXf.prepend_child("alignment"); // the first of an xf's parts
-        alignment.remove_attribute("shrinkToFit");
-        setAttr(alignment, "wrapText", QStringLiteral("1"));
+        change(alignment);
         setAttr(cellXf, "applyAlignment", QStringLiteral("1"));
         to = intern(d, t.xfList, t.xfs, t.xfAt, cellXf);
         d.derivedStyles.insert(cacheKey, to);
     }
-    setCellStyle(d, m_d, ref, from, to);
+    setCellStyle(d, s, ref, from, to);
+}
+
+void Sheet::setWrapsText(int row, int column)
+{
+    setDerivedAlignment(*m_book->d, m_d, row, column, QStringLiteral("wrap"), [](pugi::xml_node alignment) {
+        alignment.remove_attribute("shrinkToFit");
+        setAttr(alignment, "wrapText", QStringLiteral("1"));
+    });
 }
 
 void Sheet::mergeCells(const Range& range)
@@ -1395,25 +1405,8 @@ void Sheet::setMiddleAligned(int row, int column)
 
 void Sheet::setVerticalAlignment(int row, int column, const QString& how)
 {
-    const CellRef ref = requireRef(row, column);
-    Workbook::Impl& d = *m_book->d;
-    d.index(m_d);
-    const int from = cellStyleIndex(d, m_d, ref);
-    const QString cacheKey = QString::number(from) + u'|' + how;
-    int to = d.derivedStyles.value(cacheKey, -1);
-    if (to < 0) {
-        Workbook::Impl::StyleTables& t = styleTables(d);
-        pugi::xml_document scratch;
-        pugi::xml_node cellXf = scratch.append_copy(recordAt(t.xfs, from, "セルの書式"));
-        pugi::xml_node alignment = cellXf.child("alignment");
-        if (!alignment)
-            alignment = cellXf.prepend_child("alignment"); // the first of an xf's parts
-        setAttr(alignment, "vertical", how);
-        setAttr(cellXf, "applyAlignment", QStringLiteral("1"));
-        to = intern(d, t.xfList, t.xfs, t.xfAt, cellXf);
-        d.derivedStyles.insert(cacheKey, to);
-    }
-    setCellStyle(d, m_d, ref, from, to);
+    setDerivedAlignment(*m_book->d, m_d, row, column, how,
+                        [&](pugi::xml_node alignment) { setAttr(alignment, "vertical", how); });
 }
 
 bool Sheet::isTopAligned(const QString& a1) const
