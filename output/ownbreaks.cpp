@@ -119,12 +119,9 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
         company[i + 1] = company[i] + (keepsCompany(text[i]) ? 1 : 0);
     for (qsizetype i = n - 1; i >= 0; --i)
         nextCompany[i] = keepsCompany(text[i]) ? i : nextCompany[i + 1];
-    qsizetype inText = 0;
-    for (qsizetype i = 0; i < n && inText < 2; ++i)
-        if (const QChar c = text[i]; c != u' ' && c != u'\u3000' && c != u'\n' && c != QChar(0xA0) && !c.isLowSurrogate())
-            ++inText;
+    const bool others = holdsOthers(text);
     const auto alone = [&](qsizetype from, qsizetype to) {
-        return company[to] - company[from] == 1 && text[nextCompany[from]] != u'印' && inText >= 2;
+        return company[to] - company[from] == 1 && text[nextCompany[from]] != u'印' && others;
     };
     std::vector<Cost> atBreak(n + 1, Cost{-1, 0});
     for (qsizetype i = 1; i < n; ++i)

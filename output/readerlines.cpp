@@ -473,9 +473,12 @@ bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to)
             ++characters;
             at = i;
         }
-    if (characters != 1 || text[at] == u'印')
-        return false;
     // (a value of one character has no other line to go to)
+    return characters == 1 && text[at] != u'印' && holdsOthers(text);
+}
+
+bool holdsOthers(QStringView text)
+{
     qsizetype inText = 0;
     for (qsizetype i = 0; i < text.size() && inText < 2; ++i)
         if (!isBlank(text[i]) && !text[i].isLowSurrogate())

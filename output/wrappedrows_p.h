@@ -181,6 +181,8 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
 bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to);
 // Whether a character counts as another beside one on its line (no blank, no closing mark).
 bool keepsCompany(QChar c);
+// Whether a text holds more than one character, its blanks aside.
+bool holdsOthers(QStringView text);
 
 // The count of what is bad in the lines [from, to) a text is laid out in (a line end of the
 // value's own between two lines where the next starts after its line feed): each break as

@@ -527,6 +527,20 @@ QStringList sealsInsideNames(const Book& b)
     return found;
 }
 
+// Each word of every face that has its picture, with the picture (pixels of printed::InkDpi).
+template<typename Each>
+void eachWordOnItsPicture(const Book& b, Each each)
+{
+    for (const auto& [sheet, title] : printed::sheetTitles())
+        for (int page : b.pagesOf(sheet)) {
+            const QImage& image = b.pages[page].image;
+            if (image.isNull())
+                continue;
+            for (const printed::Word& w : b.pages[page].words)
+                each(sheet, page, image, w);
+        }
+}
+
 // A line of a value cut by a rule of the form: a word whose box a drawn horizontal rule
 // crosses between its top and foot (its row too short for its lines, the rule drawn through
 // the last one). A rule is a row of dark dots running on past the word at both ends.
@@ -534,29 +548,23 @@ QStringList wordsCutByRules(const Book& b)
 {
     QStringList found;
     const double scale = printed::InkDpi / 72.0;
-    for (const auto& [sheet, title] : printed::sheetTitles())
-        for (int page : b.pagesOf(sheet)) {
-            const QImage& image = b.pages[page].image;
-            if (image.isNull())
-                continue;
-            for (const printed::Word& w : b.pages[page].words) {
-                const int left = int((w.box.left() - 2) * scale), right = int((w.box.right() + 2) * scale);
-                const int top = int((w.box.top() + w.box.height() * 0.2) * scale);
-                const int foot = int((w.box.bottom() - w.box.height() * 0.3) * scale);
-                if (left < 0 || right >= image.width())
-                    continue;
-                for (int y = qMax(0, top); y <= foot && y < image.height(); ++y) {
-                    const uchar* line = image.constScanLine(y);
-                    bool rule = true;
-                    for (int x = left; x <= right && rule; ++x)
-                        rule = line[x] < 160;
-                    if (rule) {
-                        found << QStringLiteral("%1: %2 crossed by a rule").arg(pageName(b, sheet, page), w.text);
-                        break;
-                    }
-                }
+    eachWordOnItsPicture(b, [&](const QString& sheet, int page, const QImage& image, const printed::Word& w) {
+        const int left = int((w.box.left() - 2) * scale), right = int((w.box.right() + 2) * scale);
+        const int top = int((w.box.top() + w.box.height() * 0.2) * scale);
+        const int foot = int((w.box.bottom() - w.box.height() * 0.3) * scale);
+        if (left < 0 || right >= image.width())
+            return;
+        for (int y = qMax(0, top); y <= foot && y < image.height(); ++y) {
+            const uchar* line = image.constScanLine(y);
+            bool rule = true;
+            for (int x = left; x <= right && rule; ++x)
+                rule = line[x] < 160;
+            if (rule) {
+                found << QStringLiteral("%1: %2 crossed by a rule").arg(pageName(b, sheet, page), w.text);
+                break;
             }
         }
+    });
     return found;
 }
 
@@ -568,62 +576,56 @@ QStringList wordsOnTheRuleAbove(const Book& b)
 {
     QStringList found;
     const double scale = printed::InkDpi / 72.0;
-    for (const auto& [sheet, title] : printed::sheetTitles())
-        for (int page : b.pagesOf(sheet)) {
-            const QImage& image = b.pages[page].image;
-            if (image.isNull())
-                continue;
-            for (const printed::Word& w : b.pages[page].words) {
-                const int left = int(w.box.left() * scale) + 1, right = int(w.box.right() * scale) - 1;
-                // (a rule runs on 2 pt past the word at both ends, as no stroke of a glyph does)
-                const int ruleLeft = int((w.box.left() - 2) * scale), ruleRight = int((w.box.right() + 2) * scale);
-                if (ruleLeft < 0 || ruleRight >= image.width() || right <= left)
-                    continue;
-                const auto dark = [&](int y, int below, int from, int to) {
-                    if (y < 0 || y >= image.height())
-                        return 0;
-                    const uchar* line = image.constScanLine(y);
-                    int n = 0;
-                    for (int x = from; x <= to; ++x)
-                        n += line[x] < below ? 1 : 0;
-                    return n;
-                };
-                const auto rule = [&](int y) { return dark(y, 200, ruleLeft, ruleRight) >= (ruleRight - ruleLeft + 1) * 0.98; };
-                // the word's ink: the rows with a dark dot from its box's middle up and down to
-                // a rule or the box's edge (a tight row's box reaches into the rows beside it)
-                const int middle = int(w.box.center().y() * scale);
-                int inkTop = -1, inkFoot = -1;
-                for (int y = middle; y >= int(w.box.top() * scale) && !rule(y); --y)
-                    if (dark(y, 128, left, right) > 0)
-                        inkTop = y;
-                for (int y = middle; y <= int(w.box.bottom() * scale) && !rule(y); ++y)
-                    if (dark(y, 128, left, right) > 0)
-                        inkFoot = y;
-                if (inkTop < 0 || inkFoot < 0)
-                    continue;
-                std::optional<int> above;
-                for (int y = inkTop - 1; y >= inkTop - int(8 * scale) && !above; --y)
-                    if (rule(y))
-                        above = y;
-                if (!above || (inkTop - *above - 1) / scale >= 1.4)
-                    continue;
-                bool ruleUnder = false;
-                for (int y = inkFoot + 1; y <= inkFoot + int(3 * scale) && !ruleUnder; ++y)
-                    ruleUnder = rule(y);
-                // (in a box: a line drawn down beside the word on its left, from 3 pt over the
-                // rule above, as a table's lines run on through its rows, past the word's ink)
-                bool boxed = false;
-                for (int x = left - 1; x >= qMax(0, left - int(8 * scale)) && !boxed; --x) {
-                    boxed = true;
-                    for (int y = qMax(0, *above - int(3 * scale)); y <= inkFoot && boxed; ++y)
-                        boxed = image.constScanLine(y)[x] < 200;
-                }
-                if (!ruleUnder && boxed)
-                    found << QStringLiteral("%1: %2 %3 pt under the rule above it")
-                                 .arg(pageName(b, sheet, page), w.text)
-                                 .arg((inkTop - *above - 1) / scale, 0, 'f', 1);
-            }
+    eachWordOnItsPicture(b, [&](const QString& sheet, int page, const QImage& image, const printed::Word& w) {
+        const int left = int(w.box.left() * scale) + 1, right = int(w.box.right() * scale) - 1;
+        // (a rule runs on 2 pt past the word at both ends, as no stroke of a glyph does)
+        const int ruleLeft = int((w.box.left() - 2) * scale), ruleRight = int((w.box.right() + 2) * scale);
+        if (ruleLeft < 0 || ruleRight >= image.width() || right <= left)
+            return;
+        const auto dark = [&](int y, int below, int from, int to) {
+            if (y < 0 || y >= image.height())
+                return 0;
+            const uchar* line = image.constScanLine(y);
+            int n = 0;
+            for (int x = from; x <= to; ++x)
+                n += line[x] < below ? 1 : 0;
+            return n;
+        };
+        const auto rule = [&](int y) { return dark(y, 200, ruleLeft, ruleRight) >= (ruleRight - ruleLeft + 1) * 0.98; };
+        // the word's ink: the rows with a dark dot from its box's middle up and down to
+        // a rule or the box's edge (a tight row's box reaches into the rows beside it)
+        const int middle = int(w.box.center().y() * scale);
+        int inkTop = -1, inkFoot = -1;
+        for (int y = middle; y >= int(w.box.top() * scale) && !rule(y); --y)
+            if (dark(y, 128, left, right) > 0)
+                inkTop = y;
+        for (int y = middle; y <= int(w.box.bottom() * scale) && !rule(y); ++y)
+            if (dark(y, 128, left, right) > 0)
+                inkFoot = y;
+        if (inkTop < 0 || inkFoot < 0)
+            return;
+        std::optional<int> above;
+        for (int y = inkTop - 1; y >= inkTop - int(8 * scale) && !above; --y)
+            if (rule(y))
+                above = y;
+        if (!above || (inkTop - *above - 1) / scale >= 1.4)
+            return;
+        bool ruleUnder = false;
+        for (int y = inkFoot + 1; y <= inkFoot + int(3 * scale) && !ruleUnder; ++y)
+            ruleUnder = rule(y);
+        // (in a box: a line drawn down beside the word on its left, from 3 pt over the
+        // rule above, as a table's lines run on through its rows, past the word's ink)
+        bool boxed = false;
+        for (int x = left - 1; x >= qMax(0, left - int(8 * scale)) && !boxed; --x) {
+            boxed = true;
+            for (int y = qMax(0, *above - int(3 * scale)); y <= inkFoot && boxed; ++y)
+                boxed = image.constScanLine(y)[x] < 200;
         }
+        if (!ruleUnder && boxed)
+            found << QStringLiteral("%1: %2 %3 pt under the rule above it")
+                         .arg(pageName(b, sheet, page), w.text)
+                         .arg((inkTop - *above - 1) / scale, 0, 'f', 1);
+    });
     return found;
 }
 
