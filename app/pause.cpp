@@ -15,22 +15,6 @@
 
 namespace {
 
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A window of the program that the user closes (not a menu, list popup or tool tip).
 QWidget* closableWindow(QObject* o)
@@ -93,7 +77,7 @@ protected:
             event->ignore(); // the window stays open for now
             return true;
         }
-        if (isUserInput(event->type()) && (watched->isWidgetType() || watched->isWindowType())) {
+        if (IsUserInput(event->type()) && (watched->isWidgetType() || watched->isWindowType())) {
             m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone()), m_levels.last(), false});
             event->accept(); // handled: not offered to the widgets under it
             return true;
@@ -179,4 +163,21 @@ void LetEventsRun(int ms)
     do {
         QCoreApplication::processEvents(flags, ms);
     } while (timer.elapsed() < ms);
+}
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
 }

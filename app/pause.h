@@ -23,6 +23,12 @@
 // itself must wait. A deferred delete cannot be held once posted (a second deleteLater()
 // after a swallowed one is dropped, and the window would never go).
 
+#include <QEvent>
+
 // Lets the events waiting run, holding back as above: for the given time (at least one
 // round), or once when ms is 0.
 void LetEventsRun(int ms = 0);
+
+// Whether an event is the user's own input to a window: a click, key, wheel turn, context
+// menu or typed text (what a pause holds back).
+bool IsUserInput(QEvent::Type type);

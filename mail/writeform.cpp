@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "mail/sentmail.h"
@@ -107,17 +108,12 @@ private:
 
 bool isInputEvent(QEvent::Type type)
 {
+    // (a pause's input, and what cannot be handed on later: shortcuts, touches, drops)
+    if (IsUserInput(type))
+        return true;
     switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
