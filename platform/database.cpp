@@ -874,22 +874,33 @@ DbError anotherOfTheProgramsFiles(const Database& database, const QString& other
                    database.path());
 }
 
+// Whether most of a count are of one kind: more than half. The one measure of a file's
+// tables and of a table's columns.
+bool most(qsizetype some, qsizetype all)
+{
+    return some * 2 > all;
+}
+
 // What the tables of a file without its number say it is.
 struct TablesHeld {
+    // Most of the file's tables are of no database of the program's: another program's file,
+    // whatever few tables under the program's names it holds beside them.
+    bool foreign = false;
     // Another of the program's files: the one whose declared tables (those this database does
     // not declare too) the file holds the largest share of, where this database's share of its
     // own is no larger. A table or two under another file's names beside this file's own are
     // the user's. "" for none.
     QString otherFile;
     // This file, for a file without any mark: it holds tables of this database, beside any of
-    // the user's, or no table at all. A table under one of this database's names with a column
-    // the program never gave it is another program's: the file is not this one.
+    // the user's, or no table at all. A table under one of this database's names whose columns
+    // are mostly of another's is another program's: the file is not this one.
     bool thisFile = false;
 };
 
-// A stored table counts as a database's only with the columns that database declares for it
-// (a column of the name missing is added later); another program's table under one of the
-// program's names tells nothing of which file the file is.
+// A stored table counts as a database's where most of its columns are the ones that database
+// declares for it: a declared column missing is added later, one the office added is kept.
+// Another program's table under one of the program's names tells nothing of which file the
+// file is.
 TablesHeld tablesHeld(const Database& database)
 {
     const QString own = database.name();
@@ -907,11 +918,12 @@ TablesHeld tablesHeld(const Database& database)
         else
             others = true;
     }
-    const auto onlyDeclaredColumns = [&](const TableDef& def, const QString& name) {
-        for (const Row& column : database.select("PRAGMA table_info(" + quoted(name) + ")"))
-            if (!def.column(column.text(QStringLiteral("name"))))
-                return false;
-        return true;
+    const auto mostlyDeclaredColumns = [&](const TableDef& def, const QString& name) {
+        const QList<Row> columns = database.select("PRAGMA table_info(" + quoted(name) + ")");
+        qsizetype declaredColumns = 0;
+        for (const Row& column : columns)
+            declaredColumns += def.column(column.text(QStringLiteral("name"))) != nullptr;
+        return most(declaredColumns, columns.size());
     };
     QSet<QString> known; // the stored tables counted as a database's
     for (const TableDef& def : registry()) {
@@ -923,7 +935,7 @@ TablesHeld tablesHeld(const Database& database)
         const auto at = stored.constFind(key);
         if (at == stored.cend())
             continue;
-        if (!onlyDeclaredColumns(def, *at)) {
+        if (!mostlyDeclaredColumns(def, *at)) {
             foreignColumns = foreignColumns || ours;
             continue;
         }
@@ -932,20 +944,21 @@ TablesHeld tablesHeld(const Database& database)
     }
     others = others || known.size() < stored.size();
 
+    TablesHeld verdict;
+    verdict.foreign = most(stored.size() - known.size(), stored.size());
     const auto share = [&](const QString& name) {
         return held.value(name) == 0 ? 0.0 : double(held.value(name)) / declared.value(name);
     };
-    TablesHeld verdict;
-    QString most;
+    QString likeliest;
     for (const QString& name : Database::allNames()) {
         if (name == own || held.value(name) == 0)
             continue;
-        if (most.isEmpty() || share(name) > share(most) || (share(name) == share(most) && held.value(name) > held.value(most)))
-            most = name;
+        if (likeliest.isEmpty() || share(name) > share(likeliest) || (share(name) == share(likeliest) && held.value(name) > held.value(likeliest)))
+            likeliest = name;
     }
-    if (!most.isEmpty() && share(most) >= share(own))
-        verdict.otherFile = most;
-    verdict.thisFile = !foreignColumns && (held.value(own) > 0 || !others);
+    if (!likeliest.isEmpty() && share(likeliest) >= share(own))
+        verdict.otherFile = likeliest;
+    verdict.thisFile = !verdict.foreign && !foreignColumns && (held.value(own) > 0 || !others);
     return verdict;
 }
 
@@ -967,6 +980,10 @@ void Database::checkSchema() const
     // tells nothing: one of the user's beside the file's own is kept.
     if (named == 0) {
         const TablesHeld held = tablesHeld(*this);
+        // Without any mark, a file most of whose tables are none of the program's is another
+        // program's, not one of the program's files under the wrong name.
+        if (id == 0 && held.foreign)
+            throw notTheProgramsFile(*this);
         if (!held.otherFile.isEmpty())
             throw anotherOfTheProgramsFiles(*this, held.otherFile);
         if (id == 0 && !held.thisFile)

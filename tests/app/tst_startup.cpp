@@ -536,6 +536,34 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables_data()
     // none of the program's tables: not the program's file
     QTest::newRow("saledata without marks holding tables of another program only")
         << "saledata" << 2 << memo << QStringLiteral("このプログラムのデータベースではありません。");
+    // a column the office added to one of the program's tables: the table is still the program's
+    const QStringList inCharge{"ALTER TABLE GAIYOU ADD COLUMN Tantou TEXT",
+                               QStringLiteral("UPDATE GAIYOU SET Tantou = '佐藤'")};
+    QTest::newRow("kakunin without marks, a column the office added to GAIYOU") << "kakunin" << 0 << inCharge << "";
+    QTest::newRow("kakunin with the program's mark only, a column the office added to GAIYOU")
+        << "kakunin" << 1 << inCharge << "";
+    QTest::newRow("saledata without marks, a column the office added to UserMaster")
+        << "saledata" << 0
+        << QStringList{"ALTER TABLE UserMaster ADD COLUMN Tantou TEXT",
+                       QStringLiteral("INSERT INTO UserMaster (Tantou) VALUES ('佐藤')")}
+        << "";
+    // another program's file: its own tables and number, one table under one of the program's
+    // names with only the program's columns, under each of the program's file names
+    const QString notOurs = QStringLiteral("このプログラムのデータベースではありません。");
+    const QStringList invoicing{"CREATE TABLE invoices (id INTEGER PRIMARY KEY, client INTEGER, amount REAL)",
+                                "CREATE TABLE clients (id INTEGER PRIMARY KEY, name TEXT)",
+                                "INSERT INTO clients (name) VALUES ('Acme')", "PRAGMA user_version = 12"};
+    for (const QString& name : db::knownDatabases())
+        QTest::addRow("another program's file as %s.db, one table of its", qPrintable(name))
+            << name << 2 << invoicing + tablesOf(name).mid(0, 1) << notOurs;
+    QTest::newRow("another program's file as saledata.db, one table of kakunin's")
+        << "saledata" << 2 << invoicing + tablesOf("kakunin").filter("\"GAIYOU\"") << notOurs;
+    // a table under this file's name whose columns are mostly another program's
+    QTest::newRow("kakunin without marks, GAIYOU mostly of another program's columns")
+        << "kakunin" << 0
+        << QStringList{"ALTER TABLE GAIYOU RENAME TO GAIYOU_old",
+                       "CREATE TABLE GAIYOU (ID INTEGER PRIMARY KEY, memo TEXT, note TEXT)"}
+        << notOurs;
 }
 
 // A file the program made before it marked its files is judged by the program's tables it
@@ -582,7 +610,9 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables()
     QCOMPARE(readFile(path).mid(68, 4), QByteArray("MLTA"));
     QCOMPARE(userVersionOf(path), db::FileMark(database));
     db::Database file(database);
-    if (added.first().contains("memo"))
+    if (added.first().contains("ADD COLUMN")) // the column and what it holds are kept
+        QCOMPARE(file.selectOne("SELECT Tantou FROM " + added.first().section(' ', 2, 2))->text("Tantou"), QStringLiteral("佐藤"));
+    else if (added.first().contains("memo"))
         QCOMPARE(file.selectOne("SELECT note FROM memo")->text("note"), QStringLiteral("地鎮祭の控え"));
     else if (database == "saledata")
         QCOMPARE(file.selectOne("SELECT Kouji FROM GAIYOU")->text("Kouji"), QStringLiteral("控え"));
