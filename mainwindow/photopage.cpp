@@ -134,6 +134,13 @@ void PhotoPage::buildPage()
     m_image = new QLabel(m_box);
     m_image->setObjectName("Image1");
     m_image->move(0, 0);
+    // Why a picture is not shown, in the box in its place.
+    m_note = new QLabel(m_box);
+    m_note->setObjectName("PreviewNote");
+    m_note->setWordWrap(true);
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setGeometry(m_box->rect().adjusted(8, 8, -8, -8));
+    m_note->hide();
 
     QWidget* note = layout.widget("Label6");
     note->setAutoFillBackground(true);
@@ -194,6 +201,7 @@ void PhotoPage::showBlank()
     m_photoPict->setPixmap(QPixmap::fromImage(m_picture));
     m_image->clear();
     m_image->resize(0, 0);
+    m_note->hide();
     m_previewTwips = QSize(0, 0);
 }
 
@@ -253,6 +261,57 @@ void PhotoPage::fitColumns()
     m_givenWidths = {header->sectionSize(0), header->sectionSize(1)};
 }
 
+namespace {
+
+// The bytes a picture of this size takes in memory as the reader makes it (four a pixel).
+qint64 pictureBytes(const QSize& size)
+{
+    return qint64(size.width()) * size.height() * 4;
+}
+
+} // namespace
+
+// Reads the picture of the file at path: only a plain file is opened (a pipe would wait for a
+// writer, and the program with it). A picture larger than the image reader takes whole (its
+// memory limit: a phone's photo of 48 million pixels and more) is read at a half, a quarter or
+// an eighth of its size, the largest that takes at most half the limit, as a JPEG's decoder
+// makes it directly (where even an eighth is larger, at the preview's size). A format whose
+// reader cannot read a smaller size stays too large. A null picture with why in *failure, in
+// a user's words, when it cannot be read.
+QImage PhotoPage::readPicture(const QString& path, QSize* ownSize, QString* failure)
+{
+    QFile file;
+    int readError = 0;
+    if (!SafeFile::openForReading(file, path, nullptr, &readError)) {
+        *failure = SafeFile::reasonText(readError, SafeFile::Access::Read);
+        return {};
+    }
+    QImageReader reader(&file);
+    const QSize own = reader.size();
+    *ownSize = own;
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    bool smaller = false;
+    if (limit > 0 && own.isValid() && pictureBytes(own) > limit) {
+        smaller = true;
+        QSize at = fittedSize(QSize(int(twips::fromPixels(own.width())), int(twips::fromPixels(own.height()))));
+        at = QSize(twips::toPixels(at.width()), twips::toPixels(at.height())).expandedTo(QSize(1, 1));
+        for (const int part : {2, 4, 8}) {
+            const QSize fraction((own.width() + part - 1) / part, (own.height() + part - 1) / part);
+            if (pictureBytes(fraction) * 2 <= limit) {
+                at = fraction;
+                break;
+            }
+        }
+        reader.setScaledSize(at);
+    }
+    QImage picture = reader.read();
+    if (picture.isNull())
+        *failure = smaller && !reader.supportsOption(QImageIOHandler::ScaledSize)
+                       ? QStringLiteral("写真が大きすぎるため表示できません。")
+                       : QStringLiteral("写真として読み込めないファイルです。");
+    return picture;
+}
+
 void PhotoPage::ListView3_Click()
 {
     QTreeWidgetItem* item = m_list->currentItem();
@@ -263,22 +322,29 @@ void PhotoPage::ListView3_Click()
     if (index < 0 || index >= m_names.size() || folder.isEmpty())
         return;
     m_image->hide();
-    QImageReader reader(QDir(folder).filePath(m_names[index]));
-    const QImage picture = reader.read();
+    QSize ownPixels;
+    QString failure;
+    const QImage picture = readPicture(QDir(folder).filePath(m_names[index]), &ownPixels, &failure);
     if (picture.isNull()) {
-        // Removed meanwhile or not a readable picture: the preview stays blank.
+        // Removed meanwhile, not a plain file, not a readable picture: the preview stays blank
+        // and says why.
         showBlank();
+        m_note->setText(failure);
+        m_note->show();
         m_image->show();
         return;
     }
+    m_note->hide();
     m_picture = picture;
     m_photoPict->setPixmap(QPixmap::fromImage(picture));
     m_photoPict->resize(picture.size());
 
-    const QSize own(int(twips::fromPixels(picture.width())), int(twips::fromPixels(picture.height())));
+    // Fitted by the picture's own size: one read smaller previews as the whole would.
+    const QSize ownSize = ownPixels.isValid() ? ownPixels : picture.size();
+    const QSize own(int(twips::fromPixels(ownSize.width())), int(twips::fromPixels(ownSize.height())));
     m_previewTwips = fittedSize(own);
     const QSize px(twips::toPixels(m_previewTwips.width()), twips::toPixels(m_previewTwips.height()));
-    if (m_previewTwips == own) {
+    if (m_previewTwips == own && picture.size() == ownSize) {
         m_image->setScaledContents(false);
         m_image->setPixmap(QPixmap::fromImage(picture));
         m_image->resize(picture.size());

@@ -5,7 +5,11 @@
 // clipboard. A name longer than its column reads whole in a tool tip. Nothing here touches a
 // database.
 //
-// Controls: ListView3 (the list), Picture1 (the preview's box) with Image1 (the preview),
+// Only a plain file is previewed; a picture larger than the image reader takes whole is read
+// at a smaller size; one that cannot be shown leaves the preview blank, its box saying why.
+//
+// Controls: ListView3 (the list), Picture1 (the preview's box) with Image1 (the preview) and
+// PreviewNote (why a picture is not shown),
 // PhotoPict (hidden: the chosen picture at its own size), Command10 "写真選択",
 // CopyBtn "画像コピー", Label6 (the note on pasting).
 #include <QImage>
@@ -68,6 +72,7 @@ public:
 private:
     void buildPage();
     void showBlank();
+    QImage readPicture(const QString& path, QSize* ownSize, QString* failure);
     void fitColumns();
     void tellFailure(const QString& text);
 
@@ -76,6 +81,7 @@ private:
     QList<int> m_givenWidths; // the name and date columns' widths as this page set them
     QWidget* m_box = nullptr;
     QLabel* m_image = nullptr;
+    QLabel* m_note = nullptr;
     QLabel* m_photoPict = nullptr;
     QPushButton* m_addButton = nullptr;
     QPushButton* m_copyButton = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/safefile.h"
 #include "platform/twips.h"
 #include "project/projectstore.h"
+#include "support/intheway.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -18,15 +19,23 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QTabBar>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -117,6 +126,11 @@ private slots:
     void previewFitsTheBox_data();
     void previewFitsTheBox();
     void unreadablePictureLeavesPreviewBlank();
+    void largePhotoIsShown_data();
+    void largePhotoIsShown();
+    void bitmapTooLargeIsTold();
+    void onlyPlainFilesArePreviewed_data();
+    void onlyPlainFilesArePreviewed();
     void keyboardMovesThePreview();
     void addPicture();
     void addPictureAsksBeforeReplacing();
@@ -379,13 +393,151 @@ void PhotoPageTest::unreadablePictureLeavesPreviewBlank()
     clickLine(page, "broken.jpg");
     QCOMPARE(page->previewSizeTwips(), QSize(0, 0));
     QCOMPARE(page->shownPicture().size(), QSize(1, 1));
+    auto* note = page->findChild<QLabel*>("PreviewNote");
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("写真として読み込めないファイルです。"));
     QFile::remove(app.path("PHOTOFLD1/removed.jpg"));
     clickLine(page, "removed.jpg");
     QCOMPARE(page->previewSizeTwips(), QSize(0, 0));
+    QCOMPARE(note->text(), QStringLiteral("ファイルがありません。"));
     // still usable
     clickLine(page, "good.jpg");
     QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910));
     QCOMPARE(Prompt::asked().size(), 0);
+}
+
+void PhotoPageTest::largePhotoIsShown_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QSize>("held");       // the picture held for the copy
+    QTest::addColumn<QSize>("shownTwips");
+    // more than the image reader takes whole (four bytes a pixel over its limit)
+    QTest::newRow("48 million pixels") << QSize(8000, 6000) << QSize(4000, 3000) << QSize(4260, 3195);
+    QTest::newRow("108 million pixels") << QSize(12000, 9000) << QSize(3000, 2250) << QSize(4260, 3195);
+    QTest::newRow("a long panorama") << QSize(24000, 2000) << QSize(12000, 1000) << QSize(4365, 363);
+}
+
+// A phone's photo larger than the image reader takes whole previews, fitted to the box as a
+// smaller one is; the picture held for the copy is read at a fraction of its size.
+void PhotoPageTest::largePhotoIsShown()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(QSize, held);
+    QFETCH(QSize, shownTwips);
+    TestApp app(false);
+    {
+        // two bytes a pixel while it is made; a flat colour makes a small file
+        QImage photo(pixels, QImage::Format_RGB16);
+        photo.fill(QColor(0, 128, 128));
+        QDir().mkpath(app.path("PHOTOFLD1"));
+        QVERIFY(photo.save(app.path("PHOTOFLD1/IMG_0001.JPG"), "JPG"));
+    }
+    QVERIFY(qint64(pixels.width()) * pixels.height() * 4 > qint64(QImageReader::allocationLimit()) << 20);
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    clickLine(page, "IMG_0001.JPG");
+
+    QCOMPARE(page->previewSizeTwips(), shownTwips);
+    auto* image = page->findChild<QLabel*>("Image1");
+    QVERIFY(image->isVisible());
+    QCOMPARE(image->size(), QSize(twips::toPixels(shownTwips.width()), twips::toPixels(shownTwips.height())));
+    const QImage shown = image->pixmap().toImage();
+    const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    // (the colour as two bytes a pixel and a JPEG keep it)
+    QVERIFY2(centre.red() <= 8 && qAbs(centre.green() - 128) <= 8 && qAbs(centre.blue() - 128) <= 8,
+             qPrintable(centre.name()));
+    QVERIFY(!page->findChild<QLabel*>("PreviewNote")->isVisible());
+    QCOMPARE(page->shownPicture().size(), held);
+    QCOMPARE(Prompt::asked().size(), 0);
+}
+
+// A bitmap's reader reads no smaller size: one larger than the image reader takes whole is
+// told in the box (the reader's limit lowered to a megabyte: 800 x 600 takes 1.9).
+void PhotoPageTest::bitmapTooLargeIsTold()
+{
+    TestApp app(false);
+    writePicture(app.path("PHOTOFLD1/scan.bmp"), 800, 600);
+    writePicture(app.path("PHOTOFLD1/photo.jpg"), 800, 600);
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    clickLine(page, "scan.bmp");
+    QCOMPARE(page->previewSizeTwips(), QSize(0, 0));
+    auto* note = page->findChild<QLabel*>("PreviewNote");
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("写真が大きすぎるため表示できません。"));
+    // a JPEG of the same size is read at half its size and shows
+    clickLine(page, "photo.jpg");
+    QCOMPARE(page->previewSizeTwips(), QSize(4260, 3195));
+    QCOMPARE(page->shownPicture().size(), QSize(400, 300));
+    QVERIFY(!note->isVisible());
+    QCOMPARE(Prompt::asked().size(), 0);
+}
+
+void PhotoPageTest::onlyPlainFilesArePreviewed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a pipe behind a picture's name") << "link to a pipe";
+    QTest::newRow("a device behind a picture's name") << "link to a device";
+}
+
+// A line whose name is a link to a pipe or a device: the preview opens only plain files, so
+// the click returns at once (a pipe would hold the program until something wrote to it) and
+// the box says why nothing is shown. Should the click wait on the pipe, a watchdog writes to
+// it after a while, so that the test fails instead of hanging.
+void PhotoPageTest::onlyPlainFilesArePreviewed()
+{
+    QFETCH(QString, kind);
+    TestApp app(false);
+    writePicture(app.path("PHOTOFLD1/good.jpg"), 600, 400);
+    QString why;
+    const QString odd = app.path("PHOTOFLD1/odd.jpg");
+    if (!intheway::make(kind, odd, &why))
+        QSKIP(qPrintable(why));
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+    QCOMPARE(listedNames(page), (QStringList{"good.jpg", "odd.jpg"}));
+    clickLine(page, "good.jpg");
+    QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910));
+
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool returned = false;
+    bool waitedOn = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (answered.wait_for(lock, std::chrono::seconds(30), [&] { return returned; }))
+            return;
+        waitedOn = true;
+        // a writer that comes and goes: the waiting open returns, its read ends
+        const int fd = ::open(QFile::encodeName(QFileInfo(odd).symLinkTarget()).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    clickLine(page, "odd.jpg");
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    answered.notify_one();
+    watchdog.join();
+    QVERIFY2(!waitedOn, "the preview waited on what the link names");
+
+    QCOMPARE(page->previewSizeTwips(), QSize(0, 0));
+    QCOMPARE(page->shownPicture().size(), QSize(1, 1));
+    auto* note = page->findChild<QLabel*>("PreviewNote");
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("通常のファイルではありません。"));
+    QCOMPARE(Prompt::asked().size(), 0);
+    // the program answers: the next picture shows, the note gone
+    clickLine(page, "good.jpg");
+    QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910));
+    QVERIFY(!note->isVisible());
 }
 
 void PhotoPageTest::keyboardMovesThePreview()
