@@ -16,12 +16,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+#include <QtEndian>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -43,6 +49,10 @@ private slots:
     void readOnlyFileStays();
     void newFilesFollowTheUmask_data();
     void newFilesFollowTheUmask();
+    void replacedFileKeepsOwnerGroupAndAcl_data();
+    void replacedFileKeepsOwnerGroupAndAcl();
+    void officeMembersWriteSharedFiles_data();
+    void officeMembersWriteSharedFiles();
     void longNamesAreWritten_data();
     void longNamesAreWritten();
     void makesFoldersOrTellsTheCause();
@@ -54,6 +64,84 @@ namespace {
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A copy of this test program started with a file in its environment writes it through the
+// safe writer and says how it went on its output ("written", or the error number and the
+// cause): so a test run by the administrator writes as another user (setpriv).
+constexpr char WriteAsVariable[] = "MILTEA_TEST_WRITE_AS_ANOTHER";
+
+[[maybe_unused]] const bool copyWritesAsAnother = [] {
+    const QString target = qEnvironmentVariable(WriteAsVariable);
+    if (target.isEmpty())
+        return false;
+    QString cause;
+    int error = 0;
+    const bool written = SafeFile::writeWhole(target, qgetenv("MILTEA_TEST_WRITTEN"), &cause, &error);
+    std::fputs(written ? "written\n" : (QString::number(error) + ' ' + cause + '\n').toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    ::_exit(0);
+}();
+
+// The extended attributes of the file at path, its ACL among them, by name.
+QMap<QByteArray, QByteArray> attributesOf(const QString& path)
+{
+    const QByteArray at = QFile::encodeName(path);
+    QMap<QByteArray, QByteArray> attributes;
+    QByteArray names(65536, '\0');
+    const ssize_t size = ::listxattr(at.constData(), names.data(), size_t(names.size()));
+    for (const QByteArray& name : names.left(qMax<qsizetype>(0, size)).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t got = ::getxattr(at.constData(), name.constData(), value.data(), size_t(value.size()));
+        attributes.insert(name, value.left(qMax<qsizetype>(0, got)));
+    }
+    return attributes;
+}
+
+// Gives the file at path the ACL its permissions make, with an entry user:<uid>:rw- (as
+// `setfacl -m u:<uid>:rw-` does), and a user attribute; false with why where the file
+// system keeps no ACL.
+bool addAclEntry(const QString& path, uint uid, QString* why)
+{
+    const QByteArray at = QFile::encodeName(path);
+    struct stat st {};
+    ::stat(at.constData(), &st);
+    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
+        QByteArray bytes(8, '\0');
+        qToLittleEndian(tag, bytes.data());
+        qToLittleEndian(perm, bytes.data() + 2);
+        qToLittleEndian(id, bytes.data() + 4);
+        return bytes;
+    };
+    constexpr quint32 none = 0xffffffff;
+    QByteArray acl(4, '\0');
+    qToLittleEndian(quint32(2), acl.data()); // the version of the system's ACL attribute
+    acl += entry(0x01, quint16((st.st_mode >> 6) & 7), none); // the owner
+    acl += entry(0x02, 6, quint32(uid));                     // the user named, rw-
+    acl += entry(0x04, quint16((st.st_mode >> 3) & 7), none); // the group
+    acl += entry(0x10, quint16(((st.st_mode >> 3) & 7) | 6), none); // the mask
+    acl += entry(0x20, quint16(st.st_mode & 7), none);        // others
+    if (::setxattr(at.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0
+        || ::setxattr(at.constData(), "user.office", "shared", 6, 0) != 0) {
+        *why = QStringLiteral("no ACL is kept here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+// Owner, group, permissions and extended attributes of the file at path, as one text.
+QString standingOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    QString text = QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QChar('0'));
+    const QMap<QByteArray, QByteArray> attributes = attributesOf(path);
+    for (auto it = attributes.begin(); it != attributes.end(); ++it)
+        text += QStringLiteral(" %1=%2").arg(QString::fromLatin1(it.key()), QString::fromLatin1(it.value().toHex()));
+    return text;
 }
 
 } // namespace
@@ -382,20 +470,24 @@ void SafeFileTest::readOnlyFileStays_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("linked"); // the file named by a link in the written file's place
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("mounted"); // the file itself mounted read-only over itself
     QTest::addColumn<bool>("refused");
     for (const char* what : everyWriter) {
-        QTest::addRow("%s, read-only (0444)", what) << what << false << 0444 << true;
-        QTest::addRow("%s, read-only behind a link", what) << what << true << 0444 << true;
+        QTest::addRow("%s, read-only (0444)", what) << what << false << 0444 << false << true;
+        QTest::addRow("%s, read-only behind a link", what) << what << true << 0444 << false << true;
+        // the rename meets only "busy" there
+        QTest::addRow("%s, the file mounted read-only", what) << what << false << 0644 << true << true;
     }
-    QTest::newRow("file, only its owner may read it (0400)") << "file" << false << 0400 << true;
-    QTest::newRow("file, no permission at all (0000)") << "file" << false << 0000 << true;
-    QTest::newRow("file, no one may write it, all may run it (0555)") << "file" << false << 0555 << true;
+    QTest::newRow("file, mounted read-only behind a link") << "file" << true << 0666 << true << true;
+    QTest::newRow("file, only its owner may read it (0400)") << "file" << false << 0400 << false << true;
+    QTest::newRow("file, no permission at all (0000)") << "file" << false << 0000 << false << true;
+    QTest::newRow("file, no one may write it, all may run it (0555)") << "file" << false << 0555 << false << true;
     // a write permission for the user who writes: replaced, keeping its permissions
-    QTest::newRow("file, only its owner may write it (0200)") << "file" << false << 0200 << false;
-    QTest::newRow("file, writable (0644)") << "file" << true << 0644 << false;
+    QTest::newRow("file, only its owner may write it (0200)") << "file" << false << 0200 << false << false;
+    QTest::newRow("file, writable (0644)") << "file" << true << 0644 << false << false;
     // the group's permission only: the administrator, who may write any file, writes it; the
     // file's owner, whom it gives none, may not
-    QTest::newRow("file, only its group may write it (0020)") << "file" << false << 0020 << (::geteuid() != 0);
+    QTest::newRow("file, only its group may write it (0020)") << "file" << false << 0020 << false << (::geteuid() != 0);
 }
 
 // A file that gives the user who writes no write permission is not replaced by any writer,
@@ -406,6 +498,7 @@ void SafeFileTest::readOnlyFileStays()
     QFETCH(QString, what);
     QFETCH(bool, linked);
     QFETCH(int, mode);
+    QFETCH(bool, mounted);
     QFETCH(bool, refused);
     TestApp app;
     QString path;
@@ -418,6 +511,9 @@ void SafeFileTest::readOnlyFileStays()
     if (linked)
         QVERIFY(QFile::link(target, path));
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+    intheway::ReadOnlyMount mount; // gone before the folder
+    if (QString why; mounted && !mount.mount(target, &why))
+        QSKIP(qPrintable(why));
     const auto entries = [&] {
         QStringList names;
         for (const QString& folder : {QFileInfo(path).absolutePath(), elsewhere})
@@ -488,6 +584,128 @@ void SafeFileTest::newFilesFollowTheUmask()
     QCOMPARE(intheway::kindAt(path), QStringLiteral("file"));
     QCOMPARE(intheway::modeOf(path), earlier >= 0 ? earlier : intheway::Umask::newFileMode(mode_t(mask)));
     QVERIFY(readFile(path) != "the earlier file");
+}
+
+void SafeFileTest::replacedFileKeepsOwnerGroupAndAcl_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("othersFile"); // another user's file of the office group
+    QTest::addColumn<bool>("acl");        // an ACL entry user:4242:rw- and a user attribute
+    for (const char* what : everyWriter) {
+        QTest::addRow("%s, another user's file of the office group (0664, 4343:5000)", what) << what << true << false;
+        QTest::addRow("%s, an ACL entry user:4242:rw-", what) << what << false << true;
+    }
+    QTest::newRow("file, another user's file with an ACL entry") << "file" << true << true;
+}
+
+// A file replaced by a writer keeps its owner, group, permissions, ACL and other extended
+// attributes: after one save colleagues keep the access they had (written by the
+// administrator, another user's file stays that user's).
+void SafeFileTest::replacedFileKeepsOwnerGroupAndAcl()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, othersFile);
+    QFETCH(bool, acl);
+    if (othersFile && ::geteuid() != 0)
+        QSKIP("only the administrator may give a file to another user");
+    TestApp app;
+    QString path;
+    const std::function<QString()> save = writerOf(what, app, &path);
+    writeFile(path, "the earlier file");
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chmod(name.constData(), 0664), 0);
+    if (othersFile)
+        QCOMPARE(::chown(name.constData(), 4343, 5000), 0);
+    if (QString why; acl && !addAclEntry(path, 4242, &why))
+        QSKIP(qPrintable(why));
+    const QString before = standingOf(path);
+    const QStringList entries = filesIn(app.folder());
+
+    const QString why = save();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY(readFile(path) != "the earlier file");
+    QCOMPARE(standingOf(path), before);
+    QCOMPARE(filesIn(app.folder()), entries);
+}
+
+void SafeFileTest::officeMembersWriteSharedFiles_data()
+{
+    QTest::addColumn<uint>("user");      // who writes, a member of the groups below
+    QTest::addColumn<QString>("groups"); // "5000": the office group
+    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
+    QTest::addColumn<uint>("owner");     // the file's, of the group below
+    QTest::addColumn<uint>("group");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("acl"); // with an entry user:4242:rw-
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the owner, a group folder with setgid") << 4343u << "5000" << 02775 << 4343u << 5000u << 0664 << false << true;
+    QTest::newRow("the owner, a group folder without setgid") << 4343u << "5000" << 0775 << 4343u << 5000u << 0664 << false << true;
+    QTest::newRow("the owner, a group they left") << 4343u << "5000" << 0775 << 4343u << 6000u << 0664 << false << true;
+    QTest::newRow("the owner, an ACL entry user:4242:rw-") << 4343u << "5000" << 0775 << 4343u << 5000u << 0644 << true << true;
+    QTest::newRow("a colleague, the owner's 0666 file") << 4242u << "5000" << 02775 << 4343u << 5000u << 0666 << false << true;
+    QTest::newRow("a colleague, through the group (0664)") << 4242u << "5000" << 0775 << 4343u << 5000u << 0664 << false << true;
+    // not of the group: the folder takes no file of theirs, the ACL lets them write this one
+    QTest::newRow("a colleague, through an ACL entry user:4242:rw-") << 4242u << "" << 0775 << 4343u << 5000u << 0644 << true << true;
+    QTest::newRow("a colleague, the owner's 0644 file") << 4242u << "5000" << 02775 << 4343u << 5000u << 0644 << false << false;
+}
+
+// Office staff share files in a group folder: whoever of them writes a file, it keeps its
+// owner, group, permissions and ACL, so that the others keep their access. A writer who may
+// not give the new file all of these (a colleague's file, a group the writer left) writes
+// the file where it stands; a file the writer may not write stays as it is. Nothing is left
+// in the folder.
+void SafeFileTest::officeMembersWriteSharedFiles()
+{
+    QFETCH(uint, user);
+    QFETCH(QString, groups);
+    QFETCH(int, folderMode);
+    QFETCH(uint, owner);
+    QFETCH(uint, group);
+    QFETCH(int, fileMode);
+    QFETCH(bool, acl);
+    QFETCH(bool, written);
+    if (::geteuid() != 0)
+        QSKIP("only the administrator may write as other users");
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        QSKIP("setpriv is not installed");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    QVERIFY(QDir().mkdir(office));
+    const QByteArray folder = QFile::encodeName(office);
+    QCOMPARE(::chown(folder.constData(), 0, 5000), 0);
+    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+    const QString path = office + QStringLiteral("/確認申請書.xlsx");
+    const QByteArray name = QFile::encodeName(path);
+    writeFile(path, "the earlier file, longer than the new one");
+    QCOMPARE(::chown(name.constData(), owner, group), 0);
+    QCOMPARE(::chmod(name.constData(), mode_t(fileMode)), 0);
+    if (QString why; acl && !addAclEntry(path, 4242, &why))
+        QSKIP(qPrintable(why));
+    const QString before = standingOf(path);
+
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(WriteAsVariable), path);
+    env.insert(QStringLiteral("MILTEA_TEST_WRITTEN"), QStringLiteral("new"));
+    copy.setProcessEnvironment(env);
+    copy.start(setpriv, {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                         groups.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + groups,
+                         QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+    QVERIFY(copy.waitForFinished(120000));
+    const QString told = QString::fromLocal8Bit(copy.readAllStandardOutput()).trimmed();
+    QVERIFY2(copy.exitCode() == 0 && !told.isEmpty(), qPrintable(copy.readAllStandardError()));
+
+    QCOMPARE(standingOf(path), before);
+    QCOMPARE(filesIn(office), QStringList{QStringLiteral("確認申請書.xlsx")});
+    if (written) {
+        QCOMPARE(told, QStringLiteral("written"));
+        QCOMPARE(readFile(path), QByteArray("new"));
+    } else {
+        QVERIFY2(told.startsWith(QString::number(SafeFile::ReadOnlyFile) + ' '), qPrintable(told));
+        QCOMPARE(readFile(path), QByteArray("the earlier file, longer than the new one"));
+    }
 }
 
 void SafeFileTest::longNamesAreWritten_data()

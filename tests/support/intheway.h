@@ -1,6 +1,6 @@
 #pragma once
 // Something other than a plain file under a file's name, as a user's folder may hold one: a
-// named pipe, a device node or a folder; or a file made read-only.
+// named pipe, a device node or a folder; or a file made read-only, also by a mount.
 
 #include <QByteArray>
 #include <QDir>
@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -126,6 +127,39 @@ public:
 
 private:
     mode_t m_before;
+};
+
+// A file mounted read-only over itself (a bind mount of the file), as long as the object
+// lives. Only the administrator may mount: elsewhere mount() says why not.
+class ReadOnlyMount {
+public:
+    ReadOnlyMount() = default;
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+    ~ReadOnlyMount() { unmount(); }
+    void unmount()
+    {
+        if (!m_at.isEmpty())
+            ::umount2(m_at.constData(), MNT_DETACH);
+        m_at.clear();
+    }
+    bool mount(const QString& path, QString* why)
+    {
+        const QByteArray at = QFile::encodeName(path);
+        if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            *why = QStringLiteral("no file can be mounted here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        m_at = at;
+        if (::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            *why = QStringLiteral("a mount cannot be made read-only here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QByteArray m_at;
 };
 
 // What stands where a link at path leads (or at path, where no link is): as kindAt.
