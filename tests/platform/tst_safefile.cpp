@@ -2,6 +2,7 @@
 // fails (a full disk) leaves the previous file byte for byte and no temporary file behind.
 #include "support/testapp.h"
 
+#include "app/startup.h"
 #include "customers/customercsv.h"
 #include "platform/cp932.h"
 #include "platform/database.h"
@@ -16,18 +17,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtEndian>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +53,7 @@ private slots:
     void replacedFileKeepsOwnerGroupAndAcl();
     void officeMembersWriteSharedFiles_data();
     void officeMembersWriteSharedFiles();
+    void colleaguesFileOnAFullDiskStays();
     void longNamesAreWritten_data();
     void longNamesAreWritten();
     void makesFoldersOrTellsTheCause();
@@ -82,67 +83,6 @@ constexpr char WriteAsVariable[] = "MILTEA_TEST_WRITE_AS_ANOTHER";
     std::fflush(stdout);
     ::_exit(0);
 }();
-
-// The extended attributes of the file at path, its ACL among them, by name.
-QMap<QByteArray, QByteArray> attributesOf(const QString& path)
-{
-    const QByteArray at = QFile::encodeName(path);
-    QMap<QByteArray, QByteArray> attributes;
-    QByteArray names(65536, '\0');
-    const ssize_t size = ::listxattr(at.constData(), names.data(), size_t(names.size()));
-    for (const QByteArray& name : names.left(qMax<qsizetype>(0, size)).split('\0')) {
-        if (name.isEmpty())
-            continue;
-        QByteArray value(65536, '\0');
-        const ssize_t got = ::getxattr(at.constData(), name.constData(), value.data(), size_t(value.size()));
-        attributes.insert(name, value.left(qMax<qsizetype>(0, got)));
-    }
-    return attributes;
-}
-
-// Gives the file at path the ACL its permissions make, with an entry user:<uid>:rw- (as
-// `setfacl -m u:<uid>:rw-` does), and a user attribute; false with why where the file
-// system keeps no ACL.
-bool addAclEntry(const QString& path, uint uid, QString* why)
-{
-    const QByteArray at = QFile::encodeName(path);
-    struct stat st {};
-    ::stat(at.constData(), &st);
-    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
-        QByteArray bytes(8, '\0');
-        qToLittleEndian(tag, bytes.data());
-        qToLittleEndian(perm, bytes.data() + 2);
-        qToLittleEndian(id, bytes.data() + 4);
-        return bytes;
-    };
-    constexpr quint32 none = 0xffffffff;
-    QByteArray acl(4, '\0');
-    qToLittleEndian(quint32(2), acl.data()); // the version of the system's ACL attribute
-    acl += entry(0x01, quint16((st.st_mode >> 6) & 7), none); // the owner
-    acl += entry(0x02, 6, quint32(uid));                     // the user named, rw-
-    acl += entry(0x04, quint16((st.st_mode >> 3) & 7), none); // the group
-    acl += entry(0x10, quint16(((st.st_mode >> 3) & 7) | 6), none); // the mask
-    acl += entry(0x20, quint16(st.st_mode & 7), none);        // others
-    if (::setxattr(at.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0
-        || ::setxattr(at.constData(), "user.office", "shared", 6, 0) != 0) {
-        *why = QStringLiteral("no ACL is kept here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    return true;
-}
-
-// Owner, group, permissions and extended attributes of the file at path, as one text.
-QString standingOf(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("nothing");
-    QString text = QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QChar('0'));
-    const QMap<QByteArray, QByteArray> attributes = attributesOf(path);
-    for (auto it = attributes.begin(); it != attributes.end(); ++it)
-        text += QStringLiteral(" %1=%2").arg(QString::fromLatin1(it.key()), QString::fromLatin1(it.value().toHex()));
-    return text;
-}
 
 } // namespace
 
@@ -175,8 +115,8 @@ namespace {
 
 // One of the writers that put their file in place through SafeFile, writing `path` of the
 // application folder: a plain file, the application workbook, the record-book titles, the
-// customers' CSV export, a PDF of the printer layer. Returns the cause of a failure ("" when
-// none).
+// customers' CSV export, a PDF of the printer layer, the postcode table copied at the start.
+// Returns the cause of a failure ("" when none).
 std::function<QString()> writerOf(const QString& what, TestApp& app, QString* path)
 {
     if (what == "csv") {
@@ -198,6 +138,26 @@ std::function<QString()> writerOf(const QString& what, TestApp& app, QString* pa
             Prompt::reset();
             PrintText(QStringLiteral("山田太郎様"), MailPointSize);
             // the cause is told, the system's words logged
+            return Prompt::asked().isEmpty()
+                ? QString()
+                : Prompt::last().text + QLatin1Char('\n') + cp932::decode(readFile(log));
+        };
+    }
+    if (what == "postal") { // the program's postcode table, copied at the start when newer
+        *path = app.path("postdb.db");
+        db::Database::closeAll();
+        QFile::remove(*path); // made with the fresh databases: the start copies it
+        auto program = std::make_shared<QTemporaryDir>();
+        return [program, log = app.path("e-mail.log"), folder = app.folder()] {
+            const QString shipped = program->filePath("postdb.db");
+            writeFile(shipped, QByteArray(4096, 'p'));
+            QFile file(shipped);
+            if (!file.open(QIODevice::ReadWrite)
+                || !file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime))
+                return QStringLiteral("the shipped table cannot be dated");
+            file.close();
+            Prompt::reset();
+            InstallShippedFiles(program->path(), folder);
             return Prompt::asked().isEmpty()
                 ? QString()
                 : Prompt::last().text + QLatin1Char('\n') + cp932::decode(readFile(log));
@@ -461,7 +421,7 @@ void SafeFileTest::writesThroughALink()
 
 namespace {
 
-const char* const everyWriter[] = {"file", "workbook", "titles", "csv", "pdf"};
+const char* const everyWriter[] = {"file", "workbook", "titles", "csv", "pdf", "postal"};
 
 } // namespace
 
@@ -616,17 +576,41 @@ void SafeFileTest::replacedFileKeepsOwnerGroupAndAcl()
     QCOMPARE(::chmod(name.constData(), 0664), 0);
     if (othersFile)
         QCOMPARE(::chown(name.constData(), 4343, 5000), 0);
-    if (QString why; acl && !addAclEntry(path, 4242, &why))
+    if (QString why; acl && !intheway::addAclEntry(path, 4242, &why))
         QSKIP(qPrintable(why));
-    const QString before = standingOf(path);
+    const QString before = intheway::standingOf(path);
     const QStringList entries = filesIn(app.folder());
 
     const QString why = save();
     QVERIFY2(why.isEmpty(), qPrintable(why));
     QVERIFY(readFile(path) != "the earlier file");
-    QCOMPARE(standingOf(path), before);
+    QCOMPARE(intheway::standingOf(path), before);
     QCOMPARE(filesIn(app.folder()), entries);
 }
+
+namespace {
+
+// Writes data into the file at path through the safe writer as the user of that number, a
+// member of groups (numbers, with commas), in a copy of this program: "written", or the error
+// number and the cause ("" when the copy did not tell).
+QString writtenAs(const QString& setpriv, uint user, const QString& groups, const QString& path, const QByteArray& data)
+{
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(WriteAsVariable), path);
+    env.insert(QStringLiteral("MILTEA_TEST_WRITTEN"), QString::fromLatin1(data));
+    copy.setProcessEnvironment(env);
+    copy.start(setpriv, {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                         groups.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + groups,
+                         QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+    if (!copy.waitForFinished(120000) || copy.exitCode() != 0) {
+        qWarning("%s", copy.readAllStandardError().constData());
+        return {};
+    }
+    return QString::fromLocal8Bit(copy.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
 
 void SafeFileTest::officeMembersWriteSharedFiles_data()
 {
@@ -681,23 +665,14 @@ void SafeFileTest::officeMembersWriteSharedFiles()
     writeFile(path, "the earlier file, longer than the new one");
     QCOMPARE(::chown(name.constData(), owner, group), 0);
     QCOMPARE(::chmod(name.constData(), mode_t(fileMode)), 0);
-    if (QString why; acl && !addAclEntry(path, 4242, &why))
+    if (QString why; acl && !intheway::addAclEntry(path, 4242, &why))
         QSKIP(qPrintable(why));
-    const QString before = standingOf(path);
+    const QString before = intheway::standingOf(path);
 
-    QProcess copy;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(WriteAsVariable), path);
-    env.insert(QStringLiteral("MILTEA_TEST_WRITTEN"), QStringLiteral("new"));
-    copy.setProcessEnvironment(env);
-    copy.start(setpriv, {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
-                         groups.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + groups,
-                         QStringLiteral("--"), QCoreApplication::applicationFilePath()});
-    QVERIFY(copy.waitForFinished(120000));
-    const QString told = QString::fromLocal8Bit(copy.readAllStandardOutput()).trimmed();
-    QVERIFY2(copy.exitCode() == 0 && !told.isEmpty(), qPrintable(copy.readAllStandardError()));
+    const QString told = writtenAs(setpriv, user, groups, path, "new");
+    QVERIFY(!told.isEmpty());
 
-    QCOMPARE(standingOf(path), before);
+    QCOMPARE(intheway::standingOf(path), before);
     QCOMPARE(filesIn(office), QStringList{QStringLiteral("確認申請書.xlsx")});
     if (written) {
         QCOMPARE(told, QStringLiteral("written"));
@@ -706,6 +681,42 @@ void SafeFileTest::officeMembersWriteSharedFiles()
         QVERIFY2(told.startsWith(QString::number(SafeFile::ReadOnlyFile) + ' '), qPrintable(told));
         QCOMPARE(readFile(path), QByteArray("the earlier file, longer than the new one"));
     }
+}
+
+// A colleague's file is written where it stands: on a disk too full for the new contents the
+// write fails before the file changes, and tells why.
+void SafeFileTest::colleaguesFileOnAFullDiskStays()
+{
+    if (::geteuid() != 0)
+        QSKIP("only the administrator may write as other users and mount a small disk");
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        QSKIP("setpriv is not installed");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QByteArray disk = QFile::encodeName(dir.filePath("disk"));
+    QVERIFY(QDir().mkdir(dir.filePath("disk")));
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k,mode=0777") != 0)
+        QSKIP("no small disk can be mounted here");
+    const auto unmount = qScopeGuard([&] { ::umount2(disk.constData(), MNT_DETACH); });
+    const QString path = dir.filePath("disk/共有.csv");
+    const QByteArray previous(20000, 'a');
+    writeFile(path, previous);
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 4343, 5000), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    writeFile(dir.filePath("disk/others"), QByteArray(30000, 'o')); // leaves about 12 KB free
+    const QString before = intheway::standingOf(path);
+
+    const QString told = writtenAs(setpriv, 4242, "5000", path, QByteArray(60000, 'b'));
+    QVERIFY2(told.startsWith(QString::number(ENOSPC) + ' '), qPrintable(told));
+    QCOMPARE(readFile(path), previous);
+    QCOMPARE(intheway::standingOf(path), before);
+    QCOMPARE(filesIn(dir.filePath("disk")), QStringList({"others", QStringLiteral("共有.csv")}));
+
+    // what the disk still holds is written
+    QCOMPARE(writtenAs(setpriv, 4242, "5000", path, QByteArray(25000, 'c')), QStringLiteral("written"));
+    QCOMPARE(readFile(path), QByteArray(25000, 'c'));
+    QCOMPARE(intheway::standingOf(path), before);
 }
 
 void SafeFileTest::longNamesAreWritten_data()
