@@ -15,7 +15,8 @@
 // its group or through an ACL; a group the writer does not belong to; an attribute the
 // writer may not set), the file is written where it stands instead: the same checks, the
 // data kept in memory until the commit, the room it needs taken before the first byte of the
-// file changes, then written over from its start, cut to its length and flushed. A
+// file changes, then written over from its start, cut to its length and flushed (a failing
+// disk or a kill in the middle of that can leave such a file part-written). A
 // temporary file that a killed write left behind (named so, its check holding, and locked by
 // no one) is removed by the next write into its folder; nothing else is.
 //
