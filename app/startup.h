@@ -49,9 +49,10 @@ bool PrepareDatabases();
 // anything in it, never a file the program cannot tell for its own.
 void RemoveLeftovers(const QString& appFolder);
 
-// Tells the user, once at the start, that faults will not be logged because something other
-// than a plain file (a folder, a pipe, a device) stands under the error log's name; the
-// program goes on and leaves it as it is.
+// Tells the user, once at the start, that faults will not be logged because the error log
+// cannot be written (something other than a plain file under its name, a read-only file,
+// links in a circle, a folder that takes no new file), with the cause; the program goes on
+// and leaves it as it is.
 void CheckErrorLog();
 
 // Refuses a second instance with the documented message; true when this one may go on,

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace db {
@@ -568,6 +569,21 @@ bool pathTooLong(const QString& path)
     return QFile::encodeName(QDir(folder).filePath(file.fileName())).size() > MaxDatabasePathBytes;
 }
 
+// Makes the empty file of a database not there yet as the system makes any new file (0666
+// less the umask): the library would make it 0644 less the umask, narrower than the office's
+// umask 002 asks. An empty file is a new database to the library; its journal files take
+// the database's permissions. Nothing there is touched (a link that names nothing is left
+// to the library). True when the file was made.
+bool createAsAnyNewFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 QString Database::path() const
@@ -591,11 +607,14 @@ void Database::open() const
             throw DbError(db.lastError(), path());
         return;
     }
+    const bool made = createAsAnyNewFile(path());
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
     db.setDatabaseName(path());
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
     if (!db.open()) {
         const QSqlError err = db.lastError();
+        if (made && QFileInfo(path()).size() == 0) // the empty file made for it goes again
+            QFile::remove(path());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(conn);
         if (pathTooLong(path()))

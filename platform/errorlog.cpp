@@ -2,6 +2,7 @@
 
 #include "platform/appfolder.h"
 #include "platform/cp932.h"
+#include "platform/safefile.h"
 
 #include <QFile>
 
@@ -9,23 +10,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Why the log at path is not written: EISDIR for a folder in its place, ENODEV for a pipe, a
-// device or a socket (writing into a pipe nobody reads would wait for ever); 0 for a plain
-// file or none. A link is followed.
-int notAPlainLog(const QByteArray& path)
-{
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
-        return 0;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    return S_ISREG(st.st_mode) ? 0 : ENODEV;
-}
-
-} // namespace
 
 QString ErrorLogPath()
 {
@@ -45,11 +29,13 @@ void LogError(int code, const QString& cause)
         if (!cause.isEmpty())
             line += ' ' + QString(cause).replace('\n', ' ').replace('\r', ' ');
         line += "\r\n";
-        // Only a plain file is written, opened so that nothing can make the open wait (a
-        // pipe put there meanwhile fails at once or is found by its kind and left).
-        const QByteArray path = QFile::encodeName(ErrorLogPath());
-        if (notAPlainLog(path) != 0)
+        // Only a plain file is written, as every writer writes one: nothing but a plain file,
+        // no read-only file (for the administrator too), no links in a circle. It is opened
+        // so that nothing can make the open wait (a pipe put there meanwhile fails at once or
+        // is found by its kind and left).
+        if (SafeFile::refusedTarget(ErrorLogPath()) != 0)
             return;
+        const QByteArray path = QFile::encodeName(ErrorLogPath());
         const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd < 0)
             return;
@@ -81,5 +67,5 @@ void LogErrorCode(int code)
 
 int ErrorLogRefused()
 {
-    return notAPlainLog(QFile::encodeName(ErrorLogPath()));
+    return SafeFile::unwritable(ErrorLogPath());
 }

@@ -4,8 +4,9 @@
 
 // Appends "yyyy/mm/dd hh:mm:ss" + "エラーコード：" + code + CRLF to e-mail.log in the
 // application folder, in Shift-JIS. Never throws, never waits and shows nothing; a log that
-// cannot be written is skipped, and so is anything but a plain file in the log's place (a
-// folder, a pipe, a device), which is left as it is.
+// cannot be written is skipped, and so is what every writer refuses (SafeFile::refusedTarget):
+// anything but a plain file in the log's place (a folder, a pipe, a device), a read-only
+// file (for the administrator too), links in a circle; it is left as it is.
 void LogErrorCode(int code);
 // The same line with the cause appended after a blank, for faults whose cause matters to
 // whoever reads the log (database and file errors).
@@ -14,8 +15,10 @@ void LogError(int code, const QString& cause);
 // The log line for a moment (without the line end); exposed for tests.
 QString ErrorLogLine(const QDateTime& when, int code);
 QString ErrorLogPath();
-// Why nothing is written to the log: EISDIR when a folder stands in its place, ENODEV for a
-// pipe, a device or a socket; 0 for a plain file or none (the start tells the user once).
+// Why nothing can be written to the log (SafeFile::unwritable): EISDIR when a folder stands
+// in its place, ENODEV for a pipe, a device or a socket, SafeFile::ReadOnlyFile, ELOOP for
+// links in a circle, or why its folder takes no new file; 0 when it can be written (the start
+// tells the user once).
 int ErrorLogRefused();
 
 // Codes of faults outside the documented windows.

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -99,6 +101,15 @@ bool isReadOnly(const QByteArray& path, mode_t mode)
     return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
+// Whether the file at path stands on a mount that takes no writes: a file system mounted
+// read-only, or the file itself mounted so (a bind mount of the file, whose rename would only
+// meet "busy").
+bool onReadOnlyMount(const QByteArray& path)
+{
+    struct statvfs vfs {};
+    return ::statvfs(path.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
 // Why the write into the file at path (links followed) is refused before anything is
 // written: notAPlainFile's causes, or a read-only file. *mode as notAPlainFile gives it.
 int refusal(const QByteArray& path, mode_t* mode = nullptr)
@@ -108,7 +119,115 @@ int refusal(const QByteArray& path, mode_t* mode = nullptr)
         return refused;
     if (mode)
         *mode = kept;
-    return kept != 0 && isReadOnly(path, kept & 07777) ? SafeFile::ReadOnlyFile : 0;
+    return kept != 0 && (isReadOnly(path, kept & 07777) || onReadOnlyMount(path)) ? SafeFile::ReadOnlyFile : 0;
+}
+
+// The names of the extended attributes of the file at path (fd < 0) or of the open file fd,
+// each ending in a zero byte; false when they cannot be read. A file system without them
+// has none.
+bool attributeNames(const QByteArray& path, int fd, QByteArray* names)
+{
+    for (int tries = 0; tries < 10; ++tries) {
+        const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.constData(), nullptr, 0);
+        if (size < 0) {
+            names->clear();
+            return errno == ENOTSUP || errno == ENOSYS;
+        }
+        names->resize(qsizetype(size));
+        const ssize_t got = size == 0 ? 0
+            : fd >= 0 ? ::flistxattr(fd, names->data(), size_t(size))
+                      : ::listxattr(path.constData(), names->data(), size_t(size));
+        if (got >= 0) {
+            names->truncate(qsizetype(got));
+            return true;
+        }
+        if (errno != ERANGE) // grown meanwhile: asked again
+            return false;
+    }
+    return false;
+}
+
+// The value of the extended attribute name of the file at path (fd < 0) or of fd; false when
+// it cannot be read (*missing: it is not there).
+bool attributeValue(const QByteArray& path, int fd, const char* name, QByteArray* value, bool* missing = nullptr)
+{
+    if (missing)
+        *missing = false;
+    for (int tries = 0; tries < 10; ++tries) {
+        const ssize_t size = fd >= 0 ? ::fgetxattr(fd, name, nullptr, 0) : ::getxattr(path.constData(), name, nullptr, 0);
+        if (size < 0) {
+            if (missing)
+                *missing = errno == ENODATA;
+            return false;
+        }
+        value->resize(qsizetype(size));
+        const ssize_t got = size == 0 ? 0
+            : fd >= 0 ? ::fgetxattr(fd, name, value->data(), size_t(size))
+                      : ::getxattr(path.constData(), name, value->data(), size_t(size));
+        if (got >= 0) {
+            value->truncate(qsizetype(got));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+QList<QByteArray> splitNames(const QByteArray& names)
+{
+    QList<QByteArray> list = names.split('\0');
+    list.removeAll(QByteArray());
+    return list;
+}
+
+// Gives the new file fd the extended attributes of the file at path, its ACL among them
+// (system.posix_acl_access), and no others (none a default ACL of the folder gave it);
+// false where one cannot be read or set.
+bool copyAttributes(const QByteArray& path, int fd)
+{
+    QByteArray names;
+    QByteArray own;
+    if (!attributeNames(path, -1, &names) || !attributeNames(QByteArray(), fd, &own))
+        return false;
+    const QList<QByteArray> wanted = splitNames(names);
+    for (const QByteArray& name : splitNames(own))
+        if (!wanted.contains(name) && ::fremovexattr(fd, name.constData()) != 0 && errno != ENODATA)
+            return false;
+    for (const QByteArray& name : wanted) {
+        QByteArray value;
+        bool missing = false;
+        if (!attributeValue(path, -1, name.constData(), &value, &missing)) {
+            if (missing)
+                continue; // removed meanwhile
+            return false;
+        }
+        QByteArray present;
+        if (attributeValue(QByteArray(), fd, name.constData(), &present) && present == value)
+            continue; // as the folder or the system gave it already
+        if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Makes the new file fd what the file it replaces (of the status was, at path) is besides its
+// contents: its owner and group, its extended attributes (an ACL among them) and its
+// permissions, in this order (a change of owner clears some of the rest). False where the
+// writer may not give it one of them.
+bool takeOverFrom(const QByteArray& path, const struct stat& was, int fd)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if ((now.st_uid != was.st_uid || now.st_gid != was.st_gid)
+        && ::fchown(fd, now.st_uid != was.st_uid ? was.st_uid : uid_t(-1),
+                    now.st_gid != was.st_gid ? was.st_gid : gid_t(-1))
+            != 0)
+        return false;
+    if (!copyAttributes(path, fd))
+        return false;
+    return ::fchmod(fd, was.st_mode & 07777) == 0;
 }
 
 // A temporary file of the writer is named "<stem>.miltea-" + eight random hex digits + twelve
@@ -211,6 +330,21 @@ int SafeFile::refusedTarget(const QString& path)
     return refusal(target);
 }
 
+int SafeFile::unwritable(const QString& path)
+{
+    QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    if (const int broken = followLinks(&target))
+        return broken;
+    if (const int refused = refusal(target))
+        return refused;
+    struct stat st {};
+    if (::stat(target.constData(), &st) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    return ::faccessat(AT_FDCWD, folderOf(target).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 void SafeFile::removeLeftovers(const QString& folder)
 {
     // The folder is read by name only: nothing of a file is looked at before its name shows
@@ -272,8 +406,15 @@ bool SafeFile::open()
     mode_t kept = 0;
     if (const int refused = refusal(m_target, &kept))
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), refused);
+    struct stat was {};
+    if (kept && ::stat(m_target.constData(), &was) != 0)
+        kept = 0; // gone meanwhile: a new file
     const QByteArray folder = folderOf(m_target);
     removeLeftovers(QFile::decodeName(folder));
+    // Another user's file can be given its owner only by the administrator: any other writer
+    // writes it where it stands.
+    if (kept && was.st_uid != ::geteuid() && ::geteuid() != 0)
+        return openInPlace(was);
     const qsizetype nameAt = m_target.lastIndexOf('/') + 1;
     const QByteArray stem = temporaryStem(folder, m_target.mid(nameAt));
     for (int tries = 0;;) {
@@ -300,9 +441,35 @@ bool SafeFile::open()
         m_fd = -1;
         m_temp.clear();
     }
-    // The new file keeps the permissions of the one it replaces.
-    if (kept)
-        ::fchmod(m_fd, kept & 07777);
+    // The new file keeps the owner, group, ACL and permissions of the one it replaces; where
+    // the writer may not give it one of them, the file is written where it stands instead.
+    if (kept && !takeOverFrom(m_target, was, m_fd)) {
+        cancel();
+        return openInPlace(was);
+    }
+    return true;
+}
+
+bool SafeFile::openInPlace(const struct stat& was)
+{
+    // Opened so that nothing can make the open wait; the file must still be the one judged.
+    m_fd = ::open(m_target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0)
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), errno);
+    struct stat st {};
+    int refused = 0;
+    if (::fstat(m_fd, &st) != 0)
+        refused = errno;
+    else if (!S_ISREG(st.st_mode))
+        refused = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    else if (st.st_dev != was.st_dev || st.st_ino != was.st_ino)
+        refused = EBUSY; // replaced by another program meanwhile
+    else if (::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refused = errno;
+    if (refused)
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), refused);
+    m_inPlace = true;
+    m_data.clear();
     return true;
 }
 
@@ -313,6 +480,10 @@ bool SafeFile::write(const QByteArray& data)
                                  : false;
     if (g_fault == Fault::Write)
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), ENOSPC);
+    if (m_inPlace) { // kept until the whole is known
+        m_data += data;
+        return true;
+    }
     const char* p = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
@@ -335,6 +506,8 @@ bool SafeFile::commit()
                                  : false;
     if (g_fault == Fault::Flush)
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), ENOSPC);
+    if (m_inPlace)
+        return commitInPlace();
     if (::fsync(m_fd) != 0)
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), errno);
     const int fd = m_fd;
@@ -364,8 +537,45 @@ bool SafeFile::commit()
     return true;
 }
 
+bool SafeFile::commitInPlace()
+{
+    const QString what = nativePath(m_path) + QStringLiteral(" に書き込めません");
+    if (const int refused = refusal(m_target))
+        return fail(what, refused);
+    // The room the new contents need is taken first where the system can, so that a full
+    // disk fails before anything of the file is changed.
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return fail(what, errno);
+    const off_t size = off_t(m_data.size());
+    if (size > st.st_size && ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP
+        && errno != ENOSYS)
+        return fail(what, errno);
+    const char* p = m_data.constData();
+    off_t at = 0;
+    while (at < size) {
+        const ssize_t n = ::pwrite(m_fd, p + at, size_t(size - at), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(what, n < 0 ? errno : EIO);
+        at += n;
+    }
+    if (::ftruncate(m_fd, size) != 0 || ::fsync(m_fd) != 0)
+        return fail(what, errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    m_inPlace = false;
+    m_data.clear();
+    if (::close(fd) != 0)
+        return fail(what, errno);
+    return true;
+}
+
 void SafeFile::cancel()
 {
+    m_inPlace = false;
+    m_data.clear();
     // The name goes while the file is still locked: no other write's clearing meets it.
     if (!m_temp.isEmpty()) {
         ::unlink(m_temp.constData());
@@ -442,7 +652,8 @@ bool SafeFile::makeFolder(const QString& path, QString* cause, int* error)
         struct stat st {};
         if (made == EEXIST && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))
             continue;
-        failure = made;
+        // links in a circle under the name are told as such, not as a file
+        failure = made == EEXIST && ::stat(name.constData(), &st) != 0 && errno == ELOOP ? ELOOP : made;
         break;
     }
     if (error)

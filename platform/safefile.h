@@ -7,8 +7,16 @@
 // target's place fails as EISDIR, a pipe, a device or a socket as ENODEV, and stays; a
 // read-only file (ReadOnlyFile) stays too. A symbolic link in the target's place stays a
 // link: the file it names is the one replaced (its temporary file beside it), and a link to a
-// folder, a pipe, a device or a read-only file fails as that would. A replaced file keeps its
-// permissions; a new one is made as the system makes any new file (0666 less the umask). A
+// folder, a pipe, a device or a read-only file fails as that would. A file on a read-only
+// mount (a file system mounted read-only, or the file itself mounted so) is a read-only file.
+// A replaced file keeps its permissions, owner, group and extended attributes (its ACL among
+// them); a new one is made as the system makes any new file (0666 less the umask). Where the
+// writer may not give the new file all of these (another user's file written by a member of
+// its group or through an ACL; a group the writer does not belong to; an attribute the
+// writer may not set), the file is written where it stands instead: the same checks, the
+// data kept in memory until the commit, the room it needs taken before the first byte of the
+// file changes, then written over from its start, cut to its length and flushed (a failing
+// disk or a kill in the middle of that can leave such a file part-written). A
 // temporary file that a killed write left behind (named so, its check holding, and locked by
 // no one) is removed by the next write into its folder; nothing else is.
 //
@@ -74,6 +82,10 @@ public:
     // follows them: as notPlainFile, ReadOnlyFile for a read-only file, ELOOP for links in a
     // circle; 0 when the write may go ahead (it can still fail as it is made).
     static int refusedTarget(const QString& path);
+    // Why nothing can be written at path at all: refusedTarget's causes, or, where no file
+    // stands yet, why its folder takes no new one (no folder, no permission, a read-only
+    // mount); 0 when a write may go ahead. Nothing is made.
+    static int unwritable(const QString& path);
     // Removes the temporary files of writes that never ended (their process was killed) from
     // the folder: only plain files whose name this writer gave (its check holds) and that no
     // write holds locked.
@@ -81,7 +93,8 @@ public:
 
     // Makes the folder at path and the folders above it that are missing (a folder already
     // there is kept); false with what failed in the system's words ("<path> を作成できません:
-    // …") and the system's error number: a file under the folder's name fails as EEXIST.
+    // …") and the system's error number: a file under the folder's name fails as EEXIST,
+    // links in a circle as ELOOP.
     static bool makeFolder(const QString& path, QString* cause = nullptr, int* error = nullptr);
 
     // What a user is told of a system error number, in one short line in Japanese: a full
@@ -97,10 +110,16 @@ public:
 
 private:
     bool fail(const QString& what, int error);
+    bool openInPlace(const struct stat& was);
+    bool commitInPlace();
     QString m_path;
     QByteArray m_target; // the file written: the path, or the file a link there names
     QByteArray m_temp;
     int m_fd = -1;
+    // Written where the file stands (a file the writer may not give its owner, group or ACL):
+    // m_fd is the file's own, m_data what goes into it at the commit.
+    bool m_inPlace = false;
+    QByteArray m_data;
     QString m_error;
     int m_errno = 0;
 };

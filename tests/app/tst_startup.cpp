@@ -51,6 +51,8 @@ private slots:
     void swappedDatabasesAreRefused_data();
     void swappedDatabasesAreRefused();
     void olderFilesTakeTheirOwnMark();
+    void newDatabasesFollowTheUmask_data();
+    void newDatabasesFollowTheUmask();
     void olderFileIsJudgedByTheProgramsTables_data();
     void olderFileIsJudgedByTheProgramsTables();
     void longApplicationFolderIsTold_data();
@@ -59,8 +61,8 @@ private slots:
     void somethingElseInPlaceOfAShippedFileStays_data();
     void somethingElseInPlaceOfAShippedFileStays();
     void leftoversAreRemoved();
-    void errorLogThatIsNoFileStopsNothing_data();
-    void errorLogThatIsNoFileStopsNothing();
+    void errorLogThatCannotBeWrittenStopsNothing_data();
+    void errorLogThatCannotBeWrittenStopsNothing();
     void cp932RoundTrip();
 };
 
@@ -496,6 +498,40 @@ void StartupTest::olderFilesTakeTheirOwnMark()
     QVERIFY(Prompt::asked().isEmpty());
 }
 
+void StartupTest::newDatabasesFollowTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::newRow("umask 002 (an office sharing its folder)") << 002;
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 077") << 077;
+}
+
+// The databases the start makes are made as any new file: 0666 less the umask (group-writable
+// under 002, for their owner alone under 077); the permissions a database has are kept.
+void StartupTest::newDatabasesFollowTheUmask()
+{
+    QFETCH(int, mask);
+    TestApp app(false);
+    {
+        const intheway::Umask masked{mode_t(mask)};
+        QVERIFY(PrepareDatabases());
+        db::Database::closeAll();
+    }
+    const QStringList files = QDir(app.folder()).entryList({"*.db"}, QDir::Files);
+    QCOMPARE(files.size(), db::knownDatabases().size());
+    for (const QString& file : files)
+        QVERIFY2(intheway::modeOf(app.path(file)) == intheway::Umask::newFileMode(mode_t(mask)), qPrintable(file));
+
+    QCOMPARE(::chmod(QFile::encodeName(app.path("kakunin.db")).constData(), 0640), 0);
+    {
+        const intheway::Umask masked{mode_t(mask)};
+        QVERIFY(PrepareDatabases());
+        db::Database("kakunin").insert("GAIYOU", {{"Kouji", QStringLiteral("山田邸新築工事")}});
+        db::Database::closeAll();
+    }
+    QCOMPARE(intheway::modeOf(app.path("kakunin.db")), 0640);
+}
+
 namespace {
 
 // The statements that make every table a database declares, with its declared columns.
@@ -790,7 +826,7 @@ void StartupTest::leftoversAreRemoved()
                           "PHOTOFLD2026121210104"}));
 }
 
-void StartupTest::errorLogThatIsNoFileStopsNothing_data()
+void StartupTest::errorLogThatCannotBeWrittenStopsNothing_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("cause");
@@ -798,20 +834,39 @@ void StartupTest::errorLogThatIsNoFileStopsNothing_data()
     QTest::newRow("a link to a pipe") << "link to a pipe" << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("a device") << "device" << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("a folder") << "folder" << QStringLiteral("同じ名前のフォルダがあります。");
+    // refused as every writer refuses it, by the administrator too
+    QTest::newRow("read-only (0444)") << "read-only file" << QStringLiteral("読み取り専用のファイルです。");
+    QTest::newRow("read-only behind a link") << "link to a read-only file" << QStringLiteral("読み取り専用のファイルです。");
+    QTest::newRow("mounted read-only") << "mounted" << QStringLiteral("読み取り専用のファイルです。");
+    QTest::newRow("links in a circle") << "circle" << QStringLiteral("リンクが循環しています。");
+    QTest::newRow("a link into a folder that takes no file") << "closed folder" << QStringLiteral("書き込む権限がありません。");
 }
 
-// Something else than a plain file under the error log's name: the start goes on (here a lock
-// that cannot be made is logged on the way), tells the user once, and leaves it as it is; a
+// An error log that cannot be written: the start goes on (here a lock that cannot be made is
+// logged on the way), tells the user once with the cause, and leaves the log as it is; a
 // fault logged later waits for nothing either.
-void StartupTest::errorLogThatIsNoFileStopsNothing()
+void StartupTest::errorLogThatCannotBeWrittenStopsNothing()
 {
     QFETCH(QString, kind);
     QFETCH(QString, cause);
     TestApp app(false);
     const QString log = app.path("e-mail.log");
+    intheway::ReadOnlyMount mount;
     QString why;
-    if (!intheway::make(kind, log, &why))
+    if (kind == "circle") {
+        QVERIFY(QFile::link(app.path("back.log"), log) && QFile::link(log, app.path("back.log")));
+    } else if (kind == "closed folder") {
+        if (::geteuid() == 0)
+            QSKIP("the administrator writes into any folder");
+        QVERIFY(QDir(app.folder()).mkdir("closed") && QFile::link(app.path("closed/e-mail.log"), log));
+        QCOMPARE(::chmod(QFile::encodeName(app.path("closed")).constData(), 0555), 0);
+    } else if (kind == "mounted") {
+        writeFile(log, intheway::readOnlyContents());
+        if (!mount.mount(log, &why))
+            QSKIP(qPrintable(why));
+    } else if (!intheway::make(kind, log, &why)) {
         QSKIP(qPrintable(why));
+    }
     QVERIFY(QDir(app.folder()).mkdir("miltea.lock")); // the start logs that it holds no lock
 
     std::atomic<bool> started{false};
@@ -835,9 +890,20 @@ void StartupTest::errorLogThatIsNoFileStopsNothing()
     QCOMPARE(Prompt::last().text, QStringLiteral("エラーログに書き込めません。エラーは記録されません。\n%1\n%2")
                                       .arg(QDir::toNativeSeparators(log), cause));
     QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
-    QCOMPARE(intheway::kindAt(log), kind.startsWith("link") ? QStringLiteral("link") : kind);
+    const bool linked = kind.startsWith("link") || kind == "circle" || kind == "closed folder";
+    const bool readOnly = kind.contains("read-only") || kind == "mounted";
+    QCOMPARE(intheway::kindAt(log), linked ? QStringLiteral("link") : readOnly ? QStringLiteral("file") : kind);
+    if (readOnly)
+        QCOMPARE(readFile(log), intheway::readOnlyContents()); // nothing appended
+    if (kind == "closed folder")
+        QVERIFY(!QFileInfo::exists(app.path("closed/e-mail.log")));
 
     // a plain log is told nothing of
+    mount.unmount();
+    if (kind == "closed folder")
+        ::chmod(QFile::encodeName(app.path("closed")).constData(), 0755);
+    if (kind == "circle")
+        QVERIFY(QFile::remove(app.path("back.log")));
     QVERIFY(kind == "folder" ? QDir().rmdir(log) : QFile::remove(log));
     Prompt::reset();
     CheckErrorLog();

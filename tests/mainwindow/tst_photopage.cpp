@@ -1,6 +1,7 @@
 // The photo page of the main window: list, preview, adding a picture, clipboard copy.
 #include "mainwindowfixture.h"
 #include "support/testapp.h"
+#include "support/intheway.h"
 
 #include "mainwindow/menuform.h"
 #include "mainwindow/photopage.h"
@@ -134,6 +135,7 @@ private slots:
     void keyboardMovesThePreview();
     void addPicture();
     void addPictureAsksBeforeReplacing();
+    void replacedPictureKeepsItsOwnerAndAcl();
     void addPictureCancelled();
     void addPictureFailuresAreTold();
     void addPictureAlreadyInFolder();
@@ -621,6 +623,34 @@ void PhotoPageTest::addPictureAsksBeforeReplacing()
     QCOMPARE(readFile(app.path("PHOTOFLD1/IMG_001.JPG")), readFile(other));
     QCOMPARE(listedNames(page), QStringList{"IMG_001.JPG"});
     // nothing but the picture is left in the folder
+    QCOMPARE(QDir(app.path("PHOTOFLD1")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"IMG_001.JPG"});
+}
+
+// A picture replaced in a photo folder the office shares keeps its owner, group, permissions
+// and ACL: the colleagues keep their access.
+void PhotoPageTest::replacedPictureKeepsItsOwnerAndAcl()
+{
+    TestApp app(false);
+    const QString picture = app.path("PHOTOFLD1/IMG_001.JPG");
+    writePicture(picture, 20, 20, Qt::red);
+    QCOMPARE(::chmod(QFile::encodeName(picture).constData(), 0664), 0);
+    if (::geteuid() == 0) // a colleague's picture of the office group
+        QCOMPARE(::chown(QFile::encodeName(picture).constData(), 4343, 5000), 0);
+    if (QString why; !intheway::addAclEntry(picture, 4242, &why))
+        QSKIP(qPrintable(why));
+    const QString before = intheway::standingOf(picture);
+    const QString other = app.path("elsewhere/IMG_001.JPG");
+    writePicture(other, 80, 60, Qt::blue);
+    loadProject(app, "PHOTOFLD1");
+    Page page(app);
+    page->LoadPhotoList();
+
+    Prompt::queueFileName(other);
+    Prompt::queueAnswer(msg::Yes);
+    click(page, "Command10");
+    QCOMPARE(readFile(picture), readFile(other));
+    QCOMPARE(intheway::standingOf(picture), before);
     QCOMPARE(QDir(app.path("PHOTOFLD1")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"IMG_001.JPG"});
 }

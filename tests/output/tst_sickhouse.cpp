@@ -272,6 +272,7 @@ void SickHouseTest::newWorkbookFailures_data()
     QTest::newRow("a folder in the template's place") << "templateFolder";
     QTest::newRow("links in a circle in the template's place") << "templateCircle";
     QTest::newRow("SHIC is a file") << "shicFile";
+    QTest::newRow("SHIC is links in a circle") << "shicCircle";
     QTest::newRow("the disk is full") << "diskFull";
     QTest::newRow("no program shows it") << "noOpener";
 }
@@ -303,6 +304,9 @@ void SickHouseTest::newWorkbookFailures()
         QVERIFY(QFile::remove(tmpl) && QFile::link(back, tmpl) && QFile::link(tmpl, back));
     } else if (fault == "shicFile") {
         writeFile(s.shic(), "a file in the folder's place");
+    } else if (fault == "shicCircle") {
+        const QString back = s.f.app.path("SHIC2");
+        QVERIFY(QFile::link(back, s.shic()) && QFile::link(s.shic(), back));
     } else if (fault == "diskFull") {
         QVERIFY(QDir().mkpath(s.shic()));
         SafeFile::setFaultForTests(SafeFile::Fault::Flush);
@@ -340,7 +344,7 @@ void SickHouseTest::newWorkbookFailures()
     }
     // the file or folder is named with the cause; nothing is left behind
     const bool reading = fault == "unreadable" || fault == "failingRead" || fault.startsWith("template");
-    const QString named = fault == "shicFile" ? s.shic() : reading ? tmpl : first;
+    const QString named = fault.startsWith("shic") ? s.shic() : reading ? tmpl : first;
     QVERIFY2(told.text.contains(QDir::toNativeSeparators(named)), qPrintable(told.text));
     QVERIFY2(told.text.count('\n') >= 2, qPrintable(told.text));
     QCOMPARE(s.ctx().excel.SickHouseBookPath, s.shic("シックハウス基準009.xlsx"));
@@ -363,6 +367,10 @@ void SickHouseTest::newWorkbookFailures()
     if (fault == "shicFile") {
         QVERIFY2(told.text.endsWith(QStringLiteral("\n同じ名前のファイルがあります。")), qPrintable(told.text));
         QCOMPARE(readFile(s.shic()), QByteArray("a file in the folder's place"));
+    } else if (fault == "shicCircle") {
+        QVERIFY2(told.text.endsWith(QStringLiteral("\nリンクが循環しています。")), qPrintable(told.text));
+        QVERIFY2(log.contains("Too many levels of symbolic links"), qPrintable(log));
+        QVERIFY(QFileInfo(s.shic()).isSymLink());
     } else {
         QCOMPARE(s.shicEntries(), QStringList{});
     }

@@ -2,6 +2,7 @@
 // fails (a full disk) leaves the previous file byte for byte and no temporary file behind.
 #include "support/testapp.h"
 
+#include "app/startup.h"
 #include "customers/customercsv.h"
 #include "platform/cp932.h"
 #include "platform/database.h"
@@ -16,11 +17,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -43,6 +49,11 @@ private slots:
     void readOnlyFileStays();
     void newFilesFollowTheUmask_data();
     void newFilesFollowTheUmask();
+    void replacedFileKeepsOwnerGroupAndAcl_data();
+    void replacedFileKeepsOwnerGroupAndAcl();
+    void officeMembersWriteSharedFiles_data();
+    void officeMembersWriteSharedFiles();
+    void colleaguesFileOnAFullDiskStays();
     void longNamesAreWritten_data();
     void longNamesAreWritten();
     void makesFoldersOrTellsTheCause();
@@ -55,6 +66,23 @@ QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
+
+// A copy of this test program started with a file in its environment writes it through the
+// safe writer and says how it went on its output ("written", or the error number and the
+// cause): so a test run by the administrator writes as another user (setpriv).
+constexpr char WriteAsVariable[] = "MILTEA_TEST_WRITE_AS_ANOTHER";
+
+[[maybe_unused]] const bool copyWritesAsAnother = [] {
+    const QString target = qEnvironmentVariable(WriteAsVariable);
+    if (target.isEmpty())
+        return false;
+    QString cause;
+    int error = 0;
+    const bool written = SafeFile::writeWhole(target, qgetenv("MILTEA_TEST_WRITTEN"), &cause, &error);
+    std::fputs(written ? "written\n" : (QString::number(error) + ' ' + cause + '\n').toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    ::_exit(0);
+}();
 
 } // namespace
 
@@ -87,8 +115,8 @@ namespace {
 
 // One of the writers that put their file in place through SafeFile, writing `path` of the
 // application folder: a plain file, the application workbook, the record-book titles, the
-// customers' CSV export, a PDF of the printer layer. Returns the cause of a failure ("" when
-// none).
+// customers' CSV export, a PDF of the printer layer, the postcode table copied at the start.
+// Returns the cause of a failure ("" when none).
 std::function<QString()> writerOf(const QString& what, TestApp& app, QString* path)
 {
     if (what == "csv") {
@@ -110,6 +138,26 @@ std::function<QString()> writerOf(const QString& what, TestApp& app, QString* pa
             Prompt::reset();
             PrintText(QStringLiteral("山田太郎様"), MailPointSize);
             // the cause is told, the system's words logged
+            return Prompt::asked().isEmpty()
+                ? QString()
+                : Prompt::last().text + QLatin1Char('\n') + cp932::decode(readFile(log));
+        };
+    }
+    if (what == "postal") { // the program's postcode table, copied at the start when newer
+        *path = app.path("postdb.db");
+        db::Database::closeAll();
+        QFile::remove(*path); // made with the fresh databases: the start copies it
+        auto program = std::make_shared<QTemporaryDir>();
+        return [program, log = app.path("e-mail.log"), folder = app.folder()] {
+            const QString shipped = program->filePath("postdb.db");
+            writeFile(shipped, QByteArray(4096, 'p'));
+            QFile file(shipped);
+            if (!file.open(QIODevice::ReadWrite)
+                || !file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime))
+                return QStringLiteral("the shipped table cannot be dated");
+            file.close();
+            Prompt::reset();
+            InstallShippedFiles(program->path(), folder);
             return Prompt::asked().isEmpty()
                 ? QString()
                 : Prompt::last().text + QLatin1Char('\n') + cp932::decode(readFile(log));
@@ -373,7 +421,7 @@ void SafeFileTest::writesThroughALink()
 
 namespace {
 
-const char* const everyWriter[] = {"file", "workbook", "titles", "csv", "pdf"};
+const char* const everyWriter[] = {"file", "workbook", "titles", "csv", "pdf", "postal"};
 
 } // namespace
 
@@ -382,20 +430,24 @@ void SafeFileTest::readOnlyFileStays_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("linked"); // the file named by a link in the written file's place
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("mounted"); // the file itself mounted read-only over itself
     QTest::addColumn<bool>("refused");
     for (const char* what : everyWriter) {
-        QTest::addRow("%s, read-only (0444)", what) << what << false << 0444 << true;
-        QTest::addRow("%s, read-only behind a link", what) << what << true << 0444 << true;
+        QTest::addRow("%s, read-only (0444)", what) << what << false << 0444 << false << true;
+        QTest::addRow("%s, read-only behind a link", what) << what << true << 0444 << false << true;
+        // the rename meets only "busy" there
+        QTest::addRow("%s, the file mounted read-only", what) << what << false << 0644 << true << true;
     }
-    QTest::newRow("file, only its owner may read it (0400)") << "file" << false << 0400 << true;
-    QTest::newRow("file, no permission at all (0000)") << "file" << false << 0000 << true;
-    QTest::newRow("file, no one may write it, all may run it (0555)") << "file" << false << 0555 << true;
+    QTest::newRow("file, mounted read-only behind a link") << "file" << true << 0666 << true << true;
+    QTest::newRow("file, only its owner may read it (0400)") << "file" << false << 0400 << false << true;
+    QTest::newRow("file, no permission at all (0000)") << "file" << false << 0000 << false << true;
+    QTest::newRow("file, no one may write it, all may run it (0555)") << "file" << false << 0555 << false << true;
     // a write permission for the user who writes: replaced, keeping its permissions
-    QTest::newRow("file, only its owner may write it (0200)") << "file" << false << 0200 << false;
-    QTest::newRow("file, writable (0644)") << "file" << true << 0644 << false;
+    QTest::newRow("file, only its owner may write it (0200)") << "file" << false << 0200 << false << false;
+    QTest::newRow("file, writable (0644)") << "file" << true << 0644 << false << false;
     // the group's permission only: the administrator, who may write any file, writes it; the
     // file's owner, whom it gives none, may not
-    QTest::newRow("file, only its group may write it (0020)") << "file" << false << 0020 << (::geteuid() != 0);
+    QTest::newRow("file, only its group may write it (0020)") << "file" << false << 0020 << false << (::geteuid() != 0);
 }
 
 // A file that gives the user who writes no write permission is not replaced by any writer,
@@ -406,6 +458,7 @@ void SafeFileTest::readOnlyFileStays()
     QFETCH(QString, what);
     QFETCH(bool, linked);
     QFETCH(int, mode);
+    QFETCH(bool, mounted);
     QFETCH(bool, refused);
     TestApp app;
     QString path;
@@ -418,6 +471,9 @@ void SafeFileTest::readOnlyFileStays()
     if (linked)
         QVERIFY(QFile::link(target, path));
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+    intheway::ReadOnlyMount mount; // gone before the folder
+    if (QString why; mounted && !mount.mount(target, &why))
+        QSKIP(qPrintable(why));
     const auto entries = [&] {
         QStringList names;
         for (const QString& folder : {QFileInfo(path).absolutePath(), elsewhere})
@@ -488,6 +544,179 @@ void SafeFileTest::newFilesFollowTheUmask()
     QCOMPARE(intheway::kindAt(path), QStringLiteral("file"));
     QCOMPARE(intheway::modeOf(path), earlier >= 0 ? earlier : intheway::Umask::newFileMode(mode_t(mask)));
     QVERIFY(readFile(path) != "the earlier file");
+}
+
+void SafeFileTest::replacedFileKeepsOwnerGroupAndAcl_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("othersFile"); // another user's file of the office group
+    QTest::addColumn<bool>("acl");        // an ACL entry user:4242:rw- and a user attribute
+    for (const char* what : everyWriter) {
+        QTest::addRow("%s, another user's file of the office group (0664, 4343:5000)", what) << what << true << false;
+        QTest::addRow("%s, an ACL entry user:4242:rw-", what) << what << false << true;
+    }
+    QTest::newRow("file, another user's file with an ACL entry") << "file" << true << true;
+}
+
+// A file replaced by a writer keeps its owner, group, permissions, ACL and other extended
+// attributes: after one save colleagues keep the access they had (written by the
+// administrator, another user's file stays that user's).
+void SafeFileTest::replacedFileKeepsOwnerGroupAndAcl()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, othersFile);
+    QFETCH(bool, acl);
+    if (othersFile && ::geteuid() != 0)
+        QSKIP("only the administrator may give a file to another user");
+    TestApp app;
+    QString path;
+    const std::function<QString()> save = writerOf(what, app, &path);
+    writeFile(path, "the earlier file");
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chmod(name.constData(), 0664), 0);
+    if (othersFile)
+        QCOMPARE(::chown(name.constData(), 4343, 5000), 0);
+    if (QString why; acl && !intheway::addAclEntry(path, 4242, &why))
+        QSKIP(qPrintable(why));
+    const QString before = intheway::standingOf(path);
+    const QStringList entries = filesIn(app.folder());
+
+    const QString why = save();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY(readFile(path) != "the earlier file");
+    QCOMPARE(intheway::standingOf(path), before);
+    QCOMPARE(filesIn(app.folder()), entries);
+}
+
+namespace {
+
+// Writes data into the file at path through the safe writer as the user of that number, a
+// member of groups (numbers, with commas), in a copy of this program: "written", or the error
+// number and the cause ("" when the copy did not tell).
+QString writtenAs(const QString& setpriv, uint user, const QString& groups, const QString& path, const QByteArray& data)
+{
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(WriteAsVariable), path);
+    env.insert(QStringLiteral("MILTEA_TEST_WRITTEN"), QString::fromLatin1(data));
+    copy.setProcessEnvironment(env);
+    copy.start(setpriv, {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                         groups.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + groups,
+                         QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+    if (!copy.waitForFinished(120000) || copy.exitCode() != 0) {
+        qWarning("%s", copy.readAllStandardError().constData());
+        return {};
+    }
+    return QString::fromLocal8Bit(copy.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+void SafeFileTest::officeMembersWriteSharedFiles_data()
+{
+    QTest::addColumn<uint>("user");      // who writes, a member of the groups below
+    QTest::addColumn<QString>("groups"); // "5000": the office group
+    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
+    QTest::addColumn<uint>("owner");     // the file's, of the group below
+    QTest::addColumn<uint>("group");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("acl"); // with an entry user:4242:rw-
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the owner, a group folder with setgid") << 4343u << "5000" << 02775 << 4343u << 5000u << 0664 << false << true;
+    QTest::newRow("the owner, a group folder without setgid") << 4343u << "5000" << 0775 << 4343u << 5000u << 0664 << false << true;
+    QTest::newRow("the owner, a group they left") << 4343u << "5000" << 0775 << 4343u << 6000u << 0664 << false << true;
+    QTest::newRow("the owner, an ACL entry user:4242:rw-") << 4343u << "5000" << 0775 << 4343u << 5000u << 0644 << true << true;
+    QTest::newRow("a colleague, the owner's 0666 file") << 4242u << "5000" << 02775 << 4343u << 5000u << 0666 << false << true;
+    QTest::newRow("a colleague, through the group (0664)") << 4242u << "5000" << 0775 << 4343u << 5000u << 0664 << false << true;
+    // not of the group: the folder takes no file of theirs, the ACL lets them write this one
+    QTest::newRow("a colleague, through an ACL entry user:4242:rw-") << 4242u << "" << 0775 << 4343u << 5000u << 0644 << true << true;
+    QTest::newRow("a colleague, the owner's 0644 file") << 4242u << "5000" << 02775 << 4343u << 5000u << 0644 << false << false;
+}
+
+// Office staff share files in a group folder: whoever of them writes a file, it keeps its
+// owner, group, permissions and ACL, so that the others keep their access. A writer who may
+// not give the new file all of these (a colleague's file, a group the writer left) writes
+// the file where it stands; a file the writer may not write stays as it is. Nothing is left
+// in the folder.
+void SafeFileTest::officeMembersWriteSharedFiles()
+{
+    QFETCH(uint, user);
+    QFETCH(QString, groups);
+    QFETCH(int, folderMode);
+    QFETCH(uint, owner);
+    QFETCH(uint, group);
+    QFETCH(int, fileMode);
+    QFETCH(bool, acl);
+    QFETCH(bool, written);
+    if (::geteuid() != 0)
+        QSKIP("only the administrator may write as other users");
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        QSKIP("setpriv is not installed");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    QVERIFY(QDir().mkdir(office));
+    const QByteArray folder = QFile::encodeName(office);
+    QCOMPARE(::chown(folder.constData(), 0, 5000), 0);
+    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+    const QString path = office + QStringLiteral("/確認申請書.xlsx");
+    const QByteArray name = QFile::encodeName(path);
+    writeFile(path, "the earlier file, longer than the new one");
+    QCOMPARE(::chown(name.constData(), owner, group), 0);
+    QCOMPARE(::chmod(name.constData(), mode_t(fileMode)), 0);
+    if (QString why; acl && !intheway::addAclEntry(path, 4242, &why))
+        QSKIP(qPrintable(why));
+    const QString before = intheway::standingOf(path);
+
+    const QString told = writtenAs(setpriv, user, groups, path, "new");
+    QVERIFY(!told.isEmpty());
+
+    QCOMPARE(intheway::standingOf(path), before);
+    QCOMPARE(filesIn(office), QStringList{QStringLiteral("確認申請書.xlsx")});
+    if (written) {
+        QCOMPARE(told, QStringLiteral("written"));
+        QCOMPARE(readFile(path), QByteArray("new"));
+    } else {
+        QVERIFY2(told.startsWith(QString::number(SafeFile::ReadOnlyFile) + ' '), qPrintable(told));
+        QCOMPARE(readFile(path), QByteArray("the earlier file, longer than the new one"));
+    }
+}
+
+// A colleague's file is written where it stands: on a disk too full for the new contents the
+// write fails before the file changes, and tells why.
+void SafeFileTest::colleaguesFileOnAFullDiskStays()
+{
+    if (::geteuid() != 0)
+        QSKIP("only the administrator may write as other users and mount a small disk");
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        QSKIP("setpriv is not installed");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QByteArray disk = QFile::encodeName(dir.filePath("disk"));
+    QVERIFY(QDir().mkdir(dir.filePath("disk")));
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k,mode=0777") != 0)
+        QSKIP("no small disk can be mounted here");
+    const auto unmount = qScopeGuard([&] { ::umount2(disk.constData(), MNT_DETACH); });
+    const QString path = dir.filePath("disk/共有.csv");
+    const QByteArray previous(20000, 'a');
+    writeFile(path, previous);
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 4343, 5000), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    writeFile(dir.filePath("disk/others"), QByteArray(30000, 'o')); // leaves about 12 KB free
+    const QString before = intheway::standingOf(path);
+
+    const QString told = writtenAs(setpriv, 4242, "5000", path, QByteArray(60000, 'b'));
+    QVERIFY2(told.startsWith(QString::number(ENOSPC) + ' '), qPrintable(told));
+    QCOMPARE(readFile(path), previous);
+    QCOMPARE(intheway::standingOf(path), before);
+    QCOMPARE(filesIn(dir.filePath("disk")), QStringList({"others", QStringLiteral("共有.csv")}));
+
+    // what the disk still holds is written
+    QCOMPARE(writtenAs(setpriv, 4242, "5000", path, QByteArray(25000, 'c')), QStringLiteral("written"));
+    QCOMPARE(readFile(path), QByteArray(25000, 'c'));
+    QCOMPARE(intheway::standingOf(path), before);
 }
 
 void SafeFileTest::longNamesAreWritten_data()

@@ -1,18 +1,23 @@
 #pragma once
 // Something other than a plain file under a file's name, as a user's folder may hold one: a
-// named pipe, a device node or a folder; or a file made read-only.
+// named pipe, a device node or a folder; or a file made read-only, also by a mount. And what
+// a file is besides its contents (owner, group, permissions, ACL and other attributes).
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QString>
+#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 
 namespace intheway {
 
@@ -128,11 +133,105 @@ private:
     mode_t m_before;
 };
 
+// A file mounted read-only over itself (a bind mount of the file), as long as the object
+// lives. Only the administrator may mount: elsewhere mount() says why not.
+class ReadOnlyMount {
+public:
+    ReadOnlyMount() = default;
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+    ~ReadOnlyMount() { unmount(); }
+    void unmount()
+    {
+        if (!m_at.isEmpty())
+            ::umount2(m_at.constData(), MNT_DETACH);
+        m_at.clear();
+    }
+    bool mount(const QString& path, QString* why)
+    {
+        const QByteArray at = QFile::encodeName(path);
+        if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            *why = QStringLiteral("no file can be mounted here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        m_at = at;
+        if (::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            *why = QStringLiteral("a mount cannot be made read-only here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QByteArray m_at;
+};
+
 // What stands where a link at path leads (or at path, where no link is): as kindAt.
 inline QString kindBehind(const QString& path)
 {
     const QString target = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
     return kindAt(target);
+}
+
+// The extended attributes of the file at path, its ACL among them, by name.
+inline QMap<QByteArray, QByteArray> attributesOf(const QString& path)
+{
+    const QByteArray at = QFile::encodeName(path);
+    QMap<QByteArray, QByteArray> attributes;
+    QByteArray names(65536, '\0');
+    const ssize_t size = ::listxattr(at.constData(), names.data(), size_t(names.size()));
+    for (const QByteArray& name : names.left(qMax<qsizetype>(0, size)).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t got = ::getxattr(at.constData(), name.constData(), value.data(), size_t(value.size()));
+        attributes.insert(name, value.left(qMax<qsizetype>(0, got)));
+    }
+    return attributes;
+}
+
+// Gives the file at path the ACL its permissions make, with an entry user:<uid>:rw- (as
+// `setfacl -m u:<uid>:rw-` does), and a user attribute; false with why where the file
+// system keeps no ACL.
+inline bool addAclEntry(const QString& path, uint uid, QString* why)
+{
+    const QByteArray at = QFile::encodeName(path);
+    struct stat st {};
+    ::stat(at.constData(), &st);
+    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
+        QByteArray bytes(8, '\0');
+        qToLittleEndian(tag, bytes.data());
+        qToLittleEndian(perm, bytes.data() + 2);
+        qToLittleEndian(id, bytes.data() + 4);
+        return bytes;
+    };
+    constexpr quint32 none = 0xffffffff;
+    QByteArray acl(4, '\0');
+    qToLittleEndian(quint32(2), acl.data()); // the version of the system's ACL attribute
+    acl += entry(0x01, quint16((st.st_mode >> 6) & 7), none); // the owner
+    acl += entry(0x02, 6, quint32(uid));                     // the user named, rw-
+    acl += entry(0x04, quint16((st.st_mode >> 3) & 7), none); // the group
+    acl += entry(0x10, quint16(((st.st_mode >> 3) & 7) | 6), none); // the mask
+    acl += entry(0x20, quint16(st.st_mode & 7), none);        // others
+    if (::setxattr(at.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0
+        || ::setxattr(at.constData(), "user.office", "shared", 6, 0) != 0) {
+        *why = QStringLiteral("no ACL is kept here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+// Owner, group, permissions and extended attributes of the file at path, as one text.
+inline QString standingOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    QString text = QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QChar('0'));
+    const QMap<QByteArray, QByteArray> attributes = attributesOf(path);
+    for (auto it = attributes.begin(); it != attributes.end(); ++it)
+        text += QStringLiteral(" %1=%2").arg(QString::fromLatin1(it.key()), QString::fromLatin1(it.value().toHex()));
+    return text;
 }
 
 } // namespace intheway
