@@ -1,12 +1,14 @@
 // How long the label window takes with many recipients (QBENCHMARK; nothing is timed
 // against a limit): the return from the chooser with 1,000 recipients on a 3 x 8 sheet,
-// a page turn, printing the 42 sheets into a PDF file, and drawing a sheet of long names and
-// addresses in the preview.
+// a page turn, printing the 42 sheets into a PDF file, drawing a sheet of long names and
+// addresses in the preview, and 印刷 for 1,000 long recipients: from the click to the question
+// (answered いいえ), and from the click to the finished PDF the first time and again.
 #include "labelfixture.h"
 
 #include "platform/printer.h"
 #include "support/drawnvalues.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -54,8 +56,7 @@ private slots:
         const QString pdf = m_app->path("bench.pdf");
         SetPrintTarget({false, pdf});
         QBENCHMARK_ONCE {
-            Prompt::queueAnswer(msg::Yes);
-            click(m_window, "PrnBtn");
+            print(m_window);
         }
         QProcess info;
         info.start("pdfinfo", {pdf});
@@ -82,8 +83,63 @@ private slots:
         }
     }
 
+    // 1,000 recipients of long names, companies and addresses, each laid out over further
+    // lines: the layouts are made after the click, before the question.
+    void clickToQuestion()
+    {
+        m_window->takeChosenRecipients(longRecipients(m_seed++)); // new texts for each round
+        Prompt::reset();
+        Prompt::queueAnswer(msg::No);
+        QElapsedTimer clock;
+        clock.start();
+        click(m_window, "PrnBtn");
+        QVERIFY(QTest::qWaitFor([] { return Prompt::pendingAnswers() == 0; }, 600000));
+        QTest::setBenchmarkResult(qreal(clock.nsecsElapsed()) / 1e6, QTest::WalltimeMilliseconds);
+        QCOMPARE(Prompt::last().text, QStringLiteral("印刷を行います。　よろしいですか？"));
+    }
+
+    void clickToPdf_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("first") << false; // recipients laid out for the first time
+        QTest::newRow("again") << true;  // the same recipients printed a second time
+    }
+    void clickToPdf()
+    {
+        QFETCH(bool, again);
+        m_window->takeChosenRecipients(longRecipients(m_seed++));
+        const QString pdf = m_app->path("long.pdf");
+        SetPrintTarget({false, pdf});
+        if (again) {
+            QFile::remove(pdf);
+            Prompt::reset();
+            print(m_window);
+            QVERIFY(QTest::qWaitFor([&pdf] { return QFile::exists(pdf); }, 600000));
+        }
+        QFile::remove(pdf);
+        Prompt::reset();
+        QElapsedTimer clock;
+        clock.start();
+        print(m_window);
+        QVERIFY(QTest::qWaitFor([&pdf] { return QFile::exists(pdf); }, 600000));
+        QTest::setBenchmarkResult(qreal(clock.nsecsElapsed()) / 1e6, QTest::WalltimeMilliseconds);
+        QVERIFY(QTest::qWaitFor([] { return Prompt::pendingAnswers() == 0; }));
+        SetPrintTarget(PrintTarget{});
+    }
+
 private:
+    static QList<DmRecipient> longRecipients(quint32 seed)
+    {
+        drawn::Draw d(seed);
+        QList<DmRecipient> list;
+        for (int i = 0; i < 1000; ++i)
+            list << recipient(d.labelName(20, 30), QStringLiteral("100-%1").arg(1000 + i % 9000),
+                              QStringLiteral("東京都"), d.address(45), d.office(30), d.labelName(20, 30));
+        return list;
+    }
+
     std::unique_ptr<TestApp> m_app;
+    quint32 m_seed = 400;
     QPointer<DMLabelForm> m_window;
     QList<DmRecipient> m_list;
 };
