@@ -8,10 +8,13 @@
 #include "platform/printer.h"
 #include "support/drawnvalues.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace labeltest;
 
@@ -56,7 +59,10 @@ private slots:
         const QString pdf = m_app->path("bench.pdf");
         SetPrintTarget({false, pdf});
         QBENCHMARK_ONCE {
-            print(m_window);
+            QFile::remove(pdf);
+            Prompt::queueAnswer(msg::Yes);
+            click(m_window, "PrnBtn");
+            QVERIFY(runUntil([&pdf] { return QFile::exists(pdf); }));
         }
         QProcess info;
         info.start("pdfinfo", {pdf});
@@ -93,7 +99,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         click(m_window, "PrnBtn");
-        QVERIFY(QTest::qWaitFor([] { return Prompt::pendingAnswers() == 0; }, 600000));
+        QVERIFY(runUntil([] { return Prompt::pendingAnswers() == 0; }));
         QTest::setBenchmarkResult(qreal(clock.nsecsElapsed()) / 1e6, QTest::WalltimeMilliseconds);
         QCOMPARE(Prompt::last().text, QStringLiteral("印刷を行います。　よろしいですか？"));
     }
@@ -114,20 +120,39 @@ private slots:
             QFile::remove(pdf);
             Prompt::reset();
             print(m_window);
-            QVERIFY(QTest::qWaitFor([&pdf] { return QFile::exists(pdf); }, 600000));
         }
         QFile::remove(pdf);
         Prompt::reset();
         QElapsedTimer clock;
         clock.start();
-        print(m_window);
-        QVERIFY(QTest::qWaitFor([&pdf] { return QFile::exists(pdf); }, 600000));
+        Prompt::queueAnswer(msg::Yes);
+        click(m_window, "PrnBtn");
+        QVERIFY(runUntil([&pdf] { return QFile::exists(pdf); }));
         QTest::setBenchmarkResult(qreal(clock.nsecsElapsed()) / 1e6, QTest::WalltimeMilliseconds);
         QVERIFY(QTest::qWaitFor([] { return Prompt::pendingAnswers() == 0; }));
         SetPrintTarget(PrintTarget{});
     }
 
 private:
+    // The program's own event loop runs until the condition holds (a test's wait would sleep
+    // between its looks, and the print is prepared in many steps of that loop).
+    [[nodiscard]] static bool runUntil(const std::function<bool()>& done)
+    {
+        QEventLoop loop;
+        QTimer look;
+        look.setInterval(0);
+        QDeadlineTimer deadline(600000);
+        bool held = false;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            held = done();
+            if (held || deadline.hasExpired())
+                loop.quit();
+        });
+        look.start();
+        loop.exec();
+        return held;
+    }
+
     static QList<DmRecipient> longRecipients(quint32 seed)
     {
         drawn::Draw d(seed);
