@@ -1470,13 +1470,20 @@ void DMLabelForm::layOutPrintStep()
     if (run.held)
         return; // taken up again when the window stays
     const qsizetype end = std::min(run.labels.size(), run.next + PrintStepLabels);
-    for (; run.next < end; ++run.next) {
-        PrintedLabel& label = run.labels[run.next];
-        if (!label.onPaper)
-            continue;
-        // each item's text laid out as the preview lays it out: inside the label
-        label.lines = run.model.layoutTexts(label.slot, label.texts, run.paper.width(), run.paper.height());
-        label.whole = LabelModel::holdsWholeTexts(label.texts, label.lines);
+    try {
+        for (; run.next < end; ++run.next) {
+            PrintedLabel& label = run.labels[run.next];
+            if (!label.onPaper)
+                continue;
+            // each item's text laid out as the preview lays it out: inside the label
+            label.lines = run.model.layoutTexts(label.slot, label.texts, run.paper.width(), run.paper.height());
+            label.whole = LabelModel::holdsWholeTexts(label.texts, label.lines);
+        }
+    } catch (...) {
+        // the fault is told as any handler's; the window is given back as it was
+        m_printRun.reset();
+        showPreparingPrint(false);
+        throw;
     }
     if (run.next < run.labels.size()) {
         if (run.clock.elapsed() >= progressDelay()) {
