@@ -16,7 +16,9 @@
 #include "platform/recordsave.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -27,13 +29,16 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace forms;
 using namespace labels;
@@ -80,6 +85,15 @@ DMLabelForm::RecipientChooser& chooserHook()
 }
 
 int px(double twipsValue) { return int(nearest(twipsValue / twips::perPixel)); }
+
+// A print's labels are laid out so many at a step (a step of long texts on a busy machine
+// takes some 50 ms), its progress shown once it has taken this long.
+constexpr int PrintStepLabels = 25;
+int& progressDelay()
+{
+    static int ms = 1000;
+    return ms;
+}
 
 // The window's first size, and the width of the settings on its left (twips).
 constexpr int WindowWidthTwips = 14505;
@@ -192,6 +206,18 @@ std::optional<db::Record> readLayoutRow(const db::Database& db, qint64 id)
 
 } // namespace
 
+struct DMLabelForm::PrintRun {
+    QSizeF paper;
+    LabelModel model; // the sheet as it stood at 印刷
+    QList<DmRecipient> recipients;
+    QList<PrintedLabel> labels;
+    qsizetype next = 0; // the next label to lay out
+    QElapsedTimer clock;
+    std::optional<BusyPointer> busy;
+    bool stepPosted = false;
+    bool held = false; // while the window asks whether it may close
+};
+
 // ---------------------------------------------------------------------------------------
 // Fields
 
@@ -300,6 +326,11 @@ void DMLabelForm::buildControls()
         return StatusBar1;
     });
     layout.build(labelLayout(), {this});
+    // the progress of a print being prepared, shown once it takes a while
+    PrintProgress = new QProgressBar;
+    PrintProgress->setObjectName("PrintProgress");
+    StatusBar1->addPermanentWidget(PrintProgress);
+    PrintProgress->hide();
 
     Frame1 = layout.widgetAs<QGroupBox>("Frame1");
     Frame3 = layout.widgetAs<QGroupBox>("Frame3");
@@ -418,6 +449,8 @@ void DMLabelForm::wireHandlers()
     connect(NextBtn, &QPushButton::clicked, this, [this] { NextBtn_Click(); });
     connect(BackBtn, &QPushButton::clicked, this, [this] { BackBtn_Click(); });
     connect(HonoCombo, &QComboBox::activated, this, [this] { HonoCombo_Click(); });
+    // A typed honorific (or none) is printed as typed: the labels shown take it at once.
+    connect(HonoCombo, &QComboBox::editTextChanged, this, [this] { FillPageLabels(); });
     connect(UserPop, &QPushButton::clicked, this, [this] { UserPop_Click(); });
     connect(PrnBtn, &QPushButton::clicked, this, [this] { PrnBtn_Click(); });
 }
@@ -822,14 +855,19 @@ bool DMLabelForm::slotOnPage(int slot) const
     return m_model.slotOnPaper(slot, m_page.width(), m_page.height());
 }
 
+std::array<QList<TextLine>, ItemKinds> DMLabelForm::previewLines(int slot) const
+{
+    std::array<QString, ItemKinds> texts;
+    for (int k = 0; k < ItemKinds; ++k)
+        texts[k] = m_items[k][slot]->text();
+    return m_model.layoutTexts(slot, texts, m_page.width(), m_page.height());
+}
+
 void DMLabelForm::drawSlotTexts(QPainter& painter, int slot)
 {
     // The lines as they print, the same fonts at the same sizes, the whole scaled from twips
     // to the preview's pixels (from the label's place on the sheet, not its box's rounded one).
-    std::array<QString, ItemKinds> texts;
-    for (int k = 0; k < ItemKinds; ++k)
-        texts[k] = m_items[k][slot]->text();
-    const std::array<QList<TextLine>, ItemKinds> laid = m_model.layoutTexts(slot, texts, m_page.width(), m_page.height());
+    const std::array<QList<TextLine>, ItemKinds> laid = previewLines(slot);
     const Box& label = m_model.boxes[slot];
     painter.save();
     painter.setPen(Qt::black);
@@ -1353,40 +1391,141 @@ void DMLabelForm::PrepareRecipientGrid()
 
 void DMLabelForm::closeEvent(QCloseEvent* event)
 {
+    // A print being prepared waits while the window asks whether it may close, and is
+    // abandoned when it closes.
+    if (m_printRun)
+        m_printRun->held = true;
     FieldWindow::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        if (m_printRun) {
+            m_printRun.reset();
+            showPreparingPrint(false);
+        }
         context().labels.clear();
+    } else if (m_printRun) {
+        m_printRun->held = false;
+        schedulePrintStep();
+    }
 }
 
 // ---------------------------------------------------------------------------------------
 // Printing
 
+void DMLabelForm::setProgressDelay(int ms) { progressDelay() = ms; }
+
 void DMLabelForm::PrnBtn_Click()
 {
+    if (m_printRun)
+        return; // a print is being prepared: its question comes when its labels are laid out
+    const QSizeF paper = paperSize();
+    // Nothing to print: no recipient, or no label of the first sheet chosen.
+    if (m_model.currentPage == 0 || m_model.chosenSlots() == 0) {
+        const int answer = Prompt::message(this, QStringLiteral("印刷を行います。　よろしいですか？"),
+                                           msg::YesNo | msg::Exclamation, QStringLiteral("印刷確認"));
+        if (answer == msg::Yes)
+            Prompt::message(this, QStringLiteral("印刷データが選択されていません"),
+                            msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
+        return;
+    }
     // Labels that do not lie on the paper print nothing, nor does one print part of its texts
     // without a word: the user learns which before the question.
-    const QSizeF paper = paperSize();
-    QList<PrintedLabel> labels;
-    if (m_model.currentPage != 0 && m_model.chosenSlots() != 0) {
-        const QString off = offPaperNotice(paper);
-        if (!off.isEmpty())
-            Prompt::message(this, off, msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
-        labels = labelsToPrint(paper);
-        const QString cut = notWholeNotice(labels);
-        if (!cut.isEmpty())
-            Prompt::message(this, cut, msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
+    const QString off = offPaperNotice(paper);
+    if (!off.isEmpty())
+        Prompt::message(this, off, msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
+    startPrintRun(paper);
+}
+
+void DMLabelForm::startPrintRun(const QSizeF& paper)
+{
+    // What prints is what the window shows now; the window's settings wait until the
+    // question, so that it stays what the window shows.
+    m_printRun = std::make_unique<PrintRun>();
+    PrintRun& run = *m_printRun;
+    run.paper = paper;
+    run.model = m_model;
+    run.recipients = chosen();
+    run.labels = labelsToPrint(paper);
+    run.busy.emplace();
+    run.clock.start();
+    PrintProgress->setRange(0, int(run.labels.size()));
+    PrintProgress->setValue(0);
+    showPreparingPrint(true);
+    schedulePrintStep();
+}
+
+void DMLabelForm::schedulePrintStep()
+{
+    if (!m_printRun || m_printRun->stepPosted)
+        return;
+    m_printRun->stepPosted = true;
+    QTimer::singleShot(0, this, [this] { layOutPrintStep(); });
+}
+
+void DMLabelForm::layOutPrintStep()
+{
+    if (!m_printRun)
+        return;
+    PrintRun& run = *m_printRun;
+    run.stepPosted = false;
+    if (run.held)
+        return; // taken up again when the window stays
+    const qsizetype end = std::min(run.labels.size(), run.next + PrintStepLabels);
+    try {
+        for (; run.next < end; ++run.next) {
+            PrintedLabel& label = run.labels[run.next];
+            if (!label.onPaper)
+                continue;
+            // each item's text laid out as the preview lays it out: inside the label
+            label.lines = run.model.layoutTexts(label.slot, label.texts, run.paper.width(), run.paper.height());
+            label.whole = LabelModel::holdsWholeTexts(label.texts, label.lines);
+        }
+    } catch (...) {
+        // the fault is told as any handler's; the window is given back as it was
+        m_printRun.reset();
+        showPreparingPrint(false);
+        throw;
     }
+    if (run.next < run.labels.size()) {
+        if (run.clock.elapsed() >= progressDelay()) {
+            PrintProgress->show();
+            PrintProgress->setValue(int(run.next));
+        }
+        schedulePrintStep();
+        return;
+    }
+    finishPrintRun();
+}
+
+void DMLabelForm::finishPrintRun()
+{
+    const std::unique_ptr<PrintRun> run = std::move(m_printRun);
+    showPreparingPrint(false);
+    run->busy.reset(); // the questions have the normal pointer
+    const QString cut = notWholeNotice(run->labels, run->recipients);
+    if (!cut.isEmpty())
+        Prompt::message(this, cut, msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
     const int answer = Prompt::message(this, QStringLiteral("印刷を行います。　よろしいですか？"),
                                        msg::YesNo | msg::Exclamation, QStringLiteral("印刷確認"));
     if (answer != msg::Yes)
         return;
-    // Nothing to print: no recipient, or no label of the first sheet chosen.
-    if (m_model.currentPage == 0 || m_model.chosenSlots() == 0) {
-        Prompt::message(this, QStringLiteral("印刷データが選択されていません"),
-                        msg::OkOnly | msg::Exclamation, QStringLiteral("印刷確認"));
+    PrintLabels(run->model, run->labels, int(run->recipients.size()), run->paper);
+}
+
+void DMLabelForm::showPreparingPrint(bool on)
+{
+    if (on)
+        m_focusBeforePrint = QApplication::focusWidget();
+    for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame3), PicDoc})
+        w->setEnabled(!on);
+    if (on) {
+        StatusBar1->showMessage(QStringLiteral("印刷するラベルを配置しています…"));
         return;
     }
-    PrintLabels(labels, paper);
+    PrintProgress->hide();
+    StatusBar1->clearMessage();
+    if (m_focusBeforePrint && m_focusBeforePrint->window() == this && m_focusBeforePrint->isEnabled())
+        m_focusBeforePrint->setFocus();
+    m_focusBeforePrint = nullptr;
 }
 
 QString DMLabelForm::offPaperNotice(const QSizeF& paper) const
@@ -1415,24 +1554,20 @@ QList<DMLabelForm::PrintedLabel> DMLabelForm::labelsToPrint(const QSizeF& paper)
                 continue; // an empty label of the first sheet
             PrintedLabel label{sheet, i, k++};
             label.onPaper = m_model.slotOnPaper(i, paper.width(), paper.height());
-            if (label.onPaper) {
-                // each item's text laid out as the preview lays it out: inside the label
-                const std::array<QString, ItemKinds> texts = labelTexts(i, list.at(label.recipient));
-                label.lines = m_model.layoutTexts(i, texts, paper.width(), paper.height());
-                label.whole = LabelModel::holdsWholeTexts(texts, label.lines);
-            }
+            if (label.onPaper)
+                label.texts = labelTexts(i, list.at(label.recipient));
             out.append(std::move(label));
         }
     return out;
 }
 
-QString DMLabelForm::notWholeNotice(const QList<PrintedLabel>& labels) const
+QString DMLabelForm::notWholeNotice(const QList<PrintedLabel>& labels, const QList<DmRecipient>& recipients)
 {
     QStringList names;
     for (const PrintedLabel& label : labels) {
         if (!label.onPaper || label.whole)
             continue; // a label off the paper is told apart: it does not print at all
-        const DmRecipient& r = chosen().at(label.recipient);
+        const DmRecipient& r = recipients.at(label.recipient);
         QString name = (r.Name1 + r.Name2).trimmed();
         if (name.isEmpty())
             name = r.Corp.trimmed();
@@ -1449,12 +1584,13 @@ QString DMLabelForm::notWholeNotice(const QList<PrintedLabel>& labels) const
     if (names.size() > Named)
         list += QStringLiteral("\nほか%1件").arg(names.size() - Named);
     return QStringLiteral("選択された%1件のうち次の%2件は、ラベルに文字が収まらないため、一部が印刷されません。\n%3")
-        .arg(chosen().size())
+        .arg(recipients.size())
         .arg(names.size())
         .arg(list);
 }
 
-void DMLabelForm::PrintLabels(const QList<PrintedLabel>& labels, const QSizeF& paper)
+void DMLabelForm::PrintLabels(const LabelModel& model, const QList<PrintedLabel>& labels, int recipients,
+                              const QSizeF& paper)
 {
     if (!PrinterAvailable()) {
         Prompt::message(this, QStringLiteral("プリンタが接続されていません。"), msg::OkOnly,
@@ -1462,13 +1598,13 @@ void DMLabelForm::PrintLabels(const QList<PrintedLabel>& labels, const QSizeF& p
         return;
     }
     const BusyPointer busy;
-    const int n = int(chosen().size());
+    const int n = recipients;
     int k = 0;
     int offPaper = 0; // recipients whose labels lie off the paper
     BeginPrintRun();
     bool failed = false;
     // As many sheets as the choice of labels needs for everyone chosen, one job a sheet.
-    const int sheets = m_model.sheetsFor(n);
+    const int sheets = model.sheetsFor(n);
     qsizetype next = 0;
     for (int sheet = 0; sheet < sheets && !failed; ++sheet) {
         for (; next < labels.size() && labels.at(next).sheet == sheet && !failed; ++next) {
@@ -1479,9 +1615,9 @@ void DMLabelForm::PrintLabels(const QList<PrintedLabel>& labels, const QSizeF& p
                 ++k;
                 continue;
             }
-            const Box& box = m_model.boxes[label.slot];
+            const Box& box = model.boxes[label.slot];
             for (int kind = 0; kind < ItemKinds && !failed; ++kind) {
-                const ItemFont& font = m_model.fonts[kind];
+                const ItemFont& font = model.fonts[kind];
                 for (const TextLine& line : label.lines[kind]) {
                     failed = PrintAtTwips(box.left + line.left, box.top + line.top, line.text, line.points, font.name) != 0;
                     if (failed)

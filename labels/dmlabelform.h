@@ -15,22 +15,32 @@
 //
 // The recipients come from the recipient chooser, which fills DmChosen of the application
 // context's LabelState and then hands them to takeChosenRecipients().
+//
+// 印刷 lays every label of the run out before its question (to name the recipients whose
+// labels will not hold every character): in steps, from posted calls, under the busy pointer,
+// with a progress bar in the status bar once it takes longer than a second. Meanwhile the
+// window's settings wait (disabled, so that a second print cannot start and nothing changes
+// what is being laid out); the question comes when the last label is laid out, and the
+// layouts made serve the print. Closing the window abandons the print being prepared.
 
 #include "forms/fieldwindow.h"
 #include "labels/labelmodel.h"
 #include "labels/labelstate.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSizeF>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QPainter;
+class QProgressBar;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -65,6 +75,13 @@ public:
     void takeChosenRecipients();
     // The same with these recipients in place of DmChosen's.
     void takeChosenRecipients(const QList<DmRecipient>& recipients);
+
+    // Whether a print is being prepared: its labels being laid out, the question still to come.
+    bool preparingPrint() const { return m_printRun != nullptr; }
+    // How long a print is prepared before its progress shows, milliseconds (a second).
+    static void setProgressDelay(int ms);
+    // The lines the preview draws in a label: its items' texts laid out as they print.
+    std::array<QList<labels::TextLine>, labels::ItemKinds> previewLines(int slot) const;
 
     // The address split of an address item: line 1 and the remainder at the byte limit of
     // Addr1 of the slot (its width and font size).
@@ -159,25 +176,35 @@ private:
     void clearRecipientGrid();
     void PrnBtn_Click();
     // One label of the run: its sheet (from 0), slot and recipient, and, where it lies on the
-    // paper, its texts' lines.
+    // paper, its texts and, once laid out, their lines.
     struct PrintedLabel {
         int sheet = 0;
         int slot = 0;
         int recipient = 0;
         bool onPaper = true;
         bool whole = true; // every character of its texts laid out
+        std::array<QString, labels::ItemKinds> texts;
         std::array<QList<labels::TextLine>, labels::ItemKinds> lines;
     };
-    // The labels of the run in the order they print: the first sheet's chosen labels, then
-    // whole sheets, until every chosen recipient has one.
+    // The labels of the run in the order they print, with their texts: the first sheet's
+    // chosen labels, then whole sheets, until every chosen recipient has one.
     QList<PrintedLabel> labelsToPrint(const QSizeF& paper) const;
-    void PrintLabels(const QList<PrintedLabel>& labels, const QSizeF& paper);
+    // A print run being prepared: what it prints (the sheet, the recipients and their labels
+    // as they stood at 印刷) and how far its layout has come.
+    struct PrintRun;
+    void startPrintRun(const QSizeF& paper);
+    void schedulePrintStep();
+    void layOutPrintStep();
+    void finishPrintRun();
+    void showPreparingPrint(bool on);
+    void PrintLabels(const labels::LabelModel& model, const QList<PrintedLabel>& labels, int recipients,
+                     const QSizeF& paper);
     // Which columns and rows of the sheet lie off that paper, as told before printing; ""
     // when every label lies on it.
     QString offPaperNotice(const QSizeF& paper) const;
     // The notice that names the recipients whose labels will not hold every character of
     // their texts, before printing; "" when every label does.
-    QString notWholeNotice(const QList<PrintedLabel>& labels) const;
+    static QString notWholeNotice(const QList<PrintedLabel>& labels, const QList<DmRecipient>& recipients);
     QString nameLine(const DmRecipient& r) const;
     // The five texts a label holds for a recipient, as shown and as printed.
     std::array<QString, labels::ItemKinds> labelTexts(int slot, const DmRecipient& r) const;
@@ -228,4 +255,8 @@ private:
     std::array<bool, labels::SlotCount> m_slotYellow{};
     QTableWidget* MSFlexGrid1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    QProgressBar* PrintProgress = nullptr;
+
+    std::unique_ptr<PrintRun> m_printRun;
+    QPointer<QWidget> m_focusBeforePrint;
 };

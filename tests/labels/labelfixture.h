@@ -145,10 +145,19 @@ inline QList<QList<Word>> pdfWords(const QString& pdf)
     return pages;
 }
 
+// Clicks 印刷 and waits until the labels are laid out and the question answered.
+inline void clickPrint(QWidget* w)
+{
+    click(w, "PrnBtn");
+    auto* form = qobject_cast<DMLabelForm*>(w);
+    if (!QTest::qWaitFor([form] { return !form->preparingPrint(); }, 120000))
+        qFatal("the print was not prepared");
+}
+
 inline void print(QWidget* w)
 {
     Prompt::queueAnswer(msg::Yes);
-    click(w, "PrnBtn");
+    clickPrint(w);
 }
 
 // Picks a layout from the open list of the layout combo, as a user does.

@@ -1,15 +1,20 @@
 // How long the label window takes with many recipients (QBENCHMARK; nothing is timed
 // against a limit): the return from the chooser with 1,000 recipients on a 3 x 8 sheet,
-// a page turn, printing the 42 sheets into a PDF file, and drawing a sheet of long names and
-// addresses in the preview.
+// a page turn, printing the 42 sheets into a PDF file, drawing a sheet of long names and
+// addresses in the preview, and 印刷 for 1,000 long recipients: from the click to the question
+// (answered いいえ), and from the click to the finished PDF the first time and again.
 #include "labelfixture.h"
 
 #include "platform/printer.h"
 #include "support/drawnvalues.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace labeltest;
 
@@ -54,8 +59,10 @@ private slots:
         const QString pdf = m_app->path("bench.pdf");
         SetPrintTarget({false, pdf});
         QBENCHMARK_ONCE {
+            QFile::remove(pdf);
             Prompt::queueAnswer(msg::Yes);
             click(m_window, "PrnBtn");
+            QVERIFY(runUntil([&pdf] { return QFile::exists(pdf); }));
         }
         QProcess info;
         info.start("pdfinfo", {pdf});
@@ -82,8 +89,82 @@ private slots:
         }
     }
 
+    // 1,000 recipients of long names, companies and addresses, each laid out over further
+    // lines: the layouts are made after the click, before the question.
+    void clickToQuestion()
+    {
+        m_window->takeChosenRecipients(longRecipients(m_seed++)); // new texts for each round
+        Prompt::reset();
+        Prompt::queueAnswer(msg::No);
+        QElapsedTimer clock;
+        clock.start();
+        click(m_window, "PrnBtn");
+        QVERIFY(runUntil([] { return Prompt::pendingAnswers() == 0; }));
+        QTest::setBenchmarkResult(qreal(clock.nsecsElapsed()) / 1e6, QTest::WalltimeMilliseconds);
+        QCOMPARE(Prompt::last().text, QStringLiteral("印刷を行います。　よろしいですか？"));
+    }
+
+    void clickToPdf_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("first") << false; // recipients laid out for the first time
+        QTest::newRow("again") << true;  // the same recipients printed a second time
+    }
+    void clickToPdf()
+    {
+        QFETCH(bool, again);
+        m_window->takeChosenRecipients(longRecipients(m_seed++));
+        const QString pdf = m_app->path("long.pdf");
+        SetPrintTarget({false, pdf});
+        if (again) {
+            QFile::remove(pdf);
+            Prompt::reset();
+            print(m_window);
+        }
+        QFile::remove(pdf);
+        Prompt::reset();
+        QElapsedTimer clock;
+        clock.start();
+        Prompt::queueAnswer(msg::Yes);
+        click(m_window, "PrnBtn");
+        QVERIFY(runUntil([&pdf] { return QFile::exists(pdf); }));
+        QTest::setBenchmarkResult(qreal(clock.nsecsElapsed()) / 1e6, QTest::WalltimeMilliseconds);
+        QVERIFY(QTest::qWaitFor([] { return Prompt::pendingAnswers() == 0; }));
+        SetPrintTarget(PrintTarget{});
+    }
+
 private:
+    // The program's own event loop runs until the condition holds (a test's wait would sleep
+    // between its looks, and the print is prepared in many steps of that loop).
+    [[nodiscard]] static bool runUntil(const std::function<bool()>& done)
+    {
+        QEventLoop loop;
+        QTimer look;
+        look.setInterval(0);
+        QDeadlineTimer deadline(600000);
+        bool held = false;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            held = done();
+            if (held || deadline.hasExpired())
+                loop.quit();
+        });
+        look.start();
+        loop.exec();
+        return held;
+    }
+
+    static QList<DmRecipient> longRecipients(quint32 seed)
+    {
+        drawn::Draw d(seed);
+        QList<DmRecipient> list;
+        for (int i = 0; i < 1000; ++i)
+            list << recipient(d.labelName(20, 30), QStringLiteral("100-%1").arg(1000 + i % 9000),
+                              QStringLiteral("東京都"), d.address(45), d.office(30), d.labelName(20, 30));
+        return list;
+    }
+
     std::unique_ptr<TestApp> m_app;
+    quint32 m_seed = 400;
     QPointer<DMLabelForm> m_window;
     QList<DmRecipient> m_list;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/printer.h"
 
+#include <QInputMethodEvent>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -77,6 +78,8 @@ private slots:
     void theChooserOpensWithTheRecipientsAndHandsThemBack();
     void chooserReturningNobodySetsTheWindowUpAgain();
     void honorific();
+    void typedHonorificIsShownAsPrinted_data();
+    void typedHonorificIsShownAsPrinted();
 };
 
 void TestLabelPages::sheetsAndLabels_data()
@@ -367,11 +370,61 @@ void TestLabelPages::honorific()
     emit hono->activated(1);
     QCOMPARE(item(w, "NAMElb", 0)->text(), QStringLiteral("設計事務所 御中"));
     QCOMPARE(item(w, "NAMElb", 1)->text(), QStringLiteral("山田 御中"));
-    // Typed text waits for the next refill.
+    // A text typed in place of the list's shows at once, and stays for the next refill.
     hono->lineEdit()->clear();
-    QCOMPARE(item(w, "NAMElb", 1)->text(), QStringLiteral("山田 御中"));
+    QCOMPARE(item(w, "NAMElb", 1)->text(), QStringLiteral("山田 "));
     w->takeChosenRecipients();
     QCOMPARE(item(w, "NAMElb", 1)->text(), QStringLiteral("山田 "));
+}
+
+void TestLabelPages::typedHonorificIsShownAsPrinted_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("御中, in the list") << QStringLiteral("御中");
+    QTest::newRow("先生") << QStringLiteral("先生");
+    QTest::newRow("殿") << QStringLiteral("殿");
+    QTest::newRow("nothing") << QString();
+}
+
+void TestLabelPages::typedHonorificIsShownAsPrinted()
+{
+    // The honorific typed over 様 through the input method, then Enter: the labels the preview
+    // draws carry what the print prints.
+    QFETCH(QString, typed);
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    w->takeChosenRecipients({recipient("山田", "1000002"), recipient("設計事務所", "1000001")});
+    const auto previewName = [&w](int slot) {
+        QString name;
+        for (const labels::TextLine& line : w->previewLines(slot)[labels::Name])
+            name += line.text;
+        return name.trimmed();
+    };
+    QCOMPARE(previewName(0), QStringLiteral("設計事務所 様"));
+
+    QLineEdit* edit = child<QComboBox>(w, "HonoCombo")->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    if (!typed.isEmpty()) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(edit, &commit);
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    const QString office = (QStringLiteral("設計事務所 ") + typed).trimmed();
+    const QString person = (QStringLiteral("山田 ") + typed).trimmed();
+    QCOMPARE(previewName(0), office);
+    QCOMPARE(previewName(1), person);
+
+    const QString pdf = app.path("honorific.pdf");
+    SetPrintTarget({false, pdf});
+    print(w);
+    QString printed;
+    for (const Word& word : pdfWords(pdf).value(0))
+        printed += word.text + QLatin1Char(' ');
+    QVERIFY2(printed.contains(office + QLatin1Char(' ')) && printed.contains(person + QLatin1Char(' ')), qPrintable(printed));
+    QVERIFY2(!printed.contains(QStringLiteral("様")), qPrintable(printed));
 }
 
 QTEST_MAIN(TestLabelPages)

@@ -9,6 +9,8 @@
 #include "support/intheway.h"
 
 #include <QAbstractItemView>
+#include <QProgressBar>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -85,6 +87,7 @@ private slots:
     void init() { Prompt::reset(); }
     void cleanup()
     {
+        DMLabelForm::setProgressDelay(1000);
         WindowRegistry::closeAll();
         SetPrintTarget(PrintTarget{});
         SafeFile::setFaultForTests(SafeFile::Fault::None);
@@ -104,6 +107,8 @@ private slots:
     void sheetChangesKeepEveryRecipient();
     void labelsOffThePaperAreToldAndCounted_data();
     void labelsOffThePaperAreToldAndCounted();
+    void printIsPreparedAfterTheClick();
+    void closingWhilePreparingAbandonsThePrint();
 };
 
 void TestLabelPrint::sheetsBecomePagesInLabelOrder_data()
@@ -264,7 +269,7 @@ void TestLabelPrint::nothingToPrint()
     click(w, "TopBtn");
     Prompt::reset();
     Prompt::queueAnswer(msg::No);
-    click(w, "PrnBtn");
+    clickPrint(w);
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY(!QFile::exists(pdf));
 }
@@ -610,7 +615,7 @@ void TestLabelPrint::labelsOffThePaperAreToldAndCounted()
     if (!notice.isEmpty())
         Prompt::queueAnswer(msg::Ok);
     Prompt::queueAnswer(msg::No);
-    click(w, "PrnBtn");
+    clickPrint(w);
     QVERIFY(!QFile::exists(pdf));
     Prompt::reset();
     if (!notice.isEmpty())
@@ -662,6 +667,75 @@ void TestLabelPrint::labelsOffThePaperAreToldAndCounted()
     // The window is as it was.
     QCOMPARE(text(w, "PageText"), QStringLiteral("1"));
     QCOMPARE(w->model().count(), perSheet);
+}
+
+
+void TestLabelPrint::printIsPreparedAfterTheClick()
+{
+    // 印刷 for 200 recipients: the labels are laid out after the click, from the event loop,
+    // under the busy pointer and with the progress shown; a second 印刷 and an honorific
+    // typed meanwhile are refused; the question comes once, when every label is laid out, and
+    // the print is of what the window showed at the click.
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    emit child<QComboBox>(w, "DMCombo")->activated(2); // 3 x 8
+    w->takeChosenRecipients(recipients(200));
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    DMLabelForm::setProgressDelay(0);
+    auto* bar = child<QProgressBar>(w, "PrintProgress");
+    QList<int> shown; // the progress while the bar showed
+    connect(bar, &QProgressBar::valueChanged, bar, [&shown, bar](int value) {
+        if (bar->isVisible())
+            shown << value;
+    });
+
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "PrnBtn");
+    QVERIFY(w->preparingPrint());
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QVERIFY(Prompt::asked().isEmpty());
+    click(w, "PrnBtn");
+    QLineEdit* honorific = child<QComboBox>(w, "HonoCombo")->lineEdit();
+    QTest::keyClick(honorific, Qt::Key_Backspace);
+    typeText(honorific, QStringLiteral("殿"));
+    QVERIFY(QTest::qWaitFor([&w] { return !w->preparingPrint(); }));
+
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("印刷を行います。　よろしいですか？"));
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!bar->isVisible());
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(std::is_sorted(shown.begin(), shown.end()) && shown.last() < 200);
+    QCOMPARE(honorific->text(), QStringLiteral("様"));
+    const QList<QList<Word>> pages = pdfWords(pdf);
+    QCOMPARE(pages.size(), 9);
+    QCOMPARE(recipientsOnPage(pages.first()), range(1, 24));
+    QCOMPARE(recipientsOnPage(pages.last()), range(193, 200));
+    for (const Word& word : pages.first())
+        QVERIFY(word.text != QStringLiteral("殿"));
+}
+
+void TestLabelPrint::closingWhilePreparingAbandonsThePrint()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    w->takeChosenRecipients(recipients(200));
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "PrnBtn");
+    QVERIFY(w->preparingPrint());
+    w->close();
+    QVERIFY(!w || !w->preparingPrint());
+    QVERIFY(!QApplication::overrideCursor());
+    // the steps posted before this call have run by the time it does
+    bool after = false;
+    QTimer::singleShot(0, [&after] { after = true; });
+    QVERIFY(QTest::qWaitFor([&after] { return after; }));
+    QVERIFY(Prompt::asked().isEmpty());
+    QVERIFY(!QFile::exists(pdf));
 }
 
 QTEST_MAIN(TestLabelPrint)
