@@ -238,27 +238,32 @@ struct Wrapping {
         // every way LibreOffice may lay it out, and in the narrower reader's width too,
         // takes one line (the narrower measure keeps a character's width free at a line's
         // end for breaks it cannot see, which a line of the value's whole text has none of)
-        const auto linesAt = [&](const QFont& at) {
-            const int readerLines = ReaderLineCount(shown, at, room);
+        const auto linesAt = [&](const QFont& at, int* fewest = nullptr) {
+            const int readerLines = ReaderLineCount(shown, at, room, fewest);
             if (!starts.isEmpty())
                 return readerLines;
             if (readerLines == 1 && !shown.contains(u'\n') && PointMetrics(at).advance(shown) <= width - CellPadding)
                 return 1;
             return qMax(WrappedLines(shown, at, width - CellPadding), readerLines);
         };
-        lines = linesAt(f);
+        int fewest = 0; // the fewest lines LibreOffice may lay it out in
+        lines = linesAt(f, &fewest);
         // a record's value LibreOffice breaks that it may also lay out in fewer lines than
-        // these (at the widest room near the reader's) would raise its row, and the list's
-        // length, for a line it may not print: it takes the nearest size below, down to a
-        // point smaller and not below the smallest, that every way lays out in those fewer
-        // lines and breaks well
-        if (fewestLines && starts.isEmpty() && lines >= 2) {
-            const int fewest = int(ReaderLines(shown, f, room + ReaderRoomSpread, true).size());
-            for (int k = 1; fewest < lines && k * SizeStep <= WordsShrink + 0.001 &&
-                            font.size - k * SizeStep >= smallest - 0.001;
-                 ++k) {
-                xlsx::CellFont at = font;
-                at.size = std::round((font.size - k * SizeStep) * 20) / 20;
+        // these would raise its row, and the list's length, for a line it may not print: it
+        // takes the nearest size below, down to a point smaller and not below the smallest,
+        // that every way lays out in those fewer lines and breaks well (none where the lines
+        // differ by more than that point can take from them, each line's text shrinking
+        // with the size, nor where the least of those sizes takes more lines)
+        const int steps = int(std::floor(qMin(WordsShrink, font.size - smallest) / SizeStep + 1e-6));
+        const auto sizeBelow = [&](int k) {
+            xlsx::CellFont at = font;
+            at.size = std::round((font.size - k * SizeStep) * 20) / 20;
+            return at;
+        };
+        if (fewestLines && starts.isEmpty() && fewest < lines && steps > 0 &&
+            lines - fewest <= lines * (steps * SizeStep / font.size) + 1 && linesAt(fontOf(sizeBelow(steps))) <= fewest) {
+            for (int k = 1; k <= steps; ++k) {
+                const xlsx::CellFont at = sizeBelow(k);
                 const QFont smaller = fontOf(at);
                 if (const int n = linesAt(smaller); n <= fewest && bad(at.size, true) == 0) {
                     font = at;
@@ -630,7 +635,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         QMap<int, int> seals; // row -> the column of its seal (印)
         QHash<int, std::pair<double, double>> columns; // column -> its points, as LibreOffice lays it out
         std::vector<OneLine> oneLines;
-        QSet<QString> emptyValues; // value cells whose formula shows nothing
+        QSet<QString> emptyValues; // value cells whose formula shows nothing (on a list)
         int lastColumn = 0;
         double smallestFont = std::numeric_limits<double>::max(); // of the cells that show a text
         // a sheet that lists records, one a row (it repeats its heading rows on every page)
@@ -680,7 +685,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                 continue;
             const std::optional<QString> text = ShownText(cell.formula, data);
             if (!text || text->trimmed().isEmpty()) {
-                if (text)
+                if (text && lists)
                     emptyValues.insert(a1);
                 continue;
             }

@@ -598,6 +598,7 @@ struct Book {
     QMap<QString, QStringList> heads; // sheet -> each page's first text of the form's own
     QMap<QString, QStringList> sealed; // sheet -> the names its 印 follow, as the data sheet holds them
     QStringList highRows; // rows higher than a file may hold
+    QStringList flowing; // sheets that go on over pages under their heading rows repeated
 
     // What every formula cell of the sheet shows: the values with the form's marks around
     // them, numbers with the form's 第 and 号 taken off.
@@ -933,6 +934,8 @@ inline void readPageHeads(xlsx::Workbook& workbook, Book& book)
 {
     for (const auto& [name, title] : sheetTitles()) {
         const xlsx::Sheet& sheet = workbook.requireSheet(name);
+        if (sheet.printTitleRows().second > 0)
+            book.flowing << name;
         QMap<int, QString> firstText; // row -> the first text of the form's own in it
         const QStringList used = sheet.usedCells();
         for (const QString& a1 : used) {

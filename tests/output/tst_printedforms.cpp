@@ -7,9 +7,11 @@
 // with an opening one, no line is cut by a rule nor stands on a table's rule above it, no number,
 // lot or date is broken over two lines, no name, numbered word or word after a blank is
 // broken where a line holds it, no line holds one character alone, each 印 follows its whole
-// name, no row is higher than a file may hold, and every item carries its label and unit.
-// The same checks run on the cases offices reported and on projects drawn at random from
-// seeds (MILTEA_PRINT_SEEDS="1-40" draws more: scripts/printedforms-seeds.sh).
+// name, no row is higher than a file may hold, no page of a sheet that goes on over pages is
+// left mostly empty while the next holds records, and every item carries its label and unit.
+// The same checks run on the cases offices reported (record books among them) and on
+// projects drawn at random from seeds (MILTEA_PRINT_SEEDS="1-40" draws more:
+// scripts/printedforms-seeds.sh).
 #include "printedbook.h"
 
 #include <QTest>
@@ -625,14 +627,14 @@ QStringList wordsOnTheRuleAbove(const Book& b)
     return found;
 }
 
-// A page of a sheet that goes on over pages left mostly empty while its next page holds
-// records: its ink (words and rules) ends above the middle of the paper and the next page
-// prints a word of a value the sheet shows (of three characters or more: not an item's
-// number).
+// A page of a sheet that goes on over pages (its heading rows repeated) left mostly empty
+// while its next page holds records: its ink (words and rules) ends above the middle of the
+// paper and the next page prints a word of a value the sheet shows (of three characters or
+// more: not an item's number). A form's faces keep to their own pages.
 QStringList pagesLeftEmpty(const Book& b)
 {
     QStringList found;
-    for (const auto& [sheet, title] : printed::sheetTitles()) {
+    for (const QString& sheet : b.flowing) {
         const QList<int> pages = b.pagesOf(sheet);
         QStringList values;
         for (const QString& value : b.cellTexts(sheet))
