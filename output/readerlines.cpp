@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -622,13 +623,21 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
     return most;
 }
 
-int ReaderLineCount(const QString& text, const QFont& font, double room)
+int ReaderLineCount(const QString& text, const QFont& font, double room, int* fewest)
 {
     const std::shared_ptr<const ReaderText> measured = measuredText(text, font);
     const ReaderText& t = *measured;
-    if (t.total() <= room - ReaderRoomSpread && !text.contains(u'\n'))
+    if (t.total() <= room - ReaderRoomSpread && !text.contains(u'\n')) {
+        if (fewest)
+            *fewest = 1;
         return 1;
-    qsizetype most = 0;
-    eachReaderLayout(t, room, ReaderRoomSpread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) { most = qMax(most, lines.size()); });
+    }
+    qsizetype most = 0, least = std::numeric_limits<qsizetype>::max();
+    eachReaderLayout(t, room, ReaderRoomSpread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
+        most = qMax(most, lines.size());
+        least = qMin(least, lines.size());
+    });
+    if (fewest)
+        *fewest = int(qMin(least, most));
     return int(most);
 }

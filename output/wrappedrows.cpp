@@ -110,6 +110,7 @@ struct Wrapping {
     bool endCut = false; // its blanks at the end left out of what it shows
     bool mayGrow = true; // a cell the form sets on one line, wrapped by the output, keeps its size
     bool middle = false; // set in the middle of its row's height by the template
+    bool fewestLines = false; // a record's value: rather a little smaller than a line its row may not print
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
@@ -226,7 +227,7 @@ struct Wrapping {
                 clean = bad(font.size, true) == 0;
             }
         }
-        const QFont f = fontOf(font);
+        QFont f = fontOf(font);
         // clean only at the reader's width itself: broken by the output where it breaks well
         if (!clean && breakItself(f, smallest) != 0)
             starts.clear();
@@ -237,13 +238,41 @@ struct Wrapping {
         // every way LibreOffice may lay it out, and in the narrower reader's width too,
         // takes one line (the narrower measure keeps a character's width free at a line's
         // end for breaks it cannot see, which a line of the value's whole text has none of)
-        const int readerLines = ReaderLineCount(shown, f, room);
-        if (!starts.isEmpty())
-            lines = readerLines;
-        else if (readerLines == 1 && !shown.contains(u'\n') && PointMetrics(f).advance(shown) <= width - CellPadding)
-            lines = 1;
-        else
-            lines = qMax(WrappedLines(shown, f, width - CellPadding), readerLines);
+        const auto linesAt = [&](const QFont& at, int* fewest = nullptr) {
+            const int readerLines = ReaderLineCount(shown, at, room, fewest);
+            if (!starts.isEmpty())
+                return readerLines;
+            if (readerLines == 1 && !shown.contains(u'\n') && PointMetrics(at).advance(shown) <= width - CellPadding)
+                return 1;
+            return qMax(WrappedLines(shown, at, width - CellPadding), readerLines);
+        };
+        int fewest = 0; // the fewest lines LibreOffice may lay it out in
+        lines = linesAt(f, &fewest);
+        // a record's value LibreOffice breaks that it may also lay out in fewer lines than
+        // these would raise its row, and the list's length, for a line it may not print: it
+        // takes the nearest size below, down to a point smaller and not below the smallest,
+        // that every way lays out in those fewer lines and breaks well (none where the lines
+        // differ by more than that point can take from them, each line's text shrinking
+        // with the size, nor where the least of those sizes takes more lines)
+        const int steps = int(std::floor(qMin(WordsShrink, font.size - smallest) / SizeStep + 1e-6));
+        const auto sizeBelow = [&](int k) {
+            xlsx::CellFont at = font;
+            at.size = std::round((font.size - k * SizeStep) * 20) / 20;
+            return at;
+        };
+        if (fewestLines && starts.isEmpty() && fewest < lines && steps > 0 &&
+            lines - fewest <= lines * (steps * SizeStep / font.size) + 1 && linesAt(fontOf(sizeBelow(steps))) <= fewest) {
+            for (int k = 1; k <= steps; ++k) {
+                const xlsx::CellFont at = sizeBelow(k);
+                const QFont smaller = fontOf(at);
+                if (const int n = linesAt(smaller); n <= fewest && bad(at.size, true) == 0) {
+                    font = at;
+                    f = smaller;
+                    lines = n;
+                    break;
+                }
+            }
+        }
         needed = lines * lineHeightOf(f) + RowPadding + (middle && lines >= 2 ? MiddleClearance : 0);
     }
 
@@ -477,26 +506,25 @@ struct PageFit {
 };
 
 // The rows of a sheet that repeats its heading rows on every page, laid out over as many
-// pages as they need: a page ends before the row (or the rows one merge holds together) that
-// would pass its room, below the heading rows; rows without a value after the last value go
-// with the row before them, so that no page holds only empty rows of the form. The rows that
-// start a page.
+// pages as they need: each page filled as far as it goes, a page ending before the row (or
+// the rows one merge holds together) that would pass its room, below the heading rows; an
+// empty row of the form takes its place as any other, so that it never carries a record
+// before it to the next page; a row that shows no text (the rule that closes the table)
+// goes with the row before it. The rows that start a page.
 QList<int> FlowingPageStarts(const xlsx::Sheet& sheet, int lastRow, std::pair<int, int> titles, double room,
-                             const QSet<int>& valueRows, const QList<std::pair<QString, xlsx::Sheet::Range>>& ranges)
+                             const QSet<int>& textRows, const QList<std::pair<QString, xlsx::Sheet::Range>>& ranges)
 {
-    // rows held to the row above them: inside a merge, within the heading rows, and every
-    // row after the last that shows a value
+    // rows held to the row above them: inside a merge, within the heading rows, and a row
+    // without text
     QSet<int> heldUp;
     for (const auto& [a1, range] : ranges)
         for (int r = range.first.row + 1; r <= range.last.row; ++r)
             heldUp.insert(r);
     for (int r = qMax(2, titles.first); r <= titles.second + 1; ++r)
         heldUp.insert(r);
-    int lastText = 0;
-    for (const int r : valueRows)
-        lastText = qMax(lastText, r);
-    for (int r = lastText + 1; r <= lastRow; ++r)
-        heldUp.insert(r);
+    for (int r = titles.second + 2; r <= lastRow; ++r)
+        if (!textRows.contains(r))
+            heldUp.insert(r);
     const double titleHeight = shownHeight(sheet, titles.first, titles.second);
 
     QList<int> starts;
@@ -607,9 +635,11 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         QMap<int, int> seals; // row -> the column of its seal (印)
         QHash<int, std::pair<double, double>> columns; // column -> its points, as LibreOffice lays it out
         std::vector<OneLine> oneLines;
-        QSet<int> valueRows; // rows that show a value
+        QSet<QString> emptyValues; // value cells whose formula shows nothing (on a list)
         int lastColumn = 0;
         double smallestFont = std::numeric_limits<double>::max(); // of the cells that show a text
+        // a sheet that lists records, one a row (it repeats its heading rows on every page)
+        const bool lists = sheet.printTitleRows().second > 0;
         // a wrapping value: what it shows over its range's columns and visible rows
         const auto wrapping = [&](const QString& a1, const xlsx::CellFont& font, const QString& text,
                                   const xlsx::Sheet::Range& range) {
@@ -636,6 +666,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                 if (!sheet.isRowHidden(r))
                     w.rows << r;
             w.middle = sheet.isMiddleAligned(a1);
+            w.fewestLines = lists;
             return w;
         };
         for (const QString& a1 : sheet.usedCells()) {
@@ -653,9 +684,11 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             if (cell.formula.isEmpty() || sheet.isRowHidden(at.row))
                 continue;
             const std::optional<QString> text = ShownText(cell.formula, data);
-            if (!text || text->trimmed().isEmpty())
+            if (!text || text->trimmed().isEmpty()) {
+                if (text && lists)
+                    emptyValues.insert(a1);
                 continue;
-            valueRows.insert(at.row);
+            }
             if (!sheet.wrapsText(a1)) {
                 oneLines.push_back({a1, range, cellFont, *text, QString(), false});
                 continue;
@@ -686,6 +719,29 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                     return false;
             const xlsx::Sheet::Range r = sheet.mergedRange(row, column);
             return r.first.row == r.last.row && r.first.column == r.last.column;
+        };
+        // a cell of a row that shows nothing: a free one, or a value cell of one row whose
+        // formula shows nothing
+        const auto emptyField = [&](int row, int column) {
+            if (freeCell(row, column))
+                return true;
+            if (!emptyValues.contains(xlsx::CellRef{row, column}.toA1()))
+                return false;
+            for (const xlsx::Sheet::Range& m : merges)
+                if (m.first.row <= row && row <= m.last.row && m.first.column <= column && column <= m.last.column)
+                    return false;
+            const xlsx::Sheet::Range r = sheet.mergedRange(row, column);
+            return r.first.row == r.last.row && r.first.column == column;
+        };
+        // a value's cell merged with the cells to its right up to the column given
+        const auto mergeOver = [&](const OneLine& one, int right) {
+            xlsx::Sheet::Range range = one.range;
+            range.last.column = right;
+            merges.append(range);
+            for (auto& [a1, r] : ranges)
+                if (a1 == one.a1)
+                    r = range;
+            return range;
         };
         const auto widths = [&](int first, int last) {
             std::pair<double, double> sum{0, 0};
@@ -718,6 +774,17 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             int right = last;
             while (single && freeCell(row, right + 1) && !ruleBetween(sheet, row, right))
                 ++right;
+            const bool atTheLeft = one.alignment.isEmpty() || one.alignment == QLatin1String("left");
+            // a row of a list is one record: a value at the left that its cell and the empty
+            // cells beside it cannot hold on one line runs on over the record's empty fields to
+            // its right, across their rules, as far as one line needs (over all of them where
+            // none holds it); the cells it takes are merged, as the reader runs a value over
+            // no cell that holds a formula
+            const int freeRight = right;
+            if (lists && single && !one.shrinks && atTheLeft)
+                while (emptyField(row, right + 1) &&
+                       !holdsOneLine(one.text, at, widths(first, right).first, widths(first, right).second, false))
+                    right = sheet.mergedRange(row, right + 1).last.column;
             if (!one.shrinks) {
                 int left = first;
                 if (one.alignment == QLatin1String("right") || one.alignment == QLatin1String("center"))
@@ -725,8 +792,11 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                         --left;
                 const int over = one.alignment == QLatin1String("right") ? last : right;
                 const auto [w, rw] = widths(left, over);
-                if (holdsOneLine(one.text, at, w, rw, false))
+                if (holdsOneLine(one.text, at, w, rw, false)) {
+                    if (right > freeRight)
+                        mergeOver(one, right);
                     continue;
+                }
                 // a value a smaller size holds on its line (not below the smallest) keeps it
                 // there at the largest such size, as the form sets it
                 double size = -1;
@@ -742,18 +812,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                     xlsx::CellFont smaller = one.font;
                     smaller.size = size;
                     sheet.setFont(one.a1, smaller);
+                    if (right > freeRight)
+                        mergeOver(one, right);
                     continue;
                 }
             }
-            const bool atTheLeft = one.alignment.isEmpty() || one.alignment == QLatin1String("left");
             xlsx::Sheet::Range range = one.range;
-            if (atTheLeft && right > last) {
-                range.last.column = right;
-                merges.append(range);
-                for (auto& [a1, r] : ranges)
-                    if (a1 == one.a1)
-                        r = range;
-            }
+            if (atTheLeft && right > last)
+                range = mergeOver(one, right);
             sheet.setWrapsText(row, first);
             wraps.push_back(wrapping(one.a1, one.font, one.text, range));
             wraps.back().mayGrow = false;
@@ -806,7 +872,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                                                             w.endCut ? w.text.size() : -1));
         }
         if (flows && !KeptOnOnePage(sheet, lastRow, scale, page, smallestFont)) {
-            const QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, valueRows, ranges);
+            const QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, textRows, ranges);
             sheet.setPageBreakRows(pageStarts);
             CloseTheTablesAbove(sheet, pageStarts, lastColumn);
         }

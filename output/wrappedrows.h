@@ -35,8 +35,9 @@ int WrappedLines(const QString& text, const QFont& font, double width);
 // closer: a closing bracket set as close to an opening one after it as the reader sets it.
 QStringList ReaderLines(const QString& text, const QFont& font, double room, bool closer);
 
-// The lines LibreOffice may lay the text out in, in about that room: the most of each way.
-int ReaderLineCount(const QString& text, const QFont& font, double room);
+// The lines LibreOffice may lay the text out in, in about that room: the most of each way
+// (and the fewest, where asked).
+int ReaderLineCount(const QString& text, const QFont& font, double room, int* fewest = nullptr);
 
 // How many of the text's line breaks LibreOffice may set badly in that room (nearby: at any
 // width near it): a line starting with a closing mark or ending with an opening one, and a

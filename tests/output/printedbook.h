@@ -419,6 +419,41 @@ inline QList<Value> reportedValues(int buildings)
     return v;
 }
 
+// The record book as offices reported it: long records only at its top (items 1-3 and
+// 46-48, contents of 60 characters), every other item empty.
+inline QList<Value> recordsAtTheTopValues(int buildings)
+{
+    QList<Value> v = realisticValues(buildings);
+    const QString content =
+        QStringLiteral("施主・施工者・設計者による定例打合せ（工程・品質・安全）及び是正指示事項の確認並びに議事録の作成と関係者への送付及び保管");
+    for (int item = 0; item < 5; ++item)
+        addValues(v, "StrIntTable", item, {{"F_STR01", ""}, {"F_STR02", ""}, {"F_STR03", ""}, {"F_STR04", ""}, {"F_STR05", ""}});
+    for (int item : {0, 1, 2, 45, 46, 47})
+        addValues(v, "StrIntTable", item,
+                  {{"F_STR01", "定例打合せ"}, {"F_STR02", "26"}, {"F_STR03", "4"}, {"F_STR04", "1"}, {"F_STR05", content}});
+    return v;
+}
+
+// A record book of 30 items (15 in each half) with titles and contents of 8 to 40
+// characters, and a number of 20 digits for 設計図書管理 (item 36).
+inline QList<Value> thirtyRecordsValues(int buildings)
+{
+    QList<Value> v = realisticValues(buildings);
+    const QStringList titles{"見積書提出", "設計契約", "現地調査", "役所調査", "基本設計打合せ", "実施設計打合せ",
+                             "構造計算書作成", "設備設計打合せ", "確認申請書提出", "確認済証受領"};
+    const QString text = QStringLiteral(
+        "建築主と平面計画及び外部仕上げについて打合せ、変更点を図面に反映し議事録を作成して関係者へ送付した上で次回の日程を調整");
+    int n = 0;
+    for (int item : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59}) {
+        addValues(v, "StrIntTable", item,
+                  {{"F_STR01", titles[n % titles.size()]}, {"F_STR02", "26"}, {"F_STR03", QString::number(1 + n % 12)},
+                   {"F_STR04", QString::number(1 + n * 7 % 28)}, {"F_STR05", text.left(8 + n * 11 % 33)}});
+        ++n;
+    }
+    addValues(v, "StrIntTable", 35, {{"F_STR01", "設計図書管理"}, {"F_STR02", longest::Digits}});
+    return v;
+}
+
 // A word as printed: its text and its box in points, from the page's top left corner.
 struct Word {
     QString text;
@@ -563,6 +598,7 @@ struct Book {
     QMap<QString, QStringList> heads; // sheet -> each page's first text of the form's own
     QMap<QString, QStringList> sealed; // sheet -> the names its 印 follow, as the data sheet holds them
     QStringList highRows; // rows higher than a file may hold
+    QStringList flowing; // sheets that go on over pages under their heading rows repeated
 
     // What every formula cell of the sheet shows: the values with the form's marks around
     // them, numbers with the form's 第 and 号 taken off.
@@ -898,6 +934,8 @@ inline void readPageHeads(xlsx::Workbook& workbook, Book& book)
 {
     for (const auto& [name, title] : sheetTitles()) {
         const xlsx::Sheet& sheet = workbook.requireSheet(name);
+        if (sheet.printTitleRows().second > 0)
+            book.flowing << name;
         QMap<int, QString> firstText; // row -> the first text of the form's own in it
         const QStringList used = sheet.usedCells();
         for (const QString& a1 : used) {

@@ -7,9 +7,11 @@
 // with an opening one, no line is cut by a rule nor stands on a table's rule above it, no number,
 // lot or date is broken over two lines, no name, numbered word or word after a blank is
 // broken where a line holds it, no line holds one character alone, each 印 follows its whole
-// name, no row is higher than a file may hold, and every item carries its label and unit.
-// The same checks run on the cases offices reported and on projects drawn at random from
-// seeds (MILTEA_PRINT_SEEDS="1-40" draws more: scripts/printedforms-seeds.sh).
+// name, no row is higher than a file may hold, no page of a sheet that goes on over pages is
+// left mostly empty while the next holds records, and every item carries its label and unit.
+// The same checks run on the cases offices reported (record books among them) and on
+// projects drawn at random from seeds (MILTEA_PRINT_SEEDS="1-40" draws more:
+// scripts/printedforms-seeds.sh).
 #include "printedbook.h"
 
 #include <QTest>
@@ -314,8 +316,6 @@ QStringList unitsOf(const QString& value)
 
 // A number, lot or date of a value printed over two lines: not found whole on any line of
 // its sheet.
-bool aLineHolds(const Book& b, const QString& sheet, const printed::ShownCell& cell, const QString& text);
-
 QStringList unitsBroken(const Book& b)
 {
     QStringList found;
@@ -323,12 +323,10 @@ QStringList unitsBroken(const Book& b)
         const QStringList lines = b.sheetLines(sheet);
         for (const printed::ShownCell& cell : b.cells.value(sheet))
             // a number field, a date, an address or lot with a number or two (a list of lots
-            // breaks where it must); not a number no line of its cell holds (a year of 20
-            // digits in 記録's year column)
+            // breaks where it must)
             if (const QStringList units = unitsOf(cell.text); units.size() <= 2)
             for (const QString& unit : units)
-                if (!std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(unit); }) &&
-                    (b.columns.value(sheet).printed(cell.firstColumn, cell.lastColumn) <= 0 || aLineHolds(b, sheet, cell, unit)))
+                if (!std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(unit); }))
                     found << QStringLiteral("%1: %2 of %3 broken").arg(sheet, unit, cell.text);
     }
     return found;
@@ -629,6 +627,48 @@ QStringList wordsOnTheRuleAbove(const Book& b)
     return found;
 }
 
+// A page of a sheet that goes on over pages (its heading rows repeated) left mostly empty
+// while its next page holds records: its ink (words and rules) ends above the middle of the
+// paper and the next page prints a word of a value the sheet shows (of three characters or
+// more: not an item's number). A form's faces keep to their own pages.
+QStringList pagesLeftEmpty(const Book& b)
+{
+    QStringList found;
+    for (const QString& sheet : b.flowing) {
+        const QList<int> pages = b.pagesOf(sheet);
+        QStringList values;
+        for (const QString& value : b.cellTexts(sheet))
+            values << printed::squeezed(value);
+        for (qsizetype i = 0; i + 1 < pages.size(); ++i) {
+            const printed::Page& page = b.pages[pages[i]];
+            double lowest = 0;
+            for (const printed::Word& w : page.words)
+                lowest = qMax(lowest, w.box.bottom());
+            for (int y = page.image.height() - 1; y >= 0 && y / (printed::InkDpi / 72.0) > lowest; --y) {
+                const uchar* line = page.image.constScanLine(y);
+                if (std::any_of(line, line + page.image.width(), [](uchar dot) { return dot < 200; })) {
+                    lowest = y / (printed::InkDpi / 72.0);
+                    break;
+                }
+            }
+            if (lowest >= page.size.height() / 2)
+                continue;
+            for (const printed::Word& w : b.pages[pages[i + 1]].words) {
+                const QString word = printed::squeezed(w.text);
+                if (word.size() >= 3 && std::any_of(values.cbegin(), values.cend(), [&](const QString& v) { return v.contains(word); })) {
+                    found << QStringLiteral("%1: its ink ends at %2 pt of %3, the next page holds %4")
+                                 .arg(pageName(b, sheet, pages[i]))
+                                 .arg(lowest, 0, 'f', 1)
+                                 .arg(page.size.height(), 0, 'f', 1)
+                                 .arg(w.text);
+                    break;
+                }
+            }
+        }
+    }
+    return found;
+}
+
 // Every check on a book: the findings, each named by its check.
 QStringList everyFinding(const Book& b)
 {
@@ -641,7 +681,7 @@ QStringList everyFinding(const Book& b)
         {"unitsBroken", unitsBroken},                   {"sealsInsideNames", sealsInsideNames},
         {"wordsCutByRules", wordsCutByRules},           {"wordsOnTheRuleAbove", wordsOnTheRuleAbove},
         {"wordsBroken", wordsBroken},
-        {"charactersAlone", charactersAlone}};
+        {"charactersAlone", charactersAlone},           {"pagesLeftEmpty", pagesLeftEmpty}};
     for (const auto& [name, check] : checks)
         for (const QString& one : check(b))
             found << name + ": " + one;
@@ -691,6 +731,8 @@ private slots:
     void wordsPrintWhole();
     void noCharacterAlone_data() { everyBook_data(); }
     void noCharacterAlone();
+    void noPageLeftMostlyEmpty_data() { everyBook_data(); }
+    void noPageLeftMostlyEmpty();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
     void longestValuesLineUp_data();
@@ -879,26 +921,37 @@ void PrintedFormsTest::noCharacterAlone()
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 characters alone on a line").arg(found.size())));
 }
 
+void PrintedFormsTest::noPageLeftMostlyEmpty()
+{
+    PRINTED_BOOK;
+    const QStringList found = pagesLeftEmpty(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 pages left mostly empty").arg(found.size())));
+}
+
 void PrintedFormsTest::drawnProjectsPrintWell_data()
 {
-    // (seed, buildings): the cases offices reported (seed 0), the seeds that found faults,
-    // and a few more; MILTEA_PRINT_SEEDS ("1-40", "7,12") draws the seeds named instead,
-    // each for 1, 2 and 3 buildings in turn
+    // (seed, buildings, values): the cases offices reported (seed 0) and the record books
+    // they printed, the seeds that found faults, and a few more; MILTEA_PRINT_SEEDS ("1-40",
+    // "7,12") draws the seeds named instead, each for 1, 2 and 3 buildings in turn
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("buildings");
+    QTest::addColumn<QList<printed::Value>>("values");
     const QString asked = qEnvironmentVariable("MILTEA_PRINT_SEEDS");
     if (asked.isEmpty()) {
-        QTest::newRow("reported cases, 2 buildings") << 0u << 2;
+        QTest::newRow("reported cases, 2 buildings") << 0u << 2 << printed::reportedValues(2);
+        QTest::newRow("long records at the top of 記録") << 0u << 1 << printed::recordsAtTheTopValues(1);
+        QTest::newRow("30 records and a number of 20 digits in 記録") << 0u << 1 << printed::thirtyRecordsValues(1);
         for (const auto& [seed, buildings] :
              {std::pair{9u, 1}, std::pair{7u, 2}, std::pair{3u, 3}, std::pair{96u, 1}, std::pair{117u, 1}, std::pair{171u, 1}})
-            QTest::addRow("seed %u, %d buildings", seed, buildings) << seed << buildings;
+            QTest::addRow("seed %u, %d buildings", seed, buildings) << seed << buildings << printed::drawn::values(seed, buildings);
         return;
     }
     for (const QString& part : asked.split(u',', Qt::SkipEmptyParts)) {
         const QStringList ends = part.split(u'-');
         const quint32 from = ends.first().toUInt(), to = ends.last().toUInt();
         for (quint32 seed = from; seed <= to; ++seed)
-            QTest::addRow("seed %u, %d buildings", seed, int(seed % 3) + 1) << seed << int(seed % 3) + 1;
+            QTest::addRow("seed %u, %d buildings", seed, int(seed % 3) + 1)
+                << seed << int(seed % 3) + 1 << printed::drawn::values(seed, int(seed % 3) + 1);
     }
 }
 
@@ -907,9 +960,12 @@ void PrintedFormsTest::drawnProjectsPrintWell()
     // each book is printed, checked and let go
     QFETCH(quint32, seed);
     QFETCH(int, buildings);
+    QFETCH(QList<printed::Value>, values);
     const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
-    const Book b = printed::printValues(buildings, seed == 0 ? printed::reportedValues(buildings) : printed::drawn::values(seed, buildings),
-                                        keep.isEmpty() ? QString() : QStringLiteral("%1/seed%2-%3.pdf").arg(keep).arg(seed).arg(buildings));
+    // (a fixed case named by its row)
+    const QString name = seed > 0 ? QStringLiteral("seed%1-%2").arg(seed).arg(buildings)
+                                  : QString::fromUtf8(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    const Book b = printed::printValues(buildings, values, keep.isEmpty() ? QString() : QStringLiteral("%1/%2.pdf").arg(keep, name));
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
     for (int i = 0; i < b.pages.size(); ++i)
         QVERIFY2(!b.pages[i].words.isEmpty(), qPrintable(QStringLiteral("page %1 is empty").arg(i + 1)));

@@ -619,14 +619,14 @@ void PrintedMendsTest::recordOnePageWhileSevenPoints_data()
 {
     // items of two lines each raise their rows by a line: the book keeps to one page at its
     // own scale, at a smaller one that still prints its numbers (9 pt) at 7 pt, or goes on,
-    // the last item (row 9) on the next page with the empty rows after it (no page holds
-    // only the form's empty rows)
+    // the first page filled as far as it goes: the items stay on it, the last empty rows go
+    // on to the next
     QTest::addColumn<int>("items");
     QTest::addColumn<double>("scale");
     QTest::addColumn<QList<int>>("breaks");
     QTest::newRow("at its scale") << 1 << 0.79 << QList<int>();
     QTest::newRow("at 78 %") << 4 << 0.78 << QList<int>();
-    QTest::newRow("over two pages") << 5 << 0.79 << QList<int>{9};
+    QTest::newRow("over two pages") << 5 << 0.79 << QList<int>{48};
 }
 
 void PrintedMendsTest::recordOnePageWhileSevenPoints()

@@ -70,9 +70,36 @@ QList<QPair<int, int>> pagesOf(const xlsx::Sheet& sheet)
     return out;
 }
 
+// A page of a sheet that goes on over pages under its repeated heading rows that ends
+// before a row its room still holds (with the reader's margin the fitting keeps).
+QStringList pagesLeftShort(const xlsx::Sheet& sheet, const QString& name)
+{
+    const auto [titleFirst, titleLast] = sheet.printTitleRows();
+    QStringList found;
+    if (titleLast <= 0)
+        return found;
+    double titles = 0;
+    for (int r = titleFirst; r <= titleLast; ++r)
+        if (!sheet.isRowHidden(r))
+            titles += sheet.rowHeight(r);
+    const QList<QPair<int, int>> pages = pagesOf(sheet);
+    for (qsizetype p = 0; p + 1 < pages.size(); ++p) {
+        double used = p > 0 ? titles : 0;
+        for (int r = pages[p].first; r <= pages[p].second; ++r)
+            if (!sheet.isRowHidden(r))
+                used += sheet.rowHeight(r);
+        const int next = pages[p + 1].first;
+        if (used + sheet.rowHeight(next) <= pageRoom(sheet) * 0.99 - 0.1)
+            found << QStringLiteral("%1 page %2 ends at row %3 with %4 pt of %5 used: row %6 (%7 pt) would fit")
+                         .arg(name).arg(p + 1).arg(pages[p].second).arg(used).arg(pageRoom(sheet)).arg(next).arg(sheet.rowHeight(next));
+    }
+    return found;
+}
+
 // What keeps a printable sheet from printing each of its pages on its paper: a page whose
 // rows are higher than its room, a sheet fitted to its paper printed smaller than the form,
-// a row above the highest a file holds, a value printed below 7 pt.
+// a row above the highest a file holds, a value printed below 7 pt, a page of a list left
+// short.
 QStringList pagesPastTheirPaper(xlsx::Workbook& book, xlsx::Workbook& shipped)
 {
     QStringList found;
@@ -96,6 +123,7 @@ QStringList pagesPastTheirPaper(xlsx::Workbook& book, xlsx::Workbook& shipped)
             if (height > pageRoom(sheet) + 0.1)
                 found << QStringLiteral("%1 rows %2-%3 take %4 pt of %5").arg(name).arg(first).arg(last).arg(height).arg(pageRoom(sheet));
         }
+        found << pagesLeftShort(sheet, name);
         for (const QString& a1 : sheet.usedCells())
             if (sheet.wrapsText(a1) && sheet.font(a1).size * scale < 7 - 0.01)
                 found << QStringLiteral("%1 %2 prints at %3 pt").arg(name, a1).arg(sheet.font(a1).size * scale);
@@ -134,6 +162,11 @@ private slots:
     void modelNumberStaysWhole();
     void ledgerAndRecordKeepWordsWhole_data();
     void ledgerAndRecordKeepWordsWhole();
+    void recordYearKeepsToOneLine_data();
+    void recordYearKeepsToOneLine();
+    void recordPagesFillUp();
+    void recordRowsRaisedOnlyForTheirLines_data();
+    void recordRowsRaisedOnlyForTheirLines();
 };
 
 void WrappedRowsTest::shownText_data()
@@ -527,6 +560,8 @@ void WrappedRowsTest::facesFitTheirPages_data()
     for (int buildings : {1, 3})
         QTest::addRow("longest values, %d buildings", buildings) << buildings << printed::longestValues(buildings);
     QTest::addRow("reported cases") << 2 << printed::reportedValues(2);
+    QTest::addRow("long records at the top of 記録") << 1 << printed::recordsAtTheTopValues(1);
+    QTest::addRow("30 records and a number of 20 digits in 記録") << 1 << printed::thirtyRecordsValues(1);
     for (quint32 seed = 1; seed <= 9; ++seed)
         QTest::addRow("seed %u", seed) << int(seed % 3) + 1 << printed::drawn::values(seed, int(seed % 3) + 1);
 }
@@ -788,6 +823,102 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole()
     if (sheet != u"監理報告")
         for (const QString& line : lines)
             QVERIFY2(line.trimmed().size() != 1, qPrintable(lines.join(u'/')));
+}
+
+void WrappedRowsTest::recordYearKeepsToOneLine_data()
+{
+    // 設計図書管理 (item 36, row 40) holds a number of any length in the 10 mm year column;
+    // the window shows no date or content for it
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("lastColumn");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("8 digits: over the date column") << "20260418" << QString() << 7 << 1;
+    QTest::newRow("16 digits: over the content column too") << "2026041812345678" << QString() << 8 << 1;
+    QTest::newRow("20 digits: over the content column too") << printed::longest::Digits << QString() << 8 << 1;
+    QTest::newRow("20 digits beside a content: two lines over the date column")
+        << printed::longest::Digits << "図書保管" << 7 << 2;
+}
+
+void WrappedRowsTest::recordYearKeepsToOneLine()
+{
+    // a row of the record book is one record: a number its year column cannot hold runs on
+    // over the record's empty columns beside it, across their rules, in a row of one line
+    // (two where the content takes its column)
+    QFETCH(QString, number);
+    QFETCH(QString, content);
+    QFETCH(int, lastColumn);
+    QFETCH(int, lines);
+    QList<printed::Value> v = printed::realisticValues(1);
+    printed::addValues(v, "StrIntTable", 35, {{"F_STR01", "設計図書管理"}, {"F_STR02", number}, {"F_STR05", content}});
+    OutputFixture f(1);
+    QCOMPARE(printed::outputValues(f, 1, v), QString());
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("記録"));
+    const xlsx::Sheet::Range range = sheet.mergedRange(40, 5);
+    QCOMPARE(range.first.toA1() + ':' + range.last.toA1(), QStringLiteral("E40:%1").arg(xlsx::CellRef{40, lastColumn}.toA1()));
+    QCOMPARE(sheet.wrapsText("E40"), lines > 1);
+    QVERIFY2(sheet.font("E40").size * sheet.pageLayout().scale >= 7 - 1e-9, qPrintable(QString::number(sheet.font("E40").size)));
+    const double line = linebreak::PointMetrics(mincho(sheet.font("E40").size)).lineSpacing();
+    if (lines == 1)
+        QCOMPARE(sheet.rowHeight(40), 12.0);
+    else
+        QVERIFY2(sheet.rowHeight(40) <= lines * line + 3 + 0.25, qPrintable(QString::number(sheet.rowHeight(40))));
+    // the record of the other half on the same row keeps its columns
+    QCOMPARE(sheet.mergedRange(40, 13).last.column, 13);
+}
+
+void WrappedRowsTest::recordPagesFillUp()
+{
+    // long records only at the top of the record book (items 1-3 and 46-48 of 60
+    // characters, the rest empty): the book goes on to a second page, the first filled as
+    // far as it goes; the empty rows after the records do not carry the third one on
+    const QList<printed::Value> v = printed::recordsAtTheTopValues(1);
+    OutputFixture f(1);
+    QCOMPARE(printed::outputValues(f, 1, v), QString());
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("記録"));
+    QVERIFY2(!sheet.pageBreakRows().isEmpty(), "the records raise the book past one page");
+    QVERIFY2(sheet.pageBreakRows().first() > 7, qPrintable(QString::number(sheet.pageBreakRows().first())));
+    const QStringList found = pagesLeftShort(sheet, QStringLiteral("記録"));
+    for (const QString& one : found)
+        qWarning("%s", qPrintable(one));
+    QVERIFY(found.isEmpty());
+}
+
+void WrappedRowsTest::recordRowsRaisedOnlyForTheirLines_data()
+{
+    // contents about as wide as the content column (60 mm, 10 pt), in item 1 (row 5)
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("17 characters") << "施主・施工者・設計者による定例打合" << 1;
+    QTest::newRow("Latin words at the end") << "指定確認検査機関ＡＢＣ Building Ce" << 1;
+    QTest::newRow("one letter more") << "指定確認検査機関ＡＢＣ Building Cen" << 1;
+    QTest::newRow("22 characters take two lines") << "施主・施工者・設計者による定例打合せ（工程・" << 2;
+}
+
+void WrappedRowsTest::recordRowsRaisedOnlyForTheirLines()
+{
+    // a content that a line holds at a size a little smaller keeps its row at the form's
+    // height, rather than a row raised for a second line LibreOffice may not print
+    QFETCH(QString, content);
+    QFETCH(int, lines);
+    QList<printed::Value> v = printed::realisticValues(1);
+    printed::addValues(v, "StrIntTable", 0, {{"F_STR01", "定例打合せ"}, {"F_STR05", content}});
+    OutputFixture f(1);
+    QCOMPARE(printed::outputValues(f, 1, v), QString());
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("記録"));
+    const double size = sheet.font("H5").size;
+    QVERIFY2(size * sheet.pageLayout().scale >= 7 - 1e-9, qPrintable(QString::number(size)));
+    const QString at = QStringLiteral("%1 pt, row %2 pt").arg(size).arg(sheet.rowHeight(5));
+    if (lines == 1) {
+        QVERIFY2(sheet.rowHeight(5) == 12, qPrintable(at));
+        // LibreOffice lays it out in one line at every room near its own
+        QCOMPARE(ReaderLineCount(content, mincho(size), sheet.columnWidth(8) * 6.1 - 3), 1);
+    } else {
+        QVERIFY2(sheet.rowHeight(5) >= 2 * linebreak::PointMetrics(mincho(size)).lineSpacing() + 3 - 0.01, qPrintable(at));
+    }
 }
 
 QTEST_MAIN(WrappedRowsTest)
