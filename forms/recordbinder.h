@@ -72,6 +72,7 @@ public:
 
     // The window's loading flag (LoadingFlg): while set, no event counts as an edit.
     void setLoading(bool on) { m_loadingFlag = on; }
+    bool loadingFlag() const { return m_loadingFlag; } // the flag alone (loading() also counts a fill)
     bool loading() const { return m_loadingFlag || m_quiet > 0; }
 
     // Puts record into the controls of row; nothing counts as an edit, the changed state

@@ -607,7 +607,9 @@ void P_TatemonoBetuForm::onFieldLeft(const QString& column)
 {
     if (column == QLatin1String("Kai30") || column == QLatin1String("Kai31")) {
         RebuildFloorRowNames();
-        ShowBuildingRecord(); // the rows and the counts beside the table follow
+        // the rows and the counts beside the table follow: names made from the counts
+        // are no edit of the user's (the focus leaves a count also for another window)
+        showAsLoaded([this] { ShowBuildingRecord(); });
     } else if (isAreaCell(column)) {
         RecalcFloorAreaTotals();
     }
@@ -664,7 +666,8 @@ void P_TatemonoBetuForm::activateSheet()
         }
         m_numText->setText(QString::number(building));
         m_current = building - 1;
-        ShowBuildingRecord();
+        // the building shown again, or in place of the one the user chose, is no edit
+        showAsLoaded([this] { ShowBuildingRecord(); });
         ShortPause();
         m_tabs->setCurrentIndex(0);
         binder()->widget(QStringLiteral("Kai30"))->setFocus(Qt::OtherFocusReason);
