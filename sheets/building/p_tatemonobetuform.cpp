@@ -607,9 +607,7 @@ void P_TatemonoBetuForm::onFieldLeft(const QString& column)
 {
     if (column == QLatin1String("Kai30") || column == QLatin1String("Kai31")) {
         RebuildFloorRowNames();
-        // the rows and the counts beside the table follow: names made from the counts
-        // are no edit of the user's (the focus leaves a count also for another window)
-        showAsLoaded([this] { ShowBuildingRecord(); });
+        ShowBuildingRecord(); // the rows and the counts beside the table follow
     } else if (isAreaCell(column)) {
         RecalcFloorAreaTotals();
     }
