@@ -19,9 +19,9 @@ namespace forms {
 
 namespace {
 
-// The program's windows in the order they became active. Each is kept as itself and the
-// widgets it stands in (its parents), compared by address only, so that a window closed
-// and freed since (a message box) still says whose it was.
+// The program's windows in the order they became active, the last two. Each is kept as
+// itself and the widgets it stands in (its parents), compared by address only, so that a
+// window closed and freed since (a message box) still says whose it was.
 class ActivationHistory : public QObject {
 public:
     static ActivationHistory& instance()
@@ -34,10 +34,15 @@ public:
         return *history;
     }
 
-    // Whether the window active before the active one was neither window nor one of its own.
+    // Whether the window active before the active one was another window of the program
+    // than this one: not this one itself, nor a question or a choice of the platform's
+    // (message box, file, colour, font, input or print dialog) standing in it. A window of
+    // the program shown over it (the manual viewer, a picker) is another window.
     bool cameFromElsewhere(const QWidget* window) const
     {
-        return !m_before.isEmpty() && !m_before.contains(window);
+        if (m_before.chain.isEmpty() || m_before.chain.first() == window)
+            return false;
+        return !(m_before.platformDialog && m_before.chain.contains(window));
     }
 
 protected:
@@ -48,9 +53,15 @@ protected:
             if (w->isWindow()) {
                 // (the same window again: the user came back from outside the program)
                 m_before = m_now;
-                m_now.clear();
+                m_now = {};
                 for (const QWidget* p = w; p; p = p->parentWidget())
-                    m_now << p;
+                    m_now.chain << p;
+                static const char* const dialogs[] = {"QMessageBox", "QFileDialog", "QColorDialog",
+                                                      "QFontDialog", "QInputDialog", "QProgressDialog",
+                                                      "QErrorMessage", "QAbstractPrintDialog",
+                                                      "QPageSetupDialog", "QPrintPreviewDialog"};
+                for (const char* kind : dialogs)
+                    m_now.platformDialog = m_now.platformDialog || w->inherits(kind);
             }
         }
         return false;
@@ -58,8 +69,12 @@ protected:
 
 private:
     using QObject::QObject;
-    QList<const QWidget*> m_now;    // the window active last, then its parents
-    QList<const QWidget*> m_before; // the one active before it
+    struct Active {
+        QList<const QWidget*> chain; // the window, then its parents
+        bool platformDialog = false;
+    };
+    Active m_now;    // the window active last
+    Active m_before; // the one active before it
 };
 
 } // namespace

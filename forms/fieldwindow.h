@@ -89,10 +89,11 @@ public:
     void showHelp();
 
     // While the window's activation is handled: whether the user came to it from another
-    // window of the program, not from a dialog or message box of this window nor straight
-    // back from another program. The window active before decides, whatever time passed
-    // without an active window of the program in between (the desktop, another program,
-    // a window manager that hands the focus on in two steps).
+    // window of the program (a window of the program shown over this one, such as the
+    // manual viewer, counts), not from a message box or a platform dialog of this window,
+    // nor straight back from another program. The window active before decides, whatever
+    // time passed without an active window of the program in between (the desktop,
+    // another program, a window manager that hands the focus on in two steps).
     bool cameFromAnotherWindow() const;
 
     // Runs show as part of a load: values the window already holds, put into its fields

@@ -523,9 +523,9 @@ bool MailAddSet::event(QEvent* event)
     const bool handled = forms::FieldWindow::event(event);
     if (event->type() == QEvent::WindowActivate) {
         // The opening has just read the list; later, coming back from another window of
-        // the program reads it again (not a question of this window's, not a return from
-        // another program). It is done once the activation is; unsaved edits are never
-        // dropped by coming back.
+        // the program reads it again (the manual viewer closed too; not a question of this
+        // window's, not a return from another program). It is done once the activation is;
+        // unsaved edits are never dropped by coming back.
         if (m_activatedBefore && cameFromAnotherWindow())
             QTimer::singleShot(0, this, [this] {
                 if (!m_reloadSuspended && !hasUnsavedEdits())

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -114,7 +115,7 @@ bool activate(QWidget* w)
 }
 
 // Where the user goes before coming back.
-enum class Away { MainWindow, DesktopThenMainWindow, OtherProgram, OwnDialog };
+enum class Away { MainWindow, DesktopThenMainWindow, OtherProgram, OwnQuestion, ManualViewer };
 
 } // namespace
 
@@ -472,8 +473,9 @@ void MailAddSetTest::whereTheUserComesBackFrom_data()
     QTest::newRow("another window of the program") << Away::MainWindow << true;
     // on a desktop the focus may pass through no window of the program on its way
     QTest::newRow("the desktop, then another window") << Away::DesktopThenMainWindow << true;
+    QTest::newRow("the manual viewer over it") << Away::ManualViewer << true;
     QTest::newRow("another program") << Away::OtherProgram << false;
-    QTest::newRow("a dialog of its own") << Away::OwnDialog << false;
+    QTest::newRow("a question of its own") << Away::OwnQuestion << false;
 }
 
 // The list is read again when the user comes back from another window of the program, and
@@ -494,7 +496,8 @@ void MailAddSetTest::whereTheUserComesBackFrom()
     QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("二"));
     addAccount(QStringLiteral("三"), "three@x.jp");
 
-    QDialog own(w);
+    QMessageBox question(QMessageBox::Question, QStringLiteral("登録確認"), kQuestion,
+                         QMessageBox::Yes | QMessageBox::No, w);
     switch (away) {
     case Away::MainWindow:
         QVERIFY(activate(&mainWindow));
@@ -506,10 +509,18 @@ void MailAddSetTest::whereTheUserComesBackFrom()
     case Away::OtherProgram:
         QVERIFY(activate(nullptr));
         break;
-    case Away::OwnDialog:
-        own.show();
-        QVERIFY(activate(&own));
-        own.hide();
+    case Away::OwnQuestion:
+        question.show();
+        QVERIFY(activate(&question));
+        question.hide();
+        break;
+    case Away::ManualViewer:
+        WindowRegistry::setModalHook([](QDialog* viewer) {
+            QVERIFY(activate(viewer));
+            viewer->reject();
+        });
+        QTest::mouseClick(button(w, "HelpBtn"), Qt::LeftButton);
+        WindowRegistry::setModalHook({});
         break;
     }
     QVERIFY(activate(w));
