@@ -9,12 +9,75 @@
 #include "platform/twips.h"
 #include "platform/windowregistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 
 namespace forms {
+
+namespace {
+
+// The program's windows in the order they became active, the last two. Each is kept as
+// itself and the widgets it stands in (its parents), compared by address only, so that a
+// window closed and freed since (a message box) still says whose it was.
+class ActivationHistory : public QObject {
+public:
+    static ActivationHistory& instance()
+    {
+        static ActivationHistory* history = [] {
+            auto* h = new ActivationHistory(qApp);
+            qApp->installEventFilter(h);
+            return h;
+        }();
+        return *history;
+    }
+
+    // Whether the window active before the active one was another window of the program
+    // than this one: not this one itself, nor a question or a choice of the platform's
+    // (message box, file, colour, font, input or print dialog) standing in it. A window of
+    // the program shown over it (the manual viewer, a picker) is another window.
+    bool cameFromElsewhere(const QWidget* window) const
+    {
+        if (m_before.chain.isEmpty() || m_before.chain.first() == window)
+            return false;
+        return !(m_before.platformDialog && m_before.chain.contains(window));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow()) {
+                // (the same window again: the user came back from outside the program)
+                m_before = m_now;
+                m_now = {};
+                for (const QWidget* p = w; p; p = p->parentWidget())
+                    m_now.chain << p;
+                static const char* const dialogs[] = {"QMessageBox", "QFileDialog", "QColorDialog",
+                                                      "QFontDialog", "QInputDialog", "QProgressDialog",
+                                                      "QErrorMessage", "QAbstractPrintDialog",
+                                                      "QPageSetupDialog", "QPrintPreviewDialog"};
+                for (const char* kind : dialogs)
+                    m_now.platformDialog = m_now.platformDialog || w->inherits(kind);
+            }
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    struct Active {
+        QList<const QWidget*> chain; // the window, then its parents
+        bool platformDialog = false;
+    };
+    Active m_now;    // the window active last
+    Active m_before; // the one active before it
+};
+
+} // namespace
 
 FieldWindow::CloseQuestion FieldWindow::sheetQuestion()
 {
@@ -26,6 +89,31 @@ FieldWindow::FieldWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_ctx(context), m_question(sheetQuestion())
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    ActivationHistory::instance(); // from the first window on
+}
+
+bool FieldWindow::cameFromAnotherWindow() const
+{
+    return ActivationHistory::instance().cameFromElsewhere(this);
+}
+
+void FieldWindow::showAsLoaded(const std::function<void()>& show)
+{
+    QList<bool> before;
+    for (RecordBinder* b : m_binders) {
+        before << b->loadingFlag();
+        b->setLoading(true);
+    }
+    struct Restore {
+        const QList<RecordBinder*>& binders;
+        const QList<bool>& flags;
+        ~Restore()
+        {
+            for (int i = 0; i < binders.size() && i < flags.size(); ++i)
+                binders[i]->setLoading(flags[i]);
+        }
+    } restore{m_binders, before};
+    show();
 }
 
 RecordBinder* FieldWindow::bindFields(const db::TableDef& def, const FieldTable& table, int rows)

@@ -20,6 +20,10 @@
 //   (CommitOpenEditors), so that it is asked about and saved as every other edit.
 // - The help button shows the window's manual page in the manual viewer.
 // - setFixedClientSize() gives the window its documented size, fixed, centred when it opens.
+// - A window that does something when the user comes back to it asks, while its activation
+//   is handled, whether the user came from another window of the program
+//   (cameFromAnotherWindow()); showAsLoaded() runs a showing of values the window already
+//   holds (at an activation, after a recomputation) without counting it as an edit.
 
 #include "forms/recordbinder.h"
 
@@ -83,6 +87,20 @@ public:
     // The manual viewer shown modal over the window (the window waits until it is closed).
     void setHelpModal(bool on) { m_helpModal = on; }
     void showHelp();
+
+    // While the window's activation is handled: whether the user came to it from another
+    // window of the program (a window of the program shown over this one, such as the
+    // manual viewer, counts), not from a message box or a platform dialog of this window,
+    // nor straight back from another program. The window active before decides, whatever
+    // time passed without an active window of the program in between (the desktop,
+    // another program, a window manager that hands the focus on in two steps).
+    bool cameFromAnotherWindow() const;
+
+    // Runs show as part of a load: values the window already holds, put into its fields
+    // again by the window itself (a record shown again at an activation, values recomputed
+    // from others), count as no edit; the handlers that run while loading still run. The
+    // loading flag is as before afterwards.
+    void showAsLoaded(const std::function<void()>& show);
 
     // Unsaved edits: the apply button's state.
     bool hasUnsavedEdits() const;

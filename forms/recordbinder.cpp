@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -618,7 +619,7 @@ void RecordBinder::handle(int index, int event)
     mirror(index);
     const QString column = f.column;
     emit fieldEvent(column, event);
-    if (f.countsAsEdit && !loading() && m_holdsRecord) {
+    if (f.countsAsEdit && !loading() && m_holdsRecord && m_windowLeft == 0) {
         setChanged(true);
         emit edited(column);
     }
@@ -675,9 +676,17 @@ bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
             if (auto* edit = qobject_cast<QLineEdit*>(watched))
                 QTimer::singleShot(0, edit, [edit] { edit->deselect(); });
         break;
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        // The window losing the activation takes the focus too (the user clicked into
+        // another window, a dialog opened over it): the field is left as ever, its format
+        // and what the window makes of it run and are kept, but that is no edit of the
+        // user's, who comes back to the field with the window.
+        std::optional<Count> notAnEdit;
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            notAnEdit.emplace(m_windowLeft);
         leave(i);
         break;
+    }
     default:
         break;
     }

@@ -16,6 +16,9 @@
 //   then counts as an edit (edited) unless the binder is loading.
 // - loading() is the window's loading flag: from the start of the opening until the window
 //   is activated nothing counts as an edit (the binder is also loading during fill()).
+// - A field is left when the focus leaves it (fieldLeft, its format on leaving). When the
+//   window losing the activation takes the focus (another window clicked, a dialog over
+//   it), the leaving runs and what it changes is kept, but counts as no edit.
 // - The table's focus colours, input method, alignment, formats on leaving and Enter order
 //   are applied to the controls.
 // - A check box shows a stored 1 ticked, 2 grey and any other value clear, and gives back
@@ -72,6 +75,7 @@ public:
 
     // The window's loading flag (LoadingFlg): while set, no event counts as an edit.
     void setLoading(bool on) { m_loadingFlag = on; }
+    bool loadingFlag() const { return m_loadingFlag; } // the flag alone (loading() also counts a fill)
     bool loading() const { return m_loadingFlag || m_quiet > 0; }
 
     // Puts record into the controls of row; nothing counts as an edit, the changed state
@@ -176,6 +180,7 @@ private:
     bool m_loadingFlag = false;
     int m_quiet = 0;        // fill(): nothing counts
     int m_codeSets = 0;     // the binder or the window puts the value (not the user)
+    int m_windowLeft = 0;   // a field is left because its window lost the activation: no edit
     bool m_changed = false;
     bool m_holdsRecord = true;
 };

@@ -521,25 +521,17 @@ void MailAddSet::showEvent(QShowEvent* event)
 bool MailAddSet::event(QEvent* event)
 {
     const bool handled = forms::FieldWindow::event(event);
-    if (event->type() == QEvent::WindowDeactivate) {
-        // Whether the user went to another window of the program (not a question of this
-        // one) is known once the other window is active.
-        QTimer::singleShot(0, this, [this] {
-            QWidget* active = QApplication::activeWindow();
-            if (!active || active == this)
-                return;
-            for (QWidget* w = active; w; w = w->parentWidget())
-                if (w == this)
-                    return;
-            m_leftForOtherWindow = true;
-        });
-    } else if (event->type() == QEvent::WindowActivate && m_leftForOtherWindow) {
-        m_leftForOtherWindow = false;
-        // once the activation is done; unsaved edits are never dropped by coming back
-        QTimer::singleShot(0, this, [this] {
-            if (!m_reloadSuspended && !hasUnsavedEdits())
-                Reload();
-        });
+    if (event->type() == QEvent::WindowActivate) {
+        // The opening has just read the list; later, coming back from another window of
+        // the program reads it again (the manual viewer closed too; not a question of this
+        // window's, not a return from another program). It is done once the activation is;
+        // unsaved edits are never dropped by coming back.
+        if (m_activatedBefore && cameFromAnotherWindow())
+            QTimer::singleShot(0, this, [this] {
+                if (!m_reloadSuspended && !hasUnsavedEdits())
+                    Reload();
+            });
+        m_activatedBefore = true;
     }
     return handled;
 }

@@ -84,7 +84,7 @@ private:
     bool m_passMasked = false; // PassText shows the mask, untouched
     bool m_passEdited = false; // the user typed into PassText since the account was shown
     bool m_firstShow = true;
-    bool m_leftForOtherWindow = false;
+    bool m_activatedBefore = false;
     bool m_selecting = false;
     QList<int> m_widths{0, 0}; // column widths in twips as placed
     windowplace::Placement m_placement;

@@ -49,7 +49,9 @@ public:
     int KaisuChkFlg = 0;
 
     // What the window does each time it becomes the active window: the building of
-    // KaisuChkFlg (if any) is shown with the focus in Kai30, then the opening is over.
+    // KaisuChkFlg (if any) is shown with the focus in Kai30, then the opening is over. The
+    // showing is the window's own: it counts as no edit, also where it replaces the building
+    // the user had chosen.
     void activateSheet();
 
     // 0-based index of the building shown.

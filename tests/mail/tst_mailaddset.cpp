@@ -4,6 +4,7 @@
 // coming back from another window, and the window's place.
 #include "fakekeyring.h"
 #include "smtptestserver.h"
+#include "support/realdesktop.h"
 #include "support/testapp.h"
 
 #include "platform/errorlog.h"
@@ -18,10 +19,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -96,6 +100,23 @@ int dialogsAsked(const QString& title)
     return n;
 }
 
+// Makes a window the active one (nullptr: none of the program's, as while the user is in
+// another program or on the desktop).
+bool activate(QWidget* w)
+{
+    if (!w) {
+        QApplication::setActiveWindow(nullptr);
+        QCoreApplication::processEvents(); // what the program does while none is active
+        return !QApplication::activeWindow();
+    }
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w);
+}
+
+// Where the user goes before coming back.
+enum class Away { MainWindow, DesktopThenMainWindow, OtherProgram, OwnQuestion, ManualViewer };
+
 } // namespace
 
 class MailAddSetTest : public QObject {
@@ -111,6 +132,10 @@ private slots:
     void emptyTableAndNewAccount();
     void rowClickAsksBeforeLeavingEdits();
     void comingBackKeepsUnsavedEdits();
+    void whereTheUserComesBackFrom_data();
+    void whereTheUserComesBackFrom();
+    void comingBackOnADesktopReadsTheListAgain_data();
+    void comingBackOnADesktopReadsTheListAgain();
     void enterOrder();
     void portBoxesTakeThreeDigits_data();
     void portBoxesTakeThreeDigits();
@@ -386,6 +411,131 @@ void MailAddSetTest::comingBackKeepsUnsavedEdits()
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().text, kQuestion);
     QVERIFY(closed(w));
+}
+
+// The user's own clicks under a window manager: into another window of the program (or
+// first onto the desktop, where no window of the program is active for a while) and back
+// onto the window's title bar or one of its boxes; an account added meanwhile shows each
+// time.
+void MailAddSetTest::comingBackOnADesktopReadsTheListAgain_data()
+{
+    QTest::addColumn<bool>("desktopFirst");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("title bar") << false << QString();
+    QTest::newRow("a box") << false << QStringLiteral("MailText");
+    QTest::newRow("the desktop first, title bar") << true << QString();
+    QTest::newRow("the desktop first, a box") << true << QStringLiteral("MailText");
+}
+
+void MailAddSetTest::comingBackOnADesktopReadsTheListAgain()
+{
+    QFETCH(bool, desktopFirst);
+    QFETCH(QString, back);
+    if (const QString why = realdesktop::missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    TestApp app;
+    addAccount(QStringLiteral("一"), "one@x.jp");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    w->move(420, 60);
+    QWidget other;
+    other.setWindowTitle("main");
+    other.setGeometry(40, 400, 300, 200);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    if (!realdesktop::framed(w))
+        QSKIP("no window manager frames the windows");
+    const QRect screen = w->screen()->geometry();
+    const QPoint desktop(screen.right() - 5, screen.bottom() - 5);
+    for (int round = 2; round <= 4; ++round) {
+        QVERIFY(realdesktop::click(w->findChild<QWidget*>("MailText")));
+        QTRY_VERIFY(w->isActiveWindow());
+        if (desktopFirst) {
+            QVERIFY(realdesktop::click(desktop));
+            QTRY_VERIFY(!QApplication::activeWindow());
+        }
+        QVERIFY(realdesktop::click(&other));
+        QTRY_VERIFY(other.isActiveWindow());
+        addAccount(QString::number(round), QString::number(round) + "@x.jp");
+        if (back.isEmpty())
+            QVERIFY(realdesktop::clickTitle(w));
+        else
+            QVERIFY(realdesktop::click(w->findChild<QWidget*>(back)));
+        QTRY_VERIFY(w->isActiveWindow());
+        QTRY_COMPARE(listRows(w).size(), round);
+        QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("一"));
+    }
+}
+
+void MailAddSetTest::whereTheUserComesBackFrom_data()
+{
+    QTest::addColumn<Away>("away");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("another window of the program") << Away::MainWindow << true;
+    // on a desktop the focus may pass through no window of the program on its way
+    QTest::newRow("the desktop, then another window") << Away::DesktopThenMainWindow << true;
+    QTest::newRow("the manual viewer over it") << Away::ManualViewer << true;
+    QTest::newRow("another program") << Away::OtherProgram << false;
+    QTest::newRow("a question of its own") << Away::OwnQuestion << false;
+}
+
+// The list is read again when the user comes back from another window of the program, and
+// only then: an account added meanwhile shows, the first account shown.
+void MailAddSetTest::whereTheUserComesBackFrom()
+{
+    QFETCH(Away, away);
+    QFETCH(bool, reads);
+    TestApp app;
+    addAccount(QStringLiteral("一"), "one@x.jp");
+    addAccount(QStringLiteral("二"), "two@x.jp");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    QWidget mainWindow;
+    mainWindow.setWindowTitle("main");
+    mainWindow.show();
+    QVERIFY(activate(w));
+    clickRow(w, 2);
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("二"));
+    addAccount(QStringLiteral("三"), "three@x.jp");
+
+    QMessageBox question(QMessageBox::Question, QStringLiteral("登録確認"), kQuestion,
+                         QMessageBox::Yes | QMessageBox::No, w);
+    switch (away) {
+    case Away::MainWindow:
+        QVERIFY(activate(&mainWindow));
+        break;
+    case Away::DesktopThenMainWindow:
+        QVERIFY(activate(nullptr));
+        QVERIFY(activate(&mainWindow));
+        break;
+    case Away::OtherProgram:
+        QVERIFY(activate(nullptr));
+        break;
+    case Away::OwnQuestion:
+        question.show();
+        QVERIFY(activate(&question));
+        question.hide();
+        break;
+    case Away::ManualViewer:
+        WindowRegistry::setModalHook([](QDialog* viewer) {
+            QVERIFY(activate(viewer));
+            viewer->reject();
+        });
+        QTest::mouseClick(button(w, "HelpBtn"), Qt::LeftButton);
+        WindowRegistry::setModalHook({});
+        break;
+    }
+    QVERIFY(activate(w));
+    if (reads) {
+        QTRY_COMPARE(listRows(w).size(), 3);
+        QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("一"));
+        return;
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(listRows(w).size(), 2);
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("二"));
+    // the next return from another window reads it
+    QVERIFY(activate(&mainWindow));
+    QVERIFY(activate(w));
+    QTRY_COMPARE(listRows(w).size(), 3);
 }
 
 void MailAddSetTest::enterOrder()

@@ -2,6 +2,7 @@
 // opening at a given building, edits copied into the buildings at once, the lists and the
 // finishes the user adds, a missing row, and a project the main window left.
 #include "mainwindow/mainwindowfixture.h"
+#include "mainwindow/menucommands.h"
 
 #include "forms/inputfilters.h"
 #include "forms/recordbinder.h"
@@ -9,7 +10,9 @@
 #include "platform/windowregistry.h"
 #include "project/projectstore.h"
 #include "sheets/building/p_tatemonobetuform.h"
+#include "support/realdesktop.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -124,6 +127,14 @@ QString textOf(QWidget* sheet, const QString& name)
 bool applyEnabled(QWidget* sheet)
 {
     return child<QPushButton>(sheet, "EditBtn")->isEnabled();
+}
+
+// Makes a window the active one, as the desktop does when the user clicks into it.
+bool activate(QWidget* w)
+{
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w);
 }
 
 void typeInto(QWidget* w, const QString& text)
@@ -252,6 +263,116 @@ private slots:
         sheet->activateSheet();
         QCOMPARE(child<QSpinBox>(sheet, "UpDown1")->value(), 2);
         QCOMPARE(sheet->currentBuilding(), 1);
+    }
+
+    // Opened at a building without floor counts (the main window's warning), the user
+    // clicks into the main window and back, twice, then closes the sheet: nothing was typed,
+    // nothing is asked and nothing is written. The building is shown again at each return
+    // (the sheet may have stood at another one), its floor names follow its counts when
+    // the focus leaves the count for the main window: the window's own showings.
+    void comingBackWithNothingTypedAsksNothing_data()
+    {
+        QTest::addColumn<bool>("staleFloorNames");
+        QTest::addColumn<bool>("openBefore");
+        QTest::newRow("opened by the warning") << false << false;
+        QTest::newRow("floor names left from earlier counts") << true << false;
+        QTest::newRow("open at another building before") << false << true;
+    }
+    void comingBackWithNothingTypedAsksNothing()
+    {
+        QFETCH(bool, staleFloorNames);
+        QFETCH(bool, openBefore);
+        Office office;
+        if (staleFloorNames) {
+            office.setBuilding(1, {{"Kai40", "B1"}, {"Kai41", "1F"}, {"Kai42", "2F"}});
+            office.load();
+        }
+        auto stored = [&office] {
+            QVariantMap out;
+            for (int b = 0; b < 2; ++b) {
+                const db::Row row = office.stored(b);
+                for (const QString& column : row.columns())
+                    out[QString::number(b) + column] = row.value(column);
+            }
+            return out;
+        };
+        const QVariantMap before = stored();
+        QWidget mainWindow;
+        mainWindow.setWindowTitle("main");
+        mainWindow.show();
+        QPointer<P_TatemonoBetuForm> sheet;
+        if (openBefore) {
+            sheet = openSheet(office.app.ctx());
+            QVERIFY(activate(&mainWindow));
+            // the warning, the user in the main window
+            sheet->KaisuChkFlg = 2;
+            WindowRegistry::bringToFront(sheet);
+            QVERIFY(activate(sheet));
+        } else {
+            sheet = openSheet(office.app.ctx(), 2);
+        }
+        QCOMPARE(textOf(sheet, "Kubun30"), QStringLiteral("08020"));
+        QCOMPARE(QApplication::focusWidget(), sheet->findChild<QWidget*>("Kai30"));
+        QVERIFY(!applyEnabled(sheet));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(activate(&mainWindow));
+            QVERIFY(activate(sheet));
+            QTRY_COMPARE(QApplication::focusWidget(), sheet->findChild<QWidget*>("Kai30"));
+            QCOMPARE(textOf(sheet, "Kai40"), QString()); // no count names no floor
+            QVERIFY(!applyEnabled(sheet));
+        }
+        QTest::mouseClick(child<QPushButton>(sheet, "OKBtn"), Qt::LeftButton);
+        QTRY_VERIFY(sheet.isNull() || !sheet->isVisible());
+        QCOMPARE(Prompt::asked().size(), 0);
+        QCOMPARE(stored(), before);
+    }
+
+    // The same with the user's own clicks under a window manager: the sheet opened from the
+    // main window's floor-count warning at a building whose floor names are left from
+    // earlier counts, a click into the main window, one back onto the sheet, then its OK.
+    void comingBackOnADesktopAsksNothing_data()
+    {
+        QTest::addColumn<QString>("back");
+        QTest::newRow("title bar") << QString();
+        QTest::newRow("the floor count") << QStringLiteral("Kai30");
+        QTest::newRow("another box") << QStringLiteral("Setubi40");
+    }
+    void comingBackOnADesktopAsksNothing()
+    {
+        QFETCH(QString, back);
+        if (const QString why = realdesktop::missing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        TestApp app;
+        fixture::Office office;
+        db::Database("kakunin").exec(
+            "UPDATE TATEMONOBETU SET Kai40 = 'B1', Kai41 = '1F' WHERE B_ID = ?", {office.a});
+        MenuForm form(app.ctx());
+        form.move(40, 560); // below the sheet's title and its boxes
+        fixture::showActive(form);
+        QTRY_COMPARE(app.ctx().project.CurrentProjectKey.B_ID, office.a);
+        if (!realdesktop::framed(&form))
+            QSKIP("no window manager frames the windows");
+        form.commands()->action("mnKaiBetu")->trigger();
+        QCOMPARE(Prompt::last().title, QStringLiteral("登録エラー警告"));
+        QPointer<P_TatemonoBetuForm> sheet = WindowRegistry::find<P_TatemonoBetuForm>();
+        QVERIFY(sheet);
+        sheet->move(300, 20);
+        QTRY_VERIFY(sheet->isActiveWindow());
+        Prompt::reset();
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(realdesktop::click(form.mapToGlobal(QPoint(30, form.height() - 30))));
+            QTRY_VERIFY(form.isActiveWindow());
+            if (back.isEmpty())
+                QVERIFY(realdesktop::clickTitle(sheet));
+            else
+                QVERIFY(realdesktop::click(sheet->findChild<QWidget*>(back)));
+            QTRY_VERIFY(sheet->isActiveWindow());
+            QTRY_COMPARE(QApplication::focusWidget(), sheet->findChild<QWidget*>(back.isEmpty() ? "Kai30" : back));
+        }
+        QVERIFY(!applyEnabled(sheet));
+        QVERIFY(realdesktop::click(child<QPushButton>(sheet, "OKBtn")));
+        QTRY_VERIFY(sheet.isNull() || !sheet->isVisible());
+        QCOMPARE(Prompt::asked().size(), 0);
     }
 
     void editsLiveInTheBuildingsAcrossSwitches()

@@ -213,6 +213,8 @@ private slots:
     void totalsAndRatiosOnLeaving_data();
     void totalsAndRatiosOnLeaving();
     void ratioWaitsForItsOwnInputs();
+    void anotherWindowTakesNoEditFromAField_data();
+    void anotherWindowTakesNoEditFromAField();
     void useCategoryPickSetsTheCode();
     void checkBoxRules_data();
     void checkBoxRules();
@@ -787,6 +789,60 @@ void SiteSheetTest::totalsAndRatiosOnLeaving()
     QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
     const QStringList first = shownAndKept.first().split('=');
     QCOMPARE(o.row(o.a).text(first[0]), first[1]); // the save writes the captions
+}
+
+void SiteSheetTest::anotherWindowTakesNoEditFromAField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("changed");   // the control that leaving changes
+    QTest::addColumn<QString>("afterward"); // what it shows then
+    QTest::newRow("a site area: its total") << "Size5" << "" << "Size17" << "0";
+    QTest::newRow("a number stored as typed: its format") << "Men1" << "1234.5" << "Men1" << "1,234.50";
+}
+
+// The focus in a field, nothing typed: the user clicks into another window of the program
+// and back, twice, then closes the sheet with OK. The field is left as ever when its window
+// loses the activation (its format, the total made from it), but that is no edit: nothing
+// is asked and nothing written. Left for another field, it marks the sheet as before.
+void SiteSheetTest::anotherWindowTakesNoEditFromAField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(QString, changed);
+    QFETCH(QString, afterward);
+    Office o;
+    o.setRow(o.a, {{"Size17", ""}, {"Size5", ""}, {field, stored}});
+    const db::Row before = o.row(o.a);
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    showPageOf(sheet, field);
+    QWidget* box = sheet->findChild<QWidget*>(field);
+    box->setFocus(Qt::MouseFocusReason);
+    QWidget mainWindow;
+    mainWindow.show();
+    auto activate = [](QWidget* w) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        return QTest::qWaitForWindowActive(w);
+    };
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(activate(&mainWindow));
+        QVERIFY(activate(sheet));
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(shown(sheet, *forms::findField(fields(), changed)).toString(), afterward);
+        QVERIFY(!applyOf(sheet)->isEnabled());
+    }
+    QTest::mouseClick(sheet->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+    QVERIFY(rowsheet::isClosed(sheet));
+    QCOMPARE(Prompt::asked().size(), 0);
+    for (const QString& column : before.columns())
+        QCOMPARE(o.row(o.a).value(column), before.value(column));
+
+    // the same field left for another one marks the sheet, as documented
+    sheet = openSheet(o.app.ctx());
+    leaveBy(sheet, field, field == "Size5" ? "Size6" : "Men2");
+    QCOMPARE(shown(sheet, *forms::findField(fields(), changed)).toString(), afterward);
+    QVERIFY(applyOf(sheet)->isEnabled());
 }
 
 void SiteSheetTest::ratioWaitsForItsOwnInputs()

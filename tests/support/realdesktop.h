@@ -1,0 +1,51 @@
+#pragma once
+// The user's own clicks on a real desktop: X with a window manager, clicks made by xdotool
+// (for instance xvfb-run with openbox and QT_QPA_PLATFORM=xcb). Tests that need a window
+// manager's own activations skip where there is none.
+
+#include <QGuiApplication>
+#include <QPoint>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
+
+namespace realdesktop {
+
+// Why the tests cannot click on a real desktop here; empty where they can.
+inline QString missing()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QStringLiteral("needs X with a window manager (QT_QPA_PLATFORM=xcb)");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return QStringLiteral("needs xdotool");
+    return {};
+}
+
+// Whether a window manager draws a frame round the window (waited for).
+inline bool framed(QWidget* w)
+{
+    return QTest::qWaitFor([w] { return w->frameGeometry() != w->geometry(); });
+}
+
+// A left click at a point of the screen, as the user's mouse makes it.
+inline bool click(const QPoint& global)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+            {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+// A click in the middle of a control.
+inline bool click(QWidget* target) { return click(target->mapToGlobal(target->rect().center())); }
+
+// A click on the window's title bar, which activates it without touching its controls.
+inline bool clickTitle(QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const int title = window->geometry().top() - frame.top();
+    return click(QPoint(frame.left() + frame.width() / 3, frame.top() + title / 2));
+}
+
+} // namespace realdesktop
