@@ -17,7 +17,7 @@ namespace {
 // below it: an opening mark at a line's end or a character alone on a line (next to a
 // break), a number a line holds whole broken, a closing mark at a line's start, a unit
 // without a figure (a name) a line holds whole broken, each line, a word a line holds whole
-// broken, a run of half-width characters broken; below them all, how readily a line reads
+// broken (between blanks or marks, or as the dictionary reads it), a run of half-width characters broken; below them all, how readily a line reads
 // where it ends: the room it leaves free (ems) and a break inside a run of one kind of
 // Japanese characters (kanji, hiragana, katakana) rather than where one kind meets another
 // (a little less from kanji to hiragana).
@@ -77,9 +77,10 @@ Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const Rea
         if (from < i && i < to && t.advance(from, to) <= limit)
             cost += std::any_of(text.begin() + from, text.begin() + to, [](QChar d) { return d.isDigit(); }) ? cost::Number
                                                                                                              : cost::Unit;
-    for (const auto& [from, to] : spans.words)
-        if (from < i && i < to && t.advance(from, to) <= limit)
-            cost += cost::Word;
+    for (const auto* words : {&spans.words, &spans.dictionary})
+        for (const auto& [from, to] : *words)
+            if (from < i && i < to && t.advance(from, to) <= limit)
+                cost += cost::Word;
     if (isWordCharacter(before) && isWordCharacter(c))
         cost += cost::HalfWidthRun;
     // (kanji before hiragana: a word's kana ending, 引込|み, parts more often than a particle)
@@ -112,7 +113,8 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
     for (qsizetype i = 0; i < n; ++i)
         before[i + 1] = before[i] + t.advance(i, i + 1);
     // (a line holds one character alone where the characters that keep company before its
-    // end number one more than before its start, the value holding others)
+    // end number one more than before its start, or none and it holds a mark (「、」), the
+    // value holding others; a line never starts at a blank)
     std::vector<qsizetype> company(n + 1, 0);
     std::vector<qsizetype> nextCompany(n + 1, n);
     for (qsizetype i = 0; i < n; ++i)
@@ -121,7 +123,8 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
         nextCompany[i] = keepsCompany(text[i]) ? i : nextCompany[i + 1];
     const bool others = holdsOthers(text);
     const auto alone = [&](qsizetype from, qsizetype to) {
-        return company[to] - company[from] == 1 && text[nextCompany[from]] != u'印' && others;
+        const qsizetype held = company[to] - company[from];
+        return ((held == 1 && text[nextCompany[from]] != u'印') || (held == 0 && !text[from].isSpace())) && others;
     };
     std::vector<Cost> atBreak(n + 1, Cost{-1, 0});
     for (qsizetype i = 1; i < n; ++i)
@@ -176,9 +179,10 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
     if (wordsCut) {
         *wordsCut = 0;
         for (const qsizetype at : starts)
-            for (const auto& [from, to] : spans.words)
-                if (from < at && at < to && t.advance(from, to) <= limit)
-                    ++*wordsCut;
+            for (const auto* words : {&spans.words, &spans.dictionary})
+                for (const auto& [from, to] : *words)
+                    if (from < at && at < to && t.advance(from, to) <= limit)
+                        ++*wordsCut;
     }
     return starts;
 }
