@@ -54,8 +54,6 @@ struct Piece {
     qsizetype size() const { return to - from; }
 };
 
-constexpr qsizetype ShortKatakana = 3;
-
 } // namespace
 
 QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
@@ -84,30 +82,24 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
                 pieces[i].to = at;
                 break;
             }
-    // a short piece inside a run of katakana joins the shorter katakana piece beside it
+    // a run of katakana is one word (ベイサイドプロパティマネジメント, エン|トランス, ス|ケープ)
     const auto katakana = [&](size_t i) { return pieces[i].word && allKatakana(text, pieces[i].from, pieces[i].to); };
-    for (size_t i = 0; i < pieces.size();) {
-        if (!katakana(i) || pieces[i].size() >= ShortKatakana) {
+    for (size_t i = 1; i < pieces.size();) {
+        if (katakana(i - 1) && katakana(i) && pieces[i - 1].to == pieces[i].from) {
+            pieces[i - 1].to = pieces[i].to;
+            pieces.erase(pieces.begin() + qsizetype(i));
+        } else {
             ++i;
-            continue;
         }
-        const bool before = i > 0 && katakana(i - 1) && pieces[i - 1].to == pieces[i].from;
-        const bool after = i + 1 < pieces.size() && katakana(i + 1) && pieces[i + 1].from == pieces[i].to;
-        if (!before && !after) {
-            ++i;
-            continue;
-        }
-        const size_t with = before && (!after || pieces[i - 1].size() <= pieces[i + 1].size()) ? i - 1 : i + 1;
-        const size_t first = std::min(i, with);
-        pieces[first].to = pieces[first + 1].to;
-        pieces.erase(pieces.begin() + qsizetype(first) + 1);
-        i = first; // (the joined piece may still be short)
     }
-    // a kanji read alone after a word is its suffix: 鉄骨造, 東京都, 配筋 (not after a particle;
-    // 第 and the kanji numerals begin a number: 番地|一丁目)
+    // a kanji read alone after a word is its suffix: 鉄骨造, 東京都, 配筋 (not after a particle,
+    // nor before another read alone, 東棟; 第 and the kanji numerals begin a number: 番地|一丁目)
     for (size_t i = 1; i < pieces.size();) {
         Piece& prior = pieces[i - 1];
-        if (pieces[i].size() == 1 && isKanji(text[pieces[i].from].unicode()) && !startsANumber(text[pieces[i].from])
+        // (not where another kanji read alone follows: the two are a word, 東|棟)
+        const bool pair = i + 1 < pieces.size() && pieces[i + 1].size() == 1 && pieces[i + 1].from == pieces[i].to
+                          && isKanji(text[pieces[i + 1].from].unicode());
+        if (!pair && pieces[i].size() == 1 && isKanji(text[pieces[i].from].unicode()) && !startsANumber(text[pieces[i].from])
             && prior.word && prior.to == pieces[i].from
             && (isKanji(text[prior.to - 1].unicode()) || isKatakana(text[prior.to - 1].unicode()))) {
             prior.to = pieces[i].to;

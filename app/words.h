@@ -6,12 +6,11 @@
 //
 // The dictionary is ICU's word break iterator for Japanese. Where it reads too finely or too
 // coarsely, its pieces are read again: a piece of kanji and katakana is two words where they
-// meet (鉄筋|コンクリート); inside a run of katakana, a piece of fewer than three characters
-// (エン|トランス, ス|ケープ, プロ|パテ|ィ) joins the shorter katakana piece beside it
-// (エントランス, グリーン|スケープ, プロパティ); a kanji read alone after a word of kanji or
-// katakana is its suffix (鉄骨|造, コンクリート|造, 配|筋 and 東京|都 are read 鉄骨造, …; 第
-// and a kanji numeral begin a number, they end no word). A run of Latin letters and figures
-// is left to the rules that keep Latin words whole.
+// meet (鉄筋|コンクリート); a run of katakana is one word, as a reader takes a name written in
+// it (エン|トランス, ス|ケープ, ベイ|サイド|プロ|パテ|ィ|マネジメント are read whole); a kanji
+// read alone after a word of kanji or katakana is its suffix (鉄骨|造, コンクリート|造, 配|筋
+// and 東京|都 are read 鉄骨造, …; 第 and a kanji numeral begin a number, they end no word). A
+// run of Latin letters and figures is left to the rules that keep Latin words whole.
 
 #include <QList>
 #include <QStringView>

@@ -355,7 +355,7 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("an opening bracket goes with the character after it")
         << QStringLiteral("一二三（四五六七") << 45.0 << QStringList{"一二三", "（四五", "六七"};
     QTest::newRow("a long vowel mark stays with the character before it")
-        << QStringLiteral("グリーンスケープ") << 65.0 << QStringList{"グリーン", "スケープ"};
+        << QStringLiteral("グリーンスケープ") << 65.0 << QStringList{"グリーンス", "ケープ"};
     QTest::newRow("a number with its 第 and 号 goes whole to the next line")
         << QStringLiteral("東京第１２３号です") << 55.0 << QStringList{"東京", "第１２３号", "です"};
     QTest::newRow("a number longer than a line breaks inside")
