@@ -423,11 +423,16 @@ QString spanText(const QString& text, const Units& u, const Span& s)
 // lines that keep every word whole are taken instead, where they are as large as the size
 // that keeps the text large enough (four fifths of its own) or WordsShrink less than the
 // parting lines' size.
+// Whether the layouts keep the words the dictionary reads whole as choose() says (a label
+// whose texts do not all fit so is laid out again without).
+thread_local bool keepWordsWhole = true;
+
 std::optional<Fit> choose(const QString& text, const QString& fontName, const Units& u, const Breaking& way,
                           double size, double smallest, double width, double height)
 {
     if (height <= 0)
         return std::nullopt;
+    const bool seekWhole = way.wholeWords && keepWordsWhole;
     const Breaker breaker(u, way.breaks);
     const double perPoint = 1 / ReferencePoints; // a width at the reference size, scaled to a point
     const double lineStep = metricsAt(fontName, ReferencePoints).height() * perPoint;
@@ -460,7 +465,7 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
         double points = bound >= size ? size : tenthBelow(bound);
         // (no larger than a layout of fewer lines, nor where one keeps the words whole)
         if (best && points <= best->points + 1e-9
-            && (!way.wholeWords || (whole && points <= whole->points + 1e-9) || points < wholeFloor() - 1e-9))
+            && (!seekWhole || (whole && points <= whole->points + 1e-9) || points < wholeFloor() - 1e-9))
             continue;
         std::optional<QList<Span>> spans;
         for (; points >= smallest - 1e-9 && !spans; points = spans ? points : tenthBelow(points - 0.1))
@@ -469,7 +474,7 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
             continue;
         if (!best || points > best->points + 1e-9)
             best = Fit{points, *spans};
-        bool parts = way.wholeWords && partsAWord(*spans);
+        bool parts = seekWhole && partsAWord(*spans);
         if (parts) {
             const Breaker keeping(u, *way.wholeWords);
             for (double p = points; p >= wholeFloor() - 1e-9 && parts; p = tenthBelow(p - 0.1))
@@ -483,7 +488,7 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
             whole = Fit{points, *spans};
         if (whole && whole->points >= comfortable - 1e-9)
             break; // as few lines as keep the text large enough, and its words whole
-        if (!way.wholeWords && points >= comfortable - 1e-9)
+        if (!seekWhole && points >= comfortable - 1e-9)
             break;
     }
     if (whole && best && whole->points >= wholeFloor() - 1e-9)
@@ -618,9 +623,44 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
     return layoutWithin(text, font.name, size, area, area.bottom, 0, std::min(size, MinTextPoints)).lines;
 }
 
+namespace {
+
+QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
+                                            const QList<TextArea>& areas, qsizetype largest,
+                                            const QList<qsizetype>& smaller);
+
+} // namespace
+
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas, qsizetype largest,
                                         const QList<qsizetype>& smaller)
+{
+    // the words the dictionary reads kept whole where every text still fits whole so, else
+    // laid out as before
+    QList<QList<TextLine>> laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    const auto holdsAll = [&](const QList<QList<TextLine>>& lines) {
+        for (qsizetype k = 0; k < texts.size(); ++k) {
+            QString drawn;
+            for (const TextLine& line : lines.value(k))
+                drawn += line.text;
+            if (QString(drawn).remove(u' ').remove(u'\u3000') != QString(texts[k]).remove(u' ').remove(u'\u3000'))
+                return false;
+        }
+        return true;
+    };
+    if (holdsAll(laid))
+        return laid;
+    keepWordsWhole = false;
+    laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    keepWordsWhole = true;
+    return laid;
+}
+
+namespace {
+
+QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
+                                            const QList<TextArea>& areas, qsizetype largest,
+                                            const QList<qsizetype>& smaller)
 {
     // A label laid out once is laid out alike again (the preview draws its labels at every
     // paint): the layouts made are kept by all they depend on.
@@ -641,6 +681,7 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
     add(&largest, sizeof largest);
     for (const qsizetype k : smaller)
         add(&k, sizeof k);
+    add(&keepWordsWhole, sizeof keepWordsWhole);
     if (const auto it = made.constFind(key); it != made.constEnd())
         return *it;
     if (made.size() > 4000)
@@ -768,5 +809,7 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
     made.insert(key, result.lines);
     return result.lines;
 }
+
+} // namespace
 
 } // namespace labels
