@@ -1,5 +1,8 @@
 #include "app/words.h"
 
+#include <QHash>
+#include <QString>
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -61,6 +64,13 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
     QList<std::pair<qsizetype, qsizetype>> out;
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
         return out;
+    // (a text is read once: the forms and the labels ask for the same values again and again)
+    thread_local QHash<QString, QList<std::pair<qsizetype, qsizetype>>> read;
+    const QString key = text.toString();
+    if (const auto it = read.constFind(key); it != read.cend())
+        return it.value();
+    if (read.size() >= 4096)
+        read.clear();
     icu::BreakIterator* it = iterator();
     if (!it)
         return out;
@@ -112,6 +122,7 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
         if (p.word && p.size() >= 2
             && std::any_of(text.begin() + p.from, text.begin() + p.to, [](QChar c) { return c.unicode() >= 0x80; }))
             out.append({p.from, p.to});
+    read.insert(key, out);
     return out;
 }
 

@@ -56,11 +56,13 @@ Kind kindOf(QChar c)
 }
 
 // What a break before i (0 < i < size, a line starting there) costs whatever the line
-// before it: its marks, the numbers, units and words it breaks that a line holds whole, a
+// before it: its marks, the numbers, units and words it breaks that a line holds whole
+// (wordsAt: how many words a line holds whole each place parts), a
 // half-width run broken, and how well it reads. -1 where no line may start there: inside a
 // character, at a blank (blanks hang at the end of the line before) or at a line end of the
 // value's own.
-Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const ReaderText& t, double limit)
+Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const ReaderText& t, double limit,
+               const std::vector<int>& wordsAt)
 {
     const QChar before = text[i - 1], c = text[i];
     if ((c.isLowSurrogate() && before.isHighSurrogate()) || c.isSpace() || before == u'\n')
@@ -77,10 +79,7 @@ Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const Rea
         if (from < i && i < to && t.advance(from, to) <= limit)
             cost += std::any_of(text.begin() + from, text.begin() + to, [](QChar d) { return d.isDigit(); }) ? cost::Number
                                                                                                              : cost::Unit;
-    for (const auto* words : {&spans.words, &spans.dictionary})
-        for (const auto& [from, to] : *words)
-            if (from < i && i < to && t.advance(from, to) <= limit)
-                cost += cost::Word;
+    cost += wordsAt[i] * cost::Word;
     if (isWordCharacter(before) && isWordCharacter(c))
         cost += cost::HalfWidthRun;
     // (kanji before hiragana: a word's kana ending, 引込|み, parts more often than a particle)
@@ -126,9 +125,17 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
         const qsizetype held = company[to] - company[from];
         return ((held == 1 && text[nextCompany[from]] != u'印') || (held == 0 && !text[from].isSpace())) && others;
     };
+    // (how many words a line holds whole each place parts, the words between blanks and marks
+    // and those the dictionary reads)
+    std::vector<int> wordsAt(n + 1, 0);
+    for (const auto* words : {&spans.words, &spans.dictionary})
+        for (const auto& [from, to] : *words)
+            if (t.advance(from, to) <= limit)
+                for (qsizetype i = from + 1; i < to; ++i)
+                    ++wordsAt[i];
     std::vector<Cost> atBreak(n + 1, Cost{-1, 0});
     for (qsizetype i = 1; i < n; ++i)
-        atBreak[i] = breakCost(text, i, spans, t, limit);
+        atBreak[i] = breakCost(text, i, spans, t, limit, wordsAt);
     QList<qsizetype> starts;
     constexpr Cost Never{std::numeric_limits<double>::infinity(), 0};
     for (qsizetype start = 0; start <= n;) {
@@ -179,10 +186,7 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
     if (wordsCut) {
         *wordsCut = 0;
         for (const qsizetype at : starts)
-            for (const auto* words : {&spans.words, &spans.dictionary})
-                for (const auto& [from, to] : *words)
-                    if (from < at && at < to && t.advance(from, to) <= limit)
-                        ++*wordsCut;
+            *wordsCut += wordsAt[at];
     }
     return starts;
 }

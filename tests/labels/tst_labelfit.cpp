@@ -424,7 +424,8 @@ void TestLabelFit::textTakesTheRoomItHas_data()
     QTest::newRow("fits at its size") << 10 << 10.0 << 3000.0 << 1000.0 << 1 << 10.0 << 10.0 << true;
     QTest::newRow("smaller to fit, down to four fifths") << 17 << 10.0 << 3000.0 << 1000.0 << 1 << 8.5 << 8.9 << true;
     QTest::newRow("further lines rather than smaller") << 20 << 10.0 << 3000.0 << 1000.0 << 2 << 10.0 << 10.0 << true;
-    QTest::newRow("as many lines as keep it large") << 60 << 10.0 << 3000.0 << 1000.0 << 4 << 9.0 << 10.0 << true;
+    // (its words kept whole at four fifths of its size or more)
+    QTest::newRow("as many lines as keep it large") << 60 << 10.0 << 3000.0 << 1000.0 << 4 << 8.0 << 10.0 << true;
     QTest::newRow("as large as the room lets it") << 60 << 10.0 << 3000.0 << 600.0 << 3 << 6.0 << 7.5 << true;
     QTest::newRow("a size below 6 points stays") << 10 << 5.0 << 3000.0 << 1000.0 << 1 << 5.0 << 5.0 << true;
     QTest::newRow("lines past the bottom are lifted") << 60 << 10.0 << 3000.0 << 400.0 << 3 << 6.0 << 6.0 << true;
