@@ -80,8 +80,9 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
     std::vector<Piece> pieces;
     for (int32_t from = it->first(), to = it->next(); to != icu::BreakIterator::DONE; from = to, to = it->next())
         pieces.push_back({from, to, it->getRuleStatus() >= UBRK_WORD_NONE_LIMIT});
-    // (text, not the iterator, stays valid: leave the iterator on an empty text)
-    it->setText(icu::UnicodeString());
+    // (the iterator keeps a reference to its text: it is left on one that outlives the call)
+    thread_local const icu::UnicodeString none;
+    it->setText(none);
 
     // a piece of kanji and katakana is two words where they meet (鉄筋|コンクリート)
     for (size_t i = 0; i < pieces.size(); ++i)
@@ -103,10 +104,10 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
         }
     }
     // a kanji read alone after a word is its suffix: 鉄骨造, 東京都, 配筋 (not after a particle,
-    // nor before another read alone, 東棟; 第 and the kanji numerals begin a number: 番地|一丁目)
+    // nor before another read alone, 東棟, whose word the two are; 第 and the kanji numerals
+    // begin a number: 番地|一丁目)
     for (size_t i = 1; i < pieces.size();) {
         Piece& prior = pieces[i - 1];
-        // (not where another kanji read alone follows: the two are a word, 東|棟)
         const bool pair = i + 1 < pieces.size() && pieces[i + 1].size() == 1 && pieces[i + 1].from == pieces[i].to
                           && isKanji(text[pieces[i + 1].from].unicode());
         if (!pair && pieces[i].size() == 1 && isKanji(text[pieces[i].from].unicode()) && !startsANumber(text[pieces[i].from])

@@ -17,7 +17,8 @@ namespace {
 // below it: an opening mark at a line's end or a character alone on a line (next to a
 // break), a number a line holds whole broken, a closing mark at a line's start, a unit
 // without a figure (a name) a line holds whole broken, each line, a word a line holds whole
-// broken (between blanks or marks, or as the dictionary reads it), a run of half-width characters broken; below them all, how readily a line reads
+// broken (between blanks or marks, or as the dictionary reads it), a run of half-width
+// characters broken; below them all, how readily a line reads
 // where it ends: the room it leaves free (ems) and a break inside a run of one kind of
 // Japanese characters (kanji, hiragana, katakana) rather than where one kind meets another
 // (a little less from kanji to hiragana).

@@ -786,6 +786,10 @@ void TestLabelFit::companyWordsStayWhole()
     renderPreview(w, shown);
     print(w);
     QCOMPARE(Prompt::asked().size(), 1);
+    if (const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF"); !keep.isEmpty()) {
+        QFile::copy(pdf, QStringLiteral("%1/%2 print.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
+        QFile::copy(shown, QStringLiteral("%1/%2 preview.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
+    }
     for (const QString& file : {shown, pdf}) {
         QStringList drawn;
         for (const Word& word : pdfWords(file).value(0))

@@ -466,6 +466,15 @@ QStringList wordsCutTheSameLinesKeep(const Book& b)
                     }
                     return std::pair{text, box};
                 };
+                // whether a printed word of another value stands right beside the line's left
+                // (or right) end, so that the line may be another value's that reads alike
+                const auto besideAnother = [&](const printed::Word& w, const QRectF& box, bool left) {
+                    return std::any_of(words.cbegin(), words.cend(), [&](const printed::Word& o) {
+                        return std::abs(o.box.bottom() - w.box.bottom()) < 1 && !printed::squeezed(o.text).isEmpty() &&
+                               (left ? o.box.right() <= box.left() + 0.5 && o.box.right() >= box.left() - w.box.height()
+                                     : o.box.left() >= box.right() - 0.5 && o.box.left() <= box.right() + w.box.height());
+                    });
+                };
                 for (const printed::Word& upper : words) {
                     const QString one = printed::squeezed(upper.text);
                     if (one.isEmpty() || !value.contains(one))
@@ -487,8 +496,12 @@ QStringList wordsCutTheSameLinesKeep(const Book& b)
                                 continue;
                             const auto [above, aboveBox] = lineOf(upper);
                             const auto [below, belowBox] = lineOf(*lower);
-                            // (the head ends its line, the rest starts the next)
-                            if (!above.endsWith(one) || !below.startsWith(printed::squeezed(lower->text)))
+                            // (the head ends its line, the rest starts the next; the lines this
+                            // value's, where they do not start or end it, with no other text
+                            // right beside them)
+                            if (!above.endsWith(one) || !below.startsWith(printed::squeezed(lower->text)) ||
+                                (!value.startsWith(above) && besideAnother(upper, aboveBox, true)) ||
+                                (!value.endsWith(below) && besideAnother(*lower, belowBox, false)))
                                 continue;
                             // (the word's own place: the two read on in the value where it stands)
                             const qsizetype at = printed::squeezed(cell.text.left(from)).size() + k;
