@@ -426,6 +426,9 @@ QString spanText(const QString& text, const Units& u, const Span& s)
 // Whether the layouts keep the words the dictionary reads whole as choose() says (a label
 // whose texts do not all fit so is laid out again without).
 thread_local bool keepWordsWhole = true;
+// Whether a layout made since it was last cleared took lines that keep the words whole over
+// the lines the rule takes without them.
+thread_local bool keptWordsWhole = false;
 
 std::optional<Fit> choose(const QString& text, const QString& fontName, const Units& u, const Breaking& way,
                           double size, double smallest, double width, double height)
@@ -454,7 +457,8 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
     const auto partsAWord = [&](const QList<Span>& lines) {
         return std::any_of(lines.cbegin() + 1, lines.cend(), [&](const Span& s) { return way.breaks.cuts[s.from]; });
     };
-    std::optional<Fit> best, whole; // the largest, and the largest keeping every word whole
+    std::optional<Fit> best, whole, ruled; // the largest, the largest keeping every word whole,
+                                           // the fewest lines large enough
     // (how small lines keeping every word whole may be)
     const auto wholeFloor = [&] { return std::max(smallest, std::min(comfortable, best->points - WordsShrink)); };
     for (int lines = 1; lines <= most; ++lines) {
@@ -474,6 +478,8 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
             continue;
         if (!best || points > best->points + 1e-9)
             best = Fit{points, *spans};
+        if (!ruled && best->points >= comfortable - 1e-9)
+            ruled = best; // (what the rule takes where it keeps no word whole)
         bool parts = seekWhole && partsAWord(*spans);
         if (parts) {
             const Breaker keeping(u, *way.wholeWords);
@@ -491,8 +497,14 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
         if (!seekWhole && points >= comfortable - 1e-9)
             break;
     }
-    if (whole && best && whole->points >= wholeFloor() - 1e-9)
+    if (ruled)
+        best = ruled;
+    if (whole && best && whole->points >= wholeFloor() - 1e-9) {
+        keptWordsWhole = keptWordsWhole || whole->points != best->points || whole->lines.size() != best->lines.size()
+                         || !std::equal(whole->lines.cbegin(), whole->lines.cend(), best->lines.cbegin(),
+                                        [](const Span& a, const Span& b) { return a.from == b.from && a.to == b.to; });
         return whole;
+    }
     return best;
 }
 
@@ -636,7 +648,7 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
                                         const QList<qsizetype>& smaller)
 {
     // the words the dictionary reads kept whole where every text still fits whole so, else
-    // laid out as before
+    // laid out as before (where keeping them changed nothing, it is the same)
     QList<QList<TextLine>> laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
     const auto holdsAll = [&](const QList<QList<TextLine>>& lines) {
         for (qsizetype k = 0; k < texts.size(); ++k) {
@@ -648,7 +660,7 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
         }
         return true;
     };
-    if (holdsAll(laid))
+    if (!keptWordsWhole || holdsAll(laid))
         return laid;
     keepWordsWhole = false;
     laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
@@ -664,7 +676,8 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
 {
     // A label laid out once is laid out alike again (the preview draws its labels at every
     // paint): the layouts made are kept by all they depend on.
-    static QHash<QByteArray, QList<QList<TextLine>>> made;
+    // (with whether they keep a word whole that the rule without it would part)
+    static QHash<QByteArray, std::pair<QList<QList<TextLine>>, bool>> made;
     QByteArray key;
     const auto add = [&key](const void* data, qsizetype size) { key.append(static_cast<const char*>(data), size); };
     const auto addText = [&](const QString& text) {
@@ -682,8 +695,11 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
     for (const qsizetype k : smaller)
         add(&k, sizeof k);
     add(&keepWordsWhole, sizeof keepWordsWhole);
-    if (const auto it = made.constFind(key); it != made.constEnd())
-        return *it;
+    if (const auto it = made.constFind(key); it != made.constEnd()) {
+        keptWordsWhole = it->second;
+        return it->first;
+    }
+    keptWordsWhole = false;
     if (made.size() > 4000)
         made.clear();
 
@@ -806,7 +822,7 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
         if (best)
             result = *best;
     }
-    made.insert(key, result.lines);
+    made.insert(key, {result.lines, keptWordsWhole});
     return result.lines;
 }
 
