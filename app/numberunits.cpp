@@ -9,7 +9,7 @@ QList<std::pair<qsizetype, qsizetype>> find(const QString& text)
     static const QRegularExpression unit(QStringLiteral(
         "第[^\\s\\x{3000}第号、。，．（）()「」]{1,24}?号(?:室|棟|館)?"
         "|第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*"
-        "(?:番地|号室|号棟|号館|丁目|番|号|年|月|日|階|基|棟|室|台|戸|件|人|名|館|区画|箇所|か所|ヶ所|カ所|本|枚|条|項|円|㎡|％|%)?)+"
+        "(?:番地|号室|号棟|号館|丁目|番|号|年|月|日|階|基|棟|室|台|戸|件|人|名|館|区画|箇所|か所|ヶ所|カ所|本|枚|条の[0-9０-９]+|条|項|円|㎡|％|%)?)+"
         "|第?[〇一二三四五六七八九十百千]+(?:丁目|番地|番|号|階|棟|基|条|項)"));
     QList<std::pair<qsizetype, qsizetype>> out;
     for (auto it = unit.globalMatch(text); it.hasNext();) {

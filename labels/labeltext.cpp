@@ -1,6 +1,7 @@
 #include "labels/labeltext.h"
 
 #include "app/numberunits.h"
+#include "app/words.h"
 #include "labels/labelmodel.h"
 #include "platform/printer.h"
 
@@ -167,8 +168,12 @@ const QStringList& legalForms()
 }
 
 // What parting a word costs, by where: between kanji and kana or at a legal form's ends
-// least, inside a run of kanji or of hiragana more, inside a katakana word most.
-constexpr double AtAJoin = 1, InsideARun = 2, InsideKatakana = 3;
+// least, inside a run of kanji or of hiragana more (where two words the dictionary reads meet
+// too), inside a katakana word more, inside a word the dictionary reads (app/words.h) most.
+constexpr double AtAJoin = 1, InsideARun = 2, InsideKatakana = 3, InsideAWord = 4;
+// How much smaller than the size its lines would have with a word parted a text may be set
+// to keep every word whole over as many lines (points).
+constexpr double WordsShrink = 1;
 
 double partingCost(const QString& text, qsizetype at)
 {
@@ -186,10 +191,11 @@ double partingCost(const QString& text, qsizetype at)
 }
 
 // Where a text may break (before which piece), and what a break there costs: 0 at a blank,
-// else the cost of parting a word there.
+// else the cost of parting a word there; and where a break parts a word the dictionary reads.
 struct Breaks {
     QList<bool> allowed; // by piece, 0 to count
     QList<double> parting;
+    QList<bool> cuts;
 };
 
 // The breaks of a text: where `keepUnits`, never inside a number with its counter (8番地36,
@@ -197,7 +203,8 @@ struct Breaks {
 Breaks breaksOf(const QString& text, const Units& u, bool keepUnits)
 {
     const qsizetype n = u.count();
-    Breaks b{QList<bool>(n + 1, false), QList<double>(n + 1, 0)};
+    Breaks b{QList<bool>(n + 1, false), QList<double>(n + 1, 0), QList<bool>(n + 1, false)};
+    const QList<bool> insideAWord = words::insideWords(text);
     // the length of the word each piece belongs to, before and after it
     QList<int> fromStart(n, 0), toEnd(n, 0);
     for (qsizetype i = 0; i < n; ++i)
@@ -225,6 +232,8 @@ Breaks breaksOf(const QString& text, const Units& u, bool keepUnits)
         b.allowed[p] = fromStart[p - 1] >= 3 && toEnd[p] >= 3 && !isClosing(first(p)) && !isOpening(last(p - 1))
                        && !(isLatin(last(p - 1)) && isLatin(first(p)));
         b.parting[p] = partingCost(text, u.at[p]);
+        b.cuts[p] = insideAWord[u.at[p]];
+        b.parting[p] = b.cuts[p] ? InsideAWord : std::min(b.parting[p], InsideARun);
     }
     // a short bracketed word stays whole: （株）, （受付）
     static const QString closers = QStringLiteral("）)」』】〕］]｝}〉》｣");
@@ -364,6 +373,7 @@ constexpr int MostLines = 12;
 struct Breaking {
     Breaks breaks;
     QList<double> narrowest;
+    std::optional<Breaks> wholeWords; // the breaks that part no word the dictionary reads, where others do
 };
 
 // What a text's layouts in a font start from, worked out once per text and font: its pieces
@@ -389,6 +399,12 @@ Prepared preparedOf(const QString& text, const QString& fontName)
         if (!keepUnits && way.breaks.allowed == p.ways.first().breaks.allowed)
             break;
         way.narrowest = Breaker(p.units, way.breaks).narrowest(most);
+        for (qsizetype i = 0; i < way.breaks.allowed.size(); ++i)
+            if (way.breaks.allowed[i] && way.breaks.cuts[i]) {
+                if (!way.wholeWords)
+                    way.wholeWords = way.breaks;
+                way.wholeWords->allowed[i] = false;
+            }
         p.ways << way;
     }
     if (made.size() > 4000) // a long run's many recipients: begin again
@@ -403,47 +419,91 @@ QString spanText(const QString& text, const Units& u, const Span& s)
 }
 
 // The layout the rule chooses inside `width` × `height`, or none where no lines of at least
-// the smallest size fit there.
+// the smallest size fit there. Where its lines part a word the dictionary reads, the fewest
+// lines that keep every word whole are taken instead, where they are as large as the size
+// that keeps the text large enough (four fifths of its own) or WordsShrink less than the
+// parting lines' size.
+// Whether the layouts keep the words the dictionary reads whole as choose() says (a label
+// whose texts do not all fit so is laid out again without).
+thread_local bool keepWordsWhole = true;
+// Whether a layout made since it was last cleared took lines that keep the words whole over
+// the lines the rule takes without them.
+thread_local bool keptWordsWhole = false;
+
 std::optional<Fit> choose(const QString& text, const QString& fontName, const Units& u, const Breaking& way,
                           double size, double smallest, double width, double height)
 {
     if (height <= 0)
         return std::nullopt;
+    const bool seekWhole = way.wholeWords && keepWordsWhole;
     const Breaker breaker(u, way.breaks);
     const double perPoint = 1 / ReferencePoints; // a width at the reference size, scaled to a point
     const double lineStep = metricsAt(fontName, ReferencePoints).height() * perPoint;
     const int most = std::clamp(int(height / (lineStep * smallest)), 0, int(way.narrowest.size()) - 1);
     const QList<double>& narrowest = way.narrowest;
     const double comfortable = std::max(smallest, OneLineShrink * size);
-    std::optional<Fit> best;
+    // lines of `count` at `points` that fit across and down, from these breaks
+    const auto fitting = [&](const Breaker& breaks, int count, double points) -> std::optional<QList<Span>> {
+        const double scale = points * perPoint;
+        std::optional<QList<Span>> spans = breaks.balanced(count, width / scale);
+        if (!spans)
+            return std::nullopt;
+        // (measured as the text is drawn: a line is a shaped string, not its pieces' sum)
+        bool fits = metricsAt(fontName, points).height() * count <= height + 1e-6;
+        for (const Span& s : *spans)
+            fits = fits && advanceOf(fontName, points, spanText(text, u, s)) <= width + 1e-6;
+        return fits ? spans : std::nullopt;
+    };
+    const auto partsAWord = [&](const QList<Span>& lines) {
+        return std::any_of(lines.cbegin() + 1, lines.cend(), [&](const Span& s) { return way.breaks.cuts[s.from]; });
+    };
+    std::optional<Fit> best, whole, ruled; // the largest, the largest keeping every word whole,
+                                           // the fewest lines large enough
+    // (how small lines keeping every word whole may be)
+    const auto wholeFloor = [&] { return std::max(smallest, std::min(comfortable, best->points - WordsShrink)); };
     for (int lines = 1; lines <= most; ++lines) {
         if (!std::isfinite(narrowest[lines]))
             continue;
         // the largest size at which the lines fit across and down
         const double bound = std::min(width / (narrowest[lines] * perPoint), height / (lines * lineStep));
         double points = bound >= size ? size : tenthBelow(bound);
-        if (best && points <= best->points + 1e-9)
-            continue; // no larger than a layout of fewer lines
+        // (no larger than a layout of fewer lines, nor where one keeps the words whole)
+        if (best && points <= best->points + 1e-9
+            && (!seekWhole || (whole && points <= whole->points + 1e-9) || points < wholeFloor() - 1e-9))
+            continue;
         std::optional<QList<Span>> spans;
-        // measured as the text is drawn (a line is a shaped string, not its pieces' sum)
-        for (; points >= smallest - 1e-9; points = tenthBelow(points - 0.1)) {
-            const double scale = points * perPoint;
-            spans = breaker.balanced(lines, width / scale);
-            if (!spans)
-                continue;
-            bool fits = metricsAt(fontName, points).height() * lines <= height + 1e-6;
-            for (const Span& s : *spans)
-                fits = fits && advanceOf(fontName, points, spanText(text, u, s)) <= width + 1e-6;
-            if (fits)
-                break;
-            spans.reset();
-        }
+        for (; points >= smallest - 1e-9 && !spans; points = spans ? points : tenthBelow(points - 0.1))
+            spans = fitting(breaker, lines, points);
         if (!spans)
             continue;
         if (!best || points > best->points + 1e-9)
             best = Fit{points, *spans};
-        if (points >= comfortable - 1e-9)
-            break; // as few lines as keep the text large enough
+        if (!ruled && best->points >= comfortable - 1e-9)
+            ruled = best; // (what the rule takes where it keeps no word whole)
+        bool parts = seekWhole && partsAWord(*spans);
+        if (parts) {
+            const Breaker keeping(u, *way.wholeWords);
+            for (double p = points; p >= wholeFloor() - 1e-9 && parts; p = tenthBelow(p - 0.1))
+                if (const auto kept = fitting(keeping, lines, p)) {
+                    spans = kept;
+                    points = p;
+                    parts = false;
+                }
+        }
+        if (!parts && (!whole || points > whole->points + 1e-9))
+            whole = Fit{points, *spans};
+        if (whole && whole->points >= comfortable - 1e-9)
+            break; // as few lines as keep the text large enough, and its words whole
+        if (!seekWhole && points >= comfortable - 1e-9)
+            break;
+    }
+    if (ruled)
+        best = ruled;
+    if (whole && best && whole->points >= wholeFloor() - 1e-9) {
+        keptWordsWhole = keptWordsWhole || whole->points != best->points || whole->lines.size() != best->lines.size()
+                         || !std::equal(whole->lines.cbegin(), whole->lines.cend(), best->lines.cbegin(),
+                                        [](const Span& a, const Span& b) { return a.from == b.from && a.to == b.to; });
+        return whole;
     }
     return best;
 }
@@ -575,13 +635,49 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
     return layoutWithin(text, font.name, size, area, area.bottom, 0, std::min(size, MinTextPoints)).lines;
 }
 
+namespace {
+
+QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
+                                            const QList<TextArea>& areas, qsizetype largest,
+                                            const QList<qsizetype>& smaller);
+
+} // namespace
+
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas, qsizetype largest,
                                         const QList<qsizetype>& smaller)
 {
+    // the words the dictionary reads kept whole where every text still fits whole so, else
+    // laid out as before (where keeping them changed nothing, it is the same)
+    QList<QList<TextLine>> laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    const auto holdsAll = [&](const QList<QList<TextLine>>& lines) {
+        for (qsizetype k = 0; k < texts.size(); ++k) {
+            QString drawn;
+            for (const TextLine& line : lines.value(k))
+                drawn += line.text;
+            if (QString(drawn).remove(u' ').remove(u'\u3000') != QString(texts[k]).remove(u' ').remove(u'\u3000'))
+                return false;
+        }
+        return true;
+    };
+    if (!keptWordsWhole || holdsAll(laid))
+        return laid;
+    keepWordsWhole = false;
+    laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    keepWordsWhole = true;
+    return laid;
+}
+
+namespace {
+
+QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
+                                            const QList<TextArea>& areas, qsizetype largest,
+                                            const QList<qsizetype>& smaller)
+{
     // A label laid out once is laid out alike again (the preview draws its labels at every
     // paint): the layouts made are kept by all they depend on.
-    static QHash<QByteArray, QList<QList<TextLine>>> made;
+    // (with whether they keep a word whole that the rule without it would part)
+    static QHash<QByteArray, std::pair<QList<QList<TextLine>>, bool>> made;
     QByteArray key;
     const auto add = [&key](const void* data, qsizetype size) { key.append(static_cast<const char*>(data), size); };
     const auto addText = [&](const QString& text) {
@@ -598,8 +694,12 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
     add(&largest, sizeof largest);
     for (const qsizetype k : smaller)
         add(&k, sizeof k);
-    if (const auto it = made.constFind(key); it != made.constEnd())
-        return *it;
+    add(&keepWordsWhole, sizeof keepWordsWhole);
+    if (const auto it = made.constFind(key); it != made.constEnd()) {
+        keptWordsWhole = it->second;
+        return it->first;
+    }
+    keptWordsWhole = false;
     if (made.size() > 4000)
         made.clear();
 
@@ -722,8 +822,10 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
         if (best)
             result = *best;
     }
-    made.insert(key, result.lines);
+    made.insert(key, {result.lines, keptWordsWhole});
     return result.lines;
 }
+
+} // namespace
 
 } // namespace labels

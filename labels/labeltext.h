@@ -12,8 +12,10 @@
 // app/numberunits.h), nor before a short last word (the honorific stays with the end of the
 // name). Among the breaks that fit, lines are
 // balanced, breaks at spaces preferred, then breaks between kanji and kana, beside a legal
-// form (株式会社) or beside a number with its counter, then inside a run of kanji, a break
-// inside a katakana word last.
+// form (株式会社) or beside a number with its counter, then inside a run of kanji, then
+// inside a katakana run, a break inside a word the dictionary reads (app/words.h) last; where
+// the lines part such a word, the fewest lines that keep every word whole are taken where they
+// are at least four fifths of the item's size or a point below the parting lines.
 //
 // Nothing is laid out past the label's right or bottom edge, nor past the paper's: where even
 // the smallest lines do not fit below an item's top, they are lifted (never over the lines of

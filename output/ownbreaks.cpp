@@ -17,7 +17,8 @@ namespace {
 // below it: an opening mark at a line's end or a character alone on a line (next to a
 // break), a number a line holds whole broken, a closing mark at a line's start, a unit
 // without a figure (a name) a line holds whole broken, each line, a word a line holds whole
-// broken, a run of half-width characters broken; below them all, how readily a line reads
+// broken (between blanks or marks, or as the dictionary reads it), a run of half-width
+// characters broken; below them all, how readily a line reads
 // where it ends: the room it leaves free (ems) and a break inside a run of one kind of
 // Japanese characters (kanji, hiragana, katakana) rather than where one kind meets another
 // (a little less from kanji to hiragana).
@@ -56,11 +57,13 @@ Kind kindOf(QChar c)
 }
 
 // What a break before i (0 < i < size, a line starting there) costs whatever the line
-// before it: its marks, the numbers, units and words it breaks that a line holds whole, a
+// before it: its marks, the numbers, units and words it breaks that a line holds whole
+// (wordsAt: how many words a line holds whole each place parts), a
 // half-width run broken, and how well it reads. -1 where no line may start there: inside a
 // character, at a blank (blanks hang at the end of the line before) or at a line end of the
 // value's own.
-Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const ReaderText& t, double limit)
+Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const ReaderText& t, double limit,
+               const std::vector<int>& wordsAt)
 {
     const QChar before = text[i - 1], c = text[i];
     if ((c.isLowSurrogate() && before.isHighSurrogate()) || c.isSpace() || before == u'\n')
@@ -77,9 +80,7 @@ Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const Rea
         if (from < i && i < to && t.advance(from, to) <= limit)
             cost += std::any_of(text.begin() + from, text.begin() + to, [](QChar d) { return d.isDigit(); }) ? cost::Number
                                                                                                              : cost::Unit;
-    for (const auto& [from, to] : spans.words)
-        if (from < i && i < to && t.advance(from, to) <= limit)
-            cost += cost::Word;
+    cost += wordsAt[i] * cost::Word;
     if (isWordCharacter(before) && isWordCharacter(c))
         cost += cost::HalfWidthRun;
     // (kanji before hiragana: a word's kana ending, 引込|み, parts more often than a particle)
@@ -112,7 +113,8 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
     for (qsizetype i = 0; i < n; ++i)
         before[i + 1] = before[i] + t.advance(i, i + 1);
     // (a line holds one character alone where the characters that keep company before its
-    // end number one more than before its start, the value holding others)
+    // end number one more than before its start, or none and it holds a mark (「、」), the
+    // value holding others; a line never starts at a blank)
     std::vector<qsizetype> company(n + 1, 0);
     std::vector<qsizetype> nextCompany(n + 1, n);
     for (qsizetype i = 0; i < n; ++i)
@@ -121,11 +123,20 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
         nextCompany[i] = keepsCompany(text[i]) ? i : nextCompany[i + 1];
     const bool others = holdsOthers(text);
     const auto alone = [&](qsizetype from, qsizetype to) {
-        return company[to] - company[from] == 1 && text[nextCompany[from]] != u'印' && others;
+        const qsizetype held = company[to] - company[from];
+        return ((held == 1 && text[nextCompany[from]] != u'印') || (held == 0 && !text[from].isSpace())) && others;
     };
+    // (how many words a line holds whole each place parts, the words between blanks and marks
+    // and those the dictionary reads)
+    std::vector<int> wordsAt(n + 1, 0);
+    for (const auto* words : {&spans.words, &spans.dictionary})
+        for (const auto& [from, to] : *words)
+            if (t.advance(from, to) <= limit)
+                for (qsizetype i = from + 1; i < to; ++i)
+                    ++wordsAt[i];
     std::vector<Cost> atBreak(n + 1, Cost{-1, 0});
     for (qsizetype i = 1; i < n; ++i)
-        atBreak[i] = breakCost(text, i, spans, t, limit);
+        atBreak[i] = breakCost(text, i, spans, t, limit, wordsAt);
     QList<qsizetype> starts;
     constexpr Cost Never{std::numeric_limits<double>::infinity(), 0};
     for (qsizetype start = 0; start <= n;) {
@@ -176,9 +187,7 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
     if (wordsCut) {
         *wordsCut = 0;
         for (const qsizetype at : starts)
-            for (const auto& [from, to] : spans.words)
-                if (from < at && at < to && t.advance(from, to) <= limit)
-                    ++*wordsCut;
+            *wordsCut += wordsAt[at];
     }
     return starts;
 }

@@ -5,6 +5,7 @@
 #include "output/wrappedrows.h"
 #include "output/wrappedrows_p.h"
 
+#include "app/words.h"
 #include "platform/xlsx.h"
 
 #include <QFontMetricsF>
@@ -291,6 +292,7 @@ ReaderText::ReaderText(const QString& text, const QFont& font) : m_text(text)
 {
     const PointMetrics metrics(font);
     const double em = font.pointSizeF();
+    m_em = em;
     m_advance.resize(text.size());
     m_closer.resize(text.size());
     double* advance = m_advance.data();
@@ -365,7 +367,7 @@ BreakSpans spansOf(const QString& text)
     static const QRegularExpression unit(QStringLiteral(
         "第[^\\s\\x{3000}第号、。，．（）()「」]{1,24}?号(?:室|棟|館)?"
         "|第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*"
-        "(?:番地|号室|号棟|号館|丁目|番|号|年|月|日|階|基|棟|室|台|戸|件|人|名|館|区画|箇所|か所|ヶ所|カ所|本|枚|条|項|円|㎡|％|%)?)+"
+        "(?:番地|号室|号棟|号館|丁目|番|号|年|月|日|階|基|棟|室|台|戸|件|人|名|館|区画|箇所|か所|ヶ所|カ所|本|枚|条の[0-9０-９]+|条|項|円|㎡|％|%)?)+"
         "|第?[〇一二三四五六七八九十百千]+(?:丁目|番地|番|号|階|棟|基|条|項)"));
     static const QRegularExpression name(QStringLiteral(
         "(?:^|[ 　])((?:[^\\s　0-9０-９]{1,8}[ 　]){1,2}[^\\s　0-9０-９]{1,8})$"));
@@ -419,6 +421,8 @@ BreakSpans spansOf(const QString& text)
                     out.units.append({m.capturedStart(1), m.capturedEnd(1)});
         }
     }
+    // the words a dictionary reads (a katakana word, 鉄骨造, 工事, 事業部)
+    out.dictionary = words::wordsOf(text);
     return out;
 }
 
@@ -456,6 +460,15 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
                  (t.advance(from, to) <= holds &&
                   t.lines(holds, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
                 ++bad;
+    // inside a word the dictionary reads that starts on the line: the same lines, or the line
+    // a little smaller, keep it whole
+    const double nearShare = t.em() > 0 ? qMax(smallestShare, (t.em() - WordsShrink) / t.em()) : 1;
+    for (const auto& [from, to] : spans.dictionary)
+        if (lineStart < from && from < at && at < to &&
+            (t.advance(lineStart, to) * nearShare <= holds ||
+             (t.advance(from, to) <= holds &&
+              t.lines(holds, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
+            ++bad;
     return bad;
 }
 
@@ -469,13 +482,16 @@ bool keepsCompany(QChar c)
 bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to)
 {
     qsizetype characters = 0, at = -1;
+    bool marks = false; // (a line of closing marks alone, 「、」)
     for (qsizetype i = from; i < to && characters < 2; ++i)
         if (keepsCompany(text[i])) {
             ++characters;
             at = i;
+        } else {
+            marks = marks || !isBlank(text[i]);
         }
     // (a value of one character has no other line to go to)
-    return characters == 1 && text[at] != u'印' && holdsOthers(text);
+    return ((characters == 1 && text[at] != u'印') || (characters == 0 && marks)) && holdsOthers(text);
 }
 
 bool holdsOthers(QStringView text)

@@ -70,9 +70,6 @@ constexpr double SizeStep = 0.1;
 constexpr double PageSafety = 0.01;
 // What a line the program breaks itself keeps clear beyond the reader's clearance (ems).
 constexpr double OwnBreakSafety = 0.25;
-// How far below the first size whose own lines break well a value may shrink to keep every
-// word a line holds whole (points).
-constexpr double WordsShrink = 1;
 
 double lineHeightOf(const QFont& font)
 {

@@ -107,6 +107,8 @@ public:
     double total() const { return m_total; }
     // Whether the reader may set any of its characters closer.
     bool setsCloser() const { return m_setsCloser; }
+    // The size it is measured at (points).
+    double em() const { return m_em; }
     double advance(qsizetype from, qsizetype to) const
     {
         double sum = 0;
@@ -125,7 +127,7 @@ public:
 private:
     QString m_text;
     QList<double> m_advance, m_closer;
-    double m_total = 0;
+    double m_total = 0, m_em = 0;
     bool m_setsCloser = false;
 };
 
@@ -136,17 +138,24 @@ constexpr double ReaderRoomSpread = 2, ReaderBreakSpread = 1, ReaderRoomStep = 0
 
 // What a line break should not part. The units, read as one word: a number or code with its
 // letters (half- or full-width), its 第 and its counter or unit (2基, 35階, 3501号室, 7年4月10日,
-// 1234番5), a kanji numeral with its counter (三丁目), a number between its 第 and its 号
+// 1234番5, 第20条の3), a kanji numeral with its counter (三丁目), a number between its 第 and its 号
 // (第R08確認建築UHEC012345号), a person's name (two short words parted by a blank, 山本 雅之,
 // or the last words of a value parted by blanks, two or three Latin ones, when they are short
 // and hold no figure). The words: the runs of a value between its blanks, the value's start,
 // an opening mark, a number and what follows 、 or ・ starting one, a closing bracket and a
 // counter ending one (not before a particle: 「2階の床」), that hold Japanese text; a line
 // breaks at the blank or mark before such a word rather than inside it where that takes no
-// more lines.
+// more lines. The dictionary's words: the words a dictionary reads (app/words.h: エントランス,
+// ホール, 鉄骨造, 工事, 事業部), which a line breaks before rather than inside where the same
+// lines, or a line up to WordsShrink smaller, keep them whole.
 struct BreakSpans {
-    QList<std::pair<qsizetype, qsizetype>> units, words;
+    QList<std::pair<qsizetype, qsizetype>> units, words, dictionary;
 };
+
+// How far below the first size whose own lines break well a value may shrink to keep every
+// word a line holds whole (points); a word the dictionary reads counts as cut where a line
+// this much smaller would hold it whole.
+constexpr double WordsShrink = 1;
 BreakSpans spansOf(const QString& text);
 
 // A value's characters measured in a font (and its spans), kept for the few values measured
@@ -172,12 +181,16 @@ qsizetype paragraphEnd(QStringView text, qsizetype from);
 // word of Japanese text whose blank or bracket before it the line holds, where a line of
 // the smallest size would hold the rest of the paragraph from that word or the line with
 // the whole word, or where, the word held by a line, the paragraph from the word takes no
-// more lines than from the break. The count of what is bad there.
+// more lines than from the break; or inside a word the dictionary reads that starts on the
+// line, where the paragraph from the word takes no more lines than from the break, or a line
+// up to WordsShrink smaller (not below the smallest size) holds the line with the whole word.
+// The count of what is bad there.
 int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const BreakSpans& spans, double room,
                 double smallestShare);
 
 // Whether the line [from, to) of a text holds one character alone (but a seal, 印), the
-// closing marks after it aside (「部）」), where the text holds others.
+// closing marks after it aside (「部）」), or nothing but such marks (「、」), where the text
+// holds others.
 bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to);
 // Whether a character counts as another beside one on its line (no blank, no closing mark).
 bool keepsCompany(QChar c);

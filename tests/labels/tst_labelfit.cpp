@@ -1,5 +1,6 @@
 // Every label of a sheet laid out alike, however the grid came to be, and every printed
 // character inside its own label and on the paper; the preview shows what prints.
+#include "app/words.h"
 #include "labelfixture.h"
 
 #include "platform/printer.h"
@@ -387,6 +388,8 @@ private slots:
     void linesBreakBetweenWords();
     void wordsPartAtTheirJoins_data();
     void wordsPartAtTheirJoins();
+    void companyWordsStayWhole_data();
+    void companyWordsStayWhole();
     void everyLabelLaidOutAlike_data();
     void everyLabelLaidOutAlike();
     void longAddressesStayInsideTheirLabels_data();
@@ -421,7 +424,8 @@ void TestLabelFit::textTakesTheRoomItHas_data()
     QTest::newRow("fits at its size") << 10 << 10.0 << 3000.0 << 1000.0 << 1 << 10.0 << 10.0 << true;
     QTest::newRow("smaller to fit, down to four fifths") << 17 << 10.0 << 3000.0 << 1000.0 << 1 << 8.5 << 8.9 << true;
     QTest::newRow("further lines rather than smaller") << 20 << 10.0 << 3000.0 << 1000.0 << 2 << 10.0 << 10.0 << true;
-    QTest::newRow("as many lines as keep it large") << 60 << 10.0 << 3000.0 << 1000.0 << 4 << 9.0 << 10.0 << true;
+    // (its words kept whole at four fifths of its size or more)
+    QTest::newRow("as many lines as keep it large") << 60 << 10.0 << 3000.0 << 1000.0 << 4 << 8.0 << 10.0 << true;
     QTest::newRow("as large as the room lets it") << 60 << 10.0 << 3000.0 << 600.0 << 3 << 6.0 << 7.5 << true;
     QTest::newRow("a size below 6 points stays") << 10 << 5.0 << 3000.0 << 1000.0 << 1 << 5.0 << 5.0 << true;
     QTest::newRow("lines past the bottom are lifted") << 60 << 10.0 << 3000.0 << 400.0 << 3 << 6.0 << 6.0 << true;
@@ -747,6 +751,58 @@ void TestLabelFit::crowdedLabelsKeepTheirLinesApart()
     QFETCH(quint32, seed);
     TestApp app;
     printsInsideTheLabels(app, layout, [seed](int labels) { return crowdedRecipients(seed * 31, labels); });
+}
+
+void TestLabelFit::companyWordsStayWhole_data()
+{
+    // A company's name on the sheets of 24 and 21 labels: its lines part no word the
+    // dictionary reads (app/words.h) where lines of four fifths of its size keep them whole,
+    // in the preview and in print (each word inside a word pdftotext reads, which ends at
+    // a blank or a line's end).
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("company");
+    for (const QString& sheet : {QStringLiteral("A4 24面（70×33.9mm）"), QStringLiteral("A4 24面（66×33.9mm・四辺余白）"),
+                                 QStringLiteral("A4 21面（70×38.1mm）"), QStringLiteral("A4 21面（70×42.4mm・余白なし）")}) {
+        QTest::addRow("%s, 博多", qPrintable(sheet)) << sheet << QStringLiteral("株式会社博多ベイサイドプロパティマネジメント 福岡本社");
+        QTest::addRow("%s, 九州", qPrintable(sheet)) << sheet << QStringLiteral("株式会社九州ケアサービスホールディングス 介護事業本部");
+    }
+}
+
+void TestLabelFit::companyWordsStayWhole()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, company);
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    chooseSheet(w, layout);
+    QList<DmRecipient> list;
+    for (int k = 1; k <= 3; ++k)
+        list << recipient(QStringLiteral("山本 太郎"), QStringLiteral("100-000%1").arg(k), QStringLiteral("東京都"),
+                          QStringLiteral("港区芝公園四丁目2番8号"), {}, company);
+    w->takeChosenRecipients(list);
+    const QString shown = app.path("preview.pdf");
+    renderPreview(w, shown);
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    if (const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF"); !keep.isEmpty()) {
+        QFile::copy(pdf, QStringLiteral("%1/%2 print.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
+        QFile::copy(shown, QStringLiteral("%1/%2 preview.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
+    }
+    for (const QString& file : {shown, pdf}) {
+        QStringList drawn;
+        for (const Word& word : pdfWords(file).value(0))
+            drawn << word.text;
+        for (const auto& [from, to] : words::wordsOf(company)) {
+            const QString one = company.mid(from, to - from);
+            const auto holding = std::count_if(drawn.cbegin(), drawn.cend(), [&](const QString& d) { return d.contains(one); });
+            QVERIFY2(holding == list.size(), qPrintable(QStringLiteral("%1: 「%2」 whole %3 times in %4")
+                                                            .arg(file == pdf ? "print" : "preview", one)
+                                                            .arg(holding)
+                                                            .arg(drawn.join(u'/'))));
+        }
+    }
 }
 
 void TestLabelFit::previewDrawsWhatPrints_data()

@@ -14,6 +14,8 @@
 // scripts/printedforms-seeds.sh).
 #include "printedbook.h"
 
+#include "app/words.h"
+
 #include <QTest>
 
 #include <functional>
@@ -408,9 +410,130 @@ QList<std::pair<QString, QString>> lastWordsOf(const QString& value)
     return out;
 }
 
+// A word the dictionary reads (app/words.h: a katakana run, 鉄骨造, 工事, 事業部) printed over two
+// lines of its value where the same lines keep it whole: its head ends a printed word and the
+// rest starts the printed word under it, the two reading on in the value where the word
+// stands, where the line under it holds the head too, or, the value in these two lines, the
+// line above holds the rest at a point smaller (not below 7 pt), no wider than the wider of the two lines nor than the
+// value's columns less the reader's clearances (as aLineHolds counts them). Each line of a
+// value is the run of printed words on its baseline that reads on in the value, each within
+// a line's height of the one before (a full-width blank between them).
+QStringList wordsCutTheSameLinesKeep(const Book& b)
+{
+    static const QFontMetricsF metrics = [] {
+        QFont font(QStringLiteral("ＭＳ 明朝"));
+        font.setPixelSize(1000);
+        return QFontMetricsF(font);
+    }();
+    const auto advance = [](const QString& text) { return metrics.horizontalAdvance(text) / 1000; }; // at 1 pt
+    QStringList found;
+    for (const auto& [sheet, title] : printed::sheetTitles()) {
+        const printed::PrintedColumns& columns = b.columns.value(sheet);
+        for (const printed::ShownCell& cell : b.cells.value(sheet)) {
+            const double room = columns.printed(cell.firstColumn, cell.lastColumn);
+            const QString value = printed::squeezed(cell.text);
+            if (room <= 0 || value.size() < 3)
+                continue;
+            const QList<std::pair<qsizetype, qsizetype>> dictionary = words::wordsOf(cell.text);
+            if (dictionary.isEmpty())
+                continue;
+            for (int page : b.pagesOf(sheet)) {
+                const QList<printed::Word>& words = b.pages[page].words;
+                // the line of the value a printed word stands on: the words beside it on its
+                // baseline that read on in the value with it
+                const auto lineOf = [&](const printed::Word& w) {
+                    QRectF box = w.box;
+                    QString text = printed::squeezed(w.text);
+                    for (bool grew = true; grew;) {
+                        grew = false;
+                        for (const printed::Word& o : words) {
+                            const QString more = printed::squeezed(o.text);
+                            if (&o == &w || more.isEmpty() || std::abs(o.box.bottom() - w.box.bottom()) >= 1)
+                                continue;
+                            const double gap = w.box.height(); // (a full-width blank and more)
+                            if (o.box.right() <= box.left() + 0.5 && o.box.right() >= box.left() - gap && value.contains(more + text)) {
+                                text = more + text;
+                                box = box.united(o.box);
+                                grew = true;
+                            } else if (o.box.left() >= box.right() - 0.5 && o.box.left() <= box.right() + gap && value.contains(text + more)) {
+                                text += more;
+                                box = box.united(o.box);
+                                grew = true;
+                            }
+                        }
+                    }
+                    return std::pair{text, box};
+                };
+                // whether a printed word of another value stands right beside the line's left
+                // (or right) end, so that the line may be another value's that reads alike
+                const auto besideAnother = [&](const printed::Word& w, const QRectF& box, bool left) {
+                    return std::any_of(words.cbegin(), words.cend(), [&](const printed::Word& o) {
+                        return std::abs(o.box.bottom() - w.box.bottom()) < 1 && !printed::squeezed(o.text).isEmpty() &&
+                               (left ? o.box.right() <= box.left() + 0.5 && o.box.right() >= box.left() - w.box.height()
+                                     : o.box.left() >= box.right() - 0.5 && o.box.left() <= box.right() + w.box.height());
+                    });
+                };
+                for (const printed::Word& upper : words) {
+                    const QString one = printed::squeezed(upper.text);
+                    if (one.isEmpty() || !value.contains(one))
+                        continue;
+                    for (const auto& [from, to] : dictionary) {
+                        const QString word = printed::squeezed(cell.text.mid(from, to - from));
+                        for (qsizetype k = 1; k < word.size(); ++k) {
+                            const QString head = word.left(k), tail = word.mid(k);
+                            if (!one.endsWith(head))
+                                continue;
+                            // the printed word under it that starts with the rest, the two reading on
+                            const auto lower = std::find_if(words.cbegin(), words.cend(), [&](const printed::Word& o) {
+                                const double down = o.box.bottom() - upper.box.bottom();
+                                return down >= 3 && down <= 2.2 * upper.box.height() && o.box.left() < upper.box.right() &&
+                                       printed::squeezed(o.text).startsWith(tail) &&
+                                       value.contains(one + printed::squeezed(o.text));
+                            });
+                            if (lower == words.cend())
+                                continue;
+                            const auto [above, aboveBox] = lineOf(upper);
+                            const auto [below, belowBox] = lineOf(*lower);
+                            // (the head ends its line, the rest starts the next; the lines this
+                            // value's, where they do not start or end it, with no other text
+                            // right beside them)
+                            if (!above.endsWith(one) || !below.startsWith(printed::squeezed(lower->text)) ||
+                                (!value.startsWith(above) && besideAnother(upper, aboveBox, true)) ||
+                                (!value.endsWith(below) && besideAnother(*lower, belowBox, false)))
+                                continue;
+                            // (the word's own place: the two read on in the value where it stands)
+                            const qsizetype at = printed::squeezed(cell.text.left(from)).size() + k;
+                            if (at < one.size() || value.mid(at - one.size(), one.size() + below.size()) != one + below)
+                                continue;
+                            // (no wider than the value's own lines, which the reader's room held)
+                            const double size = upper.box.width() / advance(printed::squeezed(upper.text));
+                            const double usable =
+                                qMin(room - 3 - 2 - size / 4 - 2, qMax(aboveBox.width(), belowBox.width()) + 0.5);
+                            const double smaller = qMax(7.0, size - 1);
+                            const bool down = belowBox.width() + advance(head) * size <= usable;
+                            // (a point smaller, a value of these two lines only: the rest of it reflows
+                            // no further)
+                            const bool up = smaller < size - 0.05 && value.startsWith(above) && value.endsWith(below) &&
+                                            (aboveBox.width() + advance(tail) * size) * smaller / size <= usable;
+                            if (down || up)
+                                found << QStringLiteral("%1: 「%2」/「%3」 of %4 cuts %5, which the same lines keep whole (%6)")
+                                             .arg(pageName(b, sheet, page), above, below, cell.text, word,
+                                                  down ? QStringLiteral("the line under it holds it")
+                                                       : QStringLiteral("the line above holds it at %1 pt").arg(smaller));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
 // A name or a numbered word printed over two lines where a line of its cell at 7 pt holds
 // it, and a word after a value's last blank broken where a line at 7 pt holds the rest of
 // the value from it.
+// (and the words cut that wordsCutTheSameLinesKeep finds)
 QStringList wordsBroken(const Book& b)
 {
     QStringList found;
@@ -429,6 +552,7 @@ QStringList wordsBroken(const Book& b)
                     found << QStringLiteral("%1: %2 of %3 broken").arg(sheet, word, cell.text);
         }
     }
+    found << wordsCutTheSameLinesKeep(b);
     return found;
 }
 

@@ -350,7 +350,7 @@ void WrappedRowsTest::readerBadBreaks_data()
     QTest::newRow("a word that starts its line may break")
         << QStringLiteral("東京本店建築部第一設計室") << 75.0 << 0.7 << false;
     QTest::newRow("a word no line holds may break")
-        << QStringLiteral("本店 東京本店建築部第一設計室第二課") << 95.0 << 0.7 << false;
+        << QStringLiteral("本店 東京本店建築部第一設計室第二課") << 100.0 << 0.7 << false;
     QTest::newRow("a word after 、 would break")
         << QStringLiteral("共同住宅、店舗、事務所、自動車車庫") << 133.0 << 0.7 << true;
     QTest::newRow("a word after ・ would break") << QStringLiteral("機械室・電気室") << 55.0 << 0.7 << true;
@@ -358,6 +358,14 @@ void WrappedRowsTest::readerBadBreaks_data()
         << QStringLiteral("（食品スーパーマーケット）") << 115.0 << 0.7 << true;
     QTest::newRow("a half-width voiced mark would start a line")
         << QStringLiteral("山本 Residenceｻﾝﾗｲｽﾞ") << 84.0 << 0.7 << true;
+    // the words a dictionary reads, cut where the same lines or a line a point smaller keep
+    // them whole; not where keeping one whole takes another line
+    QTest::newRow("a structure name") << QStringLiteral("鉄骨造及び鉄筋コンクリート造一部木造") << 125.0 << 0.7 << true;
+    QTest::newRow("a compound of kanji")
+        << QStringLiteral("2階の床及びこれを支持するはりの配筋工事の工程") << 185.0 << 0.7 << true;
+    QTest::newRow("a compound of kanji at the end") << QStringLiteral("株式会社湾岸総合電気設備事業部") << 135.0 << 0.7 << true;
+    QTest::newRow("a word the same lines cannot keep whole")
+        << QStringLiteral("共同住宅エントランスホール") << 85.0 << 0.7 << false;
 }
 
 void WrappedRowsTest::readerBadBreaks()
@@ -438,6 +446,18 @@ void WrappedRowsTest::ownLineStarts_data()
         << QStringList{"東京ガス（株）と", "引込み位置及び口径を", "協議する"};
     QTest::newRow("a half-width voiced mark stays with its kana")
         << QStringLiteral("山本 Residenceｻﾝﾗｲｽﾞ") << 80.0 << QStringList{"山本 ", "Residenceｻﾝﾗｲｽﾞ"};
+    // the words a dictionary reads kept whole where the same lines keep them
+    QTest::newRow("a katakana word in brackets")
+        << QStringLiteral("（食品スーパーマーケット）") << 105.0 << QStringList{"（食品", "スーパーマーケット）"};
+    QTest::newRow("a structure name")
+        << QStringLiteral("鉄骨造及び鉄骨鉄筋コンクリート造一部木造") << 125.0
+        << QStringList{"鉄骨造及び鉄骨鉄筋", "コンクリート造一部木造"};
+    QTest::newRow("a company's name in three lines")
+        << QStringLiteral("有限会社グリーンスケープ世田谷造園緑化事業部") << 105.0
+        << QStringList{"有限会社", "グリーンスケープ", "世田谷造園緑化事業部"};
+    // a line of nothing but a mark counts as a character alone
+    QTest::newRow("a comma alone on the first line")
+        << QStringLiteral("、ハイツﾋﾞﾙ設計ガーデン興業") << 125.0 << QStringList{"、ハイツﾋﾞﾙ設計ガーデン", "興業"};
 }
 
 void WrappedRowsTest::ownLineStarts()
