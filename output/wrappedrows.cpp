@@ -95,6 +95,12 @@ double lineHeightOf(const xlsx::CellFont& cell)
     return lastHeight;
 }
 
+// The share of the template's size a value of several lines may shrink to so as to keep to
+// one line, its row at its height (as a plain cell keeps its line at a smaller size).
+constexpr double OneLineShare = 0.8;
+
+bool holdsOneLine(const QString& text, const xlsx::CellFont& font, double width, double readerWidth, bool shrunk);
+
 // A wrapping value cell of a printable sheet: what it shows, where and in which font.
 struct Wrapping {
     QString a1;
@@ -108,19 +114,20 @@ struct Wrapping {
     double needed = 0; // the height its lines need
     QList<qsizetype> starts; // where the program starts its lines itself (none: the reader breaks it)
     bool endCut = false; // its blanks at the end left out of what it shows
-    bool mayGrow = true; // a cell the form sets on one line, wrapped by the output, keeps its size
     bool middle = false; // set in the middle of its row's height by the template
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
     // a number, lot, date or name broken that a line holds whole), at the nearest size below
-    // it (not below the smallest) where it would not, else (first measure only) at one up to
-    // a point above it: first where it would not at any width near the reader's, then where
-    // it would not at the reader's width itself; where every size breaks it so, at the size
-    // asked with its lines broken by the output itself (or, where it cannot break them, at
-    // the size that breaks it least). A size clean only at the reader's width itself has its
-    // lines broken by the output too.
-    void measure(double asked, double smallest, bool mayGrow)
+    // it (not below the smallest) where it would not (never above the size asked, the
+    // template's at the first measure): first where it would not at any width near the
+    // reader's, then where it would not at the reader's width itself; where every size breaks
+    // it so, at the size asked with its lines broken by the output itself (or, where it
+    // cannot break them, at the size that breaks it least). A size clean only at the
+    // reader's width itself has its lines broken by the output too. A value of several lines
+    // that one line holds at a smaller size, down to four fifths of the template's (not below
+    // the smallest), takes that line at the largest such size.
+    void measure(double asked, double smallest)
     {
         const double room = readerWidth - ReaderPadding;
         // (each size measured once at the reader's width and once near it; near it only
@@ -144,9 +151,6 @@ struct Wrapping {
             QList<double> sizes;
             for (int k = 1; asked - k * SizeStep >= smallest - 0.001; ++k)
                 sizes << twentieths(asked - k * SizeStep);
-            if (mayGrow)
-                for (int k = 1; k * SizeStep <= 1.001; ++k)
-                    sizes << twentieths(asked + k * SizeStep);
             int nearbyLeast = least; // (how badly the least bad size near the reader's width breaks it)
             for (const bool nearby : {true, false}) {
                 if (!nearby && (least = bad(asked, false)) == 0) {
@@ -244,6 +248,19 @@ struct Wrapping {
             lines = 1;
         else
             lines = qMax(WrappedLines(shown, f, width - CellPadding), readerLines);
+        // a row whose value a slightly smaller size holds on one line keeps its height
+        if (lines >= 2 && !text.contains(u'\n')) {
+            const double least = qMax(smallest, templateSize * OneLineShare);
+            xlsx::CellFont at = font;
+            for (int k = 0; (at.size = std::round((asked - k * SizeStep) * 20) / 20) >= least - 0.001; ++k)
+                if (at.size <= font.size + 0.001 && holdsOneLine(text, at, width, readerWidth, false)) {
+                    font = at;
+                    starts.clear();
+                    lines = 1;
+                    needed = lineHeightOf(fontOf(font)) + RowPadding;
+                    return;
+                }
+        }
         needed = lines * lineHeightOf(f) + RowPadding + (middle && lines >= 2 ? MiddleClearance : 0);
     }
 
@@ -343,7 +360,7 @@ struct PageFit {
     void fit()
     {
         for (Wrapping* w : wraps)
-            w->measure(w->font.size, smallest, w->mayGrow);
+            w->measure(w->font.size, smallest);
         QMap<int, bool> spacing; // decided when the page needs the spacing rows' room
         const auto several = [&](int r) { // a row of a value of several lines
             return std::any_of(wraps.cbegin(), wraps.cend(), [&](const Wrapping* w) { return w->lines >= 2 && w->rows.contains(r); });
@@ -471,7 +488,7 @@ struct PageFit {
         }
         if (!chosen)
             return false;
-        chosen->measure(qMax(smallest, chosen->font.size - ShrinkStep), smallest, false);
+        chosen->measure(qMax(smallest, chosen->font.size - ShrinkStep), smallest);
         return true;
     }
 };
@@ -608,6 +625,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         QHash<int, std::pair<double, double>> columns; // column -> its points, as LibreOffice lays it out
         std::vector<OneLine> oneLines;
         QSet<int> valueRows; // rows that show a value
+        QSet<QString> shows; // cells that show a text
         int lastColumn = 0;
         double smallestFont = std::numeric_limits<double>::max(); // of the cells that show a text
         // a wrapping value: what it shows over its range's columns and visible rows
@@ -650,11 +668,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             const xlsx::CellValue cell = sheet.cell(a1);
             if (cell.formula.isEmpty() && cell.text.trimmed() == QStringLiteral("印"))
                 seals.insert(at.row, at.column);
+            if (cell.formula.isEmpty() && !cell.text.trimmed().isEmpty())
+                shows.insert(a1);
             if (cell.formula.isEmpty() || sheet.isRowHidden(at.row))
                 continue;
             const std::optional<QString> text = ShownText(cell.formula, data);
             if (!text || text->trimmed().isEmpty())
                 continue;
+            shows.insert(a1);
             valueRows.insert(at.row);
             if (!sheet.wrapsText(a1)) {
                 oneLines.push_back({a1, range, cellFont, *text, QString(), false});
@@ -756,7 +777,6 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             }
             sheet.setWrapsText(row, first);
             wraps.push_back(wrapping(one.a1, one.font, one.text, range));
-            wraps.back().mayGrow = false;
         }
         sheet.mergeCells(merges);
         std::erase_if(wraps, [](const Wrapping& w) { return w.rows.isEmpty(); });
@@ -815,8 +835,11 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         // foot, so that the seal follows the name's last line, and a text under a rule (a
         // table's, the underline of the row above) stands in the middle of the row's height,
         // clear of the rules above and below, unless it is a value of several lines beside a
-        // text under no rule (a caption keeps beside its value's first line); the texts the
-        // template sets in the middle stay there
+        // text under no rule (a caption keeps beside its value's first line); where a text of
+        // one line of the row stands under a rule, every text of the row stands in the middle
+        // with it, so that the row's values, their units and brackets keep to one line (a
+        // number on its unit's baseline, the empty （　　）); the texts the template sets in
+        // the middle stay there
         if (!several.isEmpty()) {
             const auto ruledAbove = [&](const xlsx::Sheet::Range& range) {
                 const int r = range.first.row;
@@ -832,6 +855,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             QSet<int> unruled; // rows of several lines with a text under no rule
             QList<std::pair<QString, xlsx::Sheet::Range>> inSeveral;
             QSet<QString> ruled;
+            QSet<int> middleRows; // rows of several lines with a text of one line under a rule
             for (const auto& [a1, range] : ranges) {
                 const auto seal = seals.constFind(range.first.row);
                 if (seal != seals.cend() && (range.first.column == *seal || range.last.column + 1 == *seal))
@@ -842,14 +866,17 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                 if (!holds)
                     continue;
                 inSeveral.append({a1, range});
-                if (ruledAbove(range))
+                if (ruledAbove(range)) {
                     ruled.insert(a1);
-                else
+                    if (shows.contains(a1) && linesOf.value(a1, 1) < 2)
+                        middleRows.insert(range.first.row);
+                } else {
                     unruled.insert(range.first.row);
+                }
             }
             for (const auto& [a1, range] : inSeveral) {
                 const bool besideACaption = linesOf.value(a1) >= 2 && unruled.contains(range.first.row);
-                if (ruled.contains(a1) && !besideACaption)
+                if (middleRows.contains(range.first.row) || (ruled.contains(a1) && !besideACaption))
                     sheet.setMiddleAligned(range.first.row, range.first.column);
                 else if (!sheet.isMiddleAligned(a1))
                     sheet.setTopAligned(range.first.row, range.first.column);
