@@ -261,6 +261,15 @@ struct Wrapping {
                     return;
                 }
         }
+        // a value that LibreOffice sets in fewer lines in its room as computed than its row
+        // rises to (for the narrower reader, or for a room a little narrower) is broken by the
+        // output itself, so that the lines its row rises to are printed
+        if (lines >= 2 && starts.isEmpty() && !text.contains(u'\n') && ReaderLines(text, f, room, true).size() < lines) {
+            if (breakItself(f, smallest) == 0)
+                lines = ReaderLineCount(WithLineFeeds(text, starts), f, room);
+            else
+                starts.clear();
+        }
         needed = lines * lineHeightOf(f) + RowPadding + (middle && lines >= 2 ? MiddleClearance : 0);
     }
 
