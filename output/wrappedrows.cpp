@@ -261,14 +261,20 @@ struct Wrapping {
                     return;
                 }
         }
-        // a value that LibreOffice sets in fewer lines in its room as computed than its row
-        // rises to (for the narrower reader, or for a room a little narrower) is broken by the
-        // output itself, so that the lines its row rises to are printed
-        if (lines >= 2 && starts.isEmpty() && !text.contains(u'\n') && ReaderLines(text, f, room, true).size() < lines) {
-            if (breakItself(f, smallest) == 0)
+        // a value that LibreOffice may set in fewer lines than its row rises to (the narrower
+        // reader's lines, or those of a room a little narrower than LibreOffice may take) is
+        // broken by the output itself, so that the lines its row rises to are printed; where
+        // its breaks would be bad, its row rises to the most lines LibreOffice sets it in
+        if (lines >= 2 && starts.isEmpty() && !text.contains(u'\n') &&
+            ReaderLines(text, f, room + ReaderRoomSpread, true).size() < lines) {
+            if (breakItself(f, smallest) == 0) {
                 lines = ReaderLineCount(WithLineFeeds(text, starts), f, room);
-            else
+            } else {
+                // (where it cannot break them well, as LibreOffice lays them out at any width
+                // near its own)
                 starts.clear();
+                lines = readerLines;
+            }
         }
         needed = lines * lineHeightOf(f) + RowPadding + (middle && lines >= 2 ? MiddleClearance : 0);
     }

@@ -411,6 +411,13 @@ inline QList<Value> reportedValues(int buildings)
         addValues(v, "TATEMONOBETU", b, {{"Zou32", "鉄骨鉄筋コンクリート造（基礎・地下ピット・屋上塔屋）"}});
     addValues(v, "StrIntTable", 35, {{"F_STR01", "設計図書管理"}, {"F_STR02", "2026041812345678"}});
     addValues(v, "GAIYOU", 0, {{"Kin1", "４８０"}});
+    // and the round after that: 第五面 use names a little long for one line beside their areas,
+    // two zones of twelve characters, 9ロ of twenty characters in both columns
+    addValues(v, "KAIBETU", 0,
+              {{"F1Mei61", "エントランスホール・守衛室"}, {"F1Men61", "250.00"}, {"F1Kubun62", "08010"},
+               {"F1Mei62", "原材料倉庫（危険物を除く）"}, {"F1Men62", "250.00"}});
+    addValues(v, "SHIKICHI", 0, {{"Size13", "近隣商業地域"}, {"Size14", "第一種中高層住居専用地域"}, {"Size15", "第二種中高層住居専用地域"}});
+    addValues(v, "KANRYOU", 0, {{"Kai5", "一般財団法人日本建築センター確認検査本部"}, {"Kai6", "一般財団法人日本建築センター確認検査本部"}});
     for (const auto& [item, text] : {std::pair{5, "確認済証受領 第R08確認建築UHEC012345号"},
                                      std::pair{6, "検査済証受領（第R10完了UHEC000345号）"}})
         addValues(v, "StrIntTable", item,
