@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -624,11 +625,19 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
 
 int ReaderLineCount(const QString& text, const QFont& font, double room)
 {
+    return linebreak::readerLineRange(text, font, room).second;
+}
+
+std::pair<int, int> linebreak::readerLineRange(const QString& text, const QFont& font, double room)
+{
     const std::shared_ptr<const ReaderText> measured = measuredText(text, font);
     const ReaderText& t = *measured;
     if (t.total() <= room - ReaderRoomSpread && !text.contains(u'\n'))
-        return 1;
-    qsizetype most = 0;
-    eachReaderLayout(t, room, ReaderRoomSpread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) { most = qMax(most, lines.size()); });
-    return int(most);
+        return {1, 1};
+    qsizetype fewest = std::numeric_limits<qsizetype>::max(), most = 0;
+    eachReaderLayout(t, room, ReaderRoomSpread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
+        fewest = qMin(fewest, lines.size());
+        most = qMax(most, lines.size());
+    });
+    return {int(qMin(fewest, most)), int(most)};
 }

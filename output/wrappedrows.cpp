@@ -241,7 +241,7 @@ struct Wrapping {
         // every way LibreOffice may lay it out, and in the narrower reader's width too,
         // takes one line (the narrower measure keeps a character's width free at a line's
         // end for breaks it cannot see, which a line of the value's whole text has none of)
-        const int readerLines = ReaderLineCount(shown, f, room);
+        const auto [fewestReaderLines, readerLines] = readerLineRange(shown, f, room);
         if (!starts.isEmpty())
             lines = readerLines;
         else if (readerLines == 1 && !shown.contains(u'\n') && PointMetrics(f).advance(shown) <= width - CellPadding)
@@ -252,7 +252,10 @@ struct Wrapping {
         if (lines >= 2 && !text.contains(u'\n')) {
             const double least = qMax(smallest, templateSize * OneLineShare);
             xlsx::CellFont at = font;
-            for (int k = 0; (at.size = std::round((asked - k * SizeStep) * 20) / 20) >= least - 0.001; ++k)
+            at.size = std::ceil(least * 20 - 0.001) / 20;
+            // (none holds it where the least does not)
+            const bool held = at.size <= font.size + 0.001 && holdsOneLine(text, at, width, readerWidth, false);
+            for (int k = 0; held && (at.size = std::round((asked - k * SizeStep) * 20) / 20) >= least - 0.001; ++k)
                 if (at.size <= font.size + 0.001 && holdsOneLine(text, at, width, readerWidth, false)) {
                     font = at;
                     starts.clear();
@@ -265,8 +268,7 @@ struct Wrapping {
         // reader's lines, or those of a room a little narrower than LibreOffice may take) is
         // broken by the output itself, so that the lines its row rises to are printed; where
         // its breaks would be bad, its row rises to the most lines LibreOffice sets it in
-        if (lines >= 2 && starts.isEmpty() && !text.contains(u'\n') &&
-            ReaderLines(text, f, room + ReaderRoomSpread, true).size() < lines) {
+        if (lines >= 2 && starts.isEmpty() && !text.contains(u'\n') && fewestReaderLines < lines) {
             if (breakItself(f, smallest) == 0) {
                 lines = ReaderLineCount(WithLineFeeds(text, starts), f, room);
             } else {
@@ -766,7 +768,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                 // a value a smaller size holds on its line (not below the smallest) keeps it
                 // there at the largest such size, as the form sets it
                 double size = -1;
-                for (int k = 1; at.size - k * SizeStep >= smallest - 0.001; ++k) {
+                // (none holds it where the smallest of the sizes does not)
+                int steps = 0;
+                while (at.size - (steps + 1) * SizeStep >= smallest - 0.001)
+                    ++steps;
+                xlsx::CellFont least = at;
+                least.size = std::round((at.size - steps * SizeStep) * 20) / 20;
+                const bool held = steps > 0 && holdsOneLine(one.text, least, w, rw, false);
+                for (int k = 1; held && k <= steps; ++k) {
                     xlsx::CellFont smaller = at;
                     smaller.size = std::round((at.size - k * SizeStep) * 20) / 20;
                     if (holdsOneLine(one.text, smaller, w, rw, false)) {

@@ -356,6 +356,7 @@ private slots:
     void officeBesideItsCaption();
     void certificateNumberOnOneLine();
     void oneInspectionPrintsItsEmptyBrackets();
+    void zonesOnOneLineOverTheirRules();
 
 private:
     Book m_book;
@@ -1014,6 +1015,34 @@ void PrintedMendsTest::oneInspectionPrintsItsEmptyBrackets()
         ruled = dark >= (to - from + 1) * 0.98;
     }
     QVERIFY2(ruled, qPrintable(value->text + QStringLiteral(" has no rule above it")));
+}
+
+void PrintedMendsTest::zonesOnOneLineOverTheirRules()
+{
+    // 【ロ.用途地域等】 of three zones, two of twelve characters: on 第三面 and 概要書 第二面 each
+    // zone on one line, the three at one height, each over its own underline
+    QList<printed::Value> v = printed::realisticValues(1);
+    const QStringList zones{QStringLiteral("近隣商業地域"), QStringLiteral("第一種中高層住居専用地域"), QStringLiteral("第二種中高層住居専用地域")};
+    printed::addValues(v, "SHIKICHI", 0, {{"Size13", zones[0]}, {"Size14", zones[1]}, {"Size15", zones[2]}});
+    const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+    const Book b = printed::printValues(1, v, keep.isEmpty() ? QString() : keep + QStringLiteral("/zones.pdf"));
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    for (const auto& [sheet, face] : {std::pair{QStringLiteral("確認申請"), 3}, std::pair{QStringLiteral("概要書"), 2}}) {
+        const printed::Page& page = b.pages[b.first[sheet] + face - 1];
+        QList<const Word*> words;
+        for (const QString& zone : zones) {
+            const Word* w = nullptr;
+            for (const Word& one : page.words)
+                if (one.text == zone)
+                    w = &one;
+            QVERIFY2(w, qPrintable(QStringLiteral("%1: %2 not on one line\n%3").arg(sheet, zone, page.lines().join('\n'))));
+            QVERIFY2(ruleUnder(page, w->box, 4), qPrintable(QStringLiteral("%1: %2 runs past its underline").arg(sheet, zone)));
+            words << w;
+        }
+        for (const Word* w : words)
+            QVERIFY2(std::abs(w->box.bottom() - words.first()->box.bottom()) < 1,
+                     qPrintable(QStringLiteral("%1: %2 at %3, %4 at %5").arg(sheet, w->text).arg(w->box.bottom()).arg(words.first()->text).arg(words.first()->box.bottom())));
+    }
 }
 
 QTEST_MAIN(PrintedMendsTest)
