@@ -7,7 +7,10 @@
 // with an opening one, no line is cut by a rule nor stands on a table's rule above it, no number,
 // lot or date is broken over two lines, no name, numbered word or word after a blank is
 // broken where a line holds it, no line holds one character alone, each 印 follows its whole
-// name, no row is higher than a file may hold, and every item carries its label and unit.
+// name, no row is higher than a file may hold, and every item carries its label and unit;
+// the texts of a row the output raised stand at one height, a row is no taller than its
+// lines need, a number stands on its unit's line and no value prints larger than the
+// template sets it.
 // The same checks run on the cases offices reported and on projects drawn at random from
 // seeds (MILTEA_PRINT_SEEDS="1-40" draws more: scripts/printedforms-seeds.sh).
 #include "printedbook.h"
