@@ -835,6 +835,10 @@ void WrappedRowsTest::rowTextsStandAtOneHeight_data()
                                                      << QStringList{"B240", "C240", "E240", "G240", "H240"} << true;
     QTest::newRow("第五面 a use name of two lines") << printed::realisticValues(1) << "確認申請" << 263
                                              << QStringList{"B263", "C263", "E263", "G263", "H263"} << false;
+    QList<printed::Value> applicant = printed::realisticValues(1);
+    printed::addValues(applicant, "GAIYOU", 0, {{"Name7", QStringLiteral("株式会社山本建物開発ホールディングス　代表　山本太郎")}});
+    QTest::newRow("第一面 an applicant of 25 characters before 印") << applicant << "確認申請" << 11
+                                                          << QStringList{"C11", "D11", "H11"} << true;
     QTest::newRow("第三面 two zones of twelve") << longish << "確認申請" << 106 << QStringList{"C106", "E106"} << true;
     QTest::newRow("概要書 two zones of twelve") << longish << "概要書" << 62 << QStringList{"C62", "E62"} << true;
     QTest::newRow("完了申請 9ロ of twenty in both columns") << longish << "完了申請" << 108 << QStringList{"B108", "G108"} << true;
