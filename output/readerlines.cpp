@@ -641,19 +641,22 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
 
 int ReaderLineCount(const QString& text, const QFont& font, double room, int* fewest)
 {
+    const auto [least, most] = linebreak::readerLineRange(text, font, room);
+    if (fewest)
+        *fewest = least;
+    return most;
+}
+
+std::pair<int, int> linebreak::readerLineRange(const QString& text, const QFont& font, double room)
+{
     const std::shared_ptr<const ReaderText> measured = measuredText(text, font);
     const ReaderText& t = *measured;
-    if (t.total() <= room - ReaderRoomSpread && !text.contains(u'\n')) {
-        if (fewest)
-            *fewest = 1;
-        return 1;
-    }
-    qsizetype most = 0, least = std::numeric_limits<qsizetype>::max();
+    if (t.total() <= room - ReaderRoomSpread && !text.contains(u'\n'))
+        return {1, 1};
+    qsizetype fewest = std::numeric_limits<qsizetype>::max(), most = 0;
     eachReaderLayout(t, room, ReaderRoomSpread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
+        fewest = qMin(fewest, lines.size());
         most = qMax(most, lines.size());
-        least = qMin(least, lines.size());
     });
-    if (fewest)
-        *fewest = int(qMin(least, most));
-    return int(most);
+    return {int(qMin(fewest, most)), int(most)};
 }

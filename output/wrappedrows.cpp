@@ -92,6 +92,12 @@ double lineHeightOf(const xlsx::CellFont& cell)
     return lastHeight;
 }
 
+// The share of the template's size a value of several lines may shrink to so as to keep to
+// one line, its row at its height (as a plain cell keeps its line at a smaller size).
+constexpr double OneLineShare = 0.8;
+
+bool holdsOneLine(const QString& text, const xlsx::CellFont& font, double width, double readerWidth, bool shrunk);
+
 // A wrapping value cell of a printable sheet: what it shows, where and in which font.
 struct Wrapping {
     QString a1;
@@ -105,20 +111,21 @@ struct Wrapping {
     double needed = 0; // the height its lines need
     QList<qsizetype> starts; // where the program starts its lines itself (none: the reader breaks it)
     bool endCut = false; // its blanks at the end left out of what it shows
-    bool mayGrow = true; // a cell the form sets on one line, wrapped by the output, keeps its size
     bool middle = false; // set in the middle of its row's height by the template
     bool fewestLines = false; // a record's value: rather a little smaller than a line its row may not print
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
     // a number, lot, date or name broken that a line holds whole), at the nearest size below
-    // it (not below the smallest) where it would not, else (first measure only) at one up to
-    // a point above it: first where it would not at any width near the reader's, then where
-    // it would not at the reader's width itself; where every size breaks it so, at the size
-    // asked with its lines broken by the output itself (or, where it cannot break them, at
-    // the size that breaks it least). A size clean only at the reader's width itself has its
-    // lines broken by the output too.
-    void measure(double asked, double smallest, bool mayGrow)
+    // it (not below the smallest) where it would not (never above the size asked, the
+    // template's at the first measure): first where it would not at any width near the
+    // reader's, then where it would not at the reader's width itself; where every size breaks
+    // it so, at the size asked with its lines broken by the output itself (or, where it
+    // cannot break them, at the size that breaks it least). A size clean only at the
+    // reader's width itself has its lines broken by the output too. A value of several lines
+    // that one line holds at a smaller size, down to four fifths of the template's (not below
+    // the smallest), takes that line at the largest such size.
+    void measure(double asked, double smallest)
     {
         const double room = readerWidth - ReaderPadding;
         // (each size measured once at the reader's width and once near it; near it only
@@ -142,9 +149,6 @@ struct Wrapping {
             QList<double> sizes;
             for (int k = 1; asked - k * SizeStep >= smallest - 0.001; ++k)
                 sizes << twentieths(asked - k * SizeStep);
-            if (mayGrow)
-                for (int k = 1; k * SizeStep <= 1.001; ++k)
-                    sizes << twentieths(asked + k * SizeStep);
             int nearbyLeast = least; // (how badly the least bad size near the reader's width breaks it)
             for (const bool nearby : {true, false}) {
                 if (!nearby && (least = bad(asked, false)) == 0) {
@@ -245,6 +249,22 @@ struct Wrapping {
         };
         int fewest = 0; // the fewest lines LibreOffice may lay it out in
         lines = linesAt(f, &fewest);
+        // a row whose value a slightly smaller size holds on one line keeps its height
+        if (lines >= 2 && !text.contains(u'\n')) {
+            const double least = qMax(smallest, templateSize * OneLineShare);
+            xlsx::CellFont at = font;
+            at.size = std::ceil(least * 20 - 0.001) / 20;
+            // (none holds it where the least does not)
+            const bool held = at.size <= font.size + 0.001 && holdsOneLine(text, at, width, readerWidth, false);
+            for (int k = 0; held && (at.size = std::round((asked - k * SizeStep) * 20) / 20) >= least - 0.001; ++k)
+                if (at.size <= font.size + 0.001 && holdsOneLine(text, at, width, readerWidth, false)) {
+                    font = at;
+                    starts.clear();
+                    lines = 1;
+                    needed = lineHeightOf(fontOf(font)) + RowPadding;
+                    return;
+                }
+        }
         // a record's value LibreOffice breaks that it may also lay out in fewer lines than
         // these would raise its row, and the list's length, for a line it may not print: it
         // takes the nearest size below, down to a point smaller and not below the smallest,
@@ -265,9 +285,23 @@ struct Wrapping {
                 if (const int n = linesAt(smaller); n <= fewest && bad(at.size, true) == 0) {
                     font = at;
                     f = smaller;
-                    lines = n;
+                    lines = linesAt(f, &fewest);
                     break;
                 }
+            }
+        }
+        // a value that LibreOffice may set in fewer lines than its row rises to (the narrower
+        // reader's lines, or those of a room a little narrower than LibreOffice may take) is
+        // broken by the output itself, so that the lines its row rises to are printed; where
+        // its breaks would be bad, its row rises to the most lines LibreOffice sets it in
+        if (lines >= 2 && starts.isEmpty() && !text.contains(u'\n') && fewest < lines) {
+            if (breakItself(f, smallest) == 0) {
+                lines = ReaderLineCount(WithLineFeeds(text, starts), f, room);
+            } else {
+                // (where it cannot break them well, as LibreOffice lays them out at any width
+                // near its own)
+                starts.clear();
+                lines = ReaderLineCount(shown, f, room);
             }
         }
         needed = lines * lineHeightOf(f) + RowPadding + (middle && lines >= 2 ? MiddleClearance : 0);
@@ -369,7 +403,7 @@ struct PageFit {
     void fit()
     {
         for (Wrapping* w : wraps)
-            w->measure(w->font.size, smallest, w->mayGrow);
+            w->measure(w->font.size, smallest);
         QMap<int, bool> spacing; // decided when the page needs the spacing rows' room
         const auto several = [&](int r) { // a row of a value of several lines
             return std::any_of(wraps.cbegin(), wraps.cend(), [&](const Wrapping* w) { return w->lines >= 2 && w->rows.contains(r); });
@@ -497,7 +531,7 @@ struct PageFit {
         }
         if (!chosen)
             return false;
-        chosen->measure(qMax(smallest, chosen->font.size - ShrinkStep), smallest, false);
+        chosen->measure(qMax(smallest, chosen->font.size - ShrinkStep), smallest);
         return true;
     }
 };
@@ -633,6 +667,8 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         QHash<int, std::pair<double, double>> columns; // column -> its points, as LibreOffice lays it out
         std::vector<OneLine> oneLines;
         QSet<QString> emptyValues; // value cells whose formula shows nothing (on a list)
+        QSet<int> valueRows; // rows that show a value
+        QSet<QString> shows; // cells that show a text
         int lastColumn = 0;
         double smallestFont = std::numeric_limits<double>::max(); // of the cells that show a text
         // a sheet that lists records, one a row (it repeats its heading rows on every page)
@@ -678,6 +714,8 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             const xlsx::CellValue cell = sheet.cell(a1);
             if (cell.formula.isEmpty() && cell.text.trimmed() == QStringLiteral("印"))
                 seals.insert(at.row, at.column);
+            if (cell.formula.isEmpty() && !cell.text.trimmed().isEmpty())
+                shows.insert(a1);
             if (cell.formula.isEmpty() || sheet.isRowHidden(at.row))
                 continue;
             const std::optional<QString> text = ShownText(cell.formula, data);
@@ -686,6 +724,8 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                     emptyValues.insert(a1);
                 continue;
             }
+            shows.insert(a1);
+            valueRows.insert(at.row);
             if (!sheet.wrapsText(a1)) {
                 oneLines.push_back({a1, range, cellFont, *text, QString(), false});
                 continue;
@@ -797,7 +837,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                 // a value a smaller size holds on its line (not below the smallest) keeps it
                 // there at the largest such size, as the form sets it
                 double size = -1;
-                for (int k = 1; at.size - k * SizeStep >= smallest - 0.001; ++k) {
+                // (none holds it where the smallest of the sizes does not)
+                int steps = 0;
+                while (at.size - (steps + 1) * SizeStep >= smallest - 0.001)
+                    ++steps;
+                xlsx::CellFont least = at;
+                least.size = std::round((at.size - steps * SizeStep) * 20) / 20;
+                const bool held = steps > 0 && holdsOneLine(one.text, least, w, rw, false);
+                for (int k = 1; held && k <= steps; ++k) {
                     xlsx::CellFont smaller = at;
                     smaller.size = std::round((at.size - k * SizeStep) * 20) / 20;
                     if (holdsOneLine(one.text, smaller, w, rw, false)) {
@@ -819,7 +866,6 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                 range = mergeOver(one, right);
             sheet.setWrapsText(row, first);
             wraps.push_back(wrapping(one.a1, one.font, one.text, range));
-            wraps.back().mayGrow = false;
         }
         sheet.mergeCells(merges);
         std::erase_if(wraps, [](const Wrapping& w) { return w.rows.isEmpty(); });
@@ -878,8 +924,11 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         // foot, so that the seal follows the name's last line, and a text under a rule (a
         // table's, the underline of the row above) stands in the middle of the row's height,
         // clear of the rules above and below, unless it is a value of several lines beside a
-        // text under no rule (a caption keeps beside its value's first line); the texts the
-        // template sets in the middle stay there
+        // text under no rule (a caption keeps beside its value's first line); where a text of
+        // one line of the row stands under a rule, every text of the row stands in the middle
+        // with it, so that the row's values, their units and brackets keep to one line (a
+        // number on its unit's baseline, the empty （　　）); the texts the template sets in
+        // the middle stay there
         if (!several.isEmpty()) {
             const auto ruledAbove = [&](const xlsx::Sheet::Range& range) {
                 const int r = range.first.row;
@@ -895,6 +944,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             QSet<int> unruled; // rows of several lines with a text under no rule
             QList<std::pair<QString, xlsx::Sheet::Range>> inSeveral;
             QSet<QString> ruled;
+            QSet<int> middleRows; // rows of several lines with a text of one line under a rule
             for (const auto& [a1, range] : ranges) {
                 const auto seal = seals.constFind(range.first.row);
                 if (seal != seals.cend() && (range.first.column == *seal || range.last.column + 1 == *seal))
@@ -905,14 +955,17 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                 if (!holds)
                     continue;
                 inSeveral.append({a1, range});
-                if (ruledAbove(range))
+                if (ruledAbove(range)) {
                     ruled.insert(a1);
-                else
+                    if (shows.contains(a1) && linesOf.value(a1, 1) < 2)
+                        middleRows.insert(range.first.row);
+                } else {
                     unruled.insert(range.first.row);
+                }
             }
             for (const auto& [a1, range] : inSeveral) {
                 const bool besideACaption = linesOf.value(a1) >= 2 && unruled.contains(range.first.row);
-                if (ruled.contains(a1) && !besideACaption)
+                if (middleRows.contains(range.first.row) || (ruled.contains(a1) && !besideACaption))
                     sheet.setMiddleAligned(range.first.row, range.first.column);
                 else if (!sheet.isMiddleAligned(a1))
                     sheet.setTopAligned(range.first.row, range.first.column);

@@ -71,7 +71,8 @@ QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& sta
 // spare give it back, then the empty rows that only space items out, and where that does
 // not do, the value that raises its rows the most shrinks, never below 7 pt as printed. A
 // value whose closing bracket a reader could set on a line of its own takes the nearest
-// size where it cannot; where no size of 7 pt or more is clean, its formula shows it in
+// size below where it cannot (no value is set larger than the template sets it; a value of
+// several lines that one line holds at four fifths of its size or more takes that line); where no size of 7 pt or more is clean, its formula shows it in
 // the lines the program breaks it into itself (line feeds). A value's blanks at its end,
 // which the reader would carry to a line of their own, are left out of what its cell shows. Hidden rows stay as they are. A
 // sheet that repeats its heading rows on every page (its print titles) shrinks no value to

@@ -203,6 +203,10 @@ bool holdsOthers(QStringView text);
 int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& lines, const BreakSpans& spans,
              double room, double smallestShare);
 
+// The fewest and the most lines LibreOffice may lay a text out in, in about that room (as
+// ReaderLineCount: the widths near it, brackets set closer or not).
+std::pair<int, int> readerLineRange(const QString& text, const QFont& font, double room);
+
 // OwnLineStarts, with the count of the words a line holds whole that the lines still break
 // (the same lines keep none of them whole).
 QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut);

@@ -411,6 +411,13 @@ inline QList<Value> reportedValues(int buildings)
         addValues(v, "TATEMONOBETU", b, {{"Zou32", "鉄骨鉄筋コンクリート造（基礎・地下ピット・屋上塔屋）"}});
     addValues(v, "StrIntTable", 35, {{"F_STR01", "設計図書管理"}, {"F_STR02", "2026041812345678"}});
     addValues(v, "GAIYOU", 0, {{"Kin1", "４８０"}});
+    // and the round after that: 第五面 use names a little long for one line beside their areas,
+    // two zones of twelve characters, 9ロ of twenty characters in both columns
+    addValues(v, "KAIBETU", 0,
+              {{"F1Mei61", "エントランスホール・守衛室"}, {"F1Men61", "250.00"}, {"F1Kubun62", "08010"},
+               {"F1Mei62", "原材料倉庫（危険物を除く）"}, {"F1Men62", "250.00"}});
+    addValues(v, "SHIKICHI", 0, {{"Size13", "近隣商業地域"}, {"Size14", "第一種中高層住居専用地域"}, {"Size15", "第二種中高層住居専用地域"}});
+    addValues(v, "KANRYOU", 0, {{"Kai5", "一般財団法人日本建築センター確認検査本部"}, {"Kai6", "一般財団法人日本建築センター確認検査本部"}});
     for (const auto& [item, text] : {std::pair{5, "確認済証受領 第R08確認建築UHEC012345号"},
                                      std::pair{6, "検査済証受領（第R10完了UHEC000345号）"}})
         addValues(v, "StrIntTable", item,
@@ -583,6 +590,19 @@ struct PrintedColumns {
     }
 };
 
+// A cell of a printable sheet that shows a text, where it prints: its page of the book, its
+// range on the page (points from the page's top left corner), the size the template sets its
+// text at and its row's height as the template and the output set them, as printed.
+struct PrintedCell {
+    QString a1;
+    int page = 0;
+    int row = 0;
+    QRectF box;
+    double templateSize = 0;
+    double rowHeight = 0, templateHeight = 0;
+    bool raised() const { return rowHeight > templateHeight + 0.4; }
+};
+
 // A printed book: its pages, which pages each sheet prints, and what went wrong on the way
 // ("" when it printed).
 struct Book {
@@ -599,6 +619,9 @@ struct Book {
     QMap<QString, QStringList> sealed; // sheet -> the names its 印 follow, as the data sheet holds them
     QStringList highRows; // rows higher than a file may hold
     QStringList flowing; // sheets that go on over pages under their heading rows repeated
+    // sheet -> its cells that show a text (the sheets printed at a fixed scale without print
+    // titles: their rows lie where their heights put them)
+    QMap<QString, QList<PrintedCell>> printedCells;
 
     // What every formula cell of the sheet shows: the values with the form's marks around
     // them, numbers with the form's 第 and 号 taken off.
@@ -966,6 +989,66 @@ inline void readPageHeads(xlsx::Workbook& workbook, Book& book)
     }
 }
 
+// Where each cell that shows a text prints, on the sheets printed at a fixed scale that repeat
+// no rows on every page: each page's rows from its top margin down, at the sheet's scale, the
+// columns as LibreOffice lays the template's out.
+inline void readPrintedCells(xlsx::Workbook& workbook, xlsx::Workbook& shipped, Book& book)
+{
+    const xlsx::Sheet& data = workbook.requireSheet(cellmap::DataSheetName);
+    for (const auto& [name, title] : sheetTitles()) {
+        const xlsx::Sheet& sheet = workbook.requireSheet(name);
+        const xlsx::Sheet& plain = shipped.requireSheet(name);
+        const PrintedColumns columns = book.columns.value(name);
+        const xlsx::Sheet::PageLayout layout = sheet.pageLayout();
+        if (layout.fitted || columns.scale <= 0 || sheet.printTitleRows().second > 0 || !book.first.contains(name))
+            continue;
+        const double scale = columns.scale;
+        const double left = columns.end - columns.printed(1, int(columns.widths.size()));
+        QList<int> starts{1};
+        starts << sheet.pageBreakRows();
+        QHash<int, std::pair<int, double>> rowAt; // row -> its page and its top on the page
+        int page = book.first.value(name);
+        for (qsizetype p = 0; p < starts.size(); ++p) {
+            const int last = p + 1 < starts.size() ? starts[p + 1] - 1 : sheet.lastRow();
+            double y = layout.top;
+            bool shows = false;
+            for (int r = starts[p]; r <= last; ++r) {
+                if (sheet.isRowHidden(r))
+                    continue;
+                shows = true;
+                rowAt.insert(r, {page, y});
+                y += sheet.rowHeight(r) * scale;
+            }
+            if (shows)
+                ++page;
+        }
+        for (const QString& a1 : sheet.usedCells()) {
+            const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
+            if (!rowAt.contains(at.row))
+                continue;
+            const xlsx::CellValue cell = sheet.cell(a1);
+            const QString text = cell.formula.isEmpty() ? cell.text : ShownText(unbrokenFormula(cell.formula), data).value_or(QString());
+            if (squeezed(text).isEmpty())
+                continue;
+            const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
+            double height = 0;
+            for (int r = range.first.row; r <= range.last.row; ++r)
+                if (!sheet.isRowHidden(r))
+                    height += sheet.rowHeight(r) * scale;
+            const auto [onPage, top] = rowAt.value(at.row);
+            PrintedCell one;
+            one.a1 = a1;
+            one.page = onPage;
+            one.row = at.row;
+            one.box = QRectF(left + columns.printed(1, range.first.column - 1), top, columns.printed(range.first.column, range.last.column), height);
+            one.templateSize = plain.font(a1).size * scale;
+            one.rowHeight = sheet.rowHeight(at.row) * scale;
+            one.templateHeight = plain.rowHeight(at.row) * scale;
+            book.printedCells[name] << one;
+        }
+    }
+}
+
 // Outputs the realistic project of the given buildings (with the longest values, when asked)
 // and prints the workbook.
 inline Book printValues(int buildings, const QList<Value>& values, const QString& keepPdfAs = QString());
@@ -1034,6 +1117,12 @@ inline Book printValues(int buildings, const QList<Value>& values, const QString
     static const QMap<QString, PrintedColumns> columns = printedColumns(fixture::shippedTemplate());
     book.columns = columns;
     book.printEnds = printAreaEnds(columns);
+    const auto readCells = [&] {
+        auto workbook = xlsx::Workbook::open(path);
+        auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
+        if (workbook && shipped)
+            readPrintedCells(*workbook, *shipped, book);
+    };
     QTemporaryDir work;
     if (!convert(work.filePath(QStringLiteral("profile")), path, QStringLiteral("pdf"), work.path())) {
         book.error = QStringLiteral("LibreOffice printed nothing");
@@ -1071,6 +1160,7 @@ inline Book printValues(int buildings, const QList<Value>& values, const QString
         from = at + 1;
     }
     book.count.insert(previous, int(book.pages.size()) - book.first[previous]);
+    readCells();
     return book;
 }
 

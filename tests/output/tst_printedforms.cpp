@@ -8,7 +8,10 @@
 // lot or date is broken over two lines, no name, numbered word or word after a blank is
 // broken where a line holds it, no line holds one character alone, each 印 follows its whole
 // name, no row is higher than a file may hold, no page of a sheet that goes on over pages is
-// left mostly empty while the next holds records, and every item carries its label and unit.
+// left mostly empty while the next holds records, and every item carries its label and unit;
+// the texts of a row the output raised stand at one height, a row is no taller than its
+// lines need, a number stands on its unit's line and no value prints larger than the
+// template sets it.
 // The same checks run on the cases offices reported (record books among them) and on
 // projects drawn at random from seeds (MILTEA_PRINT_SEEDS="1-40" draws more:
 // scripts/printedforms-seeds.sh).
@@ -793,6 +796,151 @@ QStringList pagesLeftEmpty(const Book& b)
     return found;
 }
 
+// The words a cell prints: on its page, their middles within its rows' height and their
+// starts within its columns.
+QList<printed::Word> wordsOfCell(const Book& b, const printed::PrintedCell& cell)
+{
+    QList<printed::Word> out;
+    for (const printed::Word& w : b.pages[cell.page].words)
+        if (w.box.center().y() >= cell.box.top() && w.box.center().y() <= cell.box.bottom() &&
+            w.box.left() >= cell.box.left() - 1 && w.box.left() < cell.box.right() - 1)
+            out << w;
+    return out;
+}
+
+// How many lines words print in: runs of words whose feet lie within 3 pt of each other.
+int linesOf(const QList<printed::Word>& words)
+{
+    QList<double> feet;
+    for (const printed::Word& w : words)
+        feet << w.box.bottom();
+    std::sort(feet.begin(), feet.end());
+    int lines = 0;
+    for (qsizetype i = 0; i < feet.size(); ++i)
+        if (i == 0 || feet[i] - feet[i - 1] >= 3)
+            ++lines;
+    return lines;
+}
+
+// Each row of a sheet's pages the output raised, with the words of each of its cells that
+// print (a cell of several rows belongs to its first).
+template<typename Each>
+void eachRaisedRow(const Book& b, Each each)
+{
+    for (auto it = b.printedCells.cbegin(); it != b.printedCells.cend(); ++it) {
+        QMap<std::pair<int, int>, QList<std::pair<const printed::PrintedCell*, QList<printed::Word>>>> rows;
+        for (const printed::PrintedCell& cell : it.value())
+            if (cell.raised())
+                if (const QList<printed::Word> words = wordsOfCell(b, cell); !words.isEmpty())
+                    rows[{cell.page, cell.row}].append({&cell, words});
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row)
+            each(it.key(), row.key().first, row.key().second, row.value());
+    }
+}
+
+// Texts of one row at different heights: in a row the output raised, texts of one line whose
+// middles lie more than 2 pt apart (a value below its caption's or its unit's line, an empty
+// （　　） whose brackets stand apart); a seal (印) follows its name's last line.
+QStringList rowTextsApart(const Book& b)
+{
+    QStringList found;
+    eachRaisedRow(b, [&](const QString& sheet, int page, int row, const auto& cells) {
+        QList<std::pair<double, QString>> middles;
+        for (const auto& [cell, words] : cells)
+            if (linesOf(words) == 1 && !(words.size() == 1 && words.first().text == QStringLiteral("印"))) {
+                double top = words.first().box.top(), foot = words.first().box.bottom();
+                QString text;
+                for (const printed::Word& w : words) {
+                    top = qMin(top, w.box.top());
+                    foot = qMax(foot, w.box.bottom());
+                    text += w.text;
+                }
+                middles.append({(top + foot) / 2, cell->a1 + ' ' + text});
+            }
+        std::sort(middles.begin(), middles.end());
+        if (middles.size() >= 2 && middles.last().first - middles.first().first > 2)
+            found << QStringLiteral("%1 row %2: %3 and %4 %5 pt apart")
+                         .arg(pageName(b, sheet, page))
+                         .arg(row)
+                         .arg(middles.first().second, middles.last().second)
+                         .arg(middles.last().first - middles.first().first, 0, 'f', 1);
+    });
+    return found;
+}
+
+// A row taller than its lines need: a row the output raised whose texts print one line each,
+// or whose height would hold a line more than its most lines (a line's pitch about 0.8 of a
+// word's box, a row's padding and clearance 10 pt at most as the sheet measures them).
+QStringList rowsTallerThanTheirLines(const Book& b)
+{
+    QStringList found;
+    eachRaisedRow(b, [&](const QString& sheet, int page, int row, const auto& cells) {
+        int lines = 0;
+        double box = 0, height = 0, form = 0;
+        for (const auto& [cell, words] : cells) {
+            lines = qMax(lines, linesOf(words));
+            for (const printed::Word& w : words)
+                box = qMax(box, w.box.height());
+            height = cell->rowHeight;
+            form = cell->templateHeight;
+        }
+        const double scale = b.columns.value(sheet).scale;
+        if (lines <= 1 || height > (lines + 1) * box * 0.8 + 10 * scale)
+            found << QStringLiteral("%1 row %2: %3 pt (the form's %4) for %5 line(s)")
+                         .arg(pageName(b, sheet, page))
+                         .arg(row)
+                         .arg(height / scale, 0, 'f', 2)
+                         .arg(form / scale, 0, 'f', 2)
+                         .arg(lines);
+    });
+    return found;
+}
+
+// A number apart from its unit: a unit (㎡, ｍ, ％, 円 …) printed right after a number (the
+// nearest to its line of those within 40 pt to its left), whose foot lies more than 1.5 pt
+// from the number's.
+QStringList numbersApartFromUnits(const Book& b)
+{
+    static const QStringList units{"㎡", "ｍ", "m", "％", "%", "cm", "mm", "円", "百万円", "棟", "戸", "台", "基"};
+    QStringList found;
+    for (const auto& [sheet, title] : printed::sheetTitles())
+        for (int page : b.pagesOf(sheet)) {
+            const QList<printed::Word>& words = b.pages[page].words;
+            for (const printed::Word& unit : words) {
+                if (!units.contains(unit.text))
+                    continue;
+                const printed::Word* number = nullptr;
+                for (const printed::Word& w : words)
+                    if (!w.text.isEmpty() && w.text.back().isDigit() && w.box.right() <= unit.box.left() + 1 &&
+                        unit.box.left() - w.box.right() < 40 && std::abs(w.box.center().y() - unit.box.center().y()) < unit.box.height() &&
+                        (!number || std::abs(w.box.center().y() - unit.box.center().y()) <
+                                        std::abs(number->box.center().y() - unit.box.center().y())))
+                        number = &w;
+                if (number && std::abs(number->box.bottom() - unit.box.bottom()) > 1.5)
+                    found << QStringLiteral("%1: %2 %3 %4 pt off its line")
+                                 .arg(pageName(b, sheet, page), number->text, unit.text)
+                                 .arg(unit.box.bottom() - number->box.bottom(), 0, 'f', 1);
+            }
+        }
+    return found;
+}
+
+// A value printed larger than the template sets it: a word of a cell whose size (its box is
+// 1.3 times its size) passes the template's for that cell by more than 0.2 pt.
+QStringList wordsAboveTheTemplateSize(const Book& b)
+{
+    QStringList found;
+    for (auto it = b.printedCells.cbegin(); it != b.printedCells.cend(); ++it)
+        for (const printed::PrintedCell& cell : it.value())
+            for (const printed::Word& w : wordsOfCell(b, cell))
+                if (w.box.height() / 1.3 > cell.templateSize + 0.2)
+                    found << QStringLiteral("%1 %2: %3 at %4 pt, the form's %5 pt")
+                                 .arg(pageName(b, it.key(), cell.page), cell.a1, w.text)
+                                 .arg(w.box.height() / 1.3, 0, 'f', 2)
+                                 .arg(cell.templateSize, 0, 'f', 2);
+    return found;
+}
+
 // Every check on a book: the findings, each named by its check.
 QStringList everyFinding(const Book& b)
 {
@@ -805,7 +953,10 @@ QStringList everyFinding(const Book& b)
         {"unitsBroken", unitsBroken},                   {"sealsInsideNames", sealsInsideNames},
         {"wordsCutByRules", wordsCutByRules},           {"wordsOnTheRuleAbove", wordsOnTheRuleAbove},
         {"wordsBroken", wordsBroken},
-        {"charactersAlone", charactersAlone},           {"pagesLeftEmpty", pagesLeftEmpty}};
+        {"charactersAlone", charactersAlone},           {"pagesLeftEmpty", pagesLeftEmpty},
+        {"rowTextsApart", rowTextsApart},
+        {"rowsTallerThanTheirLines", rowsTallerThanTheirLines}, {"numbersApartFromUnits", numbersApartFromUnits},
+        {"wordsAboveTheTemplateSize", wordsAboveTheTemplateSize}};
     for (const auto& [name, check] : checks)
         for (const QString& one : check(b))
             found << name + ": " + one;
@@ -857,6 +1008,14 @@ private slots:
     void noCharacterAlone();
     void noPageLeftMostlyEmpty_data() { everyBook_data(); }
     void noPageLeftMostlyEmpty();
+    void rowTextsAtOneHeight_data() { everyBook_data(); }
+    void rowTextsAtOneHeight();
+    void rowsNoTallerThanTheirLines_data() { everyBook_data(); }
+    void rowsNoTallerThanTheirLines();
+    void numbersOnTheirUnitsLine_data() { everyBook_data(); }
+    void numbersOnTheirUnitsLine();
+    void noWordAboveTheTemplateSize_data() { everyBook_data(); }
+    void noWordAboveTheTemplateSize();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
     void longestValuesLineUp_data();
@@ -1050,6 +1209,34 @@ void PrintedFormsTest::noPageLeftMostlyEmpty()
     PRINTED_BOOK;
     const QStringList found = pagesLeftEmpty(b);
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 pages left mostly empty").arg(found.size())));
+}
+
+void PrintedFormsTest::rowTextsAtOneHeight()
+{
+    PRINTED_BOOK;
+    const QStringList found = rowTextsApart(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 rows with texts at different heights").arg(found.size())));
+}
+
+void PrintedFormsTest::rowsNoTallerThanTheirLines()
+{
+    PRINTED_BOOK;
+    const QStringList found = rowsTallerThanTheirLines(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 rows taller than their lines").arg(found.size())));
+}
+
+void PrintedFormsTest::numbersOnTheirUnitsLine()
+{
+    PRINTED_BOOK;
+    const QStringList found = numbersApartFromUnits(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 numbers apart from their units").arg(found.size())));
+}
+
+void PrintedFormsTest::noWordAboveTheTemplateSize()
+{
+    PRINTED_BOOK;
+    const QStringList found = wordsAboveTheTemplateSize(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 words above the template's size").arg(found.size())));
 }
 
 void PrintedFormsTest::drawnProjectsPrintWell_data()

@@ -355,6 +355,8 @@ private slots:
     void officeBesideItsCaption_data();
     void officeBesideItsCaption();
     void certificateNumberOnOneLine();
+    void oneInspectionPrintsItsEmptyBrackets();
+    void zonesOnOneLineOverTheirRules();
 
 private:
     Book m_book;
@@ -964,6 +966,83 @@ void PrintedMendsTest::certificateNumberOnOneLine()
     QVERIFY2(text.contains(QStringLiteral("第") + asReported::Certificate + QStringLiteral("号")), qPrintable(p.lines().join('\n')));
     QVERIFY2(right <= dateCaption->box.left() - 3.5,
              qPrintable(QStringLiteral("the number runs to %1 pt, 交付年月日 starts at %2 pt").arg(right).arg(dateCaption->box.left())));
+}
+
+void PrintedMendsTest::oneInspectionPrintsItsEmptyBrackets()
+{
+    // one inspection, of a stage of two lines: the empty second column of the inspection
+    // record prints （　　） on one line, the row's texts at one height; 中間申請's rule over
+    // 9イ runs over the first column's value too
+    QList<printed::Value> v = printed::realisticValues(1);
+    const QString stage = QStringLiteral("２階の床及びこれを支持するはりに鉄筋を配置する工事の工程");
+    printed::addValues(v, "KANRYOU", 0,
+                       {{"Kai2", ""}, {"Kai3", stage}, {"Kai4", ""}, {"Kai6", ""}, {"Kai8", ""}, {"Kai10", ""}});
+    const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+    const Book b = printed::printValues(1, v, keep.isEmpty() ? QString() : keep + QStringLiteral("/one-inspection.pdf"));
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    for (const QString sheet : {QStringLiteral("中間申請"), QStringLiteral("完了申請")}) {
+        const printed::Page& page = b.pages[b.first[sheet] + 2];
+        int pairs = 0;
+        for (const Word& open : page.words) {
+            if (open.text != QStringLiteral("（") || open.box.left() < page.size.width() / 2)
+                continue;
+            // the closing bracket of its line: the nearest alone to its right
+            const Word* close = nullptr;
+            for (const Word& w : page.words)
+                if (w.text == QStringLiteral("）") && w.box.left() > open.box.right() &&
+                    std::abs(w.box.center().y() - open.box.center().y()) < 12 &&
+                    (!close || std::abs(w.box.center().y() - open.box.center().y()) < std::abs(close->box.center().y() - open.box.center().y())))
+                    close = &w;
+            QVERIFY2(close, qPrintable(QStringLiteral("%1: no ） beside the （ at %2").arg(sheet).arg(open.box.top())));
+            QVERIFY2(std::abs(close->box.bottom() - open.box.bottom()) < 1,
+                     qPrintable(QStringLiteral("%1: （ at %2, ） at %3").arg(sheet).arg(open.box.bottom()).arg(close->box.bottom())));
+            ++pairs;
+        }
+        QVERIFY2(pairs >= 3, qPrintable(QStringLiteral("%1: %2 empty brackets").arg(sheet).arg(pairs)));
+    }
+    // 中間申請 9イ: a rule over the first column's value, from its start
+    const printed::Page& interim = b.pages[b.first[QStringLiteral("中間申請")] + 2];
+    const Word* value = wordWith(interim, stage.left(6));
+    QVERIFY2(value, "中間申請 prints 9イ");
+    const double scale = printed::InkDpi / 72.0;
+    const int from = int(value->box.left() * scale) - 2, to = int(value->box.right() * scale);
+    bool ruled = false;
+    for (int row = int(value->box.top() * scale); row > int((value->box.top() - 12) * scale) && row >= 0 && !ruled; --row) {
+        const uchar* line = interim.image.constScanLine(row);
+        int dark = 0;
+        for (int x = from; x <= to; ++x)
+            dark += line[x] < 200 ? 1 : 0;
+        ruled = dark >= (to - from + 1) * 0.98;
+    }
+    QVERIFY2(ruled, qPrintable(value->text + QStringLiteral(" has no rule above it")));
+}
+
+void PrintedMendsTest::zonesOnOneLineOverTheirRules()
+{
+    // 【ロ.用途地域等】 of three zones, two of twelve characters: on 第三面 and 概要書 第二面 each
+    // zone on one line, the three at one height, each over its own underline
+    QList<printed::Value> v = printed::realisticValues(1);
+    const QStringList zones{QStringLiteral("近隣商業地域"), QStringLiteral("第一種中高層住居専用地域"), QStringLiteral("第二種中高層住居専用地域")};
+    printed::addValues(v, "SHIKICHI", 0, {{"Size13", zones[0]}, {"Size14", zones[1]}, {"Size15", zones[2]}});
+    const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+    const Book b = printed::printValues(1, v, keep.isEmpty() ? QString() : keep + QStringLiteral("/zones.pdf"));
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    for (const auto& [sheet, face] : {std::pair{QStringLiteral("確認申請"), 3}, std::pair{QStringLiteral("概要書"), 2}}) {
+        const printed::Page& page = b.pages[b.first[sheet] + face - 1];
+        QList<const Word*> words;
+        for (const QString& zone : zones) {
+            const Word* w = nullptr;
+            for (const Word& one : page.words)
+                if (one.text == zone)
+                    w = &one;
+            QVERIFY2(w, qPrintable(QStringLiteral("%1: %2 not on one line\n%3").arg(sheet, zone, page.lines().join('\n'))));
+            QVERIFY2(ruleUnder(page, w->box, 4), qPrintable(QStringLiteral("%1: %2 runs past its underline").arg(sheet, zone)));
+            words << w;
+        }
+        for (const Word* w : words)
+            QVERIFY2(std::abs(w->box.bottom() - words.first()->box.bottom()) < 1,
+                     qPrintable(QStringLiteral("%1: %2 at %3, %4 at %5").arg(sheet, w->text).arg(w->box.bottom()).arg(words.first()->text).arg(words.first()->box.bottom())));
+    }
 }
 
 QTEST_MAIN(PrintedMendsTest)

@@ -98,8 +98,8 @@ QStringList pagesLeftShort(const xlsx::Sheet& sheet, const QString& name)
 
 // What keeps a printable sheet from printing each of its pages on its paper: a page whose
 // rows are higher than its room, a sheet fitted to its paper printed smaller than the form,
-// a row above the highest a file holds, a value printed below 7 pt, a page of a list left
-// short.
+// a row above the highest a file holds, a value printed below 7 pt or set larger than the
+// template sets it, a page of a list left short.
 QStringList pagesPastTheirPaper(xlsx::Workbook& book, xlsx::Workbook& shipped)
 {
     QStringList found;
@@ -127,6 +127,9 @@ QStringList pagesPastTheirPaper(xlsx::Workbook& book, xlsx::Workbook& shipped)
         for (const QString& a1 : sheet.usedCells())
             if (sheet.wrapsText(a1) && sheet.font(a1).size * scale < 7 - 0.01)
                 found << QStringLiteral("%1 %2 prints at %3 pt").arg(name, a1).arg(sheet.font(a1).size * scale);
+        for (const QString& a1 : sheet.usedCells())
+            if (sheet.font(a1).size > plain.font(a1).size + 1e-9)
+                found << QStringLiteral("%1 %2 at %3 pt, the template's %4 pt").arg(name, a1).arg(sheet.font(a1).size).arg(plain.font(a1).size);
     }
     return found;
 }
@@ -167,6 +170,8 @@ private slots:
     void recordPagesFillUp();
     void recordRowsRaisedOnlyForTheirLines_data();
     void recordRowsRaisedOnlyForTheirLines();
+    void rowTextsStandAtOneHeight_data();
+    void rowTextsStandAtOneHeight();
 };
 
 void WrappedRowsTest::shownText_data()
@@ -938,6 +943,96 @@ void WrappedRowsTest::recordRowsRaisedOnlyForTheirLines()
         QCOMPARE(ReaderLineCount(content, mincho(size), sheet.columnWidth(8) * 6.1 - 3), 1);
     } else {
         QVERIFY2(sheet.rowHeight(5) >= 2 * linebreak::PointMetrics(mincho(size)).lineSpacing() + 3 - 0.01, qPrintable(at));
+    }
+}
+
+// Projects whose rows were raised or whose texts stood apart: 第五面 use names a little long
+// for one line, two zones of twelve characters, 9ロ of twenty characters in both columns of
+// the inspection record; and one inspection of a stage of two lines, the second column empty.
+QList<printed::Value> longishValues()
+{
+    QList<printed::Value> v = printed::realisticValues(1);
+    printed::addValues(v, "KAIBETU", 0,
+                       {{"F1Mei61", QStringLiteral("エントランスホール・守衛室")}, {"F1Men61", "250.00"}, {"F1Kubun62", "08010"},
+                        {"F1Mei62", QStringLiteral("原材料倉庫（危険物を除く）")}, {"F1Men62", "250.00"}});
+    printed::addValues(v, "SHIKICHI", 0,
+                       {{"Size13", QStringLiteral("第一種中高層住居専用地域")}, {"Size14", QStringLiteral("第二種中高層住居専用地域")}});
+    const QString body = QStringLiteral("一般財団法人日本建築センター確認検査本部"); // 20
+    printed::addValues(v, "KANRYOU", 0, {{"Kai5", body}, {"Kai6", body}});
+    return v;
+}
+QList<printed::Value> oneInspectionValues()
+{
+    QList<printed::Value> v = printed::realisticValues(1);
+    printed::addValues(v, "KANRYOU", 0,
+                       {{"Kai2", ""}, {"Kai4", ""}, {"Kai6", ""}, {"Kai8", ""}, {"Kai10", ""},
+                        {"Kai3", QStringLiteral("（２階の床及びこれを支持するはりに鉄筋を配置する工事の工程）")}});
+    return v;
+}
+
+void WrappedRowsTest::rowTextsStandAtOneHeight_data()
+{
+    // (values, sheet, row, the row's texts, whether the row keeps the template's height)
+    QTest::addColumn<QList<printed::Value>>("values");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<bool>("keepsItsHeight");
+    const QList<printed::Value> longish = longishValues();
+    QTest::newRow("第五面 【ロ.】 a use name a little long") << longish << "確認申請" << 239
+                                                  << QStringList{"B239", "C239", "E239", "G239", "H239"} << true;
+    QTest::newRow("第五面 【ハ.】 a use name with brackets") << longish << "確認申請" << 240
+                                                     << QStringList{"B240", "C240", "E240", "G240", "H240"} << true;
+    QTest::newRow("第五面 a use name of two lines") << printed::realisticValues(1) << "確認申請" << 263
+                                             << QStringList{"B263", "C263", "E263", "G263", "H263"} << false;
+    QList<printed::Value> applicant = printed::realisticValues(1);
+    printed::addValues(applicant, "GAIYOU", 0, {{"Name7", QStringLiteral("株式会社山本建物開発ホールディングス　代表　山本太郎")}});
+    QTest::newRow("第一面 an applicant of 25 characters before 印") << applicant << "確認申請" << 11
+                                                          << QStringList{"C11", "D11", "H11"} << true;
+    QTest::newRow("第三面 two zones of twelve") << longish << "確認申請" << 106 << QStringList{"C106", "E106"} << true;
+    QTest::newRow("概要書 two zones of twelve") << longish << "概要書" << 62 << QStringList{"C62", "E62"} << true;
+    QTest::newRow("完了申請 9ロ of twenty in both columns") << longish << "完了申請" << 108 << QStringList{"B108", "G108"} << true;
+    QTest::newRow("中間申請 9ロ of twenty in both columns") << longish << "中間申請" << 112 << QStringList{"B112", "F112"} << true;
+    QTest::newRow("完了申請 9イ, one inspection") << oneInspectionValues() << "完了申請" << 107
+                                             << QStringList{"B107", "G107", "J107"} << false;
+}
+
+void WrappedRowsTest::rowTextsStandAtOneHeight()
+{
+    // the texts of a row stand at one height (a number on its unit's line, the empty
+    // （　　） on one line); a row whose values a size down to 7 pt as printed holds on one
+    // line keeps its height; no value is set larger than the template sets it
+    QFETCH(QList<printed::Value>, values);
+    QFETCH(QString, sheet);
+    QFETCH(int, row);
+    QFETCH(QStringList, cells);
+    QFETCH(bool, keepsItsHeight);
+    OutputFixture f(1);
+    const QString fault = printed::outputValues(f, 1, values);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
+    const xlsx::Sheet& form = book->requireSheet(sheet);
+    const xlsx::Sheet& plain = shipped->requireSheet(sheet);
+    const auto setting = [&](const QString& a1) {
+        return form.isMiddleAligned(a1) ? QStringLiteral("middle") : form.isTopAligned(a1) ? QStringLiteral("top") : QStringLiteral("foot");
+    };
+    QStringList settings;
+    for (const QString& a1 : cells)
+        settings << QStringLiteral("%1 %2 %3 pt").arg(a1, setting(a1)).arg(form.font(a1).size);
+    for (const QString& a1 : cells)
+        QVERIFY2(setting(a1) == setting(cells.first()), qPrintable(settings.join(", ")));
+    if (keepsItsHeight)
+        QVERIFY2(std::abs(form.rowHeight(row) - plain.rowHeight(row)) < 0.01,
+                 qPrintable(QStringLiteral("row %1: %2 pt, the form's %3 pt (%4)")
+                                .arg(row)
+                                .arg(form.rowHeight(row))
+                                .arg(plain.rowHeight(row))
+                                .arg(settings.join(", "))));
+    for (const QString& a1 : cells) {
+        const double size = form.font(a1).size;
+        QVERIFY2(size <= plain.font(a1).size + 1e-9 && size * form.pageLayout().scale >= 7 - 1e-9,
+                 qPrintable(QStringLiteral("%1 at %2, the form's %3").arg(a1).arg(size).arg(plain.font(a1).size)));
     }
 }
 
