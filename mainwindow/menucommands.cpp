@@ -457,7 +457,6 @@ void MenuCommands::buildMenuBar()
         {"AcountSet",
          [this] {
              WindowRegistry::show<MailAddSet>(m_ctx);
-             ShortPause();
          }},
         {"mnOption", [this] { WindowRegistry::show<OptionSet>(m_ctx); }},
         {"SignRtn",

@@ -665,7 +665,6 @@ void P_TatemonoBetuForm::activateSheet()
         m_numText->setText(QString::number(building));
         m_current = building - 1;
         ShowBuildingRecord();
-        ShortPause();
         m_tabs->setCurrentIndex(0);
         binder()->widget(QStringLiteral("Kai30"))->setFocus(Qt::OtherFocusReason);
     }
