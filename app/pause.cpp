@@ -293,9 +293,10 @@ void RunUntilClosed(QWidget* window)
     QEventLoop loop;
     struct Watch : QObject {
         QEventLoop* loop;
-        bool eventFilter(QObject*, QEvent* e) override
+        bool eventFilter(QObject* o, QEvent* e) override
         {
-            if (e->type() == QEvent::Hide)
+            // hidden, not minimized
+            if (e->type() == QEvent::Hide && static_cast<QWidget*>(o)->isHidden())
                 loop->quit();
             return false;
         }

@@ -14,6 +14,7 @@
 #include "labels/recipientchooser.h"
 #include "mail/mailaddset.h"
 #include "mail/signform.h"
+#include "mainwindow/menucommands.h"
 #include "mainwindow/menuform.h"
 #include "masters/m_architectform.h"
 #include "masters/m_connectcorpform.h"
@@ -35,6 +36,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -518,6 +520,7 @@ enum class Queued {
     CustomersDeleteThenTyping,
     FoldersLineThenTyping,
     ChooserCloseThenSource,
+    OutputTwice,
 };
 
 // An input event as the platform hands it over: queued for the window's platform window,
@@ -605,6 +608,7 @@ void PauseInHandlerTest::actsQueuedTogether_data()
     QTest::newRow("顧客登録 削除, then typing") << Queued::CustomersDeleteThenTyping;
     QTest::newRow("物件フォルダ作成 a line, then typing") << Queued::FoldersLineThenTyping;
     QTest::newRow("DM顧客選択 閉じる, then a folder") << Queued::ChooserCloseThenSource;
+    QTest::newRow("the output button clicked twice") << Queued::OutputTwice;
 }
 
 // Both acts wait in the queue before the first is handled; then the loop runs. The program
@@ -801,6 +805,21 @@ void PauseInHandlerTest::actsQueuedTogether()
         QTreeWidget* sources = treeList(w, "ListView1");
         postPlatformClick(button(w, "CloseBtn"));
         postPlatformClick(sources, rowPoint(sources, 0));
+        break;
+    }
+    case Queued::OutputTwice: {
+        auto outputs = std::make_shared<int>(0);
+        main.commands()->setOutputCall([outputs](AppContext&, int, QWidget*) { ++*outputs; });
+        open(&main);
+        table = "Architect";
+        column = "U_NAME";
+        closes = false;
+        auto* output = main.findChild<QToolButton*>("SalesMakeButton");
+        QVERIFY(output);
+        const QPoint onButton(4, output->height() / 2); // not on its arrow
+        postPlatformClick(output, onButton);
+        postPlatformClick(output, onButton);
+        check = [outputs] { QCOMPARE(*outputs, 1); };
         break;
     }
     }
