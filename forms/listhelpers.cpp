@@ -1,6 +1,5 @@
 #include "forms/listhelpers.h"
 
-
 #include "forms/inputfilters.h"
 #include "platform/twips.h"
 

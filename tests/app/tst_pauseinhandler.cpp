@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -162,6 +163,7 @@ private slots:
     void underAWindowManager();
     void actsQueuedTogether_data();
     void actsQueuedTogether();
+    void closedWhileItsHandlerWaits();
 };
 
 void PauseInHandlerTest::actDuringThePause_data()
@@ -857,6 +859,40 @@ void PauseInHandlerTest::actsQueuedTogether()
     QCOMPARE(dialog ? finished : counter.closes, 0);
     if (check)
         check();
+}
+
+// A handler of the window waits in a modal loop (a question, a picker), and the window is
+// closed meanwhile: it stays whole until the handler has gone on, the registry hands out a
+// new window in its place, and it goes afterwards.
+void PauseInHandlerTest::closedWhileItsHandlerWaits()
+{
+    TestApp app;
+    QPointer<M_ConnectCorpForm> w = WindowRegistry::show<M_ConnectCorpForm>(app.ctx());
+    QVERIFY(activate(w));
+    bool wholeAfterTheWait = false;
+    bool handedOutAgain = true;
+    bool handlerDone = false;
+    QTimer::singleShot(0, w, [&] {
+        QEventLoop loop;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!w || !w->isVisible()) {
+                handedOutAgain = WindowRegistry::find<M_ConnectCorpForm>() != nullptr;
+                QTimer::singleShot(0, &loop, &QEventLoop::quit); // the close's own events run first
+            }
+        });
+        poll.start(10);
+        loop.exec();
+        wholeAfterTheWait = !w.isNull();
+        if (w)
+            w->list()->topLevelItemCount(); // the handler goes on in its window
+        handlerDone = true;
+    });
+    QTRY_VERIFY(handlerDone);
+    QVERIFY(wholeAfterTheWait);
+    QVERIFY(!handedOutAgain);
+    QTRY_VERIFY(w.isNull());
 }
 
 QTEST_MAIN(PauseInHandlerTest)
