@@ -128,7 +128,6 @@ int runPicker(AppContext& ctx, QWidget* parent, const QList<Candidate>& list)
             && ctx.address.PickedAddressIndex >= 0 && ctx.address.PickedAddressIndex < list.size())
             index = ctx.address.PickedAddressIndex;
     }
-    ShortPause();
     return index;
 }
 

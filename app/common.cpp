@@ -1,7 +1,5 @@
 #include "app/common.h"
 
-#include "app/pause.h"
-
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
@@ -54,16 +52,4 @@ BusyPointer::BusyPointer()
 BusyPointer::~BusyPointer()
 {
     QApplication::restoreOverrideCursor();
-}
-
-int ShortPauseMilliseconds()
-{
-    return QApplication::doubleClickInterval() / 30;
-}
-
-void ShortPause()
-{
-    // Repaints and the like run; the user's input and a window's close wait until the
-    // handler that pauses has returned (app/pause.h).
-    LetEventsRun(ShortPauseMilliseconds());
 }

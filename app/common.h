@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes and the short pause that every window uses.
+// Message boxes that every window uses.
 #include <QString>
 
 #include <exception>
@@ -30,7 +30,3 @@ public:
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
-// Lets window events run for the double-click time / 30000 s; input and closes wait: app/pause.h.
-void ShortPause();
-// How long ShortPause waits, in milliseconds.
-int ShortPauseMilliseconds();

@@ -1,168 +1,328 @@
 #include "app/pause.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEvent>
 #include <QEventLoop>
+#include <QHash>
+#include <QKeyEvent>
 #include <QList>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
-
-#include <memory>
-#include <vector>
+#include <QWindow>
 
 namespace {
 
-
 // A window of the program that the user closes (not a menu, list popup or tool tip).
-QWidget* closableWindow(QObject* o)
+bool isProgramWindow(const QWidget* w)
 {
-    if (!o->isWidgetType())
-        return nullptr;
-    auto* w = static_cast<QWidget*>(o);
-    if (!w->isWindow())
-        return nullptr;
+    if (!w || !w->isWindow())
+        return false;
     const Qt::WindowType type = w->windowType();
-    return type == Qt::Window || type == Qt::Dialog ? w : nullptr;
+    return type == Qt::Window || type == Qt::Dialog;
 }
 
-int currentLoopLevel()
+// The program's window that an event's receiver belongs to: a widget's window, or the
+// widget of a platform window.
+QWidget* windowOf(QObject* receiver)
 {
-    return QThread::currentThread()->loopLevel();
+    if (receiver->isWidgetType())
+        return static_cast<QWidget*>(receiver)->window();
+    if (receiver->isWindowType()) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == receiver)
+                return w;
+    }
+    return nullptr;
 }
 
-class PauseKeeper : public QObject {
+// What the guard drops from a closed window, or from a window whose waiting input is stale.
+bool isGuardedInput(QEvent::Type type)
+{
+    if (IsUserInput(type))
+        return true;
+    switch (type) {
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Drop:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int mainLoopLevel = 0; // 1 once the program's main loop runs; 0 in the tests
+
+const QEvent::Type FenceType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+struct FenceEvent : QEvent {
+    FenceEvent(QWidget* w, quint64 generation, int round)
+        : QEvent(FenceType), window(w), generation(generation), round(round)
+    {
+    }
+    QPointer<QWidget> window;
+    quint64 generation;
+    int round;
+};
+
+class WindowGuard : public QObject {
 public:
-    static PauseKeeper& instance()
+    static WindowGuard& instance()
     {
-        static PauseKeeper* keeper = new PauseKeeper(qApp);
-        return *keeper;
+        static WindowGuard* guard = new WindowGuard(qApp);
+        return *guard;
     }
 
-    void enter()
-    {
-        if (m_levels.isEmpty())
-            qApp->installEventFilter(this);
-        m_levels << currentLoopLevel();
-    }
+    static void install() { qApp->installEventFilter(&instance()); }
 
-    void leave()
+    void dropWaitingInput(QWidget* window)
     {
-        m_levels.removeLast();
-        if (!m_levels.isEmpty())
+        // A window read again as it becomes active: the click that activated it is aimed
+        // at it as it is now (a list read again on activation shows the same rows).
+        if (!window || window == m_activating)
             return;
-        qApp->removeEventFilter(this);
-        scheduleRelease(0);
+        State& s = state(window);
+        s.stale = true;
+        ++s.generation;
+        QCoreApplication::postEvent(this, new FenceEvent(window, s.generation, 1), Qt::LowEventPriority);
     }
 
-    bool running() const { return !m_levels.isEmpty(); }
+    bool goes(const QWidget* window) const
+    {
+        const auto it = m_states.constFind(window);
+        return it != m_states.constEnd() && it->closed && it->deletesOnClose;
+    }
+
+    void deleteHeld()
+    {
+        const QList<QPointer<QWidget>> held = std::exchange(m_held, {});
+        m_retry.stop();
+        for (const QPointer<QWidget>& w : held)
+            delete w.data();
+    }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != FenceType)
+            return QObject::event(event);
+        auto* fence = static_cast<FenceEvent*>(event);
+        if (!fence->window)
+            return true;
+        State& s = state(fence->window);
+        if (s.generation != fence->generation)
+            return true; // a later change has its own fence
+        if (fence->round == 1) {
+            // once more round the loop: the platform's queue is read after the posted events
+            QCoreApplication::postEvent(this, new FenceEvent(fence->window, fence->generation, 2),
+                                        Qt::LowEventPriority);
+        } else {
+            s.stale = false;
+        }
+        return true;
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Only what the pause itself hands on: a modal window opened under it works as ever.
-        if (m_levels.isEmpty() || currentLoopLevel() != m_levels.last())
+        const QEvent::Type type = event->type();
+        switch (type) {
+        case QEvent::DeferredDelete:
+            return holdDelete(watched);
+        case QEvent::Close:
+            return closing(watched, event);
+        case QEvent::Hide:
+            if (watched->isWidgetType()) {
+                auto* w = static_cast<QWidget*>(watched);
+                if (isProgramWindow(w) && m_states.contains(w)) {
+                    State& s = m_states[w];
+                    if (s.closeAsked)
+                        s.closed = true;
+                }
+            }
             return false;
-        if (event->type() == QEvent::Close) {
-            QWidget* w = closableWindow(watched);
-            if (!w)
+        case QEvent::Show:
+            if (watched->isWidgetType() && m_states.contains(static_cast<QWidget*>(watched))) {
+                State& s = m_states[static_cast<QWidget*>(watched)];
+                s.closeAsked = s.closed = false;
+            }
+            return false;
+        case QEvent::WindowActivate:
+            if (!watched->isWidgetType())
                 return false;
-            bool kept = false;
-            for (const Held& h : m_held)
-                kept = kept || (!h.input && h.receiver == w);
-            if (!kept)
-                m_held.push_back({w, nullptr, m_levels.last(), w->isVisible()});
-            event->ignore(); // the window stays open for now
+            if (closed(static_cast<QWidget*>(watched)->window()))
+                return true; // no reload of a window that goes
+            // its handler runs now; no event of the loop runs under it
+            m_activating = static_cast<QWidget*>(watched)->window();
+            return false;
+        case QEvent::Timer:
+        case QEvent::MetaCall:
+            m_activating = nullptr; // events of the loop: the activation's handler is over
+            return false;
+        default:
+            break;
+        }
+        if (!isGuardedInput(type) || (!watched->isWidgetType() && !watched->isWindowType()))
+            return false;
+        if (watched->isWindowType())
+            m_activating = nullptr;
+        if (m_states.isEmpty())
+            return false;
+        QWidget* window = windowOf(watched);
+        if (!window || !m_states.contains(window))
+            return false;
+        if (closed(window)) {
+            event->accept();
             return true;
         }
-        if (IsUserInput(event->type()) && (watched->isWidgetType() || watched->isWindowType())) {
-            m_held.push_back({watched, std::unique_ptr<QEvent>(event->clone()), m_levels.last(), false});
-            event->accept(); // handled: not offered to the widgets under it
-            return true;
+        // Stale input is judged where the platform hands it over.
+        if (!watched->isWindowType() || !m_states[window].stale)
+            return false;
+        State& s = m_states[window];
+        if (type == QEvent::MouseButtonRelease) {
+            const auto button = static_cast<QMouseEvent*>(event)->button();
+            if (!(s.droppedButtons & button))
+                return false; // its press was taken: the release goes with it
+            s.droppedButtons &= ~button;
+        } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            s.droppedButtons |= static_cast<QMouseEvent*>(event)->button();
         }
-        return false;
+        event->accept();
+        return true;
     }
 
 private:
-    explicit PauseKeeper(QObject* parent) : QObject(parent) {}
-
-    struct Held {
-        QPointer<QObject> receiver;
-        std::unique_ptr<QEvent> input; // none: a close
-        int level;                     // the loop level of the handler that paused
-        bool shown;                    // a close: whether its window was shown then
-    };
-
-    void scheduleRelease(int ms)
+    explicit WindowGuard(QObject* parent) : QObject(parent)
     {
-        if (m_held.empty() || m_releaseQueued)
-            return;
-        m_releaseQueued = true;
-        QTimer::singleShot(ms, this, [this] {
-            m_releaseQueued = false;
-            release();
+        m_retry.setInterval(50);
+        connect(&m_retry, &QTimer::timeout, this, [this] {
+            if (!atMainLoop())
+                return;
+            deleteHeld();
         });
     }
 
-    // Hands on what was kept, in its order, once its handler has returned.
-    void release()
+    struct State {
+        bool closeAsked = false;     // a close reached it (accepted once it hides)
+        bool closed = false;         // the close was accepted
+        bool deletesOnClose = false; // and the window goes
+        bool stale = false;          // the input waiting for it is dropped
+        quint64 generation = 0;
+        Qt::MouseButtons droppedButtons;
+    };
+
+    State& state(QWidget* window)
     {
-        if (running())
-            return; // the pause's end comes back here
-        const int level = currentLoopLevel();
-        std::vector<Held> due;
-        std::vector<Held> later;
-        for (Held& h : m_held)
-            (level <= h.level ? due : later).push_back(std::move(h));
-        m_held = std::move(later);
-        // A modal window opened by the handler still runs: look again in a moment.
-        scheduleRelease(20);
-        for (Held& h : due) {
-            if (!h.receiver)
-                continue;
-            if (h.input) {
-                QCoreApplication::postEvent(h.receiver, h.input.release());
-            } else if (auto* w = static_cast<QWidget*>(h.receiver.data()); w->isVisible() || !h.shown) {
-                // Posted, so that it keeps its place among the input handed on. A window
-                // the handler has closed or hidden since is closed no second time.
-                QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
-            }
+        auto it = m_states.find(window);
+        if (it == m_states.end()) {
+            it = m_states.insert(window, State{});
+            connect(window, &QObject::destroyed, this, [this, window] { m_states.remove(window); });
         }
+        return *it;
     }
 
-    QList<int> m_levels;
-    std::vector<Held> m_held;
-    bool m_releaseQueued = false;
+    bool closed(const QWidget* window) const
+    {
+        const auto it = m_states.constFind(window);
+        return it != m_states.constEnd() && it->closed && !window->isVisible();
+    }
+
+    bool closing(QObject* watched, QEvent* event)
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!isProgramWindow(w))
+            return false;
+        if (closed(w)) {
+            event->accept(); // closed already: it closes once, and close() says so
+            return true;
+        }
+        State& s = state(w);
+        s.closeAsked = true;
+        s.deletesOnClose = w->testAttribute(Qt::WA_DeleteOnClose);
+        return false;
+    }
+
+    static bool atMainLoop() { return QThread::currentThread()->loopLevel() <= mainLoopLevel; }
+
+    bool holdDelete(QObject* watched)
+    {
+        if (!watched->isWidgetType() || !isProgramWindow(static_cast<QWidget*>(watched)) || atMainLoop())
+            return false;
+        // a nested loop runs: a handler of this window may be waiting under it
+        m_held << QPointer<QWidget>(static_cast<QWidget*>(watched));
+        m_retry.start();
+        return true;
+    }
+
+    QHash<const QWidget*, State> m_states;
+    QPointer<QWidget> m_activating; // a window whose activation is being handled
+    QList<QPointer<QWidget>> m_held;
+    QTimer m_retry;
 };
 
-struct PauseScope {
-    PauseScope() { PauseKeeper::instance().enter(); }
-    ~PauseScope() { PauseKeeper::instance().leave(); }
-    PauseScope(const PauseScope&) = delete;
-    PauseScope& operator=(const PauseScope&) = delete;
-};
+void installGuard()
+{
+    WindowGuard::install();
+}
 
 } // namespace
 
-void LetEventsRun(int ms)
+Q_COREAPP_STARTUP_FUNCTION(installGuard)
+
+void DropWaitingInput(QWidget* w)
 {
-    if (!qApp)
-        return;
-    const PauseScope pause;
-    // The user's input stays in the platform's queue until the handler has returned.
-    constexpr auto flags = QEventLoop::AllEvents | QEventLoop::ExcludeUserInputEvents;
-    if (ms <= 0) {
-        QCoreApplication::processEvents(flags);
-        return;
-    }
-    // A monotonic clock, so the wait also ends when it spans midnight.
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents(flags, ms);
-    } while (timer.elapsed() < ms);
+    if (w && qApp)
+        WindowGuard::instance().dropWaitingInput(w->window());
+}
+
+bool WindowGoes(const QWidget* window)
+{
+    return qApp && window && WindowGuard::instance().goes(window);
+}
+
+void RunUntilClosed(QWidget* window)
+{
+    QPointer<QWidget> w = window;
+    QEventLoop loop;
+    struct Watch : QObject {
+        QEventLoop* loop;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            // hidden, not minimized
+            if (e->type() == QEvent::Hide && static_cast<QWidget*>(o)->isHidden())
+                loop->quit();
+            return false;
+        }
+    } watch;
+    watch.loop = &loop;
+    window->installEventFilter(&watch);
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->show();
+    if (w && w->isVisible())
+        loop.exec();
+    if (w)
+        w->removeEventFilter(&watch);
+}
+
+int RunMainLoop()
+{
+    mainLoopLevel = 1;
+    const int rc = QApplication::exec();
+    mainLoopLevel = 0;
+    return rc;
+}
+
+void DeleteClosedWindows()
+{
+    if (qApp)
+        WindowGuard::instance().deleteHeld();
 }
 
 bool IsUserInput(QEvent::Type type)

@@ -1,34 +1,52 @@
 #pragma once
-// Letting the window events run inside a handler that goes on afterwards (ShortPause, a
-// list scrolled step by step), without letting anything run under the handler that would
-// end its window or start a second action of it.
+// No handler waits for events, and no order or timing of the user's acts runs a handler in
+// a freed or closed window. Decided once, for every window of the program, by one
+// application-wide guard that the application object installs when it is made.
 //
-// While such a pause runs:
-// - repaints, moves, activations, timers and the program's own posted calls run as ever;
-// - the user's clicks, keys, wheel turns and typed text stay in the platform's queue and
-//   are handled in their order once the handler has returned; one that reaches a window
-//   all the same (posted by the program) is kept and handed on then, in its place;
-// - a window's close (its close box, or close() from a timer or a posted call) is kept
-//   and carried out once, when the handler has returned: the window stays whole for the
-//   handler, and is asked its closing question, saves and goes only afterwards.
-// "The handler has returned" is when no pause runs any more and the program's events are
-// handled by the event loop that ran the handler (not by a modal one it opened since).
-//
-// Why a filter and not only QEventLoop::ExcludeUserInputEvents: that flag holds back the
-// user's input from the window system, but not what is posted, nor a close that the
-// platform hands on as no input (a close box), nor a close() run by a timer. A close
-// accepted during a pause deletes its window with deleteLater(), and Qt (6.4) delivers that
-// deferred delete in the pause's very next processEvents (it was posted one handler deeper
-// than the pause), while the handler that paused still runs for the window: the close
-// itself must wait. A deferred delete cannot be held once posted (a second deleteLater()
-// after a swallowed one is dropped, and the window would never go).
+// 1. No handler lets events run. What a handler changes is repainted, and the steps that
+//    follow it run, by the event loop once the handler has returned. The only loops left
+//    inside handlers are the modal ones (a prompt, a dialog, a picker shown modally until
+//    it closes: RunUntilClosed), where nothing but the modal window takes input.
+// 2. A window whose close was accepted takes nothing further: a click, key, wheel turn,
+//    shortcut, drop, typed text, a second close or an activation aimed at it (or at any
+//    widget in it) is dropped. It is deleted once no handler can be under it: a deferred
+//    delete delivered while a nested loop runs (a modal window's, a menu's, a drag's) is
+//    held, and carried out from the main loop. The window registry no longer finds it.
+// 3. Input that was already waiting when a handler changed what a window shows is dropped:
+//    a handler that replaces a window's rows or record (a list read again, a row made or
+//    deleted, another record shown by the program) calls DropWaitingInput(window). Until
+//    the event loop has gone round twice after that handler (the change painted, and the
+//    platform's queue read once more), the clicks, keys, wheel turns and drops that the
+//    platform hands to that window are dropped: they were aimed at what the window showed
+//    before. A second 新規作成 queued behind the first makes no second row; a click on row 3
+//    made while the list was read again selects nothing; text typed meanwhile goes nowhere.
+//    A button released whose press was taken is never dropped (no button stays down).
+//    Only what reaches the window through its platform window is judged: what the program
+//    sends to a widget itself, and the tests' own clicks and keys, are not.
 
 #include <QEvent>
 
-// Lets the events waiting run, holding back as above: for the given time (at least one
-// round), or once when ms is 0.
-void LetEventsRun(int ms = 0);
+class QWidget;
+
+// The window of w has changed what it shows (see 3. above): input already waiting for it
+// is dropped.
+void DropWaitingInput(QWidget* w);
+
+// Whether the window's close was accepted and it goes (a registry must not hand it out
+// again).
+bool WindowGoes(const QWidget* window);
+
+// Shows the window (already made application-modal by the caller) and waits until it has
+// closed or is gone; the modal loop of a picker. The window is deleted afterwards, by the
+// main loop, where it deletes on close.
+void RunUntilClosed(QWidget* window);
+
+// Runs the program's main event loop (the level at which closed windows are deleted).
+int RunMainLoop();
+
+// Deletes at once the closed windows still waiting for the main loop (a test's end).
+void DeleteClosedWindows();
 
 // Whether an event is the user's own input to a window: a click, key, wheel turn, context
-// menu or typed text (what a pause holds back).
+// menu or typed text.
 bool IsUserInput(QEvent::Type type);

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/pause.h"
+
 #include "app/appcontext.h"
 #include "app/application.h"
 #include "platform/errorlog.h"
@@ -292,7 +294,7 @@ int Main(int argc, char** argv)
     AppContext context;
     auto* window = new MenuForm(context);
     window->show();
-    const int rc = app.exec();
+    const int rc = RunMainLoop();
     delete window;
     db::Database::closeAll();
     return rc;

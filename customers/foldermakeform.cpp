@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "manual/helpform.h"
 #include "platform/database.h"
@@ -236,6 +237,7 @@ void FolderMakeForm::ReloadFolderRows()
     } catch (const db::DbError& e) {
         fail(reloadError, QStringLiteral("フォルダを読み込めませんでした。"), e.message(), e.logText());
     }
+    DropWaitingInput(this);
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));
 }
@@ -261,7 +263,7 @@ void FolderMakeForm::ShowSelectedFolder()
         m_del->setEnabled(false);
     }
     m_rowShown = true;
-    ShortPause();
+    DropWaitingInput(this); // text typed meanwhile was meant for the row shown before
     m_edited = false;
     m_apply->setEnabled(false);
 }

@@ -3,6 +3,7 @@
 #include "address/postcode.h"
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
@@ -462,6 +463,8 @@ void M_UserMasterForm::showCustomerRows()
         items << new QTreeWidgetItem(QStringList{e.RowText, e.Prefecture, e.EMAIL1});
     m_customers->addTopLevelItems(items);
     m_customers->setUpdatesEnabled(true);
+    // a click on a row as it was, or a name typed meanwhile, goes to no other customer
+    DropWaitingInput(this);
 }
 
 void M_UserMasterForm::ListView1_Click()
@@ -1010,7 +1013,6 @@ void M_UserMasterForm::DropCustomersOnFolder(qint64 folder, Qt::MouseButton butt
     for (int i = 0; i < outcome.fullCustomers; ++i)
         ShowNotice(QStringLiteral("これ以上コピー移動できません(MAX5件まで)"),
                    QStringLiteral("確認"), this);
-    ShortPause();
     RelistCustomersAfterDrop(topRow, selRow);
 }
 
@@ -1059,7 +1061,6 @@ void M_UserMasterForm::DelBtn_Click()
     }
     ResetCustomerEditor();
     saveListPosition();
-    ShortPause();
     RelistCustomersAfterDrop(ScrollTopRow, ScrollSelRow);
 }
 
@@ -1116,7 +1117,6 @@ void M_UserMasterForm::SelectSearchedCustomer()
         // the folder is listed afresh: unsaved edits are asked about first
         if (!AskSaveChanges())
             return;
-        ShortPause();
         ShownFolder = folder;
         SelectedFolderIndex = 0;
         for (int i = 0; i < FolderRows.size(); ++i)
@@ -1129,7 +1129,6 @@ void M_UserMasterForm::SelectSearchedCustomer()
         if (folder < 0)
             result.folder = 0;
         highlightShownFolder();
-        ShortPause();
     }
     int found = -1;
     for (int i = 0; i < m_customers->topLevelItemCount(); ++i) {

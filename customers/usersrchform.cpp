@@ -4,6 +4,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "forms/enterorder.h"
 #include "forms/layouttable.h"
 #include "platform/errorlog.h"
@@ -164,7 +165,7 @@ void UserSrchForm::SearchStart()
         Prompt::message(this, QStringLiteral("顧客を検索できませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
     }
-    ShortPause();
+    DropWaitingInput(this); // the matches listed anew
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));
 }

@@ -1,7 +1,5 @@
 #include "forms/listhelpers.h"
 
-#include "app/pause.h"
-
 #include "forms/inputfilters.h"
 #include "platform/twips.h"
 
@@ -163,9 +161,9 @@ void ScrollListViewToItem(QAbstractItemView* lv, int index)
     const QPersistentModelIndex target(itemIndex(lv, index));
     const int steps = ListItemCount(lv) + 1;
     PaintFreeze freeze(lv);
+    // every step at once: the list is painted as it ends, once the handler has returned
     for (int i = 0; i < steps; ++i) {
         scrollOneLine(list, true);
-        LetEventsRun(); // the step shows; the user's input waits for the list
         if (!list)
             return;
         if (target.isValid() && list->visualRect(target).top() == 0)
@@ -188,7 +186,6 @@ void ScrollListViewLines(QAbstractItemView* lv, int index, long lines)
     PaintFreeze freeze(lv);
     for (long i = 0; i <= lines; ++i) {
         scrollOneLine(list, up);
-        LetEventsRun(); // the step shows; the user's input waits for the list
         if (!list)
             return;
     }

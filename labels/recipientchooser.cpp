@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "customers/customerlist.h"
@@ -287,7 +288,7 @@ void DMUserForm::ListCustomersInFolder(qint64 folder)
         for (const QString& slot : customers::FolderSlotColumns())
             addCustomers(slot, folder);
     }
-    ShortPause();
+    DropWaitingInput(this); // a click on the candidates as they were goes nowhere
     selectOnly(m_candidateList, 1);
 }
 
@@ -483,7 +484,6 @@ void DMUserForm::SelectFoundCustomer()
 {
     const CustomerSearchResultType& found = m_ctx.customers.CustomerSearchResult;
     if (found.folder != m_listedFolder) {
-        ShortPause();
         m_listedFolder = found.folder;
         ListCustomersInFolder(m_listedFolder);
         // the folder's own entry; the all-entries source when the customer has none
@@ -494,7 +494,6 @@ void DMUserForm::SelectFoundCustomer()
                 break;
             }
         selectOnly(m_sourceList, entry);
-        ShortPause();
     }
     int r = 0;
     for (int i = 0; i < m_candidateList->topLevelItemCount(); ++i) {

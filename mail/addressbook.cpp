@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
@@ -14,7 +15,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -436,7 +436,7 @@ void MailAddPopForm::SearchCustomers(const QString& name, const QString& mail, c
         clearListing();
         appendRows(rows);
     }
-    ShortPause();
+    DropWaitingInput(this);
     selectFirstRow();
 }
 
@@ -484,15 +484,11 @@ void MailAddPopForm::Command1_Click()
     const int remembered = m_ctx.mail.CustomerPickMode;
     m_ctx.mail.CustomerPickMode = 0; // a plain editor, not a pick
     auto* master = WindowRegistry::instance<M_UserMasterForm>(m_ctx);
-    QPointer<M_UserMasterForm> window = master;
-    QEventLoop loop;
-    connect(master, &QObject::destroyed, &loop, &QEventLoop::quit);
     master->setAttribute(Qt::WA_DeleteOnClose);
+    // modal: the book waits here, and nothing can close it meanwhile
     master->setWindowModality(Qt::ApplicationModal);
-    master->show();
     WindowRegistry::bringToFront(master);
-    if (window)
-        loop.exec();
+    RunUntilClosed(master);
     m_ctx.mail.CustomerPickMode = remembered;
 }
 

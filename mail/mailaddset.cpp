@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "customers/windowplace.h"
 #include "forms/listhelpers.h"
@@ -276,6 +277,7 @@ void MailAddSet::Reload()
             items << new QTreeWidgetItem(QStringList{r.text("Name"), r.text("MailADDR")});
         m_list->addTopLevelItems(items);
     }
+    DropWaitingInput(this);
     if (rows.isEmpty()) {
         // every box emptied, the ports too, and nothing to apply
         forms::RecordBinder* b = binder();
@@ -288,7 +290,6 @@ void MailAddSet::Reload()
         setUnsavedEdits(false);
         return;
     }
-    ShortPause();
     ClearAccountFields();
     highlight(1);
     showAccount(0);
@@ -331,7 +332,6 @@ void MailAddSet::MailListView_Click()
     m_lastClickedRow = row;
     highlight(row);
     showAccount(row - 1);
-    ShortPause();
     m_reloadSuspended = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "forms/listhelpers.h"
 #include "manual/helpform.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -205,6 +205,7 @@ void SignForm::LoadSignatureList()
         m_ids << r.num("ID");
     }
     m_selecting = false;
+    DropWaitingInput(this); // a second 新規作成 or a click on the list as it was goes nowhere
     if (rows.isEmpty()) {
         forms::RecordBinder* b = binder();
         b->fill(db::Record(b->tableDef()));
@@ -311,7 +312,6 @@ void SignForm::NewMakeBtn_Click()
     }
     setUnsavedEdits(false); // edits the user chose not to save give way to the new text
     LoadSignatureList();
-    ShortPause();
     highlight(m_list->topLevelItemCount());
     SignListView_Click();
 }
@@ -374,13 +374,9 @@ std::optional<QString> PickSignature(AppContext& context, QWidget* parent)
     context.mail.SignPickMode = 0;
     std::optional<QString> result;
     QObject::connect(w, &SignForm::picked, w, [&result](const QString& text) { result = text; });
-    QPointer<SignForm> window = w;
-    QEventLoop loop;
-    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // modal: the compose window waits here, and nothing can close it meanwhile
     w->setWindowModality(Qt::ApplicationModal);
-    w->show();
     WindowRegistry::bringToFront(w);
-    if (window)
-        loop.exec();
+    RunUntilClosed(w);
     return result;
 }

@@ -108,7 +108,7 @@ private:
 
 bool isInputEvent(QEvent::Type type)
 {
-    // (a pause's input, and what cannot be handed on later: shortcuts, touches, drops)
+    // (the user's clicks, keys and typed text, and shortcuts, touches and drops)
     if (IsUserInput(type))
         return true;
     switch (type) {

@@ -4,6 +4,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
@@ -125,7 +126,7 @@ void MenuForm::ShowFolderProjects(qint64 folderKey, qint64 selectKey)
     UserListRows.clear();
     m_projectList->clear();
     ListFolderProjects(folderKey);
-    ShortPause();
+    DropWaitingInput(this); // a click or drop aimed at the list as it was goes nowhere
     ClearPanes();
     m_projectList->clearSelection();
     const int count = m_projectList->topLevelItemCount();

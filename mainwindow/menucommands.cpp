@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "platform/browser.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "manual/helpform.h"
 #include "platform/printer.h"
@@ -346,6 +347,8 @@ void MenuCommands::OutputApplicationWorkbook(int kind)
         m_ctx.project.LoadedPaneValues = asLoaded;
     }
     m_outputCall(m_ctx, kind, m_form);
+    // written and shown: a second click of the button that waited meanwhile writes nothing
+    DropWaitingInput(m_form);
 }
 
 bool MenuCommands::ConfirmProjectExists()
@@ -457,7 +460,6 @@ void MenuCommands::buildMenuBar()
         {"AcountSet",
          [this] {
              WindowRegistry::show<MailAddSet>(m_ctx);
-             ShortPause();
          }},
         {"mnOption", [this] { WindowRegistry::show<OptionSet>(m_ctx); }},
         {"SignRtn",

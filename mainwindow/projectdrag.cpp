@@ -57,7 +57,6 @@ void MenuForm::DropProjectsOnFolder(qint64 folderKey)
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return;
     }
-    ShortPause();
     // List the folder shown before again: the moved projects leave it.
     runGuarded(menuerr::RelistAfterDrop, [this] {
         QTreeWidgetItem* current = m_projectList->currentItem();

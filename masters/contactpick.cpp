@@ -1,12 +1,12 @@
 #include "masters/contactpick.h"
 
 #include "app/appcontext.h"
+#include "app/pause.h"
 #include "masters/m_architectform.h"
 #include "masters/m_connectcorpform.h"
 #include "platform/windowregistry.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
 
@@ -32,18 +32,14 @@ bool closeOpenInstance()
     return true;
 }
 
-// Shows the window modally and waits until it has closed.
+// Shows the window modally and waits until it has closed: nothing else of the program takes
+// input meanwhile, so the sheet that asked stays as it was.
 void runModally(MasterWindow* w)
 {
-    QPointer<MasterWindow> window = w;
-    QEventLoop loop;
-    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
     w->setWindowModality(Qt::ApplicationModal);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
     WindowRegistry::bringToFront(w);
-    if (window)
-        loop.exec();
+    RunUntilClosed(w);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "address/postcode.h"
 #include "forms/listhelpers.h"
@@ -262,7 +263,7 @@ bool MasterWindow::loadList(Show show, int position)
         m_list->addTopLevelItems(items);
         m_list->setUpdatesEnabled(true);
     }
-    ShortPause();
+    DropWaitingInput(this); // a click on the list as it was, or text typed meanwhile, goes nowhere
 
     ClearFields();
     if (rows.isEmpty()) {
@@ -370,7 +371,6 @@ void MasterWindow::showEntry(int position)
     m_loaded = true;
     m_delBtn->setEnabled(true);
     entryShown(entry);
-    ShortPause();
     b->setChanged(false); // showing an entry is no edit
 }
 

@@ -1,5 +1,7 @@
 #include "platform/windowregistry.h"
 
+#include "app/pause.h"
+
 #include <QTimer>
 
 namespace {
@@ -23,7 +25,7 @@ QWidget* WindowRegistry::lookup(const QString& className)
     auto it = windows().find(className);
     if (it == windows().end())
         return nullptr;
-    if (it->isNull()) {
+    if (it->isNull() || WindowGoes(it->data())) { // closed, going: a new one is made
         windows().erase(it);
         return nullptr;
     }

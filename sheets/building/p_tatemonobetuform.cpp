@@ -666,7 +666,6 @@ void P_TatemonoBetuForm::activateSheet()
         m_current = building - 1;
         // the building shown again, or in place of the one the user chose, is no edit
         showAsLoaded([this] { ShowBuildingRecord(); });
-        ShortPause();
         m_tabs->setCurrentIndex(0);
         binder()->widget(QStringLiteral("Kai30"))->setFocus(Qt::OtherFocusReason);
     }

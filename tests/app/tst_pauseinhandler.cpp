@@ -1,16 +1,20 @@
-// A window's handler that pauses (ShortPause, a list's steps) while the user acts on the
-// same window: its button, Esc, the close box, or a click on one of its buttons again,
-// arriving while the pause runs. The program lives, the window closes once (after the
-// handler, never under it), a second action runs after the first, and nothing stored is
-// lost.
+// A window's handler that reads its list again, makes or deletes a row, while the user acts
+// on the same window: its button, Esc, the close box, or a click on one of its buttons
+// again, posted before the handler runs (or by a hook inside it). The program lives, the
+// window closes once (after the handler, never under it), a second action the program
+// itself hands to a widget runs after the first, and nothing stored is lost.
 //
-// Offscreen, the user's acts are posted before the handler starts (or by a hook inside it,
-// before its pause), so that the pause is what meets them.
+// actsQueuedTogether: two acts of the user waiting together in the platform's queue before
+// the first is handled, as on a busy machine: the window closed first and the next act
+// aimed at it, or an act made on what the window showed before the first act changed it.
+// Offscreen, the acts are posted to the window's platform window, as the platform hands
+// them over.
 #include "customers/foldermakeform.h"
 #include "customers/m_usermasterform.h"
 #include "labels/recipientchooser.h"
 #include "mail/mailaddset.h"
 #include "mail/signform.h"
+#include "mainwindow/menucommands.h"
 #include "mainwindow/menuform.h"
 #include "masters/m_architectform.h"
 #include "masters/m_connectcorpform.h"
@@ -23,17 +27,22 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -109,6 +118,14 @@ int rowCount(const QString& database, const QString& table)
     return int(db::Database(database).selectOne("SELECT COUNT(*) AS n FROM " + table)->num("n"));
 }
 
+// Activates the window as the platform does, without waiting: its activation's handler has
+// run when this returns (what the handler left waiting may close the window afterwards).
+void activateNow(QWidget* w)
+{
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+}
+
 bool activate(QWidget* w)
 {
     w->activateWindow();
@@ -144,6 +161,9 @@ private slots:
     void actDuringThePause();
     void underAWindowManager_data();
     void underAWindowManager();
+    void actsQueuedTogether_data();
+    void actsQueuedTogether();
+    void closedWhileItsHandlerWaits();
 };
 
 void PauseInHandlerTest::actDuringThePause_data()
@@ -210,7 +230,7 @@ void PauseInHandlerTest::actDuringThePause()
             s.run = [w, &other](const std::function<void()>& act) {
                 QVERIFY(activate(&other));
                 onNextRows(w->list()->model(), act);
-                activate(w);
+                activateNow(w);
             };
         }
         s.checkAgain = [w] {
@@ -285,7 +305,7 @@ void PauseInHandlerTest::actDuringThePause()
             QVERIFY(activate(&other));
             QCoreApplication::processEvents(); // the window knows it was left for another of ours
             onNextRows(treeList(w, "MailListView")->model(), act);
-            activate(w);
+            activateNow(w);
         };
         s.checkAgain = [w] {
             QTreeWidget* list = treeList(w, "MailListView");
@@ -481,6 +501,398 @@ void PauseInHandlerTest::underAWindowManager()
     QCOMPARE(counter.closes, 1);
     QCOMPARE(rowCount("masterdata", "Architect"), rows);
     QVERIFY(other.isVisible());
+}
+
+namespace {
+
+enum class Queued {
+    ArchitectOkThenActivation,
+    ArchitectOkThenRow,
+    ArchitectActivationThenOkTwice,
+    ArchitectNewTwice,
+    PartnerOkThenNew,
+    PartnerCloseBoxThenNew,
+    PartnerNewTwice,
+    SignaturesCloseThenNew,
+    SignaturesNewTwice,
+    AccountsOkThenRow,
+    CustomersCloseThenDelete,
+    CustomersCloseThenPhoneSearch,
+    CustomersDeleteThenRowAndDelete,
+    CustomersDeleteThenTyping,
+    FoldersLineThenTyping,
+    ChooserCloseThenSource,
+    OutputTwice,
+};
+
+// An input event as the platform hands it over: queued for the window's platform window,
+// made when its turn comes (mouse events made together share their pointer's state).
+void postToPlatformWindow(QWidget* window, std::function<QEvent*()> make)
+{
+    QPointer<QWindow> handle = window->windowHandle();
+    if (!handle)
+        qFatal("the window has no platform window");
+    QMetaObject::invokeMethod(
+        handle,
+        [handle, make] {
+            std::unique_ptr<QEvent> event(make());
+            QCoreApplication::sendEvent(handle, event.get());
+        },
+        Qt::QueuedConnection);
+}
+
+// A click so queued: a press and a release at the middle of target (or at a point of it).
+void postPlatformClick(QWidget* target, std::optional<QPoint> at = {})
+{
+    const QPoint point = at.value_or(target->rect().center());
+    const QPointF local = target->mapTo(target->window(), point);
+    const QPointF global = target->mapToGlobal(point);
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        postToPlatformWindow(target->window(), [=] {
+            return new QMouseEvent(type, local, local, global, Qt::LeftButton,
+                                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        });
+}
+
+// Keys so queued, typed into a window (its focus takes them).
+void postPlatformText(QWidget* window, const QString& text)
+{
+    for (const QChar ch : text)
+        for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+            postToPlatformWindow(window, [=] { return new QKeyEvent(type, Qt::Key_unknown, Qt::NoModifier, QString(ch)); });
+}
+
+QPoint rowPoint(QTreeWidget* list, int row)
+{
+    return list->viewport()->mapTo(list, list->visualItemRect(list->topLevelItem(row)).center());
+}
+
+// Lets the loop go round a few times: what was waiting, and what it posted in turn, has
+// been handled (a condition, not a time).
+bool settled()
+{
+    int rounds = 0;
+    std::function<void()> round = [&] {
+        if (++rounds < 4)
+            QTimer::singleShot(0, qApp, round);
+    };
+    QTimer::singleShot(0, qApp, round);
+    return QTest::qWaitFor([&] { return rounds >= 4; });
+}
+
+QStringList storedNames(const QString& database, const QString& table, const QString& column)
+{
+    QStringList names;
+    db::Database d(database);
+    for (const db::Row& r : d.select("SELECT " + column + " FROM " + table + " ORDER BY ID"))
+        names << r.text(column);
+    return names;
+}
+
+} // namespace
+
+void PauseInHandlerTest::actsQueuedTogether_data()
+{
+    QTest::addColumn<Queued>("acts");
+    QTest::newRow("業者登録 OK, then its activation") << Queued::ArchitectOkThenActivation;
+    QTest::newRow("業者登録 OK, then a click on its 2nd row") << Queued::ArchitectOkThenRow;
+    QTest::newRow("業者登録 activation, then OK twice") << Queued::ArchitectActivationThenOkTwice;
+    QTest::newRow("業者登録 新規作成 twice") << Queued::ArchitectNewTwice;
+    QTest::newRow("取引先登録 OK, then 新規作成") << Queued::PartnerOkThenNew;
+    QTest::newRow("取引先登録 close box, then 新規作成") << Queued::PartnerCloseBoxThenNew;
+    QTest::newRow("取引先登録 新規作成 twice") << Queued::PartnerNewTwice;
+    QTest::newRow("署名登録 閉じる, then 新規作成") << Queued::SignaturesCloseThenNew;
+    QTest::newRow("署名登録 新規作成 twice") << Queued::SignaturesNewTwice;
+    QTest::newRow("アカウント設定 OK, then a click on its 2nd row") << Queued::AccountsOkThenRow;
+    QTest::newRow("顧客登録 閉じる, then 削除 answered はい") << Queued::CustomersCloseThenDelete;
+    QTest::newRow("顧客登録 閉じる, then 電話番号で検索 実行") << Queued::CustomersCloseThenPhoneSearch;
+    QTest::newRow("顧客登録 削除, then a click on row 3 and 削除") << Queued::CustomersDeleteThenRowAndDelete;
+    QTest::newRow("顧客登録 削除, then typing") << Queued::CustomersDeleteThenTyping;
+    QTest::newRow("物件フォルダ作成 a line, then typing") << Queued::FoldersLineThenTyping;
+    QTest::newRow("DM顧客選択 閉じる, then a folder") << Queued::ChooserCloseThenSource;
+    QTest::newRow("the output button clicked twice") << Queued::OutputTwice;
+}
+
+// Both acts wait in the queue before the first is handled; then the loop runs. The program
+// lives; a window closed first closes once and takes nothing after; an act made on what the
+// window showed before the first changed it does nothing (no second row, no other row
+// deleted, no text in another record); nothing waits for a further move of the user.
+void PauseInHandlerTest::actsQueuedTogether()
+{
+    QFETCH(Queued, acts);
+    TestApp app;
+    AppContext& ctx = app.ctx();
+    MenuForm main(ctx);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    QPointer<QWidget> w;
+    std::unique_ptr<QWidget> owned;
+    QString database = "masterdata", table, column = "Name";
+    int made = 0;          // rows the acts make
+    QStringList stored;    // as stored before the acts
+    bool closes = true;    // the first act closes the window
+    std::function<void()> check; // what else holds afterwards
+    auto open = [&](QWidget* window) {
+        w = window;
+        QVERIFY(activate(window));
+        QVERIFY(settled()); // shown as the user sees it
+    };
+    switch (acts) {
+    case Queued::ArchitectOkThenActivation:
+    case Queued::ArchitectOkThenRow:
+    case Queued::ArchitectActivationThenOkTwice:
+    case Queued::ArchitectNewTwice: {
+        db::Database masterdata("masterdata");
+        masterdata.insert("Architect", {{"U_NAME", QStringLiteral("山田太郎")}});
+        masterdata.insert("Architect", {{"U_NAME", QStringLiteral("佐藤花子")}});
+        auto* architects = WindowRegistry::show<M_ArchitectForm>(ctx);
+        open(architects);
+        table = "Architect";
+        column = "U_NAME";
+        if (acts == Queued::ArchitectOkThenActivation) {
+            postPlatformClick(button(w, "CancelCommand"));
+            QCoreApplication::postEvent(w, new QEvent(QEvent::WindowActivate));
+        } else if (acts == Queued::ArchitectOkThenRow) {
+            postPlatformClick(button(w, "CancelCommand"));
+            postPlatformClick(architects->list(), rowPoint(architects->list(), 1));
+        } else if (acts == Queued::ArchitectActivationThenOkTwice) {
+            QVERIFY(activate(&main));
+            QCoreApplication::postEvent(w, new QEvent(QEvent::WindowActivate));
+            postPlatformClick(button(w, "CancelCommand"));
+            postPlatformClick(button(w, "CancelCommand"));
+        } else {
+            postPlatformClick(button(w, "NewMakeBtn"));
+            postPlatformClick(button(w, "NewMakeBtn"));
+            closes = false;
+            made = 1;
+            check = [architects] { QCOMPARE(architects->list()->topLevelItemCount(), 3); };
+        }
+        break;
+    }
+    case Queued::PartnerOkThenNew:
+    case Queued::PartnerCloseBoxThenNew:
+    case Queued::PartnerNewTwice: {
+        db::Database("masterdata").insert("ConnectCorp", {{"Name", QStringLiteral("北工務店")}});
+        open(WindowRegistry::show<M_ConnectCorpForm>(ctx));
+        table = "ConnectCorp";
+        if (acts == Queued::PartnerOkThenNew)
+            postPlatformClick(button(w, "CancelCommand"));
+        else if (acts == Queued::PartnerCloseBoxThenNew)
+            postCloseBox(w);
+        else {
+            postPlatformClick(button(w, "NewMakeBtn"));
+            closes = false;
+            made = 1;
+        }
+        postPlatformClick(button(w, "NewMakeBtn"));
+        break;
+    }
+    case Queued::SignaturesCloseThenNew:
+    case Queued::SignaturesNewTwice: {
+        db::Database("masterdata").insert("SignMaster", {{"Name", QStringLiteral("#署名")}, {"body", "よろしく"}});
+        open(WindowRegistry::show<SignForm>(ctx));
+        table = "SignMaster";
+        if (acts == Queued::SignaturesCloseThenNew) {
+            postPlatformClick(button(w, "CancelCommand"));
+        } else {
+            postPlatformClick(button(w, "NewMakeBtn"));
+            closes = false;
+            made = 1;
+            QPointer<QWidget> signatures = w;
+            check = [signatures] { QCOMPARE(treeList(signatures, "SignListView")->topLevelItemCount(), 2); };
+        }
+        postPlatformClick(button(w, "NewMakeBtn"));
+        break;
+    }
+    case Queued::AccountsOkThenRow: {
+        db::Database masterdata("masterdata");
+        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")}, {"MailADDR", "office@example.jp"}});
+        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("個人")}, {"MailADDR", "me@example.jp"}});
+        open(WindowRegistry::show<MailAddSet>(ctx));
+        table = "MailAcountMaster";
+        QTreeWidget* list = treeList(w, "MailListView");
+        postPlatformClick(button(w, "CancelCommand"));
+        postPlatformClick(list, rowPoint(list, 1));
+        break;
+    }
+    case Queued::CustomersCloseThenDelete:
+    case Queued::CustomersCloseThenPhoneSearch:
+    case Queued::CustomersDeleteThenRowAndDelete:
+    case Queued::CustomersDeleteThenTyping: {
+        db::Database saledata("saledata");
+        saledata.exec("DELETE FROM UserFolder");
+        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
+        for (const QString& name : {QStringLiteral("菊地 一郎"), QStringLiteral("今野 二郎"), QStringLiteral("Smith John"),
+                                    QStringLiteral("大友 さくら"), QStringLiteral("上田 三郎")})
+            saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+        auto* customers = WindowRegistry::show<M_UserMasterForm>(ctx);
+        open(customers);
+        database = "saledata";
+        table = "UserMaster";
+        QTreeWidget* list = customers->customerList();
+        QTRY_COMPARE(list->topLevelItemCount(), 5);
+        // 今野 chosen
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+        QTRY_COMPARE(list->currentItem(), list->topLevelItem(1));
+        const QString chosen = list->topLevelItem(1)->text(0);
+        QVERIFY(chosen.contains(QStringLiteral("今野")));
+        Prompt::queueAnswer(msg::Yes);
+        Prompt::queueAnswer(msg::Yes);
+        if (acts == Queued::CustomersCloseThenDelete) {
+            postPlatformClick(button(w, "CloseBtn"));
+            postPlatformClick(button(w, "DelBtn"));
+        } else if (acts == Queued::CustomersCloseThenPhoneSearch) {
+            w->findChild<QLineEdit*>("TelText")->setText("03");
+            postPlatformClick(button(w, "CloseBtn"));
+            postPlatformClick(button(w, "SrchBtn2"));
+        } else {
+            closes = false;
+            made = -1;
+            const QStringList before = storedNames(database, table, "Name");
+            auto* name = w->findChild<QLineEdit*>("NameText_0");
+            if (acts == Queued::CustomersDeleteThenRowAndDelete) {
+                postPlatformClick(button(w, "DelBtn"));
+                postPlatformClick(list, rowPoint(list, 2)); // Smith John, as shown
+                postPlatformClick(button(w, "DelBtn"));
+            } else {
+                // typed into 氏名 while the delete reads the list again
+                name->setFocus();
+                postPlatformText(w, "QZX");
+                stored = before;
+                button(w, "DelBtn")->click();
+            }
+            check = [before, database, table, name, customers] {
+                QStringList left = before;
+                left.removeAt(1); // 今野 only
+                QCOMPARE(storedNames(database, table, "Name"), left);
+                QVERIFY(!name->text().contains("QZX"));
+                QVERIFY(!customers->hasUnsavedEdits());
+            };
+        }
+        break;
+    }
+    case Queued::FoldersLineThenTyping: {
+        ctx.customers.FolderTableMode = 0;
+        db::Database saledata("saledata");
+        saledata.exec("DELETE FROM UserFolder");
+        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
+        saledata.insert("UserFolder", {{"F_ID", 2}, {"Folder", QStringLiteral("紹介")}});
+        owned = std::make_unique<FolderMakeForm>(ctx);
+        owned->show();
+        open(owned.get());
+        database = "saledata";
+        table = "UserFolder";
+        column = "Folder";
+        closes = false;
+        QTreeWidget* list = treeList(w, "ListView1");
+        auto* name = w->findChild<QLineEdit*>("Text1");
+        // typed while the line's folder is shown
+        name->setFocus();
+        postPlatformText(w, "QZX");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+        check = [name, w] {
+            QCOMPARE(name->text(), QStringLiteral("紹介"));
+            QVERIFY(!button(w, "EditBtn1")->isEnabled());
+        };
+        break;
+    }
+    case Queued::ChooserCloseThenSource: {
+        db::Database("saledata").insert("UserMaster", {{"Name", QStringLiteral("青木 一郎")}, {"ADR11", QStringLiteral("東京都")}});
+        owned = std::make_unique<DMUserForm>(ctx, dmchooser::Lists{});
+        owned->show();
+        open(owned.get());
+        database = "saledata";
+        table = "UserMaster";
+        QTreeWidget* sources = treeList(w, "ListView1");
+        postPlatformClick(button(w, "CloseBtn"));
+        postPlatformClick(sources, rowPoint(sources, 0));
+        break;
+    }
+    case Queued::OutputTwice: {
+        auto outputs = std::make_shared<int>(0);
+        main.commands()->setOutputCall([outputs](AppContext&, int, QWidget*) { ++*outputs; });
+        open(&main);
+        table = "Architect";
+        column = "U_NAME";
+        closes = false;
+        auto* output = main.findChild<QToolButton*>("SalesMakeButton");
+        QVERIFY(output);
+        const QPoint onButton(4, output->height() / 2); // not on its arrow
+        postPlatformClick(output, onButton);
+        postPlatformClick(output, onButton);
+        check = [outputs] { QCOMPARE(*outputs, 1); };
+        break;
+    }
+    }
+    QVERIFY(w);
+    if (stored.isEmpty())
+        stored = storedNames(database, table, column);
+    CloseCounter counter;
+    w->installEventFilter(&counter);
+    const bool deletes = w->testAttribute(Qt::WA_DeleteOnClose);
+    auto* dialog = qobject_cast<QDialog*>(w.data());
+    int finished = 0;
+    if (dialog)
+        connect(dialog, &QDialog::finished, this, [&finished] { ++finished; });
+
+    if (closes) {
+        // closed once, by the first act alone, without a further move of the user
+        if (deletes)
+            QTRY_VERIFY2(w.isNull(), qPrintable(QStringLiteral("shown %1, closes %2, rows %3")
+                                                    .arg(w && w->isVisible())
+                                                    .arg(counter.closes)
+                                                    .arg(rowCount(database, table))));
+        else
+            QTRY_VERIFY(!w->isVisible());
+        QVERIFY(settled());
+        QCOMPARE(dialog ? finished : counter.closes, 1);
+        QCOMPARE(storedNames(database, table, column), stored);
+        QVERIFY(main.isVisible());
+        return;
+    }
+    QTRY_COMPARE(rowCount(database, table), int(stored.size()) + made);
+    // the second act's turn has come and gone
+    QVERIFY(settled());
+    QVERIFY(!w.isNull() && w->isVisible());
+    QCOMPARE(rowCount(database, table), int(stored.size()) + made);
+    QCOMPARE(dialog ? finished : counter.closes, 0);
+    if (check)
+        check();
+}
+
+// A handler of the window waits in a modal loop (a question, a picker), and the window is
+// closed meanwhile: it stays whole until the handler has gone on, the registry hands out a
+// new window in its place, and it goes afterwards.
+void PauseInHandlerTest::closedWhileItsHandlerWaits()
+{
+    TestApp app;
+    QPointer<M_ConnectCorpForm> w = WindowRegistry::show<M_ConnectCorpForm>(app.ctx());
+    QVERIFY(activate(w));
+    bool wholeAfterTheWait = false;
+    bool handedOutAgain = true;
+    bool handlerDone = false;
+    QTimer::singleShot(0, w, [&] {
+        QEventLoop loop;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!w || !w->isVisible()) {
+                handedOutAgain = WindowRegistry::find<M_ConnectCorpForm>() != nullptr;
+                QTimer::singleShot(0, &loop, &QEventLoop::quit); // the close's own events run first
+            }
+        });
+        poll.start(10);
+        loop.exec();
+        wholeAfterTheWait = !w.isNull();
+        if (w)
+            w->list()->topLevelItemCount(); // the handler goes on in its window
+        handlerDone = true;
+    });
+    QTRY_VERIFY(handlerDone);
+    QVERIFY(wholeAfterTheWait);
+    QVERIFY(!handedOutAgain);
+    QTRY_VERIFY(w.isNull());
 }
 
 QTEST_MAIN(PauseInHandlerTest)

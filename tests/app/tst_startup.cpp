@@ -43,7 +43,6 @@ private slots:
     void logLineInShiftJis();
     void logKeepsEarlierLinesAndSigns();
     void unwritableLogDoesNotThrow();
-    void shortPauseEnds();
     void brokenDatabaseIsReported_data();
     void brokenDatabaseIsReported();
     void missingKeyColumnIsRefused_data();
@@ -266,14 +265,6 @@ void StartupTest::unwritableLogDoesNotThrow()
     SetAppFolder("/nonexistent/folder/for/log");
     LogErrorCode(-1);
     SetAppFolder(app.folder());
-}
-
-void StartupTest::shortPauseEnds()
-{
-    QElapsedTimer t;
-    t.start();
-    ShortPause();
-    QVERIFY(t.elapsed() >= ShortPauseMilliseconds()); // it pauses; how long it runs over is the machine's
 }
 
 void StartupTest::brokenDatabaseIsReported_data()

@@ -41,7 +41,8 @@ inline void whenShownModal(const std::function<QWidget*()>& find, const std::fun
 {
     QTimer::singleShot(10, [find, user, tries] {
         QWidget* w = find();
-        if (!w || !w->isVisible() || !w->isModal()) {
+        // the user acts on it once it is the active window, as it is on a desktop
+        if (!w || !w->isVisible() || !w->isModal() || !w->isActiveWindow()) {
             if (tries > 0)
                 whenShownModal(find, user, tries - 1);
             else

@@ -1,5 +1,7 @@
 #include "support/testapp.h"
 
+#include "app/pause.h"
+
 #include "platform/appfolder.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
@@ -36,6 +38,7 @@ TestApp::~TestApp()
     WindowRegistry::closeAll();
     WindowRegistry::setModalHook({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DeleteClosedWindows();
     db::Database::closeAll();
     Prompt::reset();
 }
