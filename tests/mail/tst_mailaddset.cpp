@@ -105,6 +105,7 @@ int dialogsAsked(const QString& title)
 bool activate(QWidget* w)
 {
     if (!w) {
+        QCoreApplication::processEvents(); // what the last activation left waiting
         QApplication::setActiveWindow(nullptr);
         QCoreApplication::processEvents(); // what the program does while none is active
         return !QApplication::activeWindow();
@@ -491,6 +492,7 @@ void MailAddSetTest::whereTheUserComesBackFrom()
     QWidget mainWindow;
     mainWindow.setWindowTitle("main");
     mainWindow.show();
+    QVERIFY(activate(&mainWindow)); // its showing's activation done with
     QVERIFY(activate(w));
     clickRow(w, 2);
     QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("二"));
