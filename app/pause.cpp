@@ -37,26 +37,6 @@ QWidget* windowOf(QObject* receiver)
     return nullptr;
 }
 
-// What the guard drops from a closed window, or from a window whose waiting input is stale.
-bool isGuardedInput(QEvent::Type type)
-{
-    if (IsUserInput(type))
-        return true;
-    switch (type) {
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::Drop:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int mainLoopLevel = 0; // 1 once the program's main loop runs; 0 in the tests
 
 const QEvent::Type FenceType = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -167,7 +147,7 @@ protected:
         default:
             break;
         }
-        if (!isGuardedInput(type) || (!watched->isWidgetType() && !watched->isWindowType()))
+        if (!IsUserInput(type) || (!watched->isWidgetType() && !watched->isWindowType()))
             return false;
         if (watched->isWindowType())
             m_activating = nullptr;
@@ -336,6 +316,14 @@ bool IsUserInput(QEvent::Type type)
     case QEvent::Wheel:
     case QEvent::ContextMenu:
     case QEvent::InputMethod:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Drop:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
         return true;
     default:
         return false;

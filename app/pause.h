@@ -48,5 +48,6 @@ int RunMainLoop();
 void DeleteClosedWindows();
 
 // Whether an event is the user's own input to a window: a click, key, wheel turn, context
-// menu or typed text.
+// menu, typed text, shortcut, touch, drag over it or drop (what a closed window or one busy
+// with its own work takes no more of).
 bool IsUserInput(QEvent::Type type);

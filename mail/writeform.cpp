@@ -106,24 +106,6 @@ private:
     bool m_fromOutside = false;
 };
 
-bool isInputEvent(QEvent::Type type)
-{
-    // (the user's clicks, keys and typed text, and shortcuts, touches and drops)
-    if (IsUserInput(type))
-        return true;
-    switch (type) {
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Whether the password source gave nothing (the user declined to give a password): a
 // source may answer with a text, or with nothing at all.
 [[maybe_unused]] bool declined(const QString&)
@@ -778,7 +760,7 @@ void WriteForm::closeEvent(QCloseEvent* event)
 bool WriteForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_sending) {
-        if (isInputEvent(event->type()) && watched->isWidgetType()) {
+        if (IsUserInput(event->type()) && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (w == this || isAncestorOf(w))
                 return true; // no input while the mail goes out
