@@ -396,7 +396,8 @@ void TestLabelPages::typedHonorificIsShownAsPrinted()
     w->takeChosenRecipients({recipient("山田", "1000002"), recipient("設計事務所", "1000001")});
     const auto previewName = [&w](int slot) {
         QString name;
-        for (const labels::TextLine& line : w->previewLines(slot)[labels::Name])
+        const auto lines = w->previewLines(slot);
+        for (const labels::TextLine& line : lines[labels::Name])
             name += line.text;
         return name.trimmed();
     };
