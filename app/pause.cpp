@@ -55,11 +55,11 @@ class WindowGuard : public QObject {
 public:
     static WindowGuard& instance()
     {
-        static WindowGuard* guard = new WindowGuard(qApp);
+        static WindowGuard* guard = new WindowGuard(QCoreApplication::instance());
         return *guard;
     }
 
-    static void install() { qApp->installEventFilter(&instance()); }
+    static void install() { QCoreApplication::instance()->installEventFilter(&instance()); }
 
     void dropWaitingInput(QWidget* window)
     {
@@ -258,13 +258,13 @@ Q_COREAPP_STARTUP_FUNCTION(installGuard)
 
 void DropWaitingInput(QWidget* w)
 {
-    if (w && qApp)
+    if (w && QCoreApplication::instance())
         WindowGuard::instance().dropWaitingInput(w->window());
 }
 
 bool WindowGoes(const QWidget* window)
 {
-    return qApp && window && WindowGuard::instance().goes(window);
+    return QCoreApplication::instance() && window && WindowGuard::instance().goes(window);
 }
 
 void RunUntilClosed(QWidget* window)
@@ -301,7 +301,7 @@ int RunMainLoop()
 
 void DeleteClosedWindows()
 {
-    if (qApp)
+    if (QCoreApplication::instance())
         WindowGuard::instance().deleteHeld();
 }
 
