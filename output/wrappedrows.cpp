@@ -327,7 +327,8 @@ struct Wrapping {
                     }
                     return false;
                 };
-                if (!toFewestLines() && !ownInFewest())
+                // (a record's value has tried the smaller size already)
+                if (!(!fewestLines && toFewestLines()) && !ownInFewest())
                     lines = ReaderLineCount(shown, f, room);
             }
         }
