@@ -311,6 +311,14 @@ struct Wrapping {
                 // near its own)
                 starts.clear();
                 const auto ownInFewest = [&]() {
+                    // (none where the lines differ by more than a point can take from them,
+                    // nor where the least of those sizes takes more of the output's own)
+                    if (steps <= 0 || lines - fewest > lines * (steps * SizeStep / font.size) + 1)
+                        return false;
+                    const int leastLines = breakItself(fontOf(sizeBelow(steps)), smallest) < 0 ? lines : int(starts.size()) + 1;
+                    starts.clear();
+                    if (leastLines > fewest)
+                        return false;
                     for (int k = 1; k <= steps; ++k) {
                         const xlsx::CellFont at = sizeBelow(k);
                         const QFont smaller = fontOf(at);
