@@ -265,20 +265,23 @@ struct Wrapping {
                     return;
                 }
         }
-        // a record's value LibreOffice breaks that it may also lay out in fewer lines than
-        // these would raise its row, and the list's length, for a line it may not print: it
-        // takes the nearest size below, down to a point smaller and not below the smallest,
-        // that every way lays out in those fewer lines and breaks well (none where the lines
-        // differ by more than that point can take from them, each line's text shrinking
-        // with the size, nor where the least of those sizes takes more lines)
+        // a value LibreOffice breaks that it may also lay out in fewer lines than these would
+        // raise its row for a line it may not print: it takes the nearest size below, down to
+        // a point smaller and not below the smallest, that every way lays out in those fewer
+        // lines and breaks well (none where the lines differ by more than that point can take
+        // from them, each line's text shrinking with the size, nor where the least of those
+        // sizes takes more lines). A record's value (and the list's length) takes it first;
+        // any other first has its lines broken by the output itself at its size.
         const int steps = int(std::floor(qMin(WordsShrink, font.size - smallest) / SizeStep + 1e-6));
         const auto sizeBelow = [&](int k) {
             xlsx::CellFont at = font;
             at.size = std::round((font.size - k * SizeStep) * 20) / 20;
             return at;
         };
-        if (fewestLines && starts.isEmpty() && fewest < lines && steps > 0 &&
-            lines - fewest <= lines * (steps * SizeStep / font.size) + 1 && linesAt(fontOf(sizeBelow(steps))) <= fewest) {
+        const auto toFewestLines = [&]() {
+            if (!starts.isEmpty() || fewest >= lines || steps <= 0 ||
+                lines - fewest > lines * (steps * SizeStep / font.size) + 1 || linesAt(fontOf(sizeBelow(steps))) > fewest)
+                return false;
             for (int k = 1; k <= steps; ++k) {
                 const xlsx::CellFont at = sizeBelow(k);
                 const QFont smaller = fontOf(at);
@@ -286,14 +289,20 @@ struct Wrapping {
                     font = at;
                     f = smaller;
                     lines = linesAt(f, &fewest);
-                    break;
+                    return true;
                 }
             }
-        }
+            return false;
+        };
+        if (fewestLines)
+            toFewestLines();
         // a value that LibreOffice may set in fewer lines than its row rises to (the narrower
         // reader's lines, or those of a room a little narrower than LibreOffice may take) is
         // broken by the output itself, so that the lines its row rises to are printed; where
-        // its breaks would be bad, its row rises to the most lines LibreOffice sets it in
+        // its breaks would be bad, it takes those fewer lines at a size a little smaller as
+        // above, or broken by the output itself at the nearest size below, down to a point
+        // smaller, whose own breaks are good and keep every word whole in those lines, else
+        // its row rises to the most lines LibreOffice sets it in
         if (lines >= 2 && starts.isEmpty() && !text.contains(u'\n') && fewest < lines) {
             if (breakItself(f, smallest) == 0) {
                 lines = ReaderLineCount(WithLineFeeds(text, starts), f, room);
@@ -301,7 +310,34 @@ struct Wrapping {
                 // (where it cannot break them well, as LibreOffice lays them out at any width
                 // near its own)
                 starts.clear();
-                lines = ReaderLineCount(shown, f, room);
+                const auto ownInFewest = [&]() {
+                    // (none where the lines differ by more than a point can take from them,
+                    // nor where the least of those sizes takes more of the output's own)
+                    if (steps <= 0 || lines - fewest > lines * (steps * SizeStep / font.size) + 1)
+                        return false;
+                    const int leastLines = breakItself(fontOf(sizeBelow(steps)), smallest) < 0 ? lines : int(starts.size()) + 1;
+                    starts.clear();
+                    if (leastLines > fewest)
+                        return false;
+                    for (int k = 1; k <= steps; ++k) {
+                        const xlsx::CellFont at = sizeBelow(k);
+                        const QFont smaller = fontOf(at);
+                        int cut = 0;
+                        if (breakItself(smaller, smallest, &cut) == 0 && cut == 0) {
+                            if (const int n = ReaderLineCount(WithLineFeeds(text, starts), smaller, room); n <= fewest) {
+                                font = at;
+                                f = smaller;
+                                lines = n;
+                                return true;
+                            }
+                        }
+                        starts.clear();
+                    }
+                    return false;
+                };
+                // (a record's value has tried the smaller size already)
+                if (!(!fewestLines && toFewestLines()) && !ownInFewest())
+                    lines = ReaderLineCount(shown, f, room);
             }
         }
         needed = lines * lineHeightOf(f) + RowPadding + (middle && lines >= 2 ? MiddleClearance : 0);

@@ -172,6 +172,8 @@ private slots:
     void recordRowsRaisedOnlyForTheirLines();
     void rowTextsStandAtOneHeight_data();
     void rowTextsStandAtOneHeight();
+    void rowsRaisedOnlyForLinesPrinted_data();
+    void rowsRaisedOnlyForLinesPrinted();
 };
 
 void WrappedRowsTest::shownText_data()
@@ -1034,6 +1036,52 @@ void WrappedRowsTest::rowTextsStandAtOneHeight()
         QVERIFY2(size <= plain.font(a1).size + 1e-9 && size * form.pageLayout().scale >= 7 - 1e-9,
                  qPrintable(QStringLiteral("%1 at %2, the form's %3").arg(a1).arg(size).arg(plain.font(a1).size)));
     }
+}
+
+void WrappedRowsTest::rowsRaisedOnlyForLinesPrinted_data()
+{
+    // (values, sheet, the value's cell)
+    QTest::addColumn<QList<printed::Value>>("values");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("cell");
+    // 台帳's 電気 party: a company LibreOffice sets in two lines at its own room, in three a
+    // little narrower, whose output's own breaks at its size part ﾆｯ|ﾎﾟﾝ
+    QTest::newRow("台帳 a company of two lines or three") << printed::drawn::values(3, 1) << "台帳" << "B81";
+}
+
+void WrappedRowsTest::rowsRaisedOnlyForLinesPrinted()
+{
+    // a value LibreOffice may set in fewer lines than its row would rise to prints in the
+    // lines its row rises to, at any room near LibreOffice's own: no row taller than its
+    // lines, no line cut, nothing below 7 pt as printed, no larger than the template's size
+    QFETCH(QList<printed::Value>, values);
+    QFETCH(QString, sheet);
+    QFETCH(QString, cell);
+    OutputFixture f(1);
+    QCOMPARE(printed::outputValues(f, 1, values), QString());
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
+    const xlsx::Sheet& form = book->requireSheet(sheet);
+    const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
+    const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
+    double room = -3; // LibreOffice's room in the cell
+    for (int c = range.first.column; c <= range.last.column; ++c)
+        room += form.columnWidth(c) * 6.1;
+    const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
+    QVERIFY(shown);
+    const double size = form.font(cell).size;
+    int fewest = 0;
+    const int most = ReaderLineCount(*shown, mincho(size), room, &fewest);
+    const double line = linebreak::PointMetrics(linebreak::fontOf(form.font(cell))).lineSpacing();
+    const QString seen = QStringLiteral("%1 at %2 pt in %3-%4 lines of %5 pt, row %6 pt: %7")
+                             .arg(cell).arg(size).arg(fewest).arg(most).arg(line).arg(form.rowHeight(at.row))
+                             .arg(ReaderLines(*shown, mincho(size), room, false).join(u'|'));
+    QVERIFY2(fewest == most, qPrintable(seen));
+    // (short of a line more: the page may leave a row some of its room)
+    QVERIFY2(form.rowHeight(at.row) >= most * line + 3 - 0.01 && form.rowHeight(at.row) < (most + 1) * line + 3,
+             qPrintable(seen));
+    QVERIFY2(size <= shipped->requireSheet(sheet).font(cell).size + 1e-9 && size * form.pageLayout().scale >= 7 - 1e-9,
+             qPrintable(seen));
 }
 
 QTEST_MAIN(WrappedRowsTest)
