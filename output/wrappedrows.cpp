@@ -631,6 +631,26 @@ bool KeptOnOnePage(xlsx::Sheet& sheet, int lastRow, double scale, const xlsx::Sh
     return true;
 }
 
+// The pages at the end of a sheet that goes on over pages that hold no record (no row of
+// theirs shows a value: the form's empty numbered rows after the last record's page) are not
+// printed: their rows are hidden, the rule that closes the table with them, and their starts
+// dropped. A sheet without a record keeps its first page. The first row hidden, 0 where none.
+int HideEmptyPagesAtTheEnd(xlsx::Sheet& sheet, QList<int>& starts, int lastRow, const QSet<int>& valueRows)
+{
+    int hidden = 0;
+    while (!starts.isEmpty()) {
+        const int first = starts.last();
+        for (int r = first; r <= lastRow; ++r)
+            if (valueRows.contains(r) && !sheet.isRowHidden(r))
+                return hidden;
+        sheet.setRowsHidden(first, lastRow, true);
+        hidden = first;
+        lastRow = first - 1;
+        starts.removeLast();
+    }
+    return hidden;
+}
+
 // A page that ends inside a table ends with its rule: the line the next row's top draws,
 // which a reader prints only on the next page, is also drawn as the bottom of the page's
 // last row.
@@ -951,9 +971,11 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                                                             w.endCut ? w.text.size() : -1));
         }
         if (flows && !KeptOnOnePage(sheet, lastRow, scale, page, smallestFont)) {
-            const QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, textRows, ranges);
+            QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, textRows, ranges);
+            const int unprinted = HideEmptyPagesAtTheEnd(sheet, pageStarts, lastRow, valueRows);
             sheet.setPageBreakRows(pageStarts);
-            CloseTheTablesAbove(sheet, pageStarts, lastColumn);
+            // (the last page printed ends with the rule of the first row not printed)
+            CloseTheTablesAbove(sheet, unprinted > 0 ? pageStarts + QList<int>{unprinted} : pageStarts, lastColumn);
         }
         // a row of several lines starts every text of it on its first line, as a label
         // beside a wrapped value; but a seal (印) and the name before it keep to the row's

@@ -441,6 +441,14 @@ inline QList<Value> recordsAtTheTopValues(int buildings)
     return v;
 }
 
+// The same with the last item of the first half too: the book goes on to a second page for it.
+inline QList<Value> recordsAtTheTopAndTheFootValues(int buildings)
+{
+    QList<Value> v = recordsAtTheTopValues(buildings);
+    addValues(v, "StrIntTable", 44, {{"F_STR01", "完了検査"}, {"F_STR02", "27"}, {"F_STR03", "3"}, {"F_STR04", "31"}});
+    return v;
+}
+
 // A record book of 30 items (15 in each half) with titles and contents of 8 to 40
 // characters, and a number of 20 digits for 設計図書管理 (item 36).
 inline QList<Value> thirtyRecordsValues(int buildings)
@@ -616,6 +624,7 @@ struct Book {
     QMap<QString, QList<ShownCell>> cells; // sheet -> what each formula cell shows, and its columns
     QMap<QString, PrintedColumns> columns; // sheet -> its columns as LibreOffice lays them out
     QMap<QString, QStringList> heads; // sheet -> each page's first text of the form's own
+    QMap<QString, QSet<QString>> own; // sheet -> the texts of the form's own (headings, items' numbers)
     QMap<QString, QStringList> sealed; // sheet -> the names its 印 follow, as the data sheet holds them
     QStringList highRows; // rows higher than a file may hold
     QStringList flowing; // sheets that go on over pages under their heading rows repeated
@@ -964,6 +973,8 @@ inline void readPageHeads(xlsx::Workbook& workbook, Book& book)
         for (const QString& a1 : used) {
             const xlsx::CellValue cell = sheet.cell(a1);
             const int row = xlsx::CellRef::fromA1(a1).row;
+            if (cell.formula.isEmpty() && !squeezed(cell.text).isEmpty())
+                book.own[name].insert(squeezed(cell.text));
             if (cell.formula.isEmpty() && !squeezed(cell.text).isEmpty() && !firstText.contains(row))
                 firstText.insert(row, squeezed(cell.text));
         }

@@ -757,7 +757,9 @@ QStringList wordsOnTheRuleAbove(const Book& b)
 // A page of a sheet that goes on over pages (its heading rows repeated) left mostly empty
 // while its next page holds records: its ink (words and rules) ends above the middle of the
 // paper and the next page prints a word of a value the sheet shows (of three characters or
-// more: not an item's number). A form's faces keep to their own pages.
+// more: not an item's number); and a page after the sheet's first that prints no record, only
+// the form's own texts (its heading rows, the numbers of its empty rows). A form's faces keep
+// to their own pages.
 QStringList pagesLeftEmpty(const Book& b)
 {
     QStringList found;
@@ -766,6 +768,17 @@ QStringList pagesLeftEmpty(const Book& b)
         QStringList values;
         for (const QString& value : b.cellTexts(sheet))
             values << printed::squeezed(value);
+        const QSet<QString> own = b.own.value(sheet);
+        for (qsizetype i = 1; i < pages.size(); ++i) {
+            const bool record = std::any_of(b.pages[pages[i]].words.cbegin(), b.pages[pages[i]].words.cend(), [&](const printed::Word& w) {
+                const QString word = printed::squeezed(w.text);
+                return !word.isEmpty() && !own.contains(word) && std::any_of(values.cbegin(), values.cend(), [&](const QString& v) {
+                    return !v.isEmpty() && (v.contains(word) || word.contains(v));
+                });
+            });
+            if (!record)
+                found << QStringLiteral("%1: prints no record, only the form's own texts").arg(pageName(b, sheet, pages[i]));
+        }
         for (qsizetype i = 0; i + 1 < pages.size(); ++i) {
             const printed::Page& page = b.pages[pages[i]];
             double lowest = 0;
@@ -1251,6 +1264,7 @@ void PrintedFormsTest::drawnProjectsPrintWell_data()
     if (asked.isEmpty()) {
         QTest::newRow("reported cases, 2 buildings") << 0u << 2 << printed::reportedValues(2);
         QTest::newRow("long records at the top of 記録") << 0u << 1 << printed::recordsAtTheTopValues(1);
+        QTest::newRow("long records at the top and the foot of 記録") << 0u << 1 << printed::recordsAtTheTopAndTheFootValues(1);
         QTest::newRow("30 records and a number of 20 digits in 記録") << 0u << 1 << printed::thirtyRecordsValues(1);
         for (const auto& [seed, buildings] :
              {std::pair{9u, 1}, std::pair{7u, 2}, std::pair{3u, 3}, std::pair{96u, 1}, std::pair{117u, 1}, std::pair{171u, 1}})

@@ -152,6 +152,7 @@ private slots:
     void lineFeedsKeepTheFormula();
     void blanksAtTheEndTakeNoLine_data();
     void blanksAtTheEndTakeNoLine();
+    void leadingBlankProbe();
     void longValueRaisesItsRow();
     void oneLineKeepsItsRow();
     void facesFitTheirPages_data();
@@ -167,6 +168,7 @@ private slots:
     void ledgerAndRecordKeepWordsWhole();
     void recordYearKeepsToOneLine_data();
     void recordYearKeepsToOneLine();
+    void recordPagesFillUp_data();
     void recordPagesFillUp();
     void recordRowsRaisedOnlyForTheirLines_data();
     void recordRowsRaisedOnlyForTheirLines();
@@ -515,6 +517,21 @@ void WrappedRowsTest::blanksAtTheEndTakeNoLine()
     FitWrappedRows(*book, data);
     const xlsx::Sheet& form = book->requireSheet(QStringLiteral("除去届"));
     QCOMPARE(ShownText(form.cell("E16").formula, data).value_or("?"), name);
+}
+
+void WrappedRowsTest::leadingBlankProbe()
+{
+    for (const QString& typed : {QStringLiteral("　東日本エレベータ株式会社"), QStringLiteral(" 東日本エレベータ株式会社"), QStringLiteral("東日本エレベータ株式会社"),
+                                 QStringLiteral("　株式会社山本建物開発ホールディングス 東京本店建築部"), QStringLiteral("　ABC Construction Japan株式会社")}) {
+        auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+        xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+        data.setText("C608", typed);
+        data.setText("E608", QStringLiteral("東京都千代田区神田錦町三丁目"));
+        FitWrappedRows(*book, data);
+        const xlsx::Sheet& form = book->requireSheet(QStringLiteral("台帳"));
+        qWarning("%s | %s | %s | row %g size %g", qPrintable(typed), qPrintable(form.cell("B84").formula),
+                 qPrintable(ShownText(form.cell("B84").formula, data).value_or("?").replace('\n', '|')), form.rowHeight(84), form.font("B84").size);
+    }
 }
 
 void WrappedRowsTest::longValueRaisesItsRow()
@@ -895,19 +912,58 @@ void WrappedRowsTest::recordYearKeepsToOneLine()
     QCOMPARE(sheet.mergedRange(40, 13).last.column, 13);
 }
 
+void WrappedRowsTest::recordPagesFillUp_data()
+{
+    // (values, whether they raise the book past one page)
+    QTest::addColumn<QList<printed::Value>>("values");
+    QTest::addColumn<bool>("flows");
+    // long records only at the top (items 1-3 and 46-48 of 60 characters, the rest empty),
+    // then with the last item too
+    QTest::newRow("long records at the top") << printed::recordsAtTheTopValues(1) << false;
+    QTest::newRow("long records at the top and the last item") << printed::recordsAtTheTopAndTheFootValues(1) << true;
+    QTest::newRow("30 records and a number of 20 digits") << printed::thirtyRecordsValues(1) << false;
+    QTest::newRow("a drawn book") << printed::drawn::values(5, 1) << false;
+    QList<printed::Value> none = printed::recordsAtTheTopValues(1);
+    none.removeIf([](const printed::Value& v) { return v.table == QLatin1String("StrIntTable"); });
+    QTest::newRow("no record") << none << false;
+}
+
 void WrappedRowsTest::recordPagesFillUp()
 {
-    // long records only at the top of the record book (items 1-3 and 46-48 of 60
-    // characters, the rest empty): the book goes on to a second page, the first filled as
-    // far as it goes; the empty rows after the records do not carry the third one on
-    const QList<printed::Value> v = printed::recordsAtTheTopValues(1);
+    // the record book goes on to further pages where its records raise it past one, each
+    // filled as far as it goes (the empty rows after the records do not carry one on), and
+    // no page holds nothing but the form's empty rows: those past the last record's page are
+    // not printed; a book without a record prints its first page
+    QFETCH(QList<printed::Value>, values);
+    QFETCH(bool, flows);
     OutputFixture f(1);
-    QCOMPARE(printed::outputValues(f, 1, v), QString());
+    QCOMPARE(printed::outputValues(f, 1, values), QString());
     auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
     const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("記録"));
-    QVERIFY2(!sheet.pageBreakRows().isEmpty(), "the records raise the book past one page");
-    QVERIFY2(sheet.pageBreakRows().first() > 7, qPrintable(QString::number(sheet.pageBreakRows().first())));
-    const QStringList found = pagesLeftShort(sheet, QStringLiteral("記録"));
+    const xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    if (flows) {
+        QVERIFY2(!sheet.pageBreakRows().isEmpty(), "the records raise the book past one page");
+        QVERIFY2(sheet.pageBreakRows().first() > 7, qPrintable(QString::number(sheet.pageBreakRows().first())));
+    }
+    QStringList found = pagesLeftShort(sheet, QStringLiteral("記録"));
+    const auto shows = [&](int row) {
+        for (const char* column : {"C", "E", "G", "H", "K", "M", "O", "P"})
+            if (!ShownText(sheet.cell(QStringLiteral("%1%2").arg(column).arg(row)).formula, data).value_or(QString()).trimmed().isEmpty())
+                return true;
+        return false;
+    };
+    const QList<QPair<int, int>> pages = pagesOf(sheet);
+    for (qsizetype p = 1; p < pages.size(); ++p) {
+        bool holds = false;
+        for (int r = pages[p].first; r <= pages[p].second && !holds; ++r)
+            holds = !sheet.isRowHidden(r) && shows(r);
+        if (!holds)
+            found << QStringLiteral("page %1 (rows %2-%3) holds no record").arg(p + 1).arg(pages[p].first).arg(pages[p].second);
+    }
+    // (the first page shows the form's rows, as many as it holds)
+    for (int r = 1; r <= 30; ++r)
+        if (sheet.isRowHidden(r))
+            found << QStringLiteral("row %1 is hidden").arg(r);
     for (const QString& one : found)
         qWarning("%s", qPrintable(one));
     QVERIFY(found.isEmpty());
