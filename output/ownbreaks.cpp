@@ -141,6 +141,10 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
     constexpr Cost Never{std::numeric_limits<double>::infinity(), 0};
     for (qsizetype start = 0; start <= n;) {
         const qsizetype end = paragraphEnd(text, start);
+        // (the blanks a paragraph starts with indent its first line: no line holds them alone)
+        qsizetype indent = start;
+        while (indent < end && text[indent].isSpace())
+            ++indent;
         // best[i]: the least cost of the paragraph's lines from a line starting at i
         std::vector<Cost> best(end - start + 1, Never);
         std::vector<qsizetype> reach(end - start + 1, start);
@@ -170,7 +174,7 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
                 x += t.advance(to - 1, to);
                 if (x > limit && to > from + 1 && !c.isSpace())
                     break;
-                if ((to < end && atBreak[to].faults < 0) || std::isinf(best[to - start].faults))
+                if ((to < end && (atBreak[to].faults < 0 || to <= indent)) || std::isinf(best[to - start].faults))
                     continue;
                 const Cost cost = lineCost(from, to) + best[to - start];
                 // (the longer of two lines that cost the same)

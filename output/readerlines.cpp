@@ -444,6 +444,10 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
     if (last >= lineStart && keepsWithNext(text[last]))
         bad += MarkOrUnitBroken;
     const double holds = room - ReaderBreakSpread;
+    // (blanks at the line's start indent it: a word after them starts the line)
+    qsizetype ink = lineStart;
+    while (ink < at && isBlank(text[ink]))
+        ++ink;
     for (const auto& [from, to] : spans.units)
         if (from < at && at < to && t.advance(from, to) * smallestShare <= holds)
             bad += MarkOrUnitBroken;
@@ -454,7 +458,7 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
     // line of the smallest size holds the line with the whole word)
     if (!isHalfWidth(text[at - 1]) || !isHalfWidth(text[at]))
         for (const auto& [from, to] : spans.words)
-            if (lineStart < from && from < at && at < to &&
+            if (ink < from && from < at && at < to &&
                 (t.advance(from, paragraphEnd(text, at)) * smallestShare <= holds ||
                  t.advance(lineStart, to) * smallestShare <= holds ||
                  (t.advance(from, to) <= holds &&
@@ -464,7 +468,7 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
     // a little smaller, keep it whole
     const double nearShare = t.em() > 0 ? qMax(smallestShare, (t.em() - WordsShrink) / t.em()) : 1;
     for (const auto& [from, to] : spans.dictionary)
-        if (lineStart < from && from < at && at < to &&
+        if (ink < from && from < at && at < to &&
             (t.advance(lineStart, to) * nearShare <= holds ||
              (t.advance(from, to) <= holds &&
               t.lines(holds, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
@@ -514,6 +518,9 @@ int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& 
         if (brokenAfter)
             bad += badBreaksAt(t, lines[l].first, lines[l].second, spans, room, smallestShare);
         if ((brokenAfter || brokenBefore) && aloneOnItsLine(t.text(), lines[l].first, lines[l].second))
+            ++bad;
+        // (a line of nothing but blanks, as the blanks a value starts with carried alone)
+        if (brokenAfter && std::all_of(t.text().cbegin() + lines[l].first, t.text().cbegin() + lines[l].second, isBlank))
             ++bad;
     }
     return bad;

@@ -418,6 +418,8 @@ inline QList<Value> reportedValues(int buildings)
                {"F1Mei62", "原材料倉庫（危険物を除く）"}, {"F1Men62", "250.00"}});
     addValues(v, "SHIKICHI", 0, {{"Size13", "近隣商業地域"}, {"Size14", "第一種中高層住居専用地域"}, {"Size15", "第二種中高層住居専用地域"}});
     addValues(v, "KANRYOU", 0, {{"Kai5", "一般財団法人日本建築センター確認検査本部"}, {"Kai6", "一般財団法人日本建築センター確認検査本部"}});
+    // and the round after: a party's name typed with a blank before it, beside its address
+    addValues(v, "GYOUMU", 0, {{"Corp6", "　東日本エレベータ株式会社"}, {"Addr6", "東京都千代田区神田錦町三丁目"}});
     for (const auto& [item, text] : {std::pair{5, "確認済証受領 第R08確認建築UHEC012345号"},
                                      std::pair{6, "検査済証受領（第R10完了UHEC000345号）"}})
         addValues(v, "StrIntTable", item,
@@ -608,6 +610,7 @@ struct PrintedCell {
     QRectF box;
     double templateSize = 0;
     double rowHeight = 0, templateHeight = 0;
+    bool middle = false; // its text set in the middle of its rows' height
     bool raised() const { return rowHeight > templateHeight + 0.4; }
 };
 
@@ -1055,6 +1058,7 @@ inline void readPrintedCells(xlsx::Workbook& workbook, xlsx::Workbook& shipped, 
             one.templateSize = plain.font(a1).size * scale;
             one.rowHeight = sheet.rowHeight(at.row) * scale;
             one.templateHeight = plain.rowHeight(at.row) * scale;
+            one.middle = sheet.isMiddleAligned(a1);
             book.printedCells[name] << one;
         }
     }

@@ -835,15 +835,15 @@ int linesOf(const QList<printed::Word>& words)
     return lines;
 }
 
-// Each row of a sheet's pages the output raised, with the words of each of its cells that
-// print (a cell of several rows belongs to its first).
-template<typename Each>
-void eachRaisedRow(const Book& b, Each each)
+// Each row of a sheet's pages with the words of each of its cells taken that print (a cell
+// of several rows belongs to its first).
+template<typename Taken, typename Each>
+void eachRowOf(const Book& b, Taken taken, Each each)
 {
     for (auto it = b.printedCells.cbegin(); it != b.printedCells.cend(); ++it) {
         QMap<std::pair<int, int>, QList<std::pair<const printed::PrintedCell*, QList<printed::Word>>>> rows;
         for (const printed::PrintedCell& cell : it.value())
-            if (cell.raised())
+            if (taken(cell))
                 if (const QList<printed::Word> words = wordsOfCell(b, cell); !words.isEmpty())
                     rows[{cell.page, cell.row}].append({&cell, words});
         for (auto row = rows.cbegin(); row != rows.cend(); ++row)
@@ -851,13 +851,23 @@ void eachRaisedRow(const Book& b, Each each)
     }
 }
 
-// Texts of one row at different heights: in a row the output raised, texts of one line whose
-// middles lie more than 2 pt apart (a value below its caption's or its unit's line, an empty
+// Each row of a sheet's pages the output raised, with the words of each of its cells that
+// print.
+template<typename Each>
+void eachRaisedRow(const Book& b, Each each)
+{
+    eachRowOf(b, [](const printed::PrintedCell& cell) { return cell.raised(); }, each);
+}
+
+// Texts of one row at different heights: in a row the output raised, or set in the middle of
+// any row, texts of one line whose middles lie more than 2 pt apart (a value below its caption's or its unit's line, an empty
 // （　　） whose brackets stand apart); a seal (印) follows its name's last line.
 QStringList rowTextsApart(const Book& b)
 {
     QStringList found;
-    eachRaisedRow(b, [&](const QString& sheet, int page, int row, const auto& cells) {
+    // (a value printed below a line it leaves empty stands lower than the texts beside it)
+    const auto taken = [](const printed::PrintedCell& cell) { return cell.raised() || cell.middle; };
+    eachRowOf(b, taken, [&](const QString& sheet, int page, int row, const auto& cells) {
         QList<std::pair<double, QString>> middles;
         for (const auto& [cell, words] : cells)
             if (linesOf(words) == 1 && !(words.size() == 1 && words.first().text == QStringLiteral("印"))) {

@@ -152,7 +152,8 @@ private slots:
     void lineFeedsKeepTheFormula();
     void blanksAtTheEndTakeNoLine_data();
     void blanksAtTheEndTakeNoLine();
-    void leadingBlankProbe();
+    void leadingBlankIndentsTheFirstLine_data();
+    void leadingBlankIndentsTheFirstLine();
     void longValueRaisesItsRow();
     void oneLineKeepsItsRow();
     void facesFitTheirPages_data();
@@ -519,19 +520,55 @@ void WrappedRowsTest::blanksAtTheEndTakeNoLine()
     QCOMPARE(ShownText(form.cell("E16").formula, data).value_or("?"), name);
 }
 
-void WrappedRowsTest::leadingBlankProbe()
+void WrappedRowsTest::leadingBlankIndentsTheFirstLine_data()
 {
-    for (const QString& typed : {QStringLiteral("　東日本エレベータ株式会社"), QStringLiteral(" 東日本エレベータ株式会社"), QStringLiteral("東日本エレベータ株式会社"),
-                                 QStringLiteral("　株式会社山本建物開発ホールディングス 東京本店建築部"), QStringLiteral("　ABC Construction Japan株式会社")}) {
-        auto book = xlsx::Workbook::open(fixture::shippedTemplate());
-        xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
-        data.setText("C608", typed);
-        data.setText("E608", QStringLiteral("東京都千代田区神田錦町三丁目"));
-        FitWrappedRows(*book, data);
-        const xlsx::Sheet& form = book->requireSheet(QStringLiteral("台帳"));
-        qWarning("%s | %s | %s | row %g size %g", qPrintable(typed), qPrintable(form.cell("B84").formula),
-                 qPrintable(ShownText(form.cell("B84").formula, data).value_or("?").replace('\n', '|')), form.rowHeight(84), form.font("B84").size);
-    }
+    // (sheet, cell, value typed): the cell's data cell is the one its formula reads
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("typed");
+    const QString company = QStringLiteral("東日本エレベータ株式会社");
+    QTest::newRow("台帳: a party's name, a full-width blank") << "台帳" << "B84" << QStringLiteral("　") + company;
+    QTest::newRow("台帳: a party's name, a half-width blank") << "台帳" << "B84" << QStringLiteral(" ") + company;
+    QTest::newRow("台帳: a party's name of three lines")
+        << "台帳" << "B84" << QStringLiteral("　株式会社山本建物開発ホールディングス 東京本店建築部");
+    QTest::newRow("台帳: a Latin name") << "台帳" << "B84" << QStringLiteral("　ABC Construction Japan株式会社");
+    QTest::newRow("台帳: a web address") << "台帳" << "B84" << QStringLiteral("　www.k-and-m-denko-holding.jp");
+    QTest::newRow("除去届: a name before its seal")
+        << "除去届" << "E16" << QStringLiteral("　株式会社山本建物開発　代表取締役社長　山本　太郎右衛門");
+    QTest::newRow("記録: a content") << "記録" << "H5" << QStringLiteral("　施主・施工者・設計者による定例打合せ（工程・品質・安全）");
+    QTest::newRow("確認申請: the owner's address") << "確認申請" << "C52" << QStringLiteral("　") + LongAddress;
+}
+
+void WrappedRowsTest::leadingBlankIndentsTheFirstLine()
+{
+    // a value typed with a blank before it keeps the blank as an indent on its first line
+    // (or leaves it out): its first line is never empty, neither as the output breaks it nor
+    // as LibreOffice lays it out at any room near its own
+    QFETCH(QString, sheet);
+    QFETCH(QString, cell);
+    QFETCH(QString, typed);
+    auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+    xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    const QRegularExpression reads(QStringLiteral("'データ入力１'!([A-Z]+[0-9]+)"));
+    const QRegularExpressionMatch m = reads.match(book->requireSheet(sheet).cell(cell).formula);
+    QVERIFY(m.hasMatch());
+    data.setText(m.captured(1), typed);
+    FitWrappedRows(*book, data);
+    const xlsx::Sheet& form = book->requireSheet(sheet);
+    const QString shown = ShownText(form.cell(cell).formula, data).value_or(QString());
+    QVERIFY2(QString(shown).remove(u'\n') == typed || QString(shown).remove(u'\n') == typed.trimmed(), qPrintable(shown));
+    QVERIFY2(!shown.section(u'\n', 0, 0).trimmed().isEmpty(), qPrintable(shown));
+    const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
+    const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
+    double room = -3;
+    for (int c = range.first.column; c <= range.last.column; ++c)
+        room += form.columnWidth(c) * 6.1;
+    QFont font(form.font(cell).name);
+    font.setPointSizeF(form.font(cell).size);
+    for (double r = room - 2; r <= room + 2; r += 0.5)
+        for (const bool closer : {false, true})
+            for (const QString& line : ReaderLines(shown, font, r, closer).mid(0, 1))
+                QVERIFY2(!line.trimmed().isEmpty(), qPrintable(QStringLiteral("%1 in %2 pt at %3 pt").arg(shown).arg(r).arg(font.pointSizeF())));
 }
 
 void WrappedRowsTest::longValueRaisesItsRow()
