@@ -167,12 +167,12 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
             if (from > start && atBreak[from].faults < 0)
                 continue;
             // the lines from here: as far as the limit goes (blanks at the end hang), and at
-            // least one character
+            // least one character (after the indent)
             double x = 0;
             for (qsizetype to = from + 1; to <= end; ++to) {
                 const QChar c = text[to - 1];
                 x += t.advance(to - 1, to);
-                if (x > limit && to > from + 1 && !c.isSpace())
+                if (x > limit && to > qMax(from, indent) + 1 && !c.isSpace())
                     break;
                 if ((to < end && (atBreak[to].faults < 0 || to <= indent)) || std::isinf(best[to - start].faults))
                     continue;
@@ -226,7 +226,7 @@ QString WithLineFeeds(const QString& text, const QList<qsizetype>& starts)
     return out;
 }
 
-QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts, qsizetype length)
+QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts, qsizetype length, qsizetype skipped)
 {
     // MID((formula),from,count)&CHAR(10)&MID(...)... (written out directly: a long formula
     // is copied once for each line)
@@ -239,7 +239,7 @@ QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& sta
         out += QLatin1String("MID(");
         out += f;
         out += u',';
-        out += QString::number(from + 1);
+        out += QString::number(skipped + from + 1);
         out += u',';
         out += count;
         out += u')';

@@ -111,6 +111,7 @@ struct Wrapping {
     double needed = 0; // the height its lines need
     QList<qsizetype> starts; // where the program starts its lines itself (none: the reader breaks it)
     bool endCut = false; // its blanks at the end left out of what it shows
+    qsizetype startCut = 0; // the blanks at its start left out of what it shows
     bool middle = false; // set in the middle of its row's height by the template
     bool fewestLines = false; // a record's value: rather a little smaller than a line its row may not print
 
@@ -128,6 +129,20 @@ struct Wrapping {
     void measure(double asked, double smallest)
     {
         const double room = readerWidth - ReaderPadding;
+        // the blanks a value starts with indent its first line; where they and the character
+        // after them pass the line, LibreOffice would carry them to a line of their own: the
+        // cell shows the value without them
+        qsizetype indent = 0;
+        while (indent < text.size() && text[indent].isSpace() && text[indent] != u'\n')
+            ++indent;
+        if (indent > 0 && indent < text.size() && text[indent] != u'\n') {
+            xlsx::CellFont at = font;
+            at.size = asked;
+            if (PointMetrics(fontOf(at)).advance(QStringView(text).left(indent + 1)) > room - ReaderRoomSpread) {
+                text.remove(0, indent);
+                startCut += indent;
+            }
+        }
         // (each size measured once at the reader's width and once near it; near it only
         // where the reader's width itself breaks it less badly than the least bad size yet,
         // as the layouts near the reader's width take in the one at it)
@@ -966,9 +981,9 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         for (const Wrapping& w : wraps) {
             if (w.font.size != w.templateSize)
                 sheet.setFont(w.a1, w.font);
-            if (!w.starts.isEmpty() || w.endCut)
+            if (!w.starts.isEmpty() || w.endCut || w.startCut > 0)
                 sheet.setFormula(w.a1, FormulaWithLineFeeds(sheet.cell(w.a1).formula, w.starts,
-                                                            w.endCut ? w.text.size() : -1));
+                                                            w.endCut ? w.text.size() : -1, w.startCut));
         }
         if (flows && !KeptOnOnePage(sheet, lastRow, scale, page, smallestFont)) {
             QList<int> pageStarts = FlowingPageStarts(sheet, lastRow, titles, paperRoom, textRows, ranges);

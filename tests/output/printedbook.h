@@ -344,6 +344,17 @@ inline QList<Value> values(quint32 seed, int buildings)
         add("TATEMONOBETU", b, {{"Zou31", d.structure(30)}, {"Zou32", d.structure(24)}});
     add("KANRYOU", 0, {{"Kai1", d.count(20)}, {"Kai2", d.count(20)}, {"Kai11", d.count(20)}, {"Kai12", d.count(20)}});
     add("StrIntTable", 35, {{"F_STR01", "設計図書管理"}, {"F_STR02", d.chance(50) ? d.digits(20) : QStringLiteral("2026")}});
+    // the record book's first items of each half, from none to all 45 (設計図書管理 aside),
+    // titles of up to 20 characters and contents of up to 60, each with its date (drawn
+    // last, as above)
+    for (const int half : {0, 45}) {
+        const int items = d.chance(20) ? 0 : d.below(46);
+        for (int item = half; item < half + items; ++item)
+            if (item != 35)
+                add("StrIntTable", item,
+                    {{"F_STR01", d.use(20)}, {"F_STR02", "26"}, {"F_STR03", QString::number(1 + d.below(12))},
+                     {"F_STR04", QString::number(1 + d.below(28))}, {"F_STR05", d.stage(60)}});
+    }
     return v;
 }
 

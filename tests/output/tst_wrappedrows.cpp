@@ -494,6 +494,10 @@ void WrappedRowsTest::lineFeedsKeepTheFormula()
     data.setText("D26", QStringLiteral("山本設計事務所　"));
     QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", {}, 7), data).value_or("?"), QStringLiteral("山本設計事務所"));
     QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", {2}, 7), data).value_or("?"), QStringLiteral("山本\n設計事務所"));
+    // and after the first ones: a name without the blanks typed before it
+    data.setText("D26", QStringLiteral("　　山本設計事務所　"));
+    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", {2}, 7, 2), data).value_or("?"), QStringLiteral("山本\n設計事務所"));
+    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", {}, -1, 2), data).value_or("?"), QStringLiteral("山本設計事務所　"));
 }
 
 void WrappedRowsTest::blanksAtTheEndTakeNoLine_data()
@@ -533,6 +537,7 @@ void WrappedRowsTest::leadingBlankIndentsTheFirstLine_data()
         << "台帳" << "B84" << QStringLiteral("　株式会社山本建物開発ホールディングス 東京本店建築部");
     QTest::newRow("台帳: a Latin name") << "台帳" << "B84" << QStringLiteral("　ABC Construction Japan株式会社");
     QTest::newRow("台帳: a web address") << "台帳" << "B84" << QStringLiteral("　www.k-and-m-denko-holding.jp");
+    QTest::newRow("台帳: blanks wider than the line") << "台帳" << "B84" << QString(16, QChar(0x3000)) + company;
     QTest::newRow("除去届: a name before its seal")
         << "除去届" << "E16" << QStringLiteral("　株式会社山本建物開発　代表取締役社長　山本　太郎右衛門");
     QTest::newRow("記録: a content") << "記録" << "H5" << QStringLiteral("　施主・施工者・設計者による定例打合せ（工程・品質・安全）");
