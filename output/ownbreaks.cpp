@@ -141,10 +141,13 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
     constexpr Cost Never{std::numeric_limits<double>::infinity(), 0};
     for (qsizetype start = 0; start <= n;) {
         const qsizetype end = paragraphEnd(text, start);
-        // (the blanks a paragraph starts with indent its first line: no line holds them alone)
+        // (the blanks a paragraph starts with indent its first line: no line holds them alone,
+        // none starts right after them)
         qsizetype indent = start;
         while (indent < end && text[indent].isSpace())
             ++indent;
+        if (indent > start && indent < end)
+            atBreak[indent] = Cost{-1, 0};
         // best[i]: the least cost of the paragraph's lines from a line starting at i
         std::vector<Cost> best(end - start + 1, Never);
         std::vector<qsizetype> reach(end - start + 1, start);
@@ -174,7 +177,7 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
                 x += t.advance(to - 1, to);
                 if (x > limit && to > qMax(from, indent) + 1 && !c.isSpace())
                     break;
-                if ((to < end && (atBreak[to].faults < 0 || to <= indent)) || std::isinf(best[to - start].faults))
+                if ((to < end && atBreak[to].faults < 0) || std::isinf(best[to - start].faults))
                     continue;
                 const Cost cost = lineCost(from, to) + best[to - start];
                 // (the longer of two lines that cost the same)

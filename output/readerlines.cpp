@@ -446,8 +446,9 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
     const double holds = room - ReaderBreakSpread;
     // (blanks at the line's start indent it: a word after them starts the line)
     qsizetype ink = lineStart;
-    while (ink < at && isBlank(text[ink]))
-        ++ink;
+    if (isBlank(text[lineStart]))
+        while (ink < at && isBlank(text[ink]))
+            ++ink;
     for (const auto& [from, to] : spans.units)
         if (from < at && at < to && t.advance(from, to) * smallestShare <= holds)
             bad += MarkOrUnitBroken;
@@ -511,6 +512,7 @@ int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& 
              double room, double smallestShare)
 {
     int bad = 0;
+    const QChar* text = t.text().constData();
     for (qsizetype l = 0; l < lines.size(); ++l) {
         // (a line end of the value's own is no break)
         const bool brokenAfter = l + 1 < lines.size() && lines[l].second == lines[l + 1].first;
@@ -520,7 +522,8 @@ int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& 
         if ((brokenAfter || brokenBefore) && aloneOnItsLine(t.text(), lines[l].first, lines[l].second))
             ++bad;
         // (a line of nothing but blanks, as the blanks a value starts with carried alone)
-        if (brokenAfter && std::all_of(t.text().cbegin() + lines[l].first, t.text().cbegin() + lines[l].second, isBlank))
+        if (brokenAfter && isBlank(text[lines[l].first]) &&
+            std::all_of(text + lines[l].first, text + lines[l].second, isBlank))
             ++bad;
     }
     return bad;

@@ -621,14 +621,15 @@ void PrintedMendsTest::recordOnePageWhileSevenPoints_data()
 {
     // items of two lines each raise their rows by a line: the book keeps to one page at its
     // own scale, at a smaller one that still prints its numbers (9 pt) at 7 pt, or goes on,
-    // the first page filled as far as it goes: the items stay on it, the last empty rows go
-    // on to the next
+    // the first page filled as far as it goes: the items stay on it, and the last empty rows,
+    // which would make a page of their own, are not printed (from the row given; 0: none)
     QTest::addColumn<int>("items");
     QTest::addColumn<double>("scale");
     QTest::addColumn<QList<int>>("breaks");
-    QTest::newRow("at its scale") << 1 << 0.79 << QList<int>();
-    QTest::newRow("at 78 %") << 4 << 0.78 << QList<int>();
-    QTest::newRow("over two pages") << 5 << 0.79 << QList<int>{48};
+    QTest::addColumn<int>("hiddenFrom");
+    QTest::newRow("at its scale") << 1 << 0.79 << QList<int>() << 0;
+    QTest::newRow("at 78 %") << 4 << 0.78 << QList<int>() << 0;
+    QTest::newRow("over two pages") << 5 << 0.79 << QList<int>() << 48;
 }
 
 void PrintedMendsTest::recordOnePageWhileSevenPoints()
@@ -636,6 +637,7 @@ void PrintedMendsTest::recordOnePageWhileSevenPoints()
     QFETCH(int, items);
     QFETCH(double, scale);
     QFETCH(QList<int>, breaks);
+    QFETCH(int, hiddenFrom);
     QList<printed::Value> v = printed::realisticValues(1);
     for (int item = 0; item < items; ++item)
         printed::addValues(v, "StrIntTable", item, {{"F_STR01", typed::Items[1].second}, {"F_STR05", "打合せ"}});
@@ -645,6 +647,8 @@ void PrintedMendsTest::recordOnePageWhileSevenPoints()
     const xlsx::Sheet& sheet = book->requireSheet(QStringLiteral("記録"));
     QCOMPARE(sheet.pageLayout().scale, scale);
     QCOMPARE(sheet.pageBreakRows(), breaks);
+    for (int r = 1; r <= 50; ++r)
+        QVERIFY2(sheet.isRowHidden(r) == (hiddenFrom > 0 && r >= hiddenFrom), qPrintable(QString::number(r)));
 }
 
 void PrintedMendsTest::recordOverPages_data()
