@@ -184,7 +184,8 @@ qsizetype paragraphEnd(QStringView text, qsizetype from);
 // more lines than from the break; or inside a word the dictionary reads that starts on the
 // line, where the paragraph from the word takes no more lines than from the break, or a line
 // up to WordsShrink smaller (not below the smallest size) holds the line with the whole word.
-// The count of what is bad there.
+// Blanks at the line's start indent it: a word after them starts the line. The count of
+// what is bad there.
 int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const BreakSpans& spans, double room,
                 double smallestShare);
 
@@ -199,7 +200,8 @@ bool holdsOthers(QStringView text);
 
 // The count of what is bad in the lines [from, to) a text is laid out in (a line end of the
 // value's own between two lines where the next starts after its line feed): each break as
-// badBreaksAt counts it, and each line next to a break that holds one character alone.
+// badBreaksAt counts it, each line next to a break that holds one character alone, and a
+// line of nothing but blanks before a break (the blanks a value starts with carried alone).
 int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& lines, const BreakSpans& spans,
              double room, double smallestShare);
 
