@@ -129,20 +129,6 @@ struct Wrapping {
     void measure(double asked, double smallest)
     {
         const double room = readerWidth - ReaderPadding;
-        // the blanks a value starts with indent its first line; where they and the character
-        // after them pass the line, LibreOffice would carry them to a line of their own: the
-        // cell shows the value without them
-        qsizetype indent = 0;
-        while (indent < text.size() && text[indent].isSpace() && text[indent] != u'\n')
-            ++indent;
-        if (indent > 0 && indent < text.size() && text[indent] != u'\n') {
-            xlsx::CellFont at = font;
-            at.size = asked;
-            if (PointMetrics(fontOf(at)).advance(QStringView(text).left(indent + 1)) > room - ReaderRoomSpread) {
-                text.remove(0, indent);
-                startCut += indent;
-            }
-        }
         // (each size measured once at the reader's width and once near it; near it only
         // where the reader's width itself breaks it less badly than the least bad size yet,
         // as the layouts near the reader's width take in the one at it)
@@ -355,7 +341,35 @@ struct Wrapping {
                     lines = ReaderLineCount(shown, f, room);
             }
         }
+        // the blanks a value starts with indent its first line; where LibreOffice would still
+        // carry them to a line of their own, the cell shows the value without them
+        if (lines >= 2 && starts.isEmpty() && indentAlone(f, room)) {
+            qsizetype indent = 0;
+            while (text[indent].isSpace() && text[indent] != u'\n')
+                ++indent;
+            text.remove(0, indent);
+            startCut += indent;
+            measure(asked, smallest);
+            return;
+        }
         needed = lines * lineHeightOf(f) + RowPadding + (middle && lines >= 2 ? MiddleClearance : 0);
+    }
+
+    // Whether LibreOffice may lay the value out in a room near its own with the blanks it
+    // starts with alone on its first line.
+    bool indentAlone(const QFont& f, double room) const
+    {
+        if (text.isEmpty() || !text[0].isSpace() || text[0] == u'\n')
+            return false;
+        const std::shared_ptr<const ReaderText> t = measuredText(text, f);
+        for (double r = room - ReaderRoomSpread; r <= room + ReaderRoomSpread + 1e-9; r += ReaderRoomStep)
+            for (const double closer : {0.0, 1.0}) {
+                const auto [from, to] = t->lines(r, closer).value(0);
+                if (to < text.size() && text[to] != u'\n' &&
+                    std::all_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isSpace(); }))
+                    return true;
+            }
+        return false;
     }
 
     // Breaks the value's lines itself where LibreOffice would break them badly: at the

@@ -134,6 +134,29 @@ QStringList pagesPastTheirPaper(xlsx::Workbook& book, xlsx::Workbook& shipped)
     return found;
 }
 
+// A wrapping cell whose value prints an empty first line: as the output breaks it, or as
+// LibreOffice lays it out at any room near its own, its brackets set closer or not.
+QStringList emptyFirstLines(const xlsx::Sheet& form, const xlsx::Sheet& data, const QString& a1)
+{
+    const QString shown = ShownText(form.cell(a1).formula, data).value_or(QString());
+    if (shown.trimmed().isEmpty())
+        return {};
+    if (shown.section(u'\n', 0, 0).trimmed().isEmpty())
+        return {QStringLiteral("%1: 「%2」 as broken").arg(a1, shown)};
+    const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
+    const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
+    double room = -3;
+    for (int c = range.first.column; c <= range.last.column; ++c)
+        room += form.columnWidth(c) * 6.1;
+    QFont font(form.font(a1).name);
+    font.setPointSizeF(form.font(a1).size);
+    for (double r = room - 2; r <= room + 2; r += 0.5)
+        for (const bool closer : {false, true})
+            if (ReaderLines(shown, font, r, closer).value(0).trimmed().isEmpty())
+                return {QStringLiteral("%1: 「%2」 in %3 pt at %4 pt").arg(a1, shown).arg(r).arg(font.pointSizeF())};
+    return {};
+}
+
 } // namespace
 
 class WrappedRowsTest : public QObject {
@@ -154,6 +177,8 @@ private slots:
     void blanksAtTheEndTakeNoLine();
     void leadingBlankIndentsTheFirstLine_data();
     void leadingBlankIndentsTheFirstLine();
+    void leadingBlanksOnEverySheet_data();
+    void leadingBlanksOnEverySheet();
     void longValueRaisesItsRow();
     void oneLineKeepsItsRow();
     void facesFitTheirPages_data();
@@ -562,18 +587,41 @@ void WrappedRowsTest::leadingBlankIndentsTheFirstLine()
     const xlsx::Sheet& form = book->requireSheet(sheet);
     const QString shown = ShownText(form.cell(cell).formula, data).value_or(QString());
     QVERIFY2(QString(shown).remove(u'\n') == typed || QString(shown).remove(u'\n') == typed.trimmed(), qPrintable(shown));
-    QVERIFY2(!shown.section(u'\n', 0, 0).trimmed().isEmpty(), qPrintable(shown));
-    const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
-    const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
-    double room = -3;
-    for (int c = range.first.column; c <= range.last.column; ++c)
-        room += form.columnWidth(c) * 6.1;
-    QFont font(form.font(cell).name);
-    font.setPointSizeF(form.font(cell).size);
-    for (double r = room - 2; r <= room + 2; r += 0.5)
-        for (const bool closer : {false, true})
-            for (const QString& line : ReaderLines(shown, font, r, closer).mid(0, 1))
-                QVERIFY2(!line.trimmed().isEmpty(), qPrintable(QStringLiteral("%1 in %2 pt at %3 pt").arg(shown).arg(r).arg(font.pointSizeF())));
+    const QStringList found = emptyFirstLines(form, data, cell);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+void WrappedRowsTest::leadingBlanksOnEverySheet_data()
+{
+    QTest::addColumn<QString>("blank");
+    QTest::newRow("full-width") << QStringLiteral("　");
+    QTest::newRow("half-width") << QStringLiteral(" ");
+}
+
+void WrappedRowsTest::leadingBlanksOnEverySheet()
+{
+    // every value of a project with the longest values typed with a blank before it: no
+    // wrapping cell of any sheet prints an empty first line
+    QFETCH(QString, blank);
+    QList<printed::Value> values = printed::longestValues(1);
+    for (printed::Value& v : values)
+        if (v.value.typeId() == QMetaType::QString && !v.value.toString().isEmpty())
+            v.value = blank + v.value.toString();
+    OutputFixture f(1);
+    QCOMPARE(printed::outputValues(f, 1, values), QString());
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    const xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    QStringList found;
+    for (const QString& name : book->sheetNames()) {
+        if (name == cellmap::DataSheetName)
+            continue;
+        const xlsx::Sheet& form = book->requireSheet(name);
+        for (const QString& a1 : form.usedCells())
+            if (form.wrapsText(a1) && !form.cell(a1).formula.isEmpty() && !form.isRowHidden(xlsx::CellRef::fromA1(a1).row))
+                for (const QString& one : emptyFirstLines(form, data, a1))
+                    found << name + ' ' + one;
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 void WrappedRowsTest::longValueRaisesItsRow()
