@@ -429,8 +429,10 @@ inline QList<Value> reportedValues(int buildings)
                {"F1Mei62", "原材料倉庫（危険物を除く）"}, {"F1Men62", "250.00"}});
     addValues(v, "SHIKICHI", 0, {{"Size13", "近隣商業地域"}, {"Size14", "第一種中高層住居専用地域"}, {"Size15", "第二種中高層住居専用地域"}});
     addValues(v, "KANRYOU", 0, {{"Kai5", "一般財団法人日本建築センター確認検査本部"}, {"Kai6", "一般財団法人日本建築センター確認検査本部"}});
-    // and the round after: a party's name typed with a blank before it, beside its address
+    // and the round after: a party's name typed with a blank before it, beside its address,
+    // and a record's year too
     addValues(v, "GYOUMU", 0, {{"Corp6", "　東日本エレベータ株式会社"}, {"Addr6", "東京都千代田区神田錦町三丁目"}});
+    addValues(v, "StrIntTable", 7, {{"F_STR01", "中間検査"}, {"F_STR02", "　2026"}, {"F_STR03", "10"}, {"F_STR04", "2"}, {"F_STR05", "指摘事項なし"}});
     for (const auto& [item, text] : {std::pair{5, "確認済証受領 第R08確認建築UHEC012345号"},
                                      std::pair{6, "検査済証受領（第R10完了UHEC000345号）"}})
         addValues(v, "StrIntTable", item,
