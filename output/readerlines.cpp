@@ -445,10 +445,9 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
         bad += MarkOrUnitBroken;
     const double holds = room - ReaderBreakSpread;
     // (blanks at the line's start indent it: a word after them starts the line)
-    qsizetype ink = lineStart;
-    if (isBlank(text[lineStart]))
-        while (ink < at && isBlank(text[ink]))
-            ++ink;
+    const auto indentBefore = [&](qsizetype from) {
+        return std::all_of(text.cbegin() + lineStart, text.cbegin() + from, isBlank);
+    };
     for (const auto& [from, to] : spans.units)
         if (from < at && at < to && t.advance(from, to) * smallestShare <= holds)
             bad += MarkOrUnitBroken;
@@ -459,7 +458,7 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
     // line of the smallest size holds the line with the whole word)
     if (!isHalfWidth(text[at - 1]) || !isHalfWidth(text[at]))
         for (const auto& [from, to] : spans.words)
-            if (ink < from && from < at && at < to &&
+            if (lineStart < from && from < at && at < to && !indentBefore(from) &&
                 (t.advance(from, paragraphEnd(text, at)) * smallestShare <= holds ||
                  t.advance(lineStart, to) * smallestShare <= holds ||
                  (t.advance(from, to) <= holds &&
@@ -469,7 +468,7 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
     // a little smaller, keep it whole
     const double nearShare = t.em() > 0 ? qMax(smallestShare, (t.em() - WordsShrink) / t.em()) : 1;
     for (const auto& [from, to] : spans.dictionary)
-        if (ink < from && from < at && at < to &&
+        if (lineStart < from && from < at && at < to && !indentBefore(from) &&
             (t.advance(lineStart, to) * nearShare <= holds ||
              (t.advance(from, to) <= holds &&
               t.lines(holds, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
@@ -495,8 +494,9 @@ bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to)
         } else {
             marks = marks || !isBlank(text[i]);
         }
-    // (a value of one character has no other line to go to)
-    return ((characters == 1 && text[at] != u'印') || (characters == 0 && marks)) && holdsOthers(text);
+    // (a value of one character has no other line to go to; a line of nothing but blanks
+    // holds the blanks a value starts with alone)
+    return ((characters == 1 && text[at] != u'印') || (characters == 0 && (marks || from < to))) && holdsOthers(text);
 }
 
 bool holdsOthers(QStringView text)
@@ -512,7 +512,6 @@ int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& 
              double room, double smallestShare)
 {
     int bad = 0;
-    const QChar* text = t.text().constData();
     for (qsizetype l = 0; l < lines.size(); ++l) {
         // (a line end of the value's own is no break)
         const bool brokenAfter = l + 1 < lines.size() && lines[l].second == lines[l + 1].first;
@@ -520,10 +519,6 @@ int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& 
         if (brokenAfter)
             bad += badBreaksAt(t, lines[l].first, lines[l].second, spans, room, smallestShare);
         if ((brokenAfter || brokenBefore) && aloneOnItsLine(t.text(), lines[l].first, lines[l].second))
-            ++bad;
-        // (a line of nothing but blanks, as the blanks a value starts with carried alone)
-        if (brokenAfter && isBlank(text[lines[l].first]) &&
-            std::all_of(text + lines[l].first, text + lines[l].second, isBlank))
             ++bad;
     }
     return bad;

@@ -190,8 +190,8 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
                 double smallestShare);
 
 // Whether the line [from, to) of a text holds one character alone (but a seal, 印), the
-// closing marks after it aside (「部）」), or nothing but such marks (「、」), where the text
-// holds others.
+// closing marks after it aside (「部）」), nothing but such marks (「、」), or nothing but
+// blanks (those a value starts with), where the text holds others.
 bool aloneOnItsLine(QStringView text, qsizetype from, qsizetype to);
 // Whether a character counts as another beside one on its line (no blank, no closing mark).
 bool keepsCompany(QChar c);
@@ -200,8 +200,7 @@ bool holdsOthers(QStringView text);
 
 // The count of what is bad in the lines [from, to) a text is laid out in (a line end of the
 // value's own between two lines where the next starts after its line feed): each break as
-// badBreaksAt counts it, each line next to a break that holds one character alone, and a
-// line of nothing but blanks before a break (the blanks a value starts with carried alone).
+// badBreaksAt counts it, and each line next to a break that holds one character alone.
 int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& lines, const BreakSpans& spans,
              double room, double smallestShare);
 
