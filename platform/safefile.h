@@ -28,6 +28,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 class QFile;
 
 class SafeFile {
@@ -104,14 +106,28 @@ public:
     // cause through it; the error log keeps the system's own words.
     static QString reasonText(int error, Access access = Access::Write);
 
-    // Tests make a step fail as a full disk would.
-    enum class Fault { None, Write, Flush };
-    static void setFaultForTests(Fault fault);
+    // Tests make a step fail as a full disk would. The steps of the in-place write also make
+    // every write of an existing file go in place, as a colleague's file does: while its copy
+    // is made, half-way through the new contents, at the cut to length, at the flush, once
+    // the file is whole (killed only); PutBackInPlace fails half-way and again while the old
+    // contents are put back; InPlace fails nowhere. With kill the process is killed there
+    // (SIGKILL) instead.
+    enum class Fault { None, Write, Flush, CopyInPlace, WriteInPlace, CutInPlace, FlushInPlace, DoneInPlace,
+                       PutBackInPlace, InPlace };
+    static void setFaultForTests(Fault fault, bool kill = false);
 
 private:
     bool fail(const QString& what, int error);
     bool openInPlace(const struct stat& was);
     bool commitInPlace();
+    // Keeps the copy of the file written in place (m_copy, m_old); the system's error number.
+    int keepCopy();
+    // Writes contents over the file written in place, cuts it to their length, flushes it
+    // and reads it back; the system's error number, 0 when it holds them whole. first: the
+    // new contents (the old ones go back otherwise).
+    int writeOver(const QByteArray& contents, bool first);
+    // Removes the copy: the file is whole again.
+    void dropCopy();
     QString m_path;
     QByteArray m_target; // the file written: the path, or the file a link there names
     QByteArray m_temp;
@@ -120,6 +136,13 @@ private:
     // m_fd is the file's own, m_data what goes into it at the commit.
     bool m_inPlace = false;
     QByteArray m_data;
+    // The file's status when opened, a descriptor reading it, its old contents and their copy
+    // beside it (named, flushed, held locked) while it is written in place.
+    struct stat m_was {};
+    int m_readFd = -1;
+    QByteArray m_old;
+    QByteArray m_copy;
+    int m_copyFd = -1;
     QString m_error;
     int m_errno = 0;
 };
