@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtEndian>
 
 #include <array>
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -58,6 +60,8 @@ private slots:
     void colleaguesFileOnAFullDiskStays();
     void anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy_data();
     void anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy();
+    void aColleaguesCopyIsNoWiderThanTheirFile_data();
+    void aColleaguesCopyIsNoWiderThanTheirFile();
     void longNamesAreWritten_data();
     void longNamesAreWritten();
     void makesFoldersOrTellsTheCause();
@@ -913,6 +917,97 @@ void SafeFileTest::anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy()
     }
 }
 
+void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile_data()
+{
+    QTest::addColumn<QString>("groups"); // the colleague's, who writes
+    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
+    QTest::addColumn<bool>("folderAcl"); // a default ACL giving user 4444 everything
+    QTest::addColumn<int>("fileMode");   // the owner's file, 4343:5000
+    QTest::addColumn<bool>("fileAcl");   // with an entry user:4242:rw-
+    QTest::newRow("the group's file, a default ACL for another") << "5000" << 02775 << true << 0660 << false;
+    QTest::newRow("a file shared through an ACL entry") << "5000" << 02775 << false << 0640 << true;
+    QTest::newRow("a file open to all, a writer of no group") << "" << 0777 << false << 0666 << false;
+}
+
+namespace {
+
+// Gives the folder at path a default ACL: its own permissions, and user:<uid>:rwx.
+bool addDefaultAclEntry(const QString& path, uint uid)
+{
+    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
+        QByteArray bytes(8, '\0');
+        qToLittleEndian(tag, bytes.data());
+        qToLittleEndian(perm, bytes.data() + 2);
+        qToLittleEndian(id, bytes.data() + 4);
+        return bytes;
+    };
+    constexpr quint32 none = 0xffffffff;
+    QByteArray acl(4, '\0');
+    qToLittleEndian(quint32(2), acl.data());
+    acl += entry(0x01, 7, none) + entry(0x02, 7, quint32(uid)) + entry(0x04, 7, none) + entry(0x10, 7, none)
+        + entry(0x20, 5, none);
+    return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_default", acl.constData(),
+                      size_t(acl.size()), 0)
+        == 0;
+}
+
+} // namespace
+
+// The copy a colleague's write in place keeps of the owner's file holds the owner's data: it
+// gives no one more than the file does (the folder's default ACL none, another group
+// nothing), and stays for the owner to see.
+void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile()
+{
+    QFETCH(QString, groups);
+    QFETCH(int, folderMode);
+    QFETCH(bool, folderAcl);
+    QFETCH(int, fileMode);
+    QFETCH(bool, fileAcl);
+    if (::geteuid() != 0)
+        QSKIP("only the administrator may write as other users");
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        QSKIP("setpriv is not installed");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    QVERIFY(QDir().mkdir(office));
+    QCOMPARE(::chown(QFile::encodeName(office).constData(), 0, 5000), 0);
+    QCOMPARE(::chmod(QFile::encodeName(office).constData(), mode_t(folderMode)), 0);
+    const QString path = office + QStringLiteral("/顧客.csv");
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray previous = QByteArray(30000, 'a') + '\n';
+    writeFile(path, previous);
+    QCOMPARE(::chown(name.constData(), 4343, 5000), 0);
+    QCOMPARE(::chmod(name.constData(), mode_t(fileMode)), 0);
+    if (QString why; fileAcl && !intheway::addAclEntry(path, 4242, &why))
+        QSKIP(qPrintable(why));
+    if (folderAcl && !addDefaultAclEntry(office, 4444)) // given to new files, not to this one
+        QSKIP("no ACL is kept here");
+    struct stat file {};
+    QCOMPARE(::stat(name.constData(), &file), 0);
+    const QMap<QByteArray, QByteArray> fileAttributes = intheway::attributesOf(path);
+
+    QCOMPARE(writtenAs(setpriv, 4242, groups, path, "new\n", SafeFile::Fault::CutInPlace), QStringLiteral("killed"));
+    const QStringList copies = QDir(office).entryList({QStringLiteral("顧客.csv.miltea-copy-*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = office + '/' + copies.first();
+    QCOMPARE(readFile(copy), previous);
+    struct stat kept {};
+    QCOMPARE(::stat(QFile::encodeName(copy).constData(), &kept), 0);
+    QCOMPARE(kept.st_uid, uid_t(4242));
+    QCOMPARE(int(kept.st_mode & 07777) & ~int(file.st_mode & 07777), 0);
+    if (kept.st_gid != file.st_gid)
+        QCOMPARE(int(kept.st_mode & 0070), 0);
+    // the file's ACL, or none where the file has none (never the folder's default)
+    QCOMPARE(intheway::attributesOf(copy).value("system.posix_acl_access"), fileAttributes.value("system.posix_acl_access"));
+
+    // the owner writes the file again; the copy stays
+    QCOMPARE(writtenAs(setpriv, 4343, "5000", path, "the owner's\n"), QStringLiteral("written"));
+    QCOMPARE(readFile(path), QByteArray("the owner's\n"));
+    QCOMPARE(readFile(copy), previous);
+}
+
 void SafeFileTest::longNamesAreWritten_data()
 {
     QTest::addColumn<QString>("name");
@@ -925,7 +1020,8 @@ void SafeFileTest::longNamesAreWritten_data()
 }
 
 // A name the file system takes is written, however little room it leaves for the temporary
-// file's mark; a killed write of it is still cleared as the writer's own.
+// file's mark (or the mark of the copy a write in place keeps); a killed write of it is still
+// cleared as the writer's own.
 void SafeFileTest::longNamesAreWritten()
 {
     QFETCH(QString, name);
@@ -945,6 +1041,12 @@ void SafeFileTest::longNamesAreWritten()
     }
     QCOMPARE(filesIn(dir.path()).size(), 2);
     QVERIFY2(SafeFile::writeWhole(path, "again", &cause), qPrintable(cause));
+    QCOMPARE(filesIn(dir.path()), QStringList{name});
+
+    // written in place, with a copy of it kept meanwhile
+    SafeFile::setFaultForTests(SafeFile::Fault::InPlace);
+    QVERIFY2(SafeFile::writeWhole(path, "in place", &cause), qPrintable(cause));
+    QCOMPARE(readFile(path), QByteArray("in place"));
     QCOMPARE(filesIn(dir.path()), QStringList{name});
 }
 
