@@ -14,9 +14,18 @@
 // writer may not give the new file all of these (another user's file written by a member of
 // its group or through an ACL; a group the writer does not belong to; an attribute the
 // writer may not set), the file is written where it stands instead: the same checks, the
-// data kept in memory until the commit, the room it needs taken before the first byte of the
-// file changes, then written over from its start, cut to its length and flushed (a failing
-// disk or a kill in the middle of that can leave such a file part-written). A
+// data kept in memory until the commit; then a whole copy of the file is made beside it
+// ("<name>.miltea-copy-" and twenty hex digits with a check; written under a temporary
+// name, given its name only when whole, flushed with its folder; its writer's, giving no one
+// more than the file does), the room the new contents need taken where the system can, the
+// file written over from its start, cut to its length, flushed and read back. On any failure
+// the old contents go back into the file (as the copy holds them) and are read back, and
+// only then is the copy removed (as it is once the new contents read back whole). A copy that cannot be made (no
+// room, a folder that takes no file of the writer's) fails the write before anything of the
+// file changes. A write killed in the middle leaves the file part-written and the copy
+// beside it: the next write of the file and the start for the application folder
+// (removeLeftovers) tell which file and where its copy is (a message and the error log),
+// and never remove it; so does a write whose old contents could not be put back, at once. A
 // temporary file that a killed write left behind (named so, its check holding, and locked by
 // no one) is removed by the next write into its folder; nothing else is.
 //
@@ -90,7 +99,9 @@ public:
     static int unwritable(const QString& path);
     // Removes the temporary files of writes that never ended (their process was killed) from
     // the folder: only plain files whose name this writer gave (its check holds) and that no
-    // write holds locked.
+    // write holds locked. Copies of files that writes in place which never ended kept there
+    // are told (which file, where the copy is: a message on the program's window thread, a
+    // line in the error log) and stay.
     static void removeLeftovers(const QString& folder);
 
     // Makes the folder at path and the folders above it that are missing (a folder already
