@@ -21,7 +21,6 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtEndian>
 
 #include <array>
 #include <cerrno>
@@ -30,7 +29,6 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -638,6 +636,36 @@ QString writtenAs(const QString& setpriv, uint user, const QString& groups, cons
     return QString::fromLocal8Bit(copy.readAllStandardOutput()).trimmed();
 }
 
+// The setpriv that writes as other users, or "" with why not: only the administrator may.
+QString setprivForOthers(QString* why)
+{
+    *why = QStringLiteral("only the administrator may write as other users");
+    if (::geteuid() != 0)
+        return {};
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        *why = QStringLiteral("setpriv is not installed");
+    return setpriv;
+}
+
+// The file name in the office's folder "事務所" in dir (opened for everyone to reach; the
+// folder root:5000 of the permissions folderMode), holding contents, of owner:group and the
+// permissions fileMode; "" when it cannot be made so.
+QString officeFile(const QTemporaryDir& dir, int folderMode, const QString& name, const QByteArray& contents,
+                   uint owner, uint group, int fileMode)
+{
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    const QByteArray folder = QFile::encodeName(office);
+    const QString path = office + '/' + name;
+    const QByteArray file = QFile::encodeName(path);
+    if (::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0 || !QDir().mkdir(office)
+        || ::chown(folder.constData(), 0, 5000) != 0 || ::chmod(folder.constData(), mode_t(folderMode)) != 0)
+        return {};
+    writeFile(path, contents);
+    return ::chown(file.constData(), owner, group) == 0 && ::chmod(file.constData(), mode_t(fileMode)) == 0 ? path
+                                                                                                         : QString();
+}
+
 } // namespace
 
 void SafeFileTest::officeMembersWriteSharedFiles_data()
@@ -677,24 +705,16 @@ void SafeFileTest::officeMembersWriteSharedFiles()
     QFETCH(int, fileMode);
     QFETCH(bool, acl);
     QFETCH(int, refused);
-    if (::geteuid() != 0)
-        QSKIP("only the administrator may write as other users");
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    QString why;
+    const QString setpriv = setprivForOthers(&why);
     if (setpriv.isEmpty())
-        QSKIP("setpriv is not installed");
+        QSKIP(qPrintable(why));
     QTemporaryDir dir;
-    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString office = dir.filePath(QStringLiteral("事務所"));
-    QVERIFY(QDir().mkdir(office));
-    const QByteArray folder = QFile::encodeName(office);
-    QCOMPARE(::chown(folder.constData(), 0, 5000), 0);
-    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
-    const QString path = office + QStringLiteral("/確認申請書.xlsx");
-    const QByteArray name = QFile::encodeName(path);
-    writeFile(path, "the earlier file, longer than the new one");
-    QCOMPARE(::chown(name.constData(), owner, group), 0);
-    QCOMPARE(::chmod(name.constData(), mode_t(fileMode)), 0);
-    if (QString why; acl && !intheway::addAclEntry(path, 4242, &why))
+    const QString path = officeFile(dir, folderMode, QStringLiteral("確認申請書.xlsx"),
+                                    "the earlier file, longer than the new one", owner, group, fileMode);
+    QVERIFY(!path.isEmpty());
+    const QString office = QFileInfo(path).path();
+    if (acl && !intheway::addAclEntry(path, 4242, &why))
         QSKIP(qPrintable(why));
     const QString before = intheway::standingOf(path);
 
@@ -780,16 +800,15 @@ bool leaveRoom(const QString& folder, qint64 room)
 void SafeFileTest::colleaguesFileOnAFullDiskStays()
 {
     QFETCH(QString, disk);
-    if (::geteuid() != 0)
-        QSKIP("only the administrator may write as other users and mount a small disk");
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    QString why; // only the administrator may also mount a small disk
+    const QString setpriv = setprivForOthers(&why);
     if (setpriv.isEmpty())
-        QSKIP("setpriv is not installed");
+        QSKIP(qPrintable(why));
     QTemporaryDir dir;
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     QVERIFY(QDir().mkdir(dir.filePath("disk")));
     SmallDisk small;
-    if (QString why; !small.mount(disk, dir.filePath("disk"), dir.filePath("disk.img"), &why))
+    if (!small.mount(disk, dir.filePath("disk"), dir.filePath("disk.img"), &why))
         QSKIP(qPrintable(why));
     const QString path = dir.filePath("disk/共有.csv");
     QByteArray previous;
@@ -929,30 +948,6 @@ void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile_data()
     QTest::newRow("a file open to all, a writer of no group") << "" << 0777 << false << 0666 << false;
 }
 
-namespace {
-
-// Gives the folder at path a default ACL: its own permissions, and user:<uid>:rwx.
-bool addDefaultAclEntry(const QString& path, uint uid)
-{
-    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
-        QByteArray bytes(8, '\0');
-        qToLittleEndian(tag, bytes.data());
-        qToLittleEndian(perm, bytes.data() + 2);
-        qToLittleEndian(id, bytes.data() + 4);
-        return bytes;
-    };
-    constexpr quint32 none = 0xffffffff;
-    QByteArray acl(4, '\0');
-    qToLittleEndian(quint32(2), acl.data());
-    acl += entry(0x01, 7, none) + entry(0x02, 7, quint32(uid)) + entry(0x04, 7, none) + entry(0x10, 7, none)
-        + entry(0x20, 5, none);
-    return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_default", acl.constData(),
-                      size_t(acl.size()), 0)
-        == 0;
-}
-
-} // namespace
-
 // The copy a colleague's write in place keeps of the owner's file holds the owner's data: it
 // gives no one more than the file does (the folder's default ACL none, another group
 // nothing), and stays for the owner to see.
@@ -963,27 +958,20 @@ void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile()
     QFETCH(bool, folderAcl);
     QFETCH(int, fileMode);
     QFETCH(bool, fileAcl);
-    if (::geteuid() != 0)
-        QSKIP("only the administrator may write as other users");
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    QString why;
+    const QString setpriv = setprivForOthers(&why);
     if (setpriv.isEmpty())
-        QSKIP("setpriv is not installed");
-    QTemporaryDir dir;
-    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString office = dir.filePath(QStringLiteral("事務所"));
-    QVERIFY(QDir().mkdir(office));
-    QCOMPARE(::chown(QFile::encodeName(office).constData(), 0, 5000), 0);
-    QCOMPARE(::chmod(QFile::encodeName(office).constData(), mode_t(folderMode)), 0);
-    const QString path = office + QStringLiteral("/顧客.csv");
-    const QByteArray name = QFile::encodeName(path);
-    const QByteArray previous = QByteArray(30000, 'a') + '\n';
-    writeFile(path, previous);
-    QCOMPARE(::chown(name.constData(), 4343, 5000), 0);
-    QCOMPARE(::chmod(name.constData(), mode_t(fileMode)), 0);
-    if (QString why; fileAcl && !intheway::addAclEntry(path, 4242, &why))
         QSKIP(qPrintable(why));
-    if (folderAcl && !addDefaultAclEntry(office, 4444)) // given to new files, not to this one
-        QSKIP("no ACL is kept here");
+    QTemporaryDir dir;
+    const QByteArray previous = QByteArray(30000, 'a') + '\n';
+    const QString path = officeFile(dir, folderMode, QStringLiteral("顧客.csv"), previous, 4343, 5000, fileMode);
+    QVERIFY(!path.isEmpty());
+    const QString office = QFileInfo(path).path();
+    const QByteArray name = QFile::encodeName(path);
+    if (fileAcl && !intheway::addAclEntry(path, 4242, &why))
+        QSKIP(qPrintable(why));
+    if (folderAcl && !intheway::addDefaultAclEntry(office, 4444, &why)) // given to new files, not to this one
+        QSKIP(qPrintable(why));
     struct stat file {};
     QCOMPARE(::stat(name.constData(), &file), 0);
     const QMap<QByteArray, QByteArray> fileAttributes = intheway::attributesOf(path);
