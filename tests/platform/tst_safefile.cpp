@@ -908,21 +908,26 @@ void SafeFileTest::anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy()
         QVERIFY(cp932::decode(readFile(app.path("e-mail.log"))).contains(QDir::toNativeSeparators(copy)));
     }
 
-    // the next write of the file tells the copy, and leaves it
-    Prompt::reset();
-    QFile::remove(app.path("e-mail.log"));
-    QString cause;
-    QVERIFY2(SafeFile::writeWhole(path, "written again\r\n", &cause), qPrintable(cause));
-    QCOMPARE(readFile(path), QByteArray("written again\r\n"));
-    QCOMPARE(QDir(app.folder()).entryList({name + QStringLiteral("*")}, QDir::Files),
-             copyLeft ? QStringList({name, copies.first()}) : QStringList{name});
-    if (copyLeft) {
-        QVERIFY2(toldOfCopy(), qPrintable(Prompt::last().text));
-        QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
-        QVERIFY(cp932::decode(readFile(app.path("e-mail.log"))).contains(QDir::toNativeSeparators(copy)));
-        QCOMPARE(readFile(copy), previous);
-    } else {
-        QVERIFY(Prompt::asked().isEmpty());
+    // the next write of the file tells the copy, and leaves it, whether it replaces the file or
+    // writes it in place (keeping a copy of its own meanwhile)
+    for (const auto fault : {SafeFile::Fault::None, SafeFile::Fault::InPlace}) {
+        Prompt::reset();
+        QFile::remove(app.path("e-mail.log"));
+        SafeFile::setFaultForTests(fault);
+        QString cause;
+        QVERIFY2(SafeFile::writeWhole(path, "written again\r\n", &cause), qPrintable(cause));
+        SafeFile::setFaultForTests(SafeFile::Fault::None);
+        QCOMPARE(readFile(path), QByteArray("written again\r\n"));
+        QCOMPARE(QDir(app.folder()).entryList({name + QStringLiteral("*")}, QDir::Files),
+                 copyLeft ? QStringList({name, copies.first()}) : QStringList{name});
+        if (copyLeft) {
+            QVERIFY2(toldOfCopy(), qPrintable(Prompt::last().text));
+            QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
+            QVERIFY(cp932::decode(readFile(app.path("e-mail.log"))).contains(QDir::toNativeSeparators(copy)));
+            QCOMPARE(readFile(copy), previous);
+        } else {
+            QVERIFY(Prompt::asked().isEmpty());
+        }
     }
 
     // and so does the start
