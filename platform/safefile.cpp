@@ -369,9 +369,9 @@ int followLinks(QByteArray* path)
 // Goes through the folder by name (nothing of a file is looked at before its name shows it to
 // be the writer's): removes the temporary files of writes that never ended (their process was
 // killed: no write holds them locked), and gives the paths of the copies that writes in place
-// which never ended kept (none holds them locked; one that cannot be opened to tell is
-// given too) in *copies, only those of the stem *copiesOf where that is given. A copy is
-// never removed.
+// which never ended kept (no write holds them locked; one whose lock cannot be asked, on a
+// file system without locks or for lack of permission to open it, is given too) in *copies,
+// only those of the stem *copiesOf where that is given. A copy is never removed.
 void clearFolder(const QByteArray& at, const QByteArray* copiesOf, QList<QByteArray>* copies)
 {
     DIR* dir = ::opendir(at.constData());
@@ -381,7 +381,7 @@ void clearFolder(const QByteArray& at, const QByteArray* copiesOf, QList<QByteAr
         const QByteArray name(entry->d_name);
         const bool temporary = hasMark(name, Temporary);
         QByteArray stem;
-        if (!temporary && !(copies && hasMark(name, KeptCopy, &stem) && (!copiesOf || stem == *copiesOf)))
+        if (!temporary && !(hasMark(name, KeptCopy, &stem) && (!copiesOf || stem == *copiesOf)))
             continue; // not a name this writer gives
         const QByteArray path = at + '/' + name;
         // Opened without following a link: only a plain file of this name is taken.
@@ -395,10 +395,12 @@ void clearFolder(const QByteArray& at, const QByteArray* copiesOf, QList<QByteAr
         struct stat named {};
         // A write in progress holds its lock until it ends; a killed one holds none. The lock
         // is kept while the name goes, so that no write can take it up meanwhile.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (!temporary)
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
+            const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (!temporary && (unlocked || errno != EWOULDBLOCK)) // told also where no lock is kept
                 copies->append(path);
-            else if (::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            else if (temporary && unlocked && ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev
+                     && named.st_ino == held.st_ino)
                 ::unlink(path.constData());
         }
         ::close(fd);
