@@ -591,12 +591,83 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables_data()
         << QStringList{"ALTER TABLE GAIYOU RENAME TO GAIYOU_old",
                        "CREATE TABLE GAIYOU (ID INTEGER PRIMARY KEY, memo TEXT, note TEXT)"}
         << notOurs;
+    // an office's old file with more tables of its own than of the program's
+    const auto officeTables = [&](int count) {
+        QStringList made = memo;
+        for (int i = 2; i <= count; ++i)
+            made << QStringLiteral("CREATE TABLE office%1 (id INTEGER PRIMARY KEY, entry TEXT)").arg(i)
+                 << QStringLiteral("INSERT INTO office%1 (entry) VALUES ('控え%1')").arg(i);
+        return made;
+    };
+    QTest::newRow("maildata without marks, 2 tables of the office's") << "maildata" << 0 << officeTables(2) << "";
+    QTest::newRow("postdb without marks, 2 tables of the office's") << "postdb" << 0 << officeTables(2) << "";
+    QTest::newRow("kakunin without marks, 11 tables of the office's beside its 10")
+        << "kakunin" << 0 << officeTables(11) << "";
+    QTest::newRow("optiondata without marks, 4 tables of the office's") << "optiondata" << 0 << officeTables(4) << "";
+    // as many columns the office added to one of the program's tables as the program gave it
+    QStringList asManyColumns{"ALTER TABLE UserFolder ADD COLUMN Tantou TEXT"};
+    for (qsizetype i = 1; i < db::table("saledata", "UserFolder").columns.size(); ++i)
+        asManyColumns << QStringLiteral("ALTER TABLE UserFolder ADD COLUMN Office%1 TEXT").arg(i);
+    asManyColumns << QStringLiteral("UPDATE UserFolder SET Tantou = '佐藤', Office1 = '第一'");
+    QTest::newRow("saledata without marks, as many columns of the office's in UserFolder as of its own")
+        << "saledata" << 0 << asManyColumns << "";
+    // a table of an older version, without the columns declared since, with more of the office's
+    QTest::newRow("kakunin without marks, an older GAIYOU with more columns of the office's than of its own")
+        << "kakunin" << 0
+        << QStringList{"ALTER TABLE GAIYOU ADD COLUMN Tantou TEXT", QStringLiteral("UPDATE GAIYOU SET Tantou = '佐藤'"),
+                       "ALTER TABLE GAIYOU RENAME TO GAIYOU_new",
+                       "CREATE TABLE GAIYOU (ID INTEGER PRIMARY KEY AUTOINCREMENT, B_ID INTEGER, FLD INTEGER, Kouji TEXT, "
+                       "Tantou TEXT, Office1 TEXT, Office2 TEXT, Office3 TEXT, Office4 TEXT)",
+                       "INSERT INTO GAIYOU (ID, B_ID, FLD, Kouji, Tantou) SELECT ID, B_ID, FLD, Kouji, Tantou FROM GAIYOU_new",
+                       "DROP TABLE GAIYOU_new"}
+        << "";
+    // another program's numbered file holding as many of its own tables as of the program's,
+    // or fewer: refused by its number, untouched
+    const QString invoices = "CREATE TABLE invoices (id INTEGER PRIMARY KEY, client INTEGER, amount REAL)";
+    QTest::newRow("another program's file numbered 12 as saledata.db, one table of its and one of saledata's")
+        << "saledata" << 2 << QStringList{invoices, "PRAGMA user_version = 12"} + tablesOf("saledata").mid(0, 1) << notOurs;
+    QTest::newRow("another program's file numbered 12 as saledata.db, two tables of its and two of saledata's")
+        << "saledata" << 2 << invoicing + tablesOf("saledata").mid(0, 2) << notOurs;
+    // a number without the program's mark is another program's, even one the program gives a file
+    QTest::newRow("another program's file numbered 5 as saledata.db, one table of its and one of saledata's")
+        << "saledata" << 2 << QStringList{invoices, "PRAGMA user_version = 5"} + tablesOf("saledata").mid(0, 1) << notOurs;
 }
 
+namespace {
+
+// What the office put into a database beside the program's: the rows of every table and view
+// the program does not declare there, and the values of the columns it added to declared ones.
+QMap<QString, QList<QVariantList>> officeData(const QString& database)
+{
+    db::Database file(database);
+    QMap<QString, QList<QVariantList>> data;
+    const QList<db::Row> objects = file.select(
+        "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    for (const db::Row& object : objects) {
+        const QString name = object.text("name");
+        const db::TableDef* def = db::findTable(database, name);
+        QStringList columns;
+        for (const db::Row& column : file.select("PRAGMA table_info(\"" + name + "\")"))
+            if (!def || !def->column(column.text("name")))
+                columns << '"' + column.text("name") + '"';
+        if (columns.isEmpty())
+            continue;
+        file.eachRow("SELECT " + columns.join(", ") + " FROM \"" + name + "\" ORDER BY 1", {},
+                     [&](const QVariantList& values) {
+                         data[name] << values;
+                         return true;
+                     });
+    }
+    return data;
+}
+
+} // namespace
+
 // A file the program made before it marked its files is judged by the program's tables it
-// holds: one of its own tables, beside any table, view or trigger of the user's, opens, takes
-// its marks and keeps what the user added; one holding another file's tables is refused as
-// that file, one holding none of the program's as another program's, untouched.
+// holds: one of its own tables, beside any number of tables, views, triggers and columns of
+// the user's, opens, takes its marks and keeps all the user added as it was; one holding
+// another file's tables is refused as that file, one holding none of the program's as another
+// program's, untouched. Another program's number is refused whatever tables the file holds.
 void StartupTest::olderFileIsJudgedByTheProgramsTables()
 {
     QFETCH(QString, database);
@@ -620,8 +691,10 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables()
         for (const QString& statement : added)
             file.exec(statement);
     }
+    const QMap<QString, QList<QVariantList>> office = officeData(database);
     db::Database::closeAll();
     const QMap<QString, QByteArray> before = databaseFiles(app);
+    const QDateTime modified = QFileInfo(path).lastModified();
 
     if (!refusal.isEmpty()) {
         QVERIFY(!PrepareDatabases());
@@ -629,6 +702,7 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables()
         QCOMPARE(Prompt::last().text, QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n%2")
                                           .arg(QDir::toNativeSeparators(path), refusal));
         QCOMPARE(databaseFiles(app), before);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
         return;
     }
     QVERIFY(PrepareDatabases());
@@ -649,6 +723,7 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables()
         if (statement.startsWith("CREATE"))
             QVERIFY2(file.selectOne("SELECT name FROM sqlite_master WHERE name = ?", {statement.section(' ', 2, 2).remove('"')}),
                      qPrintable(statement));
+    QCOMPARE(officeData(database), office); // and what it holds, as it was
     QCOMPARE(db::Database("kakunin").selectOne("SELECT Kouji FROM GAIYOU")->text("Kouji"), QStringLiteral("山田邸新築工事"));
 }
 
