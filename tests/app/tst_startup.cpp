@@ -591,6 +591,10 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables_data()
         << QStringList{"ALTER TABLE GAIYOU RENAME TO GAIYOU_old",
                        "CREATE TABLE GAIYOU (ID INTEGER PRIMARY KEY, memo TEXT, note TEXT)"}
         << notOurs;
+    // the file's own table lacking a column its rows are read by is told by that column
+    QTest::newRow("kakunin without marks, GAIYOU without its folder column")
+        << "kakunin" << 0 << QStringList{"DROP INDEX IX_GAIYOU_FLD", "ALTER TABLE GAIYOU DROP COLUMN FLD"}
+        << QStringLiteral("テーブル GAIYOU に必要な列 FLD がありません。");
     // an office's old file with more tables of its own than of the program's
     const auto officeTables = [&](int count) {
         QStringList made = memo;
