@@ -40,9 +40,11 @@ namespace {
 // A copy of this test program started with an application folder in its environment starts
 // on it as the program does (as another user through setpriv, under the umask it is given)
 // and says on its output "runs", or what it was told; one that runs keeps the folder until
-// its input closes or it is killed.
+// its input closes or it is killed. Given a starting signal (a file's name), it starts when
+// the file is there, so that several copies start at the same moment.
 constexpr char StartOnVariable[] = "MILTEA_TEST_START_ON";
 constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
+constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
 
 [[maybe_unused]] const bool copyStarts = [] {
     const QString folder = qEnvironmentVariable(StartOnVariable);
@@ -52,6 +54,9 @@ constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
     const uint mask = qEnvironmentVariable(UmaskVariable).toUInt(&octal, 8);
     if (octal)
         ::umask(mode_t(mask));
+    const QByteArray signal = qgetenv(SignalVariable);
+    while (!signal.isEmpty() && ::access(signal.constData(), F_OK) != 0)
+        ::usleep(200);
     SetAppFolder(folder);
     Prompt::setTestMode(true);
     SingleInstance guard(folder);
@@ -69,12 +74,14 @@ constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
 // or as the user of that number, a member of the office's group 5000.
 class Copy {
 public:
-    Copy(const QString& folder, uint user = 0, const QString& umask = {})
+    Copy(const QString& folder, uint user = 0, const QString& umask = {}, const QString& startSignal = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(StartOnVariable), folder);
         if (!umask.isEmpty())
             env.insert(QLatin1String(UmaskVariable), umask);
+        if (!startSignal.isEmpty())
+            env.insert(QLatin1String(SignalVariable), startSignal);
         m_process.setProcessEnvironment(env);
         if (user == 0)
             m_process.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -142,6 +149,8 @@ private slots:
     void runningCopyIsNamed();
     void copiesOfColleaguesOnOneFolder_data();
     void copiesOfColleaguesOnOneFolder();
+    void copiesStartedAtOnceMakeOneRun_data();
+    void copiesStartedAtOnceMakeOneRun();
     void programFolderIsNotSteeredByTheEnvironment();
     void askYesNo_data();
     void askYesNo();
@@ -421,6 +430,50 @@ void StartupTest::copiesOfColleaguesOnOneFolder()
     others.end();
     Copy afterwards(office, colleague, umask);
     QCOMPARE(afterwards.told(), QStringLiteral("runs"));
+}
+
+void StartupTest::copiesStartedAtOnceMakeOneRun_data()
+{
+    QTest::addColumn<bool>("olderLock"); // a colleague's 0644 lock left by the older program
+    QTest::newRow("no lock yet") << false;
+    QTest::newRow("a colleague's lock of the older program") << true;
+}
+
+// Several users of the office start the program at the same moment (the lock file new, or one
+// they must each put a new file in place of): one copy runs, the others are told it does.
+void StartupTest::copiesStartedAtOnceMakeOneRun()
+{
+    QFETCH(bool, olderLock);
+    if (::geteuid() != 0)
+        QSKIP("only the administrator may start the program as other users");
+    if (QStandardPaths::findExecutable("setpriv").isEmpty())
+        QSKIP("setpriv is not installed");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    QVERIFY(QDir().mkdir(office));
+    QCOMPARE(::chown(QFile::encodeName(office).constData(), 0, 5000), 0);
+    QCOMPARE(::chmod(QFile::encodeName(office).constData(), 02775), 0);
+    const QString lock = office + QStringLiteral("/miltea.lock");
+    if (olderLock) {
+        writeFile(lock, QByteArray::number(endedProcess()) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        QCOMPARE(::chown(QFile::encodeName(lock).constData(), 4343, 5000), 0);
+        QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+    }
+
+    const QString startSignal = dir.filePath("start");
+    std::vector<std::unique_ptr<Copy>> copies;
+    for (uint user : {4343u, 4242u, 4243u, 4244u, 4245u, 4246u, 4247u, 4248u}) // the lock's owner among them
+        copies.push_back(std::make_unique<Copy>(office, user, QStringLiteral("022"), startSignal));
+    writeFile(startSignal, {});
+    QStringList told;
+    for (const auto& copy : copies)
+        told << copy->told();
+    QCOMPARE(told.count(QStringLiteral("runs")), 1);
+    for (const QString& answer : told)
+        QVERIFY2(answer == QStringLiteral("runs") || !holderLine(answer).isEmpty(), qPrintable(told.join("\n---\n")));
+    QCOMPARE(QDir(office).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"miltea.lock"});
 }
 
 void StartupTest::programFolderIsNotSteeredByTheEnvironment()
