@@ -256,6 +256,43 @@ qint64 endedProcess()
     gone.waitForFinished(-1);
     return pid;
 }
+
+// The lock file the older program left for a copy of this computer that has ended.
+QByteArray olderLockOfEndedCopy(qint64 pid)
+{
+    return QByteArray::number(pid) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+}
+
+// The office's shared folder in dir: root's, of the office's group 5000, with that mode, in a
+// folder anyone may pass through. "" where this test cannot start copies as the office's users
+// (why tells).
+QString officeFolder(const QTemporaryDir& dir, int mode, QString* why)
+{
+    if (::geteuid() != 0) {
+        *why = QStringLiteral("only the administrator may start the program as other users");
+        return {};
+    }
+    if (QStandardPaths::findExecutable("setpriv").isEmpty()) {
+        *why = QStringLiteral("setpriv is not installed");
+        return {};
+    }
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    const QByteArray name = QFile::encodeName(office);
+    if (::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0 || !QDir().mkdir(office)
+        || ::chown(name.constData(), 0, 5000) != 0 || ::chmod(name.constData(), mode_t(mode)) != 0) {
+        *why = QStringLiteral("the office's folder cannot be made");
+        return {};
+    }
+    return office;
+}
+
+// A colleague's lock file that the older program left for a copy that died, under umask 022.
+bool leaveOlderLock(const QString& lock, uint colleague)
+{
+    writeFile(lock, olderLockOfEndedCopy(endedProcess()));
+    const QByteArray name = QFile::encodeName(lock);
+    return ::chown(name.constData(), colleague, 5000) == 0 && ::chmod(name.constData(), 0644) == 0;
+}
 } // namespace
 
 // Whatever a lock file says, a lock no running copy holds is taken: the start goes on without
@@ -265,11 +302,10 @@ void StartupTest::lockLeftBehindIsTakenOver()
     QFETCH(QString, lock);
     TestApp app(false);
     const QString path = app.path("miltea.lock");
-    const QByteArray here = QSysInfo::machineHostName().toUtf8();
     qint64 pid = endedProcess();
     if (lock == "other" && (pid = runningProcessOfAnotherProgram()) == 0)
         QSKIP("no process here whose program cannot be read");
-    QByteArray named = QByteArray::number(pid) + "\nmiltea\n" + here + "\n";
+    QByteArray named = olderLockOfEndedCopy(pid);
     if (lock == "nameless")
         named.clear();
     else if (lock == "another computer")
@@ -307,9 +343,7 @@ void StartupTest::lockThatCannotBeTakenStopsTheStart()
     if (lock == "folder")
         QVERIFY(QDir(app.folder()).mkdir("miltea.lock"));
     else
-        writeFile(path, lock.startsWith("nameless") ? QByteArray()
-                                                    : QByteArray::number(endedProcess()) + "\nmiltea\n"
-                                                          + QSysInfo::machineHostName().toUtf8() + "\n");
+        writeFile(path, lock.startsWith("nameless") ? QByteArray() : olderLockOfEndedCopy(endedProcess()));
     const bool immutable = lock.endsWith(QLatin1String("immutable"));
     if (immutable && QProcess::execute("chattr", {"+i", path}) != 0)
         QSKIP("files cannot be made immutable here");
@@ -384,23 +418,16 @@ void StartupTest::copiesOfColleaguesOnOneFolder()
     QFETCH(int, folderMode);
     QFETCH(bool, olderLock);
     QFETCH(bool, taken);
-    if (::geteuid() != 0)
-        QSKIP("only the administrator may start the program as other users");
-    if (QStandardPaths::findExecutable("setpriv").isEmpty())
-        QSKIP("setpriv is not installed");
     QTemporaryDir dir;
-    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString office = dir.filePath(QStringLiteral("事務所"));
-    QVERIFY(QDir().mkdir(office));
-    QCOMPARE(::chown(QFile::encodeName(office).constData(), 0, 5000), 0);
-    QCOMPARE(::chmod(QFile::encodeName(office).constData(), mode_t(folderMode)), 0);
+    QString why;
+    const QString office = officeFolder(dir, folderMode, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
     const QString lock = office + QStringLiteral("/miltea.lock");
     constexpr uint colleague = 4343, other = 4242;
 
     if (olderLock) {
-        writeFile(lock, QByteArray::number(endedProcess()) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        QCOMPARE(::chown(QFile::encodeName(lock).constData(), colleague, 5000), 0);
-        QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        QVERIFY(leaveOlderLock(lock, colleague));
     } else {
         Copy crashed(office, colleague, umask);
         QCOMPARE(crashed.told(), QStringLiteral("runs"));
@@ -444,22 +471,13 @@ void StartupTest::copiesStartedAtOnceMakeOneRun_data()
 void StartupTest::copiesStartedAtOnceMakeOneRun()
 {
     QFETCH(bool, olderLock);
-    if (::geteuid() != 0)
-        QSKIP("only the administrator may start the program as other users");
-    if (QStandardPaths::findExecutable("setpriv").isEmpty())
-        QSKIP("setpriv is not installed");
     QTemporaryDir dir;
-    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString office = dir.filePath(QStringLiteral("事務所"));
-    QVERIFY(QDir().mkdir(office));
-    QCOMPARE(::chown(QFile::encodeName(office).constData(), 0, 5000), 0);
-    QCOMPARE(::chmod(QFile::encodeName(office).constData(), 02775), 0);
-    const QString lock = office + QStringLiteral("/miltea.lock");
-    if (olderLock) {
-        writeFile(lock, QByteArray::number(endedProcess()) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        QCOMPARE(::chown(QFile::encodeName(lock).constData(), 4343, 5000), 0);
-        QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
-    }
+    QString why;
+    const QString office = officeFolder(dir, 02775, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    if (olderLock)
+        QVERIFY(leaveOlderLock(office + QStringLiteral("/miltea.lock"), 4343));
 
     const QString startSignal = dir.filePath("start");
     std::vector<std::unique_ptr<Copy>> copies;
