@@ -198,7 +198,8 @@ bool SingleInstance::acquire()
             break;
         }
         if (waited.elapsed() > SettleWaitMs) {
-            m_error = EAGAIN;
+            if (m_error == 0)
+                m_error = EAGAIN;
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -207,23 +208,29 @@ bool SingleInstance::acquire()
 
 SingleInstance::Outcome SingleInstance::tryOnce()
 {
+    m_error = 0;
     const QByteArray path = QFile::encodeName(m_path);
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, 0666);
-    if (fd < 0 && errno == EEXIST)
+    bool writable = true;
+    if (fd < 0 && errno == EEXIST) {
         fd = ::open(path.constData(), O_RDWR | OpenFlags);
-    const bool writable = fd >= 0 || (errno != EACCES && errno != EPERM);
-    if (!writable) // a colleague's file, an older program's: read it
-        fd = ::open(path.constData(), O_RDONLY | OpenFlags);
+        if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+            writable = false; // a colleague's file, an older program's: read it
+            fd = ::open(path.constData(), O_RDONLY | OpenFlags);
+        }
+        if (fd < 0 && errno == ENOENT) {
+            m_error = ENOENT;
+            return Outcome::Again; // gone between the tries (or a link to nothing)
+        }
+    }
     if (fd < 0) {
-        if (errno == ENOENT)
-            return Outcome::Again; // gone between the tries
         m_error = errno;
         return Outcome::Failed;
     }
     OpenFile file(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        m_error = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        m_error = st.st_mode == 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENXIO; // a pipe, a device
         return Outcome::Failed;
     }
     if (const int taken = takeLock(fd, writable ? F_WRLCK : F_RDLCK); taken != 0) {

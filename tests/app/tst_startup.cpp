@@ -328,6 +328,7 @@ void StartupTest::lockThatCannotBeTakenStopsTheStart_data()
     QTest::addColumn<QString>("lock");
     QTest::addColumn<QString>("cause");
     QTest::newRow("a folder in its place") << "folder" << QStringLiteral("同じ名前のフォルダがあります。");
+    QTest::newRow("a pipe in its place") << "pipe" << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("left by a copy that died, immutable") << "immutable" << QStringLiteral("書き込む権限がありません。");
     QTest::newRow("a file naming no copy, immutable") << "nameless immutable" << QStringLiteral("書き込む権限がありません。");
 }
@@ -340,10 +341,13 @@ void StartupTest::lockThatCannotBeTakenStopsTheStart()
     QFETCH(QString, cause);
     TestApp app(false);
     const QString path = app.path("miltea.lock");
-    if (lock == "folder")
-        QVERIFY(QDir(app.folder()).mkdir("miltea.lock"));
-    else
+    QString why;
+    if (lock == "folder" || lock == "pipe") {
+        if (!intheway::make(lock, path, &why))
+            QSKIP(qPrintable(why));
+    } else {
         writeFile(path, lock.startsWith("nameless") ? QByteArray() : olderLockOfEndedCopy(endedProcess()));
+    }
     const bool immutable = lock.endsWith(QLatin1String("immutable"));
     if (immutable && QProcess::execute("chattr", {"+i", path}) != 0)
         QSKIP("files cannot be made immutable here");
@@ -361,7 +365,7 @@ void StartupTest::lockThatCannotBeTakenStopsTheStart()
     QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
     QCOMPARE(Prompt::last().style, msg::OkOnly | msg::Critical);
     QCOMPARE(intheway::standingOf(path), before);
-    QCOMPARE(QDir(app.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(app.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList({"e-mail.log", "miltea.lock"}));
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-303")) && log.contains("miltea.lock"), qPrintable(log));
