@@ -408,6 +408,8 @@ void StartupTest::copiesOfColleaguesOnOneFolder_data()
     QTest::addColumn<bool>("taken");     // whether the other user may take the lock at all
     QTest::newRow("umask 022") << "022" << 02775 << false << true;
     QTest::newRow("umask 002") << "002" << 02775 << false << true;
+    // the file is made in the user's own group, then given the folder's
+    QTest::newRow("umask 022, a group folder without setgid") << "022" << 0775 << false << true;
     QTest::newRow("umask 022, the older program's lock") << "022" << 02775 << true << true;
     QTest::newRow("umask 022, the older program's lock, a sticky folder") << "022" << 03775 << true << false;
 }
