@@ -35,13 +35,18 @@ public:
             return;
         QScopedValueRollback<bool> committing(m_committing, true);
         const QPointer<QObject> box = m_box;
+        const auto committed = [this, &box] { return m_box != box || !box; };
         // The platform's input method sends its conversion as committed text (the filter
-        // sees it and forgets the pre-edit text).
+        // sees it and forgets the pre-edit text): some on commit, others (fcitx5) only as
+        // they are reset, before they forget it.
         QGuiApplication::inputMethod()->commit();
-        if (m_box != box || !box)
+        if (committed())
             return;
-        // It sent nothing: the box's pre-edit text is committed here, where the box still
-        // shows it, and the platform forgets the conversion it may hold.
+        QGuiApplication::inputMethod()->reset();
+        if (committed())
+            return;
+        // None sent it (there is none, or it forgot the conversion on reset): the box's
+        // pre-edit text is committed here, where the box still shows it.
         const QString text = m_preedit;
         const bool shown = stillShown();
         forget();
@@ -50,7 +55,6 @@ public:
         QInputMethodEvent event;
         event.setCommitString(text);
         QCoreApplication::sendEvent(box, &event);
-        QGuiApplication::inputMethod()->reset();
     }
 
 protected:

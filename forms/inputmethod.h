@@ -7,11 +7,11 @@
 //    (送信, 印刷, 出力, 適用 ...), a shortcut, the close box, FieldWindow::apply(). Where the
 //    focus moves (a click into another box, another window shown) the same commit runs, as
 //    Qt asks the platform's input method for it there. The platform's input method is asked
-//    first (QInputMethod::commit(): it sends the conversion as committed text); where it
-//    sent nothing (no platform input method, as offscreen, or one that keeps its
-//    conversion), the frame commits the pre-edit text it saw last in the box itself and
-//    tells the platform to forget it, so that it is never typed twice. A pre-edit text the
-//    box no longer shows (the box refilled since) is never committed.
+//    first, as it is asked to commit (some send the conversion as committed text then) and
+//    then as it is reset (fcitx5 sends it only then; others forget it); where it sent nothing
+//    (no platform input method, as offscreen, or one that forgot it), the frame commits the
+//    pre-edit text it saw last in the box itself. Either way the text is typed once. A
+//    pre-edit text the box no longer shows (the box filled again since) is never committed.
 // 2. A field its table marks input method off (Ime::Off) takes the keys directly,
 //    half-width, whatever state the desktop's input method is in: it answers the input
 //    method that it takes none (Qt's own boxes say they take it whatever their attribute
