@@ -132,7 +132,7 @@ void RealInputMethodTest::digitsLandHalfWidthWithTheInputMethodOn()
         // taken as typed, half-width, without Enter
         QTRY_COMPARE(box->text(), text);
     }
-    QTest::mouseClick(toolButton(&s.form, saveButton(s.form)), Qt::LeftButton);
+    QVERIFY(realdesktop::click(toolButton(&s.form, saveButton(s.form))));
     QTRY_COMPARE(stored(s.office.a, "Post6"), QStringLiteral("0611274"));
     QCOMPARE(stored(s.office.a, "Tel4"), QStringLiteral("011-376-1234"));
 }
