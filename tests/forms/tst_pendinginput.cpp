@@ -1,11 +1,14 @@
 // A conversion the input method shows and has not committed (pre-edit text) is taken, once,
 // by whatever reads the fields without taking the focus: the main window's toolbar save, the
-// compose window's 送信; a click into another box commits it too; a box filled again since
+// compose window's 送信, a sheet's close box (its question asked, Yes saving it); a click into another box commits it too; a box filled again since
 // keeps what it was filled with. Offscreen there is no platform input method: the frame
 // commits what it saw the box show (the real one: tst_realinputmethod, desktoptest.sh).
 #include "mainwindow/mainwindowfixture.h"
 #include "mail/composefixture.h"
 #include "mail/smtptestserver.h"
+#include "sheets/projectrowsheet.h"
+
+#include "sheets/site/p_shikichiform.h"
 
 #include "mail/composepool.h"
 #include "mail/smtp.h"
@@ -53,6 +56,7 @@ private slots:
     void clickIntoAnotherBoxCommits();
     void boxFilledAgainKeepsItsText();
     void sendTakesTheConversionInTheBody();
+    void closeBoxAsksAboutTheConversion();
 };
 
 void PendingInputTest::toolbarSaveTakesTheConversion()
@@ -131,6 +135,22 @@ void PendingInputTest::sendTakesTheConversionInTheBody()
     const QList<db::Record> rows = sentRows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().text("body"), QStringLiteral("基礎配筋検査\n完了しました"));
+}
+
+void PendingInputTest::closeBoxAsksAboutTheConversion()
+{
+    rowsheet::Office o;
+    QPointer<P_ShikichiForm> sheet = rowsheet::open<P_ShikichiForm>(o.app.ctx());
+    QVERIFY(sheet);
+    QLineEdit* lot = rowsheet::box(sheet, "Tiban");
+    lot->setFocus();
+    preedit(lot, QStringLiteral("八番地"));
+    QVERIFY(!sheet->hasUnsavedEdits());
+    rowsheet::closeBy(sheet, rowsheet::CloseBox, msg::Yes);
+    QVERIFY(rowsheet::isClosed(sheet));
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(rowsheet::closingQuestionFault(), QString());
+    QCOMPARE(o.row("SHIKICHI", o.a).text("Tiban"), QStringLiteral("八番地"));
 }
 
 QTEST_MAIN(PendingInputTest)
