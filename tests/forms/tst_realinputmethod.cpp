@@ -1,10 +1,14 @@
 // Typing through a real input method on a real desktop: fcitx5 with Mozc and Qt's fcitx5
-// module, the keys made by xdotool. With the input method on, digits typed into 【郵便番号】
-// land half-width at once; a name converted and left uncommitted is stored by the toolbar's
-// save, once. Skips where there is no such input method (offscreen, or no fcitx5 running):
+// module, the keys made by xdotool. With the input method on, figures typed into 【郵便番号】,
+// 【電話番号】, 【資本の額】 and the sheets' area and number boxes land half-width at once; a
+// name converted and left uncommitted is stored by the toolbar's save, once. Skips where there is no such input method (offscreen, or no fcitx5 running):
 // scripts/desktoptest.sh starts one, as an ordinary user (Mozc refuses to run as root).
 #include "mainwindow/mainwindowfixture.h"
+#include "sheets/projectrowsheet.h"
 #include "support/realdesktop.h"
+
+#include "sheets/inspection/p_kanryouform.h"
+#include "sheets/site/p_shikichiform.h"
 
 #include <QInputMethodEvent>
 #include <QRegularExpression>
@@ -111,6 +115,8 @@ private slots:
             QSKIP(qPrintable(why));
     }
     void digitsLandHalfWidthWithTheInputMethodOn();
+    void sheetFiguresLandHalfWidth_data();
+    void sheetFiguresLandHalfWidth();
     void nameLeftConvertedIsSaved();
 };
 
@@ -135,6 +141,52 @@ void RealInputMethodTest::digitsLandHalfWidthWithTheInputMethodOn()
     QVERIFY(realdesktop::click(toolButton(&s.form, saveButton(s.form))));
     QTRY_COMPARE(stored(s.office.a, "Post6"), QStringLiteral("0611274"));
     QCOMPARE(stored(s.office.a, "Tel4"), QStringLiteral("011-376-1234"));
+}
+
+void RealInputMethodTest::sheetFiguresLandHalfWidth_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("japanese"); // a box of the sheet where the input method is on
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("site area") << "P_ShikichiForm" << "Tiban" << "Men1" << "1234.56";
+    QTest::newRow("interim certificate number") << "P_KanryouForm" << "Gou2" << "Gou1" << "123";
+}
+
+void RealInputMethodTest::sheetFiguresLandHalfWidth()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, japanese);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    rowsheet::Office o;
+    QPointer<QWidget> w;
+    if (sheet == "P_ShikichiForm")
+        w = rowsheet::open<P_ShikichiForm>(o.app.ctx()).data();
+    else
+        w = rowsheet::open<P_KanryouForm>(o.app.ctx()).data();
+    QVERIFY(w);
+    QVERIFY(realdesktop::framed(w));
+    QVERIFY(realdesktop::clickTitle(w));
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const auto shown = [w](const QString& name) {
+        QLineEdit* box = rowsheet::box(w, name);
+        for (QWidget* p = box; p && p != w; p = p->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+                tabs->setCurrentWidget(p);
+        return box;
+    };
+    QVERIFY(clickInto(shown(japanese)));
+    QVERIFY(inputMethodOn());
+    QLineEdit* box = shown(field);
+    QVERIFY(clickInto(box));
+    QVERIFY(keys({"key", "ctrl+a", "BackSpace"}));
+    QTRY_COMPARE(box->text(), QString());
+    QVERIFY(keys({"type", "--delay", "60", typed}));
+    QTRY_COMPARE(box->text(), typed);
+    if (auto* fw = qobject_cast<forms::FieldWindow*>(w.data()))
+        fw->setUnsavedEdits(false);
+    w->close();
 }
 
 void RealInputMethodTest::nameLeftConvertedIsSaved()
