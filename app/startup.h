@@ -71,7 +71,9 @@ bool PrepareDatabases();
 // Removes what a run that ended abruptly left in the application folder: temporary files
 // of an unfinished write that carry the safe writer's mark (SafeFile::removeLeftovers), and
 // empty photo folders of the program's naming that no project names. Never a folder with
-// anything in it, never a file the program cannot tell for its own.
+// anything in it, never a file the program cannot tell for its own. A copy of a file that a
+// write in place kept and never finished with is not removed: the user is told which file
+// it belongs to and where it is.
 void RemoveLeftovers(const QString& appFolder);
 
 // Tells the user, once at the start, that faults will not be logged because the error log
