@@ -12,14 +12,19 @@
 //    widget in it) is dropped. It is deleted once no handler can be under it: a deferred
 //    delete delivered while a nested loop runs (a modal window's, a menu's, a drag's) is
 //    held, and carried out from the main loop. The window registry no longer finds it.
-// 3. Input that was already waiting when a handler changed what a window shows is dropped:
+// 3. Input that the user made before a handler changed what a window shows is dropped:
 //    a handler that replaces a window's rows or record (a list read again, a row made or
-//    deleted, another record shown by the program) calls DropWaitingInput(window). Until
-//    the event loop has gone round twice after that handler (the change painted, and the
-//    platform's queue read once more), the clicks, keys, wheel turns and drops that the
-//    platform hands to that window are dropped: they were aimed at what the window showed
-//    before. A second 新規作成 queued behind the first makes no second row; a click on row 3
-//    made while the list was read again selects nothing; text typed meanwhile goes nowhere.
+//    deleted, another record shown by the program) calls DropWaitingInput(window). The
+//    change counts as shown once the loop has turned after that handler (the change
+//    painted). The clicks, keys and wheel turns that the platform hands to that window
+//    are judged by the time the platform gives them (on X the server's): made before the
+//    change was shown, they are dropped, however late the loop reads them, since they were
+//    aimed at what the window showed before; made after it, they are taken, however slow
+//    the loop is to go round, and so is everything handed over after them. Input that
+//    carries no time (a drop) is dropped until the loop has gone round twice after the
+//    handler. A second 新規作成 queued behind the first makes no second row; a click on
+//    row 3 made while the list was read again selects nothing; text typed meanwhile goes
+//    nowhere; a click on a row of the new list is taken.
 //    A button released whose press was taken is never dropped (no button stays down).
 //    Only what reaches the window through its platform window is judged: what the program
 //    sends to a widget itself, and the tests' own clicks and keys, are not.

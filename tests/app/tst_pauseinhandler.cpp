@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -41,7 +42,9 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <optional>
 
 namespace {
@@ -163,6 +166,8 @@ private slots:
     void underAWindowManager();
     void actsQueuedTogether_data();
     void actsQueuedTogether();
+    void inputTimedAgainstTheChange_data();
+    void inputTimedAgainstTheChange();
     void closedWhileItsHandlerWaits();
 };
 
@@ -562,6 +567,73 @@ void postPlatformText(QWidget* window, const QString& text)
             postToPlatformWindow(window, [=] { return new QKeyEvent(type, Qt::Key_unknown, Qt::NoModifier, QString(ch)); });
 }
 
+// The platform's clock, as it stamps the input it hands over (in ms; on X the server's
+// monotonic time).
+quint64 platformNow()
+{
+    return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count());
+}
+
+// Input made by the user at a moment of the platform's clock, and handed to the window's
+// platform window when the loop reads it.
+void postStamped(QWidget* window, QInputEvent* event, quint64 madeAt)
+{
+    event->setTimestamp(madeAt);
+    std::shared_ptr<QInputEvent> held(event);
+    postToPlatformWindow(window, [held] { return held->clone(); });
+}
+
+// A click so made: a press and a release on a point of target.
+void postStampedClick(QWidget* target, const QPoint& point, quint64 madeAt)
+{
+    const QPointF local = target->mapTo(target->window(), point);
+    const QPointF global = target->mapToGlobal(point);
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        postStamped(target->window(),
+                    new QMouseEvent(type, local, local, global, Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier),
+                    madeAt);
+}
+
+void postStampedText(QWidget* window, const QString& text, quint64 madeAt)
+{
+    for (const QChar ch : text)
+        for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+            postStamped(window, new QKeyEvent(type, Qt::Key_unknown, Qt::NoModifier, QString(ch)), madeAt);
+}
+
+// The pointer moved over the window, handed over at once (the platform's time of it is seen).
+void movePointerOver(QWidget* window)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), window->mapToGlobal(QPointF(2, 2)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    move.setTimestamp(platformNow());
+    QCoreApplication::sendEvent(window->windowHandle(), &move);
+}
+
+// Runs act once the loop has turned after the handler now running (the change painted),
+// before it goes round again: an event posted behind what the handler left waiting.
+void afterTheChangeIsShown(std::function<void()> act)
+{
+    struct Act : QEvent {
+        explicit Act(std::function<void()> f) : QEvent(QEvent::User), f(std::move(f)) {}
+        std::function<void()> f;
+    };
+    struct Runner : QObject {
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            static_cast<Act*>(e)->f();
+            return true;
+        }
+    };
+    static Runner runner;
+    QCoreApplication::postEvent(&runner, new Act(std::move(act)), Qt::LowEventPriority);
+}
+
 QPoint rowPoint(QTreeWidget* list, int row)
 {
     return list->viewport()->mapTo(list, list->visualItemRect(list->topLevelItem(row)).center());
@@ -859,6 +931,88 @@ void PauseInHandlerTest::actsQueuedTogether()
     QCOMPARE(dialog ? finished : counter.closes, 0);
     if (check)
         check();
+}
+
+void PauseInHandlerTest::inputTimedAgainstTheChange_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("madeAfter"); // made after the change was shown, else before it
+    QTest::newRow("顧客登録 削除 はい, a click on row 3 made after") << "customers" << true;
+    QTest::newRow("顧客登録 削除 はい, a click on row 3 made before, handed over late") << "customers" << false;
+    QTest::newRow("署名登録 新規作成, typing made after") << "signatures" << true;
+    QTest::newRow("署名登録 新規作成, typing made before, handed over late") << "signatures" << false;
+}
+
+// A handler changes what the window shows, and the loop is slow to go round afterwards (a
+// loaded machine). Input the user made after the change was shown is taken, however late
+// the loop reads it; input made before it is dropped, however late it is handed over.
+void PauseInHandlerTest::inputTimedAgainstTheChange()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, madeAfter);
+    TestApp app;
+    AppContext& ctx = app.ctx();
+    QPointer<QWidget> w;
+    std::function<void()> change;     // the handler that changes what the window shows
+    std::function<void(quint64)> act; // the user's input, made at a time of the platform's
+    std::function<bool()> taken;      // whether it was taken
+    if (window == "customers") {
+        db::Database saledata("saledata");
+        saledata.exec("DELETE FROM UserFolder");
+        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
+        for (const QString& name : {QStringLiteral("菊地 一郎"), QStringLiteral("今野 二郎"), QStringLiteral("Smith John"),
+                                    QStringLiteral("大友 さくら"), QStringLiteral("上田 三郎")})
+            saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+        auto* customers = WindowRegistry::show<M_UserMasterForm>(ctx);
+        w = customers;
+        QVERIFY(activate(w));
+        QTreeWidget* list = customers->customerList();
+        QTRY_COMPARE(list->topLevelItemCount(), 5);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+        QTRY_COMPARE(list->currentItem(), list->topLevelItem(1));
+        change = [w] {
+            Prompt::queueAnswer(msg::Yes);
+            button(w, "DelBtn")->click();
+        };
+        // row 3 of the rows shown after the delete
+        act = [list](quint64 at) { postStampedClick(list, rowPoint(list, 2), at); };
+        taken = [list] {
+            return list->topLevelItemCount() == 4 && list->currentItem() == list->topLevelItem(2);
+        };
+    } else {
+        db::Database("masterdata").insert("SignMaster", {{"Name", QStringLiteral("#署名")}, {"body", "よろしく"}});
+        w = WindowRegistry::show<SignForm>(ctx);
+        QVERIFY(activate(w));
+        auto* body = w->findChild<QPlainTextEdit*>("BodyText");
+        QVERIFY(body);
+        change = [w] { button(w, "NewMakeBtn")->click(); };
+        act = [w, body](quint64 at) {
+            body->setFocus();
+            postStampedText(w, "QZX", at);
+        };
+        taken = [body] { return body->toPlainText().contains("QZX"); };
+    }
+    QVERIFY(settled());
+    movePointerOver(w);
+
+    if (madeAfter) {
+        change();
+        afterTheChangeIsShown([&] {
+            // the user sees the new rows and acts; the loop is slow to read it
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            act(platformNow());
+        });
+        QTRY_VERIFY(taken());
+    } else {
+        const quint64 before = platformNow();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the clock has moved on
+        change();
+        QVERIFY(settled());
+        act(before);
+        QVERIFY(settled());
+        QVERIFY(!taken());
+    }
+    QVERIFY(w && w->isVisible());
 }
 
 // A handler of the window waits in a modal loop (a question, a picker), and the window is
