@@ -88,6 +88,20 @@ public:
         QCoreApplication::postEvent(this, new FenceEvent(window, s.generation, 1), Qt::LowEventPriority);
     }
 
+    void busy(QWidget* window, bool on)
+    {
+        if (on)
+            ++state(window).busy;
+        else if (m_states.contains(window))
+            m_states[window].busy = qMax(0, m_states[window].busy - 1);
+    }
+
+    bool isBusy(const QWidget* window) const
+    {
+        const auto it = m_states.constFind(window);
+        return it != m_states.constEnd() && it->busy > 0;
+    }
+
     bool goes(const QWidget* window) const
     {
         const auto it = m_states.constFind(window);
@@ -184,6 +198,8 @@ protected:
             event->accept();
             return true;
         }
+        if (m_states[window].busy > 0)
+            return busyInput(m_states[window], event);
         // Stale input is judged where the platform hands it over.
         if (!watched->isWindowType() || !m_states[window].stale)
             return false;
@@ -223,6 +239,7 @@ private:
         bool closeAsked = false;     // a close reached it (accepted once it hides)
         bool closed = false;         // the close was accepted
         bool deletesOnClose = false; // and the window goes
+        int busy = 0;                // WindowBusy of it that live
         bool stale = false;          // the input made before its change is dropped
         bool untimedStale = false;   // and input without a time, until the loop has gone round twice
         std::optional<qint64> shownAt; // when the change was shown (the program's clock)
@@ -268,6 +285,22 @@ private:
         if (!s.shownAt || madeAt < *s.shownAt)
             return false;
         s.stale = s.untimedStale = false;
+        return true;
+    }
+
+    // Input for a busy window: dropped, but for a button released whose press was taken.
+    static bool busyInput(State& s, QEvent* event)
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonRelease) {
+            const auto button = static_cast<QMouseEvent*>(event)->button();
+            if (!(s.droppedButtons & button))
+                return false;
+            s.droppedButtons &= ~button;
+        } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            s.droppedButtons |= static_cast<QMouseEvent*>(event)->button();
+        }
+        event->accept();
         return true;
     }
 
@@ -326,6 +359,23 @@ void DropWaitingInput(QWidget* w)
 {
     if (w && QCoreApplication::instance())
         WindowGuard::instance().dropWaitingInput(w->window());
+}
+
+WindowBusy::WindowBusy(QWidget* window) : m_window(window ? window->window() : nullptr)
+{
+    if (m_window && QCoreApplication::instance())
+        WindowGuard::instance().busy(m_window, true);
+}
+
+WindowBusy::~WindowBusy()
+{
+    if (m_window && QCoreApplication::instance())
+        WindowGuard::instance().busy(m_window, false);
+}
+
+bool WindowIsBusy(const QWidget* window)
+{
+    return QCoreApplication::instance() && window && WindowGuard::instance().isBusy(window->window());
 }
 
 bool WindowGoes(const QWidget* window)

@@ -12,6 +12,8 @@
 //    widget in it) is dropped. It is deleted once no handler can be under it: a deferred
 //    delete delivered while a nested loop runs (a modal window's, a menu's, a drag's) is
 //    held, and carried out from the main loop. The window registry no longer finds it.
+//    A window busy with work whose end comes back later (WindowBusy) takes no input until
+//    the end has come.
 // 3. Input that the user made before a handler changed what a window shows is dropped:
 //    a handler that replaces a window's rows or record (a list read again, a row made or
 //    deleted, another record shown by the program) calls DropWaitingInput(window). The
@@ -30,12 +32,32 @@
 //    sends to a widget itself, and the tests' own clicks and keys, are not.
 
 #include <QEvent>
+#include <QPointer>
 
 class QWidget;
 
 // The window of w has changed what it shows (see 3. above): input already waiting for it
 // is dropped.
 void DropWaitingInput(QWidget* w);
+
+// A window busy with work of its own whose end comes back later (the keyring's answer, a
+// mail's send): while a WindowBusy of it lives, the window takes no input of the user's
+// (IsUserInput), as a closed one does not; a button released whose press it took is let
+// through. The callback that takes the answer holds it, so the window is free again once
+// the answer has been handled, or once the callback is dropped unrun.
+class WindowBusy {
+public:
+    explicit WindowBusy(QWidget* window);
+    ~WindowBusy();
+    WindowBusy(const WindowBusy&) = delete;
+    WindowBusy& operator=(const WindowBusy&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// Whether a WindowBusy of the window lives.
+bool WindowIsBusy(const QWidget* window);
 
 // Whether the window's close was accepted and it goes (a registry must not hand it out
 // again).

@@ -21,6 +21,7 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "mail/fakekeyring.h"
 #include "support/testapp.h"
 
 #include <QAbstractItemModel>
@@ -158,8 +159,16 @@ class PauseInHandlerTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Prompt::setTestMode(true); }
-    void init() { Prompt::reset(); }
-    void cleanup() { WindowRegistry::setModalHook({}); }
+    void init()
+    {
+        Prompt::reset();
+        m_keyring = installFakeKeyring(); // never the machine's own
+    }
+    void cleanup()
+    {
+        WindowRegistry::setModalHook({});
+        keyring::SetKeyringBackend(nullptr);
+    }
     void actDuringThePause_data();
     void actDuringThePause();
     void underAWindowManager_data();
@@ -169,6 +178,9 @@ private slots:
     void inputTimedAgainstTheChange_data();
     void inputTimedAgainstTheChange();
     void closedWhileItsHandlerWaits();
+
+private:
+    std::shared_ptr<FakeKeyring> m_keyring;
 };
 
 void PauseInHandlerTest::actDuringThePause_data()
@@ -521,6 +533,8 @@ enum class Queued {
     SignaturesCloseThenNew,
     SignaturesNewTwice,
     AccountsOkThenRow,
+    AccountsNewTwice,
+    AccountsDeleteThenRowAndDelete,
     CustomersCloseThenDelete,
     CustomersCloseThenPhoneSearch,
     CustomersDeleteThenRowAndDelete,
@@ -676,6 +690,8 @@ void PauseInHandlerTest::actsQueuedTogether_data()
     QTest::newRow("署名登録 閉じる, then 新規作成") << Queued::SignaturesCloseThenNew;
     QTest::newRow("署名登録 新規作成 twice") << Queued::SignaturesNewTwice;
     QTest::newRow("アカウント設定 OK, then a click on its 2nd row") << Queued::AccountsOkThenRow;
+    QTest::newRow("アカウント設定 新規作成 twice") << Queued::AccountsNewTwice;
+    QTest::newRow("アカウント設定 削除, then a click on another row and 削除") << Queued::AccountsDeleteThenRowAndDelete;
     QTest::newRow("顧客登録 閉じる, then 削除 answered はい") << Queued::CustomersCloseThenDelete;
     QTest::newRow("顧客登録 閉じる, then 電話番号で検索 実行") << Queued::CustomersCloseThenPhoneSearch;
     QTest::newRow("顧客登録 削除, then a click on row 3 and 削除") << Queued::CustomersDeleteThenRowAndDelete;
@@ -777,15 +793,42 @@ void PauseInHandlerTest::actsQueuedTogether()
         postPlatformClick(button(w, "NewMakeBtn"));
         break;
     }
-    case Queued::AccountsOkThenRow: {
+    case Queued::AccountsOkThenRow:
+    case Queued::AccountsNewTwice:
+    case Queued::AccountsDeleteThenRowAndDelete: {
+        // the keyring answers later, as the desktop's does
+        m_keyring->answersLater = true;
         db::Database masterdata("masterdata");
         masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")}, {"MailADDR", "office@example.jp"}});
         masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("個人")}, {"MailADDR", "me@example.jp"}});
+        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("支店")}, {"MailADDR", "branch@example.jp"}});
         open(WindowRegistry::show<MailAddSet>(ctx));
         table = "MailAcountMaster";
         QTreeWidget* list = treeList(w, "MailListView");
-        postPlatformClick(button(w, "CancelCommand"));
-        postPlatformClick(list, rowPoint(list, 1));
+        if (acts == Queued::AccountsOkThenRow) {
+            postPlatformClick(button(w, "CancelCommand"));
+            postPlatformClick(list, rowPoint(list, 1));
+        } else if (acts == Queued::AccountsNewTwice) {
+            postPlatformClick(button(w, "NewMakeBtn"));
+            postPlatformClick(button(w, "NewMakeBtn"));
+            closes = false;
+            made = 1;
+            check = [list] { QCOMPARE(list->topLevelItemCount(), 4); };
+        } else {
+            // 事務所 shown; 削除 answered はい, then 個人 clicked as shown and 削除 again
+            Prompt::queueAnswer(msg::Yes);
+            Prompt::queueAnswer(msg::Yes);
+            postPlatformClick(button(w, "DelBtn"));
+            postPlatformClick(list, rowPoint(list, 1));
+            postPlatformClick(button(w, "DelBtn"));
+            closes = false;
+            made = -1;
+            check = [] {
+                QCOMPARE(Prompt::asked().size(), 1);
+                QCOMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+                         (QStringList{QStringLiteral("個人"), QStringLiteral("支店")}));
+            };
+        }
         break;
     }
     case Queued::CustomersCloseThenDelete:

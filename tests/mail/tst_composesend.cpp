@@ -3,6 +3,7 @@
 // added again meanwhile), a refused send that keeps the mail, a certificate that cannot be
 // verified, a slow server that keeps the program alive, and a record that cannot be written.
 #include "composefixture.h"
+#include "fakekeyring.h"
 #include "smtptestserver.h"
 
 #include "platform/errorlog.h"
@@ -45,7 +46,16 @@ QStringList named(const QJsonValue& v)
 class ComposeSendTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SetSmtpOptions(SmtpOptions{QString(), 5000, 10000}); }
+    void init()
+    {
+        SetSmtpOptions(SmtpOptions{QString(), 5000, 10000});
+        m_keyring = installFakeKeyring(); // never the machine's own
+    }
+    void cleanup()
+    {
+        SetMailPasswordSource({});
+        keyring::SetKeyringBackend(nullptr);
+    }
     void recipientText_data();
     void recipientText();
     void scheduleMailArrivesAndIsRecorded();
@@ -66,6 +76,9 @@ private slots:
     void loginToAServerWithoutEncryptionIsToldSo();
     void recordDate_data();
     void recordDate();
+
+private:
+    std::shared_ptr<FakeKeyring> m_keyring;
 };
 
 void ComposeSendTest::recipientText_data()
@@ -558,9 +571,9 @@ void ComposeSendTest::passwordIsAskedOnTheUserInterfaceThread()
                                                            {"Acount", "taro"}, {"SMPT", "127.0.0.1"},
                                                            {"SMTP_PORT", server.portText()}});
     QList<QThread*> askedOn;
-    SetMailPasswordSource([&](const MailAccount& a) {
+    SetMailPasswordSource([&](const MailAccount& a, QWidget*, PasswordAnswer done) {
         askedOn << QThread::currentThread();
-        return a.Acount == "taro" ? QStringLiteral("pw-秘密") : QString();
+        done(a.Acount == "taro" ? QStringLiteral("pw-秘密") : QString());
     });
     QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
     QVERIFY(active(w));
@@ -587,7 +600,7 @@ void ComposeSendTest::loginToAServerWithoutEncryptionIsToldSo()
     db::Database("masterdata").insert("MailAcountMaster", {{"Name", "A"}, {"MailADDR", "a@example.jp"},
                                                            {"Acount", "taro"}, {"SMPT", "127.0.0.1"},
                                                            {"SMTP_PORT", server.portText()}});
-    SetMailPasswordSource([](const MailAccount&) { return QStringLiteral("pw-秘密"); });
+    SetMailPasswordSource([](const MailAccount&, QWidget*, PasswordAnswer done) { done(QStringLiteral("pw-秘密")); });
     const auto noSource = qScopeGuard([] { SetMailPasswordSource({}); });
     QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
     QVERIFY(active(w));
