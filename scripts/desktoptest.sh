@@ -15,7 +15,7 @@ tests=("$@")
 [ ${#tests[@]} -gt 0 ] || tests=(
   tst_mailaddset:comingBackOnADesktopReadsTheListAgain,whereTheUserComesBackFrom
   tst_buildingsheet:comingBackOnADesktopAsksNothing,comingBackWithNothingTypedAsksNothing
-  tst_pauseinhandler:underAWindowManager
+  tst_pauseinhandler:underAWindowManager,actsOnADesktop
 )
 export MILTEA_BIN_DIR="$PWD/$BUILD_DIR/bin" QT_QPA_PLATFORM=xcb
 export QTEST_FUNCTION_TIMEOUT=${QTEST_FUNCTION_TIMEOUT:-600000}

@@ -9,6 +9,7 @@
 // aimed at it, or an act made on what the window showed before the first act changed it.
 // Offscreen, the acts are posted to the window's platform window, as the platform hands
 // them over.
+#include "app/pause.h"
 #include "customers/foldermakeform.h"
 #include "customers/m_usermasterform.h"
 #include "labels/recipientchooser.h"
@@ -106,6 +107,24 @@ void onNextRows(QAbstractItemModel* model, std::function<void()> act)
     });
 }
 
+// Clicks made by the user on the desktop with xdotool, one after another, at the given
+// points of the screen; this thread reads none of them until all are made. Empty: no
+// xdotool.
+QString xdotool()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+}
+
+bool clickAt(const QList<QPoint>& points)
+{
+    QStringList args;
+    for (const QPoint& at : points)
+        args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
+    QProcess p;
+    p.start(xdotool(), args);
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
 // Counts the closes that reach a window.
 struct CloseCounter : QObject {
     int closes = 0;
@@ -177,6 +196,8 @@ private slots:
     void actsQueuedTogether();
     void inputTimedAgainstTheChange_data();
     void inputTimedAgainstTheChange();
+    void actsOnADesktop_data();
+    void actsOnADesktop();
     void closedWhileItsHandlerWaits();
 
 private:
@@ -477,14 +498,9 @@ void PauseInHandlerTest::underAWindowManager()
     QFETCH(bool, closeBox);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs X with a window manager (QT_QPA_PLATFORM=xcb)");
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty())
+    if (xdotool().isEmpty())
         QSKIP("needs xdotool");
-    auto click = [&xdotool](const QPoint& at) {
-        QProcess p;
-        p.start(xdotool, {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-        return p.waitForFinished(30000) && p.exitCode() == 0;
-    };
+    auto click = [](const QPoint& at) { return clickAt({at}); };
     TestApp app;
     db::Database masterdata("masterdata");
     masterdata.insert("Architect", {{"U_NAME", QStringLiteral("山田太郎")}, {"C_E_MAIL", "yamada@example.jp"}});
@@ -1054,6 +1070,93 @@ void PauseInHandlerTest::inputTimedAgainstTheChange()
         act(before);
         QVERIFY(settled());
         QVERIFY(!taken());
+    }
+    QVERIFY(w && w->isVisible());
+}
+
+void PauseInHandlerTest::actsOnADesktop_data()
+{
+    QTest::addColumn<QString>("acts");
+    QTest::newRow("アカウント設定 新規作成 twice at once") << "accounts new twice";
+    QTest::newRow("アカウント設定 削除 はい, a click on another row and 削除 at once") << "accounts delete";
+    QTest::newRow("顧客登録 削除 はい, a click on row 3 made after the rows are shown") << "customers row after";
+}
+
+// The user's clicks on a desktop, made by xdotool while the program reads none of them (all
+// made before the first is handled, or made after a change while the loop is held up): the
+// platform's own times and queue. Runs on X with a window manager and xdotool; skipped
+// elsewhere.
+void PauseInHandlerTest::actsOnADesktop()
+{
+    QFETCH(QString, acts);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs X with a window manager (QT_QPA_PLATFORM=xcb)");
+    if (xdotool().isEmpty())
+        QSKIP("needs xdotool");
+    TestApp app;
+    AppContext& ctx = app.ctx();
+    QPointer<QWidget> w;
+    if (acts.startsWith("accounts")) {
+        m_keyring->answersLater = true; // as the desktop's keyring does
+        db::Database masterdata("masterdata");
+        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")}, {"MailADDR", "office@example.jp"}});
+        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("個人")}, {"MailADDR", "me@example.jp"}});
+        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("支店")}, {"MailADDR", "branch@example.jp"}});
+        w = WindowRegistry::show<MailAddSet>(ctx);
+    } else {
+        db::Database saledata("saledata");
+        saledata.exec("DELETE FROM UserFolder");
+        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
+        for (const QString& name : {QStringLiteral("菊地 一郎"), QStringLiteral("今野 二郎"), QStringLiteral("Smith John"),
+                                    QStringLiteral("大友 さくら"), QStringLiteral("上田 三郎")})
+            saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+        w = WindowRegistry::show<M_UserMasterForm>(ctx);
+    }
+    w->move(200, 100);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (!QTest::qWaitFor([&] { return w->frameGeometry() != w->geometry(); }))
+        QSKIP("no window manager frames the windows");
+    QVERIFY(activate(w));
+    QVERIFY(settled());
+    auto at = [](QWidget* widget, const QPoint& point) { return widget->mapToGlobal(point); };
+    auto middle = [at](QWidget* widget) { return at(widget, widget->rect().center()); };
+
+    if (acts == "accounts new twice") {
+        QVERIFY(clickAt({middle(button(w, "NewMakeBtn")), middle(button(w, "NewMakeBtn"))}));
+        QTRY_COMPARE(rowCount("masterdata", "MailAcountMaster"), 4);
+        QVERIFY(settled());
+        QTRY_VERIFY(!WindowIsBusy(w));
+        QVERIFY(settled());
+        QCOMPARE(rowCount("masterdata", "MailAcountMaster"), 4);
+        QCOMPARE(treeList(w, "MailListView")->topLevelItemCount(), 4);
+    } else if (acts == "accounts delete") {
+        QTreeWidget* list = treeList(w, "MailListView");
+        Prompt::queueAnswer(msg::Yes);
+        Prompt::queueAnswer(msg::Yes);
+        QVERIFY(clickAt({middle(button(w, "DelBtn")), at(list, rowPoint(list, 1)), middle(button(w, "DelBtn"))}));
+        QTRY_COMPARE(rowCount("masterdata", "MailAcountMaster"), 2);
+        QTRY_VERIFY(!WindowIsBusy(w));
+        QVERIFY(settled());
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+                 (QStringList{QStringLiteral("個人"), QStringLiteral("支店")}));
+    } else {
+        auto* customers = static_cast<M_UserMasterForm*>(w.data());
+        QTreeWidget* list = customers->customerList();
+        QTRY_COMPARE(list->topLevelItemCount(), 5);
+        QVERIFY(clickAt({at(list, rowPoint(list, 1))}));
+        QTRY_COMPARE(list->currentItem(), list->topLevelItem(1));
+        QVERIFY(settled());
+        Prompt::queueAnswer(msg::Yes);
+        button(w, "DelBtn")->click();
+        bool clicked = false;
+        afterTheChangeIsShown([&] {
+            // the user sees the new rows and clicks row 3; the loop reads it only afterwards
+            clicked = clickAt({at(list, rowPoint(list, 2))});
+        });
+        QTRY_VERIFY(clicked);
+        QTRY_COMPARE(list->currentItem(), list->topLevelItem(2));
+        QCOMPARE(list->topLevelItemCount(), 4);
     }
     QVERIFY(w && w->isVisible());
 }
