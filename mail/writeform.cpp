@@ -651,8 +651,8 @@ void WriteForm::SendComposedMail()
     const QString server = m_account.SMPT;
     AskSmtpAccount(m_account, this,
                    [this, server, mail, busy = std::make_shared<WindowBusy>(this)](const std::optional<SmtpAccount>& account) {
-                       if (!account)
-                           return; // nothing was sent: nothing to record
+                       if (!account || !isVisible())
+                           return; // nothing was sent (the window closed meanwhile): nothing to record
                        m_sending = true;
                        m_closeAfterSend = false;
                        m_sendBusy = std::make_unique<WindowBusy>(this);

@@ -20,6 +20,7 @@ public:
     bool answersLater = false;
     QHash<QString, QString> entries;
     QStringList calls;
+    int answered = 0;
 
     void read(const QString& key, keyring::ReadDone done) override
     {
@@ -56,10 +57,14 @@ private:
     // in the order asked
     void answer(std::function<void()> reply)
     {
-        if (answersLater)
-            QTimer::singleShot(0, qApp, std::move(reply));
-        else
+        auto counted = [this, reply] {
+            ++answered;
             reply();
+        };
+        if (answersLater)
+            QTimer::singleShot(0, qApp, counted);
+        else
+            counted();
     }
 };
 

@@ -4,6 +4,7 @@
 // verified, a slow server that keeps the program alive, and a record that cannot be written.
 #include "composefixture.h"
 #include "fakekeyring.h"
+#include "app/pause.h"
 #include "smtptestserver.h"
 
 #include "platform/errorlog.h"
@@ -18,6 +19,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -69,6 +71,8 @@ private slots:
     void refusedRecipientOrMissingAttachment_data();
     void refusedRecipientOrMissingAttachment();
     void slowServerLeavesTheProgramAlive();
+    void closedWhileItsSendRuns_data();
+    void closedWhileItsSendRuns();
     void checksBeforeSending_data();
     void checksBeforeSending();
     void recordThatCannotBeWritten();
@@ -511,6 +515,66 @@ void ComposeSendTest::slowServerLeavesTheProgramAlive()
     QCOMPARE(server.records("message").size(), 1);
     QCOMPARE(sentRows().size(), 1);
     QTRY_VERIFY(w.isNull());
+}
+
+void ComposeSendTest::closedWhileItsSendRuns_data()
+{
+    QTest::addColumn<bool>("askingKeyring"); // else the mail goes out
+    QTest::addColumn<bool>("deleted");       // else its close box
+    QTest::newRow("close box while the keyring is asked") << true << false;
+    QTest::newRow("deleted while the keyring is asked") << true << true;
+    QTest::newRow("close box while the mail goes out") << false << false;
+    QTest::newRow("deleted while the mail goes out") << false << true;
+}
+
+// The compose window is closed, or deleted with the program's windows, while it waits for
+// the keyring's answer or while its mail goes out: the program lives; a mail that went out
+// is recorded; one whose password had not come yet is not sent.
+void ComposeSendTest::closedWhileItsSendRuns()
+{
+    QFETCH(bool, askingKeyring);
+    QFETCH(bool, deleted);
+    TestApp app;
+    SmtpTestServer server;
+    QTemporaryDir hold;
+    const QString answer = hold.filePath("answer");
+    QVERIFY(server.start({"--hold", answer}));
+    const qint64 id = addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
+    if (askingKeyring) {
+        db::Database("masterdata").exec("UPDATE MailAcountMaster SET Acount = 'taro' WHERE ID = ?", {id});
+        m_keyring->entries.insert(QString::number(id), "pw");
+        m_keyring->answersLater = true;
+    }
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    QSignalSpy done(w.data(), &WriteForm::sendFinished);
+    press(w, "SendBtn");
+    if (askingKeyring)
+        QVERIFY(WindowIsBusy(w) && !w->isSending());
+    else
+        QVERIFY(w->isSending());
+    if (deleted)
+        delete w.data();
+    else
+        w->close();
+    writeFile(answer, "");
+    if (askingKeyring) {
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(m_keyring->calls, QStringList{"read " + QString::number(id)});
+        QTRY_COMPARE(m_keyring->answered, 1); // it answered a window that has gone
+        // a send started by the answer would have ended and handed its end back by now
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(server.records("session").size(), 0);
+        QVERIFY(sentRows().isEmpty());
+        return;
+    }
+    if (!deleted) {
+        QTRY_COMPARE(done.count(), 1);
+        QTRY_VERIFY(w.isNull());
+    }
+    QTRY_COMPARE(sentRows().size(), 1);
+    QCOMPARE(server.waitFor("message", 1).size(), 1);
 }
 
 void ComposeSendTest::checksBeforeSending_data()
