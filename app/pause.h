@@ -42,7 +42,7 @@ void DropWaitingInput(QWidget* w);
 
 // A window busy with work of its own whose end comes back later (the keyring's answer, a
 // mail's send): while a WindowBusy of it lives, the window takes no input of the user's
-// (IsUserInput), as a closed one does not; a button released whose press it took is let
+// (IsUserInput), as a closed one takes none; a button released whose press it took is let
 // through. The callback that takes the answer holds it, so the window is free again once
 // the answer has been handled, or once the callback is dropped unrun.
 class WindowBusy {

@@ -141,6 +141,26 @@ int rowCount(const QString& database, const QString& table)
     return int(db::Database(database).selectOne("SELECT COUNT(*) AS n FROM " + table)->num("n"));
 }
 
+// Five customers in the folder 一般, the only folder.
+void storeFiveCustomers()
+{
+    db::Database saledata("saledata");
+    saledata.exec("DELETE FROM UserFolder");
+    saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
+    for (const QString& name : {QStringLiteral("菊地 一郎"), QStringLiteral("今野 二郎"), QStringLiteral("Smith John"),
+                                QStringLiteral("大友 さくら"), QStringLiteral("上田 三郎")})
+        saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+}
+
+// Three mail accounts: 事務所, 個人, 支店.
+void storeThreeAccounts()
+{
+    db::Database masterdata("masterdata");
+    masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")}, {"MailADDR", "office@example.jp"}});
+    masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("個人")}, {"MailADDR", "me@example.jp"}});
+    masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("支店")}, {"MailADDR", "branch@example.jp"}});
+}
+
 // Activates the window as the platform does, without waiting: its activation's handler has
 // run when this returns (what the handler left waiting may close the window afterwards).
 void activateNow(QWidget* w)
@@ -814,10 +834,7 @@ void PauseInHandlerTest::actsQueuedTogether()
     case Queued::AccountsDeleteThenRowAndDelete: {
         // the keyring answers later, as the desktop's does
         m_keyring->answersLater = true;
-        db::Database masterdata("masterdata");
-        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")}, {"MailADDR", "office@example.jp"}});
-        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("個人")}, {"MailADDR", "me@example.jp"}});
-        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("支店")}, {"MailADDR", "branch@example.jp"}});
+        storeThreeAccounts();
         open(WindowRegistry::show<MailAddSet>(ctx));
         table = "MailAcountMaster";
         QTreeWidget* list = treeList(w, "MailListView");
@@ -851,12 +868,7 @@ void PauseInHandlerTest::actsQueuedTogether()
     case Queued::CustomersCloseThenPhoneSearch:
     case Queued::CustomersDeleteThenRowAndDelete:
     case Queued::CustomersDeleteThenTyping: {
-        db::Database saledata("saledata");
-        saledata.exec("DELETE FROM UserFolder");
-        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
-        for (const QString& name : {QStringLiteral("菊地 一郎"), QStringLiteral("今野 二郎"), QStringLiteral("Smith John"),
-                                    QStringLiteral("大友 さくら"), QStringLiteral("上田 三郎")})
-            saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+        storeFiveCustomers();
         auto* customers = WindowRegistry::show<M_UserMasterForm>(ctx);
         open(customers);
         database = "saledata";
@@ -1016,12 +1028,7 @@ void PauseInHandlerTest::inputTimedAgainstTheChange()
     std::function<void(quint64)> act; // the user's input, made at a time of the platform's
     std::function<bool()> taken;      // whether it was taken
     if (window == "customers") {
-        db::Database saledata("saledata");
-        saledata.exec("DELETE FROM UserFolder");
-        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
-        for (const QString& name : {QStringLiteral("菊地 一郎"), QStringLiteral("今野 二郎"), QStringLiteral("Smith John"),
-                                    QStringLiteral("大友 さくら"), QStringLiteral("上田 三郎")})
-            saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+        storeFiveCustomers();
         auto* customers = WindowRegistry::show<M_UserMasterForm>(ctx);
         w = customers;
         QVERIFY(activate(w));
@@ -1098,18 +1105,10 @@ void PauseInHandlerTest::actsOnADesktop()
     QPointer<QWidget> w;
     if (acts.startsWith("accounts")) {
         m_keyring->answersLater = true; // as the desktop's keyring does
-        db::Database masterdata("masterdata");
-        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")}, {"MailADDR", "office@example.jp"}});
-        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("個人")}, {"MailADDR", "me@example.jp"}});
-        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("支店")}, {"MailADDR", "branch@example.jp"}});
+        storeThreeAccounts();
         w = WindowRegistry::show<MailAddSet>(ctx);
     } else {
-        db::Database saledata("saledata");
-        saledata.exec("DELETE FROM UserFolder");
-        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
-        for (const QString& name : {QStringLiteral("菊地 一郎"), QStringLiteral("今野 二郎"), QStringLiteral("Smith John"),
-                                    QStringLiteral("大友 さくら"), QStringLiteral("上田 三郎")})
-            saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+        storeFiveCustomers();
         w = WindowRegistry::show<M_UserMasterForm>(ctx);
     }
     w->move(200, 100);
