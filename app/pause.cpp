@@ -199,29 +199,15 @@ protected:
             return true;
         }
         if (m_states[window].busy > 0)
-            return busyInput(m_states[window], event);
+            return dropInput(m_states[window], event);
         // Stale input is judged where the platform hands it over.
         if (!watched->isWindowType() || !m_states[window].stale)
             return false;
         State& s = m_states[window];
-        if (type == QEvent::MouseButtonRelease) {
-            const auto button = static_cast<QMouseEvent*>(event)->button();
-            if (!(s.droppedButtons & button)) {
-                if (madeAt)
-                    madeAfterTheChange(s, *madeAt);
-                return false; // its press was taken: the release goes with it
-            }
-            s.droppedButtons &= ~button;
-            event->accept();
-            return true;
-        }
-        if (madeAt ? madeAfterTheChange(s, *madeAt) : !s.untimedStale)
+        const bool taken = madeAt ? madeAfterTheChange(s, *madeAt) : !s.untimedStale;
+        if (taken && type != QEvent::MouseButtonRelease)
             return false;
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-            s.droppedButtons |= static_cast<QMouseEvent*>(event)->button();
-        }
-        event->accept();
-        return true;
+        return dropInput(s, event); // a release goes with its press
     }
 
 private:
@@ -288,8 +274,9 @@ private:
         return true;
     }
 
-    // Input for a busy window: dropped, but for a button released whose press was taken.
-    static bool busyInput(State& s, QEvent* event)
+    // Drops the input, but for a button released whose press was taken (no button stays
+    // down).
+    static bool dropInput(State& s, QEvent* event)
     {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonRelease) {
