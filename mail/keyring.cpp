@@ -27,7 +27,7 @@ class DesktopKeyring : public Backend {
 public:
     void read(const QString& key, ReadDone done) override
     {
-        if (m_absent) {
+        if (*m_absent) {
             done({Status::Unavailable, {}});
             return;
         }
@@ -75,11 +75,11 @@ private:
         job->setAutoDelete(false);
         job->setInsecureFallback(false); // never a plain file in place of the keyring
         auto pending = std::make_shared<Handled>(std::move(handled));
-        auto answer = [this, pending](QKeychain::Job* answered) {
+        auto answer = [absent = m_absent, pending](QKeychain::Job* answered) {
             if (!*pending)
                 return;
             if (!answered || answered->error() == QKeychain::NoBackendAvailable)
-                m_absent = true;
+                *absent = true;
             const Handled h = std::exchange(*pending, {}); // what it holds goes once it has run
             h(answered);
         };
@@ -97,7 +97,7 @@ private:
 
     bool absent(const WriteDone& done)
     {
-        if (!m_absent)
+        if (!*m_absent)
             return false;
         done(Status::Unavailable, QStringLiteral("no keyring on this machine"));
         return true;
@@ -116,7 +116,8 @@ private:
         };
     }
 
-    std::atomic<bool> m_absent = false;
+    // (shared with the jobs still running, which may outlive the keyring put aside by a test)
+    std::shared_ptr<std::atomic<bool>> m_absent = std::make_shared<std::atomic<bool>>(false);
 };
 
 // done, run only while context lives (without a context: always).

@@ -317,8 +317,8 @@ void MailAddSet::showAccount(int cacheIndex)
     const quint64 asked = ++m_passwordAsked;
     keyring::ReadPassword(shown.num("ID"), this,
                           [this, asked, busy = std::make_shared<WindowBusy>(this)](const keyring::ReadResult& kept) {
-                              if (asked != m_passwordAsked || !m_rowShown)
-                                  return; // another account is shown since
+                              if (asked != m_passwordAsked || !m_rowShown || m_passEdited)
+                                  return; // another account is shown since, or a password typed
                               if (kept.status != keyring::Status::Ok || kept.secret.isEmpty())
                                   return;
                               const QSignalBlocker quiet(m_pass); // the mask is no edit

@@ -23,6 +23,7 @@
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
 #include "mail/fakekeyring.h"
+#include "support/realdesktop.h"
 #include "support/testapp.h"
 
 #include <QAbstractItemModel>
@@ -35,9 +36,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -105,24 +104,6 @@ void onNextRows(QAbstractItemModel* model, std::function<void()> act)
         QObject::disconnect(*connection);
         act();
     });
-}
-
-// Clicks made by the user on the desktop with xdotool, one after another, at the given
-// points of the screen; this thread reads none of them until all are made. Empty: no
-// xdotool.
-QString xdotool()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-}
-
-bool clickAt(const QList<QPoint>& points)
-{
-    QStringList args;
-    for (const QPoint& at : points)
-        args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
-    QProcess p;
-    p.start(xdotool(), args);
-    return p.waitForFinished(30000) && p.exitCode() == 0;
 }
 
 // Counts the closes that reach a window.
@@ -516,11 +497,8 @@ void PauseInHandlerTest::underAWindowManager_data()
 void PauseInHandlerTest::underAWindowManager()
 {
     QFETCH(bool, closeBox);
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs X with a window manager (QT_QPA_PLATFORM=xcb)");
-    if (xdotool().isEmpty())
-        QSKIP("needs xdotool");
-    auto click = [](const QPoint& at) { return clickAt({at}); };
+    if (const QString why = realdesktop::missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     TestApp app;
     db::Database masterdata("masterdata");
     masterdata.insert("Architect", {{"U_NAME", QStringLiteral("山田太郎")}, {"C_E_MAIL", "yamada@example.jp"}});
@@ -532,13 +510,13 @@ void PauseInHandlerTest::underAWindowManager()
     QPointer<M_ArchitectForm> w = WindowRegistry::show<M_ArchitectForm>(app.ctx());
     w->move(420, 60);
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    if (!QTest::qWaitFor([&] { return w->frameGeometry() != w->geometry(); }))
+    if (!realdesktop::framed(w))
         QSKIP("no window manager frames the windows");
     CloseCounter counter;
     w->installEventFilter(&counter);
     const int rows = rowCount("masterdata", "Architect");
 
-    QVERIFY(click(other.mapToGlobal(other.rect().center())));
+    QVERIFY(realdesktop::click(&other));
     QTRY_VERIFY(other.isActiveWindow());
     QPoint target;
     if (closeBox) {
@@ -549,7 +527,7 @@ void PauseInHandlerTest::underAWindowManager()
         QPushButton* ok = button(w, "CancelCommand");
         target = ok->mapToGlobal(ok->rect().center());
     }
-    QVERIFY(click(target));
+    QVERIFY(realdesktop::click(target));
     QTRY_VERIFY(w.isNull());
     QCOMPARE(counter.closes, 1);
     QCOMPARE(rowCount("masterdata", "Architect"), rows);
@@ -1096,10 +1074,8 @@ void PauseInHandlerTest::actsOnADesktop_data()
 void PauseInHandlerTest::actsOnADesktop()
 {
     QFETCH(QString, acts);
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs X with a window manager (QT_QPA_PLATFORM=xcb)");
-    if (xdotool().isEmpty())
-        QSKIP("needs xdotool");
+    if (const QString why = realdesktop::missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     TestApp app;
     AppContext& ctx = app.ctx();
     QPointer<QWidget> w;
@@ -1113,7 +1089,7 @@ void PauseInHandlerTest::actsOnADesktop()
     }
     w->move(200, 100);
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    if (!QTest::qWaitFor([&] { return w->frameGeometry() != w->geometry(); }))
+    if (!realdesktop::framed(w))
         QSKIP("no window manager frames the windows");
     QVERIFY(activate(w));
     QVERIFY(settled());
@@ -1121,7 +1097,7 @@ void PauseInHandlerTest::actsOnADesktop()
     auto middle = [at](QWidget* widget) { return at(widget, widget->rect().center()); };
 
     if (acts == "accounts new twice") {
-        QVERIFY(clickAt({middle(button(w, "NewMakeBtn")), middle(button(w, "NewMakeBtn"))}));
+        QVERIFY(realdesktop::clicks({middle(button(w, "NewMakeBtn")), middle(button(w, "NewMakeBtn"))}));
         QTRY_COMPARE(rowCount("masterdata", "MailAcountMaster"), 4);
         QVERIFY(settled());
         QTRY_VERIFY(!WindowIsBusy(w));
@@ -1132,7 +1108,7 @@ void PauseInHandlerTest::actsOnADesktop()
         QTreeWidget* list = treeList(w, "MailListView");
         Prompt::queueAnswer(msg::Yes);
         Prompt::queueAnswer(msg::Yes);
-        QVERIFY(clickAt({middle(button(w, "DelBtn")), at(list, rowPoint(list, 1)), middle(button(w, "DelBtn"))}));
+        QVERIFY(realdesktop::clicks({middle(button(w, "DelBtn")), at(list, rowPoint(list, 1)), middle(button(w, "DelBtn"))}));
         QTRY_COMPARE(rowCount("masterdata", "MailAcountMaster"), 2);
         QTRY_VERIFY(!WindowIsBusy(w));
         QVERIFY(settled());
@@ -1143,7 +1119,7 @@ void PauseInHandlerTest::actsOnADesktop()
         auto* customers = static_cast<M_UserMasterForm*>(w.data());
         QTreeWidget* list = customers->customerList();
         QTRY_COMPARE(list->topLevelItemCount(), 5);
-        QVERIFY(clickAt({at(list, rowPoint(list, 1))}));
+        QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 1))}));
         QTRY_COMPARE(list->currentItem(), list->topLevelItem(1));
         QVERIFY(settled());
         Prompt::queueAnswer(msg::Yes);
@@ -1151,7 +1127,7 @@ void PauseInHandlerTest::actsOnADesktop()
         bool clicked = false;
         afterTheChangeIsShown([&] {
             // the user sees the new rows and clicks row 3; the loop reads it only afterwards
-            clicked = clickAt({at(list, rowPoint(list, 2))});
+            clicked = realdesktop::clicks({at(list, rowPoint(list, 2))});
         });
         QTRY_VERIFY(clicked);
         QTRY_COMPARE(list->currentItem(), list->topLevelItem(2));
