@@ -421,8 +421,19 @@ BreakSpans spansOf(const QString& text)
                     out.units.append({m.capturedStart(1), m.capturedEnd(1)});
         }
     }
-    // the words a dictionary reads (a katakana word, 鉄骨造, 工事, 事業部)
+    // the words a dictionary reads (a katakana word, 鉄骨造, 工事, 事業部), and a structure
+    // named in several of its words (鉄骨|鉄筋|コンクリート造, 補強|コンクリート|ブロック造), which a
+    // reader takes for one: 「鉄骨 / 鉄筋コンクリート造」 reads as two structures
     out.dictionary = words::wordsOf(text);
+    static const QRegularExpression structure(
+        QStringLiteral("(?:鉄骨|鉄筋|コンクリート|ブロック|補強|軽量){2,}造?"));
+    if (text.contains(QStringLiteral("鉄")) || text.contains(QStringLiteral("コンクリート")))
+        for (auto it = structure.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const std::pair<qsizetype, qsizetype> whole{m.capturedStart(), m.capturedEnd()};
+            if (!out.dictionary.contains(whole))
+                out.dictionary.insert(std::upper_bound(out.dictionary.begin(), out.dictionary.end(), whole), whole);
+        }
     return out;
 }
 
@@ -460,14 +471,15 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
                  (t.advance(from, to) <= holds &&
                   t.lines(holds, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
                 ++bad;
-    // inside a word the dictionary reads that starts on the line: the same lines, or the line
-    // a little smaller, keep it whole
+    // inside a word the dictionary reads that starts on the line: the same lines, or lines
+    // a little smaller, keep it whole (the line with the whole word, or the paragraph from the
+    // word in no more lines than from the break)
     const double nearShare = t.em() > 0 ? qMax(smallestShare, (t.em() - WordsShrink) / t.em()) : 1;
     for (const auto& [from, to] : spans.dictionary)
         if (lineStart < from && from < at && at < to &&
             (t.advance(lineStart, to) * nearShare <= holds ||
-             (t.advance(from, to) <= holds &&
-              t.lines(holds, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
+             (t.advance(from, to) * nearShare <= holds &&
+              t.lines(holds / nearShare, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
             ++bad;
     return bad;
 }
