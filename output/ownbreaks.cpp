@@ -134,6 +134,22 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
             if (t.advance(from, to) <= limit)
                 for (qsizetype i = from + 1; i < to; ++i)
                     ++wordsAt[i];
+    // (and the Latin words, the runs of half-width letters and figures between a token's marks:
+    // a web address breaks after its hyphen or dot, www.k-and-|m-denko, not inside a word)
+    const auto latin = [&](qsizetype i) { return i < n && isHalfWidth(text[i]) && text[i].isLetterOrNumber(); };
+    for (qsizetype from = 0; from < n;) {
+        if (!latin(from)) {
+            ++from;
+            continue;
+        }
+        qsizetype to = from;
+        while (latin(to))
+            ++to;
+        if (to - from >= 2 && t.advance(from, to) <= limit)
+            for (qsizetype i = from + 1; i < to; ++i)
+                ++wordsAt[i];
+        from = to;
+    }
     std::vector<Cost> atBreak(n + 1, Cost{-1, 0});
     for (qsizetype i = 1; i < n; ++i)
         atBreak[i] = breakCost(text, i, spans, t, limit, wordsAt);

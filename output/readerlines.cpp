@@ -379,18 +379,32 @@ BreakSpans spansOf(const QString& text)
     // and a number starts one
     static const CharacterSet counters(u"地号室棟館目年月日階基台戸件人名画所本枚条項円㎡％");
     QList<bool> counted(text.size() + 1, false);
+    // (a number ends where its figures and letters change width: 「９５４１４３２７」 and the
+    // web address typed after it, 「www.k-and-m-denko.jp」, are two)
+    const auto wide = [](QChar c) { return !isHalfWidth(c); };
+    const auto alnum = [](QChar c) { return c.isLetterOrNumber() && (c.unicode() < 0x80 || c.unicode() >= 0xFF10); };
+    QList<std::pair<qsizetype, qsizetype>> matched;
     for (auto it = unit.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength() < 2)
+        qsizetype from = m.capturedStart();
+        for (qsizetype i = from + 1; i < m.capturedEnd(); ++i)
+            if (alnum(text[i - 1]) && alnum(text[i]) && wide(text[i - 1]) != wide(text[i])) {
+                matched.append({from, i});
+                from = i;
+            }
+        matched.append({from, m.capturedEnd()});
+    }
+    for (const auto& [start, end] : matched) {
+        if (end - start < 2)
             continue;
-        out.units.append({m.capturedStart(), m.capturedEnd()});
+        out.units.append({start, end});
         // (not before a particle: 「2階の床」 reads on as one)
-        if (counters.contains(text[m.capturedEnd() - 1]) &&
-            !(m.capturedEnd() < text.size() && text[m.capturedEnd()] >= u'\u3041' && text[m.capturedEnd()] <= u'\u309F'))
-            counted[m.capturedEnd()] = true;
+        if (counters.contains(text[end - 1]) &&
+            !(end < text.size() && text[end] >= u'\u3041' && text[end] <= u'\u309F'))
+            counted[end] = true;
         // (a number is a word of its own: one starts before it too, 「…東館」「３１階…」)
-        if (std::any_of(text.cbegin() + m.capturedStart(), text.cbegin() + m.capturedEnd(), [](QChar c) { return c.isDigit(); }))
-            counted[m.capturedStart()] = true;
+        if (std::any_of(text.cbegin() + start, text.cbegin() + end, [](QChar c) { return c.isDigit(); }))
+            counted[start] = true;
     }
     if (const QRegularExpressionMatch m = name.match(text); m.hasMatch()) {
         // two words, or three when they are Latin

@@ -419,9 +419,9 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a model number after its bracket kept whole before its marks")
         << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建") << 111.0
         << QStringList{"（株）", "MDF-2000XR3-TK450-AB・", "・・・建設建"};
-    QTest::newRow("a web-like word without figures breaks rather than its marks, in the fewest lines")
+    QTest::newRow("a web-like word without figures breaks after a hyphen rather than inside a word or before its marks")
         << QStringLiteral("（株）www.k-and-m-denko-holー・・建設・") << 111.0
-        << QStringList{"（株）www.k-and-m-denk", "o-holー・・建設・"};
+        << QStringList{"（株）www.k-and-m-", "denko-holー・・建設・"};
     QTest::newRow("a Latin word without figures longer than a line keeps its comma")
         << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW、東京") << 60.0
         << QStringList{"ABCDEFGHIJKL", "MNOPQRSTUV", "W、東京"};
@@ -835,6 +835,14 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
           std::pair{"エアテック・ソリューションズ株式会社", QStringList{"ソリューションズ"}},
           std::pair{"株式会社博多エンジニアリングサービス", QStringList{"エンジニアリング", "サービス"}}})
         QTest::addRow("台帳: %s", value) << "GYOUMU" << "Corp1" << QString::fromUtf8(value) << "台帳" << "B80" << whole;
+    // a number typed before a web address is a number of its own; the address breaks after a
+    // hyphen or a dot rather than inside a word
+    QTest::newRow("台帳: a number before a web address")
+        << "GYOUMU" << "Corp1" << "Grand Tower-支店９５４１４３２７www.k-and-m-denko-holdings.co.jp" << "台帳" << "B80"
+        << QStringList{"９５４１４３２７", "holdings"};
+    QTest::newRow("台帳: a web address the output breaks")
+        << "GYOUMU" << "Corp1" << "（株）Tower-支店９５４１４３２７www.k-and-m-denko" << "台帳" << "B80"
+        << QStringList{"９５４１４３２７", "k-and-m-denko"};
     // (seed 12: no size and no break of the output's own keeps 「第　…　号」 on one line of its
     // room; the number stays whole, its 号 goes alone to the next line)
     QTest::newRow("監理報告: a certificate number no line holds with its 第 and 号")
