@@ -99,8 +99,11 @@ QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double li
 
 namespace linebreak {
 
-QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut)
+QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut, bool wordsFirst)
 {
+    // (every word a line holds kept whole before the fewest lines, where asked: a line more
+    // costs less than a word cut, more than a half-width run broken)
+    const double lineWeight = wordsFirst ? cost::Word / 10 : cost::Line;
     // each paragraph laid out at the least cost: the cost of a paragraph from each place to
     // its end found from its end back, then its lines taken from its start, each as long as
     // the least cost allows
@@ -161,7 +164,7 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
         std::vector<Cost> best(end - start + 1, Never);
         std::vector<qsizetype> reach(end - start + 1, start);
         const auto lineCost = [&](qsizetype from, qsizetype to) {
-            Cost cost{cost::Line, 0};
+            Cost cost{lineWeight, 0};
             const bool broken = from > start || to < end;
             if (broken && alone(from, to))
                 cost.faults += cost::MarkOrAlone;

@@ -188,6 +188,7 @@ struct Wrapping {
                 // (first where its lines also keep every word a line holds whole; the size
                 // asked is the first tried: its own breaks are kept for the end)
                 double chosen = -1, wordsCut = -1;
+                qsizetype wordsCutLines = 0; // (the lines of the first size that breaks well)
                 int ownAtAsked = 0;
                 QList<qsizetype> startsAtAsked;
                 for (qsizetype i = 0; i < below.size(); ++i) {
@@ -202,13 +203,20 @@ struct Wrapping {
                         ownAtAsked = n;
                         startsAtAsked = starts;
                     }
-                    if (n == 0) {
-                        if (cut == 0) {
-                            chosen = size;
-                            break;
-                        }
-                        if (wordsCut < 0)
-                            wordsCut = size;
+                    if (n == 0 && cut == 0) {
+                        chosen = size;
+                        break;
+                    }
+                    // (below the first size that breaks well, its lines kept where they keep
+                    // every word whole, though fewer would do: 「…桜丘グリーン / メゾン…」)
+                    if (wordsCut >= 0 && breakItself(fontOf(font), smallest, &cut, true) == 0 && cut == 0 &&
+                        starts.size() + 1 <= wordsCutLines) {
+                        chosen = size;
+                        break;
+                    }
+                    if (n == 0 && wordsCut < 0) {
+                        wordsCut = size;
+                        wordsCutLines = starts.size() + 1;
                     }
                 }
                 if (chosen < 0 && wordsCut >= 0) {
@@ -347,8 +355,9 @@ struct Wrapping {
     // places a Japanese form breaks them, each line short enough that LibreOffice does not
     // break it again (a text with characters outside the basic plane is left to the reader).
     // The lines it starts badly, where a line holds nothing up to a better place; -1 where
-    // it cannot break them. wordsCut: the words a line holds whole its lines still break.
-    int breakItself(const QFont& f, double smallest, int* wordsCut = nullptr)
+    // it cannot break them. wordsCut: the words a line holds whole its lines still break;
+    // wordsFirst: every word a line holds kept whole before the fewest lines.
+    int breakItself(const QFont& f, double smallest, int* wordsCut = nullptr, bool wordsFirst = false)
     {
         starts.clear();
         if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
@@ -357,7 +366,7 @@ struct Wrapping {
         const double em = f.pointSizeF();
         double limit = qMin(room - ReaderRoomSpread, width - CellPadding) - OwnBreakSafety * em;
         for (int attempt = 0; attempt < 4 && limit > em; ++attempt, limit -= OwnBreakSafety * em) {
-            const QList<qsizetype> own = ownLineStarts(text, f, limit, wordsCut);
+            const QList<qsizetype> own = ownLineStarts(text, f, limit, wordsCut, wordsFirst);
             const QString shown = WithLineFeeds(text, own);
             if (ReaderLineCount(shown, f, room) == int(shown.count(u'\n')) + 1) {
                 starts = own;
