@@ -382,7 +382,7 @@ BreakSpans spansOf(const QString& text)
     // (a number ends where its figures and letters change width: 「９５４１４３２７」 and the
     // web address typed after it, 「www.k-and-m-denko.jp」, are two)
     const auto wide = [](QChar c) { return !isHalfWidth(c); };
-    const auto alnum = [](QChar c) { return c.isLetterOrNumber() && (c.unicode() < 0x80 || c.unicode() >= 0xFF10); };
+    const auto alnum = [](QChar c) { return c.isLetterOrNumber() && (c.unicode() < 0x80 || (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF5A)); };
     QList<std::pair<qsizetype, qsizetype>> matched;
     for (auto it = unit.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -438,7 +438,17 @@ BreakSpans spansOf(const QString& text)
     // the words a dictionary reads (a katakana word, 鉄骨造, 工事, 事業部), and a structure
     // named in several of its words (鉄骨|鉄筋|コンクリート造, 補強|コンクリート|ブロック造), which a
     // reader takes for one: 「鉄骨 / 鉄筋コンクリート造」 reads as two structures
-    out.dictionary = words::wordsOf(text);
+    // (a word of figures and letters ends where they change width, as a number does:
+    // 「９５４１４３２７」 and 「www.k」 are two, the Latin one left to the Latin words' rules)
+    for (const auto& [from, to] : words::wordsOf(text)) {
+        qsizetype start = from;
+        for (qsizetype i = from + 1; i <= to; ++i)
+            if (i == to || (alnum(text[i - 1]) && alnum(text[i]) && wide(text[i - 1]) != wide(text[i]))) {
+                if (i - start >= 2 && std::any_of(text.cbegin() + start, text.cbegin() + i, wide))
+                    out.dictionary.append({start, i});
+                start = i;
+            }
+    }
     static const QRegularExpression structure(
         QStringLiteral("(?:鉄骨|鉄筋|コンクリート|ブロック|補強|軽量){2,}造?"));
     if (text.contains(QStringLiteral("鉄")) || text.contains(QStringLiteral("コンクリート")))

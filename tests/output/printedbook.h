@@ -588,6 +588,7 @@ inline QString squeezed(QString text)
 struct ShownCell {
     QString text;
     int firstColumn = 0, lastColumn = 0;
+    bool ownBreaks = false; // broken into its lines by the output itself
 };
 
 // A sheet's print-area columns as LibreOffice lays them out (points, at 100 %), the scale it
@@ -883,7 +884,9 @@ inline QMap<QString, QList<ShownCell>> shownCells(xlsx::Workbook& workbook)
                 continue;
             if (const std::optional<QString> text = ShownText(formula, data); text && !squeezed(*text).isEmpty()) {
                 const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
-                out[name] << ShownCell{*text, range.first.column, range.last.column};
+                out[name] << ShownCell{*text, range.first.column, range.last.column,
+                                       sheet.cell(a1).formula.startsWith(QLatin1String("MID((")) &&
+                                           sheet.cell(a1).formula.contains(QLatin1String("&CHAR(10)&MID(("))};
             }
         }
     }

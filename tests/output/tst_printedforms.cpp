@@ -419,7 +419,18 @@ QList<std::pair<QString, QString>> lastWordsOf(const QString& value)
 // beside a hyphen (www.k-and-m-denko.jp: and, denko), which break after it.
 QList<std::pair<qsizetype, qsizetype>> wordsToKeep(const QString& text)
 {
-    QList<std::pair<qsizetype, qsizetype>> out = words::wordsOf(text);
+    QList<std::pair<qsizetype, qsizetype>> out;
+    // (a word of figures and letters ends where they change width: 「９５４１４３２７」|「www」)
+    static const QRegularExpression widthChange(QStringLiteral("(?<=[0-9A-Za-z])(?=[０-９Ａ-Ｚａ-ｚ])|(?<=[０-９Ａ-Ｚａ-ｚ])(?=[0-9A-Za-z])"));
+    for (const auto& [from, to] : words::wordsOf(text)) {
+        qsizetype start = from;
+        for (auto it = widthChange.globalMatch(text.left(to), from + 1); it.hasNext();) {
+            const qsizetype at = it.next().capturedStart();
+            out.append({start, at});
+            start = at;
+        }
+        out.append({start, to});
+    }
     static const QRegularExpression structure(QStringLiteral("(?:鉄骨|鉄筋|コンクリート|ブロック|補強|軽量){2,}造?"));
     static const QRegularExpression latin(QStringLiteral("(?<=-)[A-Za-z0-9]{2,}|[A-Za-z0-9]{2,}(?=-[A-Za-z0-9])"));
     for (const QRegularExpression* pattern : {&structure, &latin})
@@ -435,9 +446,9 @@ QList<std::pair<qsizetype, qsizetype>> wordsToKeep(const QString& text)
 // word under it, the two reading on in the value where the word stands, where the line under
 // it holds the head too, at its size or a point smaller (not below 7 pt: the lines after it
 // only gain room), or the line above holds the rest at a point smaller (the lines before it
-// only gain room, so that it starts where it did or later), no wider than the wider of the
-// two lines nor than the value's columns less the reader's clearances (as aLineHolds counts
-// them). Each line of a value is the run of printed words on its baseline that reads on in
+// only gain room, so that it starts where it did or later), no wider than the value's columns
+// less the reader's clearances (as aLineHolds counts them) nor, where LibreOffice broke them,
+// than the wider of the two lines. Each line of a value is the run of printed words on its baseline that reads on in
 // the value, each within a line's height of the one before (a full-width blank between them).
 QStringList wordsCutTheSameLinesKeep(const Book& b)
 {
@@ -526,10 +537,12 @@ QStringList wordsCutTheSameLinesKeep(const Book& b)
                             const qsizetype at = printed::squeezed(cell.text.left(from)).size() + k;
                             if (at < one.size() || value.mid(at - one.size(), one.size() + below.size()) != one + below)
                                 continue;
-                            // (no wider than the value's own lines, which the reader's room held)
+                            // (no wider than the value's own lines, which the reader's room held, where
+                            // LibreOffice broke them)
                             const double size = upper.box.width() / advance(printed::squeezed(upper.text));
-                            const double usable =
-                                qMin(room - 3 - 2 - size / 4 - 2, qMax(aboveBox.width(), belowBox.width()) + 0.5);
+                            const double usable = cell.ownBreaks ? room - 3 - 2 - size / 4 - 2
+                                                                 : qMin(room - 3 - 2 - size / 4 - 2,
+                                                                        qMax(aboveBox.width(), belowBox.width()) + 0.5);
                             const double smaller = qMax(7.0, size - 1);
                             const bool down = (belowBox.width() + advance(head) * size) * smaller / size <= usable;
                             const bool up = smaller < size - 0.05 &&
