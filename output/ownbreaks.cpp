@@ -99,7 +99,8 @@ QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double li
 
 namespace linebreak {
 
-QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut, bool wordsFirst)
+QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut, bool wordsFirst,
+                               double wordsShare)
 {
     // (every word a line holds kept whole before the fewest lines, where asked: a line more
     // costs less than a word cut, more than a half-width run broken)
@@ -129,30 +130,25 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
         const qsizetype held = company[to] - company[from];
         return ((held == 1 && text[nextCompany[from]] != u'印') || (held == 0 && !text[from].isSpace())) && others;
     };
-    // (how many words a line holds whole each place parts, the words between blanks and marks
-    // and those the dictionary reads)
-    std::vector<int> wordsAt(n + 1, 0);
-    for (const auto* words : {&spans.words, &spans.dictionary})
-        for (const auto& [from, to] : *words)
-            if (t.advance(from, to) <= limit)
-                for (qsizetype i = from + 1; i < to; ++i)
-                    ++wordsAt[i];
-    // (and the Latin words, the runs of half-width letters and figures between a token's marks:
-    // a web address breaks after its hyphen or dot, www.k-and-|m-denko, not inside a word)
+    // (how many words a line holds whole each place parts: the words between blanks and marks,
+    // those the dictionary reads, and the Latin words, the runs of half-width letters and
+    // figures between a token's marks, so that a web address breaks after its hyphen or dot,
+    // www.k-and-|m-denko, not inside a word)
+    QList<std::pair<qsizetype, qsizetype>> whole = spans.words + spans.dictionary;
     const auto latin = [&](qsizetype i) { return i < n && isHalfWidth(text[i]) && text[i].isLetterOrNumber(); };
     for (qsizetype from = 0; from < n;) {
-        if (!latin(from)) {
-            ++from;
-            continue;
-        }
         qsizetype to = from;
         while (latin(to))
             ++to;
-        if (to - from >= 2 && t.advance(from, to) <= limit)
+        if (to - from >= 2)
+            whole.append({from, to});
+        from = qMax(to, from + 1);
+    }
+    std::vector<int> wordsAt(n + 1, 0);
+    for (const auto& [from, to] : whole)
+        if (t.advance(from, to) <= limit)
             for (qsizetype i = from + 1; i < to; ++i)
                 ++wordsAt[i];
-        from = to;
-    }
     std::vector<Cost> atBreak(n + 1, Cost{-1, 0});
     for (qsizetype i = 1; i < n; ++i)
         atBreak[i] = breakCost(text, i, spans, t, limit, wordsAt);
@@ -204,9 +200,11 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
         start = end + 1;
     }
     if (wordsCut) {
+        // (a word counts where a line holds it at the share of the size given)
         *wordsCut = 0;
         for (const qsizetype at : starts)
-            *wordsCut += wordsAt[at];
+            for (const auto& [from, to] : whole)
+                *wordsCut += from < at && at < to && t.advance(from, to) * wordsShare <= limit ? 1 : 0;
     }
     return starts;
 }

@@ -379,16 +379,17 @@ BreakSpans spansOf(const QString& text)
     // and a number starts one
     static const CharacterSet counters(u"地号室棟館目年月日階基台戸件人名画所本枚条項円㎡％");
     QList<bool> counted(text.size() + 1, false);
-    // (a number ends where its figures and letters change width: 「９５４１４３２７」 and the
-    // web address typed after it, 「www.k-and-m-denko.jp」, are two)
+    // (a number ends where letters of the other width follow its figures: 「９５４１４３２７」 and
+    // the web address typed after it, 「www.k-and-m-denko.jp」, are two; 「Tower２階」 is one)
     const auto wide = [](QChar c) { return !isHalfWidth(c); };
-    const auto alnum = [](QChar c) { return c.isLetterOrNumber() && (c.unicode() < 0x80 || (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF5A)); };
+    const auto letter = [](QChar c) { return c.isLetter() && (c.unicode() < 0x80 || (c.unicode() >= 0xFF21 && c.unicode() <= 0xFF5A)); };
+    const auto numberEnds = [&](QChar before, QChar c) { return before.isDigit() && letter(c) && wide(before) != wide(c); };
     QList<std::pair<qsizetype, qsizetype>> matched;
     for (auto it = unit.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         qsizetype from = m.capturedStart();
         for (qsizetype i = from + 1; i < m.capturedEnd(); ++i)
-            if (alnum(text[i - 1]) && alnum(text[i]) && wide(text[i - 1]) != wide(text[i])) {
+            if (numberEnds(text[i - 1], text[i])) {
                 matched.append({from, i});
                 from = i;
             }
@@ -438,12 +439,12 @@ BreakSpans spansOf(const QString& text)
     // the words a dictionary reads (a katakana word, 鉄骨造, 工事, 事業部), and a structure
     // named in several of its words (鉄骨|鉄筋|コンクリート造, 補強|コンクリート|ブロック造), which a
     // reader takes for one: 「鉄骨 / 鉄筋コンクリート造」 reads as two structures
-    // (a word of figures and letters ends where they change width, as a number does:
-    // 「９５４１４３２７」 and 「www.k」 are two, the Latin one left to the Latin words' rules)
+    // (a word of figures and letters ends where a number does: 「９５４１４３２７」 and 「www.k」 are
+    // two, the Latin one left to the Latin words' rules)
     for (const auto& [from, to] : words::wordsOf(text)) {
         qsizetype start = from;
         for (qsizetype i = from + 1; i <= to; ++i)
-            if (i == to || (alnum(text[i - 1]) && alnum(text[i]) && wide(text[i - 1]) != wide(text[i]))) {
+            if (i == to || numberEnds(text[i - 1], text[i])) {
                 if (i - start >= 2 && std::any_of(text.cbegin() + start, text.cbegin() + i, wide))
                     out.dictionary.append({start, i});
                 start = i;

@@ -191,6 +191,9 @@ struct Wrapping {
                 qsizetype wordsCutLines = 0; // (the lines of the first size that breaks well)
                 int ownAtAsked = 0;
                 QList<qsizetype> startsAtAsked;
+                int leastOwn = -1, leastOwnCut = 0;
+                double leastOwnSize = asked;
+                QList<qsizetype> leastOwnStarts;
                 for (qsizetype i = 0; i < below.size(); ++i) {
                     const double size = below[i];
                     // (the words kept whole a point below the first size that breaks well at most)
@@ -198,10 +201,22 @@ struct Wrapping {
                         break;
                     font.size = size;
                     int cut = 0;
-                    const int n = breakItself(fontOf(font), smallest, &cut);
+                    // (a word counts as one a line holds where it does a point below the first
+                    // size that breaks well)
+                    const double wordsAt = qMax(smallest, (wordsCut >= 0 ? wordsCut : size) - WordsShrink);
+                    const int n = breakItself(fontOf(font), smallest, &cut, false, wordsAt);
                     if (i == 0) {
                         ownAtAsked = n;
                         startsAtAsked = starts;
+                    }
+                    // (where none breaks well, the one a point below the size asked at the most
+                    // that breaks least badly and cuts the fewest words, the larger first)
+                    if (n >= 0 && size >= asked - WordsShrink - 0.001 &&
+                        (leastOwn < 0 || n < leastOwn || (n == leastOwn && cut < leastOwnCut))) {
+                        leastOwn = n;
+                        leastOwnCut = cut;
+                        leastOwnSize = size;
+                        leastOwnStarts = starts;
                     }
                     if (n == 0 && cut == 0) {
                         chosen = size;
@@ -209,7 +224,7 @@ struct Wrapping {
                     }
                     // (below the first size that breaks well, its lines kept where they keep
                     // every word whole, though fewer would do: 「…桜丘グリーン / メゾン…」)
-                    if (wordsCut >= 0 && breakItself(fontOf(font), smallest, &cut, true) == 0 && cut == 0 &&
+                    if (wordsCut >= 0 && breakItself(fontOf(font), smallest, &cut, true, wordsAt) == 0 && cut == 0 &&
                         starts.size() + 1 <= wordsCutLines) {
                         chosen = size;
                         break;
@@ -224,9 +239,9 @@ struct Wrapping {
                     breakItself(fontOf(font), smallest);
                 }
                 if (chosen < 0) {
-                    font.size = asked;
-                    starts = startsAtAsked;
-                    if (const int own = ownAtAsked; own < 0 || nearbyLeast < own) {
+                    font.size = leastOwn >= 0 ? leastOwnSize : asked;
+                    starts = leastOwn >= 0 ? leastOwnStarts : startsAtAsked;
+                    if (const int own = leastOwn >= 0 ? leastOwn : ownAtAsked; own < 0 || nearbyLeast < own) {
                         starts.clear();
                         font.size = leastBad;
                     }
@@ -312,7 +327,26 @@ struct Wrapping {
         // smaller, whose own breaks are good and keep every word whole in those lines, else
         // its row rises to the most lines LibreOffice sets it in
         if (lines >= 2 && starts.isEmpty() && !text.contains(u'\n') && fewest < lines) {
-            if (breakItself(f, smallest) == 0) {
+            int cut = 0;
+            const double wordsAt = qMax(smallest, font.size - WordsShrink);
+            if (breakItself(f, smallest, &cut, false, wordsAt) == 0) {
+                // (a word its breaks cut that a point smaller keeps whole: the nearest size
+                // down to that point whose own breaks keep every word whole in no more lines)
+                const qsizetype ownLines = starts.size() + 1;
+                const QList<qsizetype> own = starts;
+                for (int k = 1; cut > 0 && k <= steps; ++k) {
+                    const xlsx::CellFont at = sizeBelow(k);
+                    const QFont smaller = fontOf(at);
+                    int smallerCut = 0;
+                    if (breakItself(smaller, smallest, &smallerCut, false, wordsAt) == 0 && smallerCut == 0 &&
+                        starts.size() + 1 <= ownLines) {
+                        font = at;
+                        f = smaller;
+                        cut = 0;
+                    }
+                }
+                if (cut > 0)
+                    starts = own;
                 lines = ReaderLineCount(WithLineFeeds(text, starts), f, room);
             } else {
                 // (where it cannot break them well, as LibreOffice lays them out at any width
@@ -355,9 +389,11 @@ struct Wrapping {
     // places a Japanese form breaks them, each line short enough that LibreOffice does not
     // break it again (a text with characters outside the basic plane is left to the reader).
     // The lines it starts badly, where a line holds nothing up to a better place; -1 where
-    // it cannot break them. wordsCut: the words a line holds whole its lines still break;
-    // wordsFirst: every word a line holds kept whole before the fewest lines.
-    int breakItself(const QFont& f, double smallest, int* wordsCut = nullptr, bool wordsFirst = false)
+    // it cannot break them. wordsCut: the words a line holds whole (at wordsAtSize, where
+    // given) its lines still break; wordsFirst: every word a line holds kept whole before the
+    // fewest lines.
+    int breakItself(const QFont& f, double smallest, int* wordsCut = nullptr, bool wordsFirst = false,
+                    double wordsAtSize = 0)
     {
         starts.clear();
         if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
@@ -366,7 +402,8 @@ struct Wrapping {
         const double em = f.pointSizeF();
         double limit = qMin(room - ReaderRoomSpread, width - CellPadding) - OwnBreakSafety * em;
         for (int attempt = 0; attempt < 4 && limit > em; ++attempt, limit -= OwnBreakSafety * em) {
-            const QList<qsizetype> own = ownLineStarts(text, f, limit, wordsCut, wordsFirst);
+            const QList<qsizetype> own =
+                ownLineStarts(text, f, limit, wordsCut, wordsFirst, wordsAtSize > 0 ? qMin(1.0, wordsAtSize / em) : 1);
             const QString shown = WithLineFeeds(text, own);
             if (ReaderLineCount(shown, f, room) == int(shown.count(u'\n')) + 1) {
                 starts = own;

@@ -420,8 +420,9 @@ QList<std::pair<QString, QString>> lastWordsOf(const QString& value)
 QList<std::pair<qsizetype, qsizetype>> wordsToKeep(const QString& text)
 {
     QList<std::pair<qsizetype, qsizetype>> out;
-    // (a word of figures and letters ends where they change width: 「９５４１４３２７」|「www」)
-    static const QRegularExpression widthChange(QStringLiteral("(?<=[0-9A-Za-z])(?=[０-９Ａ-Ｚａ-ｚ])|(?<=[０-９Ａ-Ｚａ-ｚ])(?=[0-9A-Za-z])"));
+    // (a word of figures and letters ends where letters of the other width follow its figures:
+    // 「９５４１４３２７」|「www」)
+    static const QRegularExpression widthChange(QStringLiteral("(?<=[0-9])(?=[Ａ-Ｚａ-ｚ])|(?<=[０-９])(?=[A-Za-z])"));
     for (const auto& [from, to] : words::wordsOf(text)) {
         qsizetype start = from;
         for (auto it = widthChange.globalMatch(text.left(to), from + 1); it.hasNext();) {
@@ -543,10 +544,23 @@ QStringList wordsCutTheSameLinesKeep(const Book& b)
                             const double usable = cell.ownBreaks ? room - 3 - 2 - size / 4 - 2
                                                                  : qMin(room - 3 - 2 - size / 4 - 2,
                                                                         qMax(aboveBox.width(), belowBox.width()) + 0.5);
-                            const double smaller = qMax(7.0, size - 1);
-                            const bool down = (belowBox.width() + advance(head) * size) * smaller / size <= usable;
+                            // (a point of the form's own size smaller, as the sheet prints it)
+                            const double smaller = qMax(7.0, size - (columns.scale > 0 ? columns.scale : 1));
+                            // (the head goes down with the opening marks before it, the rest up with
+                            // the closing marks after it, as no line may end or start with them; not
+                            // down where the word starts its line: nothing is left above)
+                            static const QString opening = QStringLiteral("（「『【〔［｛〈《(["),
+                                                 closing = QStringLiteral("、。，．）」』】〕〉》］｝・ー)]");
+                            qsizetype headFrom = at - head.size(), tailTo = at + tail.size();
+                            while (headFrom > 0 && opening.contains(value[headFrom - 1]))
+                                --headFrom;
+                            while (tailTo < value.size() && closing.contains(value[tailTo]))
+                                ++tailTo;
+                            const QString goesDown = value.mid(headFrom, at - headFrom), goesUp = value.mid(at, tailTo - at);
+                            const bool down = above.size() > goesDown.size() &&
+                                              (belowBox.width() + advance(goesDown) * size) * smaller / size <= usable;
                             const bool up = smaller < size - 0.05 &&
-                                            (aboveBox.width() + advance(tail) * size) * smaller / size <= usable;
+                                            (aboveBox.width() + advance(goesUp) * size) * smaller / size <= usable;
                             if (down || up)
                                 found << QStringLiteral("%1: 「%2」/「%3」 of %4 cuts %5, which the same lines keep whole (%6)")
                                              .arg(pageName(b, sheet, page), above, below, cell.text, word,

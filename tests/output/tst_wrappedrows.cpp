@@ -843,6 +843,14 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
     QTest::newRow("台帳: a web address the output breaks")
         << "GYOUMU" << "Corp1" << "（株）Tower-支店９５４１４３２７www.k-and-m-denko" << "台帳" << "B80"
         << QStringList{"９５４１４３２７", "k-and-m-denko"};
+    // (seeds 52 and 32: a structure a point smaller keeps whole with the mark after it; the size
+    // within a point whose own breaks cut the fewest words where none breaks well)
+    QTest::newRow("確認申請 第四面: a structure whole with its mark a point smaller")
+        << "TATEMONOBETU" << "Zou31" << "鉄骨鉄筋コンクリート造・一部及び鉄骨造屋上塔屋" << "確認申請" << "C191"
+        << QStringList{"鉄骨鉄筋コンクリート造・"};
+    QTest::newRow("確認申請 第四面: structures and their parts in three lines")
+        << "TATEMONOBETU" << "Zou31" << "木造（免震構造）屋上塔屋鉄骨造・及び屋上塔屋・一部及び一部・" << "確認申請" << "C191"
+        << QStringList{"及び屋上塔屋"};
     // (seed 12: no size and no break of the output's own keeps 「第　…　号」 on one line of its
     // room; the number stays whole, its 号 goes alone to the next line)
     QTest::newRow("監理報告: a certificate number no line holds with its 第 and 号")
