@@ -382,22 +382,15 @@ BreakSpans spansOf(const QString& text)
     // (a number ends where letters of the other width follow its figures: 「９５４１４３２７」 and
     // the web address typed after it, 「www.k-and-m-denko.jp」, are two; 「Tower２階」 is one)
     const auto wide = [](QChar c) { return !isHalfWidth(c); };
-    const auto letter = [](QChar c) { return c.isLetter() && (c.unicode() < 0x80 || (c.unicode() >= 0xFF21 && c.unicode() <= 0xFF5A)); };
-    const auto numberEnds = [&](QChar before, QChar c) { return before.isDigit() && letter(c) && wide(before) != wide(c); };
-    QList<std::pair<qsizetype, qsizetype>> matched;
-    for (auto it = unit.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        qsizetype from = m.capturedStart();
-        for (qsizetype i = from + 1; i < m.capturedEnd(); ++i)
-            if (numberEnds(text[i - 1], text[i])) {
-                matched.append({from, i});
-                from = i;
-            }
-        matched.append({from, m.capturedEnd()});
-    }
-    for (const auto& [start, end] : matched) {
+    const auto numberEnds = [](QChar before, QChar c) {
+        const char16_t b = before.unicode(), u = c.unicode();
+        const bool halfLetter = ((u | 0x20) >= u'a' && (u | 0x20) <= u'z');
+        const bool wideLetter = (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A);
+        return (b >= u'0' && b <= u'9' && wideLetter) || (b >= 0xFF10 && b <= 0xFF19 && halfLetter);
+    };
+    const auto addUnit = [&](qsizetype start, qsizetype end) {
         if (end - start < 2)
-            continue;
+            return;
         out.units.append({start, end});
         // (not before a particle: 「2階の床」 reads on as one)
         if (counters.contains(text[end - 1]) &&
@@ -406,6 +399,16 @@ BreakSpans spansOf(const QString& text)
         // (a number is a word of its own: one starts before it too, 「…東館」「３１階…」)
         if (std::any_of(text.cbegin() + start, text.cbegin() + end, [](QChar c) { return c.isDigit(); }))
             counted[start] = true;
+    };
+    for (auto it = unit.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        qsizetype from = m.capturedStart();
+        for (qsizetype i = from + 1; i < m.capturedEnd(); ++i)
+            if (numberEnds(text[i - 1], text[i])) {
+                addUnit(from, i);
+                from = i;
+            }
+        addUnit(from, m.capturedEnd());
     }
     if (const QRegularExpressionMatch m = name.match(text); m.hasMatch()) {
         // two words, or three when they are Latin
@@ -441,18 +444,25 @@ BreakSpans spansOf(const QString& text)
     // reader takes for one: 「鉄骨 / 鉄筋コンクリート造」 reads as two structures
     // (a word of figures and letters ends where a number does: 「９５４１４３２７」 and 「www.k」 are
     // two, the Latin one left to the Latin words' rules)
-    for (const auto& [from, to] : words::wordsOf(text)) {
-        qsizetype start = from;
-        for (qsizetype i = from + 1; i <= to; ++i)
-            if (i == to || numberEnds(text[i - 1], text[i])) {
-                if (i - start >= 2 && std::any_of(text.cbegin() + start, text.cbegin() + i, wide))
-                    out.dictionary.append({start, i});
-                start = i;
-            }
+    out.dictionary = words::wordsOf(text);
+    bool numbersEnd = false;
+    for (qsizetype i = 1; i < text.size() && !numbersEnd; ++i)
+        numbersEnd = numberEnds(text[i - 1], text[i]);
+    if (numbersEnd) {
+        const QList<std::pair<qsizetype, qsizetype>> read = std::exchange(out.dictionary, {});
+        for (const auto& [from, to] : read) {
+            qsizetype start = from;
+            for (qsizetype i = from + 1; i <= to; ++i)
+                if (i == to || numberEnds(text[i - 1], text[i])) {
+                    if (i - start >= 2 && std::any_of(text.cbegin() + start, text.cbegin() + i, wide))
+                        out.dictionary.append({start, i});
+                    start = i;
+                }
+        }
     }
     static const QRegularExpression structure(
         QStringLiteral("(?:鉄骨|鉄筋|コンクリート|ブロック|補強|軽量){2,}造?"));
-    if (text.contains(QStringLiteral("鉄")) || text.contains(QStringLiteral("コンクリート")))
+    if (text.contains(u'鉄') || text.contains(u'コ'))
         for (auto it = structure.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const std::pair<qsizetype, qsizetype> whole{m.capturedStart(), m.capturedEnd()};

@@ -190,8 +190,7 @@ struct Wrapping {
                 double chosen = -1, wordsCut = -1;
                 qsizetype wordsCutLines = 0; // (the lines of the first size that breaks well)
                 int ownAtAsked = 0;
-                QList<qsizetype> startsAtAsked;
-                int leastOwn = -1, leastOwnCut = 0;
+                int leastOwnCut = 0;
                 double leastOwnSize = asked;
                 QList<qsizetype> leastOwnStarts;
                 for (qsizetype i = 0; i < below.size(); ++i) {
@@ -205,15 +204,13 @@ struct Wrapping {
                     // size that breaks well)
                     const double wordsAt = qMax(smallest, (wordsCut >= 0 ? wordsCut : size) - WordsShrink);
                     const int n = breakItself(fontOf(font), smallest, &cut, false, wordsAt);
-                    if (i == 0) {
+                    if (i == 0)
                         ownAtAsked = n;
-                        startsAtAsked = starts;
-                    }
                     // (where none breaks well, the one a point below the size asked at the most
-                    // that breaks least badly and cuts the fewest words, the larger first)
+                    // that breaks as badly as the size asked and cuts the fewest words, the
+                    // larger first)
                     if (n >= 0 && size >= asked - WordsShrink - 0.001 &&
-                        (leastOwn < 0 || n < leastOwn || (n == leastOwn && cut < leastOwnCut))) {
-                        leastOwn = n;
+                        (i == 0 || (n == ownAtAsked && cut < leastOwnCut))) {
                         leastOwnCut = cut;
                         leastOwnSize = size;
                         leastOwnStarts = starts;
@@ -224,8 +221,8 @@ struct Wrapping {
                     }
                     // (below the first size that breaks well, its lines kept where they keep
                     // every word whole, though fewer would do: 「…桜丘グリーン / メゾン…」)
-                    if (wordsCut >= 0 && breakItself(fontOf(font), smallest, &cut, true, wordsAt) == 0 && cut == 0 &&
-                        starts.size() + 1 <= wordsCutLines) {
+                    if (wordsCut >= 0 && n == 0 && breakItself(fontOf(font), smallest, &cut, true, wordsAt) == 0 &&
+                        cut == 0 && starts.size() + 1 <= wordsCutLines) {
                         chosen = size;
                         break;
                     }
@@ -239,9 +236,9 @@ struct Wrapping {
                     breakItself(fontOf(font), smallest);
                 }
                 if (chosen < 0) {
-                    font.size = leastOwn >= 0 ? leastOwnSize : asked;
-                    starts = leastOwn >= 0 ? leastOwnStarts : startsAtAsked;
-                    if (const int own = leastOwn >= 0 ? leastOwn : ownAtAsked; own < 0 || nearbyLeast < own) {
+                    font.size = leastOwnSize;
+                    starts = leastOwnStarts;
+                    if (const int own = ownAtAsked; own < 0 || nearbyLeast < own) {
                         starts.clear();
                         font.size = leastBad;
                     }
