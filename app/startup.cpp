@@ -38,7 +38,9 @@
 
 namespace {
 
-constexpr int OpenFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+// A symbolic link under the lock file's name is not followed: the file it names (a user's)
+// would be cut to name the copy.
+constexpr int OpenFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
 
 // The byte of the lock file the lock is taken on: far past what the file holds, so that a
 // network file system whose locks bar reading what they cover (SMB) still lets the holder's
@@ -220,11 +222,11 @@ SingleInstance::Outcome SingleInstance::tryOnce()
         }
         if (fd < 0 && errno == ENOENT) {
             m_error = ENOENT;
-            return Outcome::Again; // gone between the tries (or a link to nothing)
+            return Outcome::Again; // gone between the tries
         }
     }
     if (fd < 0) {
-        m_error = errno;
+        m_error = errno == ELOOP ? ENXIO : errno; // a link in its place: not a plain file
         return Outcome::Failed;
     }
     OpenFile file(fd);

@@ -7,12 +7,14 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <climits>
@@ -23,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -508,6 +511,36 @@ int nameAnew(const QByteArray& from, const QByteArray& to)
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+// Takes the lock that writes of one file where it stands hold from its copy to its end, on
+// the file open for writing as fd, so that they go one after the other: a write reads the old
+// contents another has not finished with, or cuts what another has written, otherwise. The
+// lock is the system's on one byte far past anything the file holds (a network file system
+// whose locks bar reading what they cover still lets the file be read and copied), belongs to
+// the open file and ends when it is closed or its process ends, however it ends. A write that
+// finds it held waits for it; one held longer fails the write as busy before anything of the
+// file changes. 0, or EBUSY; a file system without such locks writes unlocked.
+int lockForWritingInPlace(int fd)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = off_t(1) << 40;
+        range.l_len = 1;
+        if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EACCES)
+            return 0;
+        if (waited.elapsed() > SafeFile::InPlaceWaitMs)
+            return EBUSY;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // Flushes the folder's names to disk; the system's error number (0 also where the file
 // system or the folder's permissions allow no flush of a folder).
 int flushFolder(const QByteArray& folder)
@@ -809,6 +842,8 @@ bool SafeFile::commitInPlace()
     const QString what = nativePath(m_path) + QStringLiteral(" に書き込めません");
     if (const int refused = refusal(m_target))
         return fail(what, refused);
+    if (const int busy = lockForWritingInPlace(m_fd))
+        return fail(what, busy);
     // A whole copy of the file is kept beside it, flushed with its name, before anything of
     // the file changes; a copy that cannot be made fails the write as it is.
     if (const int error = keepCopy())

@@ -18,7 +18,9 @@
 // ("<name>.miltea-copy-" and twenty hex digits with a check; written under a temporary
 // name, given its name only when whole, flushed with its folder; its writer's, giving no one
 // more than the file does), the room the new contents need taken where the system can, the
-// file written over from its start, cut to its length, flushed and read back. On any failure
+// file written over from its start, cut to its length, flushed and read back (writes of one
+// file in place go one after the other: each holds a lock on the file for it, and one that
+// finds it held waits up to InPlaceWaitMs, then fails as busy). On any failure
 // the old contents go back into the file (as the copy holds them) and are read back, and
 // only then is the copy removed (as it is once the new contents read back whole). A copy that cannot be made (no
 // room, a folder that takes no file of the writer's) fails the write before anything of the
@@ -81,6 +83,8 @@ public:
     // the user who writes it no write permission (for the administrator, who may write any
     // file, none for anyone: 0444). Not one of the system's numbers; reasonText words it.
     static constexpr int ReadOnlyFile = 0x10000;
+    // How long a write in place waits for another write of the same file in place to end.
+    static constexpr int InPlaceWaitMs = 10000;
 
     // Why the file at path cannot be replaced by a written one: EISDIR for a folder, ENODEV
     // for a pipe, a device or a socket; 0 for a plain file or nothing there.

@@ -331,6 +331,9 @@ void StartupTest::lockThatCannotBeTakenStopsTheStart_data()
     QTest::newRow("a pipe in its place") << "pipe" << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("left by a copy that died, immutable") << "immutable" << QStringLiteral("書き込む権限がありません。");
     QTest::newRow("a file naming no copy, immutable") << "nameless immutable" << QStringLiteral("書き込む権限がありません。");
+    // the file it names, a user's, is neither written nor cut
+    QTest::newRow("a link to a user's file in its place") << "link to a file" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a link to nothing in its place") << "link to nothing" << QStringLiteral("通常のファイルではありません。");
 }
 
 // No copy may run without the lock: one that cannot take it does not start, and tells which
@@ -342,9 +345,15 @@ void StartupTest::lockThatCannotBeTakenStopsTheStart()
     TestApp app(false);
     const QString path = app.path("miltea.lock");
     QString why;
+    QTemporaryDir elsewhere;
+    const QString linked = elsewhere.filePath(QStringLiteral("顧客.csv"));
     if (lock == "folder" || lock == "pipe") {
         if (!intheway::make(lock, path, &why))
             QSKIP(qPrintable(why));
+    } else if (lock.startsWith(QLatin1String("link"))) {
+        if (lock == "link to a file")
+            writeFile(linked, "the user's rows\r\n");
+        QVERIFY(QFile::link(linked, path));
     } else {
         writeFile(path, lock.startsWith("nameless") ? QByteArray() : olderLockOfEndedCopy(endedProcess()));
     }
@@ -367,6 +376,13 @@ void StartupTest::lockThatCannotBeTakenStopsTheStart()
     QCOMPARE(intheway::standingOf(path), before);
     QCOMPARE(QDir(app.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList({"e-mail.log", "miltea.lock"}));
+    if (lock.startsWith(QLatin1String("link"))) {
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 lock == "link to a file" ? QStringList{QStringLiteral("顧客.csv")} : QStringList());
+        if (lock == "link to a file")
+            QCOMPARE(readFile(linked), QByteArray("the user's rows\r\n"));
+    }
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-303")) && log.contains("miltea.lock"), qPrintable(log));
 }

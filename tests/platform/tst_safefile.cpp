@@ -64,6 +64,7 @@ private slots:
     void longNamesAreWritten();
     void makesFoldersOrTellsTheCause();
     void writesAtOnceInOneFolderKeepEachOthersFiles();
+    void writesInPlaceOfOneFileAtOnceLeaveOneWhole();
 };
 
 namespace {
@@ -1096,6 +1097,45 @@ void SafeFileTest::writesAtOnceInOneFolderKeepEachOthersFiles()
     QCOMPARE(filesIn(dir.path()), QStringList({"file0.txt", "file1.txt", "file2.txt", "file3.txt"}));
     for (int w = 0; w < writers; ++w)
         QCOMPARE(readFile(dir.filePath(QStringLiteral("file%1.txt").arg(w))), QByteArray::number(rounds - 1));
+}
+
+// Colleagues writing one shared file where it stands at the same moment (two exports to one
+// file): each write is whole or fails with the file as it was; the file ends as one of them
+// wrote it, never a mix of two, and no copy is left behind.
+void SafeFileTest::writesInPlaceOfOneFileAtOnceLeaveOneWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("顧客.csv"));
+    constexpr int writers = 4;
+    constexpr int rounds = 15;
+    // of lengths apart, so that a longer write cut by a shorter one shows
+    const auto contents = [](int w, int r) {
+        return QByteArray(2000 + ((w * rounds + r) % 7) * 3000, char('a' + w)) + QByteArray::number(r) + '\n';
+    };
+    writeFile(path, contents(0, 0));
+    SafeFile::setFaultForTests(SafeFile::Fault::InPlace);
+    std::array<QString, writers> failed;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            for (int r = 0; r < rounds && failed[size_t(w)].isEmpty(); ++r) {
+                QString cause;
+                if (!SafeFile::writeWhole(path, contents(w, r), &cause))
+                    failed[size_t(w)] = cause;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
+    for (const QString& cause : failed)
+        QVERIFY2(cause.isEmpty(), qPrintable(cause));
+    const QByteArray now = readFile(path);
+    bool written = false;
+    for (int w = 0; w < writers; ++w)
+        for (int r = 0; r < rounds; ++r)
+            written = written || now == contents(w, r);
+    QVERIFY2(written, qPrintable(QString::number(now.size()) + ' ' + QString::fromLatin1(now.left(1) + now.right(3))));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("顧客.csv")});
 }
 
 QTEST_MAIN(SafeFileTest)
