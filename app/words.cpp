@@ -5,6 +5,8 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/ucharstrie.h>
+#include <unicode/udata.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -24,6 +26,12 @@ bool isKanji(char16_t u)
 {
     return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0xF900 && u <= 0xFAFF) || u == 0x3005;
 }
+
+// Full-width katakana, the dictionary's (half-width runs are read whole).
+bool isFullKatakana(char16_t u) { return (u >= 0x30A1 && u <= 0x30FA) || u == 0x30FC; }
+
+// A katakana word never begins with a long-vowel mark or a small kana.
+bool beginsAWord(char16_t u) { return !QStringView(u"ーァィゥェォッャュョヮヵヶ").contains(QChar(u)); }
 
 bool startsANumber(QChar c)
 {
@@ -49,11 +57,106 @@ icu::BreakIterator* iterator()
     return made.get();
 }
 
+// The words of ICU's dictionary for Chinese and Japanese (the iterator's own), as a trie; null
+// where the data holds none.
+const char16_t* dictionary()
+{
+    static const char16_t* const trie = []() -> const char16_t* {
+        UErrorCode status = U_ZERO_ERROR;
+        UDataMemory* data = udata_open(U_ICUDATA_NAME "-brkitr", "dict", "cjdict", &status);
+        if (U_FAILURE(status) || !data)
+            return nullptr;
+        // (the data begins with the offsets of its parts, the trie's first; its type says
+        // whether the trie holds 16-bit units, 1, among flags in the low bits)
+        const auto* indexes = static_cast<const int32_t*>(udata_getMemory(data));
+        if ((indexes[4] & 7) != 1)
+            return nullptr;
+        return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(indexes) + indexes[0]);
+    }();
+    return trie;
+}
+
+// The ends of the dictionary's words that begin at `from` and end at `to` at the most.
+QList<qsizetype> dictionaryWordsFrom(QStringView text, qsizetype from, qsizetype to)
+{
+    QList<qsizetype> ends;
+    const char16_t* trie = dictionary();
+    if (!trie)
+        return ends;
+    icu::UCharsTrie walk(trie);
+    for (qsizetype i = from; i < to; ++i) {
+        const UStringTrieResult r = walk.next(text[i].unicode());
+        if (USTRINGTRIE_HAS_VALUE(r))
+            ends << i + 1;
+        if (!USTRINGTRIE_HAS_NEXT(r))
+            break;
+    }
+    return ends;
+}
+
+bool isDictionaryWord(QStringView text, qsizetype from, qsizetype to)
+{
+    const QList<qsizetype> ends = dictionaryWordsFrom(text, from, to);
+    return !ends.isEmpty() && ends.last() == to;
+}
+
+// A word of katakana read as such: three characters at least (the dictionary's shorter
+// pieces of a long run are as often parts of an unknown word, エン|トランス, ラン|ドス|ケープ).
+constexpr qsizetype ShortestKatakanaWord = 3;
+
+// A word of the dictionary this long stands as a word beside any piece of a run, however
+// finely the dictionary reads that piece (サン|ラ|イズ|ホールディングス, ベイ|…|ィ|マネジメント).
+constexpr qsizetype LongKatakanaWord = 5;
+
+// Whether the dictionary's boundary `at` between two pieces of one katakana run
+// [runFrom, runTo), [from, at) and [at, to), stands between two words: both pieces words of
+// their own, or one of them a long word of the dictionary and the run on the other side three
+// characters at least; and no word of the dictionary across the boundary at least as long as
+// the shorter piece (インダス|トリー holds インダストリ, ウォーク|インク holds クイン).
+bool katakanaWordsMeet(QStringView text, qsizetype runFrom, qsizetype runTo, qsizetype from, qsizetype at, qsizetype to)
+{
+    if (!beginsAWord(text[at].unicode()))
+        return false;
+    const qsizetype shorter = std::min(at - from, to - at);
+    const auto longWord = [&](qsizetype a, qsizetype b) {
+        return b - a >= LongKatakanaWord && beginsAWord(text[a].unicode()) && isDictionaryWord(text, a, b);
+    };
+    const bool words = shorter >= ShortestKatakanaWord && beginsAWord(text[from].unicode());
+    const bool longBeside = (longWord(from, at) && runTo - at >= ShortestKatakanaWord)
+                            || (longWord(at, to) && at - runFrom >= ShortestKatakanaWord);
+    if (!words && !longBeside)
+        return false;
+    const qsizetype across = std::max(shorter, ShortestKatakanaWord);
+    for (qsizetype i = runFrom; i < at; ++i)
+        for (const qsizetype end : dictionaryWordsFrom(text, i, runTo))
+            if (end > at && end - i >= across)
+                return false;
+    return true;
+}
+
+// Where a piece of katakana that the dictionary reads whole, though it is none of its words,
+// is two words: a word of it four characters long at least at its start or end, the rest three
+// at least (グリーン|メゾン, グランド|メゾン); -1 where it is not.
+qsizetype katakanaWordsInAPiece(QStringView text, qsizetype from, qsizetype to)
+{
+    constexpr qsizetype Known = 4;
+    if (to - from < Known + ShortestKatakanaWord || isDictionaryWord(text, from, to))
+        return -1;
+    for (const qsizetype end : dictionaryWordsFrom(text, from, to))
+        if (end - from >= Known && to - end >= ShortestKatakanaWord && beginsAWord(text[end].unicode()))
+            return end;
+    for (qsizetype start = from + ShortestKatakanaWord; start + Known <= to; ++start)
+        if (beginsAWord(text[start].unicode()) && isDictionaryWord(text, start, to))
+            return start;
+    return -1;
+}
+
 // A piece of the text as the dictionary reads it, and whether it is a word (letters, kana,
 // kanji or figures, not blanks or marks).
 struct Piece {
     qsizetype from, to;
     bool word;
+    bool begins = false; // a katakana word begins here (a piece read whole, parted above)
     qsizetype size() const { return to - from; }
 };
 
@@ -93,15 +196,59 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
                 pieces[i].to = at;
                 break;
             }
-    // a run of katakana is one word (ベイサイドプロパティマネジメント, エン|トランス, ス|ケープ)
+    // a run of katakana parts where two of its words meet (サービス|ホールディングス,
+    // エントランス|ホール, グリーン|メゾン, サンライズ|ホールディングス, ｻﾝﾗｲｽﾞ|ホールディングス), and is
+    // one word elsewhere (ベイサイドプロパティ, エン|トランス, ラン|ドス|ケープ, インダス|トリー)
     const auto katakana = [&](size_t i) { return pieces[i].word && allKatakana(text, pieces[i].from, pieces[i].to); };
-    for (size_t i = 1; i < pieces.size();) {
-        if (katakana(i - 1) && katakana(i) && pieces[i - 1].to == pieces[i].from) {
-            pieces[i - 1].to = pieces[i].to;
-            pieces.erase(pieces.begin() + qsizetype(i));
-        } else {
-            ++i;
+    const auto fullWidth = [&](size_t i) {
+        return std::all_of(text.begin() + pieces[i].from, text.begin() + pieces[i].to,
+                           [](QChar c) { return isFullKatakana(c.unicode()); });
+    };
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (katakana(i) && fullWidth(i)
+            && (i == 0 || !katakana(i - 1) || pieces[i - 1].to != pieces[i].from)
+            && (i + 1 == pieces.size() || !katakana(i + 1) || pieces[i + 1].from != pieces[i].to))
+            if (const qsizetype at = katakanaWordsInAPiece(text, pieces[i].from, pieces[i].to); at > 0) {
+                pieces.insert(pieces.begin() + qsizetype(i) + 1, Piece{at, pieces[i].to, true, true});
+                pieces[i].to = at;
+                ++i;
+            }
+    {
+        std::vector<bool> meet(pieces.size(), false); // whether two words meet before each piece
+        for (size_t i = 1; i < pieces.size(); ++i) {
+            if (!katakana(i - 1) || !katakana(i) || pieces[i - 1].to != pieces[i].from)
+                continue;
+            // (the run of katakana of one width around the boundary)
+            const bool full = fullWidth(i);
+            qsizetype runFrom = pieces[i - 1].from, runTo = pieces[i].to;
+            for (size_t j = i - 1; j > 0 && katakana(j - 1) && pieces[j - 1].to == pieces[j].from && fullWidth(j - 1) == full;
+                 --j)
+                runFrom = pieces[j - 1].from;
+            for (size_t j = i + 1; j < pieces.size() && katakana(j) && pieces[j].from == runTo && fullWidth(j) == full; ++j)
+                runTo = pieces[j].to;
+            if (fullWidth(i - 1) != full) {
+                // half-width and full-width katakana are two words where each holds three
+                // characters (ｻﾝﾗｲｽﾞ|ホールディングス)
+                qsizetype before = pieces[i - 1].from;
+                for (size_t j = i - 1; j > 0 && katakana(j - 1) && pieces[j - 1].to == pieces[j].from
+                                       && fullWidth(j - 1) != full;
+                     --j)
+                    before = pieces[j - 1].from;
+                meet[i] = pieces[i].from - before >= ShortestKatakanaWord && runTo - pieces[i].from >= ShortestKatakanaWord;
+            } else {
+                meet[i] = pieces[i].begins
+                          || (full && katakanaWordsMeet(text, runFrom, runTo, pieces[i - 1].from, pieces[i].from, pieces[i].to));
+            }
         }
+        std::vector<Piece> joined;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (!joined.empty() && katakana(i) && !meet[i] && joined.back().to == pieces[i].from && joined.back().word
+                && allKatakana(text, joined.back().from, joined.back().to))
+                joined.back().to = pieces[i].to;
+            else
+                joined.push_back(pieces[i]);
+        }
+        pieces = std::move(joined);
     }
     // a kanji read alone after a word is its suffix: 鉄骨造, 東京都, 配筋 (not after a particle,
     // nor before another read alone, 東棟, whose word the two are; 第 and the kanji numerals
