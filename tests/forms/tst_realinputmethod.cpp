@@ -1,7 +1,10 @@
 // Typing through a real input method on a real desktop: fcitx5 with Mozc and Qt's fcitx5
 // module, the keys made by xdotool. With the input method on, figures typed into 【郵便番号】,
 // 【電話番号】, 【資本の額】 and the sheets' area and number boxes land half-width at once; a
-// name converted and left uncommitted is stored by the toolbar's save, once. Skips where there is no such input method (offscreen, or no fcitx5 running):
+// name converted and left uncommitted is stored by the toolbar's save, once, also where Enter
+// and a click wait together while the program is held up: the input method's late answer to
+// the Enter lands in no other box. Skips where there is no such input method (offscreen, or
+// no fcitx5 running):
 // scripts/desktoptest.sh starts one, as an ordinary user (Mozc refuses to run as root).
 #include "mainwindow/mainwindowfixture.h"
 #include "sheets/projectrowsheet.h"
@@ -118,6 +121,8 @@ private slots:
     void sheetFiguresLandHalfWidth_data();
     void sheetFiguresLandHalfWidth();
     void nameLeftConvertedIsSaved();
+    void commitQueuedWithAClick_data();
+    void commitQueuedWithAClick();
 };
 
 void RealInputMethodTest::digitsLandHalfWidthWithTheInputMethodOn()
@@ -218,6 +223,69 @@ void RealInputMethodTest::nameLeftConvertedIsSaved()
     // once: nothing the input method sends afterwards types it again
     QVERIFY(!QTest::qWaitFor([name, whole] { return name->text() != whole; }, 1500));
     QVERIFY(preedit.last.isEmpty());
+}
+
+
+// Keys and a click the user made while the program was held up (a slow handler): they wait in
+// X's queue together and are read at once, the key's conversion coming back from the input
+// method after the click is handled.
+void RealInputMethodTest::commitQueuedWithAClick_data()
+{
+    QTest::addColumn<QString>("key");    // the key that ends the conversion
+    QTest::addColumn<QString>("target"); // what is clicked: a box, the save button
+    QTest::newRow("Enter, then the save button") << "Return" << "save";
+    QTest::newRow("Enter, then another box") << "Return" << "Buken";
+    QTest::newRow("nothing, then the save button") << "" << "save";
+    QTest::newRow("nothing, then another box") << "" << "Buken";
+}
+
+void RealInputMethodTest::commitQueuedWithAClick()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, target);
+    Shown s;
+    QVERIFY(realdesktop::framed(&s.form));
+    QVERIFY(realdesktop::clickTitle(&s.form));
+    QVERIFY(QTest::qWaitForWindowActive(&s.form));
+    QLineEdit* name = edit(s.form, "Name7");
+    QLineEdit* other = edit(s.form, "Buken");
+    const auto othersText = [&s, name] {
+        QStringList texts;
+        for (QLineEdit* box : s.form.findChildren<QLineEdit*>())
+            if (box != name)
+                texts << box->objectName() + u'=' + box->text();
+        return texts;
+    };
+    const QStringList others = othersText();
+    PreeditSeen preedit;
+    name->installEventFilter(&preedit);
+    QVERIFY(clickInto(name));
+    name->setText(QStringLiteral("佐々木　"));
+    name->end(false);
+    QVERIFY(inputMethodOn());
+    QVERIFY(keys({"type", "--delay", "60", "ichirou"}));
+    QTRY_COMPARE(preedit.last, QStringLiteral("いちろう"));
+    QVERIFY(keys({"key", "space"}));
+    QTRY_VERIFY(!preedit.last.isEmpty() && preedit.last != QStringLiteral("いちろう"));
+    const QString converted = preedit.last;
+    QWidget* clicked = target == "save" ? toolButton(&s.form, saveButton(s.form)) : static_cast<QWidget*>(other);
+    const QPoint at = clicked->mapToGlobal(clicked->rect().center());
+    QStringList args;
+    if (!key.isEmpty())
+        args << "key" << key;
+    args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
+    // the program held up while the user acts: all waits in X's queue
+    QProcess xdotool;
+    xdotool.start(QStandardPaths::findExecutable("xdotool"), args);
+    QVERIFY(xdotool.waitForFinished(30000));
+    const QString whole = QStringLiteral("佐々木　") + converted;
+    if (target == "save")
+        QTRY_COMPARE(stored(s.office.a, "Name7"), whole);
+    QTRY_COMPARE(name->text(), whole);
+    // once, and in no other box: nothing the input method sends afterwards types it again
+    (void)QTest::qWaitFor([&] { return name->text() != whole || othersText() != others; }, 1500);
+    QCOMPARE(name->text(), whole);
+    QCOMPARE(othersText(), others);
 }
 
 QTEST_MAIN(RealInputMethodTest)
