@@ -237,6 +237,8 @@ void RealInputMethodTest::commitQueuedWithAClick_data()
     QTest::newRow("Enter, then another box") << "Return" << "Buken";
     QTest::newRow("nothing, then the save button") << "" << "save";
     QTest::newRow("nothing, then another box") << "" << "Buken";
+    QTest::newRow("Enter, then another window's title") << "Return" << "title";
+    QTest::newRow("Enter, then a box of another window") << "Return" << "sheet box";
 }
 
 void RealInputMethodTest::commitQueuedWithAClick()
@@ -244,14 +246,26 @@ void RealInputMethodTest::commitQueuedWithAClick()
     QFETCH(QString, key);
     QFETCH(QString, target);
     Shown s;
+    QPointer<QWidget> sheet;
+    if (target == "title" || target == "sheet box") {
+        // another window of the program beside the main window
+        s.form.move(0, 0);
+        sheet = rowsheet::open<P_ShikichiForm>(s.app.ctx()).data();
+        QVERIFY(sheet);
+        QVERIFY(realdesktop::framed(sheet));
+        sheet->move(s.form.frameGeometry().right() - sheet->width() / 2, 300);
+    }
     QVERIFY(realdesktop::framed(&s.form));
     QVERIFY(realdesktop::clickTitle(&s.form));
     QVERIFY(QTest::qWaitForWindowActive(&s.form));
     QLineEdit* name = edit(s.form, "Name7");
     QLineEdit* other = edit(s.form, "Buken");
-    const auto othersText = [&s, name] {
+    const auto othersText = [&s, name, &sheet] {
         QStringList texts;
-        for (QLineEdit* box : s.form.findChildren<QLineEdit*>())
+        QList<QLineEdit*> boxes = s.form.findChildren<QLineEdit*>();
+        if (sheet)
+            boxes += sheet->findChildren<QLineEdit*>();
+        for (QLineEdit* box : boxes)
             if (box != name)
                 texts << box->objectName() + u'=' + box->text();
         return texts;
@@ -268,8 +282,21 @@ void RealInputMethodTest::commitQueuedWithAClick()
     QVERIFY(keys({"key", "space"}));
     QTRY_VERIFY(!preedit.last.isEmpty() && preedit.last != QStringLiteral("いちろう"));
     const QString converted = preedit.last;
-    QWidget* clicked = target == "save" ? toolButton(&s.form, saveButton(s.form)) : static_cast<QWidget*>(other);
-    const QPoint at = clicked->mapToGlobal(clicked->rect().center());
+    QPoint at;
+    if (target == "title") {
+        const QRect frame = sheet->frameGeometry();
+        at = QPoint(frame.right() - 60, frame.top() + (sheet->geometry().top() - frame.top()) / 2);
+    } else if (target == "sheet box") {
+        // a box of the sheet that the main window does not cover
+        for (QLineEdit* box : sheet->findChildren<QLineEdit*>())
+            if (at.isNull() && box->isVisible() && box->isEnabled() && !box->isReadOnly()
+                && !s.form.frameGeometry().contains(box->mapToGlobal(box->rect().center())))
+                at = box->mapToGlobal(box->rect().center());
+        QVERIFY(!at.isNull());
+    } else {
+        QWidget* clicked = target == "save" ? toolButton(&s.form, saveButton(s.form)) : static_cast<QWidget*>(other);
+        at = clicked->mapToGlobal(clicked->rect().center());
+    }
     QStringList args;
     if (!key.isEmpty())
         args << "key" << key;
@@ -282,10 +309,16 @@ void RealInputMethodTest::commitQueuedWithAClick()
     if (target == "save")
         QTRY_COMPARE(stored(s.office.a, "Name7"), whole);
     QTRY_COMPARE(name->text(), whole);
+    if (sheet)
+        QTRY_VERIFY(sheet->isActiveWindow());
     // once, and in no other box: nothing the input method sends afterwards types it again
     (void)QTest::qWaitFor([&] { return name->text() != whole || othersText() != others; }, 1500);
     QCOMPARE(name->text(), whole);
     QCOMPARE(othersText(), others);
+    if (auto* fw = qobject_cast<forms::FieldWindow*>(sheet.data())) {
+        fw->setUnsavedEdits(false);
+        fw->close();
+    }
 }
 
 QTEST_MAIN(RealInputMethodTest)
