@@ -14,6 +14,7 @@
 #include "sheets/site/p_shikichiform.h"
 
 #include <QInputMethodEvent>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QToolBar>
 
@@ -232,13 +233,16 @@ void RealInputMethodTest::nameLeftConvertedIsSaved()
 void RealInputMethodTest::commitQueuedWithAClick_data()
 {
     QTest::addColumn<QString>("key");    // the key that ends the conversion
-    QTest::addColumn<QString>("target"); // what is clicked: a box, the save button
+    QTest::addColumn<QString>("target"); // what is clicked: a box, the save button, a menu
     QTest::newRow("Enter, then the save button") << "Return" << "save";
     QTest::newRow("Enter, then another box") << "Return" << "Buken";
     QTest::newRow("nothing, then the save button") << "" << "save";
     QTest::newRow("nothing, then another box") << "" << "Buken";
     QTest::newRow("Enter, then another window's title") << "Return" << "title";
     QTest::newRow("Enter, then a box of another window") << "Return" << "sheet box";
+    QTest::newRow("nothing, then another window's title") << "" << "title";
+    QTest::newRow("nothing, then a box of another window") << "" << "sheet box";
+    QTest::newRow("nothing, then the menu bar and Esc") << "" << "menu";
 }
 
 void RealInputMethodTest::commitQueuedWithAClick()
@@ -286,6 +290,10 @@ void RealInputMethodTest::commitQueuedWithAClick()
     if (target == "title") {
         const QRect frame = sheet->frameGeometry();
         at = QPoint(frame.right() - 60, frame.top() + (sheet->geometry().top() - frame.top()) / 2);
+    } else if (target == "menu") {
+        auto* bar = s.form.findChild<QMenuBar*>();
+        QVERIFY(bar);
+        at = bar->mapToGlobal(bar->actionGeometry(bar->actions().value(1)).center());
     } else if (target == "sheet box") {
         // a box of the sheet that the main window does not cover
         for (QLineEdit* box : sheet->findChildren<QLineEdit*>())
@@ -305,6 +313,15 @@ void RealInputMethodTest::commitQueuedWithAClick()
     QProcess xdotool;
     xdotool.start(QStandardPaths::findExecutable("xdotool"), args);
     QVERIFY(xdotool.waitForFinished(30000));
+    if (target == "menu") {
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QVERIFY(QTest::qWaitForWindowExposed(QApplication::activePopupWidget()));
+        // until the menu has taken the keyboard
+        for (int tries = 0; tries < 20 && QApplication::activePopupWidget(); ++tries)
+            if (keys({"key", "Escape"}))
+                (void)QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 500);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
     const QString whole = QStringLiteral("佐々木　") + converted;
     if (target == "save")
         QTRY_COMPARE(stored(s.office.a, "Name7"), whole);
