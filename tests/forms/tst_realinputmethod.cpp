@@ -124,6 +124,8 @@ private slots:
     void nameLeftConvertedIsSaved();
     void commitQueuedWithAClick_data();
     void commitQueuedWithAClick();
+    void enterAndEscEndOnlyTheConversion_data();
+    void enterAndEscEndOnlyTheConversion();
 };
 
 void RealInputMethodTest::digitsLandHalfWidthWithTheInputMethodOn()
@@ -336,6 +338,52 @@ void RealInputMethodTest::commitQueuedWithAClick()
         fw->setUnsavedEdits(false);
         fw->close();
     }
+}
+
+void RealInputMethodTest::enterAndEscEndOnlyTheConversion_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("left"); // what the box holds then
+    QTest::newRow("Enter commits") << "Return" << "converted";
+    // Mozc: the first Esc goes back to the reading, the second gives it up
+    QTest::newRow("Esc gives up") << "Escape Escape" << "";
+}
+
+// Enter that commits a conversion in a sheet's box moves nowhere and presses nothing, and Esc
+// that gives one up closes nothing; the next Enter moves on as ever.
+void RealInputMethodTest::enterAndEscEndOnlyTheConversion()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, left);
+    rowsheet::Office o;
+    QPointer<P_ShikichiForm> w = rowsheet::open<P_ShikichiForm>(o.app.ctx());
+    QVERIFY(w);
+    QVERIFY(realdesktop::framed(w));
+    QVERIFY(realdesktop::clickTitle(w));
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QLineEdit* box = rowsheet::box(w, "Tiban");
+    PreeditSeen preedit;
+    box->installEventFilter(&preedit);
+    QVERIFY(clickInto(box));
+    QVERIFY(keys({"key", "ctrl+a", "BackSpace"}));
+    QTRY_COMPARE(box->text(), QString());
+    QVERIFY(inputMethodOn());
+    QVERIFY(keys({"type", "--delay", "60", "ichibann"}));
+    QTRY_COMPARE(preedit.last, QStringLiteral("いちばん"));
+    QVERIFY(keys({"key", "space"}));
+    QTRY_VERIFY(!preedit.last.isEmpty() && preedit.last != QStringLiteral("いちばん"));
+    const QString converted = preedit.last;
+    QVERIFY(keys(QStringList{"key", "--delay", "100"} + key.split(u' ')));
+    QTRY_VERIFY(preedit.last.isEmpty());
+    QTRY_COMPARE(box->text(), left == "converted" ? converted : QString());
+    (void)QTest::qWaitFor([&] { return !w || !w->isVisible() || !box->hasFocus(); }, 1000);
+    QVERIFY(w && w->isVisible());
+    QVERIFY(box->hasFocus());
+    QVERIFY(keys({"key", "Return"}));
+    QTRY_VERIFY(!box->hasFocus());
+    QVERIFY(w->isVisible());
+    w->setUnsavedEdits(false);
+    w->close();
 }
 
 QTEST_MAIN(RealInputMethodTest)
