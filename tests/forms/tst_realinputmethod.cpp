@@ -93,6 +93,30 @@ struct PreeditSeen : QObject {
     }
 };
 
+// Switches the input method on, types the romaji into the focused box and converts the reading
+// with Space: the conversion shown and not committed, whose text it returns (empty where it
+// did not come).
+QString typeAndConvert(PreeditSeen& preedit, const QString& romaji, const QString& reading)
+{
+    if (!inputMethodOn() || !keys({"type", "--delay", "60", romaji})
+        || !QTest::qWaitFor([&] { return preedit.last == reading; }) || !keys({"key", "space"})
+        || !QTest::qWaitFor([&] { return !preedit.last.isEmpty() && preedit.last != reading; }))
+        return {};
+    return preedit.last;
+}
+
+// The client's name 佐々木　 in 【ロ．建築主名】, its given name typed after it and left converted,
+// not committed: the conversion's text (empty where it did not come).
+QString leaveNameConverted(QLineEdit* name, PreeditSeen& preedit)
+{
+    name->installEventFilter(&preedit);
+    if (!clickInto(name))
+        return {};
+    name->setText(QStringLiteral("佐々木　"));
+    name->end(false);
+    return typeAndConvert(preedit, "ichirou", QStringLiteral("いちろう"));
+}
+
 QWidget* toolButton(QWidget* window, QAction* action)
 {
     for (QToolBar* bar : window->findChildren<QToolBar*>())
@@ -205,16 +229,8 @@ void RealInputMethodTest::nameLeftConvertedIsSaved()
     QVERIFY(QTest::qWaitForWindowActive(&s.form));
     QLineEdit* name = edit(s.form, "Name7");
     PreeditSeen preedit;
-    name->installEventFilter(&preedit);
-    QVERIFY(clickInto(name));
-    name->setText(QStringLiteral("佐々木　"));
-    name->end(false);
-    QVERIFY(inputMethodOn());
-    QVERIFY(keys({"type", "--delay", "60", "ichirou"}));
-    QTRY_COMPARE(preedit.last, QStringLiteral("いちろう"));
-    QVERIFY(keys({"key", "space"})); // converted, shown underlined, not committed
-    QTRY_VERIFY(!preedit.last.isEmpty() && preedit.last != QStringLiteral("いちろう"));
-    const QString converted = preedit.last;
+    const QString converted = leaveNameConverted(name, preedit); // shown underlined
+    QVERIFY(!converted.isEmpty());
     QVERIFY2(!converted.contains(QRegularExpression("[A-Za-z]")), qPrintable(converted));
     QCOMPARE(name->text(), QStringLiteral("佐々木　"));
 
@@ -278,16 +294,8 @@ void RealInputMethodTest::commitQueuedWithAClick()
     };
     const QStringList others = othersText();
     PreeditSeen preedit;
-    name->installEventFilter(&preedit);
-    QVERIFY(clickInto(name));
-    name->setText(QStringLiteral("佐々木　"));
-    name->end(false);
-    QVERIFY(inputMethodOn());
-    QVERIFY(keys({"type", "--delay", "60", "ichirou"}));
-    QTRY_COMPARE(preedit.last, QStringLiteral("いちろう"));
-    QVERIFY(keys({"key", "space"}));
-    QTRY_VERIFY(!preedit.last.isEmpty() && preedit.last != QStringLiteral("いちろう"));
-    const QString converted = preedit.last;
+    const QString converted = leaveNameConverted(name, preedit);
+    QVERIFY(!converted.isEmpty());
     QPoint at;
     if (target == "title") {
         const QRect frame = sheet->frameGeometry();
@@ -367,12 +375,8 @@ void RealInputMethodTest::enterAndEscEndOnlyTheConversion()
     QVERIFY(clickInto(box));
     QVERIFY(keys({"key", "ctrl+a", "BackSpace"}));
     QTRY_COMPARE(box->text(), QString());
-    QVERIFY(inputMethodOn());
-    QVERIFY(keys({"type", "--delay", "60", "ichibann"}));
-    QTRY_COMPARE(preedit.last, QStringLiteral("いちばん"));
-    QVERIFY(keys({"key", "space"}));
-    QTRY_VERIFY(!preedit.last.isEmpty() && preedit.last != QStringLiteral("いちばん"));
-    const QString converted = preedit.last;
+    const QString converted = typeAndConvert(preedit, "ichibann", QStringLiteral("いちばん"));
+    QVERIFY(!converted.isEmpty());
     QVERIFY(keys(QStringList{"key", "--delay", "100"} + key.split(u' ')));
     QTRY_VERIFY(preedit.last.isEmpty());
     QTRY_COMPARE(box->text(), left == "converted" ? converted : QString());
