@@ -181,8 +181,10 @@ void RealInputMethodTest::sheetFiguresLandHalfWidth_data()
     QTest::addColumn<QString>("japanese"); // a box of the sheet where the input method is on
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("site area") << "P_ShikichiForm" << "Tiban" << "Men1" << "1234.56";
-    QTest::newRow("interim certificate number") << "P_KanryouForm" << "Gou2" << "Gou1" << "123";
+    QTest::addColumn<bool>("lockedMeanwhile"); // the sheet read-only and writable again, the box focused
+    QTest::newRow("site area") << "P_ShikichiForm" << "Tiban" << "Men1" << "1234.56" << false;
+    QTest::newRow("interim certificate number") << "P_KanryouForm" << "Gou2" << "Gou1" << "123" << false;
+    QTest::newRow("site area, locked and unlocked") << "P_ShikichiForm" << "Tiban" << "Men1" << "1234.56" << true;
 }
 
 void RealInputMethodTest::sheetFiguresLandHalfWidth()
@@ -191,6 +193,7 @@ void RealInputMethodTest::sheetFiguresLandHalfWidth()
     QFETCH(QString, japanese);
     QFETCH(QString, field);
     QFETCH(QString, typed);
+    QFETCH(bool, lockedMeanwhile);
     rowsheet::Office o;
     QPointer<QWidget> w;
     if (sheet == "P_ShikichiForm")
@@ -212,6 +215,14 @@ void RealInputMethodTest::sheetFiguresLandHalfWidth()
     QVERIFY(inputMethodOn());
     QLineEdit* box = shown(field);
     QVERIFY(clickInto(box));
+    if (lockedMeanwhile) {
+        for (QLineEdit* each : w->findChildren<QLineEdit*>())
+            each->setReadOnly(true);
+        QCoreApplication::processEvents(); // the input method told
+        for (QLineEdit* each : w->findChildren<QLineEdit*>())
+            each->setReadOnly(false);
+        QVERIFY(box->hasFocus());
+    }
     QVERIFY(keys({"key", "ctrl+a", "BackSpace"}));
     QTRY_COMPARE(box->text(), QString());
     QVERIFY(keys({"type", "--delay", "60", typed}));
