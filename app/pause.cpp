@@ -3,17 +3,21 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QList>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -90,10 +94,19 @@ public:
 
     void busy(QWidget* window, bool on)
     {
-        if (on)
+        if (on) {
             ++state(window).busy;
-        else if (m_states.contains(window))
-            m_states[window].busy = qMax(0, m_states[window].busy - 1);
+            return;
+        }
+        if (!m_states.contains(window))
+            return;
+        State& s = m_states[window];
+        s.busy = qMax(0, s.busy - 1);
+        if (s.busy == 0 && !s.heldText.empty()) {
+            // from the loop, not under the code that ends the wait
+            QMetaObject::invokeMethod(
+                this, [this, w = QPointer<QWidget>(window)] { deliverHeldText(w); }, Qt::QueuedConnection);
+        }
     }
 
     bool isBusy(const QWidget* window) const
@@ -198,6 +211,16 @@ protected:
             event->accept();
             return true;
         }
+        if (type == QEvent::InputMethod && !m_delivering && (m_states[window].busy > 0 || !m_states[window].heldText.empty())) {
+            // Text the input method types (what it shows converting, and commits) is the
+            // user's typing, not an act: it waits for the window, in order, and reaches its
+            // box once the window is free again (keys, Enter among them, are dropped).
+            m_states[window].heldText.push_back(
+                {QPointer<QObject>(watched), std::shared_ptr<QInputMethodEvent>(
+                                                 static_cast<QInputMethodEvent*>(event)->clone())});
+            event->accept();
+            return true;
+        }
         if (m_states[window].busy > 0)
             return dropInput(m_states[window], event);
         // Stale input is judged where the platform hands it over.
@@ -231,7 +254,34 @@ private:
         std::optional<qint64> shownAt; // when the change was shown (the program's clock)
         quint64 generation = 0;
         Qt::MouseButtons droppedButtons;
+        // the input method's text typed while the window was busy, for its box
+        std::vector<std::pair<QPointer<QObject>, std::shared_ptr<QInputMethodEvent>>> heldText;
     };
+
+    // The text the input method typed while the window was busy, to the boxes it was typed
+    // into, once the window is free (a window closed meanwhile takes none of it).
+    void deliverHeldText(const QPointer<QWidget>& window)
+    {
+        if (!window || !m_states.contains(window))
+            return;
+        while (!m_states[window].heldText.empty()) {
+            State& s = m_states[window];
+            if (s.busy > 0)
+                return; // busy again: at its end
+            if (closed(window) || !window->isVisible()) {
+                s.heldText.clear();
+                return;
+            }
+            auto [receiver, event] = std::move(s.heldText.front());
+            s.heldText.erase(s.heldText.begin());
+            if (receiver) {
+                const QScopedValueRollback<bool> delivering(m_delivering, true);
+                QCoreApplication::sendEvent(receiver, event.get());
+            }
+            if (!window || !m_states.contains(window))
+                return;
+        }
+    }
 
     State& state(QWidget* window)
     {
@@ -331,6 +381,7 @@ private:
     std::optional<qint64> m_clockOffset; // the program's clock less the platform's, at most
     QList<QPointer<QWidget>> m_held;
     QTimer m_retry;
+    bool m_delivering = false; // the held text goes to its box
 };
 
 void installGuard()

@@ -13,7 +13,9 @@
 //    delete delivered while a nested loop runs (a modal window's, a menu's, a drag's) is
 //    held, and carried out from the main loop. The window registry no longer finds it.
 //    A window busy with work whose end comes back later (WindowBusy) takes no input until
-//    the end has come.
+//    the end has come; the text the input method types meanwhile (what it shows converting
+//    and what it commits: typing, not an act) waits and reaches its box, in order, once the
+//    window is free (none of it where the window closed meanwhile).
 // 3. Input that the user made before a handler changed what a window shows is dropped:
 //    a handler that replaces a window's rows or record (a list read again, a row made or
 //    deleted, another record shown by the program) calls DropWaitingInput(window). The
@@ -43,7 +45,7 @@ void DropWaitingInput(QWidget* w);
 // A window busy with work of its own whose end comes back later (the keyring's answer, a
 // mail's send): while a WindowBusy of it lives, the window takes no input of the user's
 // (IsUserInput), as a closed one takes none; a button released whose press it took is let
-// through. The callback that takes the answer holds it, so the window is free again once
+// through, and the input method's text waits for the window's end of work (see 2. above). The callback that takes the answer holds it, so the window is free again once
 // the answer has been handled, or once the callback is dropped unrun.
 class WindowBusy {
 public:

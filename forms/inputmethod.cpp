@@ -1,5 +1,6 @@
 #include "forms/inputmethod.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -19,7 +20,7 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // 1. The conversion the input method shows and has not committed.
 
-class PendingInput : public QObject {
+class PendingInput : public QObject, public QAbstractNativeEventFilter {
 public:
     static PendingInput& instance()
     {
@@ -27,7 +28,11 @@ public:
         return *pending;
     }
 
-    static void install() { QCoreApplication::instance()->installEventFilter(&instance()); }
+    static void install()
+    {
+        QCoreApplication::instance()->installEventFilter(&instance());
+        QCoreApplication::instance()->installNativeEventFilter(&instance());
+    }
 
     void commit()
     {
@@ -39,12 +44,18 @@ public:
         // The platform's input method sends its conversion as committed text (the filter
         // sees it and forgets the pre-edit text): some on commit, others (fcitx5) only as
         // they are reset, before they forget it.
+        m_platformCommitted.clear();
         QGuiApplication::inputMethod()->commit();
-        if (committed())
+        if (!committed())
+            QGuiApplication::inputMethod()->reset();
+        if (committed()) {
+            // A key that commits the conversion (Enter) made before the click that commits it
+            // here may still be on its way to the input method (fcitx5 takes keys on its own
+            // connection): its answer, the same text, would be typed a second time, into
+            // whatever box has the focus by then.
+            m_echo = m_platformCommitted;
             return;
-        QGuiApplication::inputMethod()->reset();
-        if (committed())
-            return;
+        }
         // None sent it (there is none, or it forgot the conversion on reset): the box's
         // pre-edit text is committed here, where the box still shows it.
         const QString text = m_preedit;
@@ -57,13 +68,28 @@ public:
         QCoreApplication::sendEvent(box, &event);
     }
 
+    // A key made on the desktop (on X, seen before the input method takes it): what the input
+    // method commits from now on answers the user's typing.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        constexpr quint8 XKeyPress = 2; // the X protocol's KeyPress event
+        if (!m_echo.isEmpty() && eventType == "xcb_generic_event_t"
+            && (*static_cast<const quint8*>(message) & 0x7f) == XKeyPress)
+            m_echo.clear();
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
-        case QEvent::InputMethod:
-            seen(watched, static_cast<QInputMethodEvent*>(event));
+        case QEvent::InputMethod: {
+            auto* im = static_cast<QInputMethodEvent*>(event);
+            if (echoed(im))
+                return true;
+            seen(watched, im);
             break;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             // a click anywhere but into the box that shows the conversion (there the input
@@ -96,6 +122,24 @@ protected:
 
 private:
     using QObject::QObject;
+
+    // Whether the event is the input method's late answer to a key made before the commit
+    // above, the text committed there once already (dropped). Anything else it sends (a new
+    // conversion shown, other text) tells that the answer came or will not come.
+    bool echoed(const QInputMethodEvent* event)
+    {
+        if (m_committing) {
+            if (!event->commitString().isEmpty())
+                m_platformCommitted = event->commitString();
+            return false;
+        }
+        if (m_echo.isEmpty() || (event->commitString().isEmpty() && event->preeditString().isEmpty()))
+            return false;
+        const bool echo = event->commitString() == m_echo && event->preeditString().isEmpty()
+                          && event->replacementLength() == 0;
+        m_echo.clear();
+        return echo;
+    }
 
     void seen(QObject* box, const QInputMethodEvent* event)
     {
@@ -161,6 +205,8 @@ private:
     bool m_known = false;
     quint64 m_generation = 0;
     bool m_committing = false;
+    QString m_platformCommitted; // what the platform committed as it was asked to
+    QString m_echo;              // committed above; the platform may still send it again
 };
 
 // ---------------------------------------------------------------------------------------

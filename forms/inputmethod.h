@@ -12,6 +12,11 @@
 //    (no platform input method, as offscreen, or one that forgot it), the frame commits the
 //    pre-edit text it saw last in the box itself. Either way the text is typed once. A
 //    pre-edit text the box no longer shows (the box filled again since) is never committed.
+//    Where the platform committed it and a key that commits it too (Enter) was made before
+//    the click but is still on its way to the input method (fcitx5 takes keys over its own
+//    connection, so a click read with them is handled first), the input method's answer,
+//    the same text again, is dropped wherever the focus is by then: it is the input
+//    method's next text, with no key made since.
 // 2. A field its table marks input method off (Ime::Off) takes the keys directly,
 //    half-width, whatever state the desktop's input method is in: it answers the input
 //    method that it takes none (Qt's own boxes say they take it whatever their attribute

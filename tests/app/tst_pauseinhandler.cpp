@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -200,6 +201,8 @@ private slots:
     void actsOnADesktop_data();
     void actsOnADesktop();
     void closedWhileItsHandlerWaits();
+    void textTypedWhileBusy_data();
+    void textTypedWhileBusy();
 
 private:
     std::shared_ptr<FakeKeyring> m_keyring;
@@ -1168,6 +1171,60 @@ void PauseInHandlerTest::closedWhileItsHandlerWaits()
     QVERIFY(wholeAfterTheWait);
     QVERIFY(!handedOutAgain);
     QTRY_VERIFY(w.isNull());
+}
+
+void PauseInHandlerTest::textTypedWhileBusy_data()
+{
+    QTest::addColumn<bool>("closedMeanwhile");
+    QTest::newRow("free again") << false;
+    QTest::newRow("closed meanwhile") << true;
+}
+
+// The user types through the input method while アカウント設定 waits for the keyring (or a
+// compose window for its send): what the input method shows converting and commits reaches
+// the box, in order, once the window is free, and none of it once the window closed
+// meanwhile; the keys themselves (Enter, which would move on) are dropped.
+void PauseInHandlerTest::textTypedWhileBusy()
+{
+    QFETCH(bool, closedMeanwhile);
+    TestApp app;
+    storeThreeAccounts();
+    QPointer<QWidget> w = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(activate(w));
+    QTRY_VERIFY(!WindowIsBusy(w));
+    QPointer<QLineEdit> name = w->findChild<QLineEdit*>("NameText");
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    name->end(false);
+    const QString before = name->text();
+    const auto typed = [&name](const QString& preedit, const QString& commit) {
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit);
+        QCoreApplication::sendEvent(name, &event); // as the input method sends it
+    };
+
+    auto busy = std::make_unique<WindowBusy>(w);
+    typed(QStringLiteral("やまだ"), {});
+    typed({}, QStringLiteral("山田"));
+    QTest::keyClick(name, Qt::Key_Return);
+    typed(QStringLiteral("じむしょ"), {});
+    QCOMPARE(name->text(), before);
+    if (closedMeanwhile) {
+        if (auto* fw = qobject_cast<forms::FieldWindow*>(w.data()))
+            fw->setUnsavedEdits(false);
+        w->close();
+    }
+    busy.reset();
+    QVERIFY(settled());
+    if (closedMeanwhile) {
+        QVERIFY(!w || !w->isVisible());
+        QVERIFY(!name || name->text() == before);
+        return;
+    }
+    QTRY_COMPARE(name->text(), before + QStringLiteral("山田"));
+    QVERIFY(name->hasFocus()); // Enter was dropped
+    typed({}, QStringLiteral("事務所")); // the conversion shown meanwhile, committed now
+    QCOMPARE(name->text(), before + QStringLiteral("山田事務所"));
 }
 
 QTEST_MAIN(PauseInHandlerTest)

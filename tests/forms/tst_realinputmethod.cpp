@@ -1,7 +1,10 @@
 // Typing through a real input method on a real desktop: fcitx5 with Mozc and Qt's fcitx5
 // module, the keys made by xdotool. With the input method on, figures typed into 【郵便番号】,
 // 【電話番号】, 【資本の額】 and the sheets' area and number boxes land half-width at once; a
-// name converted and left uncommitted is stored by the toolbar's save, once. Skips where there is no such input method (offscreen, or no fcitx5 running):
+// name converted and left uncommitted is stored by the toolbar's save, once, also where Enter
+// and a click wait together while the program is held up: the input method's late answer to
+// the Enter lands in no other box. Skips where there is no such input method (offscreen, or
+// no fcitx5 running):
 // scripts/desktoptest.sh starts one, as an ordinary user (Mozc refuses to run as root).
 #include "mainwindow/mainwindowfixture.h"
 #include "sheets/projectrowsheet.h"
@@ -11,6 +14,7 @@
 #include "sheets/site/p_shikichiform.h"
 
 #include <QInputMethodEvent>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QToolBar>
 
@@ -89,6 +93,30 @@ struct PreeditSeen : QObject {
     }
 };
 
+// Switches the input method on, types the romaji into the focused box and converts the reading
+// with Space: the conversion shown and not committed, whose text it returns (empty where it
+// did not come).
+QString typeAndConvert(PreeditSeen& preedit, const QString& romaji, const QString& reading)
+{
+    if (!inputMethodOn() || !keys({"type", "--delay", "60", romaji})
+        || !QTest::qWaitFor([&] { return preedit.last == reading; }) || !keys({"key", "space"})
+        || !QTest::qWaitFor([&] { return !preedit.last.isEmpty() && preedit.last != reading; }))
+        return {};
+    return preedit.last;
+}
+
+// The client's name 佐々木　 in 【ロ．建築主名】, its given name typed after it and left converted,
+// not committed: the conversion's text (empty where it did not come).
+QString leaveNameConverted(QLineEdit* name, PreeditSeen& preedit)
+{
+    name->installEventFilter(&preedit);
+    if (!clickInto(name))
+        return {};
+    name->setText(QStringLiteral("佐々木　"));
+    name->end(false);
+    return typeAndConvert(preedit, "ichirou", QStringLiteral("いちろう"));
+}
+
 QWidget* toolButton(QWidget* window, QAction* action)
 {
     for (QToolBar* bar : window->findChildren<QToolBar*>())
@@ -118,6 +146,10 @@ private slots:
     void sheetFiguresLandHalfWidth_data();
     void sheetFiguresLandHalfWidth();
     void nameLeftConvertedIsSaved();
+    void commitQueuedWithAClick_data();
+    void commitQueuedWithAClick();
+    void enterAndEscEndOnlyTheConversion_data();
+    void enterAndEscEndOnlyTheConversion();
 };
 
 void RealInputMethodTest::digitsLandHalfWidthWithTheInputMethodOn()
@@ -149,8 +181,10 @@ void RealInputMethodTest::sheetFiguresLandHalfWidth_data()
     QTest::addColumn<QString>("japanese"); // a box of the sheet where the input method is on
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("site area") << "P_ShikichiForm" << "Tiban" << "Men1" << "1234.56";
-    QTest::newRow("interim certificate number") << "P_KanryouForm" << "Gou2" << "Gou1" << "123";
+    QTest::addColumn<bool>("lockedMeanwhile"); // the sheet read-only and writable again, the box focused
+    QTest::newRow("site area") << "P_ShikichiForm" << "Tiban" << "Men1" << "1234.56" << false;
+    QTest::newRow("interim certificate number") << "P_KanryouForm" << "Gou2" << "Gou1" << "123" << false;
+    QTest::newRow("site area, locked and unlocked") << "P_ShikichiForm" << "Tiban" << "Men1" << "1234.56" << true;
 }
 
 void RealInputMethodTest::sheetFiguresLandHalfWidth()
@@ -159,6 +193,7 @@ void RealInputMethodTest::sheetFiguresLandHalfWidth()
     QFETCH(QString, japanese);
     QFETCH(QString, field);
     QFETCH(QString, typed);
+    QFETCH(bool, lockedMeanwhile);
     rowsheet::Office o;
     QPointer<QWidget> w;
     if (sheet == "P_ShikichiForm")
@@ -180,6 +215,14 @@ void RealInputMethodTest::sheetFiguresLandHalfWidth()
     QVERIFY(inputMethodOn());
     QLineEdit* box = shown(field);
     QVERIFY(clickInto(box));
+    if (lockedMeanwhile) {
+        for (QLineEdit* each : w->findChildren<QLineEdit*>())
+            each->setReadOnly(true);
+        QCoreApplication::processEvents(); // the input method told
+        for (QLineEdit* each : w->findChildren<QLineEdit*>())
+            each->setReadOnly(false);
+        QVERIFY(box->hasFocus());
+    }
     QVERIFY(keys({"key", "ctrl+a", "BackSpace"}));
     QTRY_COMPARE(box->text(), QString());
     QVERIFY(keys({"type", "--delay", "60", typed}));
@@ -197,16 +240,8 @@ void RealInputMethodTest::nameLeftConvertedIsSaved()
     QVERIFY(QTest::qWaitForWindowActive(&s.form));
     QLineEdit* name = edit(s.form, "Name7");
     PreeditSeen preedit;
-    name->installEventFilter(&preedit);
-    QVERIFY(clickInto(name));
-    name->setText(QStringLiteral("佐々木　"));
-    name->end(false);
-    QVERIFY(inputMethodOn());
-    QVERIFY(keys({"type", "--delay", "60", "ichirou"}));
-    QTRY_COMPARE(preedit.last, QStringLiteral("いちろう"));
-    QVERIFY(keys({"key", "space"})); // converted, shown underlined, not committed
-    QTRY_VERIFY(!preedit.last.isEmpty() && preedit.last != QStringLiteral("いちろう"));
-    const QString converted = preedit.last;
+    const QString converted = leaveNameConverted(name, preedit); // shown underlined
+    QVERIFY(!converted.isEmpty());
     QVERIFY2(!converted.contains(QRegularExpression("[A-Za-z]")), qPrintable(converted));
     QCOMPARE(name->text(), QStringLiteral("佐々木　"));
 
@@ -218,6 +253,152 @@ void RealInputMethodTest::nameLeftConvertedIsSaved()
     // once: nothing the input method sends afterwards types it again
     QVERIFY(!QTest::qWaitFor([name, whole] { return name->text() != whole; }, 1500));
     QVERIFY(preedit.last.isEmpty());
+}
+
+
+// Keys and a click the user made while the program was held up (a slow handler): they wait in
+// X's queue together and are read at once, the key's conversion coming back from the input
+// method after the click is handled.
+void RealInputMethodTest::commitQueuedWithAClick_data()
+{
+    QTest::addColumn<QString>("key");    // the key that ends the conversion
+    QTest::addColumn<QString>("target"); // what is clicked: a box, the save button, a menu
+    QTest::newRow("Enter, then the save button") << "Return" << "save";
+    QTest::newRow("Enter, then another box") << "Return" << "Buken";
+    QTest::newRow("nothing, then the save button") << "" << "save";
+    QTest::newRow("nothing, then another box") << "" << "Buken";
+    QTest::newRow("Enter, then another window's title") << "Return" << "title";
+    QTest::newRow("Enter, then a box of another window") << "Return" << "sheet box";
+    QTest::newRow("nothing, then another window's title") << "" << "title";
+    QTest::newRow("nothing, then a box of another window") << "" << "sheet box";
+    QTest::newRow("nothing, then the menu bar and Esc") << "" << "menu";
+}
+
+void RealInputMethodTest::commitQueuedWithAClick()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, target);
+    Shown s;
+    QPointer<QWidget> sheet;
+    if (target == "title" || target == "sheet box") {
+        // another window of the program beside the main window
+        s.form.move(0, 0);
+        sheet = rowsheet::open<P_ShikichiForm>(s.app.ctx()).data();
+        QVERIFY(sheet);
+        QVERIFY(realdesktop::framed(sheet));
+        sheet->move(s.form.frameGeometry().right() - sheet->width() / 2, 300);
+    }
+    QVERIFY(realdesktop::framed(&s.form));
+    QVERIFY(realdesktop::clickTitle(&s.form));
+    QVERIFY(QTest::qWaitForWindowActive(&s.form));
+    QLineEdit* name = edit(s.form, "Name7");
+    QLineEdit* other = edit(s.form, "Buken");
+    const auto othersText = [&s, name, &sheet] {
+        QStringList texts;
+        QList<QLineEdit*> boxes = s.form.findChildren<QLineEdit*>();
+        if (sheet)
+            boxes += sheet->findChildren<QLineEdit*>();
+        for (QLineEdit* box : boxes)
+            if (box != name)
+                texts << box->objectName() + u'=' + box->text();
+        return texts;
+    };
+    const QStringList others = othersText();
+    PreeditSeen preedit;
+    const QString converted = leaveNameConverted(name, preedit);
+    QVERIFY(!converted.isEmpty());
+    QPoint at;
+    if (target == "title") {
+        const QRect frame = sheet->frameGeometry();
+        at = QPoint(frame.right() - 60, frame.top() + (sheet->geometry().top() - frame.top()) / 2);
+    } else if (target == "menu") {
+        auto* bar = s.form.findChild<QMenuBar*>();
+        QVERIFY(bar);
+        at = bar->mapToGlobal(bar->actionGeometry(bar->actions().value(1)).center());
+    } else if (target == "sheet box") {
+        // a box of the sheet that the main window does not cover
+        for (QLineEdit* box : sheet->findChildren<QLineEdit*>())
+            if (at.isNull() && box->isVisible() && box->isEnabled() && !box->isReadOnly()
+                && !s.form.frameGeometry().contains(box->mapToGlobal(box->rect().center())))
+                at = box->mapToGlobal(box->rect().center());
+        QVERIFY(!at.isNull());
+    } else {
+        QWidget* clicked = target == "save" ? toolButton(&s.form, saveButton(s.form)) : static_cast<QWidget*>(other);
+        at = clicked->mapToGlobal(clicked->rect().center());
+    }
+    QStringList args;
+    if (!key.isEmpty())
+        args << "key" << key;
+    args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
+    // the program held up while the user acts: all waits in X's queue
+    QProcess xdotool;
+    xdotool.start(QStandardPaths::findExecutable("xdotool"), args);
+    QVERIFY(xdotool.waitForFinished(30000));
+    if (target == "menu") {
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QVERIFY(QTest::qWaitForWindowExposed(QApplication::activePopupWidget()));
+        // until the menu has taken the keyboard
+        for (int tries = 0; tries < 20 && QApplication::activePopupWidget(); ++tries)
+            if (keys({"key", "Escape"}))
+                (void)QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 500);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+    const QString whole = QStringLiteral("佐々木　") + converted;
+    if (target == "save")
+        QTRY_COMPARE(stored(s.office.a, "Name7"), whole);
+    QTRY_COMPARE(name->text(), whole);
+    if (sheet)
+        QTRY_VERIFY(sheet->isActiveWindow());
+    // once, and in no other box: nothing the input method sends afterwards types it again
+    (void)QTest::qWaitFor([&] { return name->text() != whole || othersText() != others; }, 1500);
+    QCOMPARE(name->text(), whole);
+    QCOMPARE(othersText(), others);
+    if (auto* fw = qobject_cast<forms::FieldWindow*>(sheet.data())) {
+        fw->setUnsavedEdits(false);
+        fw->close();
+    }
+}
+
+void RealInputMethodTest::enterAndEscEndOnlyTheConversion_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("left"); // what the box holds then
+    QTest::newRow("Enter commits") << "Return" << "converted";
+    // Mozc: the first Esc goes back to the reading, the second gives it up
+    QTest::newRow("Esc gives up") << "Escape Escape" << "";
+}
+
+// Enter that commits a conversion in a sheet's box moves nowhere and presses nothing, and Esc
+// that gives one up closes nothing; the next Enter moves on as ever.
+void RealInputMethodTest::enterAndEscEndOnlyTheConversion()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, left);
+    rowsheet::Office o;
+    QPointer<P_ShikichiForm> w = rowsheet::open<P_ShikichiForm>(o.app.ctx());
+    QVERIFY(w);
+    QVERIFY(realdesktop::framed(w));
+    QVERIFY(realdesktop::clickTitle(w));
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QLineEdit* box = rowsheet::box(w, "Tiban");
+    PreeditSeen preedit;
+    box->installEventFilter(&preedit);
+    QVERIFY(clickInto(box));
+    QVERIFY(keys({"key", "ctrl+a", "BackSpace"}));
+    QTRY_COMPARE(box->text(), QString());
+    const QString converted = typeAndConvert(preedit, "ichibann", QStringLiteral("いちばん"));
+    QVERIFY(!converted.isEmpty());
+    QVERIFY(keys(QStringList{"key", "--delay", "100"} + key.split(u' ')));
+    QTRY_VERIFY(preedit.last.isEmpty());
+    QTRY_COMPARE(box->text(), left == "converted" ? converted : QString());
+    (void)QTest::qWaitFor([&] { return !w || !w->isVisible() || !box->hasFocus(); }, 1000);
+    QVERIFY(w && w->isVisible());
+    QVERIFY(box->hasFocus());
+    QVERIFY(keys({"key", "Return"}));
+    QTRY_VERIFY(!box->hasFocus());
+    QVERIFY(w->isVisible());
+    w->setUnsavedEdits(false);
+    w->close();
 }
 
 QTEST_MAIN(RealInputMethodTest)
