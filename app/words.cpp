@@ -104,18 +104,32 @@ bool isDictionaryWord(QStringView text, qsizetype from, qsizetype to)
 // pieces of a long run are as often parts of an unknown word, エン|トランス, ラン|ドス|ケープ).
 constexpr qsizetype ShortestKatakanaWord = 3;
 
-// Whether the dictionary's boundary `at` between two pieces of one katakana run, [from, at)
-// and [at, to), stands between two words: both pieces words of their own, and no word of the
-// dictionary across the boundary at least as long as the shorter of them (インダス|トリー
-// holds インダストリ, ウォーク|インク holds クイン).
+// A word of the dictionary this long stands as a word beside any piece of a run, however
+// finely the dictionary reads that piece (サン|ラ|イズ|ホールディングス, ベイ|…|ィ|マネジメント).
+constexpr qsizetype LongKatakanaWord = 5;
+
+// Whether the dictionary's boundary `at` between two pieces of one katakana run
+// [runFrom, runTo), [from, at) and [at, to), stands between two words: both pieces words of
+// their own, or one of them a long word of the dictionary and the run on the other side three
+// characters at least; and no word of the dictionary across the boundary at least as long as
+// the shorter piece (インダス|トリー holds インダストリ, ウォーク|インク holds クイン).
 bool katakanaWordsMeet(QStringView text, qsizetype runFrom, qsizetype runTo, qsizetype from, qsizetype at, qsizetype to)
 {
-    const qsizetype shorter = std::min(at - from, to - at);
-    if (shorter < ShortestKatakanaWord || !beginsAWord(text[at].unicode()) || !beginsAWord(text[from].unicode()))
+    if (!beginsAWord(text[at].unicode()))
         return false;
+    const qsizetype shorter = std::min(at - from, to - at);
+    const auto longWord = [&](qsizetype a, qsizetype b) {
+        return b - a >= LongKatakanaWord && beginsAWord(text[a].unicode()) && isDictionaryWord(text, a, b);
+    };
+    const bool words = shorter >= ShortestKatakanaWord && beginsAWord(text[from].unicode());
+    const bool longBeside = (longWord(from, at) && runTo - at >= ShortestKatakanaWord)
+                            || (longWord(at, to) && at - runFrom >= ShortestKatakanaWord);
+    if (!words && !longBeside)
+        return false;
+    const qsizetype across = std::max(shorter, ShortestKatakanaWord);
     for (qsizetype i = runFrom; i < at; ++i)
         for (const qsizetype end : dictionaryWordsFrom(text, i, runTo))
-            if (end > at && end - i >= shorter)
+            if (end > at && end - i >= across)
                 return false;
     return true;
 }
@@ -183,8 +197,8 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
                 break;
             }
     // a run of katakana parts where two of its words meet (サービス|ホールディングス,
-    // エントランス|ホール, グリーン|メゾン), and is one word elsewhere (ベイサイドプロパティマネジメント,
-    // エン|トランス, ラン|ドス|ケープ, インダス|トリー)
+    // エントランス|ホール, グリーン|メゾン, サンライズ|ホールディングス, ｻﾝﾗｲｽﾞ|ホールディングス), and is
+    // one word elsewhere (ベイサイドプロパティ, エン|トランス, ラン|ドス|ケープ, インダス|トリー)
     const auto katakana = [&](size_t i) { return pieces[i].word && allKatakana(text, pieces[i].from, pieces[i].to); };
     const auto fullWidth = [&](size_t i) {
         return std::all_of(text.begin() + pieces[i].from, text.begin() + pieces[i].to,
@@ -202,17 +216,29 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
     {
         std::vector<bool> meet(pieces.size(), false); // whether two words meet before each piece
         for (size_t i = 1; i < pieces.size(); ++i) {
-            if (pieces[i].begins)
-                meet[i] = true;
-            if (meet[i] || !katakana(i - 1) || !katakana(i) || pieces[i - 1].to != pieces[i].from || !fullWidth(i - 1)
-                || !fullWidth(i))
+            if (!katakana(i - 1) || !katakana(i) || pieces[i - 1].to != pieces[i].from)
                 continue;
+            // (the run of katakana of one width around the boundary)
+            const bool full = fullWidth(i);
             qsizetype runFrom = pieces[i - 1].from, runTo = pieces[i].to;
-            for (size_t j = i - 1; j > 0 && katakana(j - 1) && pieces[j - 1].to == pieces[j].from; --j)
+            for (size_t j = i - 1; j > 0 && katakana(j - 1) && pieces[j - 1].to == pieces[j].from && fullWidth(j - 1) == full;
+                 --j)
                 runFrom = pieces[j - 1].from;
-            for (size_t j = i + 1; j < pieces.size() && katakana(j) && pieces[j].from == runTo; ++j)
+            for (size_t j = i + 1; j < pieces.size() && katakana(j) && pieces[j].from == runTo && fullWidth(j) == full; ++j)
                 runTo = pieces[j].to;
-            meet[i] = katakanaWordsMeet(text, runFrom, runTo, pieces[i - 1].from, pieces[i].from, pieces[i].to);
+            if (fullWidth(i - 1) != full) {
+                // half-width and full-width katakana are two words where each holds three
+                // characters (ｻﾝﾗｲｽﾞ|ホールディングス)
+                qsizetype before = pieces[i - 1].from;
+                for (size_t j = i - 1; j > 0 && katakana(j - 1) && pieces[j - 1].to == pieces[j].from
+                                       && fullWidth(j - 1) != full;
+                     --j)
+                    before = pieces[j - 1].from;
+                meet[i] = pieces[i].from - before >= ShortestKatakanaWord && runTo - pieces[i].from >= ShortestKatakanaWord;
+            } else {
+                meet[i] = pieces[i].begins
+                          || (full && katakanaWordsMeet(text, runFrom, runTo, pieces[i - 1].from, pieces[i].from, pieces[i].to));
+            }
         }
         std::vector<Piece> joined;
         for (size_t i = 0; i < pieces.size(); ++i) {

@@ -7,13 +7,16 @@
 // The dictionary is ICU's word break iterator for Japanese, and its list of words. Where it
 // reads too finely or too coarsely, its pieces are read again: a piece of kanji and katakana
 // is two words where they meet (鉄筋|コンクリート); a run of katakana is the words of it that
-// the dictionary reads where two pieces of three characters or more meet and no word of the
-// dictionary as long as the shorter stands across their boundary (エンジニアリング|サービス,
-// サービス|ホールディングス, エントランス|ホール), and one word elsewhere, as a reader takes a name
-// written in it (エン|トランス, ラン|ドス|ケープ, ベイ|サイド|プロ|パテ|ィ|マネジメント and
-// インダス|トリー are read whole); a run the iterator reads whole though the dictionary does not
-// hold it is two words where it begins or ends with a word of four characters or more that
-// leaves three (グリーン|メゾン); a kanji read alone after a word of kanji or katakana is its
+// the dictionary reads where two pieces of three characters or more meet, or a word of the
+// dictionary of five or more and three characters of the run beside it, and no word of the
+// dictionary as long as the shorter piece stands across their boundary
+// (エンジニアリング|サービス, サービス|ホールディングス, エントランス|ホール,
+// サン|ラ|イズ|ホールディングス), and one word elsewhere, as a reader takes a name written in it
+// (エン|トランス, ラン|ドス|ケープ, ベイ|サイド|プロ|パテ|ィ and インダス|トリー are read whole);
+// a run the iterator reads whole though the dictionary does not hold it is two words where it
+// begins or ends with a word of four characters or more that leaves three (グリーン|メゾン);
+// half-width katakana beside full-width are two words where each holds three characters
+// (ﾆｯﾎﾟﾝ|ホールディングス); a kanji read alone after a word of kanji or katakana is its
 // suffix (鉄骨|造, コンクリート|造, 配|筋 and 東京|都 are read 鉄骨造, …; 第 and a kanji numeral
 // begin a number, they end no word). A run of Latin letters and figures is left to the rules
 // that keep Latin words whole. Where two words of one katakana run meet, a line breaks as

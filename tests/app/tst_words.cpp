@@ -30,10 +30,15 @@ void WordsTest::wordsOf_data()
     QTest::newRow("garden hills") << QStringLiteral("サンプルガーデンヒルズ東棟") << QStringLiteral("サンプル|ガーデン|ヒルズ|東棟");
     QTest::newRow("landscape design") << QStringLiteral("ランドスケープデザイン") << QStringLiteral("ランドスケープ|デザイン");
     QTest::newRow("day service") << QStringLiteral("デイサービスセンター") << QStringLiteral("デイサービス|センター");
+    QTest::newRow("sunrise holdings") << QStringLiteral("株式会社サンライズホールディングス")
+                                      << QStringLiteral("株式会社|サンライズ|ホールディングス");
+    QTest::newRow("half-width beside full-width") << QStringLiteral("ﾆｯﾎﾟﾝホールディングス") << QStringLiteral("ﾆｯﾎﾟﾝ|ホールディングス");
+    // (a long word of the dictionary beside pieces of another)
+    QTest::newRow("bayside") << QStringLiteral("株式会社博多ベイサイドプロパティマネジメント")
+                             << QStringLiteral("株式会社|博多|ベイサイドプロパティ|マネジメント");
     // and is one word where the dictionary's pieces are parts of one (short pieces, a word across)
     QTest::newRow("air tech") << QStringLiteral("エアテック・ソリューションズ株式会社")
                               << QStringLiteral("エアテック|ソリューションズ|株式会社");
-    QTest::newRow("bayside") << QStringLiteral("ベイサイドプロパティマネジメント") << QStringLiteral("ベイサイドプロパティマネジメント");
     QTest::newRow("landscape") << QStringLiteral("ランドスケープ") << QStringLiteral("ランドスケープ");
     QTest::newRow("entrance") << QStringLiteral("エントランス") << QStringLiteral("エントランス");
     QTest::newRow("industry") << QStringLiteral("インダストリー") << QStringLiteral("インダストリー");
