@@ -422,20 +422,22 @@ QString spanText(const QString& text, const Units& u, const Span& s)
 // the smallest size fit there. Where its lines part a word the dictionary reads, the fewest
 // lines that keep every word whole are taken instead, where they are as large as the size
 // that keeps the text large enough (four fifths of its own) or WordsShrink less than the
-// parting lines' size.
-// Whether the layouts keep the words the dictionary reads whole as choose() says (a label
-// whose texts do not all fit so is laid out again without).
+// parting lines' size; for the label's largest item (`atItsSize`, the name) only where they
+// are as large as the parting lines: the name never shrinks to keep a word whole.
+// Whether the layouts of the items but the largest keep the words the dictionary reads whole
+// as choose() says (a label whose texts do not all fit so, or whose name they make smaller,
+// is laid out again without).
 thread_local bool keepWordsWhole = true;
-// Whether a layout made since it was last cleared took lines that keep the words whole over
-// the lines the rule takes without them.
+// Whether a layout of an item but the largest made since it was last cleared took lines that
+// keep the words whole over the lines the rule takes without them.
 thread_local bool keptWordsWhole = false;
 
 std::optional<Fit> choose(const QString& text, const QString& fontName, const Units& u, const Breaking& way,
-                          double size, double smallest, double width, double height)
+                          double size, double smallest, double width, double height, bool atItsSize)
 {
     if (height <= 0)
         return std::nullopt;
-    const bool seekWhole = way.wholeWords && keepWordsWhole;
+    const bool seekWhole = way.wholeWords && (keepWordsWhole || atItsSize);
     const Breaker breaker(u, way.breaks);
     const double perPoint = 1 / ReferencePoints; // a width at the reference size, scaled to a point
     const double lineStep = metricsAt(fontName, ReferencePoints).height() * perPoint;
@@ -460,7 +462,9 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
     std::optional<Fit> best, whole, ruled; // the largest, the largest keeping every word whole,
                                            // the fewest lines large enough
     // (how small lines keeping every word whole may be)
-    const auto wholeFloor = [&] { return std::max(smallest, std::min(comfortable, best->points - WordsShrink)); };
+    const auto wholeFloor = [&] {
+        return atItsSize ? best->points : std::max(smallest, std::min(comfortable, best->points - WordsShrink));
+    };
     for (int lines = 1; lines <= most; ++lines) {
         if (!std::isfinite(narrowest[lines]))
             continue;
@@ -500,9 +504,9 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
     if (ruled)
         best = ruled;
     if (whole && best && whole->points >= wholeFloor() - 1e-9) {
-        keptWordsWhole = keptWordsWhole || whole->points != best->points || whole->lines.size() != best->lines.size()
+        keptWordsWhole = keptWordsWhole || (!atItsSize && whole->points != best->points || whole->lines.size() != best->lines.size()
                          || !std::equal(whole->lines.cbegin(), whole->lines.cend(), best->lines.cbegin(),
-                                        [](const Span& a, const Span& b) { return a.from == b.from && a.to == b.to; });
+                                        [](const Span& a, const Span& b) { return a.from == b.from && a.to == b.to; }));
         return whole;
     }
     return best;
@@ -520,7 +524,7 @@ struct Laid {
 // Lines that do not fit below the area's top are lifted, never above `floor` (the lines of
 // the items above end there).
 Laid layoutWithin(const QString& text, const QString& fontName, double size, const TextArea& area, double fill,
-                  double floor, double smallest)
+                  double floor, double smallest, bool atItsSize = false)
 {
     Laid out;
     const double width = area.right - area.left;
@@ -532,9 +536,9 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
     // The numbers kept with their counters where lines of the smallest size hold them.
     std::optional<Fit> fit;
     for (const Breaking& way : prepared.ways) {
-        fit = choose(text, fontName, units, way, size, smallest, width, std::min(fill, area.bottom) - area.top);
+        fit = choose(text, fontName, units, way, size, smallest, width, std::min(fill, area.bottom) - area.top, atItsSize);
         if (!fit && fill < area.bottom)
-            fit = choose(text, fontName, units, way, size, smallest, width, area.bottom - area.top);
+            fit = choose(text, fontName, units, way, size, smallest, width, area.bottom - area.top, atItsSize);
         if (fit)
             break;
     }
@@ -618,7 +622,7 @@ std::optional<double> leastHeight(const QString& text, const QString& fontName, 
     const Prepared prepared = preparedOf(text, fontName);
     const double smallest = std::min(size, MinTextPoints);
     for (const Breaking& way : prepared.ways)
-        if (const std::optional<Fit> fit = choose(text, fontName, prepared.units, way, smallest, smallest, width, height))
+        if (const std::optional<Fit> fit = choose(text, fontName, prepared.units, way, smallest, smallest, width, height, true))
             return metricsAt(fontName, fit->points).height() * double(fit->lines.size());
     return std::nullopt;
 }
@@ -647,9 +651,13 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
                                         const QList<TextArea>& areas, qsizetype largest,
                                         const QList<qsizetype>& smaller)
 {
-    // the words the dictionary reads kept whole where every text still fits whole so, else
-    // laid out as before (where keeping them changed nothing, it is the same)
+    // the words the dictionary reads kept whole where every text still fits whole so and the
+    // name is as large as without, else laid out as before (where keeping them changed
+    // nothing, it is the same; the name keeps its own words whole only at its size)
     QList<QList<TextLine>> laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    const auto nameSize = [&](const QList<QList<TextLine>>& lines) {
+        return largest >= 0 && !lines.value(largest).isEmpty() ? lines.value(largest).first().points : 0.0;
+    };
     const auto holdsAll = [&](const QList<QList<TextLine>>& lines) {
         for (qsizetype k = 0; k < texts.size(); ++k) {
             QString drawn;
@@ -660,12 +668,15 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
         }
         return true;
     };
-    if (!keptWordsWhole || holdsAll(laid))
+    if (!keptWordsWhole)
+        return laid;
+    const bool holds = holdsAll(laid);
+    if (holds && (largest < 0 || largest >= texts.size() || nameSize(laid) >= sizeOf(fonts[largest]) - 1e-9))
         return laid;
     keepWordsWhole = false;
-    laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    QList<QList<TextLine>> without = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
     keepWordsWhole = true;
-    return laid;
+    return !holds || nameSize(without) > nameSize(laid) + 1e-9 ? without : laid;
 }
 
 namespace {
@@ -778,7 +789,7 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
             double smallest = std::min(size, MinTextPoints);
             if (ranked && k == largest)
                 smallest = std::max(smallest, std::min(size, shownSmaller));
-            const Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest);
+            const Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest, ranked && k == largest);
             if (ranked && (k == largest || smaller.contains(k)))
                 out.whole = out.whole && item.fitted;
             for (const TextLine& line : item.lines) {
