@@ -502,6 +502,8 @@ QString spanText(const QString& text, const Units& u, const Span& s)
 // as choose() says (a label whose texts do not all fit so, or whose name they make smaller,
 // is laid out again without).
 thread_local bool keepWordsWhole = true;
+// Whether no layout keeps them whole, the name's neither (LayoutPartingWords).
+thread_local bool partingWords = false;
 // Whether a layout of an item but the largest made since it was last cleared took lines that
 // keep the words whole over the lines the rule takes without them.
 thread_local bool keptWordsWhole = false;
@@ -515,7 +517,7 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
     const Units& u = prepared.units;
     // (whether lines keeping the words whole are sought: known once the words are read, for
     // lines that break the text)
-    const auto seekWhole = [&] { return way.wholeWords && (keepWordsWhole || atItsSize); };
+    const auto seekWhole = [&] { return way.wholeWords && !partingWords && (keepWordsWhole || atItsSize); };
     const Breaker breaker(u, way.breaks);
     const double perPoint = 1 / ReferencePoints; // a width at the reference size, scaled to a point
     const double lineStep = metricsAt(fontName, ReferencePoints).height() * perPoint;
@@ -721,6 +723,9 @@ double sizeOf(const ItemFont& font) { return font.size > 0 ? font.size : DesignF
 
 const QFontMetricsF& textMetrics(const QString& fontName, double points) { return metricsAt(fontName, points); }
 
+LayoutPartingWords::LayoutPartingWords() : m_was(partingWords) { partingWords = true; }
+LayoutPartingWords::~LayoutPartingWords() { partingWords = m_was; }
+
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area)
 {
     const double size = sizeOf(font);
@@ -794,6 +799,7 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
     for (const qsizetype k : smaller)
         add(&k, sizeof k);
     add(&keepWordsWhole, sizeof keepWordsWhole);
+    add(&partingWords, sizeof partingWords);
     if (const auto it = made.constFind(key); it != made.constEnd()) {
         keptWordsWhole = it->second;
         return it->first;

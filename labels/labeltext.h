@@ -84,4 +84,17 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
                                         const QList<TextArea>& areas, qsizetype largest = -1,
                                         const QList<qsizetype>& smaller = {});
 
+// While one lives, the layouts of its thread keep no word of the dictionary whole, as the rule
+// lays a text out without them: what keeping them changes is measured against that.
+class LayoutPartingWords {
+public:
+    LayoutPartingWords();
+    ~LayoutPartingWords();
+    LayoutPartingWords(const LayoutPartingWords&) = delete;
+    LayoutPartingWords& operator=(const LayoutPartingWords&) = delete;
+
+private:
+    bool m_was;
+};
+
 } // namespace labels

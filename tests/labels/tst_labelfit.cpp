@@ -803,15 +803,6 @@ void TestLabelFit::companyWordsStayWhole()
         list << labeltest::recipient(recipient[0], QStringLiteral("100-000%1").arg(k), recipient[1], recipient[2], recipient[3],
                                      company);
     w->takeChosenRecipients(list);
-    // the sizes as the window lays the label out
-    std::array<QString, labels::ItemKinds> texts;
-    for (int k = 0; k < labels::ItemKinds; ++k)
-        texts[k] = child<QLabel>(w, QStringLiteral("%1_%2").arg(labels::itemControl(k)).arg(0))->text();
-    const auto laid = w->model().layoutTexts(0, texts, w->pageSize().width(), w->pageSize().height());
-    for (const auto& [item, least] : {std::pair{int(labels::Corp), companyPoints}, std::pair{int(labels::Name), namePoints}})
-        for (const labels::TextLine& line : laid[item])
-            QVERIFY2(line.points >= least - 1e-9,
-                     qPrintable(QStringLiteral("「%1」 at %2 pt, not below %3").arg(line.text).arg(line.points).arg(least)));
     const QString shown = app.path("preview.pdf");
     renderPreview(w, shown);
     print(w);
@@ -833,6 +824,15 @@ void TestLabelFit::companyWordsStayWhole()
                                                             .arg(drawn.join(u'/'))));
         }
     }
+    // the sizes as the window lays the label out
+    std::array<QString, labels::ItemKinds> texts;
+    for (int k = 0; k < labels::ItemKinds; ++k)
+        texts[k] = child<QLabel>(w, QStringLiteral("%1_%2").arg(labels::itemControl(k)).arg(0))->text();
+    const auto laid = w->model().layoutTexts(0, texts, w->pageSize().width(), w->pageSize().height());
+    for (const auto& [item, least] : {std::pair{int(labels::Corp), companyPoints}, std::pair{int(labels::Name), namePoints}})
+        for (const labels::TextLine& line : laid[item])
+            QVERIFY2(line.points >= least - 1e-9,
+                     qPrintable(QStringLiteral("「%1」 at %2 pt, not below %3").arg(line.text).arg(line.points).arg(least)));
 }
 
 void TestLabelFit::previewDrawsWhatPrints_data()
@@ -911,9 +911,11 @@ void TestLabelFit::previewDrawsWhatPrints()
 
 void TestLabelFit::namesStayWhole_data()
 {
-    // Every shipped sheet, names and companies of 10 to 30 characters drawn at random.
+    // Every shipped sheet and 3 columns of 52 mm typed, names and companies of 10 to 30
+    // characters drawn at random: each name whole, and never smaller than the rule would set
+    // it keeping no word of the dictionary whole (neither its own nor the other lines').
     QTest::addColumn<QString>("layout");
-    for (const QString& sheet : shippedSheets())
+    for (const QString& sheet : shippedSheets() + QStringList{typedSheet})
         QTest::addRow("%s", qPrintable(sheet)) << sheet;
 }
 
@@ -933,6 +935,15 @@ void TestLabelFit::namesStayWhole()
             for (int k = 0; k < labels::ItemKinds; ++k)
                 texts[k] = child<QLabel>(w, QStringLiteral("%1_%2").arg(labels::itemControl(k)).arg(s))->text();
             const auto laid = w->model().layoutTexts(s, texts, w->pageSize().width(), w->pageSize().height());
+            const auto parting = [&] {
+                const labels::LayoutPartingWords noWords;
+                return w->model().layoutTexts(s, texts, w->pageSize().width(), w->pageSize().height());
+            }();
+            if (!laid[labels::Name].isEmpty() && !parting[labels::Name].isEmpty())
+                QVERIFY2(laid[labels::Name].first().points >= parting[labels::Name].first().points - 1e-9,
+                         qPrintable(QStringLiteral("seed %1, label %2: 「%3」 at %4 pt, %5 pt parting words")
+                                        .arg(seed * 7919).arg(s).arg(texts[labels::Name])
+                                        .arg(laid[labels::Name].first().points).arg(parting[labels::Name].first().points)));
             for (int k : {int(labels::Corp), int(labels::Name)}) {
                 const QList<labels::TextLine>& lines = laid[k];
                 QStringList shown;
