@@ -4,6 +4,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "forms/inputfilters.h"
@@ -1072,6 +1073,9 @@ bool DMLabelForm::eventFilter(QObject* watched, QEvent* event)
     const QVariant slotProperty = watched->property("labelSlot");
     if (!slotProperty.isValid())
         return FieldWindow::eventFilter(watched, event);
+    // A label of the preview takes no click while a print is prepared: it prints as it was.
+    if (m_printRun && IsUserInput(event->type()))
+        return true;
     const int slot = slotProperty.toInt();
     const QVariant kindProperty = watched->property("labelKind");
     if (!kindProperty.isValid()) {
@@ -1515,7 +1519,9 @@ void DMLabelForm::showPreparingPrint(bool on)
 {
     if (on)
         m_focusBeforePrint = QApplication::focusWidget();
-    for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame3), PicDoc})
+    // (the preview takes no input meanwhile either, see eventFilter: disabled, it would be
+    // drawn again twice for nothing)
+    for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame3)})
         w->setEnabled(!on);
     if (on) {
         StatusBar1->showMessage(QStringLiteral("印刷するラベルを配置しています…"));

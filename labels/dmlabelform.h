@@ -20,7 +20,7 @@
 // labels will not hold every character): in steps, from posted calls, under the busy pointer,
 // with a progress bar in the status bar once it takes longer than a second. Meanwhile the
 // window's settings wait (disabled, so that a second print cannot start and nothing changes
-// what is being laid out); the question comes when the last label is laid out, and the
+// what is being laid out) and the preview's labels take no click or drag; the question comes when the last label is laid out, and the
 // layouts made serve the print. Closing the window abandons the print being prepared.
 
 #include "forms/fieldwindow.h"

@@ -734,6 +734,9 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 
 namespace {
 
+QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<ItemFont>& fonts,
+                                       const QList<TextArea>& areas, qsizetype largest,
+                                       const QList<qsizetype>& smaller);
 QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
                                             const QList<TextArea>& areas, qsizetype largest,
                                             const QList<qsizetype>& smaller);
@@ -743,6 +746,41 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas, qsizetype largest,
                                         const QList<qsizetype>& smaller)
+{
+    // A label laid out once is laid out alike again (the preview draws its labels at every
+    // paint): the layouts made are kept by all they depend on.
+    static QHash<QByteArray, QList<QList<TextLine>>> made;
+    QByteArray key;
+    const auto add = [&key](const void* data, qsizetype size) { key.append(static_cast<const char*>(data), size); };
+    const auto addText = [&](const QString& text) {
+        const qsizetype size = text.size();
+        add(&size, sizeof size);
+        add(text.constData(), size * qsizetype(sizeof(QChar)));
+    };
+    for (qsizetype k = 0; k < texts.size(); ++k) {
+        addText(texts[k]);
+        addText(fonts[k].name);
+        add(&fonts[k].size, sizeof fonts[k].size);
+        add(&areas[k], sizeof areas[k]);
+    }
+    add(&largest, sizeof largest);
+    for (const qsizetype k : smaller)
+        add(&k, sizeof k);
+    add(&partingWords, sizeof partingWords);
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
+    if (made.size() > 4000)
+        made.clear();
+    const QList<QList<TextLine>> laid = layoutWordsKept(texts, fonts, areas, largest, smaller);
+    made.insert(key, laid);
+    return laid;
+}
+
+namespace {
+
+QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<ItemFont>& fonts,
+                                       const QList<TextArea>& areas, qsizetype largest,
+                                       const QList<qsizetype>& smaller)
 {
     // the words the dictionary reads kept whole where every text still fits whole so and the
     // name is as large as without, else laid out as before (where keeping them changed
@@ -772,41 +810,11 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
     return !holds || nameSize(without) > nameSize(laid) + 1e-9 ? without : laid;
 }
 
-namespace {
-
 QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
                                             const QList<TextArea>& areas, qsizetype largest,
                                             const QList<qsizetype>& smaller)
 {
-    // A label laid out once is laid out alike again (the preview draws its labels at every
-    // paint): the layouts made are kept by all they depend on.
-    // (with whether they keep a word whole that the rule without it would part)
-    static QHash<QByteArray, std::pair<QList<QList<TextLine>>, bool>> made;
-    QByteArray key;
-    const auto add = [&key](const void* data, qsizetype size) { key.append(static_cast<const char*>(data), size); };
-    const auto addText = [&](const QString& text) {
-        const qsizetype size = text.size();
-        add(&size, sizeof size);
-        add(text.constData(), size * qsizetype(sizeof(QChar)));
-    };
-    for (qsizetype k = 0; k < texts.size(); ++k) {
-        addText(texts[k]);
-        addText(fonts[k].name);
-        add(&fonts[k].size, sizeof fonts[k].size);
-        add(&areas[k], sizeof areas[k]);
-    }
-    add(&largest, sizeof largest);
-    for (const qsizetype k : smaller)
-        add(&k, sizeof k);
-    add(&keepWordsWhole, sizeof keepWordsWhole);
-    add(&partingWords, sizeof partingWords);
-    if (const auto it = made.constFind(key); it != made.constEnd()) {
-        keptWordsWhole = it->second;
-        return it->first;
-    }
     keptWordsWhole = false;
-    if (made.size() > 4000)
-        made.clear();
 
     QList<qsizetype> order;
     for (qsizetype k = 0; k < texts.size(); ++k)
@@ -927,7 +935,6 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
         if (best)
             result = *best;
     }
-    made.insert(key, {result.lines, keptWordsWhole});
     return result.lines;
 }
 
