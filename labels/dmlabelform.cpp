@@ -205,6 +205,31 @@ std::optional<db::Record> readLayoutRow(const db::Database& db, qint64 id)
     return r;
 }
 
+// While it lives, the user's input to the widgets inside the given ones is dropped (a button
+// released whose press was taken before still is released).
+class InputHeld : public QObject {
+public:
+    explicit InputHeld(QList<QPointer<QWidget>> roots) : m_roots(std::move(roots)) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!IsUserInput(event->type()))
+            return false;
+        QObject* o = watched;
+        while (o && !o->isWidgetType())
+            o = o->parent();
+        auto* w = static_cast<QWidget*>(o);
+        if (!w || (event->type() == QEvent::MouseButtonRelease && QWidget::mouseGrabber() == w))
+            return false;
+        return std::any_of(m_roots.cbegin(), m_roots.cend(),
+                           [w](const QPointer<QWidget>& root) { return root && (root == w || root->isAncestorOf(w)); });
+    }
+
+private:
+    QList<QPointer<QWidget>> m_roots;
+};
+
 } // namespace
 
 struct DMLabelForm::PrintRun {
@@ -1073,9 +1098,6 @@ bool DMLabelForm::eventFilter(QObject* watched, QEvent* event)
     const QVariant slotProperty = watched->property("labelSlot");
     if (!slotProperty.isValid())
         return FieldWindow::eventFilter(watched, event);
-    // A label of the preview takes no click while a print is prepared: it prints as it was.
-    if (m_printRun && IsUserInput(event->type()))
-        return true;
     const int slot = slotProperty.toInt();
     const QVariant kindProperty = watched->property("labelKind");
     if (!kindProperty.isValid()) {
@@ -1519,10 +1541,10 @@ void DMLabelForm::showPreparingPrint(bool on)
 {
     if (on)
         m_focusBeforePrint = QApplication::focusWidget();
-    // (the preview takes no input meanwhile either, see eventFilter: disabled, it would be
-    // drawn again twice for nothing)
-    for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame3)})
-        w->setEnabled(!on);
+    if (on)
+        m_inputHeld = std::make_unique<InputHeld>(QList<QPointer<QWidget>>{Frame1, Frame3, PicDoc});
+    else
+        m_inputHeld.reset();
     if (on) {
         StatusBar1->showMessage(QStringLiteral("印刷するラベルを配置しています…"));
         return;

@@ -19,8 +19,9 @@
 // 印刷 lays every label of the run out before its question (to name the recipients whose
 // labels will not hold every character): in steps, from posted calls, under the busy pointer,
 // with a progress bar in the status bar once it takes longer than a second. Meanwhile the
-// window's settings wait (disabled, so that a second print cannot start and nothing changes
-// what is being laid out) and the preview's labels take no click or drag; the question comes when the last label is laid out, and the
+// window's settings and its preview take no click, key, typed text or drag, so that a second
+// print cannot start and nothing changes what is being laid out (they are not disabled: drawn
+// again greyed and again as before, they would cost the run more than a short one takes); the question comes when the last label is laid out, and the
 // layouts made serve the print. Closing the window abandons the print being prepared.
 
 #include "forms/fieldwindow.h"
@@ -259,4 +260,5 @@ private:
 
     std::unique_ptr<PrintRun> m_printRun;
     QPointer<QWidget> m_focusBeforePrint;
+    std::unique_ptr<QObject> m_inputHeld; // the settings' and the preview's input while a print is prepared
 };
