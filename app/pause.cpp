@@ -12,6 +12,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
+#include <optional>
+
 namespace {
 
 // A window of the program that the user closes (not a menu, list popup or tool tip).
@@ -38,6 +41,17 @@ QWidget* windowOf(QObject* receiver)
 }
 
 int mainLoopLevel = 0; // 1 once the program's main loop runs; 0 in the tests
+
+// The program's own clock in ms (monotonic).
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Input handed over this much later than it was made tells of a clock that is not the
+// platform's real time (a clock that wrapped, or made-up times): judged as input without one.
+constexpr qint64 LongestLagMs = 60000;
 
 const QEvent::Type FenceType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -68,9 +82,24 @@ public:
         if (!window || window == m_activating)
             return;
         State& s = state(window);
-        s.stale = true;
+        s.stale = s.untimedStale = true;
+        s.shownAt.reset();
         ++s.generation;
         QCoreApplication::postEvent(this, new FenceEvent(window, s.generation, 1), Qt::LowEventPriority);
+    }
+
+    void busy(QWidget* window, bool on)
+    {
+        if (on)
+            ++state(window).busy;
+        else if (m_states.contains(window))
+            m_states[window].busy = qMax(0, m_states[window].busy - 1);
+    }
+
+    bool isBusy(const QWidget* window) const
+    {
+        const auto it = m_states.constFind(window);
+        return it != m_states.constEnd() && it->busy > 0;
     }
 
     bool goes(const QWidget* window) const
@@ -99,11 +128,13 @@ protected:
         if (s.generation != fence->generation)
             return true; // a later change has its own fence
         if (fence->round == 1) {
+            // the loop has turned after the handler: the change is painted now
+            s.shownAt = steadyMs();
             // once more round the loop: the platform's queue is read after the posted events
             QCoreApplication::postEvent(this, new FenceEvent(fence->window, fence->generation, 2),
                                         Qt::LowEventPriority);
         } else {
-            s.stale = false;
+            s.untimedStale = false;
         }
         return true;
     }
@@ -147,8 +178,15 @@ protected:
         default:
             break;
         }
-        if (!IsUserInput(type) || (!watched->isWidgetType() && !watched->isWindowType()))
+        std::optional<qint64> madeAt;
+        if (watched->isWindowType() && event->isInputEvent())
+            madeAt = whenMade(static_cast<QInputEvent*>(event));
+        if (!IsUserInput(type) || (!watched->isWidgetType() && !watched->isWindowType())) {
+            if (madeAt && !m_states.isEmpty())
+                if (QWidget* window = windowOf(watched); window && m_states.contains(window))
+                    madeAfterTheChange(m_states[window], *madeAt); // a move of the pointer
             return false;
+        }
         if (watched->isWindowType())
             m_activating = nullptr;
         if (m_states.isEmpty())
@@ -160,20 +198,16 @@ protected:
             event->accept();
             return true;
         }
+        if (m_states[window].busy > 0)
+            return dropInput(m_states[window], event);
         // Stale input is judged where the platform hands it over.
         if (!watched->isWindowType() || !m_states[window].stale)
             return false;
         State& s = m_states[window];
-        if (type == QEvent::MouseButtonRelease) {
-            const auto button = static_cast<QMouseEvent*>(event)->button();
-            if (!(s.droppedButtons & button))
-                return false; // its press was taken: the release goes with it
-            s.droppedButtons &= ~button;
-        } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-            s.droppedButtons |= static_cast<QMouseEvent*>(event)->button();
-        }
-        event->accept();
-        return true;
+        const bool taken = madeAt ? madeAfterTheChange(s, *madeAt) : !s.untimedStale;
+        if (taken && type != QEvent::MouseButtonRelease)
+            return false;
+        return dropInput(s, event); // a release goes with its press
     }
 
 private:
@@ -191,7 +225,10 @@ private:
         bool closeAsked = false;     // a close reached it (accepted once it hides)
         bool closed = false;         // the close was accepted
         bool deletesOnClose = false; // and the window goes
-        bool stale = false;          // the input waiting for it is dropped
+        int busy = 0;                // WindowBusy of it that live
+        bool stale = false;          // the input made before its change is dropped
+        bool untimedStale = false;   // and input without a time, until the loop has gone round twice
+        std::optional<qint64> shownAt; // when the change was shown (the program's clock)
         quint64 generation = 0;
         Qt::MouseButtons droppedButtons;
     };
@@ -204,6 +241,54 @@ private:
             connect(window, &QObject::destroyed, this, [this, window] { m_states.remove(window); });
         }
         return *it;
+    }
+
+    // When the platform says the input was made, on the program's clock; nothing when it
+    // gives no time. The platform's clock (on X the server's) is put on the program's by the
+    // least lag seen between an input's time and its handing over: input is handed over
+    // after it was made, so that lag is the clocks' difference at most, and the first
+    // inputs of the run bring it down to it.
+    std::optional<qint64> whenMade(const QInputEvent* event)
+    {
+        const quint64 stamp = event->timestamp();
+        if (stamp == 0)
+            return std::nullopt;
+        const qint64 now = steadyMs();
+        const qint64 lag = now - qint64(stamp);
+        if (!m_clockOffset || lag < *m_clockOffset)
+            m_clockOffset = lag;
+        if (lag - *m_clockOffset > LongestLagMs) {
+            m_clockOffset = lag; // the platform's clock jumped (X time wraps after 49 days)
+            return std::nullopt;
+        }
+        return qint64(stamp) + *m_clockOffset;
+    }
+
+    // Whether input made at madeAt was made after the window's change was shown: then it and
+    // all the platform hands over after it (in the order it was made) is taken.
+    static bool madeAfterTheChange(State& s, qint64 madeAt)
+    {
+        if (!s.shownAt || madeAt < *s.shownAt)
+            return false;
+        s.stale = s.untimedStale = false;
+        return true;
+    }
+
+    // Drops the input, but for a button released whose press was taken (no button stays
+    // down).
+    static bool dropInput(State& s, QEvent* event)
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonRelease) {
+            const auto button = static_cast<QMouseEvent*>(event)->button();
+            if (!(s.droppedButtons & button))
+                return false;
+            s.droppedButtons &= ~button;
+        } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            s.droppedButtons |= static_cast<QMouseEvent*>(event)->button();
+        }
+        event->accept();
+        return true;
     }
 
     bool closed(const QWidget* window) const
@@ -243,6 +328,7 @@ private:
 
     QHash<const QWidget*, State> m_states;
     QPointer<QWidget> m_activating; // a window whose activation is being handled
+    std::optional<qint64> m_clockOffset; // the program's clock less the platform's, at most
     QList<QPointer<QWidget>> m_held;
     QTimer m_retry;
 };
@@ -260,6 +346,23 @@ void DropWaitingInput(QWidget* w)
 {
     if (w && QCoreApplication::instance())
         WindowGuard::instance().dropWaitingInput(w->window());
+}
+
+WindowBusy::WindowBusy(QWidget* window) : m_window(window ? window->window() : nullptr)
+{
+    if (m_window && QCoreApplication::instance())
+        WindowGuard::instance().busy(m_window, true);
+}
+
+WindowBusy::~WindowBusy()
+{
+    if (m_window && QCoreApplication::instance())
+        WindowGuard::instance().busy(m_window, false);
+}
+
+bool WindowIsBusy(const QWidget* window)
+{
+    return QCoreApplication::instance() && window && WindowGuard::instance().isBusy(window->window());
 }
 
 bool WindowGoes(const QWidget* window)

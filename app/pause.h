@@ -12,25 +12,52 @@
 //    widget in it) is dropped. It is deleted once no handler can be under it: a deferred
 //    delete delivered while a nested loop runs (a modal window's, a menu's, a drag's) is
 //    held, and carried out from the main loop. The window registry no longer finds it.
-// 3. Input that was already waiting when a handler changed what a window shows is dropped:
+//    A window busy with work whose end comes back later (WindowBusy) takes no input until
+//    the end has come.
+// 3. Input that the user made before a handler changed what a window shows is dropped:
 //    a handler that replaces a window's rows or record (a list read again, a row made or
-//    deleted, another record shown by the program) calls DropWaitingInput(window). Until
-//    the event loop has gone round twice after that handler (the change painted, and the
-//    platform's queue read once more), the clicks, keys, wheel turns and drops that the
-//    platform hands to that window are dropped: they were aimed at what the window showed
-//    before. A second 新規作成 queued behind the first makes no second row; a click on row 3
-//    made while the list was read again selects nothing; text typed meanwhile goes nowhere.
+//    deleted, another record shown by the program) calls DropWaitingInput(window). The
+//    change counts as shown once the loop has turned after that handler (the change
+//    painted). The clicks, keys and wheel turns that the platform hands to that window
+//    are judged by the time the platform gives them (on X the server's): made before the
+//    change was shown, they are dropped, however late the loop reads them, since they were
+//    aimed at what the window showed before; made after it, they are taken, however slow
+//    the loop is to go round, and so is everything handed over after them. Input that
+//    carries no time (a drop) is dropped until the loop has gone round twice after the
+//    handler. A second 新規作成 queued behind the first makes no second row; a click on
+//    row 3 made while the list was read again selects nothing; text typed meanwhile goes
+//    nowhere; a click on a row of the new list is taken.
 //    A button released whose press was taken is never dropped (no button stays down).
 //    Only what reaches the window through its platform window is judged: what the program
 //    sends to a widget itself, and the tests' own clicks and keys, are not.
 
 #include <QEvent>
+#include <QPointer>
 
 class QWidget;
 
 // The window of w has changed what it shows (see 3. above): input already waiting for it
 // is dropped.
 void DropWaitingInput(QWidget* w);
+
+// A window busy with work of its own whose end comes back later (the keyring's answer, a
+// mail's send): while a WindowBusy of it lives, the window takes no input of the user's
+// (IsUserInput), as a closed one takes none; a button released whose press it took is let
+// through. The callback that takes the answer holds it, so the window is free again once
+// the answer has been handled, or once the callback is dropped unrun.
+class WindowBusy {
+public:
+    explicit WindowBusy(QWidget* window);
+    ~WindowBusy();
+    WindowBusy(const WindowBusy&) = delete;
+    WindowBusy& operator=(const WindowBusy&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// Whether a WindowBusy of the window lives.
+bool WindowIsBusy(const QWidget* window);
 
 // Whether the window's close was accepted and it goes (a registry must not hand it out
 // again).

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -24,13 +26,138 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A symbolic link under the lock file's name is not followed: the file it names (a user's)
+// would be cut to name the copy.
+constexpr int OpenFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+
+// The byte of the lock file the lock is taken on: far past what the file holds, so that a
+// network file system whose locks bar reading what they cover (SMB) still lets the holder's
+// name be read.
+constexpr off_t LockedByte = off_t(1) << 30;
+
+struct flock lockedByte(short type)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = LockedByte;
+    range.l_len = 1;
+    return range;
+}
+
+// Takes the lock (F_WRLCK), or a share of it (F_RDLCK) that bars anyone from taking it, without
+// waiting: 0, EAGAIN where another holds what bars it, or the system's error number. The lock
+// belongs to the open file: the system lets it go when this descriptor is closed or the
+// process ends, however it ends, and no other open of the file takes it meanwhile, in this
+// process or another, on this computer or another. A system without such locks gives the
+// process's lock.
+int takeLock(int fd, short type)
+{
+    struct flock range = lockedByte(type);
+    if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
+        return 0;
+    if (errno == EINVAL) {
+        range = lockedByte(type);
+        if (::fcntl(fd, F_SETLK, &range) == 0)
+            return 0;
+    }
+    return errno == EACCES ? EAGAIN : errno;
+}
+
+// What another holds that bars the lock: F_WRLCK the lock, F_RDLCK a share, F_UNLCK nothing.
+short lockOfAnother(int fd)
+{
+    struct flock range = lockedByte(F_WRLCK);
+    if (::fcntl(fd, F_OFD_GETLK, &range) == 0)
+        return range.l_type;
+    range = lockedByte(F_WRLCK);
+    if (::fcntl(fd, F_GETLK, &range) == 0)
+        return range.l_type;
+    return F_WRLCK;
+}
+
+// The open file is the one under the name, not one that another copy has put a new file in
+// place of meanwhile.
+bool standsAt(int fd, const QByteArray& path)
+{
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+        && held.st_ino == named.st_ino;
+}
+
+// In a folder its group may write, the lock file is the folder's group's, and readable and
+// writable by the group whatever the umask: any member of the office may take the lock in turn.
+// Only the file's owner (or the administrator) may change these; nothing else changes.
+void shareWithFolderGroup(int fd, const QByteArray& folder)
+{
+    struct stat dir {};
+    struct stat file {};
+    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & S_IWGRP) || ::fstat(fd, &file) != 0)
+        return;
+    if (file.st_gid != dir.st_gid)
+        (void)::fchown(fd, uid_t(-1), dir.st_gid);
+    if ((file.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        (void)::fchmod(fd, (file.st_mode & 07777) | S_IRGRP | S_IWGRP);
+}
+
+// Who holds the lock, as the file tells it: the first lines as the older program wrote and
+// reads them (process, program, computer, the computer's and its start's ids), then the user
+// and since when.
+void writeHolder(int fd)
+{
+    const passwd* account = ::getpwuid(::geteuid());
+    const QByteArray user = account ? QByteArray(account->pw_name) : QByteArray::number(::geteuid());
+    const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QByteArray text = QByteArray::number(::getpid()) + '\n' + QFile::encodeName(program) + '\n'
+        + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+        + QSysInfo::bootUniqueId() + '\n' + user + '\n'
+        + now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toLatin1() + '\n';
+    if (::ftruncate(fd, 0) == 0)
+        (void)::pwrite(fd, text.constData(), size_t(text.size()), 0);
+}
+
+// Closes the descriptor it is given when it goes, unless it was handed on.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : m_fd(fd) {}
+    ~OpenFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int get() const { return m_fd; }
+    int handOn() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
 
 SingleInstance::SingleInstance(const QString& appFolder)
-    : m_lock(std::make_unique<QLockFile>(lockPathFor(appFolder)))
+    : m_path(lockPathFor(appFolder))
 {
-    m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale
+}
+
+SingleInstance::~SingleInstance()
+{
+    release();
 }
 
 QString SingleInstance::lockPathFor(const QString& appFolder)
@@ -40,60 +167,167 @@ QString SingleInstance::lockPathFor(const QString& appFolder)
 
 QString SingleInstance::lockPath() const
 {
-    return m_lock->fileName();
+    return m_path;
+}
+
+void SingleInstance::release()
+{
+    if (m_fd < 0)
+        return;
+    (void)::ftruncate(m_fd, 0); // names no one any more
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 bool SingleInstance::acquire()
 {
+    release();
     m_heldElsewhere = false;
-    if (m_lock->tryLock(0))
-        return true;
-    if (m_lock->error() != QLockFile::LockFailedError)
-        return false; // no permission or another fault: the lock cannot be made
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    if (!m_lock->getLockInfo(&pid, &host, &app)) {
-        // Something stands under the lock's name that names no copy. A copy that has just
-        // made its lock names itself at once: a moment later the name tells.
-        if (m_lock->tryLock(OwnerNameWaitMs))
+    m_error = 0;
+    m_holder = {};
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        switch (tryOnce()) {
+        case Outcome::Taken:
             return true;
-        if (m_lock->error() != QLockFile::LockFailedError || !m_lock->getLockInfo(&pid, &host, &app))
+        case Outcome::Held:
+            m_heldElsewhere = true;
             return false;
+        case Outcome::Failed:
+            return false;
+        case Outcome::Again:
+            break;
+        }
+        if (waited.elapsed() > SettleWaitMs) {
+            if (m_error == 0)
+                m_error = EAGAIN;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    m_heldElsewhere = ownerRuns(pid, host, app);
-    return false;
 }
 
-// The copy a lock names runs: a copy on another computer is taken to run (nothing here can
-// tell); on this one the process must live and be the program the lock names. (A lock of
-// a copy that died is taken over by the lock itself where its file can be replaced.)
-bool SingleInstance::ownerRuns(qint64 pid, const QString& host, const QString& app)
+SingleInstance::Outcome SingleInstance::tryOnce()
 {
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return true;
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-        return false;
-    if (app.isEmpty())
-        return true;
-    const QString name = QFileInfo(app).fileName();
-    QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    if (!running.isEmpty()) {
-        running.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-        return QFileInfo(running).fileName() == name;
+    m_error = 0;
+    const QByteArray path = QFile::encodeName(m_path);
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, 0666);
+    bool writable = true;
+    if (fd < 0 && errno == EEXIST) {
+        fd = ::open(path.constData(), O_RDWR | OpenFlags);
+        if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+            writable = false; // a colleague's file, an older program's: read it
+            fd = ::open(path.constData(), O_RDONLY | OpenFlags);
+        }
+        if (fd < 0 && errno == ENOENT) {
+            m_error = ENOENT;
+            return Outcome::Again; // gone between the tries
+        }
     }
-    // Another user's process: its program cannot be read, its name (cut to 15 bytes by the
-    // system) can.
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return true; // the process lives; which program it is cannot be told
-    const QByteArray runningName = comm.readAll().trimmed();
-    return runningName.isEmpty() || runningName == QFile::encodeName(name).left(15);
+    if (fd < 0) {
+        m_error = errno == ELOOP ? ENXIO : errno; // a link in its place: not a plain file
+        return Outcome::Failed;
+    }
+    OpenFile file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_error = st.st_mode == 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENXIO; // a pipe, a device
+        return Outcome::Failed;
+    }
+    if (const int taken = takeLock(fd, writable ? F_WRLCK : F_RDLCK); taken != 0) {
+        if (taken != EAGAIN) {
+            m_error = taken;
+            return Outcome::Failed;
+        }
+        if (lockOfAnother(fd) == F_RDLCK)
+            return Outcome::Again; // another copy is putting a new file in its place
+        readHolder(fd);
+        return Outcome::Held;
+    }
+    if (!standsAt(fd, path))
+        return Outcome::Again;
+    if (!writable)
+        return replace(file.handOn());
+    shareWithFolderGroup(fd, QFile::encodeName(QFileInfo(m_path).absolutePath()));
+    writeHolder(fd);
+    m_fd = file.handOn();
+    return Outcome::Taken;
+}
+
+// The lock file is one this user may not write and no copy holds; this copy holds a share of
+// its lock, which bars any copy from taking it meanwhile. A new file of this copy's, locked
+// and naming it, takes its place where the folder lets the user. Copies that do so at once each
+// put theirs in place, all holding a share of the same old file's lock until they are done: the
+// one whose file stands under the name once no other holds a share takes the lock; the others
+// start over and find it held.
+SingleInstance::Outcome SingleInstance::replace(int leftFd)
+{
+    OpenFile left(leftFd);
+    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray temporary
+        = path + '-' + QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
+    OpenFile file(::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, 0666));
+    if (file.get() < 0) {
+        m_error = errno;
+        return Outcome::Failed;
+    }
+    shareWithFolderGroup(file.get(), QFile::encodeName(QFileInfo(m_path).absolutePath()));
+    int failed = takeLock(file.get(), F_WRLCK);
+    if (failed == 0) {
+        writeHolder(file.get());
+        if (::rename(temporary.constData(), path.constData()) == 0) {
+            QElapsedTimer waited;
+            waited.start();
+            while (standsAt(file.get(), path) && lockOfAnother(left.get()) == F_RDLCK
+                   && waited.elapsed() < SettleWaitMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const bool alone = lockOfAnother(left.get()) != F_RDLCK;
+            if (!alone || !standsAt(file.get(), path))
+                return Outcome::Again;
+            m_fd = file.handOn();
+            return Outcome::Taken;
+        }
+        failed = errno;
+    }
+    ::unlink(temporary.constData());
+    m_error = failed;
+    return Outcome::Failed;
+}
+
+void SingleInstance::readHolder(int fd)
+{
+    // A copy that has just taken the lock names itself at once: a moment later the file tells.
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray text;
+    for (;;) {
+        char buffer[4096];
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
+        text = got > 0 ? QByteArray(buffer, int(got)) : QByteArray();
+        if (text.count('\n') >= 3 || waited.elapsed() >= OwnerNameWaitMs)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const QList<QByteArray> lines = text.split('\n');
+    m_holder.computer = QString::fromUtf8(lines.value(2)).trimmed();
+    m_holder.user = QString::fromUtf8(lines.value(5)).trimmed();
+    m_holder.since = QDateTime::fromString(QString::fromLatin1(lines.value(6)).trimmed(), Qt::ISODate).toLocalTime();
 }
 
 bool SingleInstance::heldElsewhere() const
 {
     return m_heldElsewhere;
+}
+
+int SingleInstance::error() const
+{
+    return m_error;
+}
+
+const SingleInstance::Holder& SingleInstance::holder() const
+{
+    return m_holder;
 }
 
 void CheckErrorLog()
@@ -107,20 +341,48 @@ void CheckErrorLog()
                     msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
 }
 
+namespace {
+
+// Why the lock cannot be taken, as the user is told it.
+QString lockReason(int error)
+{
+    if (error == ENOLCK || error == EOPNOTSUPP)
+        return QStringLiteral("このフォルダではファイルをロックできません。");
+    return SafeFile::reasonText(error);
+}
+
+// Where the running copy is, as its lock file tells it: a line for the refusal, or none.
+QString runningCopyLines(const SingleInstance::Holder& holder)
+{
+    if (holder.computer.isEmpty())
+        return {};
+    QString line = QStringLiteral("コンピューター「%1」で").arg(holder.computer);
+    if (!holder.user.isEmpty())
+        line += QStringLiteral("ユーザー「%1」が").arg(holder.user);
+    if (holder.since.isValid())
+        line += QStringLiteral(" %1 から").arg(holder.since.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+    return QStringLiteral("\n%1使用しています。\nそのコンピューターでシステムを終了してから起動してください。").arg(line);
+}
+
+} // namespace
+
 bool CheckSingleInstance(SingleInstance& guard)
 {
     if (guard.acquire())
         return true;
     if (!guard.heldElsewhere()) {
-        // The lock cannot be made (a folder under its name, a file that cannot be replaced):
-        // no other copy is known to run, so this one starts; the log keeps why it holds no
-        // lock.
-        LogError(errcode::InstanceLock,
-                 QStringLiteral("%1 をロックファイルとして作れません。").arg(QDir::toNativeSeparators(guard.lockPath())));
-        return true;
+        // No copy may run without the lock: this one does not start, and tells why.
+        const QString path = QDir::toNativeSeparators(guard.lockPath());
+        LogError(errcode::InstanceLock, QStringLiteral("%1 をロックできません: %2")
+                                            .arg(path, QString::fromLocal8Bit(std::strerror(guard.error()))));
+        Prompt::message(nullptr,
+                        QStringLiteral("ロックファイル「%1」を使えません。　処理を中断します。\n%2")
+                            .arg(path, lockReason(guard.error())),
+                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        return false;
     }
-    Prompt::message(nullptr, QStringLiteral("既にシステムは起動されています。"), msg::OkOnly,
-                    QStringLiteral("警告"));
+    Prompt::message(nullptr, QStringLiteral("既にシステムは起動されています。") + runningCopyLines(guard.holder()),
+                    msg::OkOnly, QStringLiteral("警告"));
     return false;
 }
 
@@ -281,7 +543,7 @@ int Main(int argc, char** argv)
     SetAppFolder(folder);
     SingleInstance guard(folder);
     if (!CheckSingleInstance(guard))
-        return 0;
+        return guard.heldElsewhere() ? 0 : 1;
     CheckErrorLog();
 
     // 2. The application folder's files and databases.

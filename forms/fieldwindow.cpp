@@ -1,6 +1,7 @@
 #include "forms/fieldwindow.h"
 
 #include "app/appcontext.h"
+#include "forms/inputmethod.h"
 #include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "manual/helpform.h"
@@ -241,7 +242,9 @@ void FieldWindow::setUnsavedEdits(bool on)
 
 bool FieldWindow::apply()
 {
-    // The field being edited is left first, as a click on the button would leave it.
+    // The field being edited is left first, as a click on the button would leave it: the
+    // conversion it shows committed, a title open in its editor taken.
+    CommitPendingInput();
     CommitOpenEditors(this);
     for (RecordBinder* b : m_binders)
         b->leaveFocused();

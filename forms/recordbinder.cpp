@@ -3,6 +3,7 @@
 #include "forms/combotexts.h"
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
+#include "forms/inputmethod.h"
 #include "forms/inputfilters.h"
 #include "forms/numbertext.h"
 
@@ -79,10 +80,6 @@ void setComboText(QComboBox* combo, const QString& text)
 // that only its entries choose from.
 void applyTableTraits(const Field& field, QWidget* w)
 {
-    if (field.ime == Ime::Off)
-        w->setAttribute(Qt::WA_InputMethodEnabled, false);
-    else if (field.ime == Ime::On)
-        w->setAttribute(Qt::WA_InputMethodEnabled, true);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (field.alignRight)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -100,6 +97,11 @@ void applyTableTraits(const Field& field, QWidget* w)
         if (QLineEdit* edit = combo->lineEdit())
             AttachOneLineGuard(edit);
     }
+    // last: a list given its edit part above takes the input method again
+    if (field.ime == Ime::Off)
+        KeepInputMethodOff(w);
+    else if (field.ime == Ime::On)
+        w->setAttribute(Qt::WA_InputMethodEnabled, true);
 }
 
 } // namespace

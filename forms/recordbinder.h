@@ -19,7 +19,8 @@
 // - A field is left when the focus leaves it (fieldLeft, its format on leaving). When the
 //   window losing the activation takes the focus (another window clicked, a dialog over
 //   it), the leaving runs and what it changes is kept, but counts as no edit.
-// - The table's focus colours, input method, alignment, formats on leaving and Enter order
+// - The table's focus colours, input method (held through every change of the control's
+//   state: forms/inputmethod.h), alignment, formats on leaving and Enter order
 //   are applied to the controls.
 // - A check box shows a stored 1 ticked, 2 grey and any other value clear, and gives back
 //   0, 1 or 2; its event is its state change (a grey box that becomes ticked counts).

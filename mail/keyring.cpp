@@ -6,14 +6,15 @@
 #include "platform/prompt.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
 #include <atomic>
+#include <utility>
 
 namespace keyring {
 
@@ -22,90 +23,114 @@ namespace {
 // How long a keyring may take to answer before it counts as absent.
 constexpr int kAnswerTimeoutMs = 15000;
 
-// Runs a keychain job to its end; false when it gave no answer in time.
-bool runJob(QKeychain::Job& job)
-{
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false); // never a plain file in place of the keyring
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(kAnswerTimeoutMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return finished;
-}
-
 class DesktopKeyring : public Backend {
 public:
-    ReadResult read(const QString& key) override
+    void read(const QString& key, ReadDone done) override
     {
-        if (m_absent)
-            return {Status::Unavailable, {}};
-        QKeychain::ReadPasswordJob job(ServiceName());
-        job.setKey(key);
-        if (!finished(job))
-            return {Status::Unavailable, {}};
-        if (job.error() == QKeychain::NoError)
-            return {Status::Ok, job.textData()};
-        if (job.error() == QKeychain::EntryNotFound)
-            return {Status::NotFound, {}};
-        return {Status::Unavailable, {}};
+        if (*m_absent) {
+            done({Status::Unavailable, {}});
+            return;
+        }
+        auto* job = new QKeychain::ReadPasswordJob(ServiceName(), qApp);
+        job->setKey(key);
+        run(job, [done](QKeychain::Job* answered) {
+            if (!answered)
+                return done({Status::Unavailable, {}});
+            if (answered->error() == QKeychain::NoError)
+                return done({Status::Ok, static_cast<QKeychain::ReadPasswordJob*>(answered)->textData()});
+            if (answered->error() == QKeychain::EntryNotFound)
+                return done({Status::NotFound, {}});
+            done({Status::Unavailable, {}});
+        });
     }
 
-    Status write(const QString& key, const QString& secret, QString* error) override
+    void write(const QString& key, const QString& secret, WriteDone done) override
     {
-        QKeychain::WritePasswordJob job(ServiceName());
-        job.setKey(key);
-        job.setTextData(secret);
-        return outcome(job, error);
+        if (absent(done))
+            return;
+        auto* job = new QKeychain::WritePasswordJob(ServiceName(), qApp);
+        job->setKey(key);
+        job->setTextData(secret);
+        run(job, outcome(std::move(done)));
     }
 
-    Status remove(const QString& key, QString* error) override
+    void remove(const QString& key, WriteDone done) override
     {
-        QKeychain::DeletePasswordJob job(ServiceName());
-        job.setKey(key);
-        return outcome(job, error);
+        if (absent(done))
+            return;
+        auto* job = new QKeychain::DeletePasswordJob(ServiceName(), qApp);
+        job->setKey(key);
+        run(job, outcome(std::move(done)));
     }
 
 private:
-    // Runs the job; a machine without any keyring (none installed, or none answering) is
-    // not asked again in this run, so that each account shown does not wait for it.
-    bool finished(QKeychain::Job& job)
+    using Handled = std::function<void(QKeychain::Job* answered)>;
+
+    // Starts the job (the keyring runs its jobs one after another, in order); handled runs
+    // once, with the job when it answered, with nullptr when it gave no answer in time. A
+    // machine without any keyring (none installed, or none answering) is not asked again in
+    // this run, so that each account shown does not wait for it.
+    void run(QKeychain::Job* job, Handled handled)
     {
-        const bool answered = runJob(job);
-        if (!answered || job.error() == QKeychain::NoBackendAvailable)
-            m_absent = true;
-        return answered;
+        job->setAutoDelete(false);
+        job->setInsecureFallback(false); // never a plain file in place of the keyring
+        auto pending = std::make_shared<Handled>(std::move(handled));
+        auto answer = [absent = m_absent, pending](QKeychain::Job* answered) {
+            if (!*pending)
+                return;
+            if (!answered || answered->error() == QKeychain::NoBackendAvailable)
+                *absent = true;
+            const Handled h = std::exchange(*pending, {}); // what it holds goes once it has run
+            h(answered);
+        };
+        auto* timeout = new QTimer(job);
+        timeout->setSingleShot(true);
+        QObject::connect(timeout, &QTimer::timeout, job, [answer] { answer(nullptr); });
+        QObject::connect(job, &QKeychain::Job::finished, job, [job, timeout, answer] {
+            timeout->stop();
+            answer(job);
+            job->deleteLater();
+        });
+        timeout->start(kAnswerTimeoutMs);
+        job->start();
     }
 
-    Status outcome(QKeychain::Job& job, QString* error)
+    bool absent(const WriteDone& done)
     {
-        if (m_absent) {
-            if (error)
-                *error = QStringLiteral("no keyring on this machine");
-            return Status::Unavailable;
-        }
-        if (!finished(job)) {
-            if (error)
-                *error = QStringLiteral("the keyring did not answer");
-            return Status::Unavailable;
-        }
-        if (job.error() == QKeychain::NoError)
-            return Status::Ok;
-        if (job.error() == QKeychain::EntryNotFound)
-            return Status::NotFound;
-        if (error)
-            *error = job.errorString();
-        return Status::Unavailable;
+        if (!*m_absent)
+            return false;
+        done(Status::Unavailable, QStringLiteral("no keyring on this machine"));
+        return true;
     }
 
-    std::atomic<bool> m_absent = false;
+    static Handled outcome(WriteDone done)
+    {
+        return [done](QKeychain::Job* answered) {
+            if (!answered)
+                return done(Status::Unavailable, QStringLiteral("the keyring did not answer"));
+            if (answered->error() == QKeychain::NoError)
+                return done(Status::Ok, {});
+            if (answered->error() == QKeychain::EntryNotFound)
+                return done(Status::NotFound, {});
+            done(Status::Unavailable, answered->errorString());
+        };
+    }
+
+    // (shared with the jobs still running, which may outlive the keyring put aside by a test)
+    std::shared_ptr<std::atomic<bool>> m_absent = std::make_shared<std::atomic<bool>>(false);
 };
+
+// done, run only while context lives (without a context: always).
+template <typename... Args>
+std::function<void(Args...)> whileAlive(QObject* context, std::function<void(Args...)> done)
+{
+    if (!context)
+        return done;
+    return [alive = QPointer<QObject>(context), done](Args... args) {
+        if (alive)
+            done(args...);
+    };
+}
 
 struct State {
     QMutex mutex;
@@ -145,19 +170,19 @@ QString KeyOf(qint64 accountId)
     return QString::number(accountId);
 }
 
-ReadResult ReadPassword(qint64 accountId)
+void ReadPassword(qint64 accountId, QObject* context, ReadDone done)
 {
-    return CurrentBackend().read(KeyOf(accountId));
+    CurrentBackend().read(KeyOf(accountId), whileAlive(context, std::move(done)));
 }
 
-Status StorePassword(qint64 accountId, const QString& password, QString* error)
+void StorePassword(qint64 accountId, const QString& password, QObject* context, WriteDone done)
 {
-    return CurrentBackend().write(KeyOf(accountId), password, error);
+    CurrentBackend().write(KeyOf(accountId), password, whileAlive(context, std::move(done)));
 }
 
-Status RemovePassword(qint64 accountId, QString* error)
+void RemovePassword(qint64 accountId, QObject* context, WriteDone done)
 {
-    return CurrentBackend().remove(KeyOf(accountId), error);
+    CurrentBackend().remove(KeyOf(accountId), whileAlive(context, std::move(done)));
 }
 
 std::optional<QString> SessionPassword(qint64 accountId)
@@ -187,30 +212,35 @@ void ForgetSessionPasswords()
     state().session.clear();
 }
 
-std::optional<QString> PasswordForSend(const MailAccount& account, QWidget* parent)
+void PasswordForSend(const MailAccount& account, QWidget* parent,
+                     std::function<void(const std::optional<QString>& password)> done)
 {
     if (const auto given = SessionPassword(account.ID))
-        return given;
-    const ReadResult stored = ReadPassword(account.ID);
-    if (stored.status == Status::Ok && !stored.secret.isEmpty())
-        return stored.secret;
-    if (!parent)
-        parent = QApplication::activeWindow();
-    const auto answer = Prompt::secretText(
-        parent,
-        QStringLiteral("%1 のパスワードを入力してください。\n（パスワードはこのプログラムを終了するまで記憶されます。）")
-            .arg(account.MailADDR),
-        QStringLiteral("パスワード入力"));
-    if (!answer)
-        return std::nullopt;
-    if (!answer->isEmpty())
-        RememberSessionPassword(account.ID, *answer);
-    return answer;
+        return done(given);
+    const QPointer<QWidget> window = parent;
+    const bool forWindow = parent != nullptr;
+    ReadPassword(account.ID, parent, [account, window, forWindow, done](const ReadResult& stored) {
+        if (stored.status == Status::Ok && !stored.secret.isEmpty())
+            return done(stored.secret);
+        const auto answer = Prompt::secretText(
+            window ? window.data() : QApplication::activeWindow(),
+            QStringLiteral("%1 のパスワードを入力してください。\n（パスワードはこのプログラムを終了するまで記憶されます。）")
+                .arg(account.MailADDR),
+            QStringLiteral("パスワード入力"));
+        if (answer && !answer->isEmpty())
+            RememberSessionPassword(account.ID, *answer);
+        if (forWindow && !window)
+            return; // the window went meanwhile
+        done(answer);
+    });
 }
 
 void InstallMailPasswordSource()
 {
-    SetMailPasswordSource([](const MailAccount& account) { return PasswordForSend(account); });
+    SetMailPasswordSource(
+        [](const MailAccount& account, QWidget* parent, std::function<void(const std::optional<QString>&)> done) {
+            PasswordForSend(account, parent, std::move(done));
+        });
 }
 
 } // namespace keyring

@@ -7,13 +7,20 @@
 // kept: the first send of the run asks for it (masked) and keeps the answer in memory until
 // the program ends.
 //
+// A keyring answers later: every call hands its answer to a callback, on the user-interface
+// thread, once the keyring has answered (or at once, where it is known). No call waits for
+// it. The calls are answered in the order they were made (a read after a write reads what
+// was written). A window waiting for an answer is busy meanwhile (app/pause.h: WindowBusy).
+//
 // Tests put a fake keyring behind the seam (SetKeyringBackend).
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QObject;
 class QWidget;
 struct MailAccount;
 
@@ -33,14 +40,18 @@ struct ReadResult {
     QString secret; // Ok only
 };
 
-// What the program asks of a keyring. Keys are the accounts' IDs in decimal.
+using ReadDone = std::function<void(const ReadResult& result)>;
+// error: the keyring's own words when it refused (never holds the secret).
+using WriteDone = std::function<void(Status status, const QString& error)>;
+
+// What the program asks of a keyring. Keys are the accounts' IDs in decimal. Each call
+// runs done once, on the user-interface thread, now or later, in the order of the calls.
 class Backend {
 public:
     virtual ~Backend() = default;
-    virtual ReadResult read(const QString& key) = 0;
-    // error: the keyring's own words when it refused (never holds the secret).
-    virtual Status write(const QString& key, const QString& secret, QString* error) = 0;
-    virtual Status remove(const QString& key, QString* error) = 0;
+    virtual void read(const QString& key, ReadDone done) = 0;
+    virtual void write(const QString& key, const QString& secret, WriteDone done) = 0;
+    virtual void remove(const QString& key, WriteDone done) = 0;
 };
 
 // The keyring in use: the desktop's unless a test has set its own. nullptr restores the
@@ -48,11 +59,11 @@ public:
 void SetKeyringBackend(std::shared_ptr<Backend> backend);
 Backend& CurrentBackend();
 
-// An account's entry.
+// An account's entry. done runs only while context lives (none: always).
 QString KeyOf(qint64 accountId);
-ReadResult ReadPassword(qint64 accountId);
-Status StorePassword(qint64 accountId, const QString& password, QString* error = nullptr);
-Status RemovePassword(qint64 accountId, QString* error = nullptr);
+void ReadPassword(qint64 accountId, QObject* context, ReadDone done);
+void StorePassword(qint64 accountId, const QString& password, QObject* context, WriteDone done);
+void RemovePassword(qint64 accountId, QObject* context, WriteDone done);
 
 // Passwords given at a send while no keyring kept them: in memory for this run only.
 std::optional<QString> SessionPassword(qint64 accountId);
@@ -62,8 +73,10 @@ void ForgetSessionPasswords();
 
 // The password of an account at send time: the one given earlier in this run, else the
 // keyring's, else the user is asked in a masked box naming the account's address (and the
-// answer kept for the run). Nothing when the user cancels the question.
-std::optional<QString> PasswordForSend(const MailAccount& account, QWidget* parent = nullptr);
+// answer kept for the run). Nothing when the user cancels the question. done runs only
+// while parent lives.
+void PasswordForSend(const MailAccount& account, QWidget* parent,
+                     std::function<void(const std::optional<QString>& password)> done);
 
 // Makes PasswordForSend the password source of the mail layer (the start of the program).
 void InstallMailPasswordSource();

@@ -23,12 +23,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -301,17 +303,28 @@ void MailAddSet::showAccount(int cacheIndex)
         return;
     m_currentRow = cacheIndex;
     db::Record shown = m_cache[cacheIndex];
-    // The password itself never comes to the window: only whether one is kept.
-    const keyring::ReadResult kept = keyring::ReadPassword(shown.num("ID"));
-    m_passMasked = kept.status == keyring::Status::Ok && !kept.secret.isEmpty();
-    shown.set("Pass", m_passMasked ? passwordMask() : QString());
+    shown.set("Pass", QString());
     forms::RecordBinder* b = binder();
     b->fill(shown);
     b->setHoldsRecord(true);
-    m_passEdited = false;
+    m_passMasked = m_passEdited = false;
     m_rowShown = true;
     m_del->setEnabled(true);
     setUnsavedEdits(false); // showing an account is no edit
+
+    // The password itself never comes to the window: only whether one is kept. The
+    // keyring answers later; until then the window takes no input.
+    const quint64 asked = ++m_passwordAsked;
+    keyring::ReadPassword(shown.num("ID"), this,
+                          [this, asked, busy = std::make_shared<WindowBusy>(this)](const keyring::ReadResult& kept) {
+                              if (asked != m_passwordAsked || !m_rowShown || m_passEdited)
+                                  return; // another account is shown since, or a password typed
+                              if (kept.status != keyring::Status::Ok || kept.secret.isEmpty())
+                                  return;
+                              const QSignalBlocker quiet(m_pass); // the mask is no edit
+                              m_pass->setText(passwordMask());
+                              m_passMasked = true;
+                          });
 }
 
 void MailAddSet::MailListView_Click()
@@ -407,19 +420,26 @@ bool MailAddSet::saveFields()
         return false;
 
     if (m_passEdited) {
+        // The keyring answers later (the account read again below is read after it); the
+        // window takes no input until it has.
         const QString password = m_pass->text();
         keyring::ForgetSessionPassword(id); // a password given at a send is no longer the one
-        QString error;
-        const keyring::Status s = password.isEmpty() ? keyring::RemovePassword(id, &error)
-                                                     : keyring::StorePassword(id, password, &error);
-        if (s == keyring::Status::Unavailable) {
+        // (told also when the window has closed meanwhile)
+        auto stored = [self = QPointer<QWidget>(this), kept = !password.isEmpty(),
+                       busy = std::make_shared<WindowBusy>(this)](keyring::Status s, const QString& error) {
+            if (s != keyring::Status::Unavailable)
+                return;
             LogError(code::Update, QStringLiteral("keyring: ") + error);
-            if (!password.isEmpty())
-                Prompt::message(this,
+            if (kept)
+                Prompt::message(self && self->isVisible() ? self.data() : QApplication::activeWindow(),
                                 QStringLiteral("パスワードを保存できる場所（キーリング）がありません。\n"
                                                "パスワードは保存されません。最初の送信時に入力を求めます。"),
                                 msg::OkOnly | msg::Exclamation, QStringLiteral("パスワード"));
-        }
+        };
+        if (password.isEmpty())
+            keyring::RemovePassword(id, nullptr, stored);
+        else
+            keyring::StorePassword(id, password, nullptr, stored);
     }
 
     LoadMailAccounts(context().mail);
@@ -488,9 +508,10 @@ void MailAddSet::DelBtn_Click()
         return;
     }
     keyring::ForgetSessionPassword(id);
-    QString error;
-    if (keyring::RemovePassword(id, &error) == keyring::Status::Unavailable)
-        LogError(code::Remove, QStringLiteral("keyring: ") + error);
+    keyring::RemovePassword(id, nullptr, [](keyring::Status s, const QString& error) {
+        if (s == keyring::Status::Unavailable)
+            LogError(code::Remove, QStringLiteral("keyring: ") + error);
+    });
     LoadMailAccounts(context().mail);
     ClearAccountFields();
     Reload();

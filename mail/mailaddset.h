@@ -9,6 +9,8 @@
 //   keyring under the account's ID (mail/keyring.h). PassText shows a fixed mask while a
 //   password is kept; typing replaces the mask, an emptied box removes the kept password
 //   on 適用, an untouched mask keeps it.
+// - Whether a password is kept is asked of the keyring as an account is shown; the keyring
+//   answers later, and the window takes no input until it has (so are its writes).
 // - The list is read again (ORDER BY ID, the first account shown) when the window is
 //   opened, after each write, and when the user comes back to it from another window of
 //   the program, unless it holds unsaved edits or 適用 was the last thing done.
@@ -86,6 +88,7 @@ private:
     bool m_firstShow = true;
     bool m_activatedBefore = false;
     bool m_selecting = false;
+    quint64 m_passwordAsked = 0; // the keyring reads asked (the last one's answer is shown)
     QList<int> m_widths{0, 0}; // column widths in twips as placed
     windowplace::Placement m_placement;
 };

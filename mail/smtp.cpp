@@ -4,18 +4,20 @@
 #include "mail/mimemessage.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QThread>
+#include <QPointer>
+#include <QThreadPool>
+#include <QWidget>
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -308,25 +310,6 @@ QString perform(const Job& job)
     return describe(rc, errorBuffer, trace, job);
 }
 
-// Runs the send on its own thread; the calling thread waits, still repainting.
-QString runOnWorker(const Job& job)
-{
-    QString result;
-    std::unique_ptr<QThread> worker(QThread::create([&] { result = perform(job); }));
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
-        QEventLoop loop;
-        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
-                         Qt::QueuedConnection);
-        worker->start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    } else {
-        worker->start();
-    }
-    worker->wait();
-    return result;
-}
-
 } // namespace
 
 void SetMailPasswordSource(MailPasswordSource source)
@@ -335,20 +318,31 @@ void SetMailPasswordSource(MailPasswordSource source)
     passwordSource() = std::move(source);
 }
 
-SmtpAccount SmtpAccountOf(const MailAccount& account)
+void AskSmtpAccount(const MailAccount& account, QWidget* parent,
+                    std::function<void(const std::optional<SmtpAccount>& account)> done)
 {
     SmtpAccount a;
     a.port = account.SMTP_PORT;
     a.user = account.Acount;
-    a.password = [account] {
-        MailPasswordSource source;
-        {
-            QMutexLocker lock(&settingsMutex());
-            source = passwordSource();
-        }
-        return source ? source(account) : std::optional<QString>(QString());
-    };
-    return a;
+    MailPasswordSource source;
+    {
+        QMutexLocker lock(&settingsMutex());
+        source = passwordSource();
+    }
+    if (a.user.trimmed().isEmpty() || !source) {
+        a.password = [] { return std::optional<QString>(QString()); };
+        return done(a);
+    }
+    const QPointer<QWidget> window = parent;
+    const bool forWindow = parent != nullptr;
+    source(account, parent, [a, window, forWindow, done](const std::optional<QString>& password) mutable {
+        if (forWindow && !window)
+            return;
+        if (!password)
+            return done(std::nullopt);
+        a.password = [password] { return password; };
+        done(a);
+    });
 }
 
 void SetSmtpOptions(const SmtpOptions& o)
@@ -386,7 +380,7 @@ QString SendMail(const QString& server, const QString& recipients, const QString
             return smtptext::Cancelled;
         job.password = *password;
     }
-    return scrubbed(runOnWorker(job), job.password);
+    return scrubbed(perform(job), job.password);
 }
 
 int SendResultCode(const QString& text)
@@ -425,6 +419,34 @@ int SendMailMessage(const QString& server, const QString& subject, const QString
         return 0;
     errorText = result;
     return SendResultCode(result);
+}
+
+void StartSendMailMessage(const QString& server, const QString& subject, const QString& from,
+                          const QString& recipients, const QString& body, const QString& attachments,
+                          const SmtpAccount& account, QObject* context,
+                          std::function<void(int result, const QString& errorText)> done)
+{
+    // The end comes back through an object of this thread that nothing else deletes; what
+    // done holds is let go on this thread too.
+    struct End {
+        QObject* relay;
+        QPointer<QObject> alive;
+        std::function<void(int, const QString&)> done;
+    };
+    auto end = std::make_shared<End>(End{new QObject, context, std::move(done)});
+    QThreadPool::globalInstance()->start([=] {
+        QString errorText;
+        const int result = SendMailMessage(server, subject, from, recipients, body, attachments, errorText, account);
+        QMetaObject::invokeMethod(
+            end->relay,
+            [end, result, errorText] {
+                end->relay->deleteLater();
+                const auto done = std::exchange(end->done, {});
+                if (end->alive)
+                    done(result, errorText);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString SendMailText(const QString& server, const QString& subject, const QString& from,

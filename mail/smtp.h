@@ -32,23 +32,31 @@ inline const QString NoEncryption = QStringLiteral("No encrypted connection offe
 inline const QString CertificateNotVerified = QStringLiteral("Server certificate not verified");
 } // namespace smtptext
 
+class QObject;
+class QWidget;
+
 // What the layer needs of the account that sends.
 struct SmtpAccount {
     QString port; // SMTP_PORT as stored; empty means 25
     QString user; // login name; empty: the server is used without login
-    // Asked once on the calling thread, right before the connection, and only when user
+    // Asked once on the thread that sends, right before the connection, and only when user
     // is not empty. Nothing: the user declined to give one, and the send ends unsent.
     std::function<std::optional<QString>()> password;
 };
 
 // Where the program finds an account's password (the desktop keyring, or the user asked at
-// send time). Without a source the password is empty; nothing from the source ends the
-// send unsent with smtptext::Cancelled.
-using MailPasswordSource = std::function<std::optional<QString>(const MailAccount& account)>;
+// send time), for a window (parent) that waits for it. The answer comes back through done,
+// now or later; nothing: the user declined to give one. Without a source the password is
+// empty.
+using PasswordAnswer = std::function<void(const std::optional<QString>& password)>;
+using MailPasswordSource = std::function<void(const MailAccount& account, QWidget* parent, PasswordAnswer done)>;
 void SetMailPasswordSource(MailPasswordSource source);
 
-// The settings of an account: its port, its login name and its password from the source.
-SmtpAccount SmtpAccountOf(const MailAccount& account);
+// The settings of an account: its port, its login name and, where it logs in, its password
+// from the source, which answers later. done runs once they are known, only while parent
+// lives; nothing: the user declined to give a password, and nothing may be sent.
+void AskSmtpAccount(const MailAccount& account, QWidget* parent,
+                    std::function<void(const std::optional<SmtpAccount>& account)> done);
 
 // Settings of the layer; tests give their own CA file and short timeouts.
 struct SmtpOptions {
@@ -63,9 +71,8 @@ SmtpOptions CurrentSmtpOptions();
 // SendMail makes sure of it.
 void InitMailTransport();
 
-// Sends one message. Runs the dialogue on a worker thread (one libcurl handle per send);
-// meanwhile the calling thread keeps processing events other than user input, so windows
-// repaint.
+// Sends one message (one libcurl handle per send). It holds the calling thread until the
+// server has answered: the user-interface thread starts a send with StartSendMailMessage.
 QString SendMail(const QString& server, const QString& recipients, const QString& from,
                  const QString& subject, const QString& body, const QString& attachments,
                  const SmtpAccount& account = {});
@@ -81,6 +88,13 @@ constexpr int kSendNoEncryption = -6;
 int SendMailMessage(const QString& server, const QString& subject, const QString& from,
                     const QString& recipients, const QString& body, const QString& attachments,
                     QString& errorText, const SmtpAccount& account = {});
+// The same send on a worker thread: the user-interface thread goes on at once, and done
+// runs on the thread of context once the send has ended (only while context lives), with
+// the code and the result text ("" when sent).
+void StartSendMailMessage(const QString& server, const QString& subject, const QString& from,
+                          const QString& recipients, const QString& body, const QString& attachments,
+                          const SmtpAccount& account, QObject* context,
+                          std::function<void(int result, const QString& errorText)> done);
 // The same send returning the result text unchanged.
 QString SendMailText(const QString& server, const QString& subject, const QString& from,
                      const QString& recipients, const QString& body,

@@ -31,7 +31,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <QToolBar>
 
 #include <optional>
@@ -105,17 +104,6 @@ private:
     bool m_outside = false;
     bool m_fromOutside = false;
 };
-
-// Whether the password source gave nothing (the user declined to give a password): a
-// source may answer with a text, or with nothing at all.
-[[maybe_unused]] bool declined(const QString&)
-{
-    return false;
-}
-[[maybe_unused]] bool declined(const std::optional<QString>& password)
-{
-    return !password.has_value();
-}
 
 QIcon toolIcon(QWidget* w, const char* theme, QStyle::StandardPixmap fallback)
 {
@@ -658,30 +646,22 @@ void WriteForm::SendComposedMail()
     mail.body = m_body->toPlainText();
     mail.attachments = m_attachments;
 
-    // The password is asked here, on the user-interface thread, before the transfer.
-    SmtpAccount account = SmtpAccountOf(m_account);
-    if (!account.user.trimmed().isEmpty() && account.password) {
-        const auto password = account.password();
-        if (declined(password))
-            return; // nothing was sent: nothing to record
-        account.password = [password] { return password; };
-    }
+    // The password is asked first (the keyring answers later; a question is asked where it
+    // keeps none); the window takes no input meanwhile. Then the mail goes out on a worker.
     const QString server = m_account.SMPT;
-
-    m_sending = true;
-    m_closeAfterSend = false;
-    qApp->installEventFilter(this);
-    setBusy(true);
-
-    auto* job = new ComposeSendJob(this, mail);
-    QThreadPool::globalInstance()->start([job, server, account, mail] {
-        QString errorText;
-        const int result = SendMailMessage(server, mail.subject, mail.fromText, mail.recipientText,
-                                           mail.body, ComposeAttachmentText(mail.attachments),
-                                           errorText, account);
-        QMetaObject::invokeMethod(
-            job, [job, result, errorText] { job->finish(result, errorText); }, Qt::QueuedConnection);
-    });
+    AskSmtpAccount(m_account, this,
+                   [this, server, mail, busy = std::make_shared<WindowBusy>(this)](const std::optional<SmtpAccount>& account) {
+                       if (!account || !isVisible())
+                           return; // nothing was sent (the window closed meanwhile): nothing to record
+                       m_sending = true;
+                       m_closeAfterSend = false;
+                       m_sendBusy = std::make_unique<WindowBusy>(this);
+                       setBusy(true);
+                       auto* job = new ComposeSendJob(this, mail);
+                       StartSendMailMessage(server, mail.subject, mail.fromText, mail.recipientText, mail.body,
+                                            ComposeAttachmentText(mail.attachments), *account, job,
+                                            [job](int result, const QString& errorText) { job->finish(result, errorText); });
+                   });
 }
 
 void WriteForm::finishSend(int result, const QString& errorText, bool stored,
@@ -689,7 +669,7 @@ void WriteForm::finishSend(int result, const QString& errorText, bool stored,
 {
     setBusy(false);
     m_sending = false;
-    qApp->removeEventFilter(this);
+    m_sendBusy.reset();
     const bool sent = result == 0;
     if (!sent) {
         // the cause in Japanese where the layer knows it; the layer's own text in brackets
@@ -759,14 +739,6 @@ void WriteForm::closeEvent(QCloseEvent* event)
 
 bool WriteForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_sending) {
-        if (IsUserInput(event->type()) && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w == this || isAncestorOf(w))
-                return true; // no input while the mail goes out
-        }
-        return false;
-    }
     if (event->type() != QEvent::KeyPress)
         return forms::FieldWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

@@ -4,8 +4,9 @@
 // Open it through mail/composepool.h. Each window is on its own: its From account (server,
 // port, login), its attachments and its unsaved state belong to it alone.
 //
-// The send runs on a worker thread. Meanwhile the window shows the hourglass and "送信中…",
-// repaints and takes no input; its close box waits for the end; other windows stay usable.
+// The password is asked of the keyring first (its answer comes later), then the send runs
+// on a worker thread. Meanwhile the window takes no input (app/pause.h: WindowBusy); while
+// the mail goes out it shows the hourglass and "送信中…" and repaints; its close box waits for the end; other windows stay usable.
 // Every attempt is kept in the sent-mail record (mail/sentmail.h). A sent mail closes the
 // window; a refused one leaves it as it was, for another try.
 //
@@ -19,6 +20,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -28,6 +31,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QToolBar;
+class WindowBusy;
 struct AppContext;
 struct SentMail;
 
@@ -112,6 +116,7 @@ private:
     QStringList m_attachments;     // full paths
     bool m_sending = false;
     bool m_closeAfterSend = false;
+    std::unique_ptr<WindowBusy> m_sendBusy; // while the mail goes out
     QList<QPair<QWidget*, QCursor>> m_savedCursors;
 
     QToolBar* m_toolbar = nullptr;

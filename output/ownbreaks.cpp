@@ -62,11 +62,11 @@ Kind kindOf(QChar c)
 // half-width run broken, and how well it reads. -1 where no line may start there: inside a
 // character, at a blank (blanks hang at the end of the line before) or at a line end of the
 // value's own.
-Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const ReaderText& t, double limit,
+Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const std::vector<double>& before, double limit,
                const std::vector<int>& wordsAt)
 {
-    const QChar before = text[i - 1], c = text[i];
-    if ((c.isLowSurrogate() && before.isHighSurrogate()) || c.isSpace() || before == u'\n')
+    const QChar prior = text[i - 1], c = text[i];
+    if ((c.isLowSurrogate() && prior.isHighSurrogate()) || c.isSpace() || prior == u'\n')
         return {-1, 0};
     double cost = 0;
     qsizetype last = i - 1; // the line's last character but its blanks
@@ -77,15 +77,15 @@ Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const Rea
     if (keepsWithPrevious(c))
         cost += cost::Closing;
     for (const auto& [from, to] : spans.units)
-        if (from < i && i < to && t.advance(from, to) <= limit)
+        if (from < i && i < to && before[to] - before[from] <= limit)
             cost += std::any_of(text.begin() + from, text.begin() + to, [](QChar d) { return d.isDigit(); }) ? cost::Number
                                                                                                              : cost::Unit;
     cost += wordsAt[i] * cost::Word;
-    if (isWordCharacter(before) && isWordCharacter(c))
+    if (isWordCharacter(prior) && isWordCharacter(c))
         cost += cost::HalfWidthRun;
     // (kanji before hiragana: a word's kana ending, 引込|み, parts more often than a particle)
-    const Kind kind = kindOf(before);
-    const bool insideAKind = !before.isSpace() && kind != Kind::Other && kind == kindOf(c);
+    const Kind kind = kindOf(prior);
+    const bool insideAKind = !prior.isSpace() && kind != Kind::Other && kind == kindOf(c);
     const bool ending = kind == Kind::Kanji && kindOf(c) == Kind::Hiragana;
     return {cost, insideAKind ? cost::InsideAKind : ending ? cost::KanaEnding : 0};
 }
@@ -99,8 +99,12 @@ QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double li
 
 namespace linebreak {
 
-QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut)
+QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut, bool wordsFirst,
+                               double wordsShare)
 {
+    // (every word a line holds kept whole before the fewest lines, where asked: a line more
+    // costs less than a word cut, more than a half-width run broken)
+    const double lineWeight = wordsFirst ? cost::Word / 10 : cost::Line;
     // each paragraph laid out at the least cost: the cost of a paragraph from each place to
     // its end found from its end back, then its lines taken from its start, each as long as
     // the least cost allows
@@ -126,17 +130,32 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
         const qsizetype held = company[to] - company[from];
         return ((held == 1 && text[nextCompany[from]] != u'印') || (held == 0 && !text[from].isSpace())) && others;
     };
-    // (how many words a line holds whole each place parts, the words between blanks and marks
-    // and those the dictionary reads)
+    // (how many words a line holds whole each place parts: the words between blanks and marks,
+    // those the dictionary reads, and the Latin words, so that a web address breaks after its
+    // hyphen or dot, www.k-and-|m-denko, not inside a word)
+    // (the Latin words found here: the value is broken at few sizes, measured at many)
+    thread_local QList<std::pair<qsizetype, qsizetype>> latin;
+    latin.clear();
+    for (qsizetype from = 0; from < n;) {
+        qsizetype to = from;
+        while (to < n && ((text[to].unicode() >= u'0' && text[to].unicode() <= u'9') ||
+                          ((text[to].unicode() | 0x20) >= u'a' && (text[to].unicode() | 0x20) <= u'z')))
+            ++to;
+        if (to - from >= 2)
+            latin.append({from, to});
+        from = qMax(to, from + 1);
+    }
+    const std::initializer_list<const QList<std::pair<qsizetype, qsizetype>>*> whole{&spans.words, &spans.dictionary,
+                                                                                   &latin};
     std::vector<int> wordsAt(n + 1, 0);
-    for (const auto* words : {&spans.words, &spans.dictionary})
+    for (const auto* words : whole)
         for (const auto& [from, to] : *words)
-            if (t.advance(from, to) <= limit)
+            if (before[to] - before[from] <= limit)
                 for (qsizetype i = from + 1; i < to; ++i)
                     ++wordsAt[i];
     std::vector<Cost> atBreak(n + 1, Cost{-1, 0});
     for (qsizetype i = 1; i < n; ++i)
-        atBreak[i] = breakCost(text, i, spans, t, limit, wordsAt);
+        atBreak[i] = breakCost(text, i, spans, before, limit, wordsAt);
     QList<qsizetype> starts;
     constexpr Cost Never{std::numeric_limits<double>::infinity(), 0};
     for (qsizetype start = 0; start <= n;) {
@@ -145,7 +164,7 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
         std::vector<Cost> best(end - start + 1, Never);
         std::vector<qsizetype> reach(end - start + 1, start);
         const auto lineCost = [&](qsizetype from, qsizetype to) {
-            Cost cost{cost::Line, 0};
+            Cost cost{lineWeight, 0};
             const bool broken = from > start || to < end;
             if (broken && alone(from, to))
                 cost.faults += cost::MarkOrAlone;
@@ -185,9 +204,17 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
         start = end + 1;
     }
     if (wordsCut) {
+        // (a word counts where a line holds it at the share of the size given)
         *wordsCut = 0;
-        for (const qsizetype at : starts)
+        for (const qsizetype at : starts) {
             *wordsCut += wordsAt[at];
+            if (wordsShare < 1)
+                for (const auto* words : whole)
+                    for (const auto& [from, to] : *words)
+                        if (from < at && at < to && before[to] - before[from] > limit &&
+                            (before[to] - before[from]) * wordsShare <= limit)
+                            ++*wordsCut;
+        }
     }
     return starts;
 }

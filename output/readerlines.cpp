@@ -379,18 +379,36 @@ BreakSpans spansOf(const QString& text)
     // and a number starts one
     static const CharacterSet counters(u"地号室棟館目年月日階基台戸件人名画所本枚条項円㎡％");
     QList<bool> counted(text.size() + 1, false);
+    // (a number ends where letters of the other width follow its figures: 「９５４１４３２７」 and
+    // the web address typed after it, 「www.k-and-m-denko.jp」, are two; 「Tower２階」 is one)
+    const auto wide = [](QChar c) { return !isHalfWidth(c); };
+    const auto numberEnds = [](QChar before, QChar c) {
+        const char16_t b = before.unicode(), u = c.unicode();
+        const bool halfLetter = ((u | 0x20) >= u'a' && (u | 0x20) <= u'z');
+        const bool wideLetter = (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A);
+        return (b >= u'0' && b <= u'9' && wideLetter) || (b >= 0xFF10 && b <= 0xFF19 && halfLetter);
+    };
+    const auto addUnit = [&](qsizetype start, qsizetype end) {
+        if (end - start < 2)
+            return;
+        out.units.append({start, end});
+        // (not before a particle: 「2階の床」 reads on as one)
+        if (counters.contains(text[end - 1]) &&
+            !(end < text.size() && text[end] >= u'\u3041' && text[end] <= u'\u309F'))
+            counted[end] = true;
+        // (a number is a word of its own: one starts before it too, 「…東館」「３１階…」)
+        if (std::any_of(text.cbegin() + start, text.cbegin() + end, [](QChar c) { return c.isDigit(); }))
+            counted[start] = true;
+    };
     for (auto it = unit.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength() < 2)
-            continue;
-        out.units.append({m.capturedStart(), m.capturedEnd()});
-        // (not before a particle: 「2階の床」 reads on as one)
-        if (counters.contains(text[m.capturedEnd() - 1]) &&
-            !(m.capturedEnd() < text.size() && text[m.capturedEnd()] >= u'\u3041' && text[m.capturedEnd()] <= u'\u309F'))
-            counted[m.capturedEnd()] = true;
-        // (a number is a word of its own: one starts before it too, 「…東館」「３１階…」)
-        if (std::any_of(text.cbegin() + m.capturedStart(), text.cbegin() + m.capturedEnd(), [](QChar c) { return c.isDigit(); }))
-            counted[m.capturedStart()] = true;
+        qsizetype from = m.capturedStart();
+        for (qsizetype i = from + 1; i < m.capturedEnd(); ++i)
+            if (numberEnds(text[i - 1], text[i])) {
+                addUnit(from, i);
+                from = i;
+            }
+        addUnit(from, m.capturedEnd());
     }
     if (const QRegularExpressionMatch m = name.match(text); m.hasMatch()) {
         // two words, or three when they are Latin
@@ -421,8 +439,36 @@ BreakSpans spansOf(const QString& text)
                     out.units.append({m.capturedStart(1), m.capturedEnd(1)});
         }
     }
-    // the words a dictionary reads (a katakana word, 鉄骨造, 工事, 事業部)
+    // the words a dictionary reads (a katakana word, 鉄骨造, 工事, 事業部), and a structure
+    // named in several of its words (鉄骨|鉄筋|コンクリート造, 補強|コンクリート|ブロック造), which a
+    // reader takes for one: 「鉄骨 / 鉄筋コンクリート造」 reads as two structures
+    // (a word of figures and letters ends where a number does: 「９５４１４３２７」 and 「www.k」 are
+    // two, the Latin one left to the Latin words' rules)
     out.dictionary = words::wordsOf(text);
+    bool numbersEnd = false;
+    for (qsizetype i = 1; i < text.size() && !numbersEnd; ++i)
+        numbersEnd = numberEnds(text[i - 1], text[i]);
+    if (numbersEnd) {
+        const QList<std::pair<qsizetype, qsizetype>> read = std::exchange(out.dictionary, {});
+        for (const auto& [from, to] : read) {
+            qsizetype start = from;
+            for (qsizetype i = from + 1; i <= to; ++i)
+                if (i == to || numberEnds(text[i - 1], text[i])) {
+                    if (i - start >= 2 && std::any_of(text.cbegin() + start, text.cbegin() + i, wide))
+                        out.dictionary.append({start, i});
+                    start = i;
+                }
+        }
+    }
+    static const QRegularExpression structure(
+        QStringLiteral("(?:鉄骨|鉄筋|コンクリート|ブロック|補強|軽量){2,}造?"));
+    if (text.contains(u'鉄') || text.contains(u'コ'))
+        for (auto it = structure.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const std::pair<qsizetype, qsizetype> whole{m.capturedStart(), m.capturedEnd()};
+            if (!out.dictionary.contains(whole))
+                out.dictionary.insert(std::upper_bound(out.dictionary.begin(), out.dictionary.end(), whole), whole);
+        }
     return out;
 }
 
@@ -460,14 +506,15 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
                  (t.advance(from, to) <= holds &&
                   t.lines(holds, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
                 ++bad;
-    // inside a word the dictionary reads that starts on the line: the same lines, or the line
-    // a little smaller, keep it whole
+    // inside a word the dictionary reads that starts on the line: the same lines, or lines
+    // a little smaller, keep it whole (the line with the whole word, or the paragraph from the
+    // word in no more lines than from the break)
     const double nearShare = t.em() > 0 ? qMax(smallestShare, (t.em() - WordsShrink) / t.em()) : 1;
     for (const auto& [from, to] : spans.dictionary)
         if (lineStart < from && from < at && at < to &&
             (t.advance(lineStart, to) * nearShare <= holds ||
-             (t.advance(from, to) <= holds &&
-              t.lines(holds, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
+             (t.advance(from, to) * nearShare <= holds &&
+              t.lines(holds / nearShare, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
             ++bad;
     return bad;
 }

@@ -188,8 +188,11 @@ struct Wrapping {
                 // (first where its lines also keep every word a line holds whole; the size
                 // asked is the first tried: its own breaks are kept for the end)
                 double chosen = -1, wordsCut = -1;
+                qsizetype wordsCutLines = 0; // (the lines of the first size that breaks well)
                 int ownAtAsked = 0;
-                QList<qsizetype> startsAtAsked;
+                int leastOwnCut = 0;
+                double leastOwnSize = asked;
+                QList<qsizetype> leastOwnStarts;
                 for (qsizetype i = 0; i < below.size(); ++i) {
                     const double size = below[i];
                     // (the words kept whole a point below the first size that breaks well at most)
@@ -197,18 +200,35 @@ struct Wrapping {
                         break;
                     font.size = size;
                     int cut = 0;
-                    const int n = breakItself(fontOf(font), smallest, &cut);
-                    if (i == 0) {
+                    // (a word counts as one a line holds where it does a point below the first
+                    // size that breaks well)
+                    const double wordsAt = qMax(smallest, (wordsCut >= 0 ? wordsCut : size) - WordsShrink);
+                    const int n = breakItself(fontOf(font), smallest, &cut, false, wordsAt);
+                    if (i == 0)
                         ownAtAsked = n;
-                        startsAtAsked = starts;
+                    // (where none breaks well, the one a point below the size asked at the most
+                    // that breaks as badly as the size asked and cuts the fewest words, the
+                    // larger first)
+                    if (n >= 0 && size >= asked - WordsShrink - 0.001 &&
+                        (i == 0 || (n == ownAtAsked && cut < leastOwnCut))) {
+                        leastOwnCut = cut;
+                        leastOwnSize = size;
+                        leastOwnStarts = starts;
                     }
-                    if (n == 0) {
-                        if (cut == 0) {
-                            chosen = size;
-                            break;
-                        }
-                        if (wordsCut < 0)
-                            wordsCut = size;
+                    if (n == 0 && cut == 0) {
+                        chosen = size;
+                        break;
+                    }
+                    // (below the first size that breaks well, its lines kept where they keep
+                    // every word whole, though fewer would do: 「…桜丘グリーン / メゾン…」)
+                    if (wordsCut >= 0 && n == 0 && breakItself(fontOf(font), smallest, &cut, true, wordsAt) == 0 &&
+                        cut == 0 && starts.size() + 1 <= wordsCutLines) {
+                        chosen = size;
+                        break;
+                    }
+                    if (n == 0 && wordsCut < 0) {
+                        wordsCut = size;
+                        wordsCutLines = starts.size() + 1;
                     }
                 }
                 if (chosen < 0 && wordsCut >= 0) {
@@ -216,8 +236,8 @@ struct Wrapping {
                     breakItself(fontOf(font), smallest);
                 }
                 if (chosen < 0) {
-                    font.size = asked;
-                    starts = startsAtAsked;
+                    font.size = leastOwnSize;
+                    starts = leastOwnStarts;
                     if (const int own = ownAtAsked; own < 0 || nearbyLeast < own) {
                         starts.clear();
                         font.size = leastBad;
@@ -304,7 +324,26 @@ struct Wrapping {
         // smaller, whose own breaks are good and keep every word whole in those lines, else
         // its row rises to the most lines LibreOffice sets it in
         if (lines >= 2 && starts.isEmpty() && !text.contains(u'\n') && fewest < lines) {
-            if (breakItself(f, smallest) == 0) {
+            int cut = 0;
+            const double wordsAt = qMax(smallest, font.size - WordsShrink);
+            if (breakItself(f, smallest, &cut, false, wordsAt) == 0) {
+                // (a word its breaks cut that a point smaller keeps whole: the nearest size
+                // down to that point whose own breaks keep every word whole in no more lines)
+                const qsizetype ownLines = starts.size() + 1;
+                const QList<qsizetype> own = starts;
+                for (int k = 1; cut > 0 && k <= steps; ++k) {
+                    const xlsx::CellFont at = sizeBelow(k);
+                    const QFont smaller = fontOf(at);
+                    int smallerCut = 0;
+                    if (breakItself(smaller, smallest, &smallerCut, false, wordsAt) == 0 && smallerCut == 0 &&
+                        starts.size() + 1 <= ownLines) {
+                        font = at;
+                        f = smaller;
+                        cut = 0;
+                    }
+                }
+                if (cut > 0)
+                    starts = own;
                 lines = ReaderLineCount(WithLineFeeds(text, starts), f, room);
             } else {
                 // (where it cannot break them well, as LibreOffice lays them out at any width
@@ -347,8 +386,11 @@ struct Wrapping {
     // places a Japanese form breaks them, each line short enough that LibreOffice does not
     // break it again (a text with characters outside the basic plane is left to the reader).
     // The lines it starts badly, where a line holds nothing up to a better place; -1 where
-    // it cannot break them. wordsCut: the words a line holds whole its lines still break.
-    int breakItself(const QFont& f, double smallest, int* wordsCut = nullptr)
+    // it cannot break them. wordsCut: the words a line holds whole (at wordsAtSize, where
+    // given) its lines still break; wordsFirst: every word a line holds kept whole before the
+    // fewest lines.
+    int breakItself(const QFont& f, double smallest, int* wordsCut = nullptr, bool wordsFirst = false,
+                    double wordsAtSize = 0)
     {
         starts.clear();
         if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
@@ -357,7 +399,8 @@ struct Wrapping {
         const double em = f.pointSizeF();
         double limit = qMin(room - ReaderRoomSpread, width - CellPadding) - OwnBreakSafety * em;
         for (int attempt = 0; attempt < 4 && limit > em; ++attempt, limit -= OwnBreakSafety * em) {
-            const QList<qsizetype> own = ownLineStarts(text, f, limit, wordsCut);
+            const QList<qsizetype> own =
+                ownLineStarts(text, f, limit, wordsCut, wordsFirst, wordsAtSize > 0 ? qMin(1.0, wordsAtSize / em) : 1);
             const QString shown = WithLineFeeds(text, own);
             if (ReaderLineCount(shown, f, room) == int(shown.count(u'\n')) + 1) {
                 starts = own;

@@ -207,9 +207,11 @@ int badLines(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& 
 // ReaderLineCount: the widths near it, brackets set closer or not).
 std::pair<int, int> readerLineRange(const QString& text, const QFont& font, double room);
 
-// OwnLineStarts, with the count of the words a line holds whole that the lines still break
-// (the same lines keep none of them whole).
-QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut);
+// OwnLineStarts, with the count of the words a line holds whole (at the share of the size
+// given) that the lines still break; wordsFirst: every word a line holds kept whole before
+// the fewest lines.
+QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double limit, int* wordsCut,
+                               bool wordsFirst = false, double wordsShare = 1);
 
 // How many of the lines the output starts itself start badly, counted as badLines does.
 int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFont& font, double room,

@@ -852,6 +852,15 @@ QStringList requiredColumns(const TableDef& def)
 
 namespace {
 
+// The names of a stored table's columns, in lower case.
+QStringList storedColumns(const Database& database, const QString& table)
+{
+    QStringList names;
+    for (const Row& r : database.select("PRAGMA table_info(" + quoted(table) + ")"))
+        names << r.text(QStringLiteral("name")).toLower();
+    return names;
+}
+
 // Throws, naming the table and the column, when a stored table of the database lacks one of
 // its required columns.
 void checkRequiredColumns(const Database& database)
@@ -859,9 +868,7 @@ void checkRequiredColumns(const Database& database)
     for (const TableDef& def : registry()) {
         if (def.database != database.name() || !database.tableExists(def.name))
             continue;
-        QStringList stored;
-        for (const Row& r : database.select("PRAGMA table_info(" + quoted(def.name) + ")"))
-            stored << r.text("name").toLower();
+        const QStringList stored = storedColumns(database, def.name);
         for (const QString& key : requiredColumns(def))
             if (!stored.contains(key.toLower()))
                 throw DbError(QStringLiteral("テーブル %1 に必要な列 %2 がありません。").arg(def.name, key),
@@ -893,39 +900,54 @@ DbError anotherOfTheProgramsFiles(const Database& database, const QString& other
                    database.path());
 }
 
-// Whether most of a count are of one kind: more than half. The one measure of a file's
-// tables and of a table's columns.
-bool most(qsizetype some, qsizetype all)
+// What a stored table under one of a database's table names is.
+enum class StoredTable {
+    // The database's: it holds every column the program requires of it and a declared
+    // column beside the AutoId one. A declared column it lacks (one a later version declared)
+    // is added at start; the columns the office added, however many, are kept.
+    Declared,
+    // The database's, lacking a column its rows are read by: refused, naming the column.
+    LacksRequired,
+    // Another program's: none of its columns but an ID is declared.
+    Foreign,
+};
+
+StoredTable storedTable(const TableDef& def, const QStringList& columns)
 {
-    return some * 2 > all;
+    bool declaredColumn = false;
+    for (const QString& name : columns)
+        if (const Column* c = def.column(name); c && c->kind != Kind::AutoId)
+            declaredColumn = true;
+    if (!declaredColumn)
+        return StoredTable::Foreign;
+    for (const QString& name : requiredColumns(def))
+        if (!columns.contains(name.toLower()))
+            return StoredTable::LacksRequired;
+    return StoredTable::Declared;
 }
 
 // What the tables of a file without its number say it is.
 struct TablesHeld {
-    // Most of the file's tables are of no database of the program's: another program's file,
-    // whatever few tables under the program's names it holds beside them.
-    bool foreign = false;
     // Another of the program's files: the one whose declared tables (those this database does
     // not declare too) the file holds the largest share of, where this database's share of its
     // own is no larger. A table or two under another file's names beside this file's own are
     // the user's. "" for none.
     QString otherFile;
-    // This file, for a file without any mark: it holds tables of this database, beside any of
-    // the user's, or no table at all. A table under one of this database's names whose columns
-    // are mostly of another's is another program's: the file is not this one.
+    // This file, for a file without any mark: it holds tables of this database, beside any
+    // number of the user's, or no table at all. A table under one of this database's names
+    // that is another program's makes the file not this one.
     bool thisFile = false;
 };
 
-// A stored table counts as a database's where most of its columns are the ones that database
-// declares for it: a declared column missing is added later, one the office added is kept.
-// Another program's table under one of the program's names tells nothing of which file the
-// file is.
+// Which file the stored tables say a file is. Only the tables under the program's names
+// tell; a table, a view or a trigger the office made tells nothing, however many there are.
 TablesHeld tablesHeld(const Database& database)
 {
     const QString own = database.name();
     QHash<QString, int> declared; // per database: its tables (another's: those this one lacks)
     QHash<QString, int> held;     // and how many of them the file holds
-    bool foreignColumns = false;  // a table of this database's names with columns of another's
+    bool ownTables = false;       // a table of this database's, whole or lacking a required column
+    bool foreignColumns = false;  // a table under this database's names that is another program's
     bool others = false;          // a table, a view or a trigger of no database's
     const QList<Row> objects = database.select(QStringLiteral(
         "SELECT type, name FROM sqlite_master WHERE type <> 'index' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
@@ -937,13 +959,6 @@ TablesHeld tablesHeld(const Database& database)
         else
             others = true;
     }
-    const auto mostlyDeclaredColumns = [&](const TableDef& def, const QString& name) {
-        const QList<Row> columns = database.select("PRAGMA table_info(" + quoted(name) + ")");
-        qsizetype declaredColumns = 0;
-        for (const Row& column : columns)
-            declaredColumns += def.column(column.text(QStringLiteral("name"))) != nullptr;
-        return most(declaredColumns, columns.size());
-    };
     QSet<QString> known; // the stored tables counted as a database's
     for (const TableDef& def : registry()) {
         const bool ours = def.database == own;
@@ -954,17 +969,26 @@ TablesHeld tablesHeld(const Database& database)
         const auto at = stored.constFind(key);
         if (at == stored.cend())
             continue;
-        if (!mostlyDeclaredColumns(def, *at)) {
+        switch (storedTable(def, storedColumns(database, *at))) {
+        case StoredTable::Declared:
+            ++held[def.database];
+            known.insert(key);
+            ownTables = ownTables || ours;
+            break;
+        case StoredTable::LacksRequired:
+            if (ours) {
+                known.insert(key);
+                ownTables = true;
+            }
+            break;
+        case StoredTable::Foreign:
             foreignColumns = foreignColumns || ours;
-            continue;
+            break;
         }
-        ++held[def.database];
-        known.insert(key);
     }
     others = others || known.size() < stored.size();
 
     TablesHeld verdict;
-    verdict.foreign = most(stored.size() - known.size(), stored.size());
     const auto share = [&](const QString& name) {
         return held.value(name) == 0 ? 0.0 : double(held.value(name)) / declared.value(name);
     };
@@ -977,7 +1001,7 @@ TablesHeld tablesHeld(const Database& database)
     }
     if (!likeliest.isEmpty() && share(likeliest) >= share(own))
         verdict.otherFile = likeliest;
-    verdict.thisFile = !verdict.foreign && !foreignColumns && (held.value(own) > 0 || !others);
+    verdict.thisFile = !foreignColumns && (ownTables || !others);
     return verdict;
 }
 
@@ -986,23 +1010,24 @@ TablesHeld tablesHeld(const Database& database)
 void Database::checkSchema() const
 {
     open();
+    // The marks first. Another program's mark, or a number none of the program's files
+    // carries, is another program's file whatever tables it holds. The program numbers a file
+    // only together with its own mark: a number without the mark is another program's too
+    // (its own count of its versions), even one of the program's numbers.
     const qint64 id = storedMark(*this);
+    const qint64 named = storedFileMark(*this);
+    const QString other = DatabaseOfMark(qint32(named));
     if (id != ApplicationId && id != 0)
         throw notTheProgramsFile(*this);
-    const qint64 named = id == ApplicationId ? storedFileMark(*this) : 0;
-    if (named != 0 && named != FileMark(m_name)) {
-        const QString other = DatabaseOfMark(qint32(named));
-        throw other.isEmpty() ? notTheProgramsFile(*this) : anotherOfTheProgramsFiles(*this, other);
-    }
+    if (named != 0 && (id == 0 || other.isEmpty()))
+        throw notTheProgramsFile(*this);
+    if (named != 0 && named != FileMark(m_name))
+        throw anotherOfTheProgramsFiles(*this, other);
     // No file's number (made by a version before the files were named, or before they were
     // marked at all): the program's tables it holds tell. A table the program does not know
-    // tells nothing: one of the user's beside the file's own is kept.
+    // tells nothing: any the office made beside the file's own is kept.
     if (named == 0) {
         const TablesHeld held = tablesHeld(*this);
-        // Without any mark, a file most of whose tables are none of the program's is another
-        // program's, not one of the program's files under the wrong name.
-        if (id == 0 && held.foreign)
-            throw notTheProgramsFile(*this);
         if (!held.otherFile.isEmpty())
             throw anotherOfTheProgramsFiles(*this, held.otherFile);
         if (id == 0 && !held.thisFile)
@@ -1044,9 +1069,7 @@ void Database::ensureTable(const TableDef& def)
         });
         return;
     }
-    QStringList existing;
-    for (const Row& r : select("PRAGMA table_info(" + quoted(def.name) + ")"))
-        existing << r.text("name").toLower();
+    const QStringList existing = storedColumns(*this, def.name);
     for (const Column& c : def.columns) {
         if (existing.contains(c.name.toLower()) || c.kind == Kind::AutoId)
             continue;

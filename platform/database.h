@@ -22,14 +22,15 @@ class QSqlError;
 namespace db {
 
 // The mark that SQLite keeps in the header of every database file the program makes
-// (PRAGMA application_id): "MLTA". A file with another mark, or with tables of another
-// program, is refused rather than taken over.
+// (PRAGMA application_id): "MLTA". A file with another mark, or without marks and without
+// the program's tables, is refused rather than taken over.
 constexpr qint32 ApplicationId = 0x4D4C5441;
 
 // Which of the program's files a database is: the header's user_version holds the file's own
-// number (FileMark), beside the general mark above. A file marked as another of the program's
-// files, or holding another one's tables, is refused naming both. 0: a database outside the
-// known ones, which carries the general mark only.
+// number (FileMark), beside the general mark above, and never without it. A file marked as
+// another of the program's files, or holding another one's tables, is refused naming both; a
+// number none of the program's files carries, or one without the general mark, is another
+// program's. 0: a database outside the known ones, which carries the general mark only.
 qint32 FileMark(const QString& database);
 // The database a file mark names ("" for none of the program's).
 QString DatabaseOfMark(qint32 mark);
@@ -232,7 +233,8 @@ public:
     // shipped rows of newly created tables. Never touches stored rows.
     void ensureSchema();
     // Reads the file and writes nothing: throws as ensureSchema does when the file is not one
-    // of the program's or a stored table lacks one of its required columns.
+    // of the program's (its marks first, then, without its number, its tables) or a stored
+    // table lacks one of its required columns.
     void checkSchema() const;
     bool tableExists(const QString& table) const;
     // The names of the indexes of a table, its primary key's excepted.
@@ -256,8 +258,8 @@ private:
     // Makes sure the file is this one of the program's files: a file with the program's mark
     // and this file's is; an empty one (new), one the program made before it marked its files
     // (no mark, tables of this database's own, beside any of the user's) and one with the
-    // general mark only whose tables are not another database's are marked now. Anything
-    // else throws, untouched.
+    // general mark only whose tables are not another database's are marked now; what the
+    // user added beside the program's tables and columns stays. Anything else throws, untouched.
     void claimFile();
     void ensureTable(const TableDef& def);
     void seed(const TableDef& def);

@@ -26,6 +26,7 @@ namespace errcode {
 constexpr int DatabaseOpen = -300;   // a database file could not be opened or prepared
 constexpr int ShippedFiles = -301;   // shipped files could not be put into the folder
 constexpr int EscapedFault = -302;   // a fault no window handled reached the event loop
-constexpr int InstanceLock = -303;   // the lock that marks the running copy could not be made
+constexpr int InstanceLock = -303;   // the lock that marks the running copy could not be taken
 constexpr int PrintFile = -304;      // a print into a PDF file could not be written
+constexpr int KeptCopy = -305;       // a copy kept by a write in place that never ended
 } // namespace errcode

@@ -1,25 +1,47 @@
 #include "platform/safefile.h"
 
+#include "platform/appfolder.h"
+#include "platform/errorlog.h"
+#include "platform/prompt.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 SafeFile::Fault g_fault = SafeFile::Fault::None;
+bool g_kill = false;
+
+// Whether a test makes the write fail at step: false, or the process is killed there.
+bool faultAt(SafeFile::Fault step)
+{
+    if (g_fault != step)
+        return false;
+    if (g_kill)
+        ::raise(SIGKILL);
+    return true;
+}
 
 QString nativePath(const QString& path)
 {
@@ -31,6 +53,28 @@ QString systemText(int error)
     if (error == SafeFile::ReadOnlyFile)
         return QStringLiteral("Read-only file");
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Reads what is left of the open file fd into *data; the system's error number, 0 when whole.
+int readRest(int fd, QByteArray* data)
+{
+    QByteArray bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(qsizetype(st.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        bytes.append(chunk, qsizetype(n));
+    }
+    *data = std::move(bytes);
+    return 0;
 }
 
 // The outcome of a read of the file at path that failed with the system's error number
@@ -230,52 +274,68 @@ bool takeOverFrom(const QByteArray& path, const struct stat& was, int fd)
     return ::fchmod(fd, was.st_mode & 07777) == 0;
 }
 
-// A temporary file of the writer is named "<stem>.miltea-" + eight random hex digits + twelve
-// hex digits of a check computed from the stem and the random digits. The stem is the
-// target's name, cut where the whole name would be longer than the folder takes. Only a
-// name whose check holds is taken for a temporary file: a user's file named
-// "….miltea-backup" or "….miltea-2024q1" is never one.
-constexpr char TemporaryMark[] = ".miltea-";
+// The writer names two kinds of file beside the one it writes: its temporary files,
+// "<stem>.miltea-" + eight random hex digits + twelve hex digits of a check computed from the
+// stem and the random digits, and the copies it keeps of a file it writes in place,
+// "<stem>.miltea-copy-" and the same digits, their check computed apart. The stem is the
+// file's name, cut where the whole name would be longer than the folder takes. Only a name
+// whose check holds is taken for one of them: a user's file named "….miltea-backup",
+// "….miltea-2024q1" or "….miltea-copy" is never one.
+struct Naming {
+    const char* mark;
+    const char* salt;
+};
+constexpr Naming Temporary{".miltea-", "miltea temporary file\n"};
+constexpr Naming KeptCopy{".miltea-copy-", "miltea copy of a file written in place\n"};
 constexpr qsizetype RandomDigits = 8;
 constexpr qsizetype CheckDigits = 12;
-constexpr qsizetype MarkLength = qsizetype(sizeof TemporaryMark - 1) + RandomDigits + CheckDigits;
 
-QByteArray checkOf(const QByteArray& stem, const QByteArray& random)
+qsizetype markLength(const Naming& kind)
+{
+    return qsizetype(qstrlen(kind.mark)) + RandomDigits + CheckDigits;
+}
+
+QByteArray checkOf(const Naming& kind, const QByteArray& stem, const QByteArray& random)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArrayView("miltea temporary file\n"));
+    hash.addData(QByteArrayView(kind.salt));
     hash.addData(stem);
     hash.addData(QByteArrayView("\n"));
     hash.addData(random);
     return hash.result().toHex().left(CheckDigits);
 }
 
-QByteArray temporaryName(const QByteArray& stem)
+QByteArray markedName(const QByteArray& stem, const Naming& kind)
 {
     const QByteArray random = QByteArray::number(QRandomGenerator::system()->generate(), 16)
                                   .rightJustified(RandomDigits, '0');
-    return stem + TemporaryMark + random + checkOf(stem, random);
+    return stem + kind.mark + random + checkOf(kind, stem, random);
 }
 
-bool isTemporaryName(const QByteArray& name)
+// Whether name is one the writer gives of this kind; *stem gets the stem it was given for.
+bool hasMark(const QByteArray& name, const Naming& kind, QByteArray* stem = nullptr)
 {
-    if (name.size() < MarkLength)
+    if (name.size() < markLength(kind))
         return false;
-    const qsizetype at = name.size() - MarkLength;
-    const qsizetype digits = at + qsizetype(sizeof TemporaryMark - 1);
-    return name.mid(at, digits - at) == TemporaryMark
-        && name.mid(digits + RandomDigits) == checkOf(name.left(at), name.mid(digits, RandomDigits));
+    const qsizetype at = name.size() - markLength(kind);
+    const qsizetype digits = at + qsizetype(qstrlen(kind.mark));
+    if (name.mid(at, digits - at) != kind.mark
+        || name.mid(digits + RandomDigits) != checkOf(kind, name.left(at), name.mid(digits, RandomDigits)))
+        return false;
+    if (stem)
+        *stem = name.left(at);
+    return true;
 }
 
-// The stem of a temporary file beside name in folder: the name itself, or as much of it as
+// The stem of a file of this kind beside name in folder: the name itself, or as much of it as
 // leaves room for the mark within the longest name the folder takes, cut at a character's
 // end (a name of 242 to 255 bytes still gets its temporary file).
-QByteArray temporaryStem(const QByteArray& folder, const QByteArray& name)
+QByteArray stemFor(const QByteArray& folder, const QByteArray& name, const Naming& kind)
 {
     long longest = ::pathconf(folder.constData(), _PC_NAME_MAX);
     if (longest <= 0)
         longest = NAME_MAX;
-    qsizetype keep = qMax<qsizetype>(0, qsizetype(longest) - MarkLength);
+    qsizetype keep = qMax<qsizetype>(0, qsizetype(longest) - markLength(kind));
     if (name.size() <= keep)
         return name;
     while (keep > 0 && (uchar(name.at(keep)) & 0xC0) == 0x80) // inside a UTF-8 character
@@ -307,6 +367,190 @@ int followLinks(QByteArray* path)
         *path = target.startsWith('/') ? target : folderOf(*path) + '/' + target;
     }
     return ELOOP;
+}
+
+// Goes through the folder by name (nothing of a file is looked at before its name shows it to
+// be the writer's): removes the temporary files of writes that never ended (their process was
+// killed: no write holds them locked), and gives the paths of the copies that writes in place
+// which never ended kept (no write holds them locked; one whose lock cannot be asked, on a
+// file system without locks or for lack of permission to open it, is given too) in *copies,
+// only those of the stem *copiesOf where that is given. A copy is never removed.
+void clearFolder(const QByteArray& at, const QByteArray* copiesOf, QList<QByteArray>* copies)
+{
+    DIR* dir = ::opendir(at.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        const bool temporary = hasMark(name, Temporary);
+        QByteArray stem;
+        if (!temporary && !(hasMark(name, KeptCopy, &stem) && (!copiesOf || stem == *copiesOf)))
+            continue; // not a name this writer gives
+        const QByteArray path = at + '/' + name;
+        // Opened without following a link: only a plain file of this name is taken.
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (!temporary && errno != ENOENT && errno != ELOOP)
+                copies->append(path);
+            continue;
+        }
+        struct stat held {};
+        struct stat named {};
+        // A write in progress holds its lock until it ends; a killed one holds none. The lock
+        // is kept while the name goes, so that no write can take it up meanwhile.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
+            const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (!temporary && (unlocked || errno != EWOULDBLOCK)) // told also where no lock is kept
+                copies->append(path);
+            else if (temporary && unlocked && ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev
+                     && named.st_ino == held.st_ino)
+                ::unlink(path.constData());
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Tells the user of copies kept by writes in place that never ended, each beside the file
+// it was made of (as paths), and notes them in the error log: shown where the program has
+// windows and this is their thread, logged where it has an application folder.
+void tellKeptCopies(const QList<QByteArray>& copies)
+{
+    QStringList told;
+    for (const QByteArray& copy : copies) {
+        const qsizetype nameAt = copy.lastIndexOf('/') + 1;
+        QByteArray stem;
+        hasMark(copy.mid(nameAt), KeptCopy, &stem);
+        const QString file = nativePath(QFile::decodeName(copy.left(nameAt) + stem));
+        const QString kept = nativePath(QFile::decodeName(copy));
+        told << QStringLiteral("%1\n写し: %2").arg(file, kept);
+        if (!AppFolder().isEmpty())
+            LogError(errcode::KeptCopy, QStringLiteral("%1 の書き込む前の写し %2 が残っています").arg(file, kept));
+    }
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (told.isEmpty() || !app || !app->inherits("QApplication") || QThread::currentThread() != app->thread())
+        return;
+    Prompt::message(nullptr,
+                    QStringLiteral("書き込みが途中で終わったファイルがあります。書き込む前の内容の写しが残っています。"
+                                   "ファイルの内容を確かめてください（写しは削除されません）。\n\n")
+                        + told.join(QStringLiteral("\n\n")),
+                    msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
+}
+
+// Makes a new temporary file beside the file at target, named for it, locked while it is
+// written: its descriptor, or -1 with the system's error number in *error. *temp gets its
+// path.
+int makeTemporary(const QByteArray& target, mode_t mode, QByteArray* temp, int* error)
+{
+    const qsizetype nameAt = target.lastIndexOf('/') + 1;
+    const QByteArray stem = stemFor(folderOf(target), target.mid(nameAt), Temporary);
+    for (int tries = 0;;) {
+        *temp = target.left(nameAt) + markedName(stem, Temporary);
+        const int fd = ::open(temp->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            *error = errno;
+            temp->clear();
+            if (*error == EEXIST && ++tries < 100)
+                continue;
+            return -1;
+        }
+        // Locked while it is written, so that another write into the folder leaves it be. (A
+        // file system without locks writes unlocked; the others then cannot lock it either.)
+        ::flock(fd, LOCK_EX);
+        // Another write's clearing may have taken the new file before it was locked.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_nlink > 0)
+            return fd;
+        ::close(fd);
+        temp->clear();
+    }
+}
+
+// Writes all of data into fd where it is; the system's error number, 0 when written.
+int writeAll(int fd, const char* p, qsizetype left)
+{
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// Gives the copy fd of the file at path (of the status was) no wider access than the file
+// has: its group where the writer may give it, its ACL and attributes, its permissions (none
+// for the group where it has another). Where the ACL cannot be given the copy stays its
+// writer's alone, as it was made (0600: a default ACL of the folder masked to nothing).
+void narrowAccess(const QByteArray& path, const struct stat& was, int fd)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return;
+    if (now.st_gid != was.st_gid && ::fchown(fd, uid_t(-1), was.st_gid) == 0)
+        now.st_gid = was.st_gid;
+    if (!copyAttributes(path, fd))
+        return;
+    ::fchmod(fd, (was.st_mode & 0666) & (now.st_gid == was.st_gid ? 0666 : 0606));
+}
+
+// Gives the file at from the new name to, replacing nothing; the system's error number.
+int nameAnew(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    // A file system that cannot be asked so: the name, new by its random digits, is looked at.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// Takes the lock that writes of one file where it stands hold from its copy to its end, on
+// the file open for writing as fd, so that they go one after the other: a write reads the old
+// contents another has not finished with, or cuts what another has written, otherwise. The
+// lock is the system's on one byte far past anything the file holds (a network file system
+// whose locks bar reading what they cover still lets the file be read and copied), belongs to
+// the open file and ends when it is closed or its process ends, however it ends. A write that
+// finds it held waits for it; one held longer fails the write as busy before anything of the
+// file changes. 0, or EBUSY; a file system without such locks writes unlocked.
+int lockForWritingInPlace(int fd)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = off_t(1) << 40;
+        range.l_len = 1;
+        if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EACCES)
+            return 0;
+        if (waited.elapsed() > SafeFile::InPlaceWaitMs)
+            return EBUSY;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Flushes the folder's names to disk; the system's error number (0 also where the file
+// system or the folder's permissions allow no flush of a folder).
+int flushFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES ? 0 : errno;
+    const int error = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    ::close(fd);
+    return error;
 }
 
 } // namespace
@@ -347,36 +591,15 @@ int SafeFile::unwritable(const QString& path)
 
 void SafeFile::removeLeftovers(const QString& folder)
 {
-    // The folder is read by name only: nothing of a file is looked at before its name shows
-    // it to be a temporary file of this writer.
-    const QByteArray at = QFile::encodeName(folder);
-    DIR* dir = ::opendir(at.constData());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!isTemporaryName(name))
-            continue; // not a name this writer gives
-        const QByteArray path = at + '/' + name;
-        // Opened without following a link: only a plain file of this name is taken.
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat held {};
-        struct stat named {};
-        // A write in progress holds its lock until it ends; a killed one holds none. The lock
-        // is kept while the name goes, so that no write can take it up meanwhile.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            ::unlink(path.constData());
-        ::close(fd);
-    }
-    ::closedir(dir);
+    QList<QByteArray> copies;
+    clearFolder(QFile::encodeName(folder), nullptr, &copies);
+    tellKeptCopies(copies);
 }
 
-void SafeFile::setFaultForTests(Fault fault)
+void SafeFile::setFaultForTests(Fault fault, bool kill)
 {
     g_fault = fault;
+    g_kill = kill;
 }
 
 SafeFile::SafeFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath()) {}
@@ -410,37 +633,24 @@ bool SafeFile::open()
     if (kept && ::stat(m_target.constData(), &was) != 0)
         kept = 0; // gone meanwhile: a new file
     const QByteArray folder = folderOf(m_target);
-    removeLeftovers(QFile::decodeName(folder));
+    // The folder's leftovers are cleared; copies of this file that writes in place kept are
+    // told.
+    const QByteArray name = m_target.mid(m_target.lastIndexOf('/') + 1);
+    const QByteArray copiesOf = stemFor(folder, name, KeptCopy);
+    QList<QByteArray> copies;
+    clearFolder(folder, &copiesOf, &copies);
+    tellKeptCopies(copies);
     // Another user's file can be given its owner only by the administrator: any other writer
     // writes it where it stands.
-    if (kept && was.st_uid != ::geteuid() && ::geteuid() != 0)
+    if (kept && ((was.st_uid != ::geteuid() && ::geteuid() != 0) || g_fault >= Fault::CopyInPlace))
         return openInPlace(was);
-    const qsizetype nameAt = m_target.lastIndexOf('/') + 1;
-    const QByteArray stem = temporaryStem(folder, m_target.mid(nameAt));
-    for (int tries = 0;;) {
-        m_temp = m_target.left(nameAt) + temporaryName(stem);
-        // A new file is made as the system makes any (0666 less the umask, or the folder's
-        // default permissions); one that replaces a file is made for its owner alone until it
-        // takes the replaced file's permissions.
-        m_fd = ::open(m_temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kept ? 0600 : 0666);
-        if (m_fd < 0) {
-            const int error = errno;
-            m_temp.clear();
-            if (error == EEXIST && ++tries < 100)
-                continue;
-            return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
-        }
-        // Locked while it is written, so that another write into the folder leaves it be. (A
-        // file system without locks writes unlocked; the others then cannot lock it either.)
-        ::flock(m_fd, LOCK_EX);
-        // Another write's clearing may have taken the new file before it was locked.
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0 || st.st_nlink > 0)
-            break;
-        ::close(m_fd);
-        m_fd = -1;
-        m_temp.clear();
-    }
+    // A new file is made as the system makes any (0666 less the umask, or the folder's
+    // default permissions); one that replaces a file is made for its owner alone until it
+    // takes the replaced file's permissions.
+    int error = 0;
+    m_fd = makeTemporary(m_target, kept ? 0600 : 0666, &m_temp, &error);
+    if (m_fd < 0)
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     // The new file keeps the owner, group, ACL and permissions of the one it replaces; where
     // the writer may not give it one of them, the file is written where it stands instead.
     if (kept && !takeOverFrom(m_target, was, m_fd)) {
@@ -469,6 +679,7 @@ bool SafeFile::openInPlace(const struct stat& was)
     if (refused)
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), refused);
     m_inPlace = true;
+    m_was = st;
     m_data.clear();
     return true;
 }
@@ -484,18 +695,8 @@ bool SafeFile::write(const QByteArray& data)
         m_data += data;
         return true;
     }
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), errno);
-        }
-        p += n;
-        left -= n;
-    }
+    if (const int error = writeAll(m_fd, data.constData(), data.size()))
+        return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     return true;
 }
 
@@ -537,36 +738,149 @@ bool SafeFile::commit()
     return true;
 }
 
+int SafeFile::keepCopy()
+{
+    // The file is read through a descriptor of its own (the write's may not read); it must
+    // still be the file written.
+    m_readFd = ::open(m_target.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_readFd < 0)
+        return errno;
+    struct stat read {};
+    struct stat written {};
+    if (::fstat(m_readFd, &read) != 0 || ::fstat(m_fd, &written) != 0)
+        return errno;
+    if (read.st_dev != written.st_dev || read.st_ino != written.st_ino)
+        return EBUSY; // replaced by another program meanwhile
+    if (const int error = readRest(m_readFd, &m_old))
+        return error;
+    // Written under a temporary name first: a write killed before the copy is whole leaves a
+    // temporary file, which the next write clears, and only a whole copy gets the copy's name.
+    int error = 0;
+    int fd = makeTemporary(m_target, 0600, &m_temp, &error);
+    if (fd < 0)
+        return error;
+    m_copyFd = fd;
+    if (g_fault == Fault::CopyInPlace) {
+        writeAll(fd, m_old.constData(), m_old.size() / 2);
+        if (faultAt(Fault::CopyInPlace))
+            return ENOSPC;
+    }
+    if (const int failed = writeAll(fd, m_old.constData(), m_old.size()))
+        return failed;
+    narrowAccess(m_target, m_was, fd);
+    if (::fsync(fd) != 0)
+        return errno;
+    const qsizetype nameAt = m_target.lastIndexOf('/') + 1;
+    const QByteArray folder = folderOf(m_target);
+    const QByteArray stem = stemFor(folder, m_target.mid(nameAt), KeptCopy);
+    for (int tries = 0;; ++tries) {
+        const QByteArray copy = m_target.left(nameAt) + markedName(stem, KeptCopy);
+        const int named = nameAnew(m_temp, copy);
+        if (named == 0) {
+            m_copy = copy;
+            m_temp.clear();
+            break;
+        }
+        if (named != EEXIST || tries >= 100)
+            return named;
+    }
+    if (const int failed = flushFolder(folder)) {
+        dropCopy();
+        return failed;
+    }
+    return 0;
+}
+
+int SafeFile::writeOver(const QByteArray& contents, bool first)
+{
+    const off_t size = off_t(contents.size());
+    const char* p = contents.constData();
+    off_t at = 0;
+    while (at < size) {
+        if (first && at > 0 && (faultAt(Fault::WriteInPlace) || g_fault == Fault::PutBackInPlace))
+            return ENOSPC;
+        const bool half = first && at == 0 && (g_fault == Fault::WriteInPlace || g_fault == Fault::PutBackInPlace);
+        const ssize_t n = ::pwrite(m_fd, p + at, size_t(half ? qMax<off_t>(1, size / 2) : size - at), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        at += n;
+    }
+    if (!first && g_fault == Fault::PutBackInPlace)
+        return ENOSPC;
+    if (first && faultAt(Fault::CutInPlace))
+        return ENOSPC;
+    if (::ftruncate(m_fd, size) != 0)
+        return errno;
+    if (first && faultAt(Fault::FlushInPlace))
+        return ENOSPC;
+    if (::fsync(m_fd) != 0)
+        return errno;
+    // Whole only when it reads back so.
+    QByteArray back;
+    if (::lseek(m_readFd, 0, SEEK_SET) != 0)
+        return errno;
+    if (const int error = readRest(m_readFd, &back))
+        return error;
+    return back == contents ? 0 : EIO;
+}
+
+void SafeFile::dropCopy()
+{
+    // Only the copy itself goes, while it is still held locked.
+    struct stat held {};
+    struct stat named {};
+    if (!m_copy.isEmpty() && ::fstat(m_copyFd, &held) == 0 && ::lstat(m_copy.constData(), &named) == 0
+        && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        ::unlink(m_copy.constData());
+    m_copy.clear();
+}
+
 bool SafeFile::commitInPlace()
 {
     const QString what = nativePath(m_path) + QStringLiteral(" に書き込めません");
     if (const int refused = refusal(m_target))
         return fail(what, refused);
+    if (const int busy = lockForWritingInPlace(m_fd))
+        return fail(what, busy);
+    // A whole copy of the file is kept beside it, flushed with its name, before anything of
+    // the file changes; a copy that cannot be made fails the write as it is.
+    if (const int error = keepCopy())
+        return fail(what, error);
     // The room the new contents need is taken first where the system can, so that a full
-    // disk fails before anything of the file is changed.
+    // disk fails before anything of the file is changed; elsewhere the copy stands for it.
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        return fail(what, errno);
+    if (::fstat(m_fd, &st) != 0) {
+        const int error = errno;
+        dropCopy();
+        return fail(what, error);
+    }
     const off_t size = off_t(m_data.size());
     if (size > st.st_size && ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP
-        && errno != ENOSYS)
-        return fail(what, errno);
-    const char* p = m_data.constData();
-    off_t at = 0;
-    while (at < size) {
-        const ssize_t n = ::pwrite(m_fd, p + at, size_t(size - at), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(what, n < 0 ? errno : EIO);
-        at += n;
+        && errno != ENOSYS) {
+        const int error = errno;
+        dropCopy();
+        return fail(what, error);
     }
-    if (::ftruncate(m_fd, size) != 0 || ::fsync(m_fd) != 0)
-        return fail(what, errno);
+    if (const int error = writeOver(m_data, true)) {
+        // The old contents go back; the copy stays where they cannot, and is told at once.
+        if (writeOver(m_old, false) == 0) {
+            dropCopy();
+            return fail(what, error);
+        }
+        const QByteArray copy = m_copy;
+        m_copy.clear();
+        fail(what, error);
+        m_error += QStringLiteral("（書き込む前の内容は %1 にあります）").arg(nativePath(QFile::decodeName(copy)));
+        tellKeptCopies({copy});
+        return false;
+    }
+    faultAt(Fault::DoneInPlace);
+    dropCopy();
     const int fd = m_fd;
     m_fd = -1;
-    m_inPlace = false;
-    m_data.clear();
+    cancel();
     if (::close(fd) != 0)
         return fail(what, errno);
     return true;
@@ -576,14 +890,19 @@ void SafeFile::cancel()
 {
     m_inPlace = false;
     m_data.clear();
+    m_old.clear();
     // The name goes while the file is still locked: no other write's clearing meets it.
     if (!m_temp.isEmpty()) {
         ::unlink(m_temp.constData());
         m_temp.clear();
     }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    // A copy of a file written in place that still has its name is kept (the file may not be
+    // whole): the next write of the file tells it.
+    m_copy.clear();
+    for (int* fd : {&m_fd, &m_copyFd, &m_readFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
     }
 }
 
@@ -617,20 +936,7 @@ bool SafeFile::readWhole(const QString& path, QByteArray* data, QString* cause, 
         failure = errno;
     } else {
         QByteArray bytes;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0)
-            bytes.reserve(qsizetype(st.st_size));
-        char chunk[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                failure = errno;
-            if (n <= 0)
-                break;
-            bytes.append(chunk, qsizetype(n));
-        }
+        failure = readRest(fd, &bytes);
         ::close(fd);
         if (!failure && data)
             *data = std::move(bytes);

@@ -14,9 +14,20 @@
 // writer may not give the new file all of these (another user's file written by a member of
 // its group or through an ACL; a group the writer does not belong to; an attribute the
 // writer may not set), the file is written where it stands instead: the same checks, the
-// data kept in memory until the commit, the room it needs taken before the first byte of the
-// file changes, then written over from its start, cut to its length and flushed (a failing
-// disk or a kill in the middle of that can leave such a file part-written). A
+// data kept in memory until the commit; then a whole copy of the file is made beside it
+// ("<name>.miltea-copy-" and twenty hex digits with a check; written under a temporary
+// name, given its name only when whole, flushed with its folder; its writer's, giving no one
+// more than the file does), the room the new contents need taken where the system can, the
+// file written over from its start, cut to its length, flushed and read back (writes of one
+// file in place go one after the other: each holds a lock on the file for it, and one that
+// finds it held waits up to InPlaceWaitMs, then fails as busy). On any failure
+// the old contents go back into the file (as the copy holds them) and are read back, and
+// only then is the copy removed (as it is once the new contents read back whole). A copy that cannot be made (no
+// room, a folder that takes no file of the writer's) fails the write before anything of the
+// file changes. A write killed in the middle leaves the file part-written and the copy
+// beside it: the next write of the file and the start for the application folder
+// (removeLeftovers) tell which file and where its copy is (a message and the error log),
+// and never remove it; so does a write whose old contents could not be put back, at once. A
 // temporary file that a killed write left behind (named so, its check holding, and locked by
 // no one) is removed by the next write into its folder; nothing else is.
 //
@@ -27,6 +38,8 @@
 // flush failed on a full disk, putting an empty file in place of the previous one.)
 #include <QByteArray>
 #include <QString>
+
+#include <sys/stat.h>
 
 class QFile;
 
@@ -70,6 +83,8 @@ public:
     // the user who writes it no write permission (for the administrator, who may write any
     // file, none for anyone: 0444). Not one of the system's numbers; reasonText words it.
     static constexpr int ReadOnlyFile = 0x10000;
+    // How long a write in place waits for another write of the same file in place to end.
+    static constexpr int InPlaceWaitMs = 10000;
 
     // Why the file at path cannot be replaced by a written one: EISDIR for a folder, ENODEV
     // for a pipe, a device or a socket; 0 for a plain file or nothing there.
@@ -88,7 +103,9 @@ public:
     static int unwritable(const QString& path);
     // Removes the temporary files of writes that never ended (their process was killed) from
     // the folder: only plain files whose name this writer gave (its check holds) and that no
-    // write holds locked.
+    // write holds locked. Copies of files that writes in place which never ended kept there
+    // are told (which file, where the copy is: a message on the program's window thread, a
+    // line in the error log) and stay.
     static void removeLeftovers(const QString& folder);
 
     // Makes the folder at path and the folders above it that are missing (a folder already
@@ -104,14 +121,28 @@ public:
     // cause through it; the error log keeps the system's own words.
     static QString reasonText(int error, Access access = Access::Write);
 
-    // Tests make a step fail as a full disk would.
-    enum class Fault { None, Write, Flush };
-    static void setFaultForTests(Fault fault);
+    // Tests make a step fail as a full disk would. The steps of the in-place write also make
+    // every write of an existing file go in place, as a colleague's file does: while its copy
+    // is made, half-way through the new contents, at the cut to length, at the flush, once
+    // the file is whole (killed only); PutBackInPlace fails half-way and again while the old
+    // contents are put back; InPlace fails nowhere. With kill the process is killed there
+    // (SIGKILL) instead.
+    enum class Fault { None, Write, Flush, CopyInPlace, WriteInPlace, CutInPlace, FlushInPlace, DoneInPlace,
+                       PutBackInPlace, InPlace };
+    static void setFaultForTests(Fault fault, bool kill = false);
 
 private:
     bool fail(const QString& what, int error);
     bool openInPlace(const struct stat& was);
     bool commitInPlace();
+    // Keeps the copy of the file written in place (m_copy, m_old); the system's error number.
+    int keepCopy();
+    // Writes contents over the file written in place, cuts it to their length, flushes it
+    // and reads it back; the system's error number, 0 when it holds them whole. first: the
+    // new contents (the old ones go back otherwise).
+    int writeOver(const QByteArray& contents, bool first);
+    // Removes the copy: the file is whole again.
+    void dropCopy();
     QString m_path;
     QByteArray m_target; // the file written: the path, or the file a link there names
     QByteArray m_temp;
@@ -120,6 +151,13 @@ private:
     // m_fd is the file's own, m_data what goes into it at the commit.
     bool m_inPlace = false;
     QByteArray m_data;
+    // The file's status when opened, a descriptor reading it, its old contents and their copy
+    // beside it (named, flushed, held locked) while it is written in place.
+    struct stat m_was {};
+    int m_readFd = -1;
+    QByteArray m_old;
+    QByteArray m_copy;
+    int m_copyFd = -1;
     QString m_error;
     int m_errno = 0;
 };

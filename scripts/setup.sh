@@ -14,6 +14,8 @@ PACKAGES=(
   libzip-dev libpugixml-dev libcurl4-openssl-dev qtkeychain-qt6-dev libicu-dev
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n locales
   xvfb xauth poppler-utils python3 python3-aiosmtpd openssl openbox xdotool
+  fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-daemon dbus-bin
+  e2fsprogs
   "libreoffice-calc-nogui|libreoffice-calc"
 )
 if [ "$DESKTOP" = 1 ]; then

@@ -9,6 +9,7 @@
 // aimed at it, or an act made on what the window showed before the first act changed it.
 // Offscreen, the acts are posted to the window's platform window, as the platform hands
 // them over.
+#include "app/pause.h"
 #include "customers/foldermakeform.h"
 #include "customers/m_usermasterform.h"
 #include "labels/recipientchooser.h"
@@ -21,6 +22,8 @@
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
+#include "mail/fakekeyring.h"
+#include "support/realdesktop.h"
 #include "support/testapp.h"
 
 #include <QAbstractItemModel>
@@ -31,17 +34,18 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <optional>
 
 namespace {
@@ -118,6 +122,26 @@ int rowCount(const QString& database, const QString& table)
     return int(db::Database(database).selectOne("SELECT COUNT(*) AS n FROM " + table)->num("n"));
 }
 
+// Five customers in the folder 一般, the only folder.
+void storeFiveCustomers()
+{
+    db::Database saledata("saledata");
+    saledata.exec("DELETE FROM UserFolder");
+    saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
+    for (const QString& name : {QStringLiteral("菊地 一郎"), QStringLiteral("今野 二郎"), QStringLiteral("Smith John"),
+                                QStringLiteral("大友 さくら"), QStringLiteral("上田 三郎")})
+        saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+}
+
+// Three mail accounts: 事務所, 個人, 支店.
+void storeThreeAccounts()
+{
+    db::Database masterdata("masterdata");
+    masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")}, {"MailADDR", "office@example.jp"}});
+    masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("個人")}, {"MailADDR", "me@example.jp"}});
+    masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("支店")}, {"MailADDR", "branch@example.jp"}});
+}
+
 // Activates the window as the platform does, without waiting: its activation's handler has
 // run when this returns (what the handler left waiting may close the window afterwards).
 void activateNow(QWidget* w)
@@ -155,15 +179,30 @@ class PauseInHandlerTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Prompt::setTestMode(true); }
-    void init() { Prompt::reset(); }
-    void cleanup() { WindowRegistry::setModalHook({}); }
+    void init()
+    {
+        Prompt::reset();
+        m_keyring = installFakeKeyring(); // never the machine's own
+    }
+    void cleanup()
+    {
+        WindowRegistry::setModalHook({});
+        keyring::SetKeyringBackend(nullptr);
+    }
     void actDuringThePause_data();
     void actDuringThePause();
     void underAWindowManager_data();
     void underAWindowManager();
     void actsQueuedTogether_data();
     void actsQueuedTogether();
+    void inputTimedAgainstTheChange_data();
+    void inputTimedAgainstTheChange();
+    void actsOnADesktop_data();
+    void actsOnADesktop();
     void closedWhileItsHandlerWaits();
+
+private:
+    std::shared_ptr<FakeKeyring> m_keyring;
 };
 
 void PauseInHandlerTest::actDuringThePause_data()
@@ -458,16 +497,8 @@ void PauseInHandlerTest::underAWindowManager_data()
 void PauseInHandlerTest::underAWindowManager()
 {
     QFETCH(bool, closeBox);
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs X with a window manager (QT_QPA_PLATFORM=xcb)");
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty())
-        QSKIP("needs xdotool");
-    auto click = [&xdotool](const QPoint& at) {
-        QProcess p;
-        p.start(xdotool, {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-        return p.waitForFinished(30000) && p.exitCode() == 0;
-    };
+    if (const QString why = realdesktop::missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     TestApp app;
     db::Database masterdata("masterdata");
     masterdata.insert("Architect", {{"U_NAME", QStringLiteral("山田太郎")}, {"C_E_MAIL", "yamada@example.jp"}});
@@ -479,13 +510,13 @@ void PauseInHandlerTest::underAWindowManager()
     QPointer<M_ArchitectForm> w = WindowRegistry::show<M_ArchitectForm>(app.ctx());
     w->move(420, 60);
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    if (!QTest::qWaitFor([&] { return w->frameGeometry() != w->geometry(); }))
+    if (!realdesktop::framed(w))
         QSKIP("no window manager frames the windows");
     CloseCounter counter;
     w->installEventFilter(&counter);
     const int rows = rowCount("masterdata", "Architect");
 
-    QVERIFY(click(other.mapToGlobal(other.rect().center())));
+    QVERIFY(realdesktop::click(&other));
     QTRY_VERIFY(other.isActiveWindow());
     QPoint target;
     if (closeBox) {
@@ -496,7 +527,7 @@ void PauseInHandlerTest::underAWindowManager()
         QPushButton* ok = button(w, "CancelCommand");
         target = ok->mapToGlobal(ok->rect().center());
     }
-    QVERIFY(click(target));
+    QVERIFY(realdesktop::click(target));
     QTRY_VERIFY(w.isNull());
     QCOMPARE(counter.closes, 1);
     QCOMPARE(rowCount("masterdata", "Architect"), rows);
@@ -516,6 +547,8 @@ enum class Queued {
     SignaturesCloseThenNew,
     SignaturesNewTwice,
     AccountsOkThenRow,
+    AccountsNewTwice,
+    AccountsDeleteThenRowAndDelete,
     CustomersCloseThenDelete,
     CustomersCloseThenPhoneSearch,
     CustomersDeleteThenRowAndDelete,
@@ -562,6 +595,73 @@ void postPlatformText(QWidget* window, const QString& text)
             postToPlatformWindow(window, [=] { return new QKeyEvent(type, Qt::Key_unknown, Qt::NoModifier, QString(ch)); });
 }
 
+// The platform's clock, as it stamps the input it hands over (in ms; on X the server's
+// monotonic time).
+quint64 platformNow()
+{
+    return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count());
+}
+
+// Input made by the user at a moment of the platform's clock, and handed to the window's
+// platform window when the loop reads it.
+void postStamped(QWidget* window, QInputEvent* event, quint64 madeAt)
+{
+    event->setTimestamp(madeAt);
+    std::shared_ptr<QInputEvent> held(event);
+    postToPlatformWindow(window, [held] { return held->clone(); });
+}
+
+// A click so made: a press and a release on a point of target.
+void postStampedClick(QWidget* target, const QPoint& point, quint64 madeAt)
+{
+    const QPointF local = target->mapTo(target->window(), point);
+    const QPointF global = target->mapToGlobal(point);
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        postStamped(target->window(),
+                    new QMouseEvent(type, local, local, global, Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier),
+                    madeAt);
+}
+
+void postStampedText(QWidget* window, const QString& text, quint64 madeAt)
+{
+    for (const QChar ch : text)
+        for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+            postStamped(window, new QKeyEvent(type, Qt::Key_unknown, Qt::NoModifier, QString(ch)), madeAt);
+}
+
+// The pointer moved over the window, handed over at once (the platform's time of it is seen).
+void movePointerOver(QWidget* window)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), window->mapToGlobal(QPointF(2, 2)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    move.setTimestamp(platformNow());
+    QCoreApplication::sendEvent(window->windowHandle(), &move);
+}
+
+// Runs act once the loop has turned after the handler now running (the change painted),
+// before it goes round again: an event posted behind what the handler left waiting.
+void afterTheChangeIsShown(std::function<void()> act)
+{
+    struct Act : QEvent {
+        explicit Act(std::function<void()> f) : QEvent(QEvent::User), f(std::move(f)) {}
+        std::function<void()> f;
+    };
+    struct Runner : QObject {
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            static_cast<Act*>(e)->f();
+            return true;
+        }
+    };
+    static Runner runner;
+    QCoreApplication::postEvent(&runner, new Act(std::move(act)), Qt::LowEventPriority);
+}
+
 QPoint rowPoint(QTreeWidget* list, int row)
 {
     return list->viewport()->mapTo(list, list->visualItemRect(list->topLevelItem(row)).center());
@@ -604,6 +704,8 @@ void PauseInHandlerTest::actsQueuedTogether_data()
     QTest::newRow("署名登録 閉じる, then 新規作成") << Queued::SignaturesCloseThenNew;
     QTest::newRow("署名登録 新規作成 twice") << Queued::SignaturesNewTwice;
     QTest::newRow("アカウント設定 OK, then a click on its 2nd row") << Queued::AccountsOkThenRow;
+    QTest::newRow("アカウント設定 新規作成 twice") << Queued::AccountsNewTwice;
+    QTest::newRow("アカウント設定 削除, then a click on another row and 削除") << Queued::AccountsDeleteThenRowAndDelete;
     QTest::newRow("顧客登録 閉じる, then 削除 answered はい") << Queued::CustomersCloseThenDelete;
     QTest::newRow("顧客登録 閉じる, then 電話番号で検索 実行") << Queued::CustomersCloseThenPhoneSearch;
     QTest::newRow("顧客登録 削除, then a click on row 3 and 削除") << Queued::CustomersDeleteThenRowAndDelete;
@@ -705,27 +807,46 @@ void PauseInHandlerTest::actsQueuedTogether()
         postPlatformClick(button(w, "NewMakeBtn"));
         break;
     }
-    case Queued::AccountsOkThenRow: {
-        db::Database masterdata("masterdata");
-        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("事務所")}, {"MailADDR", "office@example.jp"}});
-        masterdata.insert("MailAcountMaster", {{"Name", QStringLiteral("個人")}, {"MailADDR", "me@example.jp"}});
+    case Queued::AccountsOkThenRow:
+    case Queued::AccountsNewTwice:
+    case Queued::AccountsDeleteThenRowAndDelete: {
+        // the keyring answers later, as the desktop's does
+        m_keyring->answersLater = true;
+        storeThreeAccounts();
         open(WindowRegistry::show<MailAddSet>(ctx));
         table = "MailAcountMaster";
         QTreeWidget* list = treeList(w, "MailListView");
-        postPlatformClick(button(w, "CancelCommand"));
-        postPlatformClick(list, rowPoint(list, 1));
+        if (acts == Queued::AccountsOkThenRow) {
+            postPlatformClick(button(w, "CancelCommand"));
+            postPlatformClick(list, rowPoint(list, 1));
+        } else if (acts == Queued::AccountsNewTwice) {
+            postPlatformClick(button(w, "NewMakeBtn"));
+            postPlatformClick(button(w, "NewMakeBtn"));
+            closes = false;
+            made = 1;
+            check = [list] { QCOMPARE(list->topLevelItemCount(), 4); };
+        } else {
+            // 事務所 shown; 削除 answered はい, then 個人 clicked as shown and 削除 again
+            Prompt::queueAnswer(msg::Yes);
+            Prompt::queueAnswer(msg::Yes);
+            postPlatformClick(button(w, "DelBtn"));
+            postPlatformClick(list, rowPoint(list, 1));
+            postPlatformClick(button(w, "DelBtn"));
+            closes = false;
+            made = -1;
+            check = [] {
+                QCOMPARE(Prompt::asked().size(), 1);
+                QCOMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+                         (QStringList{QStringLiteral("個人"), QStringLiteral("支店")}));
+            };
+        }
         break;
     }
     case Queued::CustomersCloseThenDelete:
     case Queued::CustomersCloseThenPhoneSearch:
     case Queued::CustomersDeleteThenRowAndDelete:
     case Queued::CustomersDeleteThenTyping: {
-        db::Database saledata("saledata");
-        saledata.exec("DELETE FROM UserFolder");
-        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
-        for (const QString& name : {QStringLiteral("菊地 一郎"), QStringLiteral("今野 二郎"), QStringLiteral("Smith John"),
-                                    QStringLiteral("大友 さくら"), QStringLiteral("上田 三郎")})
-            saledata.insert("UserMaster", {{"Name", name}, {"U_No", 1}});
+        storeFiveCustomers();
         auto* customers = WindowRegistry::show<M_UserMasterForm>(ctx);
         open(customers);
         database = "saledata";
@@ -859,6 +980,160 @@ void PauseInHandlerTest::actsQueuedTogether()
     QCOMPARE(dialog ? finished : counter.closes, 0);
     if (check)
         check();
+}
+
+void PauseInHandlerTest::inputTimedAgainstTheChange_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("madeAfter"); // made after the change was shown, else before it
+    QTest::newRow("顧客登録 削除 はい, a click on row 3 made after") << "customers" << true;
+    QTest::newRow("顧客登録 削除 はい, a click on row 3 made before, handed over late") << "customers" << false;
+    QTest::newRow("署名登録 新規作成, typing made after") << "signatures" << true;
+    QTest::newRow("署名登録 新規作成, typing made before, handed over late") << "signatures" << false;
+}
+
+// A handler changes what the window shows, and the loop is slow to go round afterwards (a
+// loaded machine). Input the user made after the change was shown is taken, however late
+// the loop reads it; input made before it is dropped, however late it is handed over.
+void PauseInHandlerTest::inputTimedAgainstTheChange()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, madeAfter);
+    TestApp app;
+    AppContext& ctx = app.ctx();
+    QPointer<QWidget> w;
+    std::function<void()> change;     // the handler that changes what the window shows
+    std::function<void(quint64)> act; // the user's input, made at a time of the platform's
+    std::function<bool()> taken;      // whether it was taken
+    if (window == "customers") {
+        storeFiveCustomers();
+        auto* customers = WindowRegistry::show<M_UserMasterForm>(ctx);
+        w = customers;
+        QVERIFY(activate(w));
+        QTreeWidget* list = customers->customerList();
+        QTRY_COMPARE(list->topLevelItemCount(), 5);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+        QTRY_COMPARE(list->currentItem(), list->topLevelItem(1));
+        change = [w] {
+            Prompt::queueAnswer(msg::Yes);
+            button(w, "DelBtn")->click();
+        };
+        // row 3 of the rows shown after the delete
+        act = [list](quint64 at) { postStampedClick(list, rowPoint(list, 2), at); };
+        taken = [list] {
+            return list->topLevelItemCount() == 4 && list->currentItem() == list->topLevelItem(2);
+        };
+    } else {
+        db::Database("masterdata").insert("SignMaster", {{"Name", QStringLiteral("#署名")}, {"body", "よろしく"}});
+        w = WindowRegistry::show<SignForm>(ctx);
+        QVERIFY(activate(w));
+        auto* body = w->findChild<QPlainTextEdit*>("BodyText");
+        QVERIFY(body);
+        change = [w] { button(w, "NewMakeBtn")->click(); };
+        act = [w, body](quint64 at) {
+            body->setFocus();
+            postStampedText(w, "QZX", at);
+        };
+        taken = [body] { return body->toPlainText().contains("QZX"); };
+    }
+    QVERIFY(settled());
+    movePointerOver(w);
+
+    if (madeAfter) {
+        change();
+        afterTheChangeIsShown([&] {
+            // the user sees the new rows and acts; the loop is slow to read it
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            act(platformNow());
+        });
+        QTRY_VERIFY(taken());
+    } else {
+        const quint64 before = platformNow();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the clock has moved on
+        change();
+        QVERIFY(settled());
+        act(before);
+        QVERIFY(settled());
+        QVERIFY(!taken());
+    }
+    QVERIFY(w && w->isVisible());
+}
+
+void PauseInHandlerTest::actsOnADesktop_data()
+{
+    QTest::addColumn<QString>("acts");
+    QTest::newRow("アカウント設定 新規作成 twice at once") << "accounts new twice";
+    QTest::newRow("アカウント設定 削除 はい, a click on another row and 削除 at once") << "accounts delete";
+    QTest::newRow("顧客登録 削除 はい, a click on row 3 made after the rows are shown") << "customers row after";
+}
+
+// The user's clicks on a desktop, made by xdotool while the program reads none of them (all
+// made before the first is handled, or made after a change while the loop is held up): the
+// platform's own times and queue. Runs on X with a window manager and xdotool; skipped
+// elsewhere.
+void PauseInHandlerTest::actsOnADesktop()
+{
+    QFETCH(QString, acts);
+    if (const QString why = realdesktop::missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    TestApp app;
+    AppContext& ctx = app.ctx();
+    QPointer<QWidget> w;
+    if (acts.startsWith("accounts")) {
+        m_keyring->answersLater = true; // as the desktop's keyring does
+        storeThreeAccounts();
+        w = WindowRegistry::show<MailAddSet>(ctx);
+    } else {
+        storeFiveCustomers();
+        w = WindowRegistry::show<M_UserMasterForm>(ctx);
+    }
+    w->move(200, 100);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (!realdesktop::framed(w))
+        QSKIP("no window manager frames the windows");
+    QVERIFY(activate(w));
+    QVERIFY(settled());
+    auto at = [](QWidget* widget, const QPoint& point) { return widget->mapToGlobal(point); };
+    auto middle = [at](QWidget* widget) { return at(widget, widget->rect().center()); };
+
+    if (acts == "accounts new twice") {
+        QVERIFY(realdesktop::clicks({middle(button(w, "NewMakeBtn")), middle(button(w, "NewMakeBtn"))}));
+        QTRY_COMPARE(rowCount("masterdata", "MailAcountMaster"), 4);
+        QVERIFY(settled());
+        QTRY_VERIFY(!WindowIsBusy(w));
+        QVERIFY(settled());
+        QCOMPARE(rowCount("masterdata", "MailAcountMaster"), 4);
+        QCOMPARE(treeList(w, "MailListView")->topLevelItemCount(), 4);
+    } else if (acts == "accounts delete") {
+        QTreeWidget* list = treeList(w, "MailListView");
+        Prompt::queueAnswer(msg::Yes);
+        Prompt::queueAnswer(msg::Yes);
+        QVERIFY(realdesktop::clicks({middle(button(w, "DelBtn")), at(list, rowPoint(list, 1)), middle(button(w, "DelBtn"))}));
+        QTRY_COMPARE(rowCount("masterdata", "MailAcountMaster"), 2);
+        QTRY_VERIFY(!WindowIsBusy(w));
+        QVERIFY(settled());
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+                 (QStringList{QStringLiteral("個人"), QStringLiteral("支店")}));
+    } else {
+        auto* customers = static_cast<M_UserMasterForm*>(w.data());
+        QTreeWidget* list = customers->customerList();
+        QTRY_COMPARE(list->topLevelItemCount(), 5);
+        QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 1))}));
+        QTRY_COMPARE(list->currentItem(), list->topLevelItem(1));
+        QVERIFY(settled());
+        Prompt::queueAnswer(msg::Yes);
+        button(w, "DelBtn")->click();
+        bool clicked = false;
+        afterTheChangeIsShown([&] {
+            // the user sees the new rows and clicks row 3; the loop reads it only afterwards
+            clicked = realdesktop::clicks({at(list, rowPoint(list, 2))});
+        });
+        QTRY_VERIFY(clicked);
+        QTRY_COMPARE(list->currentItem(), list->topLevelItem(2));
+        QCOMPARE(list->topLevelItemCount(), 4);
+    }
+    QVERIFY(w && w->isVisible());
 }
 
 // A handler of the window waits in a modal loop (a question, a picker), and the window is

@@ -15,7 +15,9 @@
 #include <QMap>
 #include <QSet>
 #include <QtEndian>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QFile>
 #include <QStandardPaths>
@@ -25,17 +27,130 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A copy of this test program started with an application folder in its environment starts
+// on it as the program does (as another user through setpriv, under the umask it is given)
+// and says on its output "runs", or what it was told; one that runs keeps the folder until
+// its input closes or it is killed. Given a starting signal (a file's name), it starts when
+// the file is there, so that several copies start at the same moment.
+constexpr char StartOnVariable[] = "MILTEA_TEST_START_ON";
+constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
+constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
+
+[[maybe_unused]] const bool copyStarts = [] {
+    const QString folder = qEnvironmentVariable(StartOnVariable);
+    if (folder.isEmpty())
+        return false;
+    bool octal = false;
+    const uint mask = qEnvironmentVariable(UmaskVariable).toUInt(&octal, 8);
+    if (octal)
+        ::umask(mode_t(mask));
+    const QByteArray signal = qgetenv(SignalVariable);
+    while (!signal.isEmpty() && ::access(signal.constData(), F_OK) != 0)
+        ::usleep(200);
+    SetAppFolder(folder);
+    Prompt::setTestMode(true);
+    SingleInstance guard(folder);
+    const bool runs = CheckSingleInstance(guard);
+    const QByteArray told = runs ? QByteArray("runs") : Prompt::last().text.toUtf8();
+    std::fputs((told + '\n').constData(), stdout);
+    std::fflush(stdout);
+    char c = 0;
+    while (runs && ::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    ::_exit(0);
+}();
+
+// A copy of the program started on an application folder (see above): as this test's user,
+// or as the user of that number, a member of the office's group 5000.
+class Copy {
+public:
+    Copy(const QString& folder, uint user = 0, const QString& umask = {}, const QString& startSignal = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(StartOnVariable), folder);
+        if (!umask.isEmpty())
+            env.insert(QLatin1String(UmaskVariable), umask);
+        if (!startSignal.isEmpty())
+            env.insert(QLatin1String(SignalVariable), startSignal);
+        m_process.setProcessEnvironment(env);
+        if (user == 0)
+            m_process.start(QCoreApplication::applicationFilePath(), QStringList());
+        else
+            m_process.start(QStandardPaths::findExecutable("setpriv"),
+                            {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                             QStringLiteral("--groups=5000"), QStringLiteral("--"),
+                             QCoreApplication::applicationFilePath()});
+    }
+    ~Copy() { kill(); }
+    // "runs" while the copy runs, or what it was told before it ended.
+    QString told()
+    {
+        if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
+                             120000))
+            return QStringLiteral("no answer");
+        if (m_process.canReadLine() && m_process.peek(5) == "runs\n")
+            return QString::fromUtf8(m_process.readLine()).trimmed();
+        m_process.waitForFinished(120000);
+        const QString out = QString::fromUtf8(m_process.readAllStandardOutput()).trimmed();
+        return out.isEmpty() ? QString::fromLocal8Bit(m_process.readAllStandardError()) : out;
+    }
+    // Killed as a crash kills it: nothing of its own runs after.
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(120000);
+    }
+    // Ends as a user closes it.
+    void end()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(120000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The refusal's line that names where the copy runs, as the user reads it.
+QString holderLine(const QString& told)
+{
+    const QStringList lines = told.split(QLatin1Char('\n'));
+    return lines.value(0) == QStringLiteral("既にシステムは起動されています。") ? lines.value(1) : QString();
+}
+
+QString userName()
+{
+    const passwd* pw = ::getpwuid(::geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
+}
+
+} // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
     void secondInstanceIsRefused();
-    void lockThatCannotBeMadeDoesNotStopTheStart_data();
-    void lockThatCannotBeMadeDoesNotStopTheStart();
+    void lockLeftBehindIsTakenOver_data();
+    void lockLeftBehindIsTakenOver();
+    void lockThatCannotBeTakenStopsTheStart_data();
+    void lockThatCannotBeTakenStopsTheStart();
+    void runningCopyIsNamed();
+    void copiesOfColleaguesOnOneFolder_data();
+    void copiesOfColleaguesOnOneFolder();
+    void copiesStartedAtOnceMakeOneRun_data();
+    void copiesStartedAtOnceMakeOneRun();
     void programFolderIsNotSteeredByTheEnvironment();
     void askYesNo_data();
     void askYesNo();
@@ -85,7 +200,7 @@ void StartupTest::secondInstanceIsRefused()
     qputenv("TMPDIR", tmpdir);
     QVERIFY(!secondRuns);
     const PromptRecord rec = Prompt::last();
-    QCOMPARE(rec.text, QStringLiteral("既にシステムは起動されています。"));
+    QVERIFY2(holderLine(rec.text).contains(QSysInfo::machineHostName()), qPrintable(rec.text));
     QCOMPARE(rec.title, QStringLiteral("警告"));
     QCOMPARE(rec.style, 0); // OK only, no icon
     // the first instance still holds the lock
@@ -99,15 +214,14 @@ void StartupTest::secondInstanceIsRefused()
     QCOMPARE(Prompt::asked().size(), 1);
 }
 
-void StartupTest::lockThatCannotBeMadeDoesNotStopTheStart_data()
+void StartupTest::lockLeftBehindIsTakenOver_data()
 {
     QTest::addColumn<QString>("lock");
-    QTest::newRow("a folder in its place") << "folder";
     QTest::newRow("a file naming no copy") << "nameless";
-    QTest::newRow("left by a copy that died, immutable") << "immutable";
     QTest::newRow("left by a copy that died") << "dead";
-    QTest::newRow("naming another program, immutable") << "other immutable";
     QTest::newRow("naming another program") << "other";
+    QTest::newRow("naming another computer") << "another computer";
+    QTest::newRow("naming another computer, of the older program") << "another computer, older";
 }
 
 namespace {
@@ -129,32 +243,120 @@ qint64 runningProcessOfAnotherProgram()
     }
     return 0;
 }
+
+// The number of a process that has ended: it names no running copy.
+qint64 endedProcess()
+{
+    QProcess gone;
+    gone.start("sleep", {"60"});
+    if (!gone.waitForStarted())
+        return 0;
+    const qint64 pid = gone.processId();
+    gone.kill();
+    gone.waitForFinished(-1);
+    return pid;
+}
+
+// The lock file the older program left for a copy of this computer that has ended.
+QByteArray olderLockOfEndedCopy(qint64 pid)
+{
+    return QByteArray::number(pid) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+}
+
+// The office's shared folder in dir: root's, of the office's group 5000, with that mode, in a
+// folder anyone may pass through. "" where this test cannot start copies as the office's users
+// (why tells).
+QString officeFolder(const QTemporaryDir& dir, int mode, QString* why)
+{
+    if (::geteuid() != 0) {
+        *why = QStringLiteral("only the administrator may start the program as other users");
+        return {};
+    }
+    if (QStandardPaths::findExecutable("setpriv").isEmpty()) {
+        *why = QStringLiteral("setpriv is not installed");
+        return {};
+    }
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    const QByteArray name = QFile::encodeName(office);
+    if (::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0 || !QDir().mkdir(office)
+        || ::chown(name.constData(), 0, 5000) != 0 || ::chmod(name.constData(), mode_t(mode)) != 0) {
+        *why = QStringLiteral("the office's folder cannot be made");
+        return {};
+    }
+    return office;
+}
+
+// A colleague's lock file that the older program left for a copy that died, under umask 022.
+bool leaveOlderLock(const QString& lock, uint colleague)
+{
+    writeFile(lock, olderLockOfEndedCopy(endedProcess()));
+    const QByteArray name = QFile::encodeName(lock);
+    return ::chown(name.constData(), colleague, 5000) == 0 && ::chmod(name.constData(), 0644) == 0;
+}
 } // namespace
 
-// No copy runs: the start goes on, and never says that one does.
-void StartupTest::lockThatCannotBeMadeDoesNotStopTheStart()
+// Whatever a lock file says, a lock no running copy holds is taken: the start goes on without
+// a word, and a second start on the same data is refused.
+void StartupTest::lockLeftBehindIsTakenOver()
 {
     QFETCH(QString, lock);
     TestApp app(false);
     const QString path = app.path("miltea.lock");
-    // a process that has ended: its number names no running copy
-    QProcess gone;
-    gone.start("sleep", {"60"});
-    QVERIFY(gone.waitForStarted());
-    const qint64 pid = gone.processId();
-    gone.kill();
-    QVERIFY(gone.waitForFinished(-1));
-    const QByteArray deadCopy = QByteArray::number(pid) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n";
-    // a lock left by a copy that died whose number a process of another program has taken
-    const bool other = lock.startsWith(QLatin1String("other"));
-    const qint64 otherPid = other ? runningProcessOfAnotherProgram() : 0;
-    if (other && otherPid == 0)
+    qint64 pid = endedProcess();
+    if (lock == "other" && (pid = runningProcessOfAnotherProgram()) == 0)
         QSKIP("no process here whose program cannot be read");
-    const QByteArray otherCopy = QByteArray::number(otherPid) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n";
-    if (lock == "folder")
-        QVERIFY(QDir(app.folder()).mkdir("miltea.lock"));
-    else
-        writeFile(path, lock == "nameless" ? QByteArray() : other ? otherCopy : deadCopy);
+    QByteArray named = olderLockOfEndedCopy(pid);
+    if (lock == "nameless")
+        named.clear();
+    else if (lock == "another computer")
+        named = "4711\nmiltea\n事務所-PC2\n\n\ntanaka\n2026-12-01T08:30:00+09:00\n";
+    else if (lock == "another computer, older")
+        named = "4711\nmiltea\n事務所-PC2\n";
+    writeFile(path, named);
+
+    SingleInstance guard(app.folder());
+    QVERIFY(CheckSingleInstance(guard));
+    QCOMPARE(Prompt::asked().size(), 0);
+    SingleInstance second(app.folder());
+    QVERIFY(!CheckSingleInstance(second));
+    QCOMPARE(Prompt::last().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("既にシステムは起動されています。"));
+    QVERIFY(!cp932::decode(readFile(app.path("e-mail.log"))).contains(QStringLiteral("エラーコード：-303")));
+}
+
+void StartupTest::lockThatCannotBeTakenStopsTheStart_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a folder in its place") << "folder" << QStringLiteral("同じ名前のフォルダがあります。");
+    QTest::newRow("a pipe in its place") << "pipe" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("left by a copy that died, immutable") << "immutable" << QStringLiteral("書き込む権限がありません。");
+    QTest::newRow("a file naming no copy, immutable") << "nameless immutable" << QStringLiteral("書き込む権限がありません。");
+    // the file it names, a user's, is neither written nor cut
+    QTest::newRow("a link to a user's file in its place") << "link to a file" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a link to nothing in its place") << "link to nothing" << QStringLiteral("通常のファイルではありません。");
+}
+
+// No copy may run without the lock: one that cannot take it does not start, and tells which
+// file and why, as it tells a database it cannot open; the log keeps it.
+void StartupTest::lockThatCannotBeTakenStopsTheStart()
+{
+    QFETCH(QString, lock);
+    QFETCH(QString, cause);
+    TestApp app(false);
+    const QString path = app.path("miltea.lock");
+    QString why;
+    QTemporaryDir elsewhere;
+    const QString linked = elsewhere.filePath(QStringLiteral("顧客.csv"));
+    if (lock == "folder" || lock == "pipe") {
+        if (!intheway::make(lock, path, &why))
+            QSKIP(qPrintable(why));
+    } else if (lock.startsWith(QLatin1String("link"))) {
+        if (lock == "link to a file")
+            writeFile(linked, "the user's rows\r\n");
+        QVERIFY(QFile::link(linked, path));
+    } else {
+        writeFile(path, lock.startsWith("nameless") ? QByteArray() : olderLockOfEndedCopy(endedProcess()));
+    }
     const bool immutable = lock.endsWith(QLatin1String("immutable"));
     if (immutable && QProcess::execute("chattr", {"+i", path}) != 0)
         QSKIP("files cannot be made immutable here");
@@ -162,19 +364,156 @@ void StartupTest::lockThatCannotBeMadeDoesNotStopTheStart()
         if (immutable)
             QProcess::execute("chattr", {"-i", path});
     });
+    const QString before = intheway::standingOf(path);
 
     SingleInstance guard(app.folder());
-    QVERIFY(CheckSingleInstance(guard));
-    QCOMPARE(Prompt::asked().size(), 0);
-    if (lock == "dead" || lock == "other") { // taken over: a second start on the same data is refused
-        SingleInstance second(app.folder());
-        QVERIFY(!CheckSingleInstance(second));
-        QCOMPARE(Prompt::last().text, QStringLiteral("既にシステムは起動されています。"));
-        return;
+    QVERIFY(!CheckSingleInstance(guard));
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("ロックファイル「%1」を使えません。　処理を中断します。\n%2")
+                                      .arg(QDir::toNativeSeparators(path), cause));
+    QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
+    QCOMPARE(Prompt::last().style, msg::OkOnly | msg::Critical);
+    QCOMPARE(intheway::standingOf(path), before);
+    QCOMPARE(QDir(app.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({"e-mail.log", "miltea.lock"}));
+    if (lock.startsWith(QLatin1String("link"))) {
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 lock == "link to a file" ? QStringList{QStringLiteral("顧客.csv")} : QStringList());
+        if (lock == "link to a file")
+            QCOMPARE(readFile(linked), QByteArray("the user's rows\r\n"));
     }
-    // the log says why this copy holds no lock
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-303")) && log.contains("miltea.lock"), qPrintable(log));
+}
+
+// A copy that runs holds the lock however it was started; a second start is told on which
+// computer, by whom and since when it runs. Killed, it holds nothing more.
+void StartupTest::runningCopyIsNamed()
+{
+    TestApp app(false);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
+    Copy running(app.folder());
+    QCOMPARE(running.told(), QStringLiteral("runs"));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(60);
+
+    SingleInstance second(app.folder());
+    QVERIFY(!CheckSingleInstance(second));
+    const PromptRecord rec = Prompt::last();
+    QCOMPARE(rec.title, QStringLiteral("警告"));
+    QCOMPARE(rec.style, 0); // OK only, no icon
+    const QString line = holderLine(rec.text);
+    QVERIFY2(line.contains(QStringLiteral("「%1」").arg(QSysInfo::machineHostName()))
+                 && line.contains(QStringLiteral("「%1」").arg(userName())),
+             qPrintable(rec.text));
+    static const QRegularExpression time(QStringLiteral("\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d"));
+    const QDateTime since = QDateTime::fromString(time.match(line).captured(), QStringLiteral("yyyy/MM/dd HH:mm"));
+    QVERIFY2(since >= before && since <= after, qPrintable(rec.text));
+
+    running.kill();
+    SingleInstance after_(app.folder());
+    QVERIFY(CheckSingleInstance(after_));
+    QCOMPARE(Prompt::asked().size(), 1);
+}
+
+void StartupTest::copiesOfColleaguesOnOneFolder_data()
+{
+    QTest::addColumn<QString>("umask");
+    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
+    QTest::addColumn<bool>("olderLock"); // a lock of the colleague's left by the older program, 0644
+    QTest::addColumn<bool>("taken");     // whether the other user may take the lock at all
+    QTest::newRow("umask 022") << "022" << 02775 << false << true;
+    QTest::newRow("umask 002") << "002" << 02775 << false << true;
+    // the file is made in the user's own group, then given the folder's
+    QTest::newRow("umask 022, a group folder without setgid") << "022" << 0775 << false << true;
+    QTest::newRow("umask 022, the older program's lock") << "022" << 02775 << true << true;
+    QTest::newRow("umask 022, the older program's lock, a sticky folder") << "022" << 03775 << true << false;
+}
+
+// Two users of one office's group start the program from its shared folder. A colleague's
+// copy killed as a crash kills it leaves nothing that keeps the other out, nor anything that
+// lets the colleague start beside the other's copy. Where the other cannot take the lock at
+// all, the start stops and says why.
+void StartupTest::copiesOfColleaguesOnOneFolder()
+{
+    QFETCH(QString, umask);
+    QFETCH(int, folderMode);
+    QFETCH(bool, olderLock);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, folderMode, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString lock = office + QStringLiteral("/miltea.lock");
+    constexpr uint colleague = 4343, other = 4242;
+
+    if (olderLock) {
+        QVERIFY(leaveOlderLock(lock, colleague));
+    } else {
+        Copy crashed(office, colleague, umask);
+        QCOMPARE(crashed.told(), QStringLiteral("runs"));
+        crashed.kill();
+    }
+
+    Copy others(office, other, umask);
+    const QString told = others.told();
+    if (!taken) {
+        QVERIFY2(told.startsWith(QStringLiteral("ロックファイル「%1」を使えません。").arg(lock)), qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral("書き込む権限がありません。")), qPrintable(told));
+        Copy again(office, colleague, umask); // the owner of the lock file takes it
+        QCOMPARE(again.told(), QStringLiteral("runs"));
+        return;
+    }
+    QCOMPARE(told, QStringLiteral("runs"));
+    Copy again(office, colleague, umask);
+    const QString refused = again.told();
+    QVERIFY2(holderLine(refused).contains(QStringLiteral("「%1」").arg(QSysInfo::machineHostName()))
+                 && holderLine(refused).contains(QStringLiteral("「%1」").arg(other)),
+             qPrintable(refused));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(lock).constData(), &st), 0);
+    QCOMPARE(st.st_gid, gid_t(5000));
+    QCOMPARE(int(st.st_mode & 0660), 0660); // any member of the group may take it in turn
+
+    others.end();
+    Copy afterwards(office, colleague, umask);
+    QCOMPARE(afterwards.told(), QStringLiteral("runs"));
+}
+
+void StartupTest::copiesStartedAtOnceMakeOneRun_data()
+{
+    QTest::addColumn<bool>("olderLock"); // a colleague's 0644 lock left by the older program
+    QTest::newRow("no lock yet") << false;
+    QTest::newRow("a colleague's lock of the older program") << true;
+}
+
+// Several users of the office start the program at the same moment (the lock file new, or one
+// they must each put a new file in place of): one copy runs, the others are told it does.
+void StartupTest::copiesStartedAtOnceMakeOneRun()
+{
+    QFETCH(bool, olderLock);
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, 02775, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    if (olderLock)
+        QVERIFY(leaveOlderLock(office + QStringLiteral("/miltea.lock"), 4343));
+
+    const QString startSignal = dir.filePath("start");
+    std::vector<std::unique_ptr<Copy>> copies;
+    for (uint user : {4343u, 4242u, 4243u, 4244u, 4245u, 4246u, 4247u, 4248u}) // the lock's owner among them
+        copies.push_back(std::make_unique<Copy>(office, user, QStringLiteral("022"), startSignal));
+    writeFile(startSignal, {});
+    QStringList told;
+    for (const auto& copy : copies)
+        told << copy->told();
+    QCOMPARE(told.count(QStringLiteral("runs")), 1);
+    for (const QString& answer : told)
+        QVERIFY2(answer == QStringLiteral("runs") || !holderLine(answer).isEmpty(), qPrintable(told.join("\n---\n")));
+    QCOMPARE(QDir(office).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"miltea.lock"});
 }
 
 void StartupTest::programFolderIsNotSteeredByTheEnvironment()
@@ -591,12 +930,87 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables_data()
         << QStringList{"ALTER TABLE GAIYOU RENAME TO GAIYOU_old",
                        "CREATE TABLE GAIYOU (ID INTEGER PRIMARY KEY, memo TEXT, note TEXT)"}
         << notOurs;
+    // the file's own table lacking a column its rows are read by is told by that column
+    QTest::newRow("kakunin without marks, GAIYOU without its folder column")
+        << "kakunin" << 0 << QStringList{"DROP INDEX IX_GAIYOU_FLD", "ALTER TABLE GAIYOU DROP COLUMN FLD"}
+        << QStringLiteral("テーブル GAIYOU に必要な列 FLD がありません。");
+    // an office's old file with more tables of its own than of the program's
+    const auto officeTables = [&](int count) {
+        QStringList made = memo;
+        for (int i = 2; i <= count; ++i)
+            made << QStringLiteral("CREATE TABLE office%1 (id INTEGER PRIMARY KEY, entry TEXT)").arg(i)
+                 << QStringLiteral("INSERT INTO office%1 (entry) VALUES ('控え%1')").arg(i);
+        return made;
+    };
+    QTest::newRow("maildata without marks, 2 tables of the office's") << "maildata" << 0 << officeTables(2) << "";
+    QTest::newRow("postdb without marks, 2 tables of the office's") << "postdb" << 0 << officeTables(2) << "";
+    QTest::newRow("kakunin without marks, 11 tables of the office's beside its 10")
+        << "kakunin" << 0 << officeTables(11) << "";
+    QTest::newRow("optiondata without marks, 4 tables of the office's") << "optiondata" << 0 << officeTables(4) << "";
+    // as many columns the office added to one of the program's tables as the program gave it
+    QStringList asManyColumns{"ALTER TABLE UserFolder ADD COLUMN Tantou TEXT"};
+    for (qsizetype i = 1; i < db::table("saledata", "UserFolder").columns.size(); ++i)
+        asManyColumns << QStringLiteral("ALTER TABLE UserFolder ADD COLUMN Office%1 TEXT").arg(i);
+    asManyColumns << QStringLiteral("UPDATE UserFolder SET Tantou = '佐藤', Office1 = '第一'");
+    QTest::newRow("saledata without marks, as many columns of the office's in UserFolder as of its own")
+        << "saledata" << 0 << asManyColumns << "";
+    // a table of an older version, without the columns declared since, with more of the office's
+    QTest::newRow("kakunin without marks, an older GAIYOU with more columns of the office's than of its own")
+        << "kakunin" << 0
+        << QStringList{"ALTER TABLE GAIYOU ADD COLUMN Tantou TEXT", QStringLiteral("UPDATE GAIYOU SET Tantou = '佐藤'"),
+                       "ALTER TABLE GAIYOU RENAME TO GAIYOU_new",
+                       "CREATE TABLE GAIYOU (ID INTEGER PRIMARY KEY AUTOINCREMENT, B_ID INTEGER, FLD INTEGER, Kouji TEXT, "
+                       "Tantou TEXT, Office1 TEXT, Office2 TEXT, Office3 TEXT, Office4 TEXT)",
+                       "INSERT INTO GAIYOU (ID, B_ID, FLD, Kouji, Tantou) SELECT ID, B_ID, FLD, Kouji, Tantou FROM GAIYOU_new",
+                       "DROP TABLE GAIYOU_new"}
+        << "";
+    // another program's numbered file holding as many of its own tables as of the program's,
+    // or fewer: refused by its number, untouched
+    const QString invoices = "CREATE TABLE invoices (id INTEGER PRIMARY KEY, client INTEGER, amount REAL)";
+    QTest::newRow("another program's file numbered 12 as saledata.db, one table of its and one of saledata's")
+        << "saledata" << 2 << QStringList{invoices, "PRAGMA user_version = 12"} + tablesOf("saledata").mid(0, 1) << notOurs;
+    QTest::newRow("another program's file numbered 12 as saledata.db, two tables of its and two of saledata's")
+        << "saledata" << 2 << invoicing + tablesOf("saledata").mid(0, 2) << notOurs;
+    // a number without the program's mark is another program's, even one the program gives a file
+    QTest::newRow("another program's file numbered 5 as saledata.db, one table of its and one of saledata's")
+        << "saledata" << 2 << QStringList{invoices, "PRAGMA user_version = 5"} + tablesOf("saledata").mid(0, 1) << notOurs;
 }
 
+namespace {
+
+// What the office put into a database beside the program's: the rows of every table and view
+// the program does not declare there, and the values of the columns it added to declared ones.
+QMap<QString, QList<QVariantList>> officeData(const QString& database)
+{
+    db::Database file(database);
+    QMap<QString, QList<QVariantList>> data;
+    const QList<db::Row> objects = file.select(
+        "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    for (const db::Row& object : objects) {
+        const QString name = object.text("name");
+        const db::TableDef* def = db::findTable(database, name);
+        QStringList columns;
+        for (const db::Row& column : file.select("PRAGMA table_info(\"" + name + "\")"))
+            if (!def || !def->column(column.text("name")))
+                columns << '"' + column.text("name") + '"';
+        if (columns.isEmpty())
+            continue;
+        file.eachRow("SELECT " + columns.join(", ") + " FROM \"" + name + "\" ORDER BY 1", {},
+                     [&](const QVariantList& values) {
+                         data[name] << values;
+                         return true;
+                     });
+    }
+    return data;
+}
+
+} // namespace
+
 // A file the program made before it marked its files is judged by the program's tables it
-// holds: one of its own tables, beside any table, view or trigger of the user's, opens, takes
-// its marks and keeps what the user added; one holding another file's tables is refused as
-// that file, one holding none of the program's as another program's, untouched.
+// holds: one of its own tables, beside any number of tables, views, triggers and columns of
+// the user's, opens, takes its marks and keeps all the user added as it was; one holding
+// another file's tables is refused as that file, one holding none of the program's as another
+// program's, untouched. Another program's number is refused whatever tables the file holds.
 void StartupTest::olderFileIsJudgedByTheProgramsTables()
 {
     QFETCH(QString, database);
@@ -620,8 +1034,10 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables()
         for (const QString& statement : added)
             file.exec(statement);
     }
+    const QMap<QString, QList<QVariantList>> office = officeData(database);
     db::Database::closeAll();
     const QMap<QString, QByteArray> before = databaseFiles(app);
+    const QDateTime modified = QFileInfo(path).lastModified();
 
     if (!refusal.isEmpty()) {
         QVERIFY(!PrepareDatabases());
@@ -629,6 +1045,7 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables()
         QCOMPARE(Prompt::last().text, QStringLiteral("データベースファイル「%1」を開けません。　処理を中断します。\n%2")
                                           .arg(QDir::toNativeSeparators(path), refusal));
         QCOMPARE(databaseFiles(app), before);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
         return;
     }
     QVERIFY(PrepareDatabases());
@@ -649,6 +1066,7 @@ void StartupTest::olderFileIsJudgedByTheProgramsTables()
         if (statement.startsWith("CREATE"))
             QVERIFY2(file.selectOne("SELECT name FROM sqlite_master WHERE name = ?", {statement.section(' ', 2, 2).remove('"')}),
                      qPrintable(statement));
+    QCOMPARE(officeData(database), office); // and what it holds, as it was
     QCOMPARE(db::Database("kakunin").selectOne("SELECT Kouji FROM GAIYOU")->text("Kouji"), QStringLiteral("山田邸新築工事"));
 }
 
@@ -833,7 +1251,7 @@ void StartupTest::errorLogThatCannotBeWrittenStopsNothing_data()
     QTest::newRow("a link into a folder that takes no file") << "closed folder" << QStringLiteral("書き込む権限がありません。");
 }
 
-// An error log that cannot be written: the start goes on (here a lock that cannot be made is
+// An error log that cannot be written: nothing waits on it (here a lock that cannot be taken is
 // logged on the way), tells the user once with the cause, and leaves the log as it is; a
 // fault logged later waits for nothing either.
 void StartupTest::errorLogThatCannotBeWrittenStopsNothing()
@@ -858,7 +1276,7 @@ void StartupTest::errorLogThatCannotBeWrittenStopsNothing()
     } else if (!intheway::make(kind, log, &why)) {
         QSKIP(qPrintable(why));
     }
-    QVERIFY(QDir(app.folder()).mkdir("miltea.lock")); // the start logs that it holds no lock
+    QVERIFY(QDir(app.folder()).mkdir("miltea.lock")); // the start logs that it cannot take the lock
 
     std::atomic<bool> started{false};
     std::thread start([&] {
@@ -877,7 +1295,8 @@ void StartupTest::errorLogThatCannotBeWrittenStopsNothing()
     }
     QVERIFY2(ended, "the start waits on the error log");
     CheckErrorLog();
-    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::asked().size(), 2); // the lock the start could not take, then the log
+    QVERIFY(Prompt::asked().first().text.startsWith(QStringLiteral("ロックファイル「")));
     QCOMPARE(Prompt::last().text, QStringLiteral("エラーログに書き込めません。エラーは記録されません。\n%1\n%2")
                                       .arg(QDir::toNativeSeparators(log), cause));
     QCOMPARE(Prompt::last().title, QStringLiteral("警告"));

@@ -26,6 +26,8 @@
 #include "output/shicfrmsplash.h"
 #include "app/application.h"
 #include "forms/combotexts.h"
+#include "forms/inputmethod.h"
+#include "forms/recordbinder.h"
 #include "forms/layouttable.h"
 #include "platform/cp932.h"
 #include "platform/printer.h"
@@ -52,6 +54,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -574,6 +577,8 @@ private slots:
     void listEntriesStandWhole();
     void headingsAndHelpButtons_data();
     void headingsAndHelpButtons();
+    void inputMethodOffHoldsInEveryState_data();
+    void inputMethodOffHoldsInEveryState();
     void folderWindowHelpButton();
     void licenceLineShowsItsValuesWhole();
     void addressBookListsShowRows();
@@ -818,6 +823,133 @@ void WindowScreensTest::headingsAndHelpButtons_data()
 void WindowScreensTest::headingsAndHelpButtons()
 {
     noFaultOnEveryPage([](QWidget* w) { return cutHeadings(w) << helpButtonFaults(w); });
+}
+
+void WindowScreensTest::inputMethodOffHoldsInEveryState_data()
+{
+    windowFitsTheScreen_data();
+}
+
+namespace {
+
+// Whether the input method takes a control's keys, as the platform asks it.
+bool takesInputMethod(QObject* control)
+{
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(control, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+// A box the user can type into now.
+bool writable(QWidget* field)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(field))
+        field = combo->lineEdit();
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return line->isEnabled() && !line->isReadOnly();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        return text->isEnabled() && !text->isReadOnly();
+    return false;
+}
+
+// What is wrong with a field whose input method is off: it takes the input method, its
+// attribute is on, its hints ask for other than Latin input.
+QString inputMethodFaults(QWidget* field)
+{
+    QStringList faults;
+    if (takesInputMethod(field))
+        faults << QStringLiteral("takes the input method");
+    if (field->testAttribute(Qt::WA_InputMethodEnabled))
+        faults << QStringLiteral("attribute on");
+    if (!(field->inputMethodHints() & Qt::ImhPreferLatin))
+        faults << QStringLiteral("hints");
+    if (field->hasFocus() && QGuiApplication::focusObject() && takesInputMethod(QGuiApplication::focusObject()))
+        faults << QStringLiteral("its focus takes the input method");
+    return faults.isEmpty() ? QString() : field->objectName() + ": " + faults.join(", ");
+}
+
+} // namespace
+
+// Every field that its table marks input method off takes the keys directly, half-width,
+// whatever the desktop's input method is set to, in every window and after every change of
+// the window's state: loaded, cleared and loaded again, disabled and enabled, its boxes
+// read-only and writable again (locked and unlocked), hidden and shown again, focused. The fields marked on take
+// the input method.
+void WindowScreensTest::inputMethodOffHoldsInEveryState()
+{
+    QFETCH(int, row);
+    const Row& r = rows()[row];
+    Opened opened = r.open(m_app->ctx(), *m_menu);
+    QWidget* w = opened.window;
+    QVERIFY2(w, r.name);
+    settle(w);
+    QList<QWidget*> off;
+    for (forms::RecordBinder* binder : w->findChildren<forms::RecordBinder*>()) {
+        for (const forms::Field& f : binder->table()) {
+            QWidget* field = binder->widget(f.objectName());
+            if (f.ime == forms::Ime::Off && !off.contains(field))
+                off << field;
+            else if (f.ime == forms::Ime::On && writable(field))
+                QVERIFY2(takesInputMethod(field), qPrintable(f.objectName()));
+        }
+    }
+    for (QWidget* field : w->findChildren<QWidget*>()) // made from a table that no binder holds
+        if (forms::InputMethodKeptOff(field) && !off.contains(field) && !field->parentWidget()->inherits("QComboBox"))
+            off << field;
+    const auto faultsWhen = [&](const char* state) {
+        QStringList faults;
+        for (QWidget* field : std::as_const(off))
+            if (const QString f = inputMethodFaults(field); !f.isEmpty())
+                faults << f;
+        return faults.isEmpty() ? QString() : QString::fromLatin1(state) + ": " + faults.join("; ");
+    };
+#define CHECK_STATE(state) QVERIFY2(faultsWhen(state).isEmpty(), qPrintable(faultsWhen(state)))
+    CHECK_STATE("loaded");
+    if (r.name == QByteArray("MenuForm")) {
+        m_menu->ClearPanes();
+        CHECK_STATE("cleared");
+        fixture::clickLine(m_menu->projectList(), 0);
+        CHECK_STATE("loaded again");
+    }
+    w->setEnabled(false);
+    w->setEnabled(true);
+    CHECK_STATE("enabled again");
+    for (QWidget* field : std::as_const(off)) {
+        QWidget* box = field;
+        if (auto* combo = qobject_cast<QComboBox*>(field))
+            box = combo->lineEdit();
+        // locked and unlocked (a box that the window shows read-only is so again afterwards)
+        if (auto* line = qobject_cast<QLineEdit*>(box)) {
+            const bool was = line->isReadOnly();
+            line->setReadOnly(!was);
+            line->setReadOnly(was);
+            if (was) {
+                line->setReadOnly(false);
+                CHECK_STATE("writable");
+                line->setReadOnly(true);
+            }
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
+            const bool was = text->isReadOnly();
+            text->setReadOnly(!was);
+            text->setReadOnly(was);
+        }
+        const bool enabled = field->isEnabled();
+        field->setEnabled(!enabled);
+        field->setEnabled(enabled);
+    }
+    CHECK_STATE("locked and unlocked");
+    w->hide();
+    w->show();
+    settle(w);
+    CHECK_STATE("shown again");
+    for (QWidget* field : std::as_const(off)) {
+        if (!field->isVisible() || !field->isEnabled())
+            continue;
+        field->setFocus();
+        const QString faults = inputMethodFaults(field);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("focused: ") + faults));
+    }
+#undef CHECK_STATE
 }
 
 // The project folders' window shows its help button, which reads 「?」 as every window's.

@@ -4,46 +4,67 @@
 // was asked ("read 3", "write 3", "remove 3"; never the secret).
 #include "mail/keyring.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
 
 #include <memory>
 
 class FakeKeyring : public keyring::Backend {
 public:
     bool available = true;
+    // Answers on a later turn of the loop, as the desktop's keyring does, rather than at once.
+    bool answersLater = false;
     QHash<QString, QString> entries;
     QStringList calls;
+    int answered = 0;
 
-    keyring::ReadResult read(const QString& key) override
+    void read(const QString& key, keyring::ReadDone done) override
     {
         calls << "read " + key;
-        if (!available)
-            return {keyring::Status::Unavailable, {}};
-        if (!entries.contains(key))
-            return {keyring::Status::NotFound, {}};
-        return {keyring::Status::Ok, entries.value(key)};
+        answer([this, key, done] {
+            if (!available)
+                return done({keyring::Status::Unavailable, {}});
+            if (!entries.contains(key))
+                return done({keyring::Status::NotFound, {}});
+            done({keyring::Status::Ok, entries.value(key)});
+        });
     }
-    keyring::Status write(const QString& key, const QString& secret, QString* error) override
+    void write(const QString& key, const QString& secret, keyring::WriteDone done) override
     {
         calls << "write " + key;
-        if (!available) {
-            if (error)
-                *error = QStringLiteral("no secret service");
-            return keyring::Status::Unavailable;
-        }
-        entries.insert(key, secret);
-        return keyring::Status::Ok;
+        answer([this, key, secret, done] {
+            if (!available)
+                return done(keyring::Status::Unavailable, QStringLiteral("no secret service"));
+            entries.insert(key, secret);
+            done(keyring::Status::Ok, {});
+        });
     }
-    keyring::Status remove(const QString& key, QString* error) override
+    void remove(const QString& key, keyring::WriteDone done) override
     {
         calls << "remove " + key;
-        if (!available) {
-            if (error)
-                *error = QStringLiteral("no secret service");
-            return keyring::Status::Unavailable;
-        }
-        return entries.remove(key) ? keyring::Status::Ok : keyring::Status::NotFound;
+        answer([this, key, done] {
+            if (!available)
+                return done(keyring::Status::Unavailable, QStringLiteral("no secret service"));
+            done(entries.remove(key) ? keyring::Status::Ok : keyring::Status::NotFound, {});
+        });
+    }
+
+private:
+    // in the order asked
+    void answer(std::function<void()> reply)
+    {
+        auto counted = [this, reply] {
+            ++answered;
+            reply();
+        };
+        if (answersLater)
+            QTimer::singleShot(0, qApp, counted);
+        else
+            counted();
     }
 };
 

@@ -3,6 +3,8 @@
 // added again meanwhile), a refused send that keeps the mail, a certificate that cannot be
 // verified, a slow server that keeps the program alive, and a record that cannot be written.
 #include "composefixture.h"
+#include "fakekeyring.h"
+#include "app/pause.h"
 #include "smtptestserver.h"
 
 #include "platform/errorlog.h"
@@ -17,6 +19,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -45,7 +48,16 @@ QStringList named(const QJsonValue& v)
 class ComposeSendTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SetSmtpOptions(SmtpOptions{QString(), 5000, 10000}); }
+    void init()
+    {
+        SetSmtpOptions(SmtpOptions{QString(), 5000, 10000});
+        m_keyring = installFakeKeyring(); // never the machine's own
+    }
+    void cleanup()
+    {
+        SetMailPasswordSource({});
+        keyring::SetKeyringBackend(nullptr);
+    }
     void recipientText_data();
     void recipientText();
     void scheduleMailArrivesAndIsRecorded();
@@ -59,6 +71,8 @@ private slots:
     void refusedRecipientOrMissingAttachment_data();
     void refusedRecipientOrMissingAttachment();
     void slowServerLeavesTheProgramAlive();
+    void closedWhileItsSendRuns_data();
+    void closedWhileItsSendRuns();
     void checksBeforeSending_data();
     void checksBeforeSending();
     void recordThatCannotBeWritten();
@@ -66,6 +80,9 @@ private slots:
     void loginToAServerWithoutEncryptionIsToldSo();
     void recordDate_data();
     void recordDate();
+
+private:
+    std::shared_ptr<FakeKeyring> m_keyring;
 };
 
 void ComposeSendTest::recipientText_data()
@@ -500,6 +517,66 @@ void ComposeSendTest::slowServerLeavesTheProgramAlive()
     QTRY_VERIFY(w.isNull());
 }
 
+void ComposeSendTest::closedWhileItsSendRuns_data()
+{
+    QTest::addColumn<bool>("askingKeyring"); // else the mail goes out
+    QTest::addColumn<bool>("deleted");       // else its close box
+    QTest::newRow("close box while the keyring is asked") << true << false;
+    QTest::newRow("deleted while the keyring is asked") << true << true;
+    QTest::newRow("close box while the mail goes out") << false << false;
+    QTest::newRow("deleted while the mail goes out") << false << true;
+}
+
+// The compose window is closed, or deleted with the program's windows, while it waits for
+// the keyring's answer or while its mail goes out: the program lives; a mail that went out
+// is recorded; one whose password had not come yet is not sent.
+void ComposeSendTest::closedWhileItsSendRuns()
+{
+    QFETCH(bool, askingKeyring);
+    QFETCH(bool, deleted);
+    TestApp app;
+    SmtpTestServer server;
+    QTemporaryDir hold;
+    const QString answer = hold.filePath("answer");
+    QVERIFY(server.start({"--hold", answer}));
+    const qint64 id = addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
+    if (askingKeyring) {
+        db::Database("masterdata").exec("UPDATE MailAcountMaster SET Acount = 'taro' WHERE ID = ?", {id});
+        m_keyring->entries.insert(QString::number(id), "pw");
+        m_keyring->answersLater = true;
+    }
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    QSignalSpy done(w.data(), &WriteForm::sendFinished);
+    press(w, "SendBtn");
+    if (askingKeyring)
+        QVERIFY(WindowIsBusy(w) && !w->isSending());
+    else
+        QVERIFY(w->isSending());
+    if (deleted)
+        delete w.data();
+    else
+        w->close();
+    writeFile(answer, "");
+    if (askingKeyring) {
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(m_keyring->calls, QStringList{"read " + QString::number(id)});
+        QTRY_COMPARE(m_keyring->answered, 1); // it answered a window that has gone
+        // a send started by the answer would have ended and handed its end back by now
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(server.records("session").size(), 0);
+        QVERIFY(sentRows().isEmpty());
+        return;
+    }
+    if (!deleted) {
+        QTRY_COMPARE(done.count(), 1);
+        QTRY_VERIFY(w.isNull());
+    }
+    QTRY_COMPARE(sentRows().size(), 1);
+    QCOMPARE(server.waitFor("message", 1).size(), 1);
+}
+
 void ComposeSendTest::checksBeforeSending_data()
 {
     QTest::addColumn<bool>("account");
@@ -558,9 +635,9 @@ void ComposeSendTest::passwordIsAskedOnTheUserInterfaceThread()
                                                            {"Acount", "taro"}, {"SMPT", "127.0.0.1"},
                                                            {"SMTP_PORT", server.portText()}});
     QList<QThread*> askedOn;
-    SetMailPasswordSource([&](const MailAccount& a) {
+    SetMailPasswordSource([&](const MailAccount& a, QWidget*, PasswordAnswer done) {
         askedOn << QThread::currentThread();
-        return a.Acount == "taro" ? QStringLiteral("pw-秘密") : QString();
+        done(a.Acount == "taro" ? QStringLiteral("pw-秘密") : QString());
     });
     QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
     QVERIFY(active(w));
@@ -587,7 +664,7 @@ void ComposeSendTest::loginToAServerWithoutEncryptionIsToldSo()
     db::Database("masterdata").insert("MailAcountMaster", {{"Name", "A"}, {"MailADDR", "a@example.jp"},
                                                            {"Acount", "taro"}, {"SMPT", "127.0.0.1"},
                                                            {"SMTP_PORT", server.portText()}});
-    SetMailPasswordSource([](const MailAccount&) { return QStringLiteral("pw-秘密"); });
+    SetMailPasswordSource([](const MailAccount&, QWidget*, PasswordAnswer done) { done(QStringLiteral("pw-秘密")); });
     const auto noSource = qScopeGuard([] { SetMailPasswordSource({}); });
     QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
     QVERIFY(active(w));

@@ -118,6 +118,21 @@ bool activate(QWidget* w)
 // Where the user goes before coming back.
 enum class Away { MainWindow, DesktopThenMainWindow, OtherProgram, OwnQuestion, ManualViewer };
 
+
+// A send with the account's settings as the program gets them (its password from the
+// keyring, or asked); kSendCancelled where the user gave none.
+int sendAs(const MailAccount& account, const QString& from)
+{
+    std::optional<std::optional<SmtpAccount>> settings;
+    AskSmtpAccount(account, nullptr, [&settings](const std::optional<SmtpAccount>& s) { settings = s; });
+    if (!QTest::qWaitFor([&] { return settings.has_value(); }))
+        return -100;
+    if (!*settings)
+        return kSendCancelled;
+    QString error;
+    return SendMailMessage("127.0.0.1", "s", from, "<a@x.jp>", "b", {}, error, **settings);
+}
+
 } // namespace
 
 class MailAddSetTest : public QObject {
@@ -203,8 +218,7 @@ void MailAddSetTest::newAccountAppliedKeepsItsPasswordInTheKeyringOnly()
     SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 5000});
     MailAccount account = app.ctx().mail.MailAccounts[0];
     account.SMTP_PORT = server.portText();
-    QString error;
-    QCOMPARE(SendMailMessage("127.0.0.1", "s", account.MailADDR, "<a@x.jp>", "b", {}, error, SmtpAccountOf(account)), 0);
+    QCOMPARE(sendAs(account, account.MailADDR), 0);
     QCOMPARE(server.waitFor("message", 1).value(0).value("login").toString(), QString("taro"));
     QCOMPARE(dialogsAsked(QStringLiteral("パスワード入力")), 0);
 }
@@ -266,11 +280,7 @@ void MailAddSetTest::withoutKeyringTheFirstSendOfTheRunAsks()
     SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 5000});
     MailAccount account = app.ctx().mail.MailAccounts.value(0);
     account.SMTP_PORT = server.portText();
-    auto send = [&] {
-        QString error;
-        return SendMailMessage("127.0.0.1", "s", "office@example.jp", "<a@x.jp>", "b", {}, error,
-                               SmtpAccountOf(account));
-    };
+    auto send = [&] { return sendAs(account, "office@example.jp"); };
 
     // Cancel: nothing sent, nothing kept
     Prompt::queueSecretText(std::nullopt);

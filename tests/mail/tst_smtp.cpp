@@ -58,7 +58,11 @@ SmtpAccount account(const QString& port, const QString& user = {})
     MailAccount a;
     a.SMTP_PORT = port;
     a.Acount = user;
-    return SmtpAccountOf(a);
+    std::optional<SmtpAccount> settings;
+    AskSmtpAccount(a, nullptr, [&settings](const std::optional<SmtpAccount>& s) { settings = s; });
+    if (!settings) // the source here answers at once
+        qFatal("no account settings");
+    return *settings;
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)
@@ -97,7 +101,9 @@ private:
 
 void SmtpTest::initTestCase()
 {
-    SetMailPasswordSource([](const MailAccount& a) { return a.Acount == "taro" ? kPassword : QString(); });
+    SetMailPasswordSource([](const MailAccount& a, QWidget*, PasswordAnswer done) {
+        done(a.Acount == "taro" ? kPassword : QString());
+    });
 }
 
 void SmtpTest::init()

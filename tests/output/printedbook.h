@@ -423,14 +423,30 @@ inline QList<Value> reportedValues(int buildings)
         addValues(v, "StrIntTable", item,
                   {{"F_STR01", QString::fromUtf8(text)}, {"F_STR02", "2026"}, {"F_STR03", "9"}, {"F_STR04", "30"},
                    {"F_STR05", QString::fromUtf8(text)}});
+    // and the words still cut: runs of several katakana words in 台帳's parties, structures
+    // named in several structure words on 第四面, a use of katakana words on 第五面
+    addValues(v, "GYOUMU", 0,
+              {{"Corp6", "株式会社九州ケアサービスホールディングス"}, {"Corp7", "九州エンジニアリングサービス株式会社 福岡支店"}});
+    addValues(v, "TATEMONOBETU", 0, {{"Zou31", "鉄筋コンクリート造及び鉄骨鉄筋コンクリート造"}});
+    if (buildings >= 2)
+        addValues(v, "TATEMONOBETU", 1, {{"Zou31", "鉄骨造一部鉄骨鉄筋コンクリート造"}});
+    addValues(v, "KAIBETU", 1, {{"F1Kubun62", "08010"}, {"F1Mei62", "事務所共用エントランスホール・管理人室"}, {"F1Men62", "85.00"}});
     return v;
 }
 
 // The record book as offices reported it: long records only at its top (items 1-3 and
-// 46-48, contents of 60 characters), every other item empty.
+// 46-48, contents of 60 characters), every other item empty; with the owner's address whose
+// building's name the line after its blank does not hold (防火対象物), and 台帳's parties of
+// katakana words, a number before a web address.
 inline QList<Value> recordsAtTheTopValues(int buildings)
 {
     QList<Value> v = realisticValues(buildings);
+    addValues(v, "GAIYOU", 0, {{"Addr6", "東京都世田谷区桜丘三丁目12番5号　桜丘パークサイドマンション東棟1203号室（受付）Ａ棟"}});
+    addValues(v, "GYOUMU", 0,
+              {{"Corp1", "Grand Tower-支店９５４１４３２７www.k-and-m-denko-holdings.co.jp"},
+               {"Corp2", "（株）Tower-支店９５４１４３２７www.k-and-m-denko"},
+               {"Corp3", "株式会社博多エンジニアリングサービス"}, {"Corp4", "東北エンジニアリングサービス株式会社 仙台支店"},
+               {"Corp6", "エアテック・ソリューションズ株式会社"}});
     const QString content =
         QStringLiteral("施主・施工者・設計者による定例打合せ（工程・品質・安全）及び是正指示事項の確認並びに議事録の作成と関係者への送付及び保管");
     for (int item = 0; item < 5; ++item)
@@ -572,6 +588,7 @@ inline QString squeezed(QString text)
 struct ShownCell {
     QString text;
     int firstColumn = 0, lastColumn = 0;
+    bool ownBreaks = false; // broken into its lines by the output itself
 };
 
 // A sheet's print-area columns as LibreOffice lays them out (points, at 100 %), the scale it
@@ -867,7 +884,9 @@ inline QMap<QString, QList<ShownCell>> shownCells(xlsx::Workbook& workbook)
                 continue;
             if (const std::optional<QString> text = ShownText(formula, data); text && !squeezed(*text).isEmpty()) {
                 const xlsx::Sheet::Range range = sheet.mergedRange(at.row, at.column);
-                out[name] << ShownCell{*text, range.first.column, range.last.column};
+                out[name] << ShownCell{*text, range.first.column, range.last.column,
+                                       sheet.cell(a1).formula.startsWith(QLatin1String("MID((")) &&
+                                           sheet.cell(a1).formula.contains(QLatin1String("&CHAR(10)&MID(("))};
             }
         }
     }

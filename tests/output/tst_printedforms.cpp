@@ -413,14 +413,44 @@ QList<std::pair<QString, QString>> lastWordsOf(const QString& value)
     return out;
 }
 
-// A word the dictionary reads (app/words.h: a katakana run, 鉄骨造, 工事, 事業部) printed over two
-// lines of its value where the same lines keep it whole: its head ends a printed word and the
-// rest starts the printed word under it, the two reading on in the value where the word
-// stands, where the line under it holds the head too, or, the value in these two lines, the
-// line above holds the rest at a point smaller (not below 7 pt), no wider than the wider of the two lines nor than the
-// value's columns less the reader's clearances (as aLineHolds counts them). Each line of a
-// value is the run of printed words on its baseline that reads on in the value, each within
-// a line's height of the one before (a full-width blank between them).
+// The words of a value a line should print whole: those the dictionary reads (app/words.h: the
+// words of a katakana run, 鉄骨造, 工事, 事業部), a structure named in several structure words
+// (鉄骨鉄筋コンクリート造, which 「鉄骨 / 鉄筋コンクリート造」 reads as two), and the Latin words
+// beside a hyphen (www.k-and-m-denko.jp: and, denko), which break after it.
+QList<std::pair<qsizetype, qsizetype>> wordsToKeep(const QString& text)
+{
+    QList<std::pair<qsizetype, qsizetype>> out;
+    // (a word of figures and letters ends where letters of the other width follow its figures:
+    // 「９５４１４３２７」|「www」)
+    static const QRegularExpression widthChange(QStringLiteral("(?<=[0-9])(?=[Ａ-Ｚａ-ｚ])|(?<=[０-９])(?=[A-Za-z])"));
+    for (const auto& [from, to] : words::wordsOf(text)) {
+        qsizetype start = from;
+        for (auto it = widthChange.globalMatch(text.left(to), from + 1); it.hasNext();) {
+            const qsizetype at = it.next().capturedStart();
+            out.append({start, at});
+            start = at;
+        }
+        out.append({start, to});
+    }
+    static const QRegularExpression structure(QStringLiteral("(?:鉄骨|鉄筋|コンクリート|ブロック|補強|軽量){2,}造?"));
+    static const QRegularExpression latin(QStringLiteral("(?<=-)[A-Za-z0-9]{2,}|[A-Za-z0-9]{2,}(?=-[A-Za-z0-9])"));
+    for (const QRegularExpression* pattern : {&structure, &latin})
+        for (auto it = pattern->globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out.append({m.capturedStart(), m.capturedEnd()});
+        }
+    return out;
+}
+
+// A word a line should print whole (wordsToKeep) printed over two lines of its value where
+// the same lines keep it whole: its head ends a printed word and the rest starts the printed
+// word under it, the two reading on in the value where the word stands, where the line under
+// it holds the head too, at its size or a point smaller (not below 7 pt: the lines after it
+// only gain room), or the line above holds the rest at a point smaller (the lines before it
+// only gain room, so that it starts where it did or later), no wider than the value's columns
+// less the reader's clearances (as aLineHolds counts them) nor, where LibreOffice broke them,
+// than the wider of the two lines. Each line of a value is the run of printed words on its baseline that reads on in
+// the value, each within a line's height of the one before (a full-width blank between them).
 QStringList wordsCutTheSameLinesKeep(const Book& b)
 {
     static const QFontMetricsF metrics = [] {
@@ -437,7 +467,7 @@ QStringList wordsCutTheSameLinesKeep(const Book& b)
             const QString value = printed::squeezed(cell.text);
             if (room <= 0 || value.size() < 3)
                 continue;
-            const QList<std::pair<qsizetype, qsizetype>> dictionary = words::wordsOf(cell.text);
+            const QList<std::pair<qsizetype, qsizetype>> dictionary = wordsToKeep(cell.text);
             if (dictionary.isEmpty())
                 continue;
             for (int page : b.pagesOf(sheet)) {
@@ -508,20 +538,33 @@ QStringList wordsCutTheSameLinesKeep(const Book& b)
                             const qsizetype at = printed::squeezed(cell.text.left(from)).size() + k;
                             if (at < one.size() || value.mid(at - one.size(), one.size() + below.size()) != one + below)
                                 continue;
-                            // (no wider than the value's own lines, which the reader's room held)
+                            // (no wider than the value's own lines, which the reader's room held, where
+                            // LibreOffice broke them)
                             const double size = upper.box.width() / advance(printed::squeezed(upper.text));
-                            const double usable =
-                                qMin(room - 3 - 2 - size / 4 - 2, qMax(aboveBox.width(), belowBox.width()) + 0.5);
-                            const double smaller = qMax(7.0, size - 1);
-                            const bool down = belowBox.width() + advance(head) * size <= usable;
-                            // (a point smaller, a value of these two lines only: the rest of it reflows
-                            // no further)
-                            const bool up = smaller < size - 0.05 && value.startsWith(above) && value.endsWith(below) &&
-                                            (aboveBox.width() + advance(tail) * size) * smaller / size <= usable;
+                            const double usable = cell.ownBreaks ? room - 3 - 2 - size / 4 - 2
+                                                                 : qMin(room - 3 - 2 - size / 4 - 2,
+                                                                        qMax(aboveBox.width(), belowBox.width()) + 0.5);
+                            // (a point of the form's own size smaller, as the sheet prints it)
+                            const double smaller = qMax(7.0, size - (columns.scale > 0 ? columns.scale : 1));
+                            // (the head goes down with the opening marks before it, the rest up with
+                            // the closing marks after it, as no line may end or start with them; not
+                            // down where the word starts its line: nothing is left above)
+                            static const QString opening = QStringLiteral("（「『【〔［｛〈《(["),
+                                                 closing = QStringLiteral("、。，．）」』】〕〉》］｝・ー)]");
+                            qsizetype headFrom = at - head.size(), tailTo = at + tail.size();
+                            while (headFrom > 0 && opening.contains(value[headFrom - 1]))
+                                --headFrom;
+                            while (tailTo < value.size() && closing.contains(value[tailTo]))
+                                ++tailTo;
+                            const QString goesDown = value.mid(headFrom, at - headFrom), goesUp = value.mid(at, tailTo - at);
+                            const bool down = above.size() > goesDown.size() &&
+                                              (belowBox.width() + advance(goesDown) * size) * smaller / size <= usable;
+                            const bool up = smaller < size - 0.05 &&
+                                            (aboveBox.width() + advance(goesUp) * size) * smaller / size <= usable;
                             if (down || up)
                                 found << QStringLiteral("%1: 「%2」/「%3」 of %4 cuts %5, which the same lines keep whole (%6)")
                                              .arg(pageName(b, sheet, page), above, below, cell.text, word,
-                                                  down ? QStringLiteral("the line under it holds it")
+                                                  down ? QStringLiteral("the line under it holds it at %1 pt").arg(smaller)
                                                        : QStringLiteral("the line above holds it at %1 pt").arg(smaller));
                         }
                     }

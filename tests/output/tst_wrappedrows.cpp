@@ -371,8 +371,13 @@ void WrappedRowsTest::readerBadBreaks_data()
     QTest::newRow("a compound of kanji")
         << QStringLiteral("2階の床及びこれを支持するはりの配筋工事の工程") << 185.0 << 0.7 << true;
     QTest::newRow("a compound of kanji at the end") << QStringLiteral("株式会社湾岸総合電気設備事業部") << 135.0 << 0.7 << true;
-    QTest::newRow("a word the same lines cannot keep whole")
-        << QStringLiteral("共同住宅エントランスホール") << 85.0 << 0.7 << false;
+    QTest::newRow("a word neither the same lines nor lines a point smaller keep whole")
+        << QStringLiteral("共同住宅エントランスホール") << 75.0 << 0.7 << false;
+    QTest::newRow("a word lines a point smaller keep whole")
+        << QStringLiteral("共同住宅エントランスホール") << 85.0 << 0.7 << true;
+    // (a structure of several structure words is one: 「鉄骨 / 鉄筋コンクリート造」 reads as two)
+    QTest::newRow("a structure broken between its structure words")
+        << QStringLiteral("鉄筋コンクリート造及び鉄骨鉄筋コンクリート造") << 135.0 << 0.7 << true;
 }
 
 void WrappedRowsTest::readerBadBreaks()
@@ -414,9 +419,9 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a model number after its bracket kept whole before its marks")
         << QStringLiteral("（株）MDF-2000XR3-TK450-AB・・・・建設建") << 111.0
         << QStringList{"（株）", "MDF-2000XR3-TK450-AB・", "・・・建設建"};
-    QTest::newRow("a web-like word without figures breaks rather than its marks, in the fewest lines")
+    QTest::newRow("a web-like word without figures breaks after a hyphen rather than inside a word or before its marks")
         << QStringLiteral("（株）www.k-and-m-denko-holー・・建設・") << 111.0
-        << QStringList{"（株）www.k-and-m-denk", "o-holー・・建設・"};
+        << QStringList{"（株）www.k-and-m-", "denko-holー・・建設・"};
     QTest::newRow("a Latin word without figures longer than a line keeps its comma")
         << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVW、東京") << 60.0
         << QStringList{"ABCDEFGHIJKL", "MNOPQRSTUV", "W、東京"};
@@ -459,6 +464,8 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a structure name")
         << QStringLiteral("鉄骨造及び鉄骨鉄筋コンクリート造一部木造") << 125.0
         << QStringList{"鉄骨造及び鉄骨鉄筋", "コンクリート造一部木造"};
+    QTest::newRow("a structure of several structure words")
+        << QStringLiteral("鉄骨造一部鉄骨鉄筋コンクリート造") << 115.0 << QStringList{"鉄骨造一部", "鉄骨鉄筋コンクリート造"};
     QTest::newRow("a company's name in three lines")
         << QStringLiteral("有限会社グリーンスケープ世田谷造園緑化事業部") << 105.0
         << QStringList{"有限会社", "グリーンスケープ", "世田谷造園緑化事業部"};
@@ -805,6 +812,45 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
     QTest::newRow("完了申請: 9ハ of 20 characters")
         << "KANRYOU" << "Kai7" << "第Ｒ０８中間建築ＵＨＥＣ０１２３４５６号" << "完了申請" << "B109"
         << QStringList{"第Ｒ０８中間建築ＵＨＥＣ０１２３４５６号）"};
+    // the words a reader takes for one: the building's name after the address's blank, a
+    // structure of several structure words, the words of a run of katakana
+    // (a building's name too long for the line after the address's blank: broken where two of
+    // its words meet)
+    QTest::newRow("防火対象物: an address whose building's name breaks between its words")
+        << "GAIYOU" << "Addr6" << "東京都世田谷区桜丘三丁目12番5号　桜丘パークサイドマンション東棟1203号室（受付）Ａ棟"
+        << "防火対象物" << "I6" << QStringList{"パーク", "サイド", "マンション", "1203号室"};
+    QTest::newRow("確認申請 第四面: a structure after 一部")
+        << "TATEMONOBETU" << "Zou31" << "鉄骨造一部鉄骨鉄筋コンクリート造" << "確認申請" << "C191"
+        << QStringList{"鉄骨鉄筋コンクリート造"};
+    QTest::newRow("確認申請 第四面: two structures")
+        << "TATEMONOBETU" << "Zou31" << "鉄筋コンクリート造及び鉄骨鉄筋コンクリート造" << "確認申請" << "C191"
+        << QStringList{"鉄筋コンクリート造及び", "鉄骨鉄筋コンクリート造"};
+    QTest::newRow("確認申請 第五面: a use of katakana words")
+        << "KAIBETU" << "F1Mei61" << "事務所共用エントランスホール・管理人室" << "確認申請" << "E239"
+        << QStringList{"エントランス", "ホール・管理人室"};
+    for (const auto& [value, whole] :
+         {std::pair{"株式会社九州ケアサービスホールディングス", QStringList{"ケアサービス", "ホールディングス"}},
+          std::pair{"九州エンジニアリングサービス株式会社 福岡支店", QStringList{"エンジニアリング", "サービス"}},
+          std::pair{"東北エンジニアリングサービス株式会社 仙台支店", QStringList{"エンジニアリング", "サービス"}},
+          std::pair{"エアテック・ソリューションズ株式会社", QStringList{"ソリューションズ"}},
+          std::pair{"株式会社博多エンジニアリングサービス", QStringList{"エンジニアリング", "サービス"}}})
+        QTest::addRow("台帳: %s", value) << "GYOUMU" << "Corp1" << QString::fromUtf8(value) << "台帳" << "B80" << whole;
+    // a number typed before a web address is a number of its own; the address breaks after a
+    // hyphen or a dot rather than inside a word
+    QTest::newRow("台帳: a number before a web address")
+        << "GYOUMU" << "Corp1" << "Grand Tower-支店９５４１４３２７www.k-and-m-denko-holdings.co.jp" << "台帳" << "B80"
+        << QStringList{"９５４１４３２７", "holdings"};
+    QTest::newRow("台帳: a web address the output breaks")
+        << "GYOUMU" << "Corp1" << "（株）Tower-支店９５４１４３２７www.k-and-m-denko" << "台帳" << "B80"
+        << QStringList{"９５４１４３２７", "k-and-m-denko"};
+    // (seeds 52 and 32: a structure a point smaller keeps whole with the mark after it; the size
+    // within a point whose own breaks cut the fewest words where none breaks well)
+    QTest::newRow("確認申請 第四面: a structure whole with its mark a point smaller")
+        << "TATEMONOBETU" << "Zou31" << "鉄骨鉄筋コンクリート造・一部及び鉄骨造屋上塔屋" << "確認申請" << "C191"
+        << QStringList{"鉄骨鉄筋コンクリート造・"};
+    QTest::newRow("確認申請 第四面: structures and their parts in three lines")
+        << "TATEMONOBETU" << "Zou31" << "木造（免震構造）屋上塔屋鉄骨造・及び屋上塔屋・一部及び一部・" << "確認申請" << "C191"
+        << QStringList{"及び屋上塔屋"};
     // (seed 12: no size and no break of the output's own keeps 「第　…　号」 on one line of its
     // room; the number stays whole, its 号 goes alone to the next line)
     QTest::newRow("監理報告: a certificate number no line holds with its 第 and 号")
@@ -824,7 +870,12 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole()
     QFETCH(QStringList, words);
     OutputFixture f(1);
     ProjectRecord& project = f.ctx().project.record;
-    (record == "GYOUMU" ? project.GyoumuRecord : record == "KANRYOU" ? project.KanryouRecord : project.KirokuboRecords[5])
+    (record == "GYOUMU"         ? project.GyoumuRecord
+     : record == "KANRYOU"      ? project.KanryouRecord
+     : record == "GAIYOU"       ? project.GaiyouRecord
+     : record == "TATEMONOBETU" ? project.TatemonoBetuRecords[0]
+     : record == "KAIBETU"      ? project.KaibetuRecords[0][0]
+                                : project.KirokuboRecords[5])
         .set(column, value);
     Prompt::reset();
     auto book = fixture::runOutput(f);

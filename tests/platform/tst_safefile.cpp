@@ -28,6 +28,7 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -53,11 +54,17 @@ private slots:
     void replacedFileKeepsOwnerGroupAndAcl();
     void officeMembersWriteSharedFiles_data();
     void officeMembersWriteSharedFiles();
+    void colleaguesFileOnAFullDiskStays_data();
     void colleaguesFileOnAFullDiskStays();
+    void anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy_data();
+    void anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy();
+    void aColleaguesCopyIsNoWiderThanTheirFile_data();
+    void aColleaguesCopyIsNoWiderThanTheirFile();
     void longNamesAreWritten_data();
     void longNamesAreWritten();
     void makesFoldersOrTellsTheCause();
     void writesAtOnceInOneFolderKeepEachOthersFiles();
+    void writesInPlaceOfOneFileAtOnceLeaveOneWhole();
 };
 
 namespace {
@@ -69,13 +76,16 @@ QStringList filesIn(const QString& folder)
 
 // A copy of this test program started with a file in its environment writes it through the
 // safe writer and says how it went on its output ("written", or the error number and the
-// cause): so a test run by the administrator writes as another user (setpriv).
+// cause): so a test run by the administrator writes as another user (setpriv). Given a step
+// of the in-place write, it is killed there.
 constexpr char WriteAsVariable[] = "MILTEA_TEST_WRITE_AS_ANOTHER";
 
 [[maybe_unused]] const bool copyWritesAsAnother = [] {
     const QString target = qEnvironmentVariable(WriteAsVariable);
     if (target.isEmpty())
         return false;
+    if (const int step = qEnvironmentVariableIntValue("MILTEA_TEST_KILLED_AT"))
+        SafeFile::setFaultForTests(SafeFile::Fault(step), true);
     QString cause;
     int error = 0;
     const bool written = SafeFile::writeWhole(target, qgetenv("MILTEA_TEST_WRITTEN"), &cause, &error);
@@ -108,6 +118,13 @@ void SafeFileTest::failureKeepsPrevious_data()
     for (const char* what : {"file", "workbook", "titles"}) {
         QTest::addRow("%s, write fails", what) << what << int(SafeFile::Fault::Write);
         QTest::addRow("%s, flush fails", what) << what << int(SafeFile::Fault::Flush);
+    }
+    // written in place (a colleague's file), on a disk that takes no reservation beforehand
+    for (const char* what : {"csv", "workbook"}) {
+        QTest::addRow("%s in place, its copy fails", what) << what << int(SafeFile::Fault::CopyInPlace);
+        QTest::addRow("%s in place, the write fails half-way", what) << what << int(SafeFile::Fault::WriteInPlace);
+        QTest::addRow("%s in place, the cut fails", what) << what << int(SafeFile::Fault::CutInPlace);
+        QTest::addRow("%s in place, the flush fails", what) << what << int(SafeFile::Fault::FlushInPlace);
     }
 }
 
@@ -591,23 +608,63 @@ void SafeFileTest::replacedFileKeepsOwnerGroupAndAcl()
 namespace {
 
 // Writes data into the file at path through the safe writer as the user of that number, a
-// member of groups (numbers, with commas), in a copy of this program: "written", or the error
-// number and the cause ("" when the copy did not tell).
-QString writtenAs(const QString& setpriv, uint user, const QString& groups, const QString& path, const QByteArray& data)
+// member of groups (numbers, with commas), in a copy of this program (without setpriv: as the
+// user who runs the test): "written", or the error number and the cause, "killed" when the
+// copy was killed at the step killedAt of the in-place write ("" when the copy did not tell).
+QString writtenAs(const QString& setpriv, uint user, const QString& groups, const QString& path, const QByteArray& data,
+                  SafeFile::Fault killedAt = SafeFile::Fault::None)
 {
     QProcess copy;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(WriteAsVariable), path);
     env.insert(QStringLiteral("MILTEA_TEST_WRITTEN"), QString::fromLatin1(data));
+    env.insert(QStringLiteral("MILTEA_TEST_KILLED_AT"), QString::number(int(killedAt)));
     copy.setProcessEnvironment(env);
-    copy.start(setpriv, {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
-                         groups.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + groups,
-                         QStringLiteral("--"), QCoreApplication::applicationFilePath()});
-    if (!copy.waitForFinished(120000) || copy.exitCode() != 0) {
+    if (setpriv.isEmpty())
+        copy.start(QCoreApplication::applicationFilePath(), {});
+    else
+        copy.start(setpriv, {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                             groups.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + groups,
+                             QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+    if (!copy.waitForFinished(120000))
+        return {};
+    if (copy.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("killed");
+    if (copy.exitCode() != 0) {
         qWarning("%s", copy.readAllStandardError().constData());
         return {};
     }
     return QString::fromLocal8Bit(copy.readAllStandardOutput()).trimmed();
+}
+
+// The setpriv that writes as other users, or "" with why not: only the administrator may.
+QString setprivForOthers(QString* why)
+{
+    *why = QStringLiteral("only the administrator may write as other users");
+    if (::geteuid() != 0)
+        return {};
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        *why = QStringLiteral("setpriv is not installed");
+    return setpriv;
+}
+
+// The file name in the office's folder "事務所" in dir (opened for everyone to reach; the
+// folder root:5000 of the permissions folderMode), holding contents, of owner:group and the
+// permissions fileMode; "" when it cannot be made so.
+QString officeFile(const QTemporaryDir& dir, int folderMode, const QString& name, const QByteArray& contents,
+                   uint owner, uint group, int fileMode)
+{
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    const QByteArray folder = QFile::encodeName(office);
+    const QString path = office + '/' + name;
+    const QByteArray file = QFile::encodeName(path);
+    if (::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0 || !QDir().mkdir(office)
+        || ::chown(folder.constData(), 0, 5000) != 0 || ::chmod(folder.constData(), mode_t(folderMode)) != 0)
+        return {};
+    writeFile(path, contents);
+    return ::chown(file.constData(), owner, group) == 0 && ::chmod(file.constData(), mode_t(fileMode)) == 0 ? path
+                                                                                                         : QString();
 }
 
 } // namespace
@@ -621,23 +678,24 @@ void SafeFileTest::officeMembersWriteSharedFiles_data()
     QTest::addColumn<uint>("group");
     QTest::addColumn<int>("fileMode");
     QTest::addColumn<bool>("acl"); // with an entry user:4242:rw-
-    QTest::addColumn<bool>("written");
-    QTest::newRow("the owner, a group folder with setgid") << 4343u << "5000" << 02775 << 4343u << 5000u << 0664 << false << true;
-    QTest::newRow("the owner, a group folder without setgid") << 4343u << "5000" << 0775 << 4343u << 5000u << 0664 << false << true;
-    QTest::newRow("the owner, a group they left") << 4343u << "5000" << 0775 << 4343u << 6000u << 0664 << false << true;
-    QTest::newRow("the owner, an ACL entry user:4242:rw-") << 4343u << "5000" << 0775 << 4343u << 5000u << 0644 << true << true;
-    QTest::newRow("a colleague, the owner's 0666 file") << 4242u << "5000" << 02775 << 4343u << 5000u << 0666 << false << true;
-    QTest::newRow("a colleague, through the group (0664)") << 4242u << "5000" << 0775 << 4343u << 5000u << 0664 << false << true;
-    // not of the group: the folder takes no file of theirs, the ACL lets them write this one
-    QTest::newRow("a colleague, through an ACL entry user:4242:rw-") << 4242u << "" << 0775 << 4343u << 5000u << 0644 << true << true;
-    QTest::newRow("a colleague, the owner's 0644 file") << 4242u << "5000" << 02775 << 4343u << 5000u << 0644 << false << false;
+    QTest::addColumn<int>("refused"); // the error number the write fails with; 0: written
+    QTest::newRow("the owner, a group folder with setgid") << 4343u << "5000" << 02775 << 4343u << 5000u << 0664 << false << 0;
+    QTest::newRow("the owner, a group folder without setgid") << 4343u << "5000" << 0775 << 4343u << 5000u << 0664 << false << 0;
+    QTest::newRow("the owner, a group they left") << 4343u << "5000" << 0775 << 4343u << 6000u << 0664 << false << 0;
+    QTest::newRow("the owner, an ACL entry user:4242:rw-") << 4343u << "5000" << 0775 << 4343u << 5000u << 0644 << true << 0;
+    QTest::newRow("a colleague, the owner's 0666 file") << 4242u << "5000" << 02775 << 4343u << 5000u << 0666 << false << 0;
+    QTest::newRow("a colleague, through the group (0664)") << 4242u << "5000" << 0775 << 4343u << 5000u << 0664 << false << 0;
+    // not of the group: the ACL lets them write this file, but the folder takes no copy of it
+    // to keep while it is written
+    QTest::newRow("a colleague, through an ACL entry user:4242:rw-") << 4242u << "" << 0775 << 4343u << 5000u << 0644 << true << EACCES;
+    QTest::newRow("a colleague, the owner's 0644 file") << 4242u << "5000" << 02775 << 4343u << 5000u << 0644 << false << SafeFile::ReadOnlyFile;
 }
 
 // Office staff share files in a group folder: whoever of them writes a file, it keeps its
 // owner, group, permissions and ACL, so that the others keep their access. A writer who may
 // not give the new file all of these (a colleague's file, a group the writer left) writes
-// the file where it stands; a file the writer may not write stays as it is. Nothing is left
-// in the folder.
+// the file where it stands, keeping a copy of it in the folder meanwhile; a file the writer
+// may not write, or not keep a copy of, stays as it is. Nothing is left in the folder.
 void SafeFileTest::officeMembersWriteSharedFiles()
 {
     QFETCH(uint, user);
@@ -647,25 +705,17 @@ void SafeFileTest::officeMembersWriteSharedFiles()
     QFETCH(uint, group);
     QFETCH(int, fileMode);
     QFETCH(bool, acl);
-    QFETCH(bool, written);
-    if (::geteuid() != 0)
-        QSKIP("only the administrator may write as other users");
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    QFETCH(int, refused);
+    QString why;
+    const QString setpriv = setprivForOthers(&why);
     if (setpriv.isEmpty())
-        QSKIP("setpriv is not installed");
+        QSKIP(qPrintable(why));
     QTemporaryDir dir;
-    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString office = dir.filePath(QStringLiteral("事務所"));
-    QVERIFY(QDir().mkdir(office));
-    const QByteArray folder = QFile::encodeName(office);
-    QCOMPARE(::chown(folder.constData(), 0, 5000), 0);
-    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
-    const QString path = office + QStringLiteral("/確認申請書.xlsx");
-    const QByteArray name = QFile::encodeName(path);
-    writeFile(path, "the earlier file, longer than the new one");
-    QCOMPARE(::chown(name.constData(), owner, group), 0);
-    QCOMPARE(::chmod(name.constData(), mode_t(fileMode)), 0);
-    if (QString why; acl && !intheway::addAclEntry(path, 4242, &why))
+    const QString path = officeFile(dir, folderMode, QStringLiteral("確認申請書.xlsx"),
+                                    "the earlier file, longer than the new one", owner, group, fileMode);
+    QVERIFY(!path.isEmpty());
+    const QString office = QFileInfo(path).path();
+    if (acl && !intheway::addAclEntry(path, 4242, &why))
         QSKIP(qPrintable(why));
     const QString before = intheway::standingOf(path);
 
@@ -674,49 +724,282 @@ void SafeFileTest::officeMembersWriteSharedFiles()
 
     QCOMPARE(intheway::standingOf(path), before);
     QCOMPARE(filesIn(office), QStringList{QStringLiteral("確認申請書.xlsx")});
-    if (written) {
+    if (!refused) {
         QCOMPARE(told, QStringLiteral("written"));
         QCOMPARE(readFile(path), QByteArray("new"));
     } else {
-        QVERIFY2(told.startsWith(QString::number(SafeFile::ReadOnlyFile) + ' '), qPrintable(told));
+        QVERIFY2(told.startsWith(QString::number(refused) + ' '), qPrintable(told));
         QCOMPARE(readFile(path), QByteArray("the earlier file, longer than the new one"));
     }
 }
 
-// A colleague's file is written where it stands: on a disk too full for the new contents the
-// write fails before the file changes, and tells why.
+void SafeFileTest::colleaguesFileOnAFullDiskStays_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::newRow("a disk that reserves room beforehand (tmpfs)") << "tmpfs";
+    // as many network and FUSE file systems: a full disk is met while the file is written
+    QTest::newRow("a disk without fallocate (ext2)") << "ext2";
+}
+
+namespace {
+
+// A small disk of the kind given mounted at the folder at, as long as the object lives. Only
+// the administrator may mount: elsewhere mount() says why not.
+class SmallDisk {
+public:
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_at.constData(), MNT_DETACH); // the loop device goes with it
+    }
+    bool mount(const QString& kind, const QString& at, const QString& image, QString* why)
+    {
+        m_at = QFile::encodeName(at);
+        if (kind == "tmpfs") {
+            m_mounted = ::mount("tmpfs", m_at.constData(), "tmpfs", 0, "size=64k,mode=0777") == 0;
+        } else {
+            const QString mkfs = QStandardPaths::findExecutable("mkfs.ext2", {"/usr/sbin", "/sbin"});
+            if (mkfs.isEmpty()) {
+                *why = QStringLiteral("mkfs.ext2 is not installed");
+                return false;
+            }
+            QFile file(image);
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(256 * 1024))
+                return false;
+            file.close();
+            // no blocks kept for the administrator: the disk is full for everyone alike
+            m_mounted = QProcess::execute(mkfs, {"-q", "-F", "-m", "0", image}) == 0
+                && QProcess::execute("mount", {"-o", "loop", image, at}) == 0
+                && ::chmod(m_at.constData(), 0777) == 0;
+        }
+        if (!m_mounted)
+            *why = QStringLiteral("no %1 disk can be mounted here").arg(kind);
+        return m_mounted;
+    }
+
+private:
+    QByteArray m_at;
+    bool m_mounted = false;
+};
+
+// Fills the disk holding folder up to about room bytes left (a file "others").
+bool leaveRoom(const QString& folder, qint64 room)
+{
+    struct statvfs vfs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &vfs) != 0)
+        return false;
+    const qint64 free = qint64(vfs.f_bavail) * qint64(vfs.f_bsize);
+    writeFile(folder + "/others", QByteArray(qMax<qint64>(0, free - room), 'o'));
+    return QFileInfo(folder + "/others").size() == qMax<qint64>(0, free - room);
+}
+
+} // namespace
+
+// A colleague's file is written where it stands: on a disk too full for the new contents
+// and a copy of the old ones the write fails before the file changes, and tells why, also
+// where the disk is found full only as the file is written.
 void SafeFileTest::colleaguesFileOnAFullDiskStays()
 {
-    if (::geteuid() != 0)
-        QSKIP("only the administrator may write as other users and mount a small disk");
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    QFETCH(QString, disk);
+    QString why; // only the administrator may also mount a small disk
+    const QString setpriv = setprivForOthers(&why);
     if (setpriv.isEmpty())
-        QSKIP("setpriv is not installed");
+        QSKIP(qPrintable(why));
     QTemporaryDir dir;
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QByteArray disk = QFile::encodeName(dir.filePath("disk"));
     QVERIFY(QDir().mkdir(dir.filePath("disk")));
-    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k,mode=0777") != 0)
-        QSKIP("no small disk can be mounted here");
-    const auto unmount = qScopeGuard([&] { ::umount2(disk.constData(), MNT_DETACH); });
+    SmallDisk small;
+    if (!small.mount(disk, dir.filePath("disk"), dir.filePath("disk.img"), &why))
+        QSKIP(qPrintable(why));
     const QString path = dir.filePath("disk/共有.csv");
-    const QByteArray previous(20000, 'a');
+    QByteArray previous;
+    for (int i = 0; previous.size() < 20000; ++i)
+        previous += QByteArray::number(i) + ",山田太郎,東京都千代田区\n";
     writeFile(path, previous);
     QCOMPARE(::chown(QFile::encodeName(path).constData(), 4343, 5000), 0);
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
-    writeFile(dir.filePath("disk/others"), QByteArray(30000, 'o')); // leaves about 12 KB free
+    QVERIFY(leaveRoom(dir.filePath("disk"), 12 * 1024));
     const QString before = intheway::standingOf(path);
+    const QStringList files = filesIn(dir.filePath("disk"));
 
-    const QString told = writtenAs(setpriv, 4242, "5000", path, QByteArray(60000, 'b'));
-    QVERIFY2(told.startsWith(QString::number(ENOSPC) + ' '), qPrintable(told));
-    QCOMPARE(readFile(path), previous);
-    QCOMPARE(intheway::standingOf(path), before);
-    QCOMPARE(filesIn(dir.filePath("disk")), QStringList({"others", QStringLiteral("共有.csv")}));
+    // too large for the room; then one that fits the room but not with a copy of the old one
+    for (const int size : {60000, 25000}) {
+        const QString told = writtenAs(setpriv, 4242, "5000", path, QByteArray(size, 'b'));
+        QVERIFY2(told.startsWith(QString::number(ENOSPC) + ' '), qPrintable(told));
+        QCOMPARE(readFile(path), previous);
+        QCOMPARE(intheway::standingOf(path), before);
+        QCOMPARE(filesIn(dir.filePath("disk")), files);
+    }
 
-    // what the disk still holds is written
+    // with room for the copy too, it is written
+    QVERIFY(QFile::remove(dir.filePath("disk/others")));
     QCOMPARE(writtenAs(setpriv, 4242, "5000", path, QByteArray(25000, 'c')), QStringLiteral("written"));
     QCOMPARE(readFile(path), QByteArray(25000, 'c'));
     QCOMPARE(intheway::standingOf(path), before);
+    QCOMPARE(filesIn(dir.filePath("disk")), QStringList{QStringLiteral("共有.csv")});
+}
+
+void SafeFileTest::anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("killed"); // or the step fails and so does the put-back of the old contents
+    QTest::addColumn<bool>("copyLeft");
+    QTest::addColumn<bool>("whole"); // the file itself is the old one or the new one
+    QTest::newRow("killed while its copy is made") << int(SafeFile::Fault::CopyInPlace) << true << false << true;
+    QTest::newRow("killed half-way through") << int(SafeFile::Fault::WriteInPlace) << true << true << false;
+    QTest::newRow("killed at the cut") << int(SafeFile::Fault::CutInPlace) << true << true << false;
+    QTest::newRow("killed at the flush") << int(SafeFile::Fault::FlushInPlace) << true << true << true;
+    QTest::newRow("killed once written") << int(SafeFile::Fault::DoneInPlace) << true << true << true;
+    QTest::newRow("the old contents cannot be put back") << int(SafeFile::Fault::PutBackInPlace) << false << true << false;
+}
+
+// A file written in place (a colleague's) is never lost: a write killed at any step leaves
+// the old file or the new one whole, or, once the file may have changed, a whole copy of the
+// old one beside it (a kill half-way through leaves the file part-written); the copy is
+// told, with the file, by the next write of the file and by the start for the application
+// folder, and never removed. A write whose old contents cannot be put back tells its copy at
+// once.
+void SafeFileTest::anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy()
+{
+    QFETCH(int, step);
+    QFETCH(bool, killed);
+    QFETCH(bool, copyLeft);
+    QFETCH(bool, whole);
+    TestApp app;
+    const QString name = QStringLiteral("顧客.csv");
+    const QString path = app.path(name);
+    QByteArray previous;
+    QByteArray next;
+    for (int i = 0; i < 2000; ++i) // the colleague's rows; fewer new ones
+        previous += QByteArray::number(i) + ",Yamada Taro,Chiyoda-ku Tokyo\r\n";
+    for (int i = 0; i < 101; ++i)
+        next += QByteArray::number(i) + ",Suzuki Hanako,Kita-ku Osaka\r\n";
+    writeFile(path, previous);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    Prompt::reset();
+
+    if (killed) {
+        QCOMPARE(writtenAs(QString(), 0, QString(), path, next, SafeFile::Fault(step)), QStringLiteral("killed"));
+        QVERIFY(Prompt::asked().isEmpty());
+    } else {
+        SafeFile::setFaultForTests(SafeFile::Fault(step));
+        QString cause;
+        QVERIFY(!SafeFile::writeWhole(path, next, &cause));
+        QVERIFY2(cause.contains(QStringLiteral("No space left on device")), qPrintable(cause));
+        SafeFile::setFaultForTests(SafeFile::Fault::None);
+    }
+    const QByteArray now = readFile(path);
+    if (whole)
+        QVERIFY2(now == previous || now == next, qPrintable(QString::number(now.size())));
+    const QStringList copies = QDir(app.folder()).entryList({name + QStringLiteral(".miltea-copy-*")}, QDir::Files);
+    QCOMPARE(copies.size(), copyLeft ? 1 : 0);
+    const QString copy = copyLeft ? app.path(copies.first()) : QString();
+    if (copyLeft) {
+        QCOMPARE(readFile(copy), previous);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777) & ~0640, 0); // no wider than the file's
+    }
+    const auto toldOfCopy = [&] {
+        const QString text = Prompt::asked().isEmpty() ? QString() : Prompt::last().text;
+        return text.contains(QDir::toNativeSeparators(path)) && text.contains(QDir::toNativeSeparators(copy));
+    };
+    if (!killed) { // told at once
+        QVERIFY2(toldOfCopy(), qPrintable(Prompt::last().text));
+        QVERIFY(cp932::decode(readFile(app.path("e-mail.log"))).contains(QDir::toNativeSeparators(copy)));
+    }
+
+    // the next write of the file tells the copy, and leaves it, whether it replaces the file or
+    // writes it in place (keeping a copy of its own meanwhile)
+    for (const auto fault : {SafeFile::Fault::None, SafeFile::Fault::InPlace}) {
+        Prompt::reset();
+        QFile::remove(app.path("e-mail.log"));
+        SafeFile::setFaultForTests(fault);
+        QString cause;
+        QVERIFY2(SafeFile::writeWhole(path, "written again\r\n", &cause), qPrintable(cause));
+        SafeFile::setFaultForTests(SafeFile::Fault::None);
+        QCOMPARE(readFile(path), QByteArray("written again\r\n"));
+        QCOMPARE(QDir(app.folder()).entryList({name + QStringLiteral("*")}, QDir::Files),
+                 copyLeft ? QStringList({name, copies.first()}) : QStringList{name});
+        if (copyLeft) {
+            QVERIFY2(toldOfCopy(), qPrintable(Prompt::last().text));
+            QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
+            QVERIFY(cp932::decode(readFile(app.path("e-mail.log"))).contains(QDir::toNativeSeparators(copy)));
+            QCOMPARE(readFile(copy), previous);
+        } else {
+            QVERIFY(Prompt::asked().isEmpty());
+        }
+    }
+
+    // and so does the start
+    Prompt::reset();
+    RemoveLeftovers(app.folder());
+    if (copyLeft) {
+        QVERIFY2(toldOfCopy(), qPrintable(Prompt::last().text));
+        QCOMPARE(readFile(copy), previous);
+    } else {
+        QVERIFY(Prompt::asked().isEmpty());
+    }
+}
+
+void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile_data()
+{
+    QTest::addColumn<QString>("groups"); // the colleague's, who writes
+    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
+    QTest::addColumn<bool>("folderAcl"); // a default ACL giving user 4444 everything
+    QTest::addColumn<int>("fileMode");   // the owner's file, 4343:5000
+    QTest::addColumn<bool>("fileAcl");   // with an entry user:4242:rw-
+    QTest::newRow("the group's file, a default ACL for another") << "5000" << 02775 << true << 0660 << false;
+    QTest::newRow("a file shared through an ACL entry") << "5000" << 02775 << false << 0640 << true;
+    QTest::newRow("a file open to all, a writer of no group") << "" << 0777 << false << 0666 << false;
+}
+
+// The copy a colleague's write in place keeps of the owner's file holds the owner's data: it
+// gives no one more than the file does (the folder's default ACL none, another group
+// nothing), and stays for the owner to see.
+void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile()
+{
+    QFETCH(QString, groups);
+    QFETCH(int, folderMode);
+    QFETCH(bool, folderAcl);
+    QFETCH(int, fileMode);
+    QFETCH(bool, fileAcl);
+    QString why;
+    const QString setpriv = setprivForOthers(&why);
+    if (setpriv.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir dir;
+    const QByteArray previous = QByteArray(30000, 'a') + '\n';
+    const QString path = officeFile(dir, folderMode, QStringLiteral("顧客.csv"), previous, 4343, 5000, fileMode);
+    QVERIFY(!path.isEmpty());
+    const QString office = QFileInfo(path).path();
+    const QByteArray name = QFile::encodeName(path);
+    if (fileAcl && !intheway::addAclEntry(path, 4242, &why))
+        QSKIP(qPrintable(why));
+    if (folderAcl && !intheway::addDefaultAclEntry(office, 4444, &why)) // given to new files, not to this one
+        QSKIP(qPrintable(why));
+    struct stat file {};
+    QCOMPARE(::stat(name.constData(), &file), 0);
+    const QMap<QByteArray, QByteArray> fileAttributes = intheway::attributesOf(path);
+
+    QCOMPARE(writtenAs(setpriv, 4242, groups, path, "new\n", SafeFile::Fault::CutInPlace), QStringLiteral("killed"));
+    const QStringList copies = QDir(office).entryList({QStringLiteral("顧客.csv.miltea-copy-*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = office + '/' + copies.first();
+    QCOMPARE(readFile(copy), previous);
+    struct stat kept {};
+    QCOMPARE(::stat(QFile::encodeName(copy).constData(), &kept), 0);
+    QCOMPARE(kept.st_uid, uid_t(4242));
+    QCOMPARE(int(kept.st_mode & 07777) & ~int(file.st_mode & 07777), 0);
+    if (kept.st_gid != file.st_gid)
+        QCOMPARE(int(kept.st_mode & 0070), 0);
+    // the file's ACL, or none where the file has none (never the folder's default)
+    QCOMPARE(intheway::attributesOf(copy).value("system.posix_acl_access"), fileAttributes.value("system.posix_acl_access"));
+
+    // the owner writes the file again; the copy stays
+    QCOMPARE(writtenAs(setpriv, 4343, "5000", path, "the owner's\n"), QStringLiteral("written"));
+    QCOMPARE(readFile(path), QByteArray("the owner's\n"));
+    QCOMPARE(readFile(copy), previous);
 }
 
 void SafeFileTest::longNamesAreWritten_data()
@@ -731,7 +1014,8 @@ void SafeFileTest::longNamesAreWritten_data()
 }
 
 // A name the file system takes is written, however little room it leaves for the temporary
-// file's mark; a killed write of it is still cleared as the writer's own.
+// file's mark (or the mark of the copy a write in place keeps); a killed write of it is still
+// cleared as the writer's own.
 void SafeFileTest::longNamesAreWritten()
 {
     QFETCH(QString, name);
@@ -751,6 +1035,12 @@ void SafeFileTest::longNamesAreWritten()
     }
     QCOMPARE(filesIn(dir.path()).size(), 2);
     QVERIFY2(SafeFile::writeWhole(path, "again", &cause), qPrintable(cause));
+    QCOMPARE(filesIn(dir.path()), QStringList{name});
+
+    // written in place, with a copy of it kept meanwhile
+    SafeFile::setFaultForTests(SafeFile::Fault::InPlace);
+    QVERIFY2(SafeFile::writeWhole(path, "in place", &cause), qPrintable(cause));
+    QCOMPARE(readFile(path), QByteArray("in place"));
     QCOMPARE(filesIn(dir.path()), QStringList{name});
 }
 
@@ -807,6 +1097,45 @@ void SafeFileTest::writesAtOnceInOneFolderKeepEachOthersFiles()
     QCOMPARE(filesIn(dir.path()), QStringList({"file0.txt", "file1.txt", "file2.txt", "file3.txt"}));
     for (int w = 0; w < writers; ++w)
         QCOMPARE(readFile(dir.filePath(QStringLiteral("file%1.txt").arg(w))), QByteArray::number(rounds - 1));
+}
+
+// Colleagues writing one shared file where it stands at the same moment (two exports to one
+// file): each write is whole or fails with the file as it was; the file ends as one of them
+// wrote it, never a mix of two, and no copy is left behind.
+void SafeFileTest::writesInPlaceOfOneFileAtOnceLeaveOneWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("顧客.csv"));
+    constexpr int writers = 4;
+    constexpr int rounds = 15;
+    // of lengths apart, so that a longer write cut by a shorter one shows
+    const auto contents = [](int w, int r) {
+        return QByteArray(2000 + ((w * rounds + r) % 7) * 3000, char('a' + w)) + QByteArray::number(r) + '\n';
+    };
+    writeFile(path, contents(0, 0));
+    SafeFile::setFaultForTests(SafeFile::Fault::InPlace);
+    std::array<QString, writers> failed;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            for (int r = 0; r < rounds && failed[size_t(w)].isEmpty(); ++r) {
+                QString cause;
+                if (!SafeFile::writeWhole(path, contents(w, r), &cause))
+                    failed[size_t(w)] = cause;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
+    for (const QString& cause : failed)
+        QVERIFY2(cause.isEmpty(), qPrintable(cause));
+    const QByteArray now = readFile(path);
+    bool written = false;
+    for (int w = 0; w < writers; ++w)
+        for (int r = 0; r < rounds; ++r)
+            written = written || now == contents(w, r);
+    QVERIFY2(written, qPrintable(QString::number(now.size()) + ' ' + QString::fromLatin1(now.left(1) + now.right(3))));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("顧客.csv")});
 }
 
 QTEST_MAIN(SafeFileTest)

@@ -1,5 +1,6 @@
 // Figures for the safe writer: a small file written whole into a folder of many files, some
-// of them named as temporary files are (each write looks through the folder for leftovers).
+// of them named as temporary files are (each write looks through the folder for leftovers);
+// the same written in place, as a colleague's file is.
 #include "support/benchfigures.h"
 
 #include "platform/safefile.h"
@@ -35,6 +36,11 @@ void SafeFileBench::writeIntoAFullFolder()
     constexpr int runs = 21;
     const double ms = bench::medianMs(runs, [&] { QVERIFY(SafeFile::writeWhole(path, data)); });
     bench::report("a 4 KB write through the safe writer into a folder", files, "files", ms, runs);
+    // written in place, as a colleague's file is: a copy of it made and flushed first
+    SafeFile::setFaultForTests(SafeFile::Fault::InPlace);
+    const double inPlace = bench::medianMs(runs, [&] { QVERIFY(SafeFile::writeWhole(path, data)); });
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
+    bench::report("a 4 KB write in place, kept by a copy meanwhile, into a folder", files, "files", inPlace, runs);
     // the look for leftovers alone, which every write makes
     const double looked = bench::medianMs(runs, [&] { SafeFile::removeLeftovers(dir.path()); });
     bench::report("the look for leftovers in a folder", files, "files", looked, runs);

@@ -190,6 +190,25 @@ inline QMap<QByteArray, QByteArray> attributesOf(const QString& path)
     return attributes;
 }
 
+// One entry of the system's ACL attribute: its tag, permissions and the user or group it
+// names.
+inline QByteArray aclEntry(quint16 tag, quint16 perm, quint32 id = 0xffffffff)
+{
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(tag, bytes.data());
+    qToLittleEndian(perm, bytes.data() + 2);
+    qToLittleEndian(id, bytes.data() + 4);
+    return bytes;
+}
+
+// The system's ACL attribute of the entries given.
+inline QByteArray aclOf(const QByteArray& entries)
+{
+    QByteArray acl(4, '\0');
+    qToLittleEndian(quint32(2), acl.data()); // the version of the system's ACL attribute
+    return acl + entries;
+}
+
 // Gives the file at path the ACL its permissions make, with an entry user:<uid>:rw- (as
 // `setfacl -m u:<uid>:rw-` does), and a user attribute; false with why where the file
 // system keeps no ACL.
@@ -198,23 +217,28 @@ inline bool addAclEntry(const QString& path, uint uid, QString* why)
     const QByteArray at = QFile::encodeName(path);
     struct stat st {};
     ::stat(at.constData(), &st);
-    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
-        QByteArray bytes(8, '\0');
-        qToLittleEndian(tag, bytes.data());
-        qToLittleEndian(perm, bytes.data() + 2);
-        qToLittleEndian(id, bytes.data() + 4);
-        return bytes;
-    };
-    constexpr quint32 none = 0xffffffff;
-    QByteArray acl(4, '\0');
-    qToLittleEndian(quint32(2), acl.data()); // the version of the system's ACL attribute
-    acl += entry(0x01, quint16((st.st_mode >> 6) & 7), none); // the owner
-    acl += entry(0x02, 6, quint32(uid));                     // the user named, rw-
-    acl += entry(0x04, quint16((st.st_mode >> 3) & 7), none); // the group
-    acl += entry(0x10, quint16(((st.st_mode >> 3) & 7) | 6), none); // the mask
-    acl += entry(0x20, quint16(st.st_mode & 7), none);        // others
+    const QByteArray acl = aclOf(aclEntry(0x01, quint16((st.st_mode >> 6) & 7)) // the owner
+                                 + aclEntry(0x02, 6, quint32(uid))               // the user named, rw-
+                                 + aclEntry(0x04, quint16((st.st_mode >> 3) & 7)) // the group
+                                 + aclEntry(0x10, quint16(((st.st_mode >> 3) & 7) | 6)) // the mask
+                                 + aclEntry(0x20, quint16(st.st_mode & 7)));      // others
     if (::setxattr(at.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0
         || ::setxattr(at.constData(), "user.office", "shared", 6, 0) != 0) {
+        *why = QStringLiteral("no ACL is kept here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+// Gives the folder at path a default ACL (what new files in it get): everything for its owner,
+// its group and user <uid>, r-x for others; false with why where the file system keeps none.
+inline bool addDefaultAclEntry(const QString& path, uint uid, QString* why)
+{
+    const QByteArray acl = aclOf(aclEntry(0x01, 7) + aclEntry(0x02, 7, quint32(uid)) + aclEntry(0x04, 7)
+                                 + aclEntry(0x10, 7) + aclEntry(0x20, 5));
+    if (::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_default", acl.constData(),
+                   size_t(acl.size()), 0)
+        != 0) {
         *why = QStringLiteral("no ACL is kept here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }

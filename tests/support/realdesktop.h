@@ -4,6 +4,7 @@
 // manager's own activations skip where there is none.
 
 #include <QGuiApplication>
+#include <QList>
 #include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,14 +29,20 @@ inline bool framed(QWidget* w)
     return QTest::qWaitFor([w] { return w->frameGeometry() != w->geometry(); });
 }
 
-// A left click at a point of the screen, as the user's mouse makes it.
-inline bool click(const QPoint& global)
+// Left clicks at points of the screen, one after another, as the user's mouse makes them;
+// this thread reads none of them until all are made (they wait in the platform's queue).
+inline bool clicks(const QList<QPoint>& points)
 {
+    QStringList args;
+    for (const QPoint& at : points)
+        args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "click" << "1";
     QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-            {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+    p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), args);
     return p.waitForFinished(30000) && p.exitCode() == 0;
 }
+
+// A left click at a point of the screen.
+inline bool click(const QPoint& global) { return clicks({global}); }
 
 // A click in the middle of a control.
 inline bool click(QWidget* target) { return click(target->mapToGlobal(target->rect().center())); }

@@ -1,0 +1,34 @@
+#pragma once
+// The input method in every window with fields, held in one place.
+//
+// 1. A conversion shown but not yet committed (the input method's pre-edit text, underlined
+//    in the box) is committed, once, before anything reads the fields without taking the
+//    focus: a click on a toolbar button, a menu, a list or any button that takes no focus
+//    (送信, 印刷, 出力, 適用 ...), a shortcut, the close box, FieldWindow::apply(). Where the
+//    focus moves (a click into another box, another window shown) the same commit runs, as
+//    Qt asks the platform's input method for it there. The platform's input method is asked
+//    first, as it is asked to commit (some send the conversion as committed text then) and
+//    then as it is reset (fcitx5 sends it only then; others forget it); where it sent nothing
+//    (no platform input method, as offscreen, or one that forgot it), the frame commits the
+//    pre-edit text it saw last in the box itself. Either way the text is typed once. A
+//    pre-edit text the box no longer shows (the box filled again since) is never committed.
+// 2. A field its table marks input method off (Ime::Off) takes the keys directly,
+//    half-width, whatever state the desktop's input method is in: it answers the input
+//    method that it takes none (Qt's own boxes say they take it whatever their attribute
+//    says), and keeps Qt::WA_InputMethodEnabled off and the hints of Latin input through
+//    every change of its state (read-only and writable again, disabled and enabled, shown,
+//    focused), telling the platform again where it has the focus.
+// The application-wide part is installed when the application object is made.
+
+class QWidget;
+
+namespace forms {
+
+// Commits the conversion the input method shows in the focused box, if any (see 1.).
+void CommitPendingInput();
+
+// Keeps the input method off in w (see 2.); a combo's edit part with it.
+void KeepInputMethodOff(QWidget* w);
+bool InputMethodKeptOff(const QWidget* w);
+
+} // namespace forms
