@@ -205,31 +205,6 @@ std::optional<db::Record> readLayoutRow(const db::Database& db, qint64 id)
     return r;
 }
 
-// While it lives, the user's input to the widgets inside the given ones is dropped (a button
-// released whose press was taken before still is released).
-class InputHeld : public QObject {
-public:
-    explicit InputHeld(QList<QPointer<QWidget>> roots) : m_roots(std::move(roots)) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!IsUserInput(event->type()))
-            return false;
-        QObject* o = watched;
-        while (o && !o->isWidgetType())
-            o = o->parent();
-        auto* w = static_cast<QWidget*>(o);
-        if (!w || (event->type() == QEvent::MouseButtonRelease && QWidget::mouseGrabber() == w))
-            return false;
-        return std::any_of(m_roots.cbegin(), m_roots.cend(),
-                           [w](const QPointer<QWidget>& root) { return root && (root == w || root->isAncestorOf(w)); });
-    }
-
-private:
-    QList<QPointer<QWidget>> m_roots;
-};
-
 } // namespace
 
 struct DMLabelForm::PrintRun {
@@ -1542,9 +1517,9 @@ void DMLabelForm::showPreparingPrint(bool on)
     if (on)
         m_focusBeforePrint = QApplication::focusWidget();
     if (on)
-        m_inputHeld = std::make_unique<InputHeld>(QList<QPointer<QWidget>>{Frame1, Frame3, PicDoc});
+        m_busy = std::make_unique<WindowBusy>(this);
     else
-        m_inputHeld.reset();
+        m_busy.reset();
     if (on) {
         StatusBar1->showMessage(QStringLiteral("印刷するラベルを配置しています…"));
         return;
