@@ -4,6 +4,7 @@
 
 #include "app/appcontext.h"
 #include "app/common.h"
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
 #include "forms/inputfilters.h"
@@ -1515,8 +1516,10 @@ void DMLabelForm::showPreparingPrint(bool on)
 {
     if (on)
         m_focusBeforePrint = QApplication::focusWidget();
-    for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame3), PicDoc})
-        w->setEnabled(!on);
+    if (on)
+        m_busy = std::make_unique<WindowBusy>(this);
+    else
+        m_busy.reset();
     if (on) {
         StatusBar1->showMessage(QStringLiteral("印刷するラベルを配置しています…"));
         return;

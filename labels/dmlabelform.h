@@ -19,8 +19,10 @@
 // 印刷 lays every label of the run out before its question (to name the recipients whose
 // labels will not hold every character): in steps, from posted calls, under the busy pointer,
 // with a progress bar in the status bar once it takes longer than a second. Meanwhile the
-// window's settings wait (disabled, so that a second print cannot start and nothing changes
-// what is being laid out); the question comes when the last label is laid out, and the
+// window takes no click, key, typed text or drag (WindowBusy), so that a second print cannot
+// start and nothing changes what is being laid out (its settings are not disabled: drawn again
+// greyed and again as before, they would cost the run more than a short one takes); it may
+// still be closed; the question comes when the last label is laid out, and the
 // layouts made serve the print. Closing the window abandons the print being prepared.
 
 #include "forms/fieldwindow.h"
@@ -46,6 +48,7 @@ class QPushButton;
 class QScrollBar;
 class QStatusBar;
 class QTableWidget;
+class WindowBusy;
 class UpDown;
 
 class DMLabelForm : public forms::FieldWindow {
@@ -259,4 +262,5 @@ private:
 
     std::unique_ptr<PrintRun> m_printRun;
     QPointer<QWidget> m_focusBeforePrint;
+    std::unique_ptr<WindowBusy> m_busy; // while a print is prepared
 };

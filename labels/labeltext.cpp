@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +69,28 @@ double advanceOf(const QString& name, double points, const QString& text)
     return width;
 }
 
+// A line's width at a size, as wide as drawn but for a fraction of a twip: its width at one
+// size scaled, so that a line tried at many sizes is shaped once (at a size of a label's
+// text: shaping is dearer at the reference size). (A font's glyph advances are kept in 64ths
+// of a pixel, a twip here, at each size: the scaled width is off by less than a 64th of a
+// twip a character.)
+constexpr double LinePoints = 10;
+double scaledAdvance(const QString& name, double points, const QString& text)
+{
+    return advanceOf(name, LinePoints, text) * pixelsOf(points) / pixelsOf(LinePoints);
+}
+
+// Whether a line fits in `width` at a size, as drawn: where the scaled width is too near the
+// room to tell, the line is measured at that size.
+bool lineFits(const QString& name, double points, const QString& text, double width)
+{
+    const double scaled = scaledAdvance(name, points, text);
+    const double doubt = 0.5 + double(text.size()) * std::max(1.0, points / LinePoints) / 32;
+    if (std::abs(scaled - width) > doubt)
+        return scaled <= width;
+    return advanceOf(name, points, text) <= width + 1e-6;
+}
+
 bool isSpace(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000) || c.isSpace(); }
 
 // A line does not begin with these...
@@ -101,6 +124,7 @@ struct Units {
     QList<qsizetype> at;   // where each piece begins, and the text's end last
     QList<bool> space;     // each piece a blank
     QList<double> before;  // the advance of the pieces before each one (prefix sums)
+    QList<int> solid;      // the pieces but blanks before each one
     qsizetype count() const { return space.size(); }
 };
 
@@ -108,6 +132,7 @@ Units unitsOf(const QString& text, const QString& fontName)
 {
     Units u;
     double sum = 0;
+    int solid = 0;
     for (qsizetype i = 0; i < text.size();) {
         qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         while (i + n < text.size()) {
@@ -126,13 +151,16 @@ Units unitsOf(const QString& text, const QString& fontName)
                 break;
         }
         u.at << i;
+        u.solid << solid;
         u.space << isSpace(text.at(i));
+        solid += u.space.last() ? 0 : 1;
         u.before << sum;
         sum += advanceOf(fontName, ReferencePoints, text.mid(i, n));
         i += n;
     }
     u.at << text.size();
     u.before << sum;
+    u.solid << solid;
     return u;
 }
 
@@ -169,18 +197,29 @@ const QStringList& legalForms()
 
 // What parting a word costs, by where: between kanji and kana or at a legal form's ends
 // least, inside a run of kanji or of hiragana more (where two words the dictionary reads meet
-// too), inside a katakana word more, inside a word the dictionary reads (app/words.h) most.
+// too), inside a run of katakana more (where two of its words meet: サービス|ホールディングス),
+// inside a word the dictionary reads (app/words.h) most.
 constexpr double AtAJoin = 1, InsideARun = 2, InsideKatakana = 3, InsideAWord = 4;
 // How much smaller than the size its lines would have with a word parted a text may be set
 // to keep every word whole over as many lines (points).
 constexpr double WordsShrink = 1;
 
-double partingCost(const QString& text, qsizetype at)
+// The places of a text where a legal form begins or ends.
+QList<bool> legalFormEnds(const QString& text)
 {
+    QList<bool> ends(text.size() + 1, false);
     for (const QString& form : legalForms())
-        if ((at >= form.size() && QStringView(text).mid(at - form.size(), form.size()) == form)
-            || QStringView(text).mid(at, form.size()) == form)
-            return AtAJoin;
+        for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1)) {
+            ends[at] = true;
+            ends[at + form.size()] = true;
+        }
+    return ends;
+}
+
+double partingCost(const QString& text, qsizetype at, const QList<bool>& formEnds)
+{
+    if (formEnds[at])
+        return AtAJoin;
     const Script before = scriptOf(text.at(at - 1));
     const Script after = scriptOf(text.at(at));
     const auto kana = [](Script s) { return s == Script::Hiragana || s == Script::Katakana; };
@@ -196,15 +235,18 @@ struct Breaks {
     QList<bool> allowed; // by piece, 0 to count
     QList<double> parting;
     QList<bool> cuts;
+    QList<bool> besideANumber; // (a break there costs what one between kanji and kana does)
 };
 
 // The breaks of a text: where `keepUnits`, never inside a number with its counter (8番地36,
 // 六丁目, 1203号室), and a break beside one costs what a break between kanji and kana does.
+// (Where a break parts a word the dictionary reads is read apart, once the text is broken:
+// readWords.)
 Breaks breaksOf(const QString& text, const Units& u, bool keepUnits)
 {
     const qsizetype n = u.count();
-    Breaks b{QList<bool>(n + 1, false), QList<double>(n + 1, 0), QList<bool>(n + 1, false)};
-    const QList<bool> insideAWord = words::insideWords(text);
+    Breaks b{QList<bool>(n + 1, false), QList<double>(n + 1, 0), QList<bool>(n + 1, false), QList<bool>(n + 1, false)};
+    const QList<bool> formEnds = legalFormEnds(text);
     // the length of the word each piece belongs to, before and after it
     QList<int> fromStart(n, 0), toEnd(n, 0);
     for (qsizetype i = 0; i < n; ++i)
@@ -231,9 +273,7 @@ Breaks breaksOf(const QString& text, const Units& u, bool keepUnits)
         }
         b.allowed[p] = fromStart[p - 1] >= 3 && toEnd[p] >= 3 && !isClosing(first(p)) && !isOpening(last(p - 1))
                        && !(isLatin(last(p - 1)) && isLatin(first(p)));
-        b.parting[p] = partingCost(text, u.at[p]);
-        b.cuts[p] = insideAWord[u.at[p]];
-        b.parting[p] = b.cuts[p] ? InsideAWord : std::min(b.parting[p], InsideARun);
+        b.parting[p] = partingCost(text, u.at[p], formEnds);
     }
     // a short bracketed word stays whole: （株）, （受付）
     static const QString closers = QStringLiteral("）)」』】〕］]｝}〉》｣");
@@ -252,8 +292,10 @@ Breaks breaksOf(const QString& text, const Units& u, bool keepUnits)
             for (qsizetype p = 1; p < n; ++p) {
                 if (u.at[p] > from && u.at[p] < to)
                     b.allowed[p] = false;
-                else if ((u.at[p] == from || u.at[p] == to) && !u.space[p - 1] && !u.space[p])
+                else if ((u.at[p] == from || u.at[p] == to) && !u.space[p - 1] && !u.space[p]) {
                     b.parting[p] = std::min(b.parting[p], AtAJoin);
+                    b.besideANumber[p] = true;
+                }
             }
     b.allowed[n] = true;
     return b;
@@ -287,23 +329,21 @@ public:
     Breaker(const Units& u, const Breaks& b) : m_u(u), m_b(b) {}
 
     double width(const Span& s) const { return m_u.before[s.to] - m_u.before[s.from]; }
-    bool holds(const Span& s) const
-    {
-        for (qsizetype i = s.from; i < s.to; ++i)
-            if (!m_u.space[i])
-                return true;
-        return false;
-    }
+    bool holds(const Span& s) const { return m_u.solid[s.to] > m_u.solid[s.from]; }
 
-    // The narrowest the widest line can be, text broken into 1 to `most` lines: by count.
-    QList<double> narrowest(int most) const
+    // The narrowest the widest line can be, text broken into as many lines as `best` has rows
+    // (by count: best[k][j] the narrowest of the pieces before j in k lines), its rows
+    // extended to `most` lines.
+    void narrowest(std::vector<std::vector<double>>& best, int most) const
     {
         const qsizetype n = m_u.count();
         const double none = std::numeric_limits<double>::infinity();
-        std::vector<std::vector<double>> best(size_t(most) + 1, std::vector<double>(size_t(n) + 1, none));
-        best[0][0] = 0;
-        QList<double> out(most + 1, none);
-        for (int k = 1; k <= most; ++k) {
+        if (best.empty()) {
+            best.emplace_back(size_t(n) + 1, none);
+            best[0][0] = 0;
+        }
+        for (int k = int(best.size()); k <= most; ++k) {
+            best.emplace_back(size_t(n) + 1, none);
             for (qsizetype j = 1; j <= n; ++j) {
                 if (!m_b.allowed[j])
                     continue;
@@ -316,9 +356,7 @@ public:
                     best[k][j] = std::min(best[k][j], std::max(best[k - 1][i], width(s)));
                 }
             }
-            out[k] = best[k][n];
         }
-        return out;
     }
 
     // The best of the breaks into `lines` lines, none wider than `room` (reference size):
@@ -369,48 +407,84 @@ private:
 constexpr int MostLines = 12;
 
 // Where a text may break and the narrowest its widest line can be over 1 to MostLines lines
-// (by count; at the reference size).
+// (by count; at the reference size). The words the dictionary reads are read once a layout of
+// the text breaks it (most texts stand on one line): until then `cuts` is unset and a break
+// inside one costs what any break between its characters does.
 struct Breaking {
     Breaks breaks;
-    QList<double> narrowest;
+    int most = 0; // the most lines it is laid out over
+    std::vector<std::vector<double>> narrowest; // (Breaker::narrowest, as far as asked)
+    bool wordsRead = false;
     std::optional<Breaks> wholeWords; // the breaks that part no word the dictionary reads, where others do
+    std::vector<std::vector<double>> wholeNarrowest; // as narrowest, from those breaks
 };
 
 // What a text's layouts in a font start from, worked out once per text and font: its pieces
 // and their widths, how it breaks keeping its numbers with their counters and, where that
 // takes breaks away, how it breaks parting them too (for a number wider than its line).
 struct Prepared {
+    QString text;
     Units units;
     QList<Breaking> ways; // the numbers kept, then (where it differs) parted
 };
 
-Prepared preparedOf(const QString& text, const QString& fontName)
+std::shared_ptr<Prepared> preparedOf(const QString& text, const QString& fontName)
 {
-    static QHash<std::pair<QString, QString>, Prepared> made;
+    static QHash<std::pair<QString, QString>, std::shared_ptr<Prepared>> made;
     const std::pair<QString, QString> key{fontName, text};
     if (const auto it = made.constFind(key); it != made.constEnd())
         return *it;
-    Prepared p;
-    p.units = unitsOf(text, fontName);
-    const int most = int(std::min<qsizetype>(p.units.count(), MostLines));
+    auto p = std::make_shared<Prepared>();
+    p->text = text;
+    p->units = unitsOf(text, fontName);
+    const int most = int(std::min<qsizetype>(p->units.count(), MostLines));
     for (const bool keepUnits : {true, false}) {
         Breaking way;
-        way.breaks = breaksOf(text, p.units, keepUnits);
-        if (!keepUnits && way.breaks.allowed == p.ways.first().breaks.allowed)
+        way.breaks = breaksOf(text, p->units, keepUnits);
+        if (!keepUnits && way.breaks.allowed == p->ways.first().breaks.allowed)
             break;
-        way.narrowest = Breaker(p.units, way.breaks).narrowest(most);
-        for (qsizetype i = 0; i < way.breaks.allowed.size(); ++i)
-            if (way.breaks.allowed[i] && way.breaks.cuts[i]) {
-                if (!way.wholeWords)
-                    way.wholeWords = way.breaks;
-                way.wholeWords->allowed[i] = false;
-            }
-        p.ways << way;
+        way.most = most;
+        p->ways << way;
     }
     if (made.size() > 4000) // a long run's many recipients: begin again
         made.clear();
     made.insert(key, p);
     return p;
+}
+
+// The words the dictionary reads in a text that a layout breaks: a break inside one costs
+// most, and the breaks that part none of them, where others do, are kept apart with the
+// narrowest their lines can be.
+void readWords(const Prepared& p, Breaking& way)
+{
+    if (way.wordsRead)
+        return;
+    way.wordsRead = true;
+    const QList<bool> insideAWord = words::insideWords(p.text);
+    Breaks& b = way.breaks;
+    bool any = false;
+    for (qsizetype i = 1; i + 1 < b.allowed.size(); ++i) {
+        b.cuts[i] = insideAWord[p.units.at[i]] && !p.units.space[i - 1] && !p.units.space[i];
+        if (b.cuts[i] && !b.besideANumber[i])
+            b.parting[i] = InsideAWord;
+        any = any || (b.allowed[i] && b.cuts[i]);
+    }
+    if (any) {
+        way.wholeWords = b;
+        for (qsizetype i = 0; i < b.allowed.size(); ++i)
+            way.wholeWords->allowed[i] = b.allowed[i] && !b.cuts[i];
+    }
+}
+
+// The narrowest the widest line of the text can be over so many lines (at the reference size;
+// infinite where it cannot be broken into so many), from its breaks or from those that keep
+// the dictionary's words whole (read).
+double narrowestOf(const Prepared& p, Breaking& way, int lines, bool whole = false)
+{
+    std::vector<std::vector<double>>& rows = whole ? way.wholeNarrowest : way.narrowest;
+    if (int(rows.size()) <= lines)
+        Breaker(p.units, whole ? *way.wholeWords : way.breaks).narrowest(rows, lines);
+    return rows[size_t(lines)].back();
 }
 
 QString spanText(const QString& text, const Units& u, const Span& s)
@@ -422,25 +496,32 @@ QString spanText(const QString& text, const Units& u, const Span& s)
 // the smallest size fit there. Where its lines part a word the dictionary reads, the fewest
 // lines that keep every word whole are taken instead, where they are as large as the size
 // that keeps the text large enough (four fifths of its own) or WordsShrink less than the
-// parting lines' size.
-// Whether the layouts keep the words the dictionary reads whole as choose() says (a label
-// whose texts do not all fit so is laid out again without).
+// parting lines' size; for the label's largest item (`atItsSize`, the name) only where they
+// are as large as the parting lines: the name never shrinks to keep a word whole.
+// Whether the layouts of the items but the largest keep the words the dictionary reads whole
+// as choose() says (a label whose texts do not all fit so, or whose name they make smaller,
+// is laid out again without).
 thread_local bool keepWordsWhole = true;
-// Whether a layout made since it was last cleared took lines that keep the words whole over
-// the lines the rule takes without them.
+// Whether no layout keeps them whole, the name's neither (LayoutPartingWords).
+thread_local bool partingWords = false;
+// Whether a layout of an item but the largest made since it was last cleared took lines that
+// keep the words whole over the lines the rule takes without them.
 thread_local bool keptWordsWhole = false;
 
-std::optional<Fit> choose(const QString& text, const QString& fontName, const Units& u, const Breaking& way,
-                          double size, double smallest, double width, double height)
+std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Breaking& way, double size, double smallest,
+                          double width, double height, bool atItsSize)
 {
     if (height <= 0)
         return std::nullopt;
-    const bool seekWhole = way.wholeWords && keepWordsWhole;
+    const QString& text = prepared.text;
+    const Units& u = prepared.units;
+    // (whether lines keeping the words whole are sought: known once the words are read, for
+    // lines that break the text)
+    const auto seekWhole = [&] { return way.wholeWords && !partingWords && (keepWordsWhole || atItsSize); };
     const Breaker breaker(u, way.breaks);
     const double perPoint = 1 / ReferencePoints; // a width at the reference size, scaled to a point
     const double lineStep = metricsAt(fontName, ReferencePoints).height() * perPoint;
-    const int most = std::clamp(int(height / (lineStep * smallest)), 0, int(way.narrowest.size()) - 1);
-    const QList<double>& narrowest = way.narrowest;
+    const int most = std::clamp(int(height / (lineStep * smallest)), 0, way.most);
     const double comfortable = std::max(smallest, OneLineShrink * size);
     // lines of `count` at `points` that fit across and down, from these breaks
     const auto fitting = [&](const Breaker& breaks, int count, double points) -> std::optional<QList<Span>> {
@@ -451,7 +532,7 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
         // (measured as the text is drawn: a line is a shaped string, not its pieces' sum)
         bool fits = metricsAt(fontName, points).height() * count <= height + 1e-6;
         for (const Span& s : *spans)
-            fits = fits && advanceOf(fontName, points, spanText(text, u, s)) <= width + 1e-6;
+            fits = fits && lineFits(fontName, points, spanText(text, u, s), width);
         return fits ? spans : std::nullopt;
     };
     const auto partsAWord = [&](const QList<Span>& lines) {
@@ -460,16 +541,21 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
     std::optional<Fit> best, whole, ruled; // the largest, the largest keeping every word whole,
                                            // the fewest lines large enough
     // (how small lines keeping every word whole may be)
-    const auto wholeFloor = [&] { return std::max(smallest, std::min(comfortable, best->points - WordsShrink)); };
+    const auto wholeFloor = [&] {
+        return atItsSize ? best->points : std::max(smallest, std::min(comfortable, best->points - WordsShrink));
+    };
     for (int lines = 1; lines <= most; ++lines) {
-        if (!std::isfinite(narrowest[lines]))
+        const double narrowest = narrowestOf(prepared, way, lines);
+        if (!std::isfinite(narrowest))
             continue;
+        if (lines > 1)
+            readWords(prepared, way);
         // the largest size at which the lines fit across and down
-        const double bound = std::min(width / (narrowest[lines] * perPoint), height / (lines * lineStep));
+        const double bound = std::min(width / (narrowest * perPoint), height / (lines * lineStep));
         double points = bound >= size ? size : tenthBelow(bound);
         // (no larger than a layout of fewer lines, nor where one keeps the words whole)
         if (best && points <= best->points + 1e-9
-            && (!seekWhole || (whole && points <= whole->points + 1e-9) || points < wholeFloor() - 1e-9))
+            && (!seekWhole() || (whole && points <= whole->points + 1e-9) || points < wholeFloor() - 1e-9))
             continue;
         std::optional<QList<Span>> spans;
         for (; points >= smallest - 1e-9 && !spans; points = spans ? points : tenthBelow(points - 0.1))
@@ -480,10 +566,14 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
             best = Fit{points, *spans};
         if (!ruled && best->points >= comfortable - 1e-9)
             ruled = best; // (what the rule takes where it keeps no word whole)
-        bool parts = seekWhole && partsAWord(*spans);
-        if (parts) {
+        bool parts = seekWhole() && partsAWord(*spans);
+        const double wholeNarrowest = parts ? narrowestOf(prepared, way, lines, true) : 0;
+        if (parts && std::isfinite(wholeNarrowest)) {
+            // (from the largest size those lines may have)
             const Breaker keeping(u, *way.wholeWords);
-            for (double p = points; p >= wholeFloor() - 1e-9 && parts; p = tenthBelow(p - 0.1))
+            const double wholeBound = std::min(width / (wholeNarrowest * perPoint), height / (lines * lineStep));
+            for (double p = std::min(points, tenthBelow(wholeBound)); p >= wholeFloor() - 1e-9 && parts;
+                 p = tenthBelow(p - 0.1))
                 if (const auto kept = fitting(keeping, lines, p)) {
                     spans = kept;
                     points = p;
@@ -494,15 +584,17 @@ std::optional<Fit> choose(const QString& text, const QString& fontName, const Un
             whole = Fit{points, *spans};
         if (whole && whole->points >= comfortable - 1e-9)
             break; // as few lines as keep the text large enough, and its words whole
-        if (!seekWhole && points >= comfortable - 1e-9)
+        if (!seekWhole() && points >= comfortable - 1e-9)
             break;
     }
     if (ruled)
         best = ruled;
     if (whole && best && whole->points >= wholeFloor() - 1e-9) {
-        keptWordsWhole = keptWordsWhole || whole->points != best->points || whole->lines.size() != best->lines.size()
-                         || !std::equal(whole->lines.cbegin(), whole->lines.cend(), best->lines.cbegin(),
-                                        [](const Span& a, const Span& b) { return a.from == b.from && a.to == b.to; });
+        keptWordsWhole = keptWordsWhole
+                         || (!atItsSize
+                             && (whole->points != best->points || whole->lines.size() != best->lines.size()
+                                 || !std::equal(whole->lines.cbegin(), whole->lines.cend(), best->lines.cbegin(),
+                                                [](const Span& a, const Span& b) { return a.from == b.from && a.to == b.to; })));
         return whole;
     }
     return best;
@@ -520,21 +612,21 @@ struct Laid {
 // Lines that do not fit below the area's top are lifted, never above `floor` (the lines of
 // the items above end there).
 Laid layoutWithin(const QString& text, const QString& fontName, double size, const TextArea& area, double fill,
-                  double floor, double smallest)
+                  double floor, double smallest, bool atItsSize = false)
 {
     Laid out;
     const double width = area.right - area.left;
     if (text.isEmpty() || width <= 0)
         return out;
-    const Prepared prepared = preparedOf(text, fontName);
-    const Units& units = prepared.units;
+    const std::shared_ptr<Prepared> prepared = preparedOf(text, fontName);
+    const Units& units = prepared->units;
 
     // The numbers kept with their counters where lines of the smallest size hold them.
     std::optional<Fit> fit;
-    for (const Breaking& way : prepared.ways) {
-        fit = choose(text, fontName, units, way, size, smallest, width, std::min(fill, area.bottom) - area.top);
+    for (Breaking& way : prepared->ways) {
+        fit = choose(*prepared, fontName, way, size, smallest, width, std::min(fill, area.bottom) - area.top, atItsSize);
         if (!fit && fill < area.bottom)
-            fit = choose(text, fontName, units, way, size, smallest, width, area.bottom - area.top);
+            fit = choose(*prepared, fontName, way, size, smallest, width, area.bottom - area.top, atItsSize);
         if (fit)
             break;
     }
@@ -543,7 +635,7 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
         double top = area.top;
         for (const Span& s : fit->lines) {
             const QString line = spanText(text, units, s);
-            out.lines.append({line, area.left, top, fit->points, advanceOf(fontName, fit->points, line), step});
+            out.lines.append({line, area.left, top, fit->points, scaledAdvance(fontName, fit->points, line), step});
             top += step;
         }
         out.fitted = true;
@@ -560,13 +652,13 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
         for (const QString& line : lines) {
             if (top + step > area.bottom + 1e-6)
                 break;
-            out.lines.append({line, area.left, top, points, advanceOf(fontName, points, line), step});
+            out.lines.append({line, area.left, top, points, scaledAdvance(fontName, points, line), step});
             top += step;
         }
     };
-    const auto fits = [&](const QString& t, double points) { return advanceOf(fontName, points, t) <= width; };
+    const auto fits = [&](const QString& t, double points) { return lineFits(fontName, points, t, width); };
     // One line, as large as fits.
-    double points = std::max(smallest, tenthBelow(size * width / advanceOf(fontName, size, text)));
+    double points = std::max(smallest, tenthBelow(size * width / scaledAdvance(fontName, size, text)));
     points = std::min(points, size);
     while (points > smallest && !fits(text, points))
         points = std::max(smallest, tenthBelow(points - 0.1));
@@ -579,11 +671,13 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
     const double scale = smallest / ReferencePoints;
     QStringList lines;
     const int fewest = std::max(2, int(std::ceil(units.before.last() * scale / width)));
-    for (const Breaking& way : prepared.ways)
+    for (Breaking& way : prepared->ways) {
+        readWords(*prepared, way);
         for (int count = fewest; count <= std::min<qsizetype>(units.count(), fewest + 3) && lines.isEmpty(); ++count)
             if (const auto spans = Breaker(units, way.breaks).balanced(count, width / scale))
                 for (const Span& s : *spans)
                     lines << spanText(text, units, s);
+    }
     if (lines.isEmpty()) {
         QString line;
         for (qsizetype i = 0; i < units.count(); ++i) {
@@ -615,10 +709,10 @@ std::optional<double> leastHeight(const QString& text, const QString& fontName, 
 {
     if (text.isEmpty() || width <= 0)
         return std::nullopt;
-    const Prepared prepared = preparedOf(text, fontName);
+    const std::shared_ptr<Prepared> prepared = preparedOf(text, fontName);
     const double smallest = std::min(size, MinTextPoints);
-    for (const Breaking& way : prepared.ways)
-        if (const std::optional<Fit> fit = choose(text, fontName, prepared.units, way, smallest, smallest, width, height))
+    for (Breaking& way : prepared->ways)
+        if (const std::optional<Fit> fit = choose(*prepared, fontName, way, smallest, smallest, width, height, true))
             return metricsAt(fontName, fit->points).height() * double(fit->lines.size());
     return std::nullopt;
 }
@@ -629,6 +723,9 @@ double sizeOf(const ItemFont& font) { return font.size > 0 ? font.size : DesignF
 
 const QFontMetricsF& textMetrics(const QString& fontName, double points) { return metricsAt(fontName, points); }
 
+LayoutPartingWords::LayoutPartingWords() : m_was(partingWords) { partingWords = true; }
+LayoutPartingWords::~LayoutPartingWords() { partingWords = m_was; }
+
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area)
 {
     const double size = sizeOf(font);
@@ -637,6 +734,9 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 
 namespace {
 
+QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<ItemFont>& fonts,
+                                       const QList<TextArea>& areas, qsizetype largest,
+                                       const QList<qsizetype>& smaller);
 QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
                                             const QList<TextArea>& areas, qsizetype largest,
                                             const QList<qsizetype>& smaller);
@@ -647,37 +747,9 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
                                         const QList<TextArea>& areas, qsizetype largest,
                                         const QList<qsizetype>& smaller)
 {
-    // the words the dictionary reads kept whole where every text still fits whole so, else
-    // laid out as before (where keeping them changed nothing, it is the same)
-    QList<QList<TextLine>> laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
-    const auto holdsAll = [&](const QList<QList<TextLine>>& lines) {
-        for (qsizetype k = 0; k < texts.size(); ++k) {
-            QString drawn;
-            for (const TextLine& line : lines.value(k))
-                drawn += line.text;
-            if (QString(drawn).remove(u' ').remove(u'\u3000') != QString(texts[k]).remove(u' ').remove(u'\u3000'))
-                return false;
-        }
-        return true;
-    };
-    if (!keptWordsWhole || holdsAll(laid))
-        return laid;
-    keepWordsWhole = false;
-    laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
-    keepWordsWhole = true;
-    return laid;
-}
-
-namespace {
-
-QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
-                                            const QList<TextArea>& areas, qsizetype largest,
-                                            const QList<qsizetype>& smaller)
-{
     // A label laid out once is laid out alike again (the preview draws its labels at every
     // paint): the layouts made are kept by all they depend on.
-    // (with whether they keep a word whole that the rule without it would part)
-    static QHash<QByteArray, std::pair<QList<QList<TextLine>>, bool>> made;
+    static QHash<QByteArray, QList<QList<TextLine>>> made;
     QByteArray key;
     const auto add = [&key](const void* data, qsizetype size) { key.append(static_cast<const char*>(data), size); };
     const auto addText = [&](const QString& text) {
@@ -694,14 +766,55 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
     add(&largest, sizeof largest);
     for (const qsizetype k : smaller)
         add(&k, sizeof k);
-    add(&keepWordsWhole, sizeof keepWordsWhole);
-    if (const auto it = made.constFind(key); it != made.constEnd()) {
-        keptWordsWhole = it->second;
-        return it->first;
-    }
-    keptWordsWhole = false;
+    add(&partingWords, sizeof partingWords);
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
     if (made.size() > 4000)
         made.clear();
+    const QList<QList<TextLine>> laid = layoutWordsKept(texts, fonts, areas, largest, smaller);
+    made.insert(key, laid);
+    return laid;
+}
+
+namespace {
+
+QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<ItemFont>& fonts,
+                                       const QList<TextArea>& areas, qsizetype largest,
+                                       const QList<qsizetype>& smaller)
+{
+    // the words the dictionary reads kept whole where every text still fits whole so and the
+    // name is as large as without, else laid out as before (where keeping them changed
+    // nothing, it is the same; the name keeps its own words whole only at its size)
+    QList<QList<TextLine>> laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    const auto nameSize = [&](const QList<QList<TextLine>>& lines) {
+        return largest >= 0 && !lines.value(largest).isEmpty() ? lines.value(largest).first().points : 0.0;
+    };
+    const auto holdsAll = [&](const QList<QList<TextLine>>& lines) {
+        for (qsizetype k = 0; k < texts.size(); ++k) {
+            QString drawn;
+            for (const TextLine& line : lines.value(k))
+                drawn += line.text;
+            if (QString(drawn).remove(u' ').remove(u'\u3000') != QString(texts[k]).remove(u' ').remove(u'\u3000'))
+                return false;
+        }
+        return true;
+    };
+    if (!keptWordsWhole)
+        return laid;
+    const bool holds = holdsAll(laid);
+    if (holds && (largest < 0 || largest >= texts.size() || nameSize(laid) >= sizeOf(fonts[largest]) - 1e-9))
+        return laid;
+    keepWordsWhole = false;
+    QList<QList<TextLine>> without = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    keepWordsWhole = true;
+    return !holds || nameSize(without) > nameSize(laid) + 1e-9 ? without : laid;
+}
+
+QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
+                                            const QList<TextArea>& areas, qsizetype largest,
+                                            const QList<qsizetype>& smaller)
+{
+    keptWordsWhole = false;
 
     QList<qsizetype> order;
     for (qsizetype k = 0; k < texts.size(); ++k)
@@ -778,7 +891,7 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
             double smallest = std::min(size, MinTextPoints);
             if (ranked && k == largest)
                 smallest = std::max(smallest, std::min(size, shownSmaller));
-            const Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest);
+            const Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest, ranked && k == largest);
             if (ranked && (k == largest || smaller.contains(k)))
                 out.whole = out.whole && item.fitted;
             for (const TextLine& line : item.lines) {
@@ -822,7 +935,6 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
         if (best)
             result = *best;
     }
-    made.insert(key, {result.lines, keptWordsWhole});
     return result.lines;
 }
 

@@ -15,7 +15,8 @@
 // form (株式会社) or beside a number with its counter, then inside a run of kanji, then
 // inside a katakana run, a break inside a word the dictionary reads (app/words.h) last; where
 // the lines part such a word, the fewest lines that keep every word whole are taken where they
-// are at least four fifths of the item's size or a point below the parting lines.
+// are at least four fifths of the item's size or a point below the parting lines (the name of
+// a label only where they are as large as the parting lines).
 //
 // Nothing is laid out past the label's right or bottom edge, nor past the paper's: where even
 // the smallest lines do not fit below an item's top, they are lifted (never over the lines of
@@ -76,9 +77,24 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 // above it leave it that room, and what of them does not fit above it is left out. Where it
 // does not fit at their size below them, or one of them is below four fifths of the size of
 // another (or of its own, where that is smaller), they shrink together half a point at a
-// time, down to MinTextPoints, until it fits and they are so balanced.
+// time, down to MinTextPoints, until it fits and they are so balanced. The other items keep
+// the dictionary's words whole only where every text still fits whole and the name stays as
+// large as without.
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas, qsizetype largest = -1,
                                         const QList<qsizetype>& smaller = {});
+
+// While one lives, the layouts of its thread keep no word of the dictionary whole, as the rule
+// lays a text out without them: what keeping them changes is measured against that.
+class LayoutPartingWords {
+public:
+    LayoutPartingWords();
+    ~LayoutPartingWords();
+    LayoutPartingWords(const LayoutPartingWords&) = delete;
+    LayoutPartingWords& operator=(const LayoutPartingWords&) = delete;
+
+private:
+    bool m_was;
+};
 
 } // namespace labels

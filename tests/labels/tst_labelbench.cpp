@@ -2,19 +2,22 @@
 // against a limit): the return from the chooser with 1,000 recipients on a 3 x 8 sheet,
 // a page turn, printing the 42 sheets into a PDF file, drawing a sheet of long names and
 // addresses in the preview, and 印刷 for 1,000 long recipients: from the click to the question
-// (answered いいえ), and from the click to the finished PDF the first time and again.
+// (answered いいえ), and from the click to the finished PDF the first time and again. Run with
+// -callgrind (under valgrind --tool=callgrind or not), each figure is the instructions the
+// program ran for it.
 #include "labelfixture.h"
 
 #include "platform/printer.h"
 #include "support/drawnvalues.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <limits>
 
 using namespace labeltest;
 
@@ -24,6 +27,10 @@ private slots:
     void initTestCase()
     {
         m_app = std::make_unique<TestApp>();
+        // The print's progress shows after a second: counted in instructions under callgrind,
+        // which runs the program many times slower, it would show where it does not on a
+        // desk and count what a desk does not do.
+        DMLabelForm::setProgressDelay(std::numeric_limits<int>::max());
         m_window = openLabels(m_app->ctx());
         emit child<QComboBox>(m_window, "DMCombo")->activated(2);
         // A chooser's order: postcodes out of order, many equal.
@@ -96,11 +103,10 @@ private slots:
         m_window->takeChosenRecipients(longRecipients(m_seed++)); // new texts for each round
         Prompt::reset();
         Prompt::queueAnswer(msg::No);
-        QElapsedTimer clock;
-        clock.start();
-        click(m_window, "PrnBtn");
-        QVERIFY(runUntil([] { return Prompt::pendingAnswers() == 0; }));
-        QTest::setBenchmarkResult(qreal(clock.nsecsElapsed()) / 1e6, QTest::WalltimeMilliseconds);
+        QBENCHMARK_ONCE {
+            click(m_window, "PrnBtn");
+            QVERIFY(runUntil([] { return Prompt::pendingAnswers() == 0; }));
+        }
         QCOMPARE(Prompt::last().text, QStringLiteral("印刷を行います。　よろしいですか？"));
     }
 
@@ -123,12 +129,11 @@ private slots:
         }
         QFile::remove(pdf);
         Prompt::reset();
-        QElapsedTimer clock;
-        clock.start();
         Prompt::queueAnswer(msg::Yes);
-        click(m_window, "PrnBtn");
-        QVERIFY(runUntil([&pdf] { return QFile::exists(pdf); }));
-        QTest::setBenchmarkResult(qreal(clock.nsecsElapsed()) / 1e6, QTest::WalltimeMilliseconds);
+        QBENCHMARK_ONCE {
+            click(m_window, "PrnBtn");
+            QVERIFY(runUntil([&pdf] { return QFile::exists(pdf); }));
+        }
         QVERIFY(QTest::qWaitFor([] { return Prompt::pendingAnswers() == 0; }));
         SetPrintTarget(PrintTarget{});
     }

@@ -758,20 +758,41 @@ void TestLabelFit::companyWordsStayWhole_data()
     // A company's name on the sheets of 24 and 21 labels: its lines part no word the
     // dictionary reads (app/words.h) where lines of four fifths of its size keep them whole,
     // in the preview and in print (each word inside a word pdftotext reads, which ends at
-    // a blank or a line's end).
+    // a blank or a line's end). Where given, the sizes the company's lines and the name keep
+    // at the least: a run of katakana parts between its words rather than shrink, and keeping
+    // words whole never makes the name smaller than the lines that part them would.
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QString>("company");
+    QTest::addColumn<QStringList>("recipient"); // name, prefecture, address, building
+    QTest::addColumn<double>("companyPoints");
+    QTest::addColumn<double>("namePoints");
+    const QStringList yamamoto{QStringLiteral("山本 太郎"), QStringLiteral("東京都"), QStringLiteral("港区芝公園四丁目2番8号"), {}};
     for (const QString& sheet : {QStringLiteral("A4 24面（70×33.9mm）"), QStringLiteral("A4 24面（66×33.9mm・四辺余白）"),
                                  QStringLiteral("A4 21面（70×38.1mm）"), QStringLiteral("A4 21面（70×42.4mm・余白なし）")}) {
-        QTest::addRow("%s, 博多", qPrintable(sheet)) << sheet << QStringLiteral("株式会社博多ベイサイドプロパティマネジメント 福岡本社");
-        QTest::addRow("%s, 九州", qPrintable(sheet)) << sheet << QStringLiteral("株式会社九州ケアサービスホールディングス 介護事業本部");
+        QTest::addRow("%s, 博多", qPrintable(sheet))
+            << sheet << QStringLiteral("株式会社博多ベイサイドプロパティマネジメント 福岡本社") << yamamoto << 0.0 << 0.0;
+        QTest::addRow("%s, 九州", qPrintable(sheet))
+            << sheet << QStringLiteral("株式会社九州ケアサービスホールディングス 介護事業本部") << yamamoto << 0.0 << 0.0;
     }
+    QTest::addRow("18面, エンジニアリングサービス")
+        << QStringLiteral("A4 18面（70×42.3mm）") << QStringLiteral("合同会社エンジニアリングサービスグリーンホームズ")
+        << QStringList{QStringLiteral("日本総合建築"), QStringLiteral("東京都"), QStringLiteral("港区芝公園四丁目2番8号"), {}}
+        << 10.0 << 12.0;
+    QTest::addRow("24面 66 mm, 代表取締役社長")
+        << QStringLiteral("A4 24面（66×33.9mm・四辺余白）") << QStringLiteral("株式会社総合東都ﾆｯﾎﾟﾝﾆｯﾎ")
+        << QStringList{QStringLiteral("代表取締役社長代表取締役社長髙橋美智子"), QStringLiteral("北海道"),
+                       QStringLiteral("札幌市中央区北一条西８番１号 ナイス山下町ビル28F東館東館Ａ棟"),
+                       QStringLiteral("渡辺アトリエ設計第二室東京本社設計第二室東京本社設計第二室東")}
+        << 0.0 << 12.0;
 }
 
 void TestLabelFit::companyWordsStayWhole()
 {
     QFETCH(QString, layout);
     QFETCH(QString, company);
+    QFETCH(QStringList, recipient);
+    QFETCH(double, companyPoints);
+    QFETCH(double, namePoints);
     TestApp app;
     const QString pdf = app.path("labels.pdf");
     SetPrintTarget({false, pdf});
@@ -779,8 +800,8 @@ void TestLabelFit::companyWordsStayWhole()
     chooseSheet(w, layout);
     QList<DmRecipient> list;
     for (int k = 1; k <= 3; ++k)
-        list << recipient(QStringLiteral("山本 太郎"), QStringLiteral("100-000%1").arg(k), QStringLiteral("東京都"),
-                          QStringLiteral("港区芝公園四丁目2番8号"), {}, company);
+        list << labeltest::recipient(recipient[0], QStringLiteral("100-000%1").arg(k), recipient[1], recipient[2], recipient[3],
+                                     company);
     w->takeChosenRecipients(list);
     const QString shown = app.path("preview.pdf");
     renderPreview(w, shown);
@@ -803,6 +824,15 @@ void TestLabelFit::companyWordsStayWhole()
                                                             .arg(drawn.join(u'/'))));
         }
     }
+    // the sizes as the window lays the label out
+    std::array<QString, labels::ItemKinds> texts;
+    for (int k = 0; k < labels::ItemKinds; ++k)
+        texts[k] = child<QLabel>(w, QStringLiteral("%1_%2").arg(labels::itemControl(k)).arg(0))->text();
+    const auto laid = w->model().layoutTexts(0, texts, w->pageSize().width(), w->pageSize().height());
+    for (const auto& [item, least] : {std::pair{int(labels::Corp), companyPoints}, std::pair{int(labels::Name), namePoints}})
+        for (const labels::TextLine& line : laid[item])
+            QVERIFY2(line.points >= least - 1e-9,
+                     qPrintable(QStringLiteral("「%1」 at %2 pt, not below %3").arg(line.text).arg(line.points).arg(least)));
 }
 
 void TestLabelFit::previewDrawsWhatPrints_data()
@@ -881,9 +911,11 @@ void TestLabelFit::previewDrawsWhatPrints()
 
 void TestLabelFit::namesStayWhole_data()
 {
-    // Every shipped sheet, names and companies of 10 to 30 characters drawn at random.
+    // Every shipped sheet and 3 columns of 52 mm typed, names and companies of 10 to 30
+    // characters drawn at random: each name whole, and never smaller than the rule would set
+    // it keeping no word of the dictionary whole (neither its own nor the other lines').
     QTest::addColumn<QString>("layout");
-    for (const QString& sheet : shippedSheets())
+    for (const QString& sheet : shippedSheets() + QStringList{typedSheet})
         QTest::addRow("%s", qPrintable(sheet)) << sheet;
 }
 
@@ -903,6 +935,15 @@ void TestLabelFit::namesStayWhole()
             for (int k = 0; k < labels::ItemKinds; ++k)
                 texts[k] = child<QLabel>(w, QStringLiteral("%1_%2").arg(labels::itemControl(k)).arg(s))->text();
             const auto laid = w->model().layoutTexts(s, texts, w->pageSize().width(), w->pageSize().height());
+            const auto parting = [&] {
+                const labels::LayoutPartingWords noWords;
+                return w->model().layoutTexts(s, texts, w->pageSize().width(), w->pageSize().height());
+            }();
+            if (!laid[labels::Name].isEmpty() && !parting[labels::Name].isEmpty())
+                QVERIFY2(laid[labels::Name].first().points >= parting[labels::Name].first().points - 1e-9,
+                         qPrintable(QStringLiteral("seed %1, label %2: 「%3」 at %4 pt, %5 pt parting words")
+                                        .arg(seed * 7919).arg(s).arg(texts[labels::Name])
+                                        .arg(laid[labels::Name].first().points).arg(parting[labels::Name].first().points)));
             for (int k : {int(labels::Corp), int(labels::Name)}) {
                 const QList<labels::TextLine>& lines = laid[k];
                 QStringList shown;

@@ -673,9 +673,9 @@ void TestLabelPrint::labelsOffThePaperAreToldAndCounted()
 void TestLabelPrint::printIsPreparedAfterTheClick()
 {
     // 印刷 for 200 recipients: the labels are laid out after the click, from the event loop,
-    // under the busy pointer and with the progress shown; a second 印刷 and an honorific
-    // typed meanwhile are refused; the question comes once, when every label is laid out, and
-    // the print is of what the window showed at the click.
+    // under the busy pointer and with the progress shown; a second 印刷, an honorific typed
+    // and a name dragged in the preview meanwhile are refused; the question comes once, when
+    // every label is laid out, and the print is of what the window showed at the click.
     TestApp app;
     auto w = openLabels(app.ctx());
     emit child<QComboBox>(w, "DMCombo")->activated(2); // 3 x 8
@@ -700,7 +700,17 @@ void TestLabelPrint::printIsPreparedAfterTheClick()
     QLineEdit* honorific = child<QComboBox>(w, "HonoCombo")->lineEdit();
     QTest::keyClick(honorific, Qt::Key_Backspace);
     typeText(honorific, QStringLiteral("殿"));
+    const labels::Box name = w->model().items[labels::Name][0];
+    QWidget* nameItem = child<QLabel>(w, "NAMElb_0");
+    QTest::mousePress(nameItem, Qt::LeftButton, {}, QPoint(2, 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), nameItem->mapToGlobal(QPointF(40, 30)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(nameItem, &move);
+    QTest::mouseRelease(nameItem, Qt::LeftButton, {}, QPoint(40, 30));
     QVERIFY(QTest::qWaitFor([&w] { return !w->preparingPrint(); }));
+    QCOMPARE(w->model().items[labels::Name][0].left, name.left);
+    QCOMPARE(w->model().items[labels::Name][0].top, name.top);
+    QVERIFY(!saveEnabled(w));
 
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().text, QStringLiteral("印刷を行います。　よろしいですか？"));
