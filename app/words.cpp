@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace words {
@@ -76,21 +77,35 @@ const char16_t* dictionary()
     return trie;
 }
 
+// Words of katakana that the forms name (parts and uses of a building) and the dictionary
+// lacks: read as its words are.
+constexpr std::u16string_view BuildingWords[] = {
+    u"エントランス", u"キャノピー", u"バルコニー", u"ピロティ", u"ラウンジ", u"ポーチ", u"スロープ",
+    u"ペントハウス", u"エレベーター", u"エスカレーター", u"カーポート", u"ガレージ", u"トランクルーム",
+    u"ショールーム", u"プレキャスト", u"プレストレスト",
+};
+
 // The ends of the dictionary's words that begin at `from` and end at `to` at the most.
 QList<qsizetype> dictionaryWordsFrom(QStringView text, qsizetype from, qsizetype to)
 {
     QList<qsizetype> ends;
-    const char16_t* trie = dictionary();
-    if (!trie)
-        return ends;
-    icu::UCharsTrie walk(trie);
-    for (qsizetype i = from; i < to; ++i) {
-        const UStringTrieResult r = walk.next(text[i].unicode());
-        if (USTRINGTRIE_HAS_VALUE(r))
-            ends << i + 1;
-        if (!USTRINGTRIE_HAS_NEXT(r))
-            break;
+    if (const char16_t* trie = dictionary()) {
+        icu::UCharsTrie walk(trie);
+        for (qsizetype i = from; i < to; ++i) {
+            const UStringTrieResult r = walk.next(text[i].unicode());
+            if (USTRINGTRIE_HAS_VALUE(r))
+                ends << i + 1;
+            if (!USTRINGTRIE_HAS_NEXT(r))
+                break;
+        }
     }
+    if (from < to && isFullKatakana(text[from].unicode()))
+        for (const std::u16string_view word : BuildingWords) {
+            const qsizetype end = from + qsizetype(word.size());
+            if (end <= to && text.sliced(from, end - from) == QStringView(word.data(), qsizetype(word.size()))
+                && !ends.contains(end))
+                ends.insert(std::lower_bound(ends.begin(), ends.end(), end), end);
+        }
     return ends;
 }
 
@@ -147,6 +162,33 @@ qsizetype katakanaWordsInAPiece(QStringView text, qsizetype from, qsizetype to)
             return end;
     for (qsizetype start = from + ShortestKatakanaWord; start + Known <= to; ++start)
         if (beginsAWord(text[start].unicode()) && isDictionaryWord(text, start, to))
+            return start;
+    return -1;
+}
+
+// Where a run of katakana that stays one word, though it is none of the dictionary's words,
+// begins or ends with a long word of the dictionary beside three characters at least, with no
+// word of the dictionary across the two as long as the shorter (エントランス|キャノピー, which the
+// dictionary reads エン|トラ|ン|スキ|…); -1 where it does not.
+qsizetype longKatakanaWordAtAnEnd(QStringView text, qsizetype from, qsizetype to)
+{
+    if (to - from < LongKatakanaWord + ShortestKatakanaWord || isDictionaryWord(text, from, to))
+        return -1;
+    const auto noWordAcross = [&](qsizetype at) {
+        const qsizetype across = std::max(std::min(at - from, to - at), ShortestKatakanaWord);
+        for (qsizetype i = from; i < at; ++i)
+            for (const qsizetype end : dictionaryWordsFrom(text, i, to))
+                if (end > at && end - i >= across)
+                    return false;
+        return true;
+    };
+    const QList<qsizetype> ends = dictionaryWordsFrom(text, from, to);
+    for (auto end = ends.crbegin(); end != ends.crend(); ++end)
+        if (*end - from >= LongKatakanaWord && to - *end >= ShortestKatakanaWord && beginsAWord(text[*end].unicode())
+            && noWordAcross(*end))
+            return *end;
+    for (qsizetype start = from + ShortestKatakanaWord; start + LongKatakanaWord <= to; ++start)
+        if (beginsAWord(text[start].unicode()) && isDictionaryWord(text, start, to) && noWordAcross(start))
             return start;
     return -1;
 }
@@ -250,6 +292,14 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
         }
         pieces = std::move(joined);
     }
+    // (a run kept whole above that begins or ends with a long word of the dictionary parts
+    // there: エントランス|キャノピー)
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (katakana(i) && fullWidth(i))
+            if (const qsizetype at = longKatakanaWordAtAnEnd(text, pieces[i].from, pieces[i].to); at > 0) {
+                pieces.insert(pieces.begin() + qsizetype(i) + 1, Piece{at, pieces[i].to, true, true});
+                pieces[i].to = at;
+            }
     // a kanji read alone after a word is its suffix: 鉄骨造, 東京都, 配筋 (not after a particle,
     // nor before another read alone, 東棟, whose word the two are; 第 and the kanji numerals
     // begin a number: 番地|一丁目)

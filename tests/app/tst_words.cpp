@@ -26,6 +26,8 @@ void WordsTest::wordsOf_data()
     QTest::newRow("holdings") << QStringLiteral("株式会社九州ケアサービスホールディングス")
                               << QStringLiteral("株式会社|九州|ケアサービス|ホールディングス");
     QTest::newRow("entrance hall") << QStringLiteral("共同住宅エントランスホール") << QStringLiteral("共同|住宅|エントランス|ホール");
+    QTest::newRow("entrance canopy") << QStringLiteral("鉄骨造（エントランスキャノピー部分）")
+                                     << QStringLiteral("鉄骨造|エントランス|キャノピー|部分");
     QTest::newRow("green maison") << QStringLiteral("グリーンメゾン六本木") << QStringLiteral("グリーン|メゾン|六本木");
     QTest::newRow("garden hills") << QStringLiteral("サンプルガーデンヒルズ東棟") << QStringLiteral("サンプル|ガーデン|ヒルズ|東棟");
     QTest::newRow("landscape design") << QStringLiteral("ランドスケープデザイン") << QStringLiteral("ランドスケープ|デザイン");

@@ -932,6 +932,9 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
     QTest::newRow("確認申請 第四面: two structures")
         << "TATEMONOBETU" << "Zou31" << "鉄筋コンクリート造及び鉄骨鉄筋コンクリート造" << "確認申請" << "C191"
         << QStringList{"鉄筋コンクリート造及び", "鉄骨鉄筋コンクリート造"};
+    QTest::newRow("確認申請 第四面: a part of katakana words after its structure")
+        << "TATEMONOBETU" << "Zou32" << "鉄骨造（エントランスキャノピー部分）" << "確認申請" << "G191"
+        << QStringList{"エントランス", "キャノピー部分）"};
     QTest::newRow("確認申請 第五面: a use of katakana words")
         << "KAIBETU" << "F1Mei61" << "事務所共用エントランスホール・管理人室" << "確認申請" << "E239"
         << QStringList{"エントランス", "ホール・管理人室"};
