@@ -191,7 +191,7 @@ struct Wrapping {
                 double chosen = -1, wordsCut = -1;
                 qsizetype wordsCutLines = 0; // (the lines of the first size that breaks well)
                 int ownAtAsked = 0;
-                int leastOwnCut = 0;
+                int leastOwn = 0, leastOwnCut = 0;
                 double leastOwnSize = asked;
                 QList<qsizetype> leastOwnStarts;
                 for (qsizetype i = 0; i < below.size(); ++i) {
@@ -208,10 +208,11 @@ struct Wrapping {
                     if (i == 0)
                         ownAtAsked = n;
                     // (where none breaks well, the one a point below the size asked at the most
-                    // that breaks as badly as the size asked and cuts the fewest words, the
-                    // larger first)
+                    // that breaks no worse than the size asked and cuts the fewest words, then
+                    // breaks the least badly, the larger first)
                     if (n >= 0 && size >= asked - WordsShrink - 0.001 &&
-                        (i == 0 || (n == ownAtAsked && cut < leastOwnCut))) {
+                        (i == 0 || (n <= ownAtAsked && (cut < leastOwnCut || (cut == leastOwnCut && n < leastOwn))))) {
+                        leastOwn = n;
                         leastOwnCut = cut;
                         leastOwnSize = size;
                         leastOwnStarts = starts;
@@ -239,7 +240,7 @@ struct Wrapping {
                 if (chosen < 0) {
                     font.size = leastOwnSize;
                     starts = leastOwnStarts;
-                    if (const int own = ownAtAsked; own < 0 || nearbyLeast < own) {
+                    if (const int own = ownAtAsked < 0 ? ownAtAsked : leastOwn; own < 0 || nearbyLeast < own) {
                         starts.clear();
                         font.size = leastBad;
                     }

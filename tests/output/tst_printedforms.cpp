@@ -1321,7 +1321,7 @@ void PrintedFormsTest::drawnProjectsPrintWell_data()
         QTest::newRow("30 records and a number of 20 digits in 記録") << 0u << 1 << printed::thirtyRecordsValues(1);
         for (const auto& [seed, buildings] :
              {std::pair{9u, 1}, std::pair{7u, 2}, std::pair{3u, 3}, std::pair{96u, 1}, std::pair{117u, 1}, std::pair{171u, 1},
-              std::pair{8u, 3}, std::pair{33u, 1}})
+              std::pair{8u, 3}, std::pair{33u, 1}, std::pair{25u, 2}})
             QTest::addRow("seed %u, %d buildings", seed, buildings) << seed << buildings << printed::drawn::values(seed, buildings);
         return;
     }

@@ -966,6 +966,22 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
     QTest::newRow("監理報告: a certificate number no line holds with its 第 and 号")
         << "KANRYOU" << "Gou2" << "ＡＢ２４４１０２５６９９８８６３０９１" << "監理報告" << "C19"
         << QStringList{"ＡＢ２４４１０２５６９９８８６３０９１"};
+    // (seeds 11, 25, 37 and 40: 記録's contents of words in brackets, which the same lines, or
+    // lines a point smaller, keep whole wherever they stand)
+    QTest::newRow("記録: 工区 in brackets over three lines")
+        << "StrIntTable" << "F_STR05" << "基礎の配筋工事及び及び（東工区Ａ棟）及び（西工区）の工程（東工区Ａ棟）（東工区Ａ棟）（西工区）"
+        << "記録" << "H10" << QStringList{"工区", "工程", "工事"};
+    QTest::newRow("記録: 工区 in brackets before B棟")
+        << "StrIntTable" << "F_STR05" << "2F床版配筋の工程（西工区）（西工区）B棟の工程（東工区Ａ棟）及びB" << "記録" << "H10"
+        << QStringList{"工区", "工程"};
+    QTest::newRow("記録: 工程 before its brackets")
+        << "StrIntTable" << "F_STR05"
+        << "基礎の配筋工事B棟（西工区）の工程の工程（東工区Ａ棟）（西工区）（東工区Ａ棟）B棟の工程B棟B棟（西工区）（東工区Ａ棟）"
+        << "記録" << "H10" << QStringList{"工区", "工程", "工事"};
+    QTest::newRow("記録: 工区 in brackets over four lines")
+        << "StrIntTable" << "F_STR05"
+        << "屋根の小屋組の工事及びB棟（東工区Ａ棟）の工程及び（東工区Ａ棟）（西工区）の工程（東工区Ａ棟）（西工区）（西工区）の工"
+        << "記録" << "H10" << QStringList{"工区", "工程"};
 }
 
 void WrappedRowsTest::ledgerAndRecordKeepWordsWhole()
@@ -1005,9 +1021,14 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole()
         lines = ReaderLines(*shown, font, room, false);
     }
     QVERIFY(form.font(cell).size * form.pageLayout().scale >= 7 - 1e-9);
-    for (const QString& word : words)
-        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(word); }),
+    // (each time the value holds the word)
+    for (const QString& word : words) {
+        qsizetype whole = 0;
+        for (const QString& line : lines)
+            whole += line.count(word);
+        QVERIFY2(whole == QString(lines.join(QString())).count(word),
                  qPrintable(QStringLiteral("%1 broken: %2").arg(word, lines.join(u'/'))));
+    }
     if (sheet != u"監理報告")
         for (const QString& line : lines)
             QVERIFY2(line.trimmed().size() != 1, qPrintable(lines.join(u'/')));
