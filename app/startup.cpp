@@ -33,6 +33,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,7 +149,42 @@ private:
     int m_fd;
 };
 
+// A file system that takes no locks (some network and FUSE file systems), as tests make one.
+bool g_locksUnsupportedForTests = false;
+
+bool locksUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Whether the copy the lock file names runs, where no lock can tell it: a copy on another
+// computer is taken to run (nothing here can tell); on this one, since its start, the process
+// must live. A file that names no copy names none that runs.
+bool namedCopyRuns(int fd)
+{
+    char buffer[4096];
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
+    const QList<QByteArray> lines = (got > 0 ? QByteArray(buffer, int(got)) : QByteArray()).split('\n');
+    bool numbered = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&numbered);
+    if (!numbered || pid <= 0)
+        return false;
+    // (an older program's file names the computer only)
+    const QByteArray machine = lines.value(3).trimmed(), boot = lines.value(4).trimmed();
+    if (lines.value(2).trimmed() != QSysInfo::machineHostName().toUtf8()
+        || (!machine.isEmpty() && machine != QSysInfo::machineUniqueId()))
+        return true;
+    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
 } // namespace
+
+void SingleInstance::setLocksUnsupportedForTests(bool unsupported)
+{
+    g_locksUnsupportedForTests = unsupported;
+}
 
 SingleInstance::SingleInstance(const QString& appFolder)
     : m_path(lockPathFor(appFolder))
@@ -235,7 +271,20 @@ SingleInstance::Outcome SingleInstance::tryOnce()
         m_error = st.st_mode == 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENXIO; // a pipe, a device
         return Outcome::Failed;
     }
-    if (const int taken = takeLock(fd, writable ? F_WRLCK : F_RDLCK); taken != 0) {
+    const int taken = g_locksUnsupportedForTests ? ENOLCK : takeLock(fd, writable ? F_WRLCK : F_RDLCK);
+    if (locksUnsupported(taken) && writable) {
+        // A folder whose file system takes no locks: the file alone tells, as it always did,
+        // whether a copy runs (a copy that ended abruptly leaves a file naming a process that
+        // is gone, which is taken over).
+        if (namedCopyRuns(fd)) {
+            readHolder(fd);
+            return Outcome::Held;
+        }
+        writeHolder(fd);
+        m_fd = file.handOn();
+        return Outcome::Taken;
+    }
+    if (taken != 0) {
         if (taken != EAGAIN) {
             m_error = taken;
             return Outcome::Failed;
@@ -346,7 +395,7 @@ namespace {
 // Why the lock cannot be taken, as the user is told it.
 QString lockReason(int error)
 {
-    if (error == ENOLCK || error == EOPNOTSUPP)
+    if (locksUnsupported(error))
         return QStringLiteral("このフォルダではファイルをロックできません。");
     return SafeFile::reasonText(error);
 }

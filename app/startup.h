@@ -13,7 +13,8 @@
 // that no running copy holds is taken whatever the file says. In a folder its group may write,
 // the file is made so that any member of the group may take the lock in turn; one that a
 // user may not open for writing (an older program's, a colleague's of umask 022) is replaced
-// where the folder lets the user.
+// where the folder lets the user. On a file system that locks no files, the file alone tells
+// whether a copy runs, as it always did.
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& appFolder);
@@ -44,6 +45,8 @@ public:
     // How long a start waits on copies that are putting a new lock file in place of one they
     // may not write.
     static constexpr int SettleWaitMs = 3000;
+    // Tests: the folder's file system takes no locks (the file alone then tells who runs).
+    static void setLocksUnsupportedForTests(bool unsupported);
 
 private:
     enum class Outcome { Taken, Held, Failed, Again };

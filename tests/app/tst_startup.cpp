@@ -144,6 +144,7 @@ private slots:
     void secondInstanceIsRefused();
     void lockLeftBehindIsTakenOver_data();
     void lockLeftBehindIsTakenOver();
+    void folderWithoutLocksKeepsOneCopy();
     void lockThatCannotBeTakenStopsTheStart_data();
     void lockThatCannotBeTakenStopsTheStart();
     void runningCopyIsNamed();
@@ -321,6 +322,30 @@ void StartupTest::lockLeftBehindIsTakenOver()
     QVERIFY(!CheckSingleInstance(second));
     QCOMPARE(Prompt::last().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("既にシステムは起動されています。"));
     QVERIFY(!cp932::decode(readFile(app.path("e-mail.log"))).contains(QStringLiteral("エラーコード：-303")));
+}
+
+// On a file system that takes no locks the program starts as it always did, the lock file
+// alone telling who runs: a second start is refused naming the running copy, a file left by a
+// copy that ended is taken over, and once the copy ends the next start goes on.
+void StartupTest::folderWithoutLocksKeepsOneCopy()
+{
+    TestApp app(false);
+    SingleInstance::setLocksUnsupportedForTests(true);
+    const auto restore = qScopeGuard([] { SingleInstance::setLocksUnsupportedForTests(false); });
+    writeFile(app.path("miltea.lock"), olderLockOfEndedCopy(endedProcess()));
+    {
+        SingleInstance guard(app.folder());
+        QVERIFY(CheckSingleInstance(guard));
+        QCOMPARE(Prompt::asked().size(), 0);
+        SingleInstance second(app.folder());
+        QVERIFY(!CheckSingleInstance(second));
+        QCOMPARE(Prompt::last().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("既にシステムは起動されています。"));
+        QVERIFY(Prompt::last().text.contains(QSysInfo::machineHostName()));
+    }
+    Prompt::reset();
+    SingleInstance after(app.folder());
+    QVERIFY(CheckSingleInstance(after));
+    QCOMPARE(Prompt::asked().size(), 0);
 }
 
 void StartupTest::lockThatCannotBeTakenStopsTheStart_data()
