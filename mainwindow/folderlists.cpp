@@ -177,21 +177,21 @@ void MenuForm::restoreLoadedSelection()
         selectProjectLine(row);
 }
 
-bool MenuForm::UserListView_Click(OnNo onNo)
+MenuForm::Pick MenuForm::UserListView_Click(OnNo onNo)
 {
     if (DragButton == Qt::RightButton || m_projectList->topLevelItemCount() == 0)
-        return false;
+        return Pick::NotLoaded;
     QTreeWidgetItem* item = m_projectList->currentItem();
     if (!item)
-        return false;
+        return Pick::NotLoaded;
     return loadProjectRow(m_projectList->indexOfTopLevelItem(item), onNo);
 }
 
-bool MenuForm::loadProjectRow(int row, OnNo onNo)
+MenuForm::Pick MenuForm::loadProjectRow(int row, OnNo onNo)
 {
     const int count = m_projectList->topLevelItemCount();
     if (count == 0)
-        return false;
+        return Pick::NotLoaded;
     row = qBound(0, row, count - 1);
     const qint64 key = UserListRows.value(row).B_ID;
     const bool wasBuilt = ListsBuilt;
@@ -203,38 +203,34 @@ bool MenuForm::loadProjectRow(int row, OnNo onNo)
         restoreLoadedSelection();
         ListsBuilt = wasBuilt;
         IsLoading = false;
-        return false;
+        return Pick::NotLoaded;
     }
     // A save relists the folder: find the chosen project again.
     row = rowOfKey(key);
     if (row < 0) {
         ListsBuilt = false;
         IsLoading = false;
-        return false;
+        return Pick::NotLoaded;
     }
     // A click keeps the lines chosen with Ctrl or Shift; other moves choose one line.
     QTreeWidgetItem* item = m_projectList->topLevelItem(row);
     if (m_projectList->currentItem() != item || !item->isSelected())
         selectProjectLine(row);
-    loadProjectAt(row);
-    return true;
+    return loadProjectAt(row) ? Pick::Loaded : Pick::Unreadable;
 }
 
-void MenuForm::loadProjectAt(int row)
+bool MenuForm::loadProjectAt(int row)
 {
     IsLoading = true;
     CurrentProjectRow = row;
     const qint64 key = UserListRows.value(row).B_ID;
     try {
-        if (LoadProjectRecord(m_ctx.project, key) != 0) {
-            // The store has logged and told the failure and holds no project now: the
-            // pane shows none either.
-            ClearPanes();
-            LoadedIndex = 0;
-            m_loadedKey = 0;
+        if (LoadProjectRecord(m_ctx.project, key, this) != 0) {
+            // The store has logged and told the failure and holds the project read before.
+            keepShownProject();
             ListsBuilt = false;
             IsLoading = false;
-            return;
+            return false;
         }
         LoadedIndex = row + 1;
         m_loadedKey = key;
@@ -248,7 +244,7 @@ void MenuForm::loadProjectAt(int row)
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         ListsBuilt = false;
         IsLoading = false;
-        return;
+        return false;
     }
     if (QAction* del = deleteAction())
         del->setEnabled(true);
@@ -262,6 +258,34 @@ void MenuForm::loadProjectAt(int row)
     ListsBuilt = false;
     IsLoading = false;
     m_photoPage->LoadPhotoList();
+    return true;
+}
+
+void MenuForm::keepShownProject()
+{
+    // The project shown before a read that failed stays shown where the list holds it: its
+    // line is chosen again, and its fields show it (a relist emptied them before the read;
+    // unsaved edits the pane still holds stay, asked about again at the next move). The
+    // schedule and photo pages never left it.
+    const int row = m_ctx.project.CurrentProjectKey.B_ID == m_loadedKey ? rowOfKey(m_loadedKey) : -1;
+    if (row < 0) {
+        // none was shown, or it is not listed (another folder's, deleted meanwhile): none is
+        ClearProjectRecord(m_ctx.project);
+        ClearPanes();
+        LoadedIndex = 0;
+        m_loadedKey = 0;
+        return;
+    }
+    CurrentProjectRow = row;
+    LoadedIndex = row + 1;
+    selectProjectLine(row);
+    if (PaneChanged)
+        return;
+    fillPaneFromRecord();
+    if (QAction* del = deleteAction())
+        del->setEnabled(true);
+    if (QAction* save = saveAction())
+        save->setEnabled(false);
 }
 
 void MenuForm::UserListView_DblClick()

@@ -4,12 +4,15 @@
 
 #include "forms/focuscolors.h"
 #include "platform/prompt.h"
+#include "support/writelockholder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+
+#include <optional>
 
 using namespace fixture;
 
@@ -29,6 +32,8 @@ private slots:
     void clickAndArrowKeysLoadProjects();
     void unsavedEditsAreAskedAboutFirst_data();
     void unsavedEditsAreAskedAboutFirst();
+    void projectThatCannotBeReadLeavesTheShownOne_data();
+    void projectThatCannotBeReadLeavesTheShownOne();
     void pastedLineBreaksAreNotKept();
 };
 
@@ -322,6 +327,83 @@ void ProjectPaneTest::unsavedEditsAreAskedAboutFirst()
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(s.form.loadedProjectKey(), s.office.a);
     QCOMPARE(buken->text(), stored);
+}
+
+void ProjectPaneTest::projectThatCannotBeReadLeavesTheShownOne_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("told");
+    const QString held = QStringLiteral("物件データを読み込めませんでした。\n他のプログラムが使用中です。");
+    QTest::newRow("held by another program, click") << "held" << "click" << false << held;
+    QTest::newRow("held by another program, down") << "held" << "down" << false << held;
+    QTest::newRow("held by another program, edit given up") << "held" << "click" << true << held;
+    QTest::newRow("deleted meanwhile, click")
+        << "deleted" << "click" << false << QStringLiteral("選択された物件が見つかりません。");
+}
+
+// Another program holds the database for longer than a read waits (a colleague's tool, a
+// backup), or another user deleted the project picked: the read fails, is told with its
+// cause, and the project shown stays shown.
+void ProjectPaneTest::projectThatCannotBeReadLeavesTheShownOne()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, move);
+    QFETCH(bool, edited);
+    QFETCH(QString, told);
+    Shown s;
+    QTreeWidget* list = s.form.projectList();
+    QLineEdit* buken = edit(s.form, "Buken");
+    if (edited) {
+        buken->setFocus();
+        buken->selectAll();
+        typeText(buken, QStringLiteral("山田邸離れ"));
+        Prompt::queueAnswer(msg::No);
+    }
+    std::optional<WriteLockHolder> other;
+    if (cause == QLatin1String("held")) {
+        other.emplace(db::Database("kakunin").path(), 600000, WriteLockHolder::Hold::Exclusive);
+        QVERIFY(other->held());
+    } else {
+        db::Database("kakunin").exec("DELETE FROM GAIYOU WHERE B_ID = ?", {s.office.b});
+    }
+    if (move == QLatin1String("click")) {
+        clickLine(list, 1);
+    } else {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+    }
+    QCOMPARE(Prompt::asked().size(), edited ? 2 : 1);
+    QCOMPARE(Prompt::last().text, told);
+    QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
+    // the project shown before: its record, its fields, its line
+    const ProjectState& project = s.app.ctx().project;
+    QCOMPARE(project.CurrentProjectKey.B_ID, s.office.a);
+    QCOMPARE(project.record.GaiyouRecord.text("Kouji"), QStringLiteral("山田邸新築工事"));
+    QCOMPARE(project.record.TatemonoBetuRecords.size(), 3);
+    QCOMPARE(project.BuildingCount, 2);
+    QCOMPARE(s.form.loadedProjectKey(), s.office.a);
+    QCOMPARE(edit(s.form, "Kouji")->text(), QStringLiteral("山田邸新築工事"));
+    QCOMPARE(buken->text(), edited ? QStringLiteral("山田邸離れ") : QStringLiteral("山田邸"));
+    QCOMPARE(s.form.findChild<QLabel*>("TousuDispLabel")->text(), QStringLiteral("2"));
+    QCOMPARE(saveButton(s.form)->isEnabled(), edited);
+    QVERIFY(s.form.findChild<QAction*>("DelVoucher")->isEnabled());
+    QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 0);
+    QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(0)});
+    if (!other)
+        return;
+    // once the other program lets go the pick loads the project (an edit given up is asked
+    // about again)
+    other.reset();
+    if (edited)
+        Prompt::queueAnswer(msg::No);
+    clickLine(list, 1);
+    QCOMPARE(Prompt::asked().size(), edited ? 3 : 1);
+    QCOMPARE(s.form.loadedProjectKey(), s.office.b);
+    QCOMPARE(project.CurrentProjectKey.B_ID, s.office.b);
+    QCOMPARE(buken->text(), QStringLiteral("佐藤ビル"));
+    QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 1);
 }
 
 void ProjectPaneTest::pastedLineBreaksAreNotKept()
