@@ -86,10 +86,14 @@ void MenuForm::selectFolderLine(qint64 folderKey)
     }
 }
 
-void MenuForm::ListFolderProjects(qint64 folderKey)
+QList<db::Row> MenuForm::folderProjectRows(qint64 folderKey)
 {
-    const QList<db::Row> rows = db::Database("kakunin").select(
+    return db::Database("kakunin").select(
         "SELECT ID, B_ID, Kouji, Buken FROM GAIYOU WHERE FLD = ? ORDER BY ID", {folderKey});
+}
+
+void MenuForm::ListFolderProjects(const QList<db::Row>& rows)
+{
     for (const db::Row& row : rows) {
         UserListRows.append(UserListEntry{row.num("ID"), row.num("B_ID")});
         new QTreeWidgetItem(m_projectList, {row.text("Kouji"), row.text("Buken")});
@@ -120,12 +124,15 @@ void MenuForm::selectProjectLine(int row)
 
 void MenuForm::ShowFolderProjects(qint64 folderKey, qint64 selectKey)
 {
+    // Read first: a folder that cannot be read (another program holding the database) leaves
+    // the list and the project shown as they were.
+    const QList<db::Row> rows = folderProjectRows(folderKey);
     // the same folder listed again keeps its scroll position
     const int scroll = folderKey == m_listedFolder ? m_projectList->verticalScrollBar()->value() : 0;
     m_listedFolder = folderKey;
     UserListRows.clear();
     m_projectList->clear();
-    ListFolderProjects(folderKey);
+    ListFolderProjects(rows);
     DropWaitingInput(this); // a click or drop aimed at the list as it was goes nowhere
     ClearPanes();
     m_projectList->clearSelection();
@@ -157,12 +164,24 @@ void MenuForm::ListView1_Click()
         ListsBuilt = wasBuilt;
         return;
     }
+    const qint64 shownFolder = CurrentFolder;
+    const int shownIndex = FolderListIndex;
+    const int shownRow = CurrentProjectRow;
     CurrentProjectRow = 0;
     QTreeWidgetItem* item = m_folderList->currentItem();
     const int s = item ? m_folderList->indexOfTopLevelItem(item) + 1 : 1;
     CurrentFolder = FolderEntries.value(s - 1).F_ID;
     FolderListIndex = s;
-    ShowFolderProjects(CurrentFolder);
+    try {
+        ShowFolderProjects(CurrentFolder);
+    } catch (const db::DbError&) {
+        // The folder could not be read (told by the caller): the folder shown stays chosen.
+        CurrentFolder = shownFolder;
+        FolderListIndex = shownIndex;
+        CurrentProjectRow = shownRow;
+        selectFolderLine(shownFolder);
+        throw;
+    }
     ListsBuilt = false;
     const bool any = m_projectList->topLevelItemCount() > 0;
     if (!any)

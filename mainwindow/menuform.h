@@ -27,6 +27,9 @@ class RecordBinder;
 class StepBar;
 class ListDrag;
 }
+namespace db {
+class Row;
+}
 class MenuCommands;
 class SchedulePage;
 class PhotoPage;
@@ -163,7 +166,10 @@ private:
 
     // lists (folderlists.cpp)
     void buildLists();
-    void ListFolderProjects(qint64 folderKey);
+    // The folder's projects as the list shows them (ID, B_ID, Kouji, Buken); throws
+    // db::DbError.
+    static QList<db::Row> folderProjectRows(qint64 folderKey);
+    void ListFolderProjects(const QList<db::Row>& rows);
     Pick loadProjectRow(int row, OnNo onNo = OnNo::DropEdits);
     bool loadProjectAt(int row);
     void keepShownProject();
