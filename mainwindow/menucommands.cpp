@@ -339,8 +339,8 @@ void MenuCommands::OutputApplicationWorkbook(int kind)
     // the question about unsaved edits of the main window).
     // Answered No, the click keeps the pane's edits and loads nothing: the stored rows are
     // read all the same, keeping the pane's baseline for its later save. A project that
-    // cannot be read (told with its cause) is not written: the project held is older than
-    // what the sheets saved.
+    // cannot be read (told with its cause) writes nothing: the project held may be older
+    // than what the sheets saved.
     const qint64 key = m_ctx.project.CurrentProjectKey.B_ID;
     const MenuForm::Pick pick = m_form->UserListView_Click(MenuForm::OnNo::KeepEdits);
     if (pick == MenuForm::Pick::Unreadable)
