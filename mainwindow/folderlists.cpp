@@ -86,10 +86,14 @@ void MenuForm::selectFolderLine(qint64 folderKey)
     }
 }
 
-void MenuForm::ListFolderProjects(qint64 folderKey)
+QList<db::Row> MenuForm::folderProjectRows(qint64 folderKey)
 {
-    const QList<db::Row> rows = db::Database("kakunin").select(
+    return db::Database("kakunin").select(
         "SELECT ID, B_ID, Kouji, Buken FROM GAIYOU WHERE FLD = ? ORDER BY ID", {folderKey});
+}
+
+void MenuForm::ListFolderProjects(const QList<db::Row>& rows)
+{
     for (const db::Row& row : rows) {
         UserListRows.append(UserListEntry{row.num("ID"), row.num("B_ID")});
         new QTreeWidgetItem(m_projectList, {row.text("Kouji"), row.text("Buken")});
@@ -120,12 +124,15 @@ void MenuForm::selectProjectLine(int row)
 
 void MenuForm::ShowFolderProjects(qint64 folderKey, qint64 selectKey)
 {
+    // Read first: a folder that cannot be read (another program holding the database) leaves
+    // the list and the project shown as they were.
+    const QList<db::Row> rows = folderProjectRows(folderKey);
     // the same folder listed again keeps its scroll position
     const int scroll = folderKey == m_listedFolder ? m_projectList->verticalScrollBar()->value() : 0;
     m_listedFolder = folderKey;
     UserListRows.clear();
     m_projectList->clear();
-    ListFolderProjects(folderKey);
+    ListFolderProjects(rows);
     DropWaitingInput(this); // a click or drop aimed at the list as it was goes nowhere
     ClearPanes();
     m_projectList->clearSelection();
@@ -157,12 +164,24 @@ void MenuForm::ListView1_Click()
         ListsBuilt = wasBuilt;
         return;
     }
+    const qint64 shownFolder = CurrentFolder;
+    const int shownIndex = FolderListIndex;
+    const int shownRow = CurrentProjectRow;
     CurrentProjectRow = 0;
     QTreeWidgetItem* item = m_folderList->currentItem();
     const int s = item ? m_folderList->indexOfTopLevelItem(item) + 1 : 1;
     CurrentFolder = FolderEntries.value(s - 1).F_ID;
     FolderListIndex = s;
-    ShowFolderProjects(CurrentFolder);
+    try {
+        ShowFolderProjects(CurrentFolder);
+    } catch (const db::DbError&) {
+        // The folder could not be read (told by the caller): the folder shown stays chosen.
+        CurrentFolder = shownFolder;
+        FolderListIndex = shownIndex;
+        CurrentProjectRow = shownRow;
+        selectFolderLine(shownFolder);
+        throw;
+    }
     ListsBuilt = false;
     const bool any = m_projectList->topLevelItemCount() > 0;
     if (!any)
@@ -177,21 +196,21 @@ void MenuForm::restoreLoadedSelection()
         selectProjectLine(row);
 }
 
-bool MenuForm::UserListView_Click(OnNo onNo)
+MenuForm::Pick MenuForm::UserListView_Click(OnNo onNo)
 {
     if (DragButton == Qt::RightButton || m_projectList->topLevelItemCount() == 0)
-        return false;
+        return Pick::NotLoaded;
     QTreeWidgetItem* item = m_projectList->currentItem();
     if (!item)
-        return false;
+        return Pick::NotLoaded;
     return loadProjectRow(m_projectList->indexOfTopLevelItem(item), onNo);
 }
 
-bool MenuForm::loadProjectRow(int row, OnNo onNo)
+MenuForm::Pick MenuForm::loadProjectRow(int row, OnNo onNo)
 {
     const int count = m_projectList->topLevelItemCount();
     if (count == 0)
-        return false;
+        return Pick::NotLoaded;
     row = qBound(0, row, count - 1);
     const qint64 key = UserListRows.value(row).B_ID;
     const bool wasBuilt = ListsBuilt;
@@ -203,38 +222,34 @@ bool MenuForm::loadProjectRow(int row, OnNo onNo)
         restoreLoadedSelection();
         ListsBuilt = wasBuilt;
         IsLoading = false;
-        return false;
+        return Pick::NotLoaded;
     }
     // A save relists the folder: find the chosen project again.
     row = rowOfKey(key);
     if (row < 0) {
         ListsBuilt = false;
         IsLoading = false;
-        return false;
+        return Pick::NotLoaded;
     }
     // A click keeps the lines chosen with Ctrl or Shift; other moves choose one line.
     QTreeWidgetItem* item = m_projectList->topLevelItem(row);
     if (m_projectList->currentItem() != item || !item->isSelected())
         selectProjectLine(row);
-    loadProjectAt(row);
-    return true;
+    return loadProjectAt(row) ? Pick::Loaded : Pick::Unreadable;
 }
 
-void MenuForm::loadProjectAt(int row)
+bool MenuForm::loadProjectAt(int row)
 {
     IsLoading = true;
     CurrentProjectRow = row;
     const qint64 key = UserListRows.value(row).B_ID;
     try {
-        if (LoadProjectRecord(m_ctx.project, key) != 0) {
-            // The store has logged and told the failure and holds no project now: the
-            // pane shows none either.
-            ClearPanes();
-            LoadedIndex = 0;
-            m_loadedKey = 0;
+        if (LoadProjectRecord(m_ctx.project, key, this) != 0) {
+            // The store has logged and told the failure and holds the project read before.
+            keepShownProject();
             ListsBuilt = false;
             IsLoading = false;
-            return;
+            return false;
         }
         LoadedIndex = row + 1;
         m_loadedKey = key;
@@ -248,7 +263,7 @@ void MenuForm::loadProjectAt(int row)
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         ListsBuilt = false;
         IsLoading = false;
-        return;
+        return false;
     }
     if (QAction* del = deleteAction())
         del->setEnabled(true);
@@ -262,6 +277,34 @@ void MenuForm::loadProjectAt(int row)
     ListsBuilt = false;
     IsLoading = false;
     m_photoPage->LoadPhotoList();
+    return true;
+}
+
+void MenuForm::keepShownProject()
+{
+    // The project shown before a read that failed stays shown where the list holds it: its
+    // line is chosen again, and its fields show it (a relist emptied them before the read;
+    // unsaved edits the pane still holds stay, asked about again at the next move). The
+    // schedule and photo pages never left it.
+    const int row = m_ctx.project.CurrentProjectKey.B_ID == m_loadedKey ? rowOfKey(m_loadedKey) : -1;
+    if (row < 0) {
+        // none was shown, or it is not listed (another folder's, deleted meanwhile): none is
+        ClearProjectRecord(m_ctx.project);
+        ClearPanes();
+        LoadedIndex = 0;
+        m_loadedKey = 0;
+        return;
+    }
+    CurrentProjectRow = row;
+    LoadedIndex = row + 1;
+    selectProjectLine(row);
+    if (PaneChanged)
+        return;
+    fillPaneFromRecord();
+    if (QAction* del = deleteAction())
+        del->setEnabled(true);
+    if (QAction* save = saveAction())
+        save->setEnabled(false);
 }
 
 void MenuForm::UserListView_DblClick()

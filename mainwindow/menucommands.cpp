@@ -338,9 +338,14 @@ void MenuCommands::OutputApplicationWorkbook(int kind)
     // The output must see what the sheets have saved: load the shown project again (after
     // the question about unsaved edits of the main window).
     // Answered No, the click keeps the pane's edits and loads nothing: the stored rows are
-    // read all the same, keeping the pane's baseline for its later save.
+    // read all the same, keeping the pane's baseline for its later save. A project that
+    // cannot be read (told with its cause) writes nothing: the project held may be older
+    // than what the sheets saved.
     const qint64 key = m_ctx.project.CurrentProjectKey.B_ID;
-    if (!m_form->UserListView_Click(MenuForm::OnNo::KeepEdits) && key != 0) {
+    const MenuForm::Pick pick = m_form->UserListView_Click(MenuForm::OnNo::KeepEdits);
+    if (pick == MenuForm::Pick::Unreadable)
+        return;
+    if (pick == MenuForm::Pick::NotLoaded && key != 0) {
         const db::Record asLoaded = m_ctx.project.LoadedPaneValues;
         if (LoadProjectRecord(m_ctx.project, key, m_form) != 0)
             return;

@@ -27,6 +27,9 @@ class RecordBinder;
 class StepBar;
 class ListDrag;
 }
+namespace db {
+class Row;
+}
 class MenuCommands;
 class SchedulePage;
 class PhotoPage;
@@ -77,10 +80,13 @@ public:
     // to another project or folder gives the edits up; the output's reload keeps them in the
     // pane (and loads nothing).
     enum class OnNo { DropEdits, KeepEdits };
+    // What a pick in the project list came to: the project loaded; nothing loaded (no line,
+    // a save that failed, or the edits kept with KeepEdits); or the project could not be read
+    // (told with its cause), the project shown before staying shown.
+    enum class Pick { Loaded, NotLoaded, Unreadable };
     // The project list's click routine: asks about unsaved edits, then loads the project on
-    // the current line. False when nothing was loaded (no line, a save that failed, or the
-    // edits kept with KeepEdits).
-    bool UserListView_Click(OnNo onNo = OnNo::DropEdits);
+    // the current line.
+    Pick UserListView_Click(OnNo onNo = OnNo::DropEdits);
 
     // --- lists ---
     QTreeWidget* folderList() const { return m_folderList; }
@@ -160,9 +166,13 @@ private:
 
     // lists (folderlists.cpp)
     void buildLists();
-    void ListFolderProjects(qint64 folderKey);
-    bool loadProjectRow(int row, OnNo onNo = OnNo::DropEdits);
-    void loadProjectAt(int row);
+    // The folder's projects as the list shows them (ID, B_ID, Kouji, Buken); throws
+    // db::DbError.
+    static QList<db::Row> folderProjectRows(qint64 folderKey);
+    void ListFolderProjects(const QList<db::Row>& rows);
+    Pick loadProjectRow(int row, OnNo onNo = OnNo::DropEdits);
+    bool loadProjectAt(int row);
+    void keepShownProject();
     void selectProjectLine(int row);
     int rowOfKey(qint64 key) const;
     void selectFolderLine(qint64 folderKey);

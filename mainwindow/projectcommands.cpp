@@ -126,6 +126,13 @@ bool MenuForm::SaveMainFields()
         if (const forms::Field* f = forms::findField(m_paneBinder->table(), column))
             Prompt::message(this, f->conflictText, msg::OkOnly, QStringLiteral("更新警告"));
 
+    // The project held takes what was written, should the read that follows fail.
+    db::Record& held = m_ctx.project.record.GaiyouRecord;
+    if (held.isValid())
+        for (const QString& column : outcome.written)
+            held.set(column, request.values.get(column));
+    if (m_ctx.project.record.ShikichiRecord.isValid())
+        m_ctx.project.record.ShikichiRecord.set(QStringLiteral("Tou1"), QString::number(buildingCount()));
     if (QAction* save = saveAction())
         save->setEnabled(false);
     PaneChanged = false;

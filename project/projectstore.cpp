@@ -241,27 +241,35 @@ QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 
 
 int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent)
 {
-    // Nothing of the previous project survives a load, whatever its outcome.
-    ClearProjectRecord(project);
-    if (bId <= 0)
+    if (bId <= 0) {
+        ClearProjectRecord(project);
         return ProjectLoadError;
+    }
+    // The project is read whole into a state of its own and takes the place of the one held
+    // only then: a read that fails leaves the project held as it was, nothing of the other
+    // mixed in.
     QString userText = QStringLiteral("物件データを読み込めませんでした。");
     QString cause;
+    QString logText;
+    bool failed = true;
     try {
         ProjectState state = readProject(bId, project.KirokuboTitles);
         project = std::move(state);
+        failed = false;
     } catch (const LoadFailure& e) {
         userText = e.userText;
-        cause = QString::fromUtf8(e.what());
+        logText = QString::fromUtf8(e.what());
     } catch (const db::DbError& e) {
-        cause = e.logText();
+        // told as a save tells it: the database's cause in the user's words
+        cause = e.message();
+        logText = e.logText();
     } catch (const std::exception& e) {
-        cause = QString::fromUtf8(e.what());
+        logText = QString::fromUtf8(e.what());
     }
-    if (!cause.isEmpty()) {
-        LogError(ProjectLoadError, cause);
-        qWarning("project load failed: %s", qPrintable(cause));
-        tellLoadFailed(parent, userText);
+    if (failed) {
+        LogError(ProjectLoadError, logText);
+        qWarning("project load failed: %s", qPrintable(logText));
+        tellLoadFailed(parent, cause.isEmpty() ? userText : userText + QLatin1Char('\n') + cause);
         return ProjectLoadError;
     }
     if (!project.MissingParts.isEmpty()) {

@@ -18,8 +18,10 @@ class Database;
 // Error code of a project load that failed (logged; the user is told).
 constexpr int ProjectLoadError = -201;
 
-// Loads the project with key bId into project. 0 on success; on failure every part is
-// left empty, the fault is logged (-201) and told to the user, and a negative code returns.
+// Loads the project with key bId into project. 0 on success. On failure the project held
+// stays as it was (nothing of bId's parts mixes in), the fault is logged (-201) and told to
+// the user with its cause where the database gives one ("他のプログラムが使用中です。", as a
+// save tells it), and a negative code returns. A key of 0 or less empties the project.
 // A project whose GAIYOU row exists but whose other rows are partly missing loads what
 // exists (the rest stays empty), lists the tables in project.MissingParts, logs them and
 // tells the user; it counts as loaded (0). The record-book rows are created when the

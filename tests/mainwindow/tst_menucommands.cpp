@@ -12,6 +12,7 @@
 #include "platform/windowregistry.h"
 #include "sheets/floor/p_kaibetuform.h"
 #include "sheets/building/p_tatemonobetuform.h"
+#include "support/writelockholder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -584,13 +586,19 @@ void MenuCommandsTest::folderWindow()
 void MenuCommandsTest::outputReloadsTheProject_data()
 {
     QTest::addColumn<bool>("paneEdited");
-    QTest::newRow("nothing unsaved") << false;
-    QTest::newRow("pane edit kept unsaved") << true;
+    QTest::addColumn<bool>("held");
+    QTest::newRow("nothing unsaved") << false << false;
+    QTest::newRow("pane edit kept unsaved") << true << false;
+    QTest::newRow("held by another program") << false << true;
+    QTest::newRow("held by another program, pane edit kept") << true << true;
 }
 
+// The output reads the project again. Where another program holds the database for longer
+// than the read waits, nothing is written: the cause is told and the project stays shown.
 void MenuCommandsTest::outputReloadsTheProject()
 {
     QFETCH(bool, paneEdited);
+    QFETCH(bool, held);
     TestApp app;
     fixture::Office office;
     MenuForm form(app.ctx());
@@ -613,16 +621,38 @@ void MenuCommandsTest::outputReloadsTheProject()
     db::Database("kakunin").exec("UPDATE GAIYOU SET Name2 = ? WHERE B_ID = ?",
                                  {QStringLiteral("設計　花子"), office.a});
     QCOMPARE(app.ctx().project.record.GaiyouRecord.text("Name2"), QString());
+    std::optional<WriteLockHolder> other;
+    if (held) {
+        other.emplace(db::Database("kakunin").path(), 600000, WriteLockHolder::Hold::Exclusive);
+        QVERIFY(other->held());
+    }
     form.commands()->outputEntry("mnGaiyou")->trigger();
-    QCOMPARE(seen, QStringList{QStringLiteral("1:設計　花子")});
+    if (held) {
+        QCOMPARE(seen, QStringList());
+        QCOMPARE(Prompt::asked().size(), paneEdited ? 2 : 1);
+        QCOMPARE(Prompt::last().text, QStringLiteral("物件データを読み込めませんでした。\n他のプログラムが使用中です。"));
+        QCOMPARE(app.ctx().project.record.GaiyouRecord.text("Kouji"), QStringLiteral("山田邸新築工事"));
+        QCOMPARE(fixture::edit(form, "Kouji")->text(), QStringLiteral("山田邸新築工事"));
+        QCOMPARE(form.loadedProjectKey(), office.a);
+    } else {
+        QCOMPARE(seen, QStringList{QStringLiteral("1:設計　花子")});
+    }
     QCOMPARE(app.ctx().project.CurrentProjectKey.B_ID, office.a);
     if (paneEdited) {
-        QCOMPARE(Prompt::last().title, QStringLiteral("登録確認"));
+        QCOMPARE(Prompt::asked().first().title, QStringLiteral("登録確認"));
         // the pane keeps its edit, still unsaved, against the values it was loaded with
         QCOMPARE(buken->text(), QStringLiteral("山田邸別棟"));
         QVERIFY(fixture::saveButton(form)->isEnabled());
         QCOMPARE(app.ctx().project.LoadedPaneValues.text("Buken"), QStringLiteral("山田邸"));
     }
+    if (!held)
+        return;
+    // once the other program lets go the output reads the project and writes it
+    other.reset();
+    if (paneEdited)
+        Prompt::queueAnswer(msg::No);
+    form.commands()->outputEntry("mnGaiyou")->trigger();
+    QCOMPARE(seen, QStringList{QStringLiteral("1:設計　花子")});
 }
 
 void MenuCommandsTest::projectButtonsRunTheProjectRoutines()

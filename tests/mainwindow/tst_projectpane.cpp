@@ -4,12 +4,15 @@
 
 #include "forms/focuscolors.h"
 #include "platform/prompt.h"
+#include "support/writelockholder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+
+#include <optional>
 
 using namespace fixture;
 
@@ -29,6 +32,8 @@ private slots:
     void clickAndArrowKeysLoadProjects();
     void unsavedEditsAreAskedAboutFirst_data();
     void unsavedEditsAreAskedAboutFirst();
+    void projectThatCannotBeReadLeavesTheShownOne_data();
+    void projectThatCannotBeReadLeavesTheShownOne();
     void pastedLineBreaksAreNotKept();
 };
 
@@ -322,6 +327,104 @@ void ProjectPaneTest::unsavedEditsAreAskedAboutFirst()
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(s.form.loadedProjectKey(), s.office.a);
     QCOMPARE(buken->text(), stored);
+}
+
+void ProjectPaneTest::projectThatCannotBeReadLeavesTheShownOne_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("told");
+    const QString held = QStringLiteral("物件データを読み込めませんでした。\n他のプログラムが使用中です。");
+    QTest::newRow("held by another program, click") << "held" << "click" << false << held;
+    QTest::newRow("held by another program, down") << "held" << "down" << false << held;
+    QTest::newRow("held by another program, edit given up") << "held" << "click" << true << held;
+    QTest::newRow("held by another program, folder")
+        << "held" << "folder" << false
+        << QStringLiteral("データベースを読み書きできませんでした。\n他のプログラムが使用中です。");
+    QTest::newRow("deleted meanwhile, click")
+        << "deleted" << "click" << false << QStringLiteral("選択された物件が見つかりません。");
+    // the save's own reading again: the fields show what was saved
+    QTest::newRow("part unreadable, save")
+        << "unreadable" << "save" << true
+        << QStringLiteral("物件データを読み込めませんでした。\nno such table: BOUKA");
+}
+
+// Another program holds the database for longer than a read waits (a colleague's tool, a
+// backup), or another user deleted the project picked: the read fails, is told with its
+// cause, and the project shown stays shown.
+void ProjectPaneTest::projectThatCannotBeReadLeavesTheShownOne()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, move);
+    QFETCH(bool, edited);
+    QFETCH(QString, told);
+    Shown s;
+    QTreeWidget* list = s.form.projectList();
+    QLineEdit* buken = edit(s.form, "Buken");
+    if (edited) {
+        buken->setFocus();
+        buken->selectAll();
+        typeText(buken, QStringLiteral("山田邸離れ"));
+        if (move != QLatin1String("save"))
+            Prompt::queueAnswer(msg::No);
+    }
+    std::optional<WriteLockHolder> other;
+    if (cause == QLatin1String("held")) {
+        other.emplace(db::Database("kakunin").path(), 600000, WriteLockHolder::Hold::Exclusive);
+        QVERIFY(other->held());
+    } else if (cause == QLatin1String("deleted")) {
+        db::Database("kakunin").exec("DELETE FROM GAIYOU WHERE B_ID = ?", {s.office.b});
+    } else {
+        db::Database("kakunin").exec("DROP TABLE BOUKA");
+    }
+    const bool saved = move == QLatin1String("save");
+    if (move == QLatin1String("click")) {
+        clickLine(list, 1);
+    } else if (saved) {
+        saveButton(s.form)->trigger();
+    } else if (move == QLatin1String("down")) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+    } else {
+        clickLine(s.form.folderList(), 1);
+    }
+    QCOMPARE(Prompt::asked().size(), edited && !saved ? 2 : 1);
+    QCOMPARE(Prompt::last().text, told);
+    QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
+    // the project shown before: its record, its fields, its line
+    const ProjectState& project = s.app.ctx().project;
+    QCOMPARE(project.CurrentProjectKey.B_ID, s.office.a);
+    QCOMPARE(project.record.GaiyouRecord.text("Kouji"), QStringLiteral("山田邸新築工事"));
+    QCOMPARE(project.record.TatemonoBetuRecords.size(), 3);
+    QCOMPARE(project.BuildingCount, 2);
+    QCOMPARE(s.form.loadedProjectKey(), s.office.a);
+    QCOMPARE(edit(s.form, "Kouji")->text(), QStringLiteral("山田邸新築工事"));
+    QCOMPARE(buken->text(), edited ? QStringLiteral("山田邸離れ") : QStringLiteral("山田邸"));
+    QCOMPARE(project.record.GaiyouRecord.text("Buken"), saved ? QStringLiteral("山田邸離れ") : QStringLiteral("山田邸"));
+    QCOMPARE(s.form.findChild<QLabel*>("TousuDispLabel")->text(), QStringLiteral("2"));
+    QCOMPARE(saveButton(s.form)->isEnabled(), edited && !saved);
+    QVERIFY(s.form.findChild<QAction*>("DelVoucher")->isEnabled());
+    QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 0);
+    QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(0)});
+    QCOMPARE(lines(list), (QStringList{QStringLiteral("山田邸新築工事"), QStringLiteral("佐藤ビル改修")}));
+    QCOMPARE(s.form.currentFolder(), 1);
+    QCOMPARE(s.form.folderList()->indexOfTopLevelItem(s.form.folderList()->currentItem()), 0);
+    if (!other)
+        return;
+    // once the other program lets go the pick loads the project (an edit given up is asked
+    // about again)
+    other.reset();
+    if (edited)
+        Prompt::queueAnswer(msg::No);
+    const bool toFolder = move == QLatin1String("folder");
+    clickLine(toFolder ? s.form.folderList() : list, 1);
+    QCOMPARE(Prompt::asked().size(), edited ? 3 : 1);
+    const qint64 chosen = toFolder ? s.office.c : s.office.b;
+    QCOMPARE(s.form.loadedProjectKey(), chosen);
+    QCOMPARE(project.CurrentProjectKey.B_ID, chosen);
+    QCOMPARE(buken->text(), toFolder ? QStringLiteral("鈴木倉庫棟") : QStringLiteral("佐藤ビル"));
+    QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), toFolder ? 0 : 1);
 }
 
 void ProjectPaneTest::pastedLineBreaksAreNotKept()

@@ -8,6 +8,7 @@
 #include "platform/prompt.h"
 #include "project/projectstore.h"
 #include "project/recordbook.h"
+#include "support/writelockholder.h"
 
 #include <QTest>
 
@@ -88,7 +89,7 @@ private slots:
     void buildingCountFromTou1();
     void partlyMissingRowsLoadWhatExists();
     void rowsBeyondTheSlotsAreNotRead();
-    void failedLoadLeavesNothing();
+    void failedLoadKeepsTheProjectHeld();
 };
 
 // A project made, loaded and deleted through its parts: every part gets its rows with the
@@ -339,37 +340,60 @@ void ProjectStoreTest::rowsBeyondTheSlotsAreNotRead()
     QCOMPARE(ctx.project.record.KanryouRecord.text("Gou2"), QString()); // the first row counts
 }
 
-void ProjectStoreTest::failedLoadLeavesNothing()
+// A load that fails leaves the project held whole: nothing of the project asked for mixes in.
+void ProjectStoreTest::failedLoadKeepsTheProjectHeld()
 {
     TestApp app;
     AppContext& ctx = app.ctx();
     const qint64 a = createProject(ctx);
+    const qint64 b = createProject(ctx);
     markProject(a, "AAA-");
+    markProject(b, "BBB-");
     QCOMPARE(LoadProjectRecord(ctx.project, a), 0);
     QVERIFY(ctx.project.loaded());
+    const int marked = int(fieldsContaining(ctx.project, "AAA-").size());
+    QVERIFY(marked > 400);
+    const auto keptA = [&] {
+        return ctx.project.CurrentProjectKey.B_ID == a
+            && fieldsContaining(ctx.project, "AAA-").size() == marked
+            && fieldsContaining(ctx.project, "BBB-").isEmpty()
+            && ctx.project.LoadedPaneValues.text("Kouji") == QStringLiteral("AAA-Kouji");
+    };
 
     // a project that does not exist
-    QCOMPARE(LoadProjectRecord(ctx.project, a + 1000), ProjectLoadError);
-    QVERIFY(isEmptyState(ctx.project));
+    QCOMPARE(LoadProjectRecord(ctx.project, b + 1000), ProjectLoadError);
+    QVERIFY(keptA());
     QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
     QCOMPARE(Prompt::last().text, QStringLiteral("選択された物件が見つかりません。"));
 
-    // a database fault after the first parts were read: nothing of them stays
-    QCOMPARE(LoadProjectRecord(ctx.project, a), 0);
+    // another program holds the database for longer than the read waits: the cause is
+    // told as a save tells it
+    {
+        WriteLockHolder other(db::Database("kakunin").path(), 600000, WriteLockHolder::Hold::Exclusive);
+        QVERIFY(other.held());
+        Prompt::reset();
+        QCOMPARE(LoadProjectRecord(ctx.project, b), ProjectLoadError);
+    }
+    QVERIFY(keptA());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("物件データを読み込めませんでした。\n他のプログラムが使用中です。"));
+    QCOMPARE(Prompt::last().style, msg::OkOnly | msg::Critical);
+
+    // a database fault after the first parts of the other project were read
     db::Database("kakunin").exec("DROP TABLE BOUKA");
     Prompt::reset();
-    QCOMPARE(LoadProjectRecord(ctx.project, a), ProjectLoadError);
-    QVERIFY(isEmptyState(ctx.project));
-    QCOMPARE(fieldsContaining(ctx.project, "AAA-"), QStringList());
+    QCOMPARE(LoadProjectRecord(ctx.project, b), ProjectLoadError);
+    QVERIFY(keptA());
     QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, QStringLiteral("物件データを読み込めませんでした。"));
-    QCOMPARE(Prompt::last().style, msg::OkOnly | msg::Critical);
+    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("物件データを読み込めませんでした。\n")),
+             qPrintable(Prompt::last().text));
     const QString log = cp932::decode(readFile(ErrorLogPath()));
     QVERIFY(log.contains("BOUKA"));
+    QVERIFY(log.contains("database is locked"));
 
     // no project at all
     QCOMPARE(LoadProjectRecord(ctx.project, 0), ProjectLoadError);
-    QVERIFY(!ctx.project.loaded());
+    QVERIFY(isEmptyState(ctx.project));
 }
 
 QTEST_MAIN(ProjectStoreTest)

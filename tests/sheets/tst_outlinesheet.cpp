@@ -175,6 +175,7 @@ private slots:
     void saveThatCannotWrite_data();
     void saveThatCannotWrite();
     void saveWaitsForAnotherProgramsWrite();
+    void loadThatFailsKeepsTheRowSafe_data();
     void loadThatFailsKeepsTheRowSafe();
     void pastedLineBreaksAreNotStored();
 };
@@ -663,13 +664,32 @@ void OutlineSheetTest::saveWaitsForAnotherProgramsWrite()
     QCOMPARE(o.row(o.a)->text("Name2"), QStringLiteral("Name2の値田中"));
 }
 
+void OutlineSheetTest::loadThatFailsKeepsTheRowSafe_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("table missing") << false;
+    QTest::newRow("held by another program") << true;
+}
+
 void OutlineSheetTest::loadThatFailsKeepsTheRowSafe()
 {
+    QFETCH(bool, held);
     Office o;
-    db::Database("kakunin").exec("ALTER TABLE GAIYOU RENAME TO GAIYOU_OLD");
+    std::optional<WriteLockHolder> other;
+    if (held) {
+        other.emplace(db::Database("kakunin").path(), 600000, WriteLockHolder::Hold::Exclusive);
+        QVERIFY(other->held());
+    } else {
+        db::Database("kakunin").exec("ALTER TABLE GAIYOU RENAME TO GAIYOU_OLD");
+    }
     QPointer<P_GaiyouForm> sheet = openSheet(o.app.ctx());
     QCOMPARE(Prompt::asked().size(), 1);
+    if (held) // told as a save tells it
+        QCOMPARE(Prompt::last().text, QStringLiteral("データを読み込めませんでした。\n他のプログラムが使用中です。"));
     QVERIFY(Prompt::last().text.startsWith(QStringLiteral("データを読み込めませんでした。")));
+    // the project the main window shows stays whole
+    QCOMPARE(o.app.ctx().project.CurrentProjectKey.B_ID, o.a);
+    QCOMPARE(o.app.ctx().project.record.GaiyouRecord.text("Name2"), QStringLiteral("Name2の値"));
     // nothing can be typed over fields that hold nothing of the row
     QVERIFY(!sheet->findChild<QWidget*>("Name2")->isEnabled());
     QVERIFY(!applyOf(sheet)->isEnabled());

@@ -4,14 +4,16 @@
 #include <QSqlQuery>
 #include <QThread>
 
-WriteLockHolder::WriteLockHolder(const QString& file, int holdMs)
+WriteLockHolder::WriteLockHolder(const QString& file, int holdMs, Hold hold)
 {
-    m_thread.reset(QThread::create([this, file, holdMs] {
+    const QString begin = hold == Hold::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                  : QStringLiteral("BEGIN IMMEDIATE");
+    m_thread.reset(QThread::create([this, file, holdMs, begin] {
         const QString name = QStringLiteral("write-lock-holder-%1").arg(quintptr(this));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(file);
-            m_held = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+            m_held = db.open() && QSqlQuery(db).exec(begin);
             m_taken.release();
             if (m_held) {
                 m_letGo.tryAcquire(1, holdMs);

@@ -1,7 +1,8 @@
 #pragma once
 // Another program's write on a database: a connection of its own that holds the write lock
 // (BEGIN IMMEDIATE) and lets it go after a time it keeps itself, so that a write of the
-// program meanwhile can be seen to wait for it.
+// program meanwhile can be seen to wait for it. Held Exclusive (BEGIN EXCLUSIVE, as a tool
+// or a backup holds the file), reads of the program wait for it too.
 
 #include <QSemaphore>
 #include <QString>
@@ -13,8 +14,9 @@ class QThread;
 
 class WriteLockHolder {
 public:
+    enum class Hold { Write, Exclusive };
     // Takes the lock on the file at once, and holds it holdMs at the most.
-    WriteLockHolder(const QString& file, int holdMs);
+    WriteLockHolder(const QString& file, int holdMs, Hold hold = Hold::Write);
     ~WriteLockHolder(); // lets go and ends
 
     // Waits until the lock is taken; false when it could not be.
