@@ -230,8 +230,10 @@ public:
     {
         if (w->testAttribute(Qt::WA_InputMethodEnabled))
             w->setAttribute(Qt::WA_InputMethodEnabled, false); // tells the platform where focused
-        if ((w->inputMethodHints() & OffHints) != OffHints)
-            w->setInputMethodHints(w->inputMethodHints() | OffHints);
+        // (a box of Qt's own dialogs takes its hints from the dialog: there they are set)
+        for (QWidget* holder = w; holder && (w->inputMethodHints() & OffHints) != OffHints;
+             holder = holder->parentWidget())
+            holder->setInputMethodHints(holder->inputMethodHints() | OffHints);
         if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
             keep(combo->lineEdit()); // an edit part made since
         if (w->hasFocus())

@@ -22,7 +22,9 @@
 //    method that it takes none (Qt's own boxes say they take it whatever their attribute
 //    says), and keeps Qt::WA_InputMethodEnabled off and the hints of Latin input through
 //    every change of its state (read-only and writable again, disabled and enabled, shown,
-//    focused), telling the platform again where it has the focus.
+//    focused), telling the platform again where it has the focus. A box of Qt's own dialogs
+//    takes its hints from the dialog: they are set there (the prompt service's masked
+//    question keeps its input method off so).
 // The application-wide part is installed when the application object is made.
 
 class QWidget;

@@ -10,7 +10,9 @@
 // A keyring answers later: every call hands its answer to a callback, on the user-interface
 // thread, once the keyring has answered (or at once, where it is known). No call waits for
 // it. The calls are answered in the order they were made (a read after a write reads what
-// was written). A window waiting for an answer is busy meanwhile (app/pause.h: WindowBusy).
+// was written). What cannot go on without the answer waits for it: the compose window's send
+// (app/pause.h: WindowBusy), アカウント設定's password box alone. A keyring that gives no
+// answer within 15 seconds counts as none for the rest of the run.
 //
 // Tests put a fake keyring behind the seam (SetKeyringBackend).
 

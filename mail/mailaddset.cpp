@@ -94,6 +94,7 @@ QList<forms::Frame> accountLayout()
             .at(4860, 60, 4740, 4635),
         {{}, {}, 0,
          {{slot("HelpBtn").at(120, bottom, 460, 375),
+           slot("StatusText").at(720, bottom + 45, 4020, 285),
            button("DelBtn", QStringLiteral("削除"))
                .tipped(QStringLiteral("表示されているメールアドレスをｐ削除します。"))
                .at(4860, bottom, 975, 375),
@@ -187,6 +188,11 @@ void MailAddSet::buildControls()
         connect(help, &QPushButton::clicked, this,
                 [this] { ShowManualPage(context(), QStringLiteral("\\MANUAL\\mail_set.html"), this); });
         return help;
+    });
+    layout.provide("StatusText", [this] {
+        m_status = new QLabel;
+        m_status->setObjectName("StatusText");
+        return m_status;
     });
     layout.provide("UpDateBtn", [this] {
         QPushButton* apply = applyButton(QStringLiteral("UpDateBtn"), QStringLiteral("適用"));
@@ -288,6 +294,8 @@ void MailAddSet::Reload()
         m_rowShown = false;
         m_currentRow = -1;
         m_passMasked = m_passEdited = false;
+        ++m_passwordAsked; // no account waits for an answer
+        showPasswordWait(false);
         m_del->setEnabled(false);
         setUnsavedEdits(false);
         return;
@@ -313,18 +321,39 @@ void MailAddSet::showAccount(int cacheIndex)
     setUnsavedEdits(false); // showing an account is no edit
 
     // The password itself never comes to the window: only whether one is kept. The
-    // keyring answers later; until then the window takes no input.
+    // keyring answers later; meanwhile the password box shows that it waits, and the rest of
+    // the window takes the user's acts as ever. A password typed before the answer is the
+    // user's: the answer does not replace it.
     const quint64 asked = ++m_passwordAsked;
-    keyring::ReadPassword(shown.num("ID"), this,
-                          [this, asked, busy = std::make_shared<WindowBusy>(this)](const keyring::ReadResult& kept) {
-                              if (asked != m_passwordAsked || !m_rowShown || m_passEdited)
-                                  return; // another account is shown since, or a password typed
-                              if (kept.status != keyring::Status::Ok || kept.secret.isEmpty())
-                                  return;
-                              const QSignalBlocker quiet(m_pass); // the mask is no edit
-                              m_pass->setText(passwordMask());
-                              m_passMasked = true;
-                          });
+    showPasswordWait(true);
+    keyring::ReadPassword(shown.num("ID"), this, [this, asked](const keyring::ReadResult& kept) {
+        if (asked != m_passwordAsked)
+            return; // another account is shown since (its own answer ends the wait)
+        showPasswordWait(false);
+        if (!m_rowShown || (m_passEdited && !m_pass->text().isEmpty()))
+            return;
+        if (kept.status != keyring::Status::Ok || kept.secret.isEmpty())
+            return;
+        // (a box typed into and emptied again meanwhile is an untouched one)
+        const QSignalBlocker quiet(m_pass); // the mask is no edit
+        m_pass->setText(passwordMask());
+        m_passMasked = true;
+        m_passEdited = false;
+    });
+}
+
+// While the keyring is asked whether the account shown keeps a password: the busy pointer
+// over the password box and a word of it at the window's foot.
+void MailAddSet::showPasswordWait(bool on)
+{
+    m_passKnown = !on;
+    if (on) {
+        m_pass->setCursor(Qt::BusyCursor);
+        m_status->setText(QStringLiteral("パスワードをキーリングに問い合わせています…"));
+        return;
+    }
+    m_pass->setCursor(Qt::IBeamCursor);
+    m_status->clear();
 }
 
 void MailAddSet::MailListView_Click()
@@ -379,6 +408,8 @@ void MailAddSet::ClearAccountFields()
     b->fill(emptied); // the ports and ReadFlg keep what they show
     b->setHoldsRecord(false);
     m_passMasked = m_passEdited = false;
+    ++m_passwordAsked; // no account waits for an answer
+    showPasswordWait(false);
     m_rowShown = false;
     m_del->setEnabled(false);
     setUnsavedEdits(false);
@@ -419,14 +450,16 @@ bool MailAddSet::saveFields()
                          QStringLiteral("登録できませんでした。\nこのアカウントは既に削除されています。")))
         return false;
 
-    if (m_passEdited) {
-        // The keyring answers later (the account read again below is read after it); the
-        // window takes no input until it has.
-        const QString password = m_pass->text();
+    // An emptied box removes the kept password, but not while the keyring has not told
+    // whether one is kept: the box showed no mask to empty (the password stays as it is).
+    const QString password = m_pass->text();
+    if (m_passEdited && (m_passKnown || !password.isEmpty())) {
+        // The keyring answers later, in order (the account read again below is read after
+        // it); the window goes on taking the user's acts meanwhile.
         keyring::ForgetSessionPassword(id); // a password given at a send is no longer the one
         // (told also when the window has closed meanwhile)
-        auto stored = [self = QPointer<QWidget>(this), kept = !password.isEmpty(),
-                       busy = std::make_shared<WindowBusy>(this)](keyring::Status s, const QString& error) {
+        auto stored = [self = QPointer<QWidget>(this), kept = !password.isEmpty()](keyring::Status s,
+                                                                                   const QString& error) {
             if (s != keyring::Status::Unavailable)
                 return;
             LogError(code::Update, QStringLiteral("keyring: ") + error);

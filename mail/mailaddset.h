@@ -10,7 +10,12 @@
 //   password is kept; typing replaces the mask, an emptied box removes the kept password
 //   on 適用, an untouched mask keeps it.
 // - Whether a password is kept is asked of the keyring as an account is shown; the keyring
-//   answers later, and the window takes no input until it has (so are its writes).
+//   answers later (or, where it never does, its time-out counts as no keyring). Meanwhile
+//   only the password box waits for it, under the busy pointer, with a word at the window's
+//   foot (StatusText): the other boxes, the list and the buttons take the user's acts at
+//   once, and a password typed meanwhile is the one kept. 適用 and OK before the answer write
+//   the account without touching its kept password (unless one was typed). The keyring's
+//   writes are answered in order, without holding the window either.
 // - The list is read again (ORDER BY ID, the first account shown) when the window is
 //   opened, after each write, and when the user comes back to it from another window of
 //   the program, unless it holds unsaved edits or 適用 was the last thing done.
@@ -23,6 +28,7 @@
 #include <QList>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -53,6 +59,7 @@ public:
     int currentRow() const { return m_currentRow; } // cache index of the account shown
     bool rowShown() const { return m_rowShown; }
     bool reloadSuspended() const { return m_reloadSuspended; }
+    bool passwordKnown() const { return m_passKnown; } // the keyring has answered
 
 protected:
     bool saveFields() override;
@@ -71,12 +78,14 @@ private:
     void LoadWindowPosition();
     void SaveWindowPosition();
     void passwordEdited(const QString& text);
+    void showPasswordWait(bool on);
     qint64 shownId() const;
 
     QTreeWidget* m_list = nullptr;
     QLineEdit* m_pass = nullptr;
     QPushButton* m_del = nullptr;
     QPushButton* m_new = nullptr;
+    QLabel* m_status = nullptr; // what the window waits for
 
     QList<db::Record> m_cache; // the rows of the last reload, one per list row
     int m_currentRow = -1;
@@ -85,6 +94,7 @@ private:
     bool m_reloadSuspended = false;
     bool m_passMasked = false; // PassText shows the mask, untouched
     bool m_passEdited = false; // the user typed into PassText since the account was shown
+    bool m_passKnown = true;   // the keyring has told whether the account shown keeps one
     bool m_firstShow = true;
     bool m_activatedBefore = false;
     bool m_selecting = false;

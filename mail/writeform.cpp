@@ -647,29 +647,43 @@ void WriteForm::SendComposedMail()
     mail.attachments = m_attachments;
 
     // The password is asked first (the keyring answers later; a question is asked where it
-    // keeps none); the window takes no input meanwhile. Then the mail goes out on a worker.
+    // keeps none), then the mail goes out on a worker. From now on the window is sending: it
+    // shows it, takes no input, and its close waits for the end (a close made while the
+    // keyring is asked sends the mail and then closes, as one made during the transfer).
+    m_sending = true;
+    m_closeAfterSend = false;
+    m_sendBusy = std::make_unique<WindowBusy>(this);
+    setBusy(true);
     const QString server = m_account.SMPT;
-    AskSmtpAccount(m_account, this,
-                   [this, server, mail, busy = std::make_shared<WindowBusy>(this)](const std::optional<SmtpAccount>& account) {
-                       if (!account || !isVisible())
-                           return; // nothing was sent (the window closed meanwhile): nothing to record
-                       m_sending = true;
-                       m_closeAfterSend = false;
-                       m_sendBusy = std::make_unique<WindowBusy>(this);
-                       setBusy(true);
-                       auto* job = new ComposeSendJob(this, mail);
-                       StartSendMailMessage(server, mail.subject, mail.fromText, mail.recipientText, mail.body,
-                                            ComposeAttachmentText(mail.attachments), *account, job,
-                                            [job](int result, const QString& errorText) { job->finish(result, errorText); });
-                   });
+    AskSmtpAccount(m_account, this, [this, server, mail](const std::optional<SmtpAccount>& account) {
+        if (!account || !isVisible()) {
+            // no password given (or the window hidden meanwhile): nothing was sent, nothing
+            // to record; a close asked meanwhile goes on now
+            endSending();
+            if (m_closeAfterSend) {
+                m_closeAfterSend = false;
+                close();
+            }
+            return;
+        }
+        auto* job = new ComposeSendJob(this, mail);
+        StartSendMailMessage(server, mail.subject, mail.fromText, mail.recipientText, mail.body,
+                             ComposeAttachmentText(mail.attachments), *account, job,
+                             [job](int result, const QString& errorText) { job->finish(result, errorText); });
+    });
+}
+
+void WriteForm::endSending()
+{
+    setBusy(false);
+    m_sending = false;
+    m_sendBusy.reset();
 }
 
 void WriteForm::finishSend(int result, const QString& errorText, bool stored,
                            const QString& storeError)
 {
-    setBusy(false);
-    m_sending = false;
-    m_sendBusy.reset();
+    endSending();
     const bool sent = result == 0;
     if (!sent) {
         // the cause in Japanese where the layer knows it; the layer's own text in brackets

@@ -4,9 +4,11 @@
 // Open it through mail/composepool.h. Each window is on its own: its From account (server,
 // port, login), its attachments and its unsaved state belong to it alone.
 //
-// The password is asked of the keyring first (its answer comes later), then the send runs
-// on a worker thread. Meanwhile the window takes no input (app/pause.h: WindowBusy); while
-// the mail goes out it shows the hourglass and "送信中…" and repaints; its close box waits for the end; other windows stay usable.
+// The password is asked of the keyring first (its answer comes later, or a masked question
+// is asked where it keeps none), then the send runs on a worker thread. From 送信 to the end
+// the window takes no input (app/pause.h: WindowBusy), shows the hourglass and "送信中…" and
+// repaints; its close box waits for the end, with no question (a close made while the
+// keyring is asked closes the window once the mail went out); other windows stay usable.
 // Every attempt is kept in the sent-mail record (mail/sentmail.h). A sent mail closes the
 // window; a refused one leaves it as it was, for another try.
 //
@@ -104,6 +106,7 @@ private:
     void openSelectedAttachment();
     void removeSelectedAttachments();
     void setBusy(bool on);
+    void endSending();
     void finishSend(int result, const QString& errorText, bool stored, const QString& storeError);
     QLineEdit* recipientBox(const QString& name) const;
 
@@ -116,7 +119,7 @@ private:
     QStringList m_attachments;     // full paths
     bool m_sending = false;
     bool m_closeAfterSend = false;
-    std::unique_ptr<WindowBusy> m_sendBusy; // while the mail goes out
+    std::unique_ptr<WindowBusy> m_sendBusy; // from 送信 until the send has ended
     QList<QPair<QWidget*, QCursor>> m_savedCursors;
 
     QToolBar* m_toolbar = nullptr;

@@ -3,6 +3,8 @@
 #include "platform/filedialog.h"
 #include "platform/fontdialog.h"
 
+#include "forms/inputmethod.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -240,6 +242,10 @@ std::optional<QString> Prompt::secretText(QWidget* parent, const QString& text,
     box.setLabelText(text);
     box.setInputMode(QInputDialog::TextInput);
     box.setTextEchoMode(QLineEdit::Password);
+    // A secret is never shown in clear, nor converted: the box takes the keys directly, as
+    // the fields marked input method off do, whatever the desktop's input method is set to.
+    if (auto* answerBox = box.findChild<QLineEdit*>())
+        forms::KeepInputMethodOff(answerBox);
     box.setOkButtonText(buttonText(msg::Ok));
     box.setCancelButtonText(buttonText(msg::Cancel));
     const bool busy = QApplication::overrideCursor() != nullptr;

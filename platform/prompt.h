@@ -83,7 +83,8 @@ public:
     static std::optional<QColor> color(QWidget* parent, const QColor& initial);
     static std::optional<QFont> font(QWidget* parent, const QFont& initial);
     // A one-line answer typed into a masked box (a password); nothing when cancelled. The
-    // answer is never recorded.
+    // answer is never recorded. The box takes no input method (forms/inputmethod.h: typed
+    // keys land as they are, never shown converting).
     static std::optional<QString> secretText(QWidget* parent, const QString& text,
                                              const QString& title);
 

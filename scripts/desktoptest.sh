@@ -22,7 +22,7 @@ tests=("$@")
 )
 # the tests that need the input method running
 with_input_method=(tst_realinputmethod)
-export MILTEA_BIN_DIR="$PWD/$BUILD_DIR/bin" QT_QPA_PLATFORM=xcb
+export MILTEA_BIN_DIR="$PWD/$BUILD_DIR/bin" MILTEA_SOURCE_DIR="$PWD" QT_QPA_PLATFORM=xcb
 export QTEST_FUNCTION_TIMEOUT=${QTEST_FUNCTION_TIMEOUT:-600000}
 status=0
 for entry in "${tests[@]}"; do

@@ -37,7 +37,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -552,6 +554,7 @@ enum class Queued {
     AccountsOkThenRow,
     AccountsNewTwice,
     AccountsDeleteThenRowAndDelete,
+    AccountsRowThenTypingAndApply,
     CustomersCloseThenDelete,
     CustomersCloseThenPhoneSearch,
     CustomersDeleteThenRowAndDelete,
@@ -709,6 +712,8 @@ void PauseInHandlerTest::actsQueuedTogether_data()
     QTest::newRow("アカウント設定 OK, then a click on its 2nd row") << Queued::AccountsOkThenRow;
     QTest::newRow("アカウント設定 新規作成 twice") << Queued::AccountsNewTwice;
     QTest::newRow("アカウント設定 削除, then a click on another row and 削除") << Queued::AccountsDeleteThenRowAndDelete;
+    QTest::newRow("アカウント設定 a row, its name typed and 適用, the keyring silent")
+        << Queued::AccountsRowThenTypingAndApply;
     QTest::newRow("顧客登録 閉じる, then 削除 answered はい") << Queued::CustomersCloseThenDelete;
     QTest::newRow("顧客登録 閉じる, then 電話番号で検索 実行") << Queued::CustomersCloseThenPhoneSearch;
     QTest::newRow("顧客登録 削除, then a click on row 3 and 削除") << Queued::CustomersDeleteThenRowAndDelete;
@@ -812,14 +817,28 @@ void PauseInHandlerTest::actsQueuedTogether()
     }
     case Queued::AccountsOkThenRow:
     case Queued::AccountsNewTwice:
-    case Queued::AccountsDeleteThenRowAndDelete: {
-        // the keyring answers later, as the desktop's does
+    case Queued::AccountsDeleteThenRowAndDelete:
+    case Queued::AccountsRowThenTypingAndApply: {
+        // the keyring answers later, as the desktop's does, or (a secret service that takes
+        // the call and says nothing) not while the user acts
         m_keyring->answersLater = true;
+        m_keyring->holdsAnswers = acts == Queued::AccountsRowThenTypingAndApply;
         storeThreeAccounts();
         open(WindowRegistry::show<MailAddSet>(ctx));
         table = "MailAcountMaster";
         QTreeWidget* list = treeList(w, "MailListView");
-        if (acts == Queued::AccountsOkThenRow) {
+        if (acts == Queued::AccountsRowThenTypingAndApply) {
+            // 個人 clicked, its name clicked into and typed after, then 適用
+            postPlatformClick(list, rowPoint(list, 1));
+            postPlatformClick(w->findChild<QLineEdit*>("NameText"));
+            postPlatformText(w, "QZX");
+            postPlatformClick(button(w, "UpDateBtn"));
+            closes = false;
+            check = [] {
+                QCOMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+                         (QStringList{QStringLiteral("事務所"), QStringLiteral("個人QZX"), QStringLiteral("支店")}));
+            };
+        } else if (acts == Queued::AccountsOkThenRow) {
             postPlatformClick(button(w, "CancelCommand"));
             postPlatformClick(list, rowPoint(list, 1));
         } else if (acts == Queued::AccountsNewTwice) {
@@ -1067,6 +1086,7 @@ void PauseInHandlerTest::actsOnADesktop_data()
     QTest::addColumn<QString>("acts");
     QTest::newRow("アカウント設定 新規作成 twice at once") << "accounts new twice";
     QTest::newRow("アカウント設定 削除 はい, a click on another row and 削除 at once") << "accounts delete";
+    QTest::newRow("アカウント設定 a row, its name typed and 適用 at once, the keyring silent") << "accounts typing";
     QTest::newRow("顧客登録 削除 はい, a click on row 3 made after the rows are shown") << "customers row after";
 }
 
@@ -1084,6 +1104,7 @@ void PauseInHandlerTest::actsOnADesktop()
     QPointer<QWidget> w;
     if (acts.startsWith("accounts")) {
         m_keyring->answersLater = true; // as the desktop's keyring does
+        m_keyring->holdsAnswers = acts == "accounts typing"; // or one that takes the call and says nothing
         storeThreeAccounts();
         w = WindowRegistry::show<MailAddSet>(ctx);
     } else {
@@ -1107,6 +1128,28 @@ void PauseInHandlerTest::actsOnADesktop()
         QVERIFY(settled());
         QCOMPARE(rowCount("masterdata", "MailAcountMaster"), 4);
         QCOMPARE(treeList(w, "MailListView")->topLevelItemCount(), 4);
+    } else if (acts == "accounts typing") {
+        // 個人 clicked, its name clicked into and typed after, then 適用, all before the
+        // program reads any of it
+        QTreeWidget* list = treeList(w, "MailListView");
+        const QPoint row = at(list, rowPoint(list, 1));
+        const QPoint name = middle(w->findChild<QLineEdit*>("NameText"));
+        const QPoint apply = middle(button(w, "UpDateBtn"));
+        const auto xdotool = [](const QStringList& args) {
+            QProcess p;
+            p.start(QStandardPaths::findExecutable("xdotool"), args);
+            return p.waitForFinished(30000) && p.exitCode() == 0;
+        };
+        QVERIFY(xdotool({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1",
+                         "mousemove", QString::number(name.x()), QString::number(name.y()), "click", "1",
+                         "type", "--delay", "30", "QZX"}));
+        QVERIFY(xdotool({"mousemove", QString::number(apply.x()), QString::number(apply.y()), "click", "1"}));
+        QTRY_COMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+                     (QStringList{QStringLiteral("事務所"), QStringLiteral("個人QZX"), QStringLiteral("支店")}));
+        QVERIFY(!WindowIsBusy(w));
+        QCOMPARE(w->findChild<QLineEdit*>("PassText")->cursor().shape(), Qt::BusyCursor);
+        m_keyring->answerHeld(false); // the time-out: no keyring
+        QTRY_COMPARE(w->findChild<QLineEdit*>("PassText")->cursor().shape(), Qt::IBeamCursor);
     } else if (acts == "accounts delete") {
         QTreeWidget* list = treeList(w, "MailListView");
         Prompt::queueAnswer(msg::Yes);

@@ -3,19 +3,28 @@
 // 【電話番号】, 【資本の額】 and the sheets' area and number boxes land half-width at once; a
 // name converted and left uncommitted is stored by the toolbar's save, once, also where Enter
 // and a click wait together while the program is held up: the input method's late answer to
-// the Enter lands in no other box. Skips where there is no such input method (offscreen, or
+// the Enter lands in no other box; the password asked at a send (a masked question) takes
+// the keys as typed, never converted. Skips where there is no such input method (offscreen, or
 // no fcitx5 running):
 // scripts/desktoptest.sh starts one, as an ordinary user (Mozc refuses to run as root).
+#include "mail/composefixture.h"
+#include "mail/fakekeyring.h"
+#include "mail/smtptestserver.h"
+#include "mail/smtp.h"
 #include "mainwindow/mainwindowfixture.h"
+#include "platform/prompt.h"
 #include "sheets/projectrowsheet.h"
 #include "support/realdesktop.h"
 
 #include "sheets/inspection/p_kanryouform.h"
 #include "sheets/site/p_shikichiform.h"
 
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace fixture;
@@ -150,6 +159,7 @@ private slots:
     void commitQueuedWithAClick();
     void enterAndEscEndOnlyTheConversion_data();
     void enterAndEscEndOnlyTheConversion();
+    void maskedQuestionTakesTheKeysAsTyped();
 };
 
 void RealInputMethodTest::digitsLandHalfWidthWithTheInputMethodOn()
@@ -399,6 +409,81 @@ void RealInputMethodTest::enterAndEscEndOnlyTheConversion()
     QVERIFY(w->isVisible());
     w->setUnsavedEdits(false);
     w->close();
+}
+
+// No keyring: 送信 asks the account's password in a masked question. Typed with the input
+// method switched on (in the subject before, and again in the question's box), pass1234
+// reaches the server as typed, and the box shows nothing converting.
+void RealInputMethodTest::maskedQuestionTakesTheKeysAsTyped()
+{
+    TestApp app;
+    auto fake = installFakeKeyring();
+    fake->available = false;
+    fake->answersLater = true;
+    const auto restore = qScopeGuard([] {
+        Prompt::setTestMode(true);
+        keyring::SetKeyringBackend(nullptr);
+        keyring::ForgetSessionPasswords();
+    });
+    TestCertificates certs;
+    QVERIFY(certs.make());
+    SmtpTestServer server;
+    QVERIFY(server.start(QStringList{"--starttls"} + certs.trustedServer() + QStringList{"--login", "taro:pass1234"}));
+    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 10000});
+    const qint64 id = composetest::addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
+    db::Database("masterdata").exec("UPDATE MailAcountMaster SET Acount = 'taro' WHERE ID = ?", {id});
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(w);
+    QVERIFY(realdesktop::framed(w));
+    QVERIFY(realdesktop::clickTitle(w));
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(clickInto(composetest::box(w, "SubjectText")));
+    QVERIFY(inputMethodOn());
+
+    // the question's own loop runs inside the send's handler: the user acts on it from there
+    Prompt::setTestMode(false);
+    bool typed = false;
+    bool tookInputMethod = true;
+    PreeditSeen preedit;
+    QString preeditShown;
+    QString answered;
+    QTimer watch;
+    watch.setInterval(50);
+    connect(&watch, &QTimer::timeout, [&] {
+        QPointer<QDialog> question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!question || typed)
+            return;
+        typed = true;
+        watch.stop();
+        auto* answer = question->findChild<QLineEdit*>();
+        if (!answer || !QTest::qWaitFor([answer] { return answer->hasFocus(); }))
+            return question->reject();
+        answer->installEventFilter(&preedit);
+        (void)inputMethodOn(); // as the user switches it on there (it stays off with the box's refusal)
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QCoreApplication::sendEvent(answer, &query);
+        tookInputMethod = query.value(Qt::ImEnabled).toBool();
+        keys({"type", "--delay", "60", "pa"});
+        (void)QTest::qWaitFor([&] { return answer->text().size() == 2 || !preedit.last.isEmpty(); }, 3000);
+        preeditShown = preedit.last;
+        keys({"type", "--delay", "60", "ss1234"});
+        (void)QTest::qWaitFor([&] { return answer->text().size() == 8; }, 3000);
+        keys({"key", "Return"});
+        (void)QTest::qWaitFor([&] { return !question || !question->isVisible() || !answer->text().isEmpty(); }, 3000);
+        answered = answer->text();
+        if (question && question->isVisible() && !QTest::qWaitFor([&] { return !question || !question->isVisible(); }, 2000))
+            question->reject(); // the input method took the Enter
+    });
+    watch.start();
+    QSignalSpy done(w.data(), &WriteForm::sendFinished);
+    QVERIFY(realdesktop::click(w->findChild<QToolBar*>("Toolbar1")->widgetForAction(composetest::tool(w, "SendBtn"))));
+    QTRY_VERIFY_WITH_TIMEOUT(typed && !QApplication::activeModalWidget(), 30000);
+    QCOMPARE(answered, QString("pass1234"));
+    QCOMPARE(preeditShown, QString());
+    QVERIFY(!tookInputMethod);
+    QTRY_VERIFY_WITH_TIMEOUT(done.count() == 1, 20000);
+    QCOMPARE(done.first().first().toBool(), true); // the server took the login
+    QCOMPARE(server.waitFor("message", 1).value(0).value("login").toString(), QString("taro"));
 }
 
 QTEST_MAIN(RealInputMethodTest)

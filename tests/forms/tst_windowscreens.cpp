@@ -579,6 +579,7 @@ private slots:
     void headingsAndHelpButtons();
     void inputMethodOffHoldsInEveryState_data();
     void inputMethodOffHoldsInEveryState();
+    void maskedQuestionTakesNoInputMethod();
     void folderWindowHelpButton();
     void licenceLineShowsItsValuesWhole();
     void addressBookListsShowRows();
@@ -950,6 +951,38 @@ void WindowScreensTest::inputMethodOffHoldsInEveryState()
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("focused: ") + faults));
     }
 #undef CHECK_STATE
+}
+
+// The prompt service's masked question (a password asked at a send) takes the keys directly,
+// as the fields marked input method off do: a secret is never shown converting.
+void WindowScreensTest::maskedQuestionTakesNoInputMethod()
+{
+    Prompt::setTestMode(false);
+    const auto testMode = qScopeGuard([] { Prompt::setTestMode(true); });
+    QString faults = QStringLiteral("no question was shown");
+    QTimer watch; // the question's loop runs inside the call: the user answers it from there
+    watch.setInterval(20);
+    int ticks = 0;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* question = QApplication::activeModalWidget();
+        auto* answer = question ? question->findChild<QLineEdit*>() : nullptr;
+        if (!answer || (!answer->hasFocus() && ++ticks < 100))
+            return;
+        watch.stop();
+        answer->setFocus();
+        faults = inputMethodFaults(answer);
+        QTest::keyClicks(answer, "pass1234");
+        QTest::keyClick(answer, Qt::Key_Return);
+    });
+    watch.start();
+    std::optional<QString> answered;
+    QTimer::singleShot(0, this, [&] {
+        answered = Prompt::secretText(m_menu.get(), QStringLiteral("office@example.com のパスワードを入力してください。"),
+                                      QStringLiteral("パスワード入力"));
+    });
+    QTRY_VERIFY(answered.has_value());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    QCOMPARE(answered.value_or(QString()), QString("pass1234"));
 }
 
 // The project folders' window shows its help button, which reads 「?」 as every window's.

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 #include <memory>
 
@@ -18,6 +19,10 @@ public:
     bool available = true;
     // Answers on a later turn of the loop, as the desktop's keyring does, rather than at once.
     bool answersLater = false;
+    // Answers only when the test says (answerHeld), as a keyring that is slow to answer or
+    // never does (a secret service that takes the call and says nothing): the desktop's
+    // keyring then answers at its time-out as no keyring (answerHeld(false)).
+    bool holdsAnswers = false;
     QHash<QString, QString> entries;
     QStringList calls;
     int answered = 0;
@@ -53,7 +58,23 @@ public:
         });
     }
 
+    int held() const { return int(m_held.size()); }
+
+    // Answers the calls held so far, in the order asked, and the later ones as they come;
+    // as no keyring where it does not answer (its time-out): from then on it is none.
+    void answerHeld(bool answers = true)
+    {
+        if (!answers)
+            available = false;
+        holdsAnswers = false;
+        const QList<std::function<void()>> held = std::exchange(m_held, {});
+        for (const auto& reply : held)
+            reply();
+    }
+
 private:
+    QList<std::function<void()>> m_held;
+
     // in the order asked
     void answer(std::function<void()> reply)
     {
@@ -61,7 +82,9 @@ private:
             ++answered;
             reply();
         };
-        if (answersLater)
+        if (holdsAnswers)
+            m_held << counted;
+        else if (answersLater)
             QTimer::singleShot(0, qApp, counted);
         else
             counted();

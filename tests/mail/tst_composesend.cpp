@@ -73,6 +73,8 @@ private slots:
     void slowServerLeavesTheProgramAlive();
     void closedWhileItsSendRuns_data();
     void closedWhileItsSendRuns();
+    void closedWhileTheKeyringIsAsked_data();
+    void closedWhileTheKeyringIsAsked();
     void checksBeforeSending_data();
     void checksBeforeSending();
     void recordThatCannotBeWritten();
@@ -521,7 +523,6 @@ void ComposeSendTest::closedWhileItsSendRuns_data()
 {
     QTest::addColumn<bool>("askingKeyring"); // else the mail goes out
     QTest::addColumn<bool>("deleted");       // else its close box
-    QTest::newRow("close box while the keyring is asked") << true << false;
     QTest::newRow("deleted while the keyring is asked") << true << true;
     QTest::newRow("close box while the mail goes out") << false << false;
     QTest::newRow("deleted while the mail goes out") << false << true;
@@ -549,10 +550,7 @@ void ComposeSendTest::closedWhileItsSendRuns()
     QVERIFY(active(w));
     QSignalSpy done(w.data(), &WriteForm::sendFinished);
     press(w, "SendBtn");
-    if (askingKeyring)
-        QVERIFY(WindowIsBusy(w) && !w->isSending());
-    else
-        QVERIFY(w->isSending());
+    QVERIFY(WindowIsBusy(w) && w->isSending());
     if (deleted)
         delete w.data();
     else
@@ -575,6 +573,70 @@ void ComposeSendTest::closedWhileItsSendRuns()
     }
     QTRY_COMPARE(sentRows().size(), 1);
     QCOMPARE(server.waitFor("message", 1).size(), 1);
+}
+
+void ComposeSendTest::closedWhileTheKeyringIsAsked_data()
+{
+    QTest::addColumn<bool>("kept");                     // the keyring keeps the password, else it has none
+    QTest::addColumn<std::optional<QString>>("given");  // where it has none: the question's answer
+    QTest::newRow("the keyring answers") << true << std::optional<QString>();
+    QTest::newRow("no keyring, the question answered") << false << std::optional<QString>("pw");
+    QTest::newRow("no keyring, the question cancelled") << false << std::optional<QString>();
+}
+
+// The compose window is closed while 送信 waits for the keyring (one that answers only later,
+// or at its time-out as none, when the password is asked): from 送信 on the window shows that
+// it sends, and the close waits for the send's end without a question. The mail goes out
+// once and the window closes; where the password question is cancelled nothing is sent, and
+// the close goes on as ever, asking about what was written.
+void ComposeSendTest::closedWhileTheKeyringIsAsked()
+{
+    QFETCH(bool, kept);
+    QFETCH(std::optional<QString>, given);
+    TestApp app;
+    TestCertificates certs;
+    QVERIFY(certs.make());
+    SmtpTestServer server;
+    QVERIFY(server.start(QStringList{"--starttls"} + certs.trustedServer() + QStringList{"--login", "taro:pw"}));
+    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 10000});
+    const qint64 id = addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
+    db::Database("masterdata").exec("UPDATE MailAcountMaster SET Acount = 'taro' WHERE ID = ?", {id});
+    if (kept)
+        m_keyring->entries.insert(QString::number(id), "pw");
+    m_keyring->holdsAnswers = true;
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    typeText(box(w, "SubjectText"), QStringLiteral("打合せ"));
+    QSignalSpy done(w.data(), &WriteForm::sendFinished);
+    press(w, "SendBtn");
+    // sending from the click on
+    QVERIFY(WindowIsBusy(w) && w->isSending());
+    QCOMPARE(w->findChild<QStatusBar*>("StatusBar1")->currentMessage(), QStringLiteral("送信中…"));
+    QCOMPARE(body(w)->cursor().shape(), Qt::WaitCursor);
+    w->close();
+    QVERIFY(w->isVisible());
+    QVERIFY(Prompt::asked().isEmpty()); // no 中止確認 while the send waits
+    Prompt::queueSecretText(given);
+    m_keyring->answerHeld(kept);
+    QCOMPARE(Prompt::askedDialogs().size(), kept ? 0 : 1);
+    if (kept || given) {
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(done.first().first().toBool(), true);
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(server.waitFor("message", 1).size(), 1);
+        QCOMPARE(sentRows().size(), 1);
+        QVERIFY(Prompt::asked().isEmpty());
+        return;
+    }
+    // cancelled: nothing sent; the close goes on, its question answered はい
+    QTRY_VERIFY(w.isNull() || !w->isVisible());
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().title, QStringLiteral("中止確認"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(server.records("session").size(), 0);
+    QVERIFY(sentRows().isEmpty());
 }
 
 void ComposeSendTest::checksBeforeSending_data()

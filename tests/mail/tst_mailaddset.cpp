@@ -7,6 +7,7 @@
 #include "support/realdesktop.h"
 #include "support/testapp.h"
 
+#include "app/pause.h"
 #include "platform/errorlog.h"
 #include "forms/inputfilters.h"
 #include "mail/mailaccounts.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -144,6 +146,10 @@ private slots:
     void maskRules_data();
     void maskRules();
     void withoutKeyringTheFirstSendOfTheRunAsks();
+    void keyringWaitHoldsOnlyThePassword_data();
+    void keyringWaitHoldsOnlyThePassword();
+    void passwordTypedWhileTheKeyringWaits_data();
+    void passwordTypedWhileTheKeyringWaits();
     void deleteRemovesRowAndKeyringEntry();
     void emptyTableAndNewAccount();
     void rowClickAsksBeforeLeavingEdits();
@@ -299,6 +305,135 @@ void MailAddSetTest::withoutKeyringTheFirstSendOfTheRunAsks()
     QCOMPARE(send(), 0);
     QCOMPARE(dialogsAsked(QStringLiteral("パスワード入力")), 3);
     QVERIFY(m_keyring->entries.isEmpty());
+}
+
+// What the window shows of its wait for the keyring: the password box's pointer and the
+// word at its foot.
+bool showsPasswordWait(MailAddSet* w)
+{
+    return edit(w, "PassText")->cursor().shape() == Qt::BusyCursor
+           && !w->findChild<QLabel*>("StatusText")->text().isEmpty();
+}
+
+bool showsNoWait(MailAddSet* w)
+{
+    return edit(w, "PassText")->cursor().shape() == Qt::IBeamCursor
+           && w->findChild<QLabel*>("StatusText")->text().isEmpty();
+}
+
+void MailAddSetTest::keyringWaitHoldsOnlyThePassword_data()
+{
+    QTest::addColumn<bool>("answers"); // else it never does, and its time-out counts as no keyring
+    QTest::newRow("the keyring answers late") << true;
+    QTest::newRow("the keyring never answers") << false;
+}
+
+// While the keyring has not told whether the account shown keeps a password, only the
+// password box waits (and shows it): a row clicked, a name typed, 適用 and 新規作成 are taken
+// at once; 適用 leaves the kept password as it is. The answer (or the time-out) shows the
+// mask, or leaves the box usable as where there is no keyring.
+void MailAddSetTest::keyringWaitHoldsOnlyThePassword()
+{
+    QFETCH(bool, answers);
+    TestApp app;
+    const qint64 first = addAccount(QStringLiteral("事務所"), "office@x.jp", "taro");
+    const qint64 second = addAccount(QStringLiteral("個人"), "me@x.jp", "hanako");
+    m_keyring->entries.insert(QString::number(first), "p1");
+    m_keyring->entries.insert(QString::number(second), "p2");
+    m_keyring->holdsAnswers = true;
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    QVERIFY(!w->passwordKnown());
+    QVERIFY(showsPasswordWait(w));
+    QVERIFY(!WindowIsBusy(w));
+
+    // another account clicked and its name typed at once
+    clickRow(w, 2);
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("個人"));
+    typeInto(w, "NameText", QStringLiteral("用"));
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("個人用"));
+    QVERIFY(showsPasswordWait(w));
+    QCOMPARE(edit(w, "PassText")->text(), QString());
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(db::Database("masterdata").selectOne("SELECT Name FROM MailAcountMaster WHERE ID = ?", {second})->text("Name"),
+             QStringLiteral("個人用"));
+    // a new account made meanwhile, named at once
+    QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(listRows(w).size(), 3);
+    typeText(edit(w, "NameText"), QStringLiteral("支店"));
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(db::Database("masterdata").select("SELECT Name FROM MailAcountMaster ORDER BY ID").value(2).text("Name"),
+             QStringLiteral("支店"));
+    QVERIFY(showsPasswordWait(w));
+    QVERIFY(!m_keyring->calls.join(' ').contains("write") && !m_keyring->calls.join(' ').contains("remove"));
+
+    m_keyring->answerHeld(answers);
+    QTRY_VERIFY(w->passwordKnown());
+    QVERIFY(showsNoWait(w));
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("事務所")); // the first account, shown after 適用
+    QCOMPARE(edit(w, "PassText")->text(), answers ? MailAddSet::passwordMask() : QString());
+    QVERIFY(!button(w, "UpDateBtn")->isEnabled());
+    // the kept passwords as they were
+    QCOMPARE(m_keyring->entries.value(QString::number(first)), QString("p1"));
+    QCOMPARE(m_keyring->entries.value(QString::number(second)), QString("p2"));
+
+    // the box is usable: a password typed is kept, or told that it cannot be
+    Prompt::reset();
+    clearBox(w, "PassText");
+    typeText(edit(w, "PassText"), "new");
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    if (answers) {
+        QTRY_COMPARE(m_keyring->entries.value(QString::number(first)), QString("new"));
+        QCOMPARE(Prompt::asked().size(), 0);
+    } else {
+        QTRY_COMPARE(Prompt::asked().size(), 1);
+        QVERIFY(Prompt::last().text.contains(QStringLiteral("最初の送信時に入力を求めます")));
+    }
+}
+
+void MailAddSetTest::passwordTypedWhileTheKeyringWaits_data()
+{
+    QTest::addColumn<QString>("typed");    // typed into the password box before the answer
+    QTest::addColumn<bool>("applyFirst");  // 適用 before the answer, else after it
+    QTest::addColumn<QString>("kept");     // the keyring's entry afterwards
+    QTest::addColumn<QString>("shown");    // the box after the answer
+    QTest::newRow("typed, applied after the answer") << "new" << false << "new" << "new";
+    QTest::newRow("typed, applied before the answer") << "new" << true << "new" << "*";
+    QTest::newRow("typed and emptied again, applied after") << "" << false << "old" << "*";
+    QTest::newRow("typed and emptied again, applied before") << "" << true << "old" << "*";
+}
+
+// A password typed before the keyring has answered is the user's: the answer does not replace
+// it, and 適用 keeps it. One typed and emptied again is no password emptied: the kept one stays.
+void MailAddSetTest::passwordTypedWhileTheKeyringWaits()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, applyFirst);
+    QFETCH(QString, kept);
+    QFETCH(QString, shown);
+    TestApp app;
+    const qint64 id = addAccount(QStringLiteral("事務所"), "office@x.jp", "taro");
+    m_keyring->entries.insert(QString::number(id), "old");
+    m_keyring->holdsAnswers = true;
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    QVERIFY(showsPasswordWait(w));
+    typeInto(w, "PassText", "new");
+    QCOMPARE(edit(w, "PassText")->text(), QString("new"));
+    if (typed.isEmpty())
+        clearBox(w, "PassText");
+    typeInto(w, "SmtpText", ".jp"); // something to apply in any case
+    if (applyFirst)
+        QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    m_keyring->answerHeld();
+    QTRY_VERIFY(w->passwordKnown());
+    if (!applyFirst) {
+        QCOMPARE(edit(w, "PassText")->text(), shown == "*" ? MailAddSet::passwordMask() : shown);
+        QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    }
+    QTRY_COMPARE(m_keyring->entries.value(QString::number(id)), kept);
+    QTRY_VERIFY(w->passwordKnown());
+    QCOMPARE(edit(w, "PassText")->text(), MailAddSet::passwordMask());
+    QCOMPARE(db::Database("masterdata").selectOne("SELECT SMPT FROM MailAcountMaster")->text("SMPT"),
+             QString("127.0.0.1.jp"));
 }
 
 void MailAddSetTest::deleteRemovesRowAndKeyringEntry()
