@@ -576,7 +576,7 @@ bool CheckSingleInstance(SingleInstance& guard)
         // Where locks do not reach between computers that copy may run: the user decides.
         const int answer = Prompt::message(
             nullptr,
-            QStringLiteral("他のコンピューターでシステムが起動されている可能性があります。\n%1使用し、終了していません。\n"
+            QStringLiteral("他のコンピューターでシステムが終了されていません。\n%1使用しています。\n"
                            "そのコンピューターでシステムが動いていないときだけ起動してください。\n起動しますか？")
                 .arg(whereItRuns(guard.holder())),
             msg::YesNo | msg::Exclamation | msg::DefaultButton2, QStringLiteral("確認画面"));

@@ -381,7 +381,7 @@ void StartupTest::lockLeftBehindIsTakenOver()
         const PromptRecord asked = Prompt::last();
         const QString where = lock == "another computer" ? QStringLiteral("コンピューター「事務所-PC2」でユーザー「tanaka」が %1 から").arg(since)
                                                          : QStringLiteral("コンピューター「事務所-PC2」で");
-        QCOMPARE(asked.text, QStringLiteral("他のコンピューターでシステムが起動されている可能性があります。\n%1使用し、終了していません。\n"
+        QCOMPARE(asked.text, QStringLiteral("他のコンピューターでシステムが終了されていません。\n%1使用しています。\n"
                                             "そのコンピューターでシステムが動いていないときだけ起動してください。\n起動しますか？")
                                  .arg(where));
         QCOMPARE(asked.title, QStringLiteral("確認画面"));
