@@ -40,10 +40,10 @@ namespace {
 // A copy of this test program started with an application folder in its environment starts
 // on it as the program does (as another user through setpriv, under the umask it is given, on
 // the computer and with the table of locks it is given) and says on its output "runs", or what
-// it was told (a question answered with its default button); one that runs
-// keeps the folder until its input closes (then it quits as the program does) or it is killed.
-// Given a starting signal (a file's name), it starts when the file is there, so that several
-// copies start at the same moment.
+// it was told (a question answered with its default button); one that runs keeps the folder
+// until its input closes (then it quits as the program does) or it is killed. Given a starting
+// signal (a file's name), it starts when the file is there, so that several copies start at the
+// same moment.
 constexpr char StartOnVariable[] = "MILTEA_TEST_START_ON";
 constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
 constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
