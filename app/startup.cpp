@@ -21,6 +21,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryFile>
@@ -45,45 +46,78 @@ constexpr int OpenFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
 
 // The byte of the lock file the lock is taken on: far past what the file holds, so that a
 // network file system whose locks bar reading what they cover (SMB) still lets the holder's
-// name be read.
+// name be read. The byte after it marks a copy that holds a share of the lock (below).
 constexpr off_t LockedByte = off_t(1) << 30;
 
-struct flock lockedByte(short type)
+// A file system that takes no locks (some network and FUSE file systems), as tests make one.
+bool g_locksUnsupportedForTests = false;
+// The computer a test copy runs on, and the table of locks it reaches.
+QString g_computerForTests;
+QString g_lockTableForTests;
+
+struct Computer {
+    QByteArray host;
+    QByteArray machine;
+    QByteArray boot;
+};
+
+Computer thisComputer()
+{
+    if (!g_computerForTests.isEmpty())
+        return {g_computerForTests.toUtf8(), "test-" + g_computerForTests.toUtf8().toHex(), "test-boot"};
+    return {QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId(), QSysInfo::bootUniqueId()};
+}
+
+// The byte that holds the lock (a table of locks of its own for a test's computer: bytes that
+// no other table's copies lock).
+off_t runningByte()
+{
+    if (g_lockTableForTests.isEmpty())
+        return LockedByte;
+    return LockedByte + off_t(2) * off_t(qHash(g_lockTableForTests, 0) % 100000 + 1);
+}
+
+off_t sharedByte()
+{
+    return runningByte() + 1;
+}
+
+struct flock lockedByte(short type, off_t byte)
 {
     struct flock range {};
     range.l_type = type;
     range.l_whence = SEEK_SET;
-    range.l_start = LockedByte;
+    range.l_start = byte;
     range.l_len = 1;
     return range;
 }
 
-// Takes the lock (F_WRLCK), or a share of it (F_RDLCK) that bars anyone from taking it, without
-// waiting: 0, EAGAIN where another holds what bars it, or the system's error number. The lock
-// belongs to the open file: the system lets it go when this descriptor is closed or the
-// process ends, however it ends, and no other open of the file takes it meanwhile, in this
-// process or another, on this computer or another. A system without such locks gives the
-// process's lock.
-int takeLock(int fd, short type)
+// Takes a write lock (F_WRLCK) or a read lock (F_RDLCK) of the byte without waiting: 0, EAGAIN
+// where another holds what bars it, or the system's error number. The lock belongs to the open
+// file: the system lets it go when this descriptor is closed or the process ends, however it
+// ends, and no other open of the file takes it meanwhile, in this process or another, on this
+// computer or another. A system without such locks gives the process's lock.
+int takeLock(int fd, short type, off_t byte)
 {
-    struct flock range = lockedByte(type);
+    struct flock range = lockedByte(type, byte);
     if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
         return 0;
     if (errno == EINVAL) {
-        range = lockedByte(type);
+        range = lockedByte(type, byte);
         if (::fcntl(fd, F_SETLK, &range) == 0)
             return 0;
     }
     return errno == EACCES ? EAGAIN : errno;
 }
 
-// What another holds that bars the lock: F_WRLCK the lock, F_RDLCK a share, F_UNLCK nothing.
-short lockOfAnother(int fd)
+// What another open of the file holds of the byte: F_WRLCK, F_RDLCK, or F_UNLCK nothing. (Asking
+// needs no more than reading the file.)
+short lockOfAnother(int fd, off_t byte)
 {
-    struct flock range = lockedByte(F_WRLCK);
+    struct flock range = lockedByte(F_WRLCK, byte);
     if (::fcntl(fd, F_OFD_GETLK, &range) == 0)
         return range.l_type;
-    range = lockedByte(F_WRLCK);
+    range = lockedByte(F_WRLCK, byte);
     if (::fcntl(fd, F_GETLK, &range) == 0)
         return range.l_type;
     return F_WRLCK;
@@ -100,35 +134,67 @@ bool standsAt(int fd, const QByteArray& path)
 }
 
 // In a folder its group may write, the lock file is the folder's group's, and readable and
-// writable by the group whatever the umask: any member of the office may take the lock in turn.
-// Only the file's owner (or the administrator) may change these; nothing else changes.
-void shareWithFolderGroup(int fd, const QByteArray& folder)
+// writable by the group whatever the umask: any member of the office may take the lock in turn;
+// in a folder anyone may write (a world-writable one, sticky or not), by anyone, whatever group
+// it has. Only the file's owner (or the administrator) may change these, which mends a file an
+// earlier version made narrower; nothing else changes.
+void shareWithFolder(int fd, const QByteArray& folder)
 {
     struct stat dir {};
     struct stat file {};
-    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & S_IWGRP) || ::fstat(fd, &file) != 0)
+    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & (S_IWGRP | S_IWOTH)) || ::fstat(fd, &file) != 0)
         return;
-    if (file.st_gid != dir.st_gid)
-        (void)::fchown(fd, uid_t(-1), dir.st_gid);
-    if ((file.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
-        (void)::fchmod(fd, (file.st_mode & 07777) | S_IRGRP | S_IWGRP);
+    mode_t wanted = 0;
+    if (dir.st_mode & S_IWGRP) {
+        if (file.st_gid != dir.st_gid)
+            (void)::fchown(fd, uid_t(-1), dir.st_gid);
+        wanted |= S_IRGRP | S_IWGRP;
+    }
+    if (dir.st_mode & S_IWOTH)
+        wanted |= S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    if ((file.st_mode & wanted) != wanted)
+        (void)::fchmod(fd, (file.st_mode & 07777) | wanted);
+}
+
+bool stickyFolder(const QByteArray& folder)
+{
+    struct stat dir {};
+    return ::stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_ISVTX);
 }
 
 // Who holds the lock, as the file tells it: the first lines as the older program wrote and
 // reads them (process, program, computer, the computer's and its start's ids), then the user
-// and since when.
-void writeHolder(int fd)
+// and since when. The text written.
+QByteArray writeHolder(int fd)
 {
     const passwd* account = ::getpwuid(::geteuid());
     const QByteArray user = account ? QByteArray(account->pw_name) : QByteArray::number(::geteuid());
     const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
     const QDateTime now = QDateTime::currentDateTime();
-    const QByteArray text = QByteArray::number(::getpid()) + '\n' + QFile::encodeName(program) + '\n'
-        + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
-        + QSysInfo::bootUniqueId() + '\n' + user + '\n'
+    const Computer here = thisComputer();
+    const QByteArray text = QByteArray::number(::getpid()) + '\n' + QFile::encodeName(program) + '\n' + here.host
+        + '\n' + here.machine + '\n' + here.boot + '\n' + user + '\n'
         + now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toLatin1() + '\n';
     if (::ftruncate(fd, 0) == 0)
         (void)::pwrite(fd, text.constData(), size_t(text.size()), 0);
+    return text;
+}
+
+QByteArray contentsOf(int fd)
+{
+    char buffer[4096];
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
+    return got > 0 ? QByteArray(buffer, int(got)) : QByteArray();
+}
+
+SingleInstance::Holder holderIn(const QByteArray& text)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    SingleInstance::Holder holder;
+    holder.computer = QString::fromUtf8(lines.value(2)).trimmed();
+    holder.user = QString::fromUtf8(lines.value(5)).trimmed();
+    holder.since = QDateTime::fromString(QString::fromLatin1(lines.value(6)).trimmed(), Qt::ISODate).toLocalTime();
+    return holder;
 }
 
 // Closes the descriptor it is given when it goes, unless it was handed on.
@@ -149,34 +215,45 @@ private:
     int m_fd;
 };
 
-// A file system that takes no locks (some network and FUSE file systems), as tests make one.
-bool g_locksUnsupportedForTests = false;
-
 bool locksUnsupported(int error)
 {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// Whether the copy the lock file names runs, where no lock can tell it: a copy on another
-// computer is taken to run (nothing here can tell); on this one, since its start, the process
-// must live. A file that names no copy names none that runs.
-bool namedCopyRuns(int fd)
+// When the process of this computer of that number started, in seconds since the epoch; -1
+// where the system does not tell.
+qint64 processStart(qint64 pid)
 {
-    char buffer[4096];
-    const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
-    const QList<QByteArray> lines = (got > 0 ? QByteArray(buffer, int(got)) : QByteArray()).split('\n');
-    bool numbered = false;
-    const qint64 pid = lines.value(0).trimmed().toLongLong(&numbered);
-    if (!numbered || pid <= 0)
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile system(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // after the program's name in brackets: the state, then the fields up to the start (22nd)
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+    bool ticked = false;
+    const qint64 ticks = fields.value(19).toLongLong(&ticked);
+    for (const QByteArray& entry : system.readAll().split('\n'))
+        if (entry.startsWith("btime ") && ticked && ::sysconf(_SC_CLK_TCK) > 0)
+            return entry.mid(6).trimmed().toLongLong() + ticks / ::sysconf(_SC_CLK_TCK);
+    return -1;
+}
+
+// Whether the process of this computer that a lock file names is the copy of the program that
+// wrote it and still runs (not a process of another program, nor a later one, that has its
+// number since).
+bool copyRuns(qint64 pid, const QByteArray& program, const QDateTime& since)
+{
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
         return false;
-    // (an older program's file names the computer only)
-    const QByteArray machine = lines.value(3).trimmed(), boot = lines.value(4).trimmed();
-    if (lines.value(2).trimmed() != QSysInfo::machineHostName().toUtf8()
-        || (!machine.isEmpty() && machine != QSysInfo::machineUniqueId()))
-        return true;
-    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return true; // nothing tells otherwise
+    // (an older program's file names the program "miltea"; the system keeps 15 bytes of its name)
+    if (comm.readAll().trimmed() != (program.isEmpty() ? QByteArray("miltea") : program).left(15))
         return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    const qint64 started = processStart(pid);
+    return !since.isValid() || started < 0 || started <= since.toSecsSinceEpoch() + 1;
 }
 
 } // namespace
@@ -184,6 +261,12 @@ bool namedCopyRuns(int fd)
 void SingleInstance::setLocksUnsupportedForTests(bool unsupported)
 {
     g_locksUnsupportedForTests = unsupported;
+}
+
+void SingleInstance::setComputerForTests(const QString& computer, const QString& lockTable)
+{
+    g_computerForTests = computer;
+    g_lockTableForTests = lockTable;
 }
 
 SingleInstance::SingleInstance(const QString& appFolder)
@@ -208,11 +291,17 @@ QString SingleInstance::lockPath() const
 
 void SingleInstance::release()
 {
+    m_confirm = false;
     if (m_fd < 0)
         return;
-    (void)::ftruncate(m_fd, 0); // names no one any more
+    // This copy has quit: the file names no one, unless another has named itself in it meanwhile
+    // (a copy on another computer told of this one, where locks do not reach it).
+    if (!m_named.isEmpty() && contentsOf(m_fd) == m_named && standsAt(m_fd, QFile::encodeName(m_path)))
+        (void)::ftruncate(m_fd, 0);
     ::close(m_fd);
     m_fd = -1;
+    m_named.clear();
+    m_shared = false;
 }
 
 bool SingleInstance::acquire()
@@ -232,6 +321,9 @@ bool SingleInstance::acquire()
             return false;
         case Outcome::Failed:
             return false;
+        case Outcome::Confirm:
+            m_confirm = true;
+            return false;
         case Outcome::Again:
             break;
         }
@@ -240,10 +332,29 @@ bool SingleInstance::acquire()
                 m_error = EAGAIN;
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // copies that gave way to each other try again each after its own while
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + QRandomGenerator::global()->bounded(8000)));
     }
 }
 
+bool SingleInstance::namesAnotherComputer() const
+{
+    return m_confirm && m_fd >= 0;
+}
+
+bool SingleInstance::takeOver()
+{
+    if (!namesAnotherComputer())
+        return false;
+    m_confirm = false;
+    return finish() == Outcome::Taken;
+}
+
+// Each copy holds the lock through the lock file it opens: a write lock of its byte where it may
+// write the file, else a read lock of it, which it keeps only where it finds no other open of the
+// file holding one (those that meet both give way and try again); such a copy marks that it holds
+// the lock with a read lock of the next byte once it stays on the file as it is. Every copy's
+// lock thus meets every other's, whoever may write the file.
 SingleInstance::Outcome SingleInstance::tryOnce()
 {
     m_error = 0;
@@ -251,6 +362,7 @@ SingleInstance::Outcome SingleInstance::tryOnce()
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, 0666);
     bool writable = true;
     if (fd < 0 && errno == EEXIST) {
+        // (never O_CREAT on a file that is there: a sticky folder refuses it for another's file)
         fd = ::open(path.constData(), O_RDWR | OpenFlags);
         if (fd < 0 && (errno == EACCES || errno == EPERM)) {
             writable = false; // a colleague's file, an older program's: read it
@@ -271,75 +383,111 @@ SingleInstance::Outcome SingleInstance::tryOnce()
         m_error = st.st_mode == 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENXIO; // a pipe, a device
         return Outcome::Failed;
     }
-    const int taken = g_locksUnsupportedForTests ? ENOLCK : takeLock(fd, writable ? F_WRLCK : F_RDLCK);
+    const int taken = g_locksUnsupportedForTests ? ENOLCK : takeLock(fd, writable ? F_WRLCK : F_RDLCK, runningByte());
     if (locksUnsupported(taken) && writable) {
         // A folder whose file system takes no locks: the file alone tells, as it always did,
         // whether a copy runs (a copy that ended abruptly leaves a file naming a process that
         // is gone, which is taken over).
-        if (namedCopyRuns(fd)) {
-            readHolder(fd);
-            return Outcome::Held;
-        }
-        writeHolder(fd);
-        m_fd = file.handOn();
-        return Outcome::Taken;
+        return claim(file.handOn(), false);
     }
-    if (taken != 0) {
-        if (taken != EAGAIN) {
-            m_error = taken;
-            return Outcome::Failed;
+    if (taken == EAGAIN) {
+        if (lockOfAnother(fd, runningByte()) == F_RDLCK) {
+            // a copy holding a share: its file does not name it
+            if (lockOfAnother(fd, sharedByte()) != F_UNLCK)
+                return Outcome::Held;
+            return Outcome::Again; // one that is putting a new file in place, or gives way
         }
-        if (lockOfAnother(fd) == F_RDLCK)
-            return Outcome::Again; // another copy is putting a new file in its place
         readHolder(fd);
         return Outcome::Held;
     }
+    if (taken != 0) {
+        m_error = taken;
+        return Outcome::Failed;
+    }
+    if (!writable && lockOfAnother(fd, runningByte()) != F_UNLCK) {
+        if (lockOfAnother(fd, sharedByte()) != F_UNLCK)
+            return Outcome::Held;
+        return Outcome::Again; // another share taken at the same moment: both give way
+    }
     if (!standsAt(fd, path))
         return Outcome::Again;
-    if (!writable)
-        return replace(file.handOn());
-    shareWithFolderGroup(fd, QFile::encodeName(QFileInfo(m_path).absolutePath()));
-    writeHolder(fd);
-    m_fd = file.handOn();
+    return claim(file.handOn(), !writable);
+}
+
+// This copy holds the lock: what the file tells decides whether it may name itself in it.
+SingleInstance::Outcome SingleInstance::claim(int fd, bool shared)
+{
+    m_fd = fd;
+    m_shared = shared;
+    const QByteArray text = contentsOf(fd);
+    const QList<QByteArray> lines = text.split('\n');
+    bool numbered = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&numbered);
+    if (numbered && pid > 0) { // a copy that did not quit (one that quit leaves the file empty)
+        const Computer here = thisComputer();
+        const QByteArray machine = lines.value(3).trimmed(), boot = lines.value(4).trimmed();
+        // (an older program's file names the computer only)
+        if (lines.value(2).trimmed() != here.host || (!machine.isEmpty() && machine != here.machine)) {
+            // Its lock may not reach here: told first. Meanwhile this copy holds the lock.
+            m_holder = holderIn(text);
+            if (m_shared)
+                (void)takeLock(m_fd, F_RDLCK, sharedByte());
+            return Outcome::Confirm;
+        }
+        const Holder named = holderIn(text);
+        if ((boot.isEmpty() || boot == here.boot) && copyRuns(pid, lines.value(1).trimmed(), named.since)) {
+            // a copy of this computer whose lock is not seen here
+            m_holder = named;
+            ::close(std::exchange(m_fd, -1));
+            return Outcome::Held;
+        }
+    }
+    return finish();
+}
+
+SingleInstance::Outcome SingleInstance::finish()
+{
+    if (m_shared)
+        return replace();
+    shareWithFolder(m_fd, QFile::encodeName(QFileInfo(m_path).absolutePath()));
+    m_named = writeHolder(m_fd);
     return Outcome::Taken;
 }
 
-// The lock file is one this user may not write and no copy holds; this copy holds a share of
-// its lock, which bars any copy from taking it meanwhile. A new file of this copy's, locked
-// and naming it, takes its place where the folder lets the user. Copies that do so at once each
-// put theirs in place, all holding a share of the same old file's lock until they are done: the
-// one whose file stands under the name once no other holds a share takes the lock; the others
-// start over and find it held.
-SingleInstance::Outcome SingleInstance::replace(int leftFd)
+// The lock file is one this user may not write; this copy holds the lock through a share of it.
+// A new file of this copy's, locked and naming it, takes its place where the folder lets the
+// user; the share is kept until it stands, so that no other copy takes the old file meanwhile.
+// Where the folder does not (a sticky folder, where only a file's owner may replace it), the
+// copy stays on the old file with its share, marked as holding the lock.
+SingleInstance::Outcome SingleInstance::replace()
 {
-    OpenFile left(leftFd);
     const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
     const QByteArray temporary
         = path + '-' + QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
     OpenFile file(::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, 0666));
-    if (file.get() < 0) {
-        m_error = errno;
-        return Outcome::Failed;
-    }
-    shareWithFolderGroup(file.get(), QFile::encodeName(QFileInfo(m_path).absolutePath()));
-    int failed = takeLock(file.get(), F_WRLCK);
+    int failed = file.get() < 0 ? errno : 0;
     if (failed == 0) {
-        writeHolder(file.get());
-        if (::rename(temporary.constData(), path.constData()) == 0) {
-            QElapsedTimer waited;
-            waited.start();
-            while (standsAt(file.get(), path) && lockOfAnother(left.get()) == F_RDLCK
-                   && waited.elapsed() < SettleWaitMs)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            const bool alone = lockOfAnother(left.get()) != F_RDLCK;
-            if (!alone || !standsAt(file.get(), path))
-                return Outcome::Again;
-            m_fd = file.handOn();
-            return Outcome::Taken;
+        shareWithFolder(file.get(), folder);
+        failed = takeLock(file.get(), F_WRLCK, runningByte());
+        if (failed == 0) {
+            const QByteArray named = writeHolder(file.get());
+            if (::rename(temporary.constData(), path.constData()) == 0) {
+                ::close(m_fd);
+                m_fd = file.handOn();
+                m_shared = false;
+                m_named = named;
+                return Outcome::Taken;
+            }
+            failed = errno;
         }
-        failed = errno;
+        ::unlink(temporary.constData());
     }
-    ::unlink(temporary.constData());
+    if ((failed == EPERM || failed == EACCES) && stickyFolder(folder)
+        && takeLock(m_fd, F_RDLCK, sharedByte()) == 0)
+        return Outcome::Taken;
+    ::close(std::exchange(m_fd, -1));
+    m_shared = false;
     m_error = failed;
     return Outcome::Failed;
 }
@@ -351,17 +499,12 @@ void SingleInstance::readHolder(int fd)
     waited.start();
     QByteArray text;
     for (;;) {
-        char buffer[4096];
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
-        text = got > 0 ? QByteArray(buffer, int(got)) : QByteArray();
+        text = contentsOf(fd);
         if (text.count('\n') >= 3 || waited.elapsed() >= OwnerNameWaitMs)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const QList<QByteArray> lines = text.split('\n');
-    m_holder.computer = QString::fromUtf8(lines.value(2)).trimmed();
-    m_holder.user = QString::fromUtf8(lines.value(5)).trimmed();
-    m_holder.since = QDateTime::fromString(QString::fromLatin1(lines.value(6)).trimmed(), Qt::ISODate).toLocalTime();
+    m_holder = holderIn(text);
 }
 
 bool SingleInstance::heldElsewhere() const
@@ -400,8 +543,9 @@ QString lockReason(int error)
     return SafeFile::reasonText(error);
 }
 
-// Where the running copy is, as its lock file tells it: a line for the refusal, or none.
-QString runningCopyLines(const SingleInstance::Holder& holder)
+// Where and since when the copy its lock file names runs, as the user reads it ("" where it
+// names none).
+QString whereItRuns(const SingleInstance::Holder& holder)
 {
     if (holder.computer.isEmpty())
         return {};
@@ -410,7 +554,16 @@ QString runningCopyLines(const SingleInstance::Holder& holder)
         line += QStringLiteral("ユーザー「%1」が").arg(holder.user);
     if (holder.since.isValid())
         line += QStringLiteral(" %1 から").arg(holder.since.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
-    return QStringLiteral("\n%1使用しています。\nそのコンピューターでシステムを終了してから起動してください。").arg(line);
+    return line;
+}
+
+// Where the running copy is, as its lock file tells it: a line for the refusal, or none.
+QString runningCopyLines(const SingleInstance::Holder& holder)
+{
+    const QString where = whereItRuns(holder);
+    if (where.isEmpty())
+        return {};
+    return QStringLiteral("\n%1使用しています。\nそのコンピューターでシステムを終了してから起動してください。").arg(where);
 }
 
 } // namespace
@@ -419,6 +572,21 @@ bool CheckSingleInstance(SingleInstance& guard)
 {
     if (guard.acquire())
         return true;
+    if (guard.namesAnotherComputer()) {
+        // Where locks do not reach between computers that copy may run: the user decides.
+        const int answer = Prompt::message(
+            nullptr,
+            QStringLiteral("他のコンピューターでシステムが終了されていません。\n%1使用しています。\n"
+                           "そのコンピューターでシステムが動いていないときだけ起動してください。\n起動しますか？")
+                .arg(whereItRuns(guard.holder())),
+            msg::YesNo | msg::Exclamation | msg::DefaultButton2, QStringLiteral("確認画面"));
+        if (answer != msg::Yes) {
+            guard.release(); // the file as it was
+            return false;
+        }
+        if (guard.takeOver())
+            return true;
+    }
     if (!guard.heldElsewhere()) {
         // No copy may run without the lock: this one does not start, and tells why.
         const QString path = QDir::toNativeSeparators(guard.lockPath());
@@ -592,7 +760,7 @@ int Main(int argc, char** argv)
     SetAppFolder(folder);
     SingleInstance guard(folder);
     if (!CheckSingleInstance(guard))
-        return guard.heldElsewhere() ? 0 : 1;
+        return guard.error() == 0 ? 0 : 1; // another copy runs, or the user chose not to start
     CheckErrorLog();
 
     // 2. The application folder's files and databases.

@@ -9,12 +9,19 @@
 // on the file miltea.lock in the folder itself, beside the databases, so that every copy of
 // the program that reaches the same data (through another path, from another computer over
 // a network file system) finds it, and that ends with the process that holds it however it
-// ends. The file only tells who holds the lock (computer, user, process, since when); a lock
-// that no running copy holds is taken whatever the file says. In a folder its group may write,
-// the file is made so that any member of the group may take the lock in turn; one that a
-// user may not open for writing (an older program's, a colleague's of umask 022) is replaced
-// where the folder lets the user. On a file system that locks no files, the file alone tells
-// whether a copy runs, as it always did.
+// ends. The file tells who holds the lock (computer, user, process, since when), and nothing
+// once its copy has quit; a lock that no running copy holds is taken, without a word where the
+// file names no copy, a copy of this computer that has ended or another program's process.
+// A file that names a copy on another computer that never quit is told first (takeOver()):
+// where locks do not reach between computers (some FUSE and network file systems) that copy
+// may run. One that names a running copy of this computer whose lock cannot be seen refuses.
+// In a folder its group may write, the file is made so that any member of the group may take
+// the lock in turn, and in one anyone may write, so that anyone may. One that a user may not
+// open for writing (an older program's, a colleague's of umask 022) is replaced where the
+// folder lets the user; where it does not (a sticky folder, a colleague's file) the copy holds
+// the lock on the file as it is, through a share of the lock that every other copy's lock
+// meets. On a file system that locks no files, the file alone tells whether a copy runs, as it
+// always did.
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& appFolder);
@@ -24,12 +31,20 @@ public:
 
     bool acquire();
     // After a failed acquire(): true when another copy holds the lock, false when the lock
-    // could not be taken at all (error() tells why).
+    // could not be taken at all (error() tells why) or awaits takeOver().
     bool heldElsewhere() const;
+    // After a failed acquire(): the lock is this copy's, but its file names a copy on another
+    // computer that did not quit (holder() tells which). takeOver() names this copy in it and
+    // holds on; release() leaves the file as it is.
+    bool namesAnotherComputer() const;
+    bool takeOver();
+    // Lets the lock go. The file is emptied (this copy has quit) where it names this copy.
+    void release();
     // After a failed acquire(): the system's error number of why the lock could not be taken.
     int error() const;
     // The copy that holds the lock, as its file tells it after a failed acquire() (empty
-    // where the file tells nothing).
+    // where the file tells nothing, or does not name the holder: one holding a share of the
+    // lock on a file it may not write).
     struct Holder {
         QString computer;
         QString user;
@@ -43,20 +58,29 @@ public:
     // just taken it.
     static constexpr int OwnerNameWaitMs = 300;
     // How long a start waits on copies that are putting a new lock file in place of one they
-    // may not write.
-    static constexpr int SettleWaitMs = 3000;
+    // may not write, or that give way to each other.
+    static constexpr int SettleWaitMs = 5000;
     // Tests: the folder's file system takes no locks (the file alone then tells who runs).
     static void setLocksUnsupportedForTests(bool unsupported);
+    // Tests: this copy runs on the computer of that name (its lock file names it so), and its
+    // locks reach only the copies given the same table of locks (as copies on two computers
+    // that reach one folder through file systems that each keep their own locks). Empty: this
+    // computer, and its locks.
+    static void setComputerForTests(const QString& computer, const QString& lockTable);
 
 private:
-    enum class Outcome { Taken, Held, Failed, Again };
+    enum class Outcome { Taken, Held, Failed, Again, Confirm };
     Outcome tryOnce();
-    Outcome replace(int leftFd);
+    Outcome claim(int fd, bool shared);
+    Outcome finish();
+    Outcome replace();
     void readHolder(int fd);
-    void release();
     QString m_path;
     int m_fd = -1;
+    bool m_shared = false;     // a share of the lock on a file this copy may not write
+    QByteArray m_named;        // what this copy wrote in the file
     bool m_heldElsewhere = false;
+    bool m_confirm = false;
     int m_error = 0;
     Holder m_holder;
 };
@@ -87,8 +111,9 @@ void CheckErrorLog();
 
 // Refuses a second instance with the documented message and a line naming the computer, the
 // user and since when the running copy holds the lock; refuses too, with the lock file and
-// the cause (noted in the error log), when the lock cannot be taken at all. True when this
-// one may go on.
+// the cause (noted in the error log), when the lock cannot be taken at all. A lock file that
+// names a copy on another computer that never quit is told, and taken over only when the
+// user says so. True when this one may go on.
 bool CheckSingleInstance(SingleInstance& guard);
 
 int Main(int argc, char** argv);

@@ -38,13 +38,17 @@
 namespace {
 
 // A copy of this test program started with an application folder in its environment starts
-// on it as the program does (as another user through setpriv, under the umask it is given)
-// and says on its output "runs", or what it was told; one that runs keeps the folder until
-// its input closes or it is killed. Given a starting signal (a file's name), it starts when
-// the file is there, so that several copies start at the same moment.
+// on it as the program does (as another user through setpriv, under the umask it is given, on
+// the computer and with the table of locks it is given) and says on its output "runs", or what
+// it was told (a question answered with its default button); one that runs keeps the folder
+// until its input closes (then it quits as the program does) or it is killed. Given a starting
+// signal (a file's name), it starts when the file is there, so that several copies start at the
+// same moment.
 constexpr char StartOnVariable[] = "MILTEA_TEST_START_ON";
 constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
 constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
+constexpr char ComputerVariable[] = "MILTEA_TEST_COMPUTER";
+constexpr char LockTableVariable[] = "MILTEA_TEST_LOCK_TABLE";
 
 [[maybe_unused]] const bool copyStarts = [] {
     const QString folder = qEnvironmentVariable(StartOnVariable);
@@ -59,22 +63,27 @@ constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
         ::usleep(200);
     SetAppFolder(folder);
     Prompt::setTestMode(true);
-    SingleInstance guard(folder);
-    const bool runs = CheckSingleInstance(guard);
-    const QByteArray told = runs ? QByteArray("runs") : Prompt::last().text.toUtf8();
-    std::fputs((told + '\n').constData(), stdout);
-    std::fflush(stdout);
-    char c = 0;
-    while (runs && ::read(STDIN_FILENO, &c, 1) > 0) {
-    }
+    SingleInstance::setComputerForTests(qEnvironmentVariable(ComputerVariable), qEnvironmentVariable(LockTableVariable));
+    {
+        SingleInstance guard(folder);
+        const bool runs = CheckSingleInstance(guard);
+        const QByteArray told = runs ? QByteArray("runs") : Prompt::last().text.toUtf8();
+        std::fputs((told + '\n').constData(), stdout);
+        std::fflush(stdout);
+        char c = 0;
+        while (runs && ::read(STDIN_FILENO, &c, 1) > 0) {
+        }
+    } // quits: the lock goes as the program lets it go
     ::_exit(0);
 }();
 
 // A copy of the program started on an application folder (see above): as this test's user,
-// or as the user of that number, a member of the office's group 5000.
+// or as the user of that number, a member of the office's group 5000; environment: more of
+// the variables above, "NAME=value".
 class Copy {
 public:
-    Copy(const QString& folder, uint user = 0, const QString& umask = {}, const QString& startSignal = {})
+    Copy(const QString& folder, uint user = 0, const QString& umask = {}, const QString& startSignal = {},
+         const QStringList& environment = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(StartOnVariable), folder);
@@ -82,6 +91,8 @@ public:
             env.insert(QLatin1String(UmaskVariable), umask);
         if (!startSignal.isEmpty())
             env.insert(QLatin1String(SignalVariable), startSignal);
+        for (const QString& variable : environment)
+            env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         m_process.setProcessEnvironment(env);
         if (user == 0)
             m_process.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -152,6 +163,8 @@ private slots:
     void copiesOfColleaguesOnOneFolder();
     void copiesStartedAtOnceMakeOneRun_data();
     void copiesStartedAtOnceMakeOneRun();
+    void copiesOnComputersWhoseLocksDoNotMeet_data();
+    void copiesOnComputersWhoseLocksDoNotMeet();
     void programFolderIsNotSteeredByTheEnvironment();
     void askYesNo_data();
     void askYesNo();
@@ -218,11 +231,18 @@ void StartupTest::secondInstanceIsRefused()
 void StartupTest::lockLeftBehindIsTakenOver_data()
 {
     QTest::addColumn<QString>("lock");
-    QTest::newRow("a file naming no copy") << "nameless";
-    QTest::newRow("left by a copy that died") << "dead";
-    QTest::newRow("naming another program") << "other";
-    QTest::newRow("naming another computer") << "another computer";
-    QTest::newRow("naming another computer, of the older program") << "another computer, older";
+    QTest::addColumn<int>("answer"); // to the question whether to start anyway; 0: none asked
+    QTest::newRow("a file naming no copy") << "nameless" << 0;
+    QTest::newRow("left by a copy that died") << "dead" << 0;
+    QTest::newRow("naming another program") << "other" << 0;
+    // where locks do not reach between computers, that copy may run: the user is asked
+    QTest::newRow("naming another computer, started anyway") << "another computer" << int(msg::Yes);
+    QTest::newRow("naming another computer, not started") << "another computer" << int(msg::No);
+    QTest::newRow("naming another computer, of the older program") << "another computer, older" << int(msg::Yes);
+    // a copy of this computer whose lock is not seen here (a file system keeping each mount's locks)
+    QTest::newRow("naming a running copy of this computer") << "running" << 0;
+    // its number taken since by another copy of the program (of another application folder)
+    QTest::newRow("naming a copy of this computer whose number a later copy has") << "a later process" << 0;
 }
 
 namespace {
@@ -264,10 +284,10 @@ QByteArray olderLockOfEndedCopy(qint64 pid)
     return QByteArray::number(pid) + "\nmiltea\n" + QSysInfo::machineHostName().toUtf8() + "\n";
 }
 
-// The office's shared folder in dir: root's, of the office's group 5000, with that mode, in a
-// folder anyone may pass through. "" where this test cannot start copies as the office's users
-// (why tells).
-QString officeFolder(const QTemporaryDir& dir, int mode, QString* why)
+// The office's shared folder in dir: root's, of that group (the office's group 5000, or root's,
+// which the office's users are not in), with that mode, in a folder anyone may pass through.
+// "" where this test cannot start copies as the office's users (why tells).
+QString officeFolder(const QTemporaryDir& dir, int mode, QString* why, int group = 5000)
 {
     if (::geteuid() != 0) {
         *why = QStringLiteral("only the administrator may start the program as other users");
@@ -280,27 +300,36 @@ QString officeFolder(const QTemporaryDir& dir, int mode, QString* why)
     const QString office = dir.filePath(QStringLiteral("事務所"));
     const QByteArray name = QFile::encodeName(office);
     if (::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0 || !QDir().mkdir(office)
-        || ::chown(name.constData(), 0, 5000) != 0 || ::chmod(name.constData(), mode_t(mode)) != 0) {
+        || ::chown(name.constData(), 0, gid_t(group)) != 0 || ::chmod(name.constData(), mode_t(mode)) != 0) {
         *why = QStringLiteral("the office's folder cannot be made");
         return {};
     }
     return office;
 }
 
-// A colleague's lock file that the older program left for a copy that died, under umask 022.
-bool leaveOlderLock(const QString& lock, uint colleague)
+// A colleague's lock file that an older version left: "older" the older program's for a copy
+// that died, under umask 022 (0644, the office's group); "earlier" an earlier version's for a
+// copy that died, and "earlier, quit" one that quit, in a folder whose group the colleague is
+// not in (0664, the colleague's own group).
+bool leaveOlderLock(const QString& lock, uint colleague, const QString& left = QStringLiteral("older"))
 {
-    writeFile(lock, olderLockOfEndedCopy(endedProcess()));
+    writeFile(lock, left == "earlier, quit" ? QByteArray() : olderLockOfEndedCopy(endedProcess()));
     const QByteArray name = QFile::encodeName(lock);
-    return ::chown(name.constData(), colleague, 5000) == 0 && ::chmod(name.constData(), 0644) == 0;
+    const bool older = left == "older";
+    return ::chown(name.constData(), colleague, older ? 5000 : colleague) == 0
+        && ::chmod(name.constData(), older ? 0644 : 0664) == 0;
 }
 } // namespace
 
-// Whatever a lock file says, a lock no running copy holds is taken: the start goes on without
-// a word, and a second start on the same data is refused.
+// A lock no running copy holds is taken: the start goes on without a word where its file names
+// no copy, one of this computer that has ended or a process that has its number since, and a second
+// start on the same data is refused. A file naming a copy on another computer that did not
+// quit is told first, with the choice to start anyway; one naming a copy of this computer that
+// runs refuses as a lock held does.
 void StartupTest::lockLeftBehindIsTakenOver()
 {
     QFETCH(QString, lock);
+    QFETCH(int, answer);
     TestApp app(false);
     const QString path = app.path("miltea.lock");
     qint64 pid = endedProcess();
@@ -313,20 +342,73 @@ void StartupTest::lockLeftBehindIsTakenOver()
         named = "4711\nmiltea\n事務所-PC2\n\n\ntanaka\n2026-12-01T08:30:00+09:00\n";
     else if (lock == "another computer, older")
         named = "4711\nmiltea\n事務所-PC2\n";
+    else if (lock == "running" || lock == "a later process") // this test's own, as a copy of this computer writes it
+        named = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+            + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+            + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+            + QSysInfo::bootUniqueId() + "\nsuzuki\n"
+            + (lock == "running" ? QDateTime::currentDateTime() : QDateTime::currentDateTime().addDays(-1))
+                  .toOffsetFromUtc(9 * 3600)
+                  .toString(Qt::ISODate)
+                  .toLatin1()
+            + '\n';
     writeFile(path, named);
+    if (answer != 0)
+        Prompt::queueAnswer(answer);
+    const QString since = QDateTime::fromString(QStringLiteral("2026-12-01T08:30:00+09:00"), Qt::ISODate)
+                              .toLocalTime()
+                              .toString(QStringLiteral("yyyy/MM/dd HH:mm"));
 
     SingleInstance guard(app.folder());
-    QVERIFY(CheckSingleInstance(guard));
-    QCOMPARE(Prompt::asked().size(), 0);
+    const bool runs = CheckSingleInstance(guard);
+    QVERIFY(!cp932::decode(readFile(app.path("e-mail.log"))).contains(QStringLiteral("エラーコード：-303")));
+    if (lock == "running") {
+        QVERIFY(!runs);
+        QCOMPARE(Prompt::last().text, QStringLiteral("既にシステムは起動されています。\nコンピューター「%1」でユーザー「suzuki」が "
+                                                     "%2 から使用しています。\n"
+                                                     "そのコンピューターでシステムを終了してから起動してください。")
+                                          .arg(QSysInfo::machineHostName(),
+                                               QDateTime::fromString(QString::fromLatin1(named.split('\n').value(6)), Qt::ISODate)
+                                                   .toLocalTime()
+                                                   .toString(QStringLiteral("yyyy/MM/dd HH:mm"))));
+        QCOMPARE(readFile(path), named);
+        return;
+    }
+    if (answer == 0) {
+        QCOMPARE(Prompt::asked().size(), 0);
+    } else {
+        QCOMPARE(Prompt::asked().size(), 1);
+        const PromptRecord asked = Prompt::last();
+        const QString where = lock == "another computer" ? QStringLiteral("コンピューター「事務所-PC2」でユーザー「tanaka」が %1 から").arg(since)
+                                                         : QStringLiteral("コンピューター「事務所-PC2」で");
+        QCOMPARE(asked.text, QStringLiteral("他のコンピューターでシステムが終了されていません。\n%1使用しています。\n"
+                                            "そのコンピューターでシステムが動いていないときだけ起動してください。\n起動しますか？")
+                                 .arg(where));
+        QCOMPARE(asked.title, QStringLiteral("確認画面"));
+        QCOMPARE(asked.buttons, (QList<int>{msg::Yes, msg::No}));
+        QCOMPARE(asked.defaultAnswer, int(msg::No));
+    }
+    if (answer == msg::No) { // the file as it was, for the next start to ask again
+        QVERIFY(!runs);
+        QVERIFY(!guard.heldElsewhere() && guard.error() == 0); // the program ends as a refused start does
+        QCOMPARE(readFile(path), named);
+        SingleInstance next(app.folder());
+        QVERIFY(!next.acquire() && next.namesAnotherComputer());
+        return;
+    }
+    QVERIFY(runs);
+    QVERIFY2(readFile(path).contains(QSysInfo::machineHostName().toUtf8()), readFile(path).constData());
     SingleInstance second(app.folder());
     QVERIFY(!CheckSingleInstance(second));
     QCOMPARE(Prompt::last().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("既にシステムは起動されています。"));
-    QVERIFY(!cp932::decode(readFile(app.path("e-mail.log"))).contains(QStringLiteral("エラーコード：-303")));
+    QVERIFY2(holderLine(Prompt::last().text).contains(QStringLiteral("「%1」").arg(QSysInfo::machineHostName())),
+             qPrintable(Prompt::last().text));
 }
 
 // On a file system that takes no locks the program starts as it always did, the lock file
 // alone telling who runs: a second start is refused naming the running copy, a file left by a
-// copy that ended is taken over, and once the copy ends the next start goes on.
+// copy that ended is taken over, once the copy ends the next start goes on, and a file naming
+// a copy on another computer is told before it is taken over.
 void StartupTest::folderWithoutLocksKeepsOneCopy()
 {
     TestApp app(false);
@@ -343,9 +425,23 @@ void StartupTest::folderWithoutLocksKeepsOneCopy()
         QVERIFY(Prompt::last().text.contains(QSysInfo::machineHostName()));
     }
     Prompt::reset();
-    SingleInstance after(app.folder());
-    QVERIFY(CheckSingleInstance(after));
-    QCOMPARE(Prompt::asked().size(), 0);
+    {
+        SingleInstance after(app.folder());
+        QVERIFY(CheckSingleInstance(after));
+        QCOMPARE(Prompt::asked().size(), 0);
+    }
+    // a copy on another computer that did not quit may run there: told, and not started unless
+    // the user says so
+    const QByteArray another = "4711\nmiltea\n事務所-PC2\n";
+    writeFile(app.path("miltea.lock"), another);
+    SingleInstance asked(app.folder());
+    QVERIFY(!CheckSingleInstance(asked));
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().title, QStringLiteral("確認画面"));
+    QCOMPARE(readFile(app.path("miltea.lock")), another);
+    Prompt::queueAnswer(msg::Yes);
+    QVERIFY(CheckSingleInstance(asked));
+    QVERIFY(readFile(app.path("miltea.lock")).contains(QSysInfo::machineHostName().toUtf8()));
 }
 
 void StartupTest::lockThatCannotBeTakenStopsTheStart_data()
@@ -444,87 +540,113 @@ void StartupTest::runningCopyIsNamed()
 void StartupTest::copiesOfColleaguesOnOneFolder_data()
 {
     QTest::addColumn<QString>("umask");
-    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
-    QTest::addColumn<bool>("olderLock"); // a lock of the colleague's left by the older program, 0644
-    QTest::addColumn<bool>("taken");     // whether the other user may take the lock at all
-    QTest::newRow("umask 022") << "022" << 02775 << false << true;
-    QTest::newRow("umask 002") << "002" << 02775 << false << true;
+    QTest::addColumn<int>("folderMode");  // the office's folder, root's
+    QTest::addColumn<int>("folderGroup"); // the office's group 5000, or root's, which the users are not in
+    // what the colleague left: a copy "killed" as a crash kills it, one that "quit", or a lock
+    // file an older version left (see leaveOlderLock)
+    QTest::addColumn<QString>("left");
+    QTest::newRow("umask 022") << "022" << 02775 << 5000 << "killed";
+    QTest::newRow("umask 002") << "002" << 02775 << 5000 << "killed";
     // the file is made in the user's own group, then given the folder's
-    QTest::newRow("umask 022, a group folder without setgid") << "022" << 0775 << false << true;
-    QTest::newRow("umask 022, the older program's lock") << "022" << 02775 << true << true;
-    QTest::newRow("umask 022, the older program's lock, a sticky folder") << "022" << 03775 << true << false;
+    QTest::newRow("umask 022, a group folder without setgid") << "022" << 0775 << 5000 << "killed";
+    QTest::newRow("umask 022, the older program's lock") << "022" << 02775 << 5000 << "older";
+    // only a file's owner may replace or remove it in a sticky folder
+    QTest::newRow("umask 022, a sticky group folder, killed") << "022" << 03775 << 5000 << "killed";
+    QTest::newRow("umask 022, a sticky group folder, quit") << "022" << 03775 << 5000 << "quit";
+    QTest::newRow("umask 022, the older program's lock, a sticky folder") << "022" << 03775 << 5000 << "older";
+    QTest::newRow("umask 022, a world-writable sticky folder, killed") << "022" << 01777 << 0 << "killed";
+    QTest::newRow("umask 022, a world-writable sticky folder, quit") << "022" << 01777 << 0 << "quit";
+    QTest::newRow("umask 077, a world-writable sticky folder, quit") << "077" << 01777 << 0 << "quit";
+    QTest::newRow("an earlier version's lock, a world-writable sticky folder, killed")
+        << "022" << 01777 << 0 << "earlier";
+    QTest::newRow("an earlier version's lock, a world-writable sticky folder, quit")
+        << "022" << 01777 << 0 << "earlier, quit";
 }
 
-// Two users of one office's group start the program from its shared folder. A colleague's
-// copy killed as a crash kills it leaves nothing that keeps the other out, nor anything that
-// lets the colleague start beside the other's copy. Where the other cannot take the lock at
-// all, the start stops and says why.
+// Two users of one office start the program from its shared folder. Whatever a colleague's copy
+// left (killed as a crash kills it, quit, a lock file an older version left), the other takes
+// the lock, and nothing lets the colleague start beside the other's copy; once the other quits
+// the colleague runs, and the file serves whoever may write the folder from then on.
 void StartupTest::copiesOfColleaguesOnOneFolder()
 {
     QFETCH(QString, umask);
     QFETCH(int, folderMode);
-    QFETCH(bool, olderLock);
-    QFETCH(bool, taken);
+    QFETCH(int, folderGroup);
+    QFETCH(QString, left);
     QTemporaryDir dir;
     QString why;
-    const QString office = officeFolder(dir, folderMode, &why);
+    const QString office = officeFolder(dir, folderMode, &why, folderGroup);
     if (office.isEmpty())
         QSKIP(qPrintable(why));
     const QString lock = office + QStringLiteral("/miltea.lock");
     constexpr uint colleague = 4343, other = 4242;
 
-    if (olderLock) {
-        QVERIFY(leaveOlderLock(lock, colleague));
+    if (left == "killed" || left == "quit") {
+        Copy colleagues(office, colleague, umask);
+        QCOMPARE(colleagues.told(), QStringLiteral("runs"));
+        if (left == "killed")
+            colleagues.kill();
+        else
+            colleagues.end();
     } else {
-        Copy crashed(office, colleague, umask);
-        QCOMPARE(crashed.told(), QStringLiteral("runs"));
-        crashed.kill();
+        QVERIFY(leaveOlderLock(lock, colleague, left));
     }
 
     Copy others(office, other, umask);
-    const QString told = others.told();
-    if (!taken) {
-        QVERIFY2(told.startsWith(QStringLiteral("ロックファイル「%1」を使えません。").arg(lock)), qPrintable(told));
-        QVERIFY2(told.endsWith(QStringLiteral("書き込む権限がありません。")), qPrintable(told));
-        Copy again(office, colleague, umask); // the owner of the lock file takes it
-        QCOMPARE(again.told(), QStringLiteral("runs"));
-        return;
-    }
-    QCOMPARE(told, QStringLiteral("runs"));
+    QCOMPARE(others.told(), QStringLiteral("runs"));
     Copy again(office, colleague, umask);
     const QString refused = again.told();
-    QVERIFY2(holderLine(refused).contains(QStringLiteral("「%1」").arg(QSysInfo::machineHostName()))
-                 && holderLine(refused).contains(QStringLiteral("「%1」").arg(other)),
-             qPrintable(refused));
-    struct stat st {};
-    QCOMPARE(::stat(QFile::encodeName(lock).constData(), &st), 0);
-    QCOMPARE(st.st_gid, gid_t(5000));
-    QCOMPARE(int(st.st_mode & 0660), 0660); // any member of the group may take it in turn
+    // a file the other may neither write nor replace names the colleague's older copy: the
+    // refusal names no one
+    const bool shared = (left == "older" || left.startsWith("earlier")) && (folderMode & S_ISVTX);
+    if (shared)
+        QCOMPARE(refused, QStringLiteral("既にシステムは起動されています。"));
+    else
+        QVERIFY2(holderLine(refused).contains(QStringLiteral("「%1」").arg(QSysInfo::machineHostName()))
+                     && holderLine(refused).contains(QStringLiteral("「%1」").arg(other)),
+                 qPrintable(refused));
 
     others.end();
     Copy afterwards(office, colleague, umask);
     QCOMPARE(afterwards.told(), QStringLiteral("runs"));
+    // any member of the group may take it in turn, in a world-writable folder anyone
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(lock).constData(), &st), 0);
+    if (folderGroup == 5000)
+        QCOMPARE(st.st_gid, gid_t(5000));
+    QCOMPARE(int(st.st_mode & 0777), (folderMode & S_IWOTH) ? 0666 : int(0660 | (st.st_mode & 0004)));
+    afterwards.end();
+    Copy last(office, other, umask);
+    QCOMPARE(last.told(), QStringLiteral("runs"));
 }
 
 void StartupTest::copiesStartedAtOnceMakeOneRun_data()
 {
-    QTest::addColumn<bool>("olderLock"); // a colleague's 0644 lock left by the older program
-    QTest::newRow("no lock yet") << false;
-    QTest::newRow("a colleague's lock of the older program") << true;
+    QTest::addColumn<QString>("left"); // "": no lock yet; else a colleague's (see leaveOlderLock)
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("folderGroup");
+    QTest::newRow("no lock yet") << "" << 02775 << 5000;
+    QTest::newRow("a colleague's lock of the older program") << "older" << 02775 << 5000;
+    QTest::newRow("a colleague's lock of the older program, a sticky folder") << "older" << 03775 << 5000;
+    QTest::newRow("no lock yet, a world-writable sticky folder") << "" << 01777 << 0;
+    QTest::newRow("an earlier version's lock, a world-writable sticky folder") << "earlier" << 01777 << 0;
 }
 
 // Several users of the office start the program at the same moment (the lock file new, or one
-// they must each put a new file in place of): one copy runs, the others are told it does.
+// they must each put a new file in place of, or share): one copy runs, the others are told it
+// does.
 void StartupTest::copiesStartedAtOnceMakeOneRun()
 {
-    QFETCH(bool, olderLock);
+    QFETCH(QString, left);
+    QFETCH(int, folderMode);
+    QFETCH(int, folderGroup);
     QTemporaryDir dir;
     QString why;
-    const QString office = officeFolder(dir, 02775, &why);
+    const QString office = officeFolder(dir, folderMode, &why, folderGroup);
     if (office.isEmpty())
         QSKIP(qPrintable(why));
-    if (olderLock)
-        QVERIFY(leaveOlderLock(office + QStringLiteral("/miltea.lock"), 4343));
+    if (!left.isEmpty())
+        QVERIFY(leaveOlderLock(office + QStringLiteral("/miltea.lock"), 4343, left));
 
     const QString startSignal = dir.filePath("start");
     std::vector<std::unique_ptr<Copy>> copies;
@@ -535,10 +657,91 @@ void StartupTest::copiesStartedAtOnceMakeOneRun()
     for (const auto& copy : copies)
         told << copy->told();
     QCOMPARE(told.count(QStringLiteral("runs")), 1);
+    // (one sharing the file of a colleague's older copy is named by no line)
+    const bool shared = !left.isEmpty() && (folderMode & S_ISVTX);
     for (const QString& answer : told)
-        QVERIFY2(answer == QStringLiteral("runs") || !holderLine(answer).isEmpty(), qPrintable(told.join("\n---\n")));
+        QVERIFY2(answer == QStringLiteral("runs") || !holderLine(answer).isEmpty()
+                     || (shared && answer == QStringLiteral("既にシステムは起動されています。")),
+                 qPrintable(told.join("\n---\n")));
     QCOMPARE(QDir(office).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"miltea.lock"});
+}
+
+void StartupTest::copiesOnComputersWhoseLocksDoNotMeet_data()
+{
+    QTest::addColumn<QString>("first");  // the computer the first copy runs on ("": this one)
+    QTest::addColumn<QString>("ended");  // how it ended before the second starts: "" it runs, "quit", "killed"
+    QTest::addColumn<int>("answer");     // the second's answer to the question, 0: none asked
+    QTest::newRow("another computer's copy runs, not started") << "PC1" << "" << int(msg::No);
+    QTest::newRow("another computer's copy runs, started anyway") << "PC1" << "" << int(msg::Yes);
+    QTest::newRow("another computer's copy quit") << "PC1" << "quit" << 0;
+    QTest::newRow("another computer's copy killed, started anyway") << "PC1" << "killed" << int(msg::Yes);
+    // a copy of this computer reached through another mount: refused as a lock held is
+    QTest::newRow("this computer's copy runs") << "" << "" << 0;
+}
+
+// One folder reached from two computers through file systems that each keep their own locks
+// (sshfs, NFS with local locks, many FUSE file systems): a copy on one never starts beside a
+// copy on the other unawares. The lock file that names the first is read, and told with the
+// choice to start anyway (a computer gone for good never shuts the office out); answered no, it
+// is left as it is. One that the first left as it quit is taken without a word; one naming a
+// copy of this computer that runs refuses.
+void StartupTest::copiesOnComputersWhoseLocksDoNotMeet()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, ended);
+    QFETCH(int, answer);
+    TestApp app(false);
+    const QString path = app.path("miltea.lock");
+    Copy running(app.folder(), 0, {}, {},
+                 {QStringLiteral("%1=%2").arg(ComputerVariable, first), QStringLiteral("%1=mount 1").arg(LockTableVariable)});
+    QCOMPARE(running.told(), QStringLiteral("runs"));
+    const QByteArray named = readFile(path);
+    QVERIFY(named.contains(first.isEmpty() ? QSysInfo::machineHostName().toUtf8() : first.toUtf8()));
+    if (ended == "quit")
+        running.end();
+    else if (ended == "killed")
+        running.kill();
+    if (ended != "quit")
+        QCOMPARE(readFile(path), named);
+
+    SingleInstance::setComputerForTests(QStringLiteral("PC2"), QStringLiteral("mount 2"));
+    const auto restore = qScopeGuard([] { SingleInstance::setComputerForTests({}, {}); });
+    if (first.isEmpty())
+        SingleInstance::setComputerForTests({}, QStringLiteral("mount 2"));
+    if (answer != 0)
+        Prompt::queueAnswer(answer);
+    SingleInstance second(app.folder());
+    const bool runs = CheckSingleInstance(second);
+    if (first.isEmpty()) {
+        QVERIFY(!runs);
+        QVERIFY2(holderLine(Prompt::last().text).contains(QStringLiteral("「%1」").arg(QSysInfo::machineHostName())),
+                 qPrintable(Prompt::last().text));
+        QCOMPARE(readFile(path), named);
+        return;
+    }
+    if (answer == 0) {
+        QCOMPARE(Prompt::asked().size(), 0);
+        QVERIFY(runs);
+        return;
+    }
+    QCOMPARE(Prompt::asked().size(), 1);
+    QVERIFY2(Prompt::last().text.contains(QStringLiteral("コンピューター「PC1」でユーザー「%1」が").arg(userName())),
+             qPrintable(Prompt::last().text));
+    if (answer == msg::No) {
+        QVERIFY(!runs);
+        QCOMPARE(readFile(path), named); // read, and left as it is
+        return;
+    }
+    QVERIFY(runs);
+    QVERIFY(readFile(path).contains("\nPC2\n"));
+    // the first copy quits: the file still names the second, which a third start is told of
+    running.end();
+    QVERIFY(readFile(path).contains("\nPC2\n"));
+    SingleInstance::setComputerForTests(QStringLiteral("PC3"), QStringLiteral("mount 3"));
+    SingleInstance third(app.folder());
+    QVERIFY(!CheckSingleInstance(third));
+    QVERIFY2(Prompt::last().text.contains(QStringLiteral("コンピューター「PC2」")), qPrintable(Prompt::last().text));
 }
 
 void StartupTest::programFolderIsNotSteeredByTheEnvironment()
