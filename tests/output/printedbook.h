@@ -360,6 +360,15 @@ inline QList<Value> values(quint32 seed, int buildings)
 
 } // namespace drawn
 
+// The realistic project whose designer, agent and supervisor name no office and whose
+// contractor names no branch, each with a registration (the licence) of its own.
+inline QList<Value> officelessValues(int buildings)
+{
+    QList<Value> v = realisticValues(buildings);
+    addValues(v, "GAIYOU", 0, {{"Name1", ""}, {"Name4", ""}, {"Name6", ""}, {"Gou6", "98765"}, {"Name10", ""}});
+    return v;
+}
+
 // The cases offices reported, as one project: office values mixed as they are typed
 // (half-width digits and hyphens in addresses, Latin company names, half-width kana), a
 // certificate number of letters and full-width digits, a building cost over a billion and

@@ -1,7 +1,8 @@
 // The application workbook output: the copy of the template filled from the project, the
 // building pages hidden by the number of buildings and the floor sections by each
 // building's floors, the sheet of the kind chosen, a workbook still open left alone, and
-// the failures (nothing half written, the message, the log).
+// the failures (nothing half written, the message, the log); the data sheet holds no line
+// feed the output composed itself.
 #include "outputfixture.h"
 #include "workbookprobe.h"
 
@@ -65,6 +66,8 @@ private slots:
     void templateInstalledWithoutOverwriting();
     void floorsBeyondTheCountsLoseTheirNames_data();
     void floorsBeyondTheCountsLoseTheirNames();
+    void dataSheetHoldsNoLineFeedOfItsOwn_data();
+    void dataSheetHoldsNoLineFeedOfItsOwn();
 };
 
 void OutputApplicationTest::fillsHidesAndSelects_data()
@@ -449,6 +452,36 @@ void OutputApplicationTest::floorsBeyondTheCountsLoseTheirNames()
                  .selectOne("SELECT count(*) AS n FROM KAIBETU WHERE F1Kai60 = ''")
                  ->num("n"),
              0);
+}
+
+void OutputApplicationTest::dataSheetHoldsNoLineFeedOfItsOwn_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("every text filled") << true;
+    QTest::newRow("every text empty") << false;
+}
+
+void OutputApplicationTest::dataSheetHoldsNoLineFeedOfItsOwn()
+{
+    // the values the output composes (registrations, lines of choices, fixed lines with the
+    // project's parts) hold no line feed, whichever of their parts are empty: a form's lines
+    // are its formulas' and the output's own breaks
+    QFETCH(bool, filled);
+    OutputFixture f(3);
+    if (!filled)
+        for (const auto& [record, n] : fixture::allRecords(f.ctx().project.record))
+            for (const db::Column& c : record->def()->columns)
+                if (c.isText())
+                    record->set(c.name, QString());
+    Prompt::reset();
+    const auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    const xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    QStringList found;
+    for (const QString& a1 : data.usedCells())
+        if (const QString text = data.cell(a1).text; text.contains(u'\n') || text.contains(u'\r'))
+            found << a1 + QStringLiteral(": ") + QString(text).replace(u'\n', QLatin1String("\\n"));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 QTEST_MAIN(OutputApplicationTest)

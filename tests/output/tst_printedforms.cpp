@@ -12,8 +12,9 @@
 // the texts of a row the output raised stand at one height, a row is no taller than its
 // lines need, a number stands on its unit's line and no value prints larger than the
 // template sets it.
-// The same checks run on the cases offices reported (record books among them) and on
-// projects drawn at random from seeds (MILTEA_PRINT_SEEDS="1-40" draws more:
+// The same checks run on the cases offices reported (record books among them), on parties
+// that name no office (the registration on the caption's line, the row at the form's
+// height) and on projects drawn at random from seeds (MILTEA_PRINT_SEEDS="1-40" draws more:
 // scripts/printedforms-seeds.sh).
 #include "printedbook.h"
 
@@ -1090,6 +1091,8 @@ private slots:
     void itemsCarryTheirLabels();
     void drawnProjectsPrintWell_data();
     void drawnProjectsPrintWell();
+    void registrationOnTheOfficesLine_data();
+    void registrationOnTheOfficesLine();
 
 private:
     const Book& book(int buildings, bool longest = false);
@@ -1497,6 +1500,65 @@ void PrintedFormsTest::itemsCarryTheirLabels()
         QVERIFY2(std::any_of(printedLines.cbegin(), printedLines.cend(), [&](const QString& l) { return l.contains(line); }),
                  qPrintable(QStringLiteral("no line with %1:\n%2").arg(line, printedLines.join('\n'))));
     }
+}
+
+void PrintedFormsTest::registrationOnTheOfficesLine_data()
+{
+    // (sheet, face, the cell of the office over its registration, its caption, the
+    // registration's data cell): the designer, the agent, the supervisor and the contractor
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("registration");
+    const QString office = QStringLiteral("【ハ.建築士事務所名】"), branch = QStringLiteral("【ロ.営業所名】");
+    const QList<std::tuple<const char*, QString, QString>> parties{
+        {"設計者", office, "D3"}, {"代理者", office, "D27"}, {"工事監理者", office, "D19"}, {"工事施工者", branch, "D60"}};
+    for (const auto& [sheet, page, column, rows] :
+         {std::tuple{"確認申請", 2, "C", QList<int>{64, 57, 77, 83}}, std::tuple{"概要書", 1, "C", QList<int>{20, 13, 33, 39}},
+          std::tuple{"中間申請", 2, "B", QList<int>{64, 57, 77, 83}}, std::tuple{"完了申請", 2, "C", QList<int>{64, 57, 77, 83}}})
+        for (qsizetype i = 0; i < parties.size(); ++i) {
+            const auto& [party, caption, registration] = parties[i];
+            QTest::addRow("%s: %s", sheet, party) << QString::fromUtf8(sheet) << page
+                                                  << QString::fromLatin1(column) + QString::number(rows[i]) << caption << registration;
+        }
+}
+
+void PrintedFormsTest::registrationOnTheOfficesLine()
+{
+    // a party with no office named (a contractor with no branch): its registration prints
+    // on the line of the office's caption, the row at the form's height, no line printed
+    // for the empty name; the book prints well otherwise
+    QFETCH(QString, sheet);
+    QFETCH(int, page);
+    QFETCH(QString, cell);
+    QFETCH(QString, caption);
+    QFETCH(QString, registration);
+    static const Book b = [] {
+        const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+        return printed::printValues(1, printed::officelessValues(1),
+                                    keep.isEmpty() ? QString() : keep + QStringLiteral("/officeless.pdf"));
+    }();
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QVERIFY2(page <= b.count.value(sheet), "the page is printed");
+    const QString value = printed::squeezed(b.data.value(registration));
+    QVERIFY2(!value.isEmpty(), qPrintable(registration));
+    const QStringList lines = b.pages[b.first[sheet] + page - 1].lines();
+    QStringList withValue;
+    for (const QString& line : lines)
+        if (printed::squeezed(line).contains(value))
+            withValue << printed::squeezed(line);
+    QVERIFY2(!withValue.isEmpty(), qPrintable(QStringLiteral("%1 not on one line:\n%2").arg(value, lines.join(u'\n'))));
+    for (const QString& line : withValue)
+        QVERIFY2(line.contains(printed::squeezed(caption)), qPrintable(QStringLiteral("%1 printed on %2").arg(value, line)));
+    const QList<printed::PrintedCell> cells = b.printedCells.value(sheet);
+    const auto printedCell = std::find_if(cells.cbegin(), cells.cend(), [&](const printed::PrintedCell& c) { return c.a1 == cell; });
+    QVERIFY2(printedCell != cells.cend(), qPrintable(cell + " prints nothing"));
+    QVERIFY2(std::abs(printedCell->rowHeight - printedCell->templateHeight) < 0.01,
+             qPrintable(QStringLiteral("%1's row prints %2 pt high, the form's %3 pt")
+                            .arg(cell).arg(printedCell->rowHeight).arg(printedCell->templateHeight)));
+    static const QStringList found = everyFinding(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 findings").arg(found.size())));
 }
 
 QTEST_MAIN(PrintedFormsTest)

@@ -3,7 +3,8 @@
 // no formula carries a cached value or shows "" in place of an empty cell, the sheets
 // stand in their tab order under their exact names, an output keeps the text box of
 // 計画変更 and the array formulas of the data sheet, the output measures every wrapping
-// cell's value, and the same source gives the same bytes.
+// cell's value, no value shows an empty line for a part that is empty, and the same source
+// gives the same bytes.
 #include "outputfixture.h"
 #include "outputrun.h"
 #include "workbookprobe.h"
@@ -66,6 +67,7 @@ private slots:
     void outputKeepsTheTextBoxAndTheArrayFormulas();
     void sameSourceSameBytes();
     void wrappingValuesAreMeasured();
+    void emptyPartsPrintNoLine();
     void inspectionRecordShowsWithoutItsBrackets_data();
     void inspectionRecordShowsWithoutItsBrackets();
 };
@@ -276,6 +278,57 @@ void TemplateSourceTest::wrappingValuesAreMeasured()
         }
     }
     QVERIFY(wrapping > 300);
+}
+
+void TemplateSourceTest::emptyPartsPrintNoLine()
+{
+    // a value of parts on lines of their own (an office's name over its registration) prints
+    // a line only for a part that shows something: whichever of its data cells are empty, no
+    // formula of a form shows an empty line at its start, at its end or between two lines
+    auto book = xlsx::Workbook::open(fixture::shippedTemplate());
+    xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    static const QRegularExpression reference(u'\'' + cellmap::DataSheetName + QStringLiteral("'!\\$?([A-Z]+)\\$?([0-9]+)"));
+    int composed = 0;
+    QStringList found;
+    for (const QString& name : book->sheetNames()) {
+        if (name == cellmap::DataSheetName)
+            continue;
+        const xlsx::Sheet& sheet = book->requireSheet(name);
+        for (const QString& a1 : sheet.usedCells()) {
+            const QString formula = sheet.cell(a1).formula;
+            QStringList cells;
+            for (const QRegularExpressionMatch& m : reference.globalMatch(formula))
+                if (const QString cell = m.captured(1) + m.captured(2); !cells.contains(cell))
+                    cells << cell;
+            if (!formula.contains(QLatin1String("CHAR(10)")) || cells.isEmpty())
+                continue;
+            QVERIFY2(cells.size() <= 8, qPrintable(name + '!' + a1 + " reads too many cells to try"));
+            ++composed;
+            for (int filled = 0; filled < 1 << cells.size(); ++filled) {
+                QStringList parts;
+                for (qsizetype i = 0; i < cells.size(); ++i) {
+                    if (filled & (1 << i)) {
+                        data.setText(cells[i], QStringLiteral("X"));
+                        parts << cells[i];
+                    } else {
+                        data.clear(cells[i]);
+                    }
+                }
+                const std::optional<QString> shown = ShownText(formula, data);
+                QVERIFY2(shown, qPrintable(name + '!' + a1 + " =" + formula));
+                if (shown->startsWith(u'\n') || shown->endsWith(u'\n') || shown->contains(QLatin1String("\n\n")))
+                    found << QStringLiteral("%1!%2 with %3 filled shows \"%4\"")
+                                 .arg(name, a1, parts.isEmpty() ? QStringLiteral("none") : parts.join(u','),
+                                      QString(*shown).replace(u'\n', QLatin1String("\\n")));
+            }
+            for (const QString& cell : cells)
+                data.clear(cell);
+        }
+    }
+    // the offices over their registrations and the contractor's branch over its licence on
+    // 確認申請, 概要書, 中間申請 and 完了申請, and 工事届's kinds of work
+    QVERIFY2(composed >= 17, qPrintable(QString::number(composed)));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 void TemplateSourceTest::inspectionRecordShowsWithoutItsBrackets_data()

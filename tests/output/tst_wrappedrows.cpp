@@ -1,7 +1,7 @@
 // The rows of the printable sheets grow for the values they wrap: what a cell's formula
 // shows, how many lines a text takes in a cell's width, and the output's rows raised for a
 // long value, their texts set on the first line and the page's height given back by the
-// rows with room to spare.
+// rows with room to spare; no row raised for a part of a value that prints nothing.
 #include "printedbook.h"
 
 #include "output/cellmap.h"
@@ -202,6 +202,8 @@ private slots:
     void rowTextsStandAtOneHeight();
     void rowsRaisedOnlyForLinesPrinted_data();
     void rowsRaisedOnlyForLinesPrinted();
+    void noRowRaisedForAnEmptyPart_data();
+    void noRowRaisedForAnEmptyPart();
 };
 
 void WrappedRowsTest::shownText_data()
@@ -215,11 +217,18 @@ void WrappedRowsTest::shownText_data()
     QTest::newRow("an empty cell") << "'データ入力１'!D28&\"\"" << true << "";
     QTest::newRow("an unused floor slot") << "IF('データ入力１'!C301<0,\"\",'データ入力１'!E311&\"\")" << true << "";
     QTest::newRow("a used floor slot") << "IF('データ入力１'!C302<0,\"\",'データ入力１'!E311&\"\")" << true << "共同住宅";
-    QTest::newRow("the registration on a line of its own")
+    // (an office over its registration: a line feed only between two parts that show something)
+    const auto parts = [](const char* office, const char* registration) {
+        return QStringLiteral("'データ入力１'!%1&IF(AND('データ入力１'!%1<>\"\",'データ入力１'!%2<>\"\"),CHAR(10),\"\")&'データ入力１'!%2")
+            .arg(QLatin1String(office), QLatin1String(registration));
+    };
+    QTest::newRow("the registration on a line of its own") << parts("D26", "D27") << true << "山本設計\n第54321号";
+    QTest::newRow("no registration, no line") << parts("D26", "D28") << true << "山本設計";
+    QTest::newRow("no office, no line") << parts("D28", "D27") << true << "第54321号";
+    QTest::newRow("neither") << parts("D28", "D28") << true << "";
+    QTest::newRow("a line feed in a branch")
         << "'データ入力１'!D26&IF('データ入力１'!D27=\"\",\"\",CHAR(10)&'データ入力１'!D27)" << true
         << "山本設計\n第54321号";
-    QTest::newRow("no registration, no line")
-        << "'データ入力１'!D26&IF('データ入力１'!D28=\"\",\"\",CHAR(10)&'データ入力１'!D28)" << true << "山本設計";
     QTest::newRow("the first of two that holds a value")
         << "IF('データ入力１'!D28<>\"\",'データ入力１'!D28,'データ入力１'!D26)&\"\"" << true << "山本設計";
     QTest::newRow("both empty") << "IF(AND('データ入力１'!D28=\"\",'データ入力１'!D28=\"\"),\"\",\"x\")" << true << "";
@@ -1303,6 +1312,49 @@ void WrappedRowsTest::rowsRaisedOnlyForLinesPrinted()
              qPrintable(seen));
     QVERIFY2(size <= shipped->requireSheet(sheet).font(cell).size + 1e-9 && size * form.pageLayout().scale >= 7 - 1e-9,
              qPrintable(seen));
+}
+
+void WrappedRowsTest::noRowRaisedForAnEmptyPart_data()
+{
+    // (sheet, the cell of the office over its registration, the registration's data cell):
+    // the designer (2), the agent (3), the supervisor (5) and the contractor's branch over
+    // its licence (6) on 第二面 and the faces that copy it
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("registration");
+    const QStringList registrations{"D3", "D27", "D19", "D60"};
+    for (const auto& [sheet, column, rows] :
+         {std::tuple{"確認申請", "C", QList<int>{64, 57, 77, 83}}, std::tuple{"概要書", "C", QList<int>{20, 13, 33, 39}},
+          std::tuple{"中間申請", "B", QList<int>{64, 57, 77, 83}}, std::tuple{"完了申請", "C", QList<int>{64, 57, 77, 83}}})
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QString cell = QString::fromLatin1(column) + QString::number(rows[i]);
+            QTest::addRow("%s %s", sheet, qPrintable(cell)) << QString::fromUtf8(sheet) << cell << registrations[i];
+        }
+}
+
+void WrappedRowsTest::noRowRaisedForAnEmptyPart()
+{
+    // parties with no office named (nor the contractor's branch): each registration shows
+    // alone, on the row's one line, and the row keeps the template's height
+    QFETCH(QString, sheet);
+    QFETCH(QString, cell);
+    QFETCH(QString, registration);
+    static const std::unique_ptr<xlsx::Workbook> book = [] {
+        OutputFixture f(1);
+        const QString fault = printed::outputValues(f, 1, printed::officelessValues(1));
+        return fault.isEmpty() ? xlsx::Workbook::open(f.ctx().excel.OutputBookPath) : nullptr;
+    }();
+    QVERIFY(book);
+    static const std::unique_ptr<xlsx::Workbook> shipped = xlsx::Workbook::open(fixture::shippedTemplate());
+    const xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
+    const xlsx::Sheet& form = book->requireSheet(sheet);
+    const QString expected = data.cell(registration).text;
+    QVERIFY2(!expected.isEmpty(), qPrintable(registration));
+    const int row = xlsx::CellRef::fromA1(cell).row;
+    QCOMPARE(form.rowHeight(row), shipped->requireSheet(sheet).rowHeight(row));
+    const std::optional<QString> shown = ShownText(form.cell(cell).formula, data);
+    QVERIFY(shown);
+    QCOMPARE(QString(*shown).replace(u'\n', QLatin1String("\\n")), expected);
 }
 
 QTEST_MAIN(WrappedRowsTest)
