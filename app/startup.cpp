@@ -100,18 +100,11 @@ bool standsAt(int fd, const QByteArray& path)
 }
 
 // In a folder its group may write, the lock file is the folder's group's, and readable and
-// writable by the group whatever the umask: any member of the office may take the lock in turn.
-// Only the file's owner (or the administrator) may change these; nothing else changes.
+// writable by the group whatever the umask, as every file the program makes there
+// (SafeFile::shareWithFolderGroup): any member of the office may take the lock in turn.
 void shareWithFolderGroup(int fd, const QByteArray& folder)
 {
-    struct stat dir {};
-    struct stat file {};
-    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & S_IWGRP) || ::fstat(fd, &file) != 0)
-        return;
-    if (file.st_gid != dir.st_gid)
-        (void)::fchown(fd, uid_t(-1), dir.st_gid);
-    if ((file.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
-        (void)::fchmod(fd, (file.st_mode & 07777) | S_IRGRP | S_IWGRP);
+    SafeFile::shareWithFolderGroup(fd, QFile::decodeName(folder));
 }
 
 // Who holds the lock, as the file tells it: the first lines as the older program wrote and

@@ -41,10 +41,13 @@ namespace {
 // on it as the program does (as another user through setpriv, under the umask it is given)
 // and says on its output "runs", or what it was told; one that runs keeps the folder until
 // its input closes or it is killed. Given a starting signal (a file's name), it starts when
-// the file is there, so that several copies start at the same moment.
+// the file is there, so that several copies start at the same moment. Asked to go on, a copy
+// that runs prepares the databases, is told of the error log as the start tells it, adds a
+// project and logs a fault, and says what it was told instead of "runs" where anything was.
 constexpr char StartOnVariable[] = "MILTEA_TEST_START_ON";
 constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
 constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
+constexpr char GoOnVariable[] = "MILTEA_TEST_GO_ON";
 
 [[maybe_unused]] const bool copyStarts = [] {
     const QString folder = qEnvironmentVariable(StartOnVariable);
@@ -61,7 +64,23 @@ constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
     Prompt::setTestMode(true);
     SingleInstance guard(folder);
     const bool runs = CheckSingleInstance(guard);
-    const QByteArray told = runs ? QByteArray("runs") : Prompt::last().text.toUtf8();
+    if (runs && qEnvironmentVariableIsSet(GoOnVariable)) {
+        int argc = 1;
+        char name[] = "tst_startup";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        if (PrepareDatabases()) {
+            CheckErrorLog();
+            try {
+                db::Database("kakunin").insert("GAIYOU", {{"Kouji", QString::number(::geteuid())}});
+            } catch (const db::DbError& e) {
+                Prompt::message(nullptr, e.message(), msg::OkOnly, QString());
+            }
+            LogError(errcode::DatabaseOpen, QString::number(::geteuid()));
+        }
+        db::Database::closeAll();
+    }
+    const QByteArray told = runs && Prompt::asked().isEmpty() ? QByteArray("runs") : Prompt::last().text.toUtf8();
     std::fputs((told + '\n').constData(), stdout);
     std::fflush(stdout);
     char c = 0;
@@ -74,10 +93,13 @@ constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
 // or as the user of that number, a member of the office's group 5000.
 class Copy {
 public:
-    Copy(const QString& folder, uint user = 0, const QString& umask = {}, const QString& startSignal = {})
+    Copy(const QString& folder, uint user = 0, const QString& umask = {}, const QString& startSignal = {},
+         bool goOn = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(StartOnVariable), folder);
+        if (goOn)
+            env.insert(QLatin1String(GoOnVariable), QStringLiteral("1"));
         if (!umask.isEmpty())
             env.insert(QLatin1String(UmaskVariable), umask);
         if (!startSignal.isEmpty())
@@ -150,6 +172,8 @@ private slots:
     void runningCopyIsNamed();
     void copiesOfColleaguesOnOneFolder_data();
     void copiesOfColleaguesOnOneFolder();
+    void filesMadeInTheOfficeFolderServeEveryMember_data();
+    void filesMadeInTheOfficeFolderServeEveryMember();
     void copiesStartedAtOnceMakeOneRun_data();
     void copiesStartedAtOnceMakeOneRun();
     void programFolderIsNotSteeredByTheEnvironment();
@@ -504,6 +528,57 @@ void StartupTest::copiesOfColleaguesOnOneFolder()
     others.end();
     Copy afterwards(office, colleague, umask);
     QCOMPARE(afterwards.told(), QStringLiteral("runs"));
+}
+
+void StartupTest::filesMadeInTheOfficeFolderServeEveryMember_data()
+{
+    QTest::addColumn<QString>("umask");
+    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
+    QTest::newRow("umask 022, a group folder with setgid") << "022" << 02775;
+    QTest::newRow("umask 002, a group folder with setgid") << "002" << 02775;
+    QTest::newRow("umask 022, a group folder without setgid") << "022" << 0775;
+}
+
+// The first member of the office to start makes the databases, the error log and the lock
+// file in the shared folder under their own umask: each is the folder's group's and readable
+// and writable by it, so the next member starts without a word, saves and has faults logged.
+void StartupTest::filesMadeInTheOfficeFolderServeEveryMember()
+{
+    QFETCH(QString, umask);
+    QFETCH(int, folderMode);
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, folderMode, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    {
+        Copy first(office, 4343, umask, {}, true);
+        QCOMPARE(first.told(), QStringLiteral("runs"));
+        first.end();
+    }
+    QStringList made = QDir(office).entryList({"*.db"}, QDir::Files);
+    QCOMPARE(made.size(), db::knownDatabases().size());
+    made << "e-mail.log" << "miltea.lock";
+    for (const QString& file : made) {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(office + '/' + file).constData(), &st), 0);
+        QVERIFY2(st.st_uid == 4343 && st.st_gid == 5000, qPrintable(file));
+        QVERIFY2(int(st.st_mode & 07777) == ((0666 & ~int(umask.toUInt(nullptr, 8))) | 0660), qPrintable(file));
+    }
+
+    Copy next(office, 4242, "022", {}, true);
+    QCOMPARE(next.told(), QStringLiteral("runs"));
+    next.end();
+    QStringList projects;
+    const auto restore = qScopeGuard([earlier = AppFolder()] { SetAppFolder(earlier); });
+    SetAppFolder(office);
+    for (const db::Row& row : db::Database("kakunin").select("SELECT Kouji FROM GAIYOU ORDER BY Kouji"))
+        projects << row.text("Kouji");
+    db::Database::closeAll();
+    QCOMPARE(projects, QStringList({"4242", "4343"}));
+    const QString log = cp932::decode(readFile(office + "/e-mail.log"));
+    QVERIFY2(log.contains(QStringLiteral("エラーコード：-300 4343")) && log.contains(QStringLiteral("エラーコード：-300 4242")),
+             qPrintable(log));
 }
 
 void StartupTest::copiesStartedAtOnceMakeOneRun_data()
