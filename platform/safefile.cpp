@@ -699,10 +699,10 @@ void SafeFile::shareWithFolderGroup(int fd, const QString& folder)
     struct stat made {};
     if (::stat(at.constData(), &dir) != 0 || !(dir.st_mode & S_IWGRP) || ::fstat(fd, &made) != 0)
         return;
+    if (made.st_gid != dir.st_gid && ::fchown(fd, uid_t(-1), dir.st_gid) != 0)
+        return;
     // A folder that gives its new files an ACL of its own has said what they give.
     if (QByteArray acl; attributeValue(at, -1, "system.posix_acl_default", &acl))
-        return;
-    if (made.st_gid != dir.st_gid && ::fchown(fd, uid_t(-1), dir.st_gid) != 0)
         return;
     const mode_t shared = S_ISDIR(made.st_mode) ? S_IRWXG : S_IRGRP | S_IWGRP;
     if ((made.st_mode & shared) != shared)

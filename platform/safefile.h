@@ -127,7 +127,8 @@ public:
     // and write it (a folder: also open it), whatever the umask, so that every member of the
     // office may use it in turn. A folder its group may not write (a user's own) keeps the
     // umask's permissions; so does a new one that cannot take the folder's group (no other
-    // group gets more), and one in a folder whose default ACL gives new files their access.
+    // group gets more), and one in a folder whose default ACL gives new files their access
+    // (it takes the folder's group all the same).
     // The lock file, the databases, the error log, the folders and the files the writer makes
     // take it.
     static void shareWithFolderGroup(int fd, const QString& folder);
