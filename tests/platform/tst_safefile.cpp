@@ -26,6 +26,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -60,6 +62,7 @@ private slots:
     void colleaguesFileOnAFullDiskStays();
     void anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy_data();
     void anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy();
+    void copiesPiledUpByAnOlderVersionAreToldOldestFirst();
     void aColleaguesCopyIsNoWiderThanTheirFile_data();
     void aColleaguesCopyIsNoWiderThanTheirFile();
     void longNamesAreWritten_data();
@@ -1062,6 +1065,48 @@ void SafeFileTest::anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy()
     }
 }
 
+// Copies an older version piled up beside one file (one for each unfinished write) are told
+// with the file, the oldest first as the one of the contents before the first unfinished
+// write, each later one as made of what an earlier write left; none is removed.
+void SafeFileTest::copiesPiledUpByAnOlderVersionAreToldOldestFirst()
+{
+    TestApp app;
+    const QString name = QStringLiteral("顧客.csv");
+    const QString path = app.path(name);
+    const QByteArray previous = QByteArray(20000, 'a') + '\n';
+    writeFile(path, previous);
+    const auto copiesNow = [&] {
+        return QDir(app.folder()).entryList({name + QStringLiteral(".miltea-copy-*")}, QDir::Files);
+    };
+    // the first unfinished write's copy, an hour older, kept out of sight while the second
+    // write makes one as the older version did
+    QCOMPARE(writtenAs(QString(), 0, QString(), path, "b\n", SafeFile::Fault::WriteInPlace), QStringLiteral("killed"));
+    QCOMPARE(copiesNow().size(), 1);
+    const QString first = app.path(copiesNow().first());
+    const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(first).constData(), hourAgo, 0), 0);
+    QVERIFY(QFile::rename(first, path + ".aside"));
+    const QByteArray left = readFile(path);
+    QCOMPARE(writtenAs(QString(), 0, QString(), path, "c\n", SafeFile::Fault::WriteInPlace), QStringLiteral("killed"));
+    QCOMPARE(copiesNow().size(), 1);
+    const QString second = app.path(copiesNow().first());
+    QVERIFY(QFile::rename(path + ".aside", first));
+
+    Prompt::reset();
+    RemoveLeftovers(app.folder());
+    const auto at = [](const QString& copy) {
+        return QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm"));
+    };
+    const QString told = Prompt::asked().isEmpty() ? QString() : Prompt::last().text;
+    QVERIFY2(told.endsWith(QStringLiteral("\n\n%1\n写し: %2（%3 に途中で終わった書き込みの前の内容）"
+                                          "\n写し: %4（%5 に途中で終わった書き込みの前の内容。"
+                                          "それより前の書き込みが途中で終わったあとのもので、壊れていることがあります）")
+                               .arg(path, first, at(first), second, at(second))),
+             qPrintable(told));
+    QCOMPARE(readFile(first), previous);
+    QCOMPARE(readFile(second), left);
+}
+
 void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile_data()
 {
     QTest::addColumn<QString>("groups"); // the colleague's, who writes
@@ -1145,6 +1190,11 @@ void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile()
         for (const char* how : {"-r", "-w"})
             if (mayAs(setpriv, user, of, how, copy))
                 QVERIFY2(mayAs(setpriv, user, of, how, path), qPrintable(QStringLiteral("%1 %2").arg(user).arg(how)));
+
+    // the colleague's next write is killed too: the copy stays the one, of the file before
+    QCOMPARE(writtenAs(setpriv, 4242, groups, path, "newer\n", SafeFile::Fault::WriteInPlace), QStringLiteral("killed"));
+    QCOMPARE(QDir(office).entryList({QStringLiteral("顧客.csv.miltea-copy-*")}, QDir::Files), copies);
+    QCOMPARE(readFile(copy), previous);
 
     // the owner writes the file again; the copy stays
     QCOMPARE(writtenAs(setpriv, 4343, "5000", path, "the owner's\n"), QStringLiteral("written"));
