@@ -134,24 +134,19 @@ bool standsAt(int fd, const QByteArray& path)
 }
 
 // In a folder its group may write, the lock file is the folder's group's, and readable and
-// writable by the group whatever the umask: any member of the office may take the lock in turn;
-// in a folder anyone may write (a world-writable one, sticky or not), by anyone, whatever group
-// it has. Only the file's owner (or the administrator) may change these, which mends a file an
+// writable by the group whatever the umask, as every file the program makes there
+// (SafeFile::shareWithFolderGroup): any member of the office may take the lock in turn; in a
+// folder anyone may write (a world-writable one, sticky or not), by anyone, whatever group it
+// has. Only the file's owner (or the administrator) may change these, which mends a file an
 // earlier version made narrower; nothing else changes.
 void shareWithFolder(int fd, const QByteArray& folder)
 {
+    SafeFile::shareWithFolderGroup(fd, QFile::decodeName(folder));
     struct stat dir {};
     struct stat file {};
-    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & (S_IWGRP | S_IWOTH)) || ::fstat(fd, &file) != 0)
+    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & S_IWOTH) || ::fstat(fd, &file) != 0)
         return;
-    mode_t wanted = 0;
-    if (dir.st_mode & S_IWGRP) {
-        if (file.st_gid != dir.st_gid)
-            (void)::fchown(fd, uid_t(-1), dir.st_gid);
-        wanted |= S_IRGRP | S_IWGRP;
-    }
-    if (dir.st_mode & S_IWOTH)
-        wanted |= S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    const mode_t wanted = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
     if ((file.st_mode & wanted) != wanted)
         (void)::fchmod(fd, (file.st_mode & 07777) | wanted);
 }

@@ -570,16 +570,18 @@ bool pathTooLong(const QString& path)
 }
 
 // Makes the empty file of a database not there yet as the system makes any new file (0666
-// less the umask): the library would make it 0644 less the umask, narrower than the office's
-// umask 002 asks. An empty file is a new database to the library; its journal files take
-// the database's permissions. Nothing there is touched (a link that names nothing is left
-// to the library). True when the file was made.
+// less the umask), shared with the group of a folder the group may write as every file the
+// program makes there (SafeFile::shareWithFolderGroup): the library would make it 0644 less
+// the umask, narrower than the office's umask 002 asks. An empty file is a new database to
+// the library; its journal files take the database's permissions. Nothing there is touched
+// (a link that names nothing is left to the library). True when the file was made.
 bool createAsAnyNewFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
+    SafeFile::shareWithFolderGroup(fd, QFileInfo(path).absolutePath());
     ::close(fd);
     return true;
 }

@@ -36,7 +36,14 @@ void LogError(int code, const QString& cause)
         if (SafeFile::refusedTarget(ErrorLogPath()) != 0)
             return;
         const QByteArray path = QFile::encodeName(ErrorLogPath());
-        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        // A log made here is shared as every file the program makes (the members of an
+        // office sharing the folder log into it in turn).
+        constexpr int Flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::open(path.constData(), Flags | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0)
+            SafeFile::shareWithFolderGroup(fd, AppFolder());
+        else if (errno == EEXIST) // (a link is followed as before)
+            fd = ::open(path.constData(), Flags | O_CREAT, 0666);
         if (fd < 0)
             return;
         struct stat st {};

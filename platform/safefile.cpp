@@ -6,18 +6,23 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <climits>
+#include <limits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -416,23 +421,51 @@ void clearFolder(const QByteArray& at, const QByteArray* copiesOf, QList<QByteAr
 // windows and this is their thread, logged where it has an application folder.
 void tellKeptCopies(const QList<QByteArray>& copies)
 {
-    QStringList told;
+    // Each file once, with its copies from the oldest: while one is there no write makes
+    // another, so a second one is an older version's, made of what the first unfinished write
+    // left.
+    QStringList files;
+    QHash<QString, QList<std::pair<qint64, QString>>> keptOf;
     for (const QByteArray& copy : copies) {
         const qsizetype nameAt = copy.lastIndexOf('/') + 1;
         QByteArray stem;
         hasMark(copy.mid(nameAt), KeptCopy, &stem);
         const QString file = nativePath(QFile::decodeName(copy.left(nameAt) + stem));
         const QString kept = nativePath(QFile::decodeName(copy));
-        told << QStringLiteral("%1\n写し: %2").arg(file, kept);
+        struct stat st {};
+        const qint64 made = ::stat(copy.constData(), &st) == 0 ? qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000
+                                                              : std::numeric_limits<qint64>::max();
+        if (!keptOf.contains(file))
+            files << file;
+        keptOf[file].append({made, kept});
         if (!AppFolder().isEmpty())
             LogError(errcode::KeptCopy, QStringLiteral("%1 の書き込む前の写し %2 が残っています").arg(file, kept));
+    }
+    QStringList told;
+    for (const QString& file : files) {
+        QList<std::pair<qint64, QString>>& kept = keptOf[file];
+        std::sort(kept.begin(), kept.end());
+        QString text = file;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const QString when = kept[i].first == std::numeric_limits<qint64>::max()
+                ? QString()
+                : QDateTime::fromMSecsSinceEpoch(kept[i].first).toString(QStringLiteral("yyyy/MM/dd hh:mm")) + QStringLiteral(" に");
+            text += QStringLiteral("\n写し: ") + kept[i].second
+                + (i == 0 ? QStringLiteral("（%1途中で終わった書き込みの前の内容）")
+                          : QStringLiteral("（%1途中で終わった書き込みの前の内容。それより前の書き込みが途中で終わったあとのもので、"
+                                           "壊れていることがあります）"))
+                      .arg(when);
+        }
+        told << text;
     }
     const QCoreApplication* app = QCoreApplication::instance();
     if (told.isEmpty() || !app || !app->inherits("QApplication") || QThread::currentThread() != app->thread())
         return;
     Prompt::message(nullptr,
                     QStringLiteral("書き込みが途中で終わったファイルがあります。書き込む前の内容の写しが残っています。"
-                                   "ファイルの内容を確かめてください（写しは削除されません）。\n\n")
+                                   "ファイルの内容を確かめてください（写しは削除されません）。"
+                                   "書き込む前の内容に戻すには、写しの名前をファイルの名前に変えて、ファイルと置き換えてください。"
+                                   "ファイルの内容が正しければ、写しは削除してかまいません。\n\n")
                         + told.join(QStringLiteral("\n\n")),
                     msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
 }
@@ -481,10 +514,73 @@ int writeAll(int fd, const char* p, qsizetype left)
     return 0;
 }
 
+// The system's ACL attribute (system.posix_acl_access): a version, then entries of a tag,
+// permissions and the user or group named, little-endian, in the order of their tags and ids.
+constexpr quint32 AclVersion = 2;
+constexpr quint16 AclUserObj = 0x01, AclUser = 0x02, AclGroupObj = 0x04, AclGroup = 0x08, AclMask = 0x10,
+                  AclOther = 0x20;
+struct AclEntry {
+    quint16 tag;
+    quint16 perm;
+    quint32 id;
+};
+
+// Lets the owner of the file (of the status was) read and write its copy fd, another user's
+// (its writer's), as the file lets them, where the copy's permissions for others do not: an
+// ACL entry for the owner, every other entry giving no more than it gave (the mask is widened
+// for the owner's entry alone). Where the file system keeps no ACL the copy stays as it is.
+void letOwnerIn(int fd, const struct stat& was)
+{
+    struct stat now {};
+    const quint16 owner = quint16((was.st_mode >> 6) & 06);
+    if (::fstat(fd, &now) != 0 || now.st_uid == was.st_uid || owner == 0 || (now.st_mode & owner) == owner)
+        return;
+    QList<AclEntry> entries;
+    QByteArray acl;
+    if (attributeValue(QByteArray(), fd, "system.posix_acl_access", &acl) && acl.size() >= 4 && (acl.size() - 4) % 8 == 0
+        && qFromLittleEndian<quint32>(acl.constData()) == AclVersion) {
+        for (qsizetype at = 4; at < acl.size(); at += 8)
+            entries.append({qFromLittleEndian<quint16>(acl.constData() + at),
+                            qFromLittleEndian<quint16>(acl.constData() + at + 2),
+                            qFromLittleEndian<quint32>(acl.constData() + at + 4)});
+    } else { // the ACL the copy's permissions make
+        entries = {{AclUserObj, quint16((now.st_mode >> 6) & 7), quint32(-1)},
+                   {AclGroupObj, quint16((now.st_mode >> 3) & 7), quint32(-1)},
+                   {AclOther, quint16(now.st_mode & 7), quint32(-1)}};
+    }
+    quint16 mask = 7;
+    for (const AclEntry& entry : entries)
+        if (entry.tag == AclMask)
+            mask = entry.perm;
+    entries.removeIf([&](const AclEntry& entry) {
+        return entry.tag == AclMask || (entry.tag == AclUser && entry.id == quint32(was.st_uid));
+    });
+    quint16 widest = owner;
+    for (AclEntry& entry : entries)
+        if (entry.tag == AclUser || entry.tag == AclGroupObj || entry.tag == AclGroup) {
+            entry.perm &= mask; // what it gave
+            widest |= entry.perm;
+        }
+    entries.append({AclUser, owner, quint32(was.st_uid)});
+    entries.append({AclMask, widest, quint32(-1)});
+    std::sort(entries.begin(), entries.end(), [](const AclEntry& a, const AclEntry& b) {
+        return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
+    });
+    QByteArray made(4 + 8 * entries.size(), '\0');
+    qToLittleEndian(AclVersion, made.data());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        qToLittleEndian(entries[i].tag, made.data() + 4 + 8 * i);
+        qToLittleEndian(entries[i].perm, made.data() + 6 + 8 * i);
+        qToLittleEndian(entries[i].id, made.data() + 8 + 8 * i);
+    }
+    ::fsetxattr(fd, "system.posix_acl_access", made.constData(), size_t(made.size()), 0);
+}
+
 // Gives the copy fd of the file at path (of the status was) no wider access than the file
 // has: its group where the writer may give it, its ACL and attributes, its permissions (none
 // for the group where it has another). Where the ACL cannot be given the copy stays its
-// writer's alone, as it was made (0600: a default ACL of the folder masked to nothing).
+// writer's alone, as it was made (0600: a default ACL of the folder masked to nothing). The
+// file's owner gets what the file gives them (letOwnerIn).
 void narrowAccess(const QByteArray& path, const struct stat& was, int fd)
 {
     struct stat now {};
@@ -492,9 +588,9 @@ void narrowAccess(const QByteArray& path, const struct stat& was, int fd)
         return;
     if (now.st_gid != was.st_gid && ::fchown(fd, uid_t(-1), was.st_gid) == 0)
         now.st_gid = was.st_gid;
-    if (!copyAttributes(path, fd))
-        return;
-    ::fchmod(fd, (was.st_mode & 0666) & (now.st_gid == was.st_gid ? 0666 : 0606));
+    if (copyAttributes(path, fd))
+        ::fchmod(fd, (was.st_mode & 0666) & (now.st_gid == was.st_gid ? 0666 : 0606));
+    letOwnerIn(fd, was);
 }
 
 // Gives the file at from the new name to, replacing nothing; the system's error number.
@@ -596,6 +692,23 @@ void SafeFile::removeLeftovers(const QString& folder)
     tellKeptCopies(copies);
 }
 
+void SafeFile::shareWithFolderGroup(int fd, const QString& folder)
+{
+    const QByteArray at = QFile::encodeName(folder);
+    struct stat dir {};
+    struct stat made {};
+    if (::stat(at.constData(), &dir) != 0 || !(dir.st_mode & S_IWGRP) || ::fstat(fd, &made) != 0)
+        return;
+    if (made.st_gid != dir.st_gid && ::fchown(fd, uid_t(-1), dir.st_gid) != 0)
+        return;
+    // A folder that gives its new files an ACL of its own has said what they give.
+    if (QByteArray acl; attributeValue(at, -1, "system.posix_acl_default", &acl))
+        return;
+    const mode_t shared = S_ISDIR(made.st_mode) ? S_IRWXG : S_IRGRP | S_IWGRP;
+    if ((made.st_mode & shared) != shared)
+        (void)::fchmod(fd, (made.st_mode & 07777) | shared);
+}
+
 void SafeFile::setFaultForTests(Fault fault, bool kill)
 {
     g_fault = fault;
@@ -645,12 +758,15 @@ bool SafeFile::open()
     if (kept && ((was.st_uid != ::geteuid() && ::geteuid() != 0) || g_fault >= Fault::CopyInPlace))
         return openInPlace(was);
     // A new file is made as the system makes any (0666 less the umask, or the folder's
-    // default permissions); one that replaces a file is made for its owner alone until it
-    // takes the replaced file's permissions.
+    // default permissions), and shared with the group of a folder the group may write; one
+    // that replaces a file is made for its owner alone until it takes the replaced file's
+    // permissions.
     int error = 0;
     m_fd = makeTemporary(m_target, kept ? 0600 : 0666, &m_temp, &error);
     if (m_fd < 0)
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
+    if (!kept)
+        shareWithFolderGroup(m_fd, QFile::decodeName(folder));
     // The new file keeps the owner, group, ACL and permissions of the one it replaces; where
     // the writer may not give it one of them, the file is written where it stands instead.
     if (kept && !takeOverFrom(m_target, was, m_fd)) {
@@ -753,6 +869,17 @@ int SafeFile::keepCopy()
         return EBUSY; // replaced by another program meanwhile
     if (const int error = readRest(m_readFd, &m_old))
         return error;
+    // A copy that a write of this file which never ended kept holds what the file held before
+    // that write; the file may be part-written since. It stays the copy: none is made of what
+    // the file holds now. (Writes of the file in place go one after the other: this one holds
+    // the lock, so no copy here is one that another write is making.)
+    const qsizetype nameAt = m_target.lastIndexOf('/') + 1;
+    const QByteArray folder = folderOf(m_target);
+    const QByteArray copiesOf = stemFor(folder, m_target.mid(nameAt), KeptCopy);
+    m_earlier.clear();
+    clearFolder(folder, &copiesOf, &m_earlier);
+    if (!m_earlier.isEmpty())
+        return 0;
     // Written under a temporary name first: a write killed before the copy is whole leaves a
     // temporary file, which the next write clears, and only a whole copy gets the copy's name.
     int error = 0;
@@ -770,9 +897,7 @@ int SafeFile::keepCopy()
     narrowAccess(m_target, m_was, fd);
     if (::fsync(fd) != 0)
         return errno;
-    const qsizetype nameAt = m_target.lastIndexOf('/') + 1;
-    const QByteArray folder = folderOf(m_target);
-    const QByteArray stem = stemFor(folder, m_target.mid(nameAt), KeptCopy);
+    const QByteArray& stem = copiesOf;
     for (int tries = 0;; ++tries) {
         const QByteArray copy = m_target.left(nameAt) + markedName(stem, KeptCopy);
         const int named = nameAnew(m_temp, copy);
@@ -869,11 +994,15 @@ bool SafeFile::commitInPlace()
             dropCopy();
             return fail(what, error);
         }
-        const QByteArray copy = m_copy;
+        // (a copy an earlier write kept holds what the file held before that write)
+        const QList<QByteArray> copies = m_copy.isEmpty() ? m_earlier : QList<QByteArray>{m_copy};
         m_copy.clear();
         fail(what, error);
-        m_error += QStringLiteral("（書き込む前の内容は %1 にあります）").arg(nativePath(QFile::decodeName(copy)));
-        tellKeptCopies({copy});
+        QStringList kept;
+        for (const QByteArray& copy : copies)
+            kept << nativePath(QFile::decodeName(copy));
+        m_error += QStringLiteral("（書き込む前の内容は %1 にあります）").arg(kept.join(QStringLiteral("、")));
+        tellKeptCopies(copies);
         return false;
     }
     faultAt(Fault::DoneInPlace);
@@ -899,6 +1028,7 @@ void SafeFile::cancel()
     // A copy of a file written in place that still has its name is kept (the file may not be
     // whole): the next write of the file tells it.
     m_copy.clear();
+    m_earlier.clear();
     for (int* fd : {&m_fd, &m_copyFd, &m_readFd}) {
         if (*fd >= 0)
             ::close(*fd);
@@ -952,8 +1082,13 @@ bool SafeFile::makeFolder(const QString& path, QString* cause, int* error)
     for (const QString& part : absolute.split(u'/', Qt::SkipEmptyParts)) {
         at += u'/' + part;
         const QByteArray name = QFile::encodeName(at);
-        if (::mkdir(name.constData(), 0777) == 0)
+        if (::mkdir(name.constData(), 0777) == 0) {
+            if (const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+                shareWithFolderGroup(fd, QFileInfo(at).path());
+                ::close(fd);
+            }
             continue;
+        }
         const int made = errno;
         struct stat st {};
         if (made == EEXIST && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))

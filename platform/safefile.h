@@ -10,14 +10,16 @@
 // folder, a pipe, a device or a read-only file fails as that would. A file on a read-only
 // mount (a file system mounted read-only, or the file itself mounted so) is a read-only file.
 // A replaced file keeps its permissions, owner, group and extended attributes (its ACL among
-// them); a new one is made as the system makes any new file (0666 less the umask). Where the
+// them); a new one is made as the system makes any new file (0666 less the umask), and in a
+// folder its group may write it is that group's to read and write too (shareWithFolderGroup). Where the
 // writer may not give the new file all of these (another user's file written by a member of
 // its group or through an ACL; a group the writer does not belong to; an attribute the
 // writer may not set), the file is written where it stands instead: the same checks, the
 // data kept in memory until the commit; then a whole copy of the file is made beside it
 // ("<name>.miltea-copy-" and twenty hex digits with a check; written under a temporary
 // name, given its name only when whole, flushed with its folder; its writer's, giving no one
-// more than the file does), the room the new contents need taken where the system can, the
+// more than the file does and the file's owner what the file gives them), the room the new
+// contents need taken where the system can, the
 // file written over from its start, cut to its length, flushed and read back (writes of one
 // file in place go one after the other: each holds a lock on the file for it, and one that
 // finds it held waits up to InPlaceWaitMs, then fails as busy). On any failure
@@ -26,8 +28,11 @@
 // room, a folder that takes no file of the writer's) fails the write before anything of the
 // file changes. A write killed in the middle leaves the file part-written and the copy
 // beside it: the next write of the file and the start for the application folder
-// (removeLeftovers) tell which file and where its copy is (a message and the error log),
-// and never remove it; so does a write whose old contents could not be put back, at once. A
+// (removeLeftovers) tell which file and where its copy is (a message and the error log; what
+// the copy holds and how to put it back), and never remove it; so does a write whose old
+// contents could not be put back, at once. While such a copy is there it stays the one of the
+// contents before the first write that did not end: a later write of the file in place makes
+// none of its own (the file may be part-written), whether it ends or not. A
 // temporary file that a killed write left behind (named so, its check holding, and locked by
 // no one) is removed by the next write into its folder; nothing else is.
 //
@@ -37,6 +42,7 @@
 // (The library's own save file buffers small writes and can report success although the
 // flush failed on a full disk, putting an empty file in place of the previous one.)
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <sys/stat.h>
@@ -109,10 +115,23 @@ public:
     static void removeLeftovers(const QString& folder);
 
     // Makes the folder at path and the folders above it that are missing (a folder already
-    // there is kept); false with what failed in the system's words ("<path> を作成できません:
-    // …") and the system's error number: a file under the folder's name fails as EEXIST,
-    // links in a circle as ELOOP.
+    // there is kept; one made is shared as shareWithFolderGroup shares it); false with what
+    // failed in the system's words ("<path> を作成できません: …") and the system's error number:
+    // a file under the folder's name fails as EEXIST, links in a circle as ELOOP.
     static bool makeFolder(const QString& path, QString* cause = nullptr, int* error = nullptr);
+
+    // The one rule for what the program makes in a folder an office shares: given a file or a
+    // folder open as fd that the program has just made in folder, where the folder's group
+    // may write in it, the new one takes the folder's group (where the maker may give it, as
+    // a member of that group; the system gives it in a setgid folder) and its group may read
+    // and write it (a folder: also open it), whatever the umask, so that every member of the
+    // office may use it in turn. A folder its group may not write (a user's own) keeps the
+    // umask's permissions; so does a new one that cannot take the folder's group (no other
+    // group gets more), and one in a folder whose default ACL gives new files their access
+    // (it takes the folder's group all the same).
+    // The lock file, the databases, the error log, the folders and the files the writer makes
+    // take it.
+    static void shareWithFolderGroup(int fd, const QString& folder);
 
     // What a user is told of a system error number, in one short line in Japanese: a full
     // disk, a missing permission (to write or to read), a missing folder or file, a folder,
@@ -135,7 +154,9 @@ private:
     bool fail(const QString& what, int error);
     bool openInPlace(const struct stat& was);
     bool commitInPlace();
-    // Keeps the copy of the file written in place (m_copy, m_old); the system's error number.
+    // Keeps the copy of the file written in place (m_copy, m_old), unless copies that writes
+    // of it which never ended kept are there (m_earlier: the file may be part-written; they
+    // hold what it held before); the system's error number.
     int keepCopy();
     // Writes contents over the file written in place, cuts it to their length, flushes it
     // and reads it back; the system's error number, 0 when it holds them whole. first: the
@@ -157,6 +178,7 @@ private:
     int m_readFd = -1;
     QByteArray m_old;
     QByteArray m_copy;
+    QList<QByteArray> m_earlier;
     int m_copyFd = -1;
     QString m_error;
     int m_errno = 0;

@@ -43,12 +43,15 @@ namespace {
 // it was told (a question answered with its default button); one that runs keeps the folder
 // until its input closes (then it quits as the program does) or it is killed. Given a starting
 // signal (a file's name), it starts when the file is there, so that several copies start at the
-// same moment.
+// same moment. Asked to go on, a copy that runs prepares the databases, is told of the error log
+// as the start tells it, adds a project and logs a fault, and says what it was told instead of
+// "runs" where anything was.
 constexpr char StartOnVariable[] = "MILTEA_TEST_START_ON";
 constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
 constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
 constexpr char ComputerVariable[] = "MILTEA_TEST_COMPUTER";
 constexpr char LockTableVariable[] = "MILTEA_TEST_LOCK_TABLE";
+constexpr char GoOnVariable[] = "MILTEA_TEST_GO_ON";
 
 [[maybe_unused]] const bool copyStarts = [] {
     const QString folder = qEnvironmentVariable(StartOnVariable);
@@ -67,7 +70,25 @@ constexpr char LockTableVariable[] = "MILTEA_TEST_LOCK_TABLE";
     {
         SingleInstance guard(folder);
         const bool runs = CheckSingleInstance(guard);
-        const QByteArray told = runs ? QByteArray("runs") : Prompt::last().text.toUtf8();
+        const qsizetype toldAtStart = Prompt::asked().size();
+        if (runs && qEnvironmentVariableIsSet(GoOnVariable)) {
+            int argc = 1;
+            char name[] = "tst_startup";
+            char* argv[] = {name, nullptr};
+            QCoreApplication app(argc, argv);
+            if (PrepareDatabases()) {
+                CheckErrorLog();
+                try {
+                    db::Database("kakunin").insert("GAIYOU", {{"Kouji", QString::number(::geteuid())}});
+                } catch (const db::DbError& e) {
+                    Prompt::message(nullptr, e.message(), msg::OkOnly, QString());
+                }
+                LogError(errcode::DatabaseOpen, QString::number(::geteuid()));
+            }
+            db::Database::closeAll();
+        }
+        const QByteArray told =
+            runs && Prompt::asked().size() == toldAtStart ? QByteArray("runs") : Prompt::last().text.toUtf8();
         std::fputs((told + '\n').constData(), stdout);
         std::fflush(stdout);
         char c = 0;
@@ -83,10 +104,12 @@ constexpr char LockTableVariable[] = "MILTEA_TEST_LOCK_TABLE";
 class Copy {
 public:
     Copy(const QString& folder, uint user = 0, const QString& umask = {}, const QString& startSignal = {},
-         const QStringList& environment = {})
+         const QStringList& environment = {}, bool goOn = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(StartOnVariable), folder);
+        if (goOn)
+            env.insert(QLatin1String(GoOnVariable), QStringLiteral("1"));
         if (!umask.isEmpty())
             env.insert(QLatin1String(UmaskVariable), umask);
         if (!startSignal.isEmpty())
@@ -161,6 +184,8 @@ private slots:
     void runningCopyIsNamed();
     void copiesOfColleaguesOnOneFolder_data();
     void copiesOfColleaguesOnOneFolder();
+    void filesMadeInTheOfficeFolderServeEveryMember_data();
+    void filesMadeInTheOfficeFolderServeEveryMember();
     void copiesStartedAtOnceMakeOneRun_data();
     void copiesStartedAtOnceMakeOneRun();
     void copiesOnComputersWhoseLocksDoNotMeet_data();
@@ -618,6 +643,57 @@ void StartupTest::copiesOfColleaguesOnOneFolder()
     afterwards.end();
     Copy last(office, other, umask);
     QCOMPARE(last.told(), QStringLiteral("runs"));
+}
+
+void StartupTest::filesMadeInTheOfficeFolderServeEveryMember_data()
+{
+    QTest::addColumn<QString>("umask");
+    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
+    QTest::newRow("umask 022, a group folder with setgid") << "022" << 02775;
+    QTest::newRow("umask 002, a group folder with setgid") << "002" << 02775;
+    QTest::newRow("umask 022, a group folder without setgid") << "022" << 0775;
+}
+
+// The first member of the office to start makes the databases, the error log and the lock
+// file in the shared folder under their own umask: each is the folder's group's and readable
+// and writable by it, so the next member starts without a word, saves and has faults logged.
+void StartupTest::filesMadeInTheOfficeFolderServeEveryMember()
+{
+    QFETCH(QString, umask);
+    QFETCH(int, folderMode);
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, folderMode, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    {
+        Copy first(office, 4343, umask, {}, {}, true);
+        QCOMPARE(first.told(), QStringLiteral("runs"));
+        first.end();
+    }
+    QStringList made = QDir(office).entryList({"*.db"}, QDir::Files);
+    QCOMPARE(made.size(), db::knownDatabases().size());
+    made << "e-mail.log" << "miltea.lock";
+    for (const QString& file : made) {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(office + '/' + file).constData(), &st), 0);
+        QVERIFY2(st.st_uid == 4343 && st.st_gid == 5000, qPrintable(file));
+        QVERIFY2(int(st.st_mode & 07777) == ((0666 & ~int(umask.toUInt(nullptr, 8))) | 0660), qPrintable(file));
+    }
+
+    Copy next(office, 4242, "022", {}, {}, true);
+    QCOMPARE(next.told(), QStringLiteral("runs"));
+    next.end();
+    QStringList projects;
+    const auto restore = qScopeGuard([earlier = AppFolder()] { SetAppFolder(earlier); });
+    SetAppFolder(office);
+    for (const db::Row& row : db::Database("kakunin").select("SELECT Kouji FROM GAIYOU ORDER BY Kouji"))
+        projects << row.text("Kouji");
+    db::Database::closeAll();
+    QCOMPARE(projects, QStringList({"4242", "4343"}));
+    const QString log = cp932::decode(readFile(office + "/e-mail.log"));
+    QVERIFY2(log.contains(QStringLiteral("エラーコード：-300 4343")) && log.contains(QStringLiteral("エラーコード：-300 4242")),
+             qPrintable(log));
 }
 
 void StartupTest::copiesStartedAtOnceMakeOneRun_data()

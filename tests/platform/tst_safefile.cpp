@@ -26,6 +26,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -54,10 +56,13 @@ private slots:
     void replacedFileKeepsOwnerGroupAndAcl();
     void officeMembersWriteSharedFiles_data();
     void officeMembersWriteSharedFiles();
+    void aMembersNewFilesServeTheGroup_data();
+    void aMembersNewFilesServeTheGroup();
     void colleaguesFileOnAFullDiskStays_data();
     void colleaguesFileOnAFullDiskStays();
     void anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy_data();
     void anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy();
+    void copiesPiledUpByAnOlderVersionAreToldOldestFirst();
     void aColleaguesCopyIsNoWiderThanTheirFile_data();
     void aColleaguesCopyIsNoWiderThanTheirFile();
     void longNamesAreWritten_data();
@@ -77,7 +82,8 @@ QStringList filesIn(const QString& folder)
 // A copy of this test program started with a file in its environment writes it through the
 // safe writer and says how it went on its output ("written", or the error number and the
 // cause): so a test run by the administrator writes as another user (setpriv). Given a step
-// of the in-place write, it is killed there.
+// of the in-place write, it is killed there. Given a umask, it writes under it, making the
+// file's folder first as the program makes its folders.
 constexpr char WriteAsVariable[] = "MILTEA_TEST_WRITE_AS_ANOTHER";
 
 [[maybe_unused]] const bool copyWritesAsAnother = [] {
@@ -88,6 +94,12 @@ constexpr char WriteAsVariable[] = "MILTEA_TEST_WRITE_AS_ANOTHER";
         SafeFile::setFaultForTests(SafeFile::Fault(step), true);
     QString cause;
     int error = 0;
+    bool octal = false;
+    const uint mask = qEnvironmentVariable("MILTEA_TEST_UMASK").toUInt(&octal, 8);
+    if (octal) {
+        ::umask(mode_t(mask));
+        SafeFile::makeFolder(QFileInfo(target).absolutePath());
+    }
     const bool written = SafeFile::writeWhole(target, qgetenv("MILTEA_TEST_WRITTEN"), &cause, &error);
     std::fputs(written ? "written\n" : (QString::number(error) + ' ' + cause + '\n').toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
@@ -528,30 +540,52 @@ void SafeFileTest::newFilesFollowTheUmask_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<int>("mask");
     QTest::addColumn<int>("earlier"); // the permissions of the file replaced; -1: a new file
+    QTest::addColumn<int>("folderMode"); // of the folder made root:5000; -1: the user's own folder
     for (const char* what : everyWriter)
         for (const int mask : {077, 002}) {
-            QTest::addRow("%s, new, umask %03o", what, mask) << what << mask << -1;
-            QTest::addRow("%s, replacing a 0640 file, umask %03o", what, mask) << what << mask << 0640;
+            QTest::addRow("%s, new, umask %03o", what, mask) << what << mask << -1 << -1;
+            QTest::addRow("%s, replacing a 0640 file, umask %03o", what, mask) << what << mask << 0640 << -1;
         }
-    QTest::newRow("file, new, umask 022") << "file" << 022 << -1;
-    QTest::newRow("file, new, umask 000") << "file" << 000 << -1;
+    QTest::newRow("file, new, umask 022") << "file" << 022 << -1 << -1;
+    QTest::newRow("file, new, umask 000") << "file" << 000 << -1 << -1;
+    // the application folder an office's group may write (root:5000): every new file is the
+    // group's to read and write, whatever the umask; a file replaced keeps its own
+    for (const char* what : everyWriter)
+        for (const int folder : {02775, 0775}) {
+            QTest::addRow("%s, new, umask 022, a group folder %04o", what, folder) << what << 022 << -1 << folder;
+            QTest::addRow("%s, replacing a 0640 file, a group folder %04o", what, folder) << what << 022 << 0640 << folder;
+        }
+    QTest::newRow("file, new, umask 077, a group folder 2770") << "file" << 077 << -1 << 02770;
+    QTest::newRow("file, new, umask 022, a folder only its owner writes (2755)") << "file" << 022 << -1 << 02755;
 }
 
 // Every writer makes a new file as the system makes any: 0666 less the umask (customers'
-// addresses under 077 for their owner alone, group-writable under 002). A file replaced
-// keeps its own permissions whatever the umask.
+// addresses under 077 for their owner alone, group-writable under 002). In a folder its group
+// may write, the new file takes the folder's group and is readable and writable by it,
+// whatever the umask. A file replaced keeps its own permissions whatever the umask.
 void SafeFileTest::newFilesFollowTheUmask()
 {
     QFETCH(QString, what);
     QFETCH(int, mask);
     QFETCH(int, earlier);
+    QFETCH(int, folderMode);
     TestApp app;
     QString path;
     const std::function<QString()> save = writerOf(what, app, &path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (folderMode >= 0) {
+        if (::geteuid() != 0)
+            QSKIP("only the administrator may give the folder to the office's group");
+        QCOMPARE(::chown(folder.constData(), 0, 5000), 0);
+        QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+    }
+    const bool shared = folderMode >= 0 && (folderMode & S_IWGRP);
     if (earlier >= 0) {
         writeFile(path, "the earlier file");
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(earlier)), 0);
     }
+    struct stat was {};
+    ::stat(QFile::encodeName(path).constData(), &was);
     QString why;
     {
         const intheway::Umask masked{mode_t(mask)};
@@ -559,8 +593,12 @@ void SafeFileTest::newFilesFollowTheUmask()
     }
     QVERIFY2(why.isEmpty(), qPrintable(why));
     QCOMPARE(intheway::kindAt(path), QStringLiteral("file"));
-    QCOMPARE(intheway::modeOf(path), earlier >= 0 ? earlier : intheway::Umask::newFileMode(mode_t(mask)));
+    const int made = intheway::Umask::newFileMode(mode_t(mask));
+    QCOMPARE(intheway::modeOf(path), earlier >= 0 ? earlier : shared ? made | 0660 : made);
     QVERIFY(readFile(path) != "the earlier file");
+    struct stat now {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
+    QCOMPARE(now.st_gid, earlier >= 0 ? was.st_gid : folderMode >= 0 ? gid_t(5000) : ::getegid());
 }
 
 void SafeFileTest::replacedFileKeepsOwnerGroupAndAcl_data()
@@ -612,13 +650,15 @@ namespace {
 // user who runs the test): "written", or the error number and the cause, "killed" when the
 // copy was killed at the step killedAt of the in-place write ("" when the copy did not tell).
 QString writtenAs(const QString& setpriv, uint user, const QString& groups, const QString& path, const QByteArray& data,
-                  SafeFile::Fault killedAt = SafeFile::Fault::None)
+                  SafeFile::Fault killedAt = SafeFile::Fault::None, const QString& umask = {})
 {
     QProcess copy;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(WriteAsVariable), path);
     env.insert(QStringLiteral("MILTEA_TEST_WRITTEN"), QString::fromLatin1(data));
     env.insert(QStringLiteral("MILTEA_TEST_KILLED_AT"), QString::number(int(killedAt)));
+    if (!umask.isEmpty())
+        env.insert(QStringLiteral("MILTEA_TEST_UMASK"), umask);
     copy.setProcessEnvironment(env);
     if (setpriv.isEmpty())
         copy.start(QCoreApplication::applicationFilePath(), {});
@@ -731,6 +771,60 @@ void SafeFileTest::officeMembersWriteSharedFiles()
         QVERIFY2(told.startsWith(QString::number(refused) + ' '), qPrintable(told));
         QCOMPARE(readFile(path), QByteArray("the earlier file, longer than the new one"));
     }
+}
+
+void SafeFileTest::aMembersNewFilesServeTheGroup_data()
+{
+    QTest::addColumn<QString>("umask");  // the member's
+    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000; 0: the member's own folder (0755)
+    QTest::newRow("umask 022, a group folder with setgid") << "022" << 02775;
+    QTest::newRow("umask 002, a group folder with setgid") << "002" << 02775;
+    QTest::newRow("umask 022, a group folder without setgid") << "022" << 0775;
+    QTest::newRow("umask 077, a group folder with setgid") << "077" << 02770;
+    QTest::newRow("umask 022, the member's own folder") << "022" << 0;
+}
+
+// A member of the office makes a folder and a file in the office's shared folder under their
+// own umask: both are the folder's group's and the group's to read and write (a colleague
+// writes the file and adds files to the folder), as the lock is. In the member's own folder
+// the umask holds.
+void SafeFileTest::aMembersNewFilesServeTheGroup()
+{
+    QFETCH(QString, umask);
+    QFETCH(int, folderMode);
+    QString why;
+    const QString setpriv = setprivForOthers(&why);
+    if (setpriv.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir dir;
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    QVERIFY(QDir().mkdir(office));
+    const QByteArray folder = QFile::encodeName(office);
+    if (folderMode)
+        QVERIFY(::chown(folder.constData(), 0, 5000) == 0 && ::chmod(folder.constData(), mode_t(folderMode)) == 0);
+    else
+        QVERIFY(::chown(folder.constData(), 4343, 4343) == 0 && ::chmod(folder.constData(), 0755) == 0);
+    const QString made = office + QStringLiteral("/20261215_物件");
+    const QString path = made + QStringLiteral("/顧客.csv");
+
+    QCOMPARE(writtenAs(setpriv, 4343, "5000", path, "1,Yamada Taro\n", SafeFile::Fault::None, umask), QStringLiteral("written"));
+    const int newFile = 0666 & ~int(umask.toUInt(nullptr, 8));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
+    QCOMPARE(st.st_gid, gid_t(folderMode ? 5000 : 4343));
+    QCOMPARE(int(st.st_mode & 07777) & ~02000, folderMode ? 0777 & ~int(umask.toUInt(nullptr, 8)) | 0770 : 0755);
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_gid, gid_t(folderMode ? 5000 : 4343));
+    QCOMPARE(int(st.st_mode & 07777), folderMode ? newFile | 0660 : newFile);
+    if (!folderMode)
+        return;
+
+    // a colleague writes the file and adds one to the folder
+    QCOMPARE(writtenAs(setpriv, 4242, "5000", path, "2,Suzuki Hanako\n", SafeFile::Fault::None, "022"), QStringLiteral("written"));
+    QCOMPARE(readFile(path), QByteArray("2,Suzuki Hanako\n"));
+    QCOMPARE(writtenAs(setpriv, 4242, "5000", made + QStringLiteral("/写真.jpg"), "jpeg"), QStringLiteral("written"));
+    QCOMPARE(filesIn(made), QStringList({QStringLiteral("写真.jpg"), QStringLiteral("顧客.csv")}));
 }
 
 void SafeFileTest::colleaguesFileOnAFullDiskStays_data()
@@ -900,14 +994,43 @@ void SafeFileTest::anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy()
         QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 07777) & ~0640, 0); // no wider than the file's
     }
+    // which file, which copy and what it holds, and how to put it back or be done with it
     const auto toldOfCopy = [&] {
         const QString text = Prompt::asked().isEmpty() ? QString() : Prompt::last().text;
-        return text.contains(QDir::toNativeSeparators(path)) && text.contains(QDir::toNativeSeparators(copy));
+        return text.startsWith(QStringLiteral(
+                   "書き込みが途中で終わったファイルがあります。書き込む前の内容の写しが残っています。"
+                   "ファイルの内容を確かめてください（写しは削除されません）。"
+                   "書き込む前の内容に戻すには、写しの名前をファイルの名前に変えて、ファイルと置き換えてください。"
+                   "ファイルの内容が正しければ、写しは削除してかまいません。"))
+            && text.contains(QDir::toNativeSeparators(path) + QStringLiteral("\n写し: ") + QDir::toNativeSeparators(copy)
+                             + QStringLiteral("（%1 に途中で終わった書き込みの前の内容）")
+                                   .arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm"))));
     };
     if (!killed) { // told at once
         QVERIFY2(toldOfCopy(), qPrintable(Prompt::last().text));
         QVERIFY(cp932::decode(readFile(app.path("e-mail.log"))).contains(QDir::toNativeSeparators(copy)));
     }
+
+    // a second write that ends as the first did keeps that copy as the one of the contents
+    // before the first, and makes none of what the first left
+    const QByteArray left = readFile(path);
+    Prompt::reset();
+    if (killed) {
+        QCOMPARE(writtenAs(QString(), 0, QString(), path, "written again\r\n", SafeFile::Fault(step)),
+                 QStringLiteral("killed"));
+    } else {
+        SafeFile::setFaultForTests(SafeFile::Fault(step));
+        QString cause;
+        QVERIFY(!SafeFile::writeWhole(path, "written again\r\n", &cause));
+        QVERIFY2(cause.contains(QDir::toNativeSeparators(copy)), qPrintable(cause));
+        QVERIFY2(toldOfCopy(), qPrintable(Prompt::last().text));
+        SafeFile::setFaultForTests(SafeFile::Fault::None);
+    }
+    QCOMPARE(QDir(app.folder()).entryList({name + QStringLiteral(".miltea-copy-*")}, QDir::Files), copies);
+    if (copyLeft)
+        QCOMPARE(readFile(copy), previous);
+    else if (whole)
+        QVERIFY(readFile(path) == left || readFile(path) == "written again\r\n");
 
     // the next write of the file tells the copy, and leaves it, whether it replaces the file or
     // writes it in place (keeping a copy of its own meanwhile)
@@ -942,45 +1065,115 @@ void SafeFileTest::anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy()
     }
 }
 
+// Copies an older version piled up beside one file (one for each unfinished write) are told
+// with the file, the oldest first as the one of the contents before the first unfinished
+// write, each later one as made of what an earlier write left; none is removed.
+void SafeFileTest::copiesPiledUpByAnOlderVersionAreToldOldestFirst()
+{
+    TestApp app;
+    const QString name = QStringLiteral("顧客.csv");
+    const QString path = app.path(name);
+    const QByteArray previous = QByteArray(20000, 'a') + '\n';
+    writeFile(path, previous);
+    const auto copiesNow = [&] {
+        return QDir(app.folder()).entryList({name + QStringLiteral(".miltea-copy-*")}, QDir::Files);
+    };
+    // the first unfinished write's copy, an hour older, kept out of sight while the second
+    // write makes one as the older version did
+    QCOMPARE(writtenAs(QString(), 0, QString(), path, "b\n", SafeFile::Fault::WriteInPlace), QStringLiteral("killed"));
+    QCOMPARE(copiesNow().size(), 1);
+    const QString first = app.path(copiesNow().first());
+    const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(first).constData(), hourAgo, 0), 0);
+    QVERIFY(QFile::rename(first, path + ".aside"));
+    const QByteArray left = readFile(path);
+    QCOMPARE(writtenAs(QString(), 0, QString(), path, "c\n", SafeFile::Fault::WriteInPlace), QStringLiteral("killed"));
+    QCOMPARE(copiesNow().size(), 1);
+    const QString second = app.path(copiesNow().first());
+    QVERIFY(QFile::rename(path + ".aside", first));
+
+    Prompt::reset();
+    RemoveLeftovers(app.folder());
+    const auto at = [](const QString& copy) {
+        return QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm"));
+    };
+    const QString told = Prompt::asked().isEmpty() ? QString() : Prompt::last().text;
+    QVERIFY2(told.endsWith(QStringLiteral("\n\n%1\n写し: %2（%3 に途中で終わった書き込みの前の内容）"
+                                          "\n写し: %4（%5 に途中で終わった書き込みの前の内容。"
+                                          "それより前の書き込みが途中で終わったあとのもので、壊れていることがあります）")
+                               .arg(path, first, at(first), second, at(second))),
+             qPrintable(told));
+    QCOMPARE(readFile(first), previous);
+    QCOMPARE(readFile(second), left);
+}
+
 void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile_data()
 {
     QTest::addColumn<QString>("groups"); // the colleague's, who writes
     QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
     QTest::addColumn<bool>("folderAcl"); // a default ACL giving user 4444 everything
-    QTest::addColumn<int>("fileMode");   // the owner's file, 4343:5000
-    QTest::addColumn<bool>("fileAcl");   // with an entry user:4242:rw-
-    QTest::newRow("the group's file, a default ACL for another") << "5000" << 02775 << true << 0660 << false;
-    QTest::newRow("a file shared through an ACL entry") << "5000" << 02775 << false << 0640 << true;
-    QTest::newRow("a file open to all, a writer of no group") << "" << 0777 << false << 0666 << false;
+    QTest::addColumn<uint>("fileGroup"); // the owner's file, 4343:<fileGroup>
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<QString>("fileAcl"); // "user": an entry user:4242:rw-; "group": group:5000:rw-
+    QTest::newRow("the group's file, a default ACL for another") << "5000" << 02775 << true << 5000u << 0660 << "";
+    QTest::newRow("a file shared through an ACL entry") << "5000" << 02775 << false << 5000u << 0640 << "user";
+    QTest::newRow("a file open to all, a writer of no group") << "" << 0777 << false << 5000u << 0666 << "";
+    // the file reaches the writer only through its ACL
+    QTest::newRow("the owner's 0600 file, an ACL entry user:4242:rw-") << "5000" << 02775 << false << 5000u << 0600 << "user";
+    QTest::newRow("the owner's 0600 file, an ACL entry user:4242:rw-, a writer of no group") << "" << 0777 << false << 5000u << 0600 << "user";
+    QTest::newRow("the owner's 0600 file of a group the writer is not in, group:5000:rw-") << "5000" << 02775 << false << 6000u << 0600 << "group";
+    QTest::newRow("the same, a default ACL for another") << "5000" << 02775 << true << 6000u << 0600 << "group";
 }
+
+namespace {
+
+// Whether the user of that number, a member of groups, may read ("-r") or write ("-w") the
+// file at path, as the system judges it (permissions and ACL).
+bool mayAs(const QString& setpriv, uint user, const QString& groups, const char* how, const QString& path)
+{
+    return QProcess::execute(setpriv, {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                                       groups.isEmpty() ? QStringLiteral("--clear-groups") : QStringLiteral("--groups=") + groups,
+                                       QStringLiteral("--"), QStringLiteral("test"), QLatin1String(how), path})
+        == 0;
+}
+
+} // namespace
 
 // The copy a colleague's write in place keeps of the owner's file holds the owner's data: it
 // gives no one more than the file does (the folder's default ACL none, another group
-// nothing), and stays for the owner to see.
+// nothing), and the owner what the file gives them, however the file reaches its writer
+// (through the group, its ACL, or to all); it stays for the owner to see.
 void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile()
 {
     QFETCH(QString, groups);
     QFETCH(int, folderMode);
     QFETCH(bool, folderAcl);
+    QFETCH(uint, fileGroup);
     QFETCH(int, fileMode);
-    QFETCH(bool, fileAcl);
+    QFETCH(QString, fileAcl);
     QString why;
     const QString setpriv = setprivForOthers(&why);
     if (setpriv.isEmpty())
         QSKIP(qPrintable(why));
     QTemporaryDir dir;
     const QByteArray previous = QByteArray(30000, 'a') + '\n';
-    const QString path = officeFile(dir, folderMode, QStringLiteral("顧客.csv"), previous, 4343, 5000, fileMode);
+    const QString path = officeFile(dir, folderMode, QStringLiteral("顧客.csv"), previous, 4343, fileGroup, fileMode);
     QVERIFY(!path.isEmpty());
     const QString office = QFileInfo(path).path();
     const QByteArray name = QFile::encodeName(path);
-    if (fileAcl && !intheway::addAclEntry(path, 4242, &why))
+    if (fileAcl == "user" && !intheway::addAclEntry(path, 4242, &why))
         QSKIP(qPrintable(why));
+    if (fileAcl == "group") {
+        const QByteArray acl = intheway::aclOf(intheway::aclEntry(0x01, 6) + intheway::aclEntry(0x04, 0)
+                                               + intheway::aclEntry(0x08, 6, 5000) + intheway::aclEntry(0x10, 6)
+                                               + intheway::aclEntry(0x20, 0));
+        if (::setxattr(name.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0)
+            QSKIP("no ACL is kept here");
+    }
     if (folderAcl && !intheway::addDefaultAclEntry(office, 4444, &why)) // given to new files, not to this one
         QSKIP(qPrintable(why));
     struct stat file {};
     QCOMPARE(::stat(name.constData(), &file), 0);
-    const QMap<QByteArray, QByteArray> fileAttributes = intheway::attributesOf(path);
 
     QCOMPARE(writtenAs(setpriv, 4242, groups, path, "new\n", SafeFile::Fault::CutInPlace), QStringLiteral("killed"));
     const QStringList copies = QDir(office).entryList({QStringLiteral("顧客.csv.miltea-copy-*")}, QDir::Files);
@@ -991,10 +1184,17 @@ void SafeFileTest::aColleaguesCopyIsNoWiderThanTheirFile()
     QCOMPARE(::stat(QFile::encodeName(copy).constData(), &kept), 0);
     QCOMPARE(kept.st_uid, uid_t(4242));
     QCOMPARE(int(kept.st_mode & 07777) & ~int(file.st_mode & 07777), 0);
-    if (kept.st_gid != file.st_gid)
-        QCOMPARE(int(kept.st_mode & 0070), 0);
-    // the file's ACL, or none where the file has none (never the folder's default)
-    QCOMPARE(intheway::attributesOf(copy).value("system.posix_acl_access"), fileAttributes.value("system.posix_acl_access"));
+    // the owner reads it, in no group at all; no one else may do more with it than with the file
+    QVERIFY(mayAs(setpriv, 4343, QString(), "-r", copy));
+    for (const auto& [user, of] : {std::pair<uint, QString>{4444, ""}, {4545, "5000"}, {4646, "6000"}, {4747, "5000,6000"}})
+        for (const char* how : {"-r", "-w"})
+            if (mayAs(setpriv, user, of, how, copy))
+                QVERIFY2(mayAs(setpriv, user, of, how, path), qPrintable(QStringLiteral("%1 %2").arg(user).arg(how)));
+
+    // the colleague's next write is killed too: the copy stays the one, of the file before
+    QCOMPARE(writtenAs(setpriv, 4242, groups, path, "newer\n", SafeFile::Fault::WriteInPlace), QStringLiteral("killed"));
+    QCOMPARE(QDir(office).entryList({QStringLiteral("顧客.csv.miltea-copy-*")}, QDir::Files), copies);
+    QCOMPARE(readFile(copy), previous);
 
     // the owner writes the file again; the copy stays
     QCOMPARE(writtenAs(setpriv, 4343, "5000", path, "the owner's\n"), QStringLiteral("written"));
