@@ -195,9 +195,9 @@ const QStringList& legalForms()
     return forms;
 }
 
-// What parting a word costs, by where: between kanji and kana or at a legal form's ends
-// least, inside a run of kanji or of hiragana more (where two words the dictionary reads meet
-// too), inside a run of katakana more (where two of its words meet: サービス|ホールディングス),
+// What parting a word costs, by where: between kanji and kana, at a legal form's ends or
+// after a middle dot (・) least, inside a run of kanji or of hiragana more (where two words
+// the dictionary reads meet too), inside a run of katakana more (where two of its words meet: サービス|ホールディングス),
 // inside a word the dictionary reads (app/words.h) most.
 constexpr double AtAJoin = 1, InsideARun = 2, InsideKatakana = 3, InsideAWord = 4;
 // How much smaller than the size its lines would have with a word parted a text may be set
@@ -218,7 +218,7 @@ QList<bool> legalFormEnds(const QString& text)
 
 double partingCost(const QString& text, qsizetype at, const QList<bool>& formEnds)
 {
-    if (formEnds[at])
+    if (formEnds[at] || text.at(at - 1) == QChar(0x30FB) || text.at(at - 1) == QChar(0xFF65)) // (or after a ・)
         return AtAJoin;
     const Script before = scriptOf(text.at(at - 1));
     const Script after = scriptOf(text.at(at));
@@ -507,6 +507,9 @@ thread_local bool partingWords = false;
 // Whether a layout of an item but the largest made since it was last cleared took lines that
 // keep the words whole over the lines the rule takes without them.
 thread_local bool keptWordsWhole = false;
+// Whether every item, the name too, keeps the words whole at any size down to its smallest
+// (LayoutKeepingWords; the layout a label's cuts are weighed against).
+thread_local bool keepingEveryWord = false;
 
 std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Breaking& way, double size, double smallest,
                           double width, double height, bool atItsSize)
@@ -517,7 +520,9 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
     const Units& u = prepared.units;
     // (whether lines keeping the words whole are sought: known once the words are read, for
     // lines that break the text)
-    const auto seekWhole = [&] { return way.wholeWords && !partingWords && (keepWordsWhole || atItsSize); };
+    const auto seekWhole = [&] {
+        return way.wholeWords && !partingWords && (keepWordsWhole || atItsSize || keepingEveryWord);
+    };
     const Breaker breaker(u, way.breaks);
     const double perPoint = 1 / ReferencePoints; // a width at the reference size, scaled to a point
     const double lineStep = metricsAt(fontName, ReferencePoints).height() * perPoint;
@@ -542,6 +547,8 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
                                            // the fewest lines large enough
     // (how small lines keeping every word whole may be)
     const auto wholeFloor = [&] {
+        if (keepingEveryWord)
+            return smallest;
         return atItsSize ? best->points : std::max(smallest, std::min(comfortable, best->points - WordsShrink));
     };
     for (int lines = 1; lines <= most; ++lines) {
@@ -597,6 +604,11 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
                                                 [](const Span& a, const Span& b) { return a.from == b.from && a.to == b.to; })));
         return whole;
     }
+    // Lines that part a word where as many lines of the same size keep every word whole: those
+    // (nothing else of the label changes).
+    if (best && best->lines.size() > 1 && way.wholeWords && !partingWords && partsAWord(best->lines))
+        if (const auto kept = fitting(Breaker(u, *way.wholeWords), int(best->lines.size()), best->points))
+            best->lines = *kept;
     return best;
 }
 
@@ -725,6 +737,28 @@ const QFontMetricsF& textMetrics(const QString& fontName, double points) { retur
 
 LayoutPartingWords::LayoutPartingWords() : m_was(partingWords) { partingWords = true; }
 LayoutPartingWords::~LayoutPartingWords() { partingWords = m_was; }
+LayoutKeepingWords::LayoutKeepingWords() : m_was(keepingEveryWord) { keepingEveryWord = true; }
+LayoutKeepingWords::~LayoutKeepingWords() { keepingEveryWord = m_was; }
+
+int wordsCut(const QStringList& texts, const QList<QList<TextLine>>& lines)
+{
+    int cuts = 0;
+    for (qsizetype k = 0; k < texts.size() && k < lines.size(); ++k) {
+        if (lines[k].size() < 2)
+            continue;
+        const QList<bool> inside = words::insideWords(texts[k]);
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < lines[k].size(); ++i) {
+            const qsizetype found = texts[k].indexOf(lines[k][i].text, at);
+            if (found < 0)
+                break;
+            if (i > 0 && inside[found])
+                ++cuts;
+            at = found + lines[k][i].text.size();
+        }
+    }
+    return cuts;
+}
 
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area)
 {
@@ -767,6 +801,7 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
     for (const qsizetype k : smaller)
         add(&k, sizeof k);
     add(&partingWords, sizeof partingWords);
+    add(&keepingEveryWord, sizeof keepingEveryWord);
     if (const auto it = made.constFind(key); it != made.constEnd())
         return *it;
     if (made.size() > 4000)
@@ -785,9 +820,12 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
     // the words the dictionary reads kept whole where every text still fits whole so and the
     // name is as large as without, else laid out as before (where keeping them changed
     // nothing, it is the same; the name keeps its own words whole only at its size)
+    if (keepingEveryWord || partingWords)
+        return layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
     QList<QList<TextLine>> laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    const bool ranked = largest >= 0 && largest < texts.size() && !texts[largest].isEmpty();
     const auto nameSize = [&](const QList<QList<TextLine>>& lines) {
-        return largest >= 0 && !lines.value(largest).isEmpty() ? lines.value(largest).first().points : 0.0;
+        return ranked && !lines.value(largest).isEmpty() ? lines.value(largest).first().points : 0.0;
     };
     const auto holdsAll = [&](const QList<QList<TextLine>>& lines) {
         for (qsizetype k = 0; k < texts.size(); ++k) {
@@ -799,15 +837,38 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
         }
         return true;
     };
-    if (!keptWordsWhole)
-        return laid;
+    // (whether the name is below a line of the address or the company)
+    const auto nameBelow = [&](const QList<QList<TextLine>>& lines) {
+        for (const qsizetype k : smaller)
+            for (const TextLine& line : lines.value(k))
+                if (line.points > nameSize(lines) + 1e-9)
+                    return true;
+        return false;
+    };
     const bool holds = holdsAll(laid);
-    if (holds && (largest < 0 || largest >= texts.size() || nameSize(laid) >= sizeOf(fonts[largest]) - 1e-9))
+    if (keptWordsWhole && !(holds && (!ranked || nameSize(laid) >= sizeOf(fonts[largest]) - 1e-9))) {
+        keepWordsWhole = false;
+        QList<QList<TextLine>> without = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+        keepWordsWhole = true;
+        if (!holds || nameSize(without) > nameSize(laid) + 1e-9)
+            laid = std::move(without);
+    }
+    // A word is parted only for a name a point larger, or no longer below another line, than
+    // the layout that keeps every word whole gives it: at a smaller gain (or none, at the same
+    // sizes) that layout is taken.
+    const int cuts = wordsCut(texts, laid);
+    if (cuts == 0)
         return laid;
-    keepWordsWhole = false;
-    QList<QList<TextLine>> without = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
-    keepWordsWhole = true;
-    return !holds || nameSize(without) > nameSize(laid) + 1e-9 ? without : laid;
+    QList<QList<TextLine>> whole;
+    {
+        const LayoutKeepingWords keeping;
+        whole = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    }
+    if (!holdsAll(whole) || wordsCut(texts, whole) >= cuts || (ranked && nameBelow(whole) && holdsAll(laid)))
+        return laid;
+    if (ranked && holdsAll(laid) && nameSize(laid) >= nameSize(whole) + WordsShrink - 1e-9)
+        return laid;
+    return whole;
 }
 
 QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
