@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -93,19 +94,28 @@ bool lineFits(const QString& name, double points, const QString& text, double wi
 
 bool isSpace(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000) || c.isSpace(); }
 
+// The characters of a list, looked up at once (a line's breaks ask of every character).
+std::bitset<0x10000> marksOf(const QString& list)
+{
+    std::bitset<0x10000> out;
+    for (const QChar c : list)
+        out.set(c.unicode());
+    return out;
+}
+
 // A line does not begin with these...
 bool isClosing(QChar c)
 {
-    static const QString marks = QStringLiteral(
-        "）)」』】〕］]｝}〉》”’、。，．,.・：:；;！!？?ー々ゝゞぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶｧｨｩｪｫｯｬｭｮｰﾞﾟ｣､｡");
-    return marks.contains(c);
+    static const std::bitset<0x10000> marks = marksOf(QStringLiteral(
+        "）)」』】〕］]｝}〉》”’、。，．,.・：:；;！!？?ー々ゝゞぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶｧｨｩｪｫｯｬｭｮｰﾞﾟ｣､｡"));
+    return marks[c.unicode()];
 }
 
 // ...nor ends with these.
 bool isOpening(QChar c)
 {
-    static const QString marks = QStringLiteral("（(「『【〔［[｛{〈《“‘｢");
-    return marks.contains(c);
+    static const std::bitset<0x10000> marks = marksOf(QStringLiteral("（(「『【〔［[｛{〈《“‘｢"));
+    return marks[c.unicode()];
 }
 
 // Latin letters, digits and their signs (not brackets), and full-width letters and digits: a
@@ -208,10 +218,15 @@ constexpr double WordsShrink = 1;
 QList<bool> legalFormEnds(const QString& text)
 {
     QList<bool> ends(text.size() + 1, false);
-    for (const QString& form : legalForms())
-        for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1)) {
-            ends[at] = true;
-            ends[at + form.size()] = true;
+    // (every form ends in 会社 or 法人: they are looked for where those stand)
+    for (const QStringView tail : {QStringView(u"会社"), QStringView(u"法人")})
+        for (qsizetype at = text.indexOf(tail); at >= 0; at = text.indexOf(tail, at + 1)) {
+            const qsizetype end = at + tail.size();
+            for (const QString& form : legalForms())
+                if (end >= form.size() && form.endsWith(tail) && QStringView(text).sliced(end - form.size(), form.size()) == form) {
+                    ends[end - form.size()] = true;
+                    ends[end] = true;
+                }
         }
     return ends;
 }
@@ -606,7 +621,7 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
     }
     // Lines that part a word where as many lines of the same size keep every word whole: those
     // (nothing else of the label changes).
-    if (best && best->lines.size() > 1 && way.wholeWords && !partingWords && partsAWord(best->lines))
+    if (best && best->lines.size() > 1 && way.wholeWords && !partingWords && !seekWhole() && partsAWord(best->lines))
         if (const auto kept = fitting(Breaker(u, *way.wholeWords), int(best->lines.size()), best->points))
             best->lines = *kept;
     return best;
@@ -617,6 +632,7 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
 struct Laid {
     QList<TextLine> lines;
     bool fitted = false;
+    int cuts = 0; // the words the dictionary reads its lines part
 };
 
 // The lines of the text laid out by the rule at most at `size`, taking the room down to
@@ -639,8 +655,11 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
         fit = choose(*prepared, fontName, way, size, smallest, width, std::min(fill, area.bottom) - area.top, atItsSize);
         if (!fit && fill < area.bottom)
             fit = choose(*prepared, fontName, way, size, smallest, width, area.bottom - area.top, atItsSize);
-        if (fit)
+        if (fit) {
+            for (qsizetype i = 1; i < fit->lines.size(); ++i)
+                out.cuts += way.breaks.cuts[fit->lines[i].from] ? 1 : 0;
             break;
+        }
     }
     if (fit) {
         const double step = metricsAt(fontName, fit->points).height();
@@ -729,6 +748,28 @@ std::optional<double> leastHeight(const QString& text, const QString& fontName, 
     return std::nullopt;
 }
 
+// The most lines of the text keeping every word whole can be in that room, at most `size`
+// (of any count of lines, as far as their widest line and their height tell: no layout of it
+// keeping them whole is larger).
+double largestWhole(const QString& text, const QString& fontName, double size, const TextArea& area)
+{
+    const double width = area.right - area.left, height = area.bottom - area.top;
+    if (text.isEmpty() || width <= 0 || height <= 0)
+        return 0;
+    const std::shared_ptr<Prepared> prepared = preparedOf(text, fontName);
+    const double lineStep = metricsAt(fontName, ReferencePoints).height() / ReferencePoints;
+    double largest = 0;
+    for (Breaking& way : prepared->ways) {
+        readWords(*prepared, way);
+        for (int lines = 1; lines <= way.most && largest < size; ++lines) {
+            const double narrowest = narrowestOf(*prepared, way, lines, lines > 1 && way.wholeWords.has_value());
+            if (std::isfinite(narrowest))
+                largest = std::max(largest, std::min({size, width / (narrowest / ReferencePoints), height / (lines * lineStep)}));
+        }
+    }
+    return largest;
+}
+
 double sizeOf(const ItemFont& font) { return font.size > 0 ? font.size : DesignFontSize; }
 
 } // namespace
@@ -740,25 +781,6 @@ LayoutPartingWords::~LayoutPartingWords() { partingWords = m_was; }
 LayoutKeepingWords::LayoutKeepingWords() : m_was(keepingEveryWord) { keepingEveryWord = true; }
 LayoutKeepingWords::~LayoutKeepingWords() { keepingEveryWord = m_was; }
 
-int wordsCut(const QStringList& texts, const QList<QList<TextLine>>& lines)
-{
-    int cuts = 0;
-    for (qsizetype k = 0; k < texts.size() && k < lines.size(); ++k) {
-        if (lines[k].size() < 2)
-            continue;
-        const QList<bool> inside = words::insideWords(texts[k]);
-        qsizetype at = 0;
-        for (qsizetype i = 0; i < lines[k].size(); ++i) {
-            const qsizetype found = texts[k].indexOf(lines[k][i].text, at);
-            if (found < 0)
-                break;
-            if (i > 0 && inside[found])
-                ++cuts;
-            at = found + lines[k][i].text.size();
-        }
-    }
-    return cuts;
-}
 
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area)
 {
@@ -771,9 +793,13 @@ namespace {
 QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<ItemFont>& fonts,
                                        const QList<TextArea>& areas, qsizetype largest,
                                        const QList<qsizetype>& smaller);
-QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
-                                            const QList<TextArea>& areas, qsizetype largest,
-                                            const QList<qsizetype>& smaller);
+// A label's lines, and how many words the dictionary reads they part.
+struct LabelLaid {
+    QList<QList<TextLine>> lines;
+    int cuts = 0;
+};
+LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
+                               qsizetype largest, const QList<qsizetype>& smaller);
 
 } // namespace
 
@@ -821,8 +847,8 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
     // name is as large as without, else laid out as before (where keeping them changed
     // nothing, it is the same; the name keeps its own words whole only at its size)
     if (keepingEveryWord || partingWords)
-        return layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
-    QList<QList<TextLine>> laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+        return layoutLabelTextsOnce(texts, fonts, areas, largest, smaller).lines;
+    LabelLaid laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
     const bool ranked = largest >= 0 && largest < texts.size() && !texts[largest].isEmpty();
     const auto nameSize = [&](const QList<QList<TextLine>>& lines) {
         return ranked && !lines.value(largest).isEmpty() ? lines.value(largest).first().points : 0.0;
@@ -845,35 +871,41 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
                     return true;
         return false;
     };
-    const bool holds = holdsAll(laid);
-    if (keptWordsWhole && !(holds && (!ranked || nameSize(laid) >= sizeOf(fonts[largest]) - 1e-9))) {
-        keepWordsWhole = false;
-        QList<QList<TextLine>> without = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
-        keepWordsWhole = true;
-        if (!holds || nameSize(without) > nameSize(laid) + 1e-9)
-            laid = std::move(without);
+    if (keptWordsWhole) {
+        const bool holds = holdsAll(laid.lines);
+        if (!(holds && (!ranked || nameSize(laid.lines) >= sizeOf(fonts[largest]) - 1e-9))) {
+            keepWordsWhole = false;
+            LabelLaid without = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+            keepWordsWhole = true;
+            if (!holds || nameSize(without.lines) > nameSize(laid.lines) + 1e-9)
+                laid = std::move(without);
+        }
     }
+    const bool laidHolds = laid.cuts > 0 && holdsAll(laid.lines);
     // A word is parted only for a name a point larger, or no longer below another line, than
     // the layout that keeps every word whole gives it: at a smaller gain (or none, at the same
     // sizes) that layout is taken.
-    const int cuts = wordsCut(texts, laid);
-    if (cuts == 0)
-        return laid;
-    QList<QList<TextLine>> whole;
+    if (laid.cuts == 0)
+        return laid.lines;
+    // (not where even the name's largest lines keeping its words whole are a point smaller)
+    if (ranked && laidHolds
+        && largestWhole(texts[largest], fonts[largest].name, sizeOf(fonts[largest]), areas[largest])
+               <= nameSize(laid.lines) - WordsShrink + 1e-9)
+        return laid.lines;
+    LabelLaid whole;
     {
         const LayoutKeepingWords keeping;
         whole = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
     }
-    if (!holdsAll(whole) || wordsCut(texts, whole) >= cuts || (ranked && nameBelow(whole) && holdsAll(laid)))
-        return laid;
-    if (ranked && holdsAll(laid) && nameSize(laid) >= nameSize(whole) + WordsShrink - 1e-9)
-        return laid;
-    return whole;
+    if (!holdsAll(whole.lines) || whole.cuts >= laid.cuts || (ranked && nameBelow(whole.lines) && laidHolds))
+        return laid.lines;
+    if (ranked && laidHolds && nameSize(laid.lines) >= nameSize(whole.lines) + WordsShrink - 1e-9)
+        return laid.lines;
+    return whole.lines;
 }
 
-QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
-                                            const QList<TextArea>& areas, qsizetype largest,
-                                            const QList<qsizetype>& smaller)
+LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
+                               qsizetype largest, const QList<qsizetype>& smaller)
 {
     keptWordsWhole = false;
 
@@ -912,6 +944,7 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
         QList<QList<TextLine>> lines;
         bool whole = true;
         double balance = 1;
+        int cuts = 0;
     };
     const auto layAll = [&](double cap) {
         Laying out;
@@ -962,6 +995,7 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
                     shownSmaller = std::max(shownSmaller, line.points);
             }
             out.lines[k] = item.lines;
+            out.cuts += item.cuts;
             laid << item.lines;
         }
         for (const qsizetype k : smaller)
@@ -996,7 +1030,7 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
         if (best)
             result = *best;
     }
-    return result.lines;
+    return {result.lines, result.cuts};
 }
 
 } // namespace

@@ -115,7 +115,4 @@ private:
     bool m_was;
 };
 
-// How many times the lines of the items part a word the dictionary reads (app/words.h).
-int wordsCut(const QStringList& texts, const QList<QList<TextLine>>& lines);
-
 } // namespace labels
