@@ -207,8 +207,8 @@ const QStringList& legalForms()
 
 // What parting a word costs, by where: between kanji and kana, at a legal form's ends or
 // after a middle dot (・) least, inside a run of kanji or of hiragana more (where two words
-// the dictionary reads meet too), inside a run of katakana more (where two of its words meet: サービス|ホールディングス),
-// inside a word the dictionary reads (app/words.h) most.
+// the dictionary reads meet too), inside a run of katakana more (where two of its words meet:
+// サービス|ホールディングス), inside a word the dictionary reads (app/words.h) most.
 constexpr double AtAJoin = 1, InsideARun = 2, InsideKatakana = 3, InsideAWord = 4;
 // How much smaller than the size its lines would have with a word parted a text may be set
 // to keep every word whole over as many lines (points).
@@ -223,7 +223,8 @@ QList<bool> legalFormEnds(const QString& text)
         for (qsizetype at = text.indexOf(tail); at >= 0; at = text.indexOf(tail, at + 1)) {
             const qsizetype end = at + tail.size();
             for (const QString& form : legalForms())
-                if (end >= form.size() && form.endsWith(tail) && QStringView(text).sliced(end - form.size(), form.size()) == form) {
+                if (end >= form.size() && form.endsWith(tail)
+                    && QStringView(text).sliced(end - form.size(), form.size()) == form) {
                     ends[end - form.size()] = true;
                     ends[end] = true;
                 }
@@ -780,7 +781,6 @@ LayoutPartingWords::LayoutPartingWords() : m_was(partingWords) { partingWords = 
 LayoutPartingWords::~LayoutPartingWords() { partingWords = m_was; }
 LayoutKeepingWords::LayoutKeepingWords() : m_was(keepingEveryWord) { keepingEveryWord = true; }
 LayoutKeepingWords::~LayoutKeepingWords() { keepingEveryWord = m_was; }
-
 
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area)
 {
