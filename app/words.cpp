@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,12 @@ bool isKanji(char16_t u)
     return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0xF900 && u <= 0xFAFF) || u == 0x3005;
 }
 
-// Full-width katakana, the dictionary's (half-width runs are read whole).
+// Full-width katakana, the dictionary's (half-width is read through a full-width copy).
 bool isFullKatakana(char16_t u) { return (u >= 0x30A1 && u <= 0x30FA) || u == 0x30FC; }
 
-// A katakana word never begins with a long-vowel mark or a small kana.
-bool beginsAWord(char16_t u) { return !QStringView(u"ーァィゥェォッャュョヮヵヶ").contains(QChar(u)); }
+// A katakana word never begins with a long-vowel mark or a small kana, nor with ズ, which ends
+// the word before as its plural (パートナーズ, ホームズ, ヒルズ).
+bool beginsAWord(char16_t u) { return !QStringView(u"ーァィゥェォッャュョヮヵヶズ").contains(QChar(u)); }
 
 bool startsANumber(QChar c)
 {
@@ -77,13 +79,18 @@ const char16_t* dictionary()
     return trie;
 }
 
-// Words of katakana that the forms name (parts and uses of a building) and the dictionary
-// lacks: read as its words are.
+// Words of katakana that the forms name (parts and uses of a building), and that companies'
+// names hold, which the dictionary lacks: read as its words are.
 constexpr std::u16string_view BuildingWords[] = {
     u"エントランス", u"キャノピー", u"バルコニー", u"ピロティ", u"ラウンジ", u"ポーチ", u"スロープ",
     u"ペントハウス", u"エレベーター", u"エスカレーター", u"カーポート", u"ガレージ", u"トランクルーム",
-    u"ショールーム", u"プレキャスト", u"プレストレスト",
+    u"ショールーム", u"プレキャスト", u"プレストレスト", u"アーキテクト", u"アーキテクツ", u"アソシエイツ",
+    u"ソリューション", u"クリエイト", u"ディベロップメント", u"デベロップメント",
 };
+
+// A word of katakana read as such: three characters at least (the dictionary's shorter
+// pieces of a long run are as often parts of an unknown word, エン|トランス, ラン|ドス|ケープ).
+constexpr qsizetype ShortestKatakanaWord = 3;
 
 // The ends of the dictionary's words that begin at `from` and end at `to` at the most.
 QList<qsizetype> dictionaryWordsFrom(QStringView text, qsizetype from, qsizetype to)
@@ -106,6 +113,11 @@ QList<qsizetype> dictionaryWordsFrom(QStringView text, qsizetype from, qsizetype
                 && !ends.contains(end))
                 ends.insert(std::lower_bound(ends.begin(), ends.end(), end), end);
         }
+    // (a word of katakana with the plural's ズ after it is a word too: パートナーズ)
+    for (qsizetype k = ends.size() - 1; k >= 0; --k)
+        if (ends[k] < to && text[ends[k]] == u'ズ' && ends[k] - from >= ShortestKatakanaWord
+            && isFullKatakana(text[ends[k] - 1].unicode()) && !ends.contains(ends[k] + 1))
+            ends.insert(k + 1, ends[k] + 1);
     return ends;
 }
 
@@ -115,9 +127,6 @@ bool isDictionaryWord(QStringView text, qsizetype from, qsizetype to)
     return !ends.isEmpty() && ends.last() == to;
 }
 
-// A word of katakana read as such: three characters at least (the dictionary's shorter
-// pieces of a long run are as often parts of an unknown word, エン|トランス, ラン|ドス|ケープ).
-constexpr qsizetype ShortestKatakanaWord = 3;
 
 // A word of the dictionary this long stands as a word beside any piece of a run, however
 // finely the dictionary reads that piece (サン|ラ|イズ|ホールディングス, ベイ|…|ィ|マネジメント).
@@ -169,7 +178,8 @@ qsizetype katakanaWordsInAPiece(QStringView text, qsizetype from, qsizetype to)
 // Where a run of katakana that stays one word, though it is none of the dictionary's words,
 // begins or ends with a long word of the dictionary beside three characters at least, with no
 // word of the dictionary across the two as long as the shorter (エントランス|キャノピー, which the
-// dictionary reads エン|トラ|ン|スキ|…); -1 where it does not.
+// dictionary reads エン|トラ|ン|スキ|…), or ends with one of four after five characters; -1
+// where it does not.
 qsizetype longKatakanaWordAtAnEnd(QStringView text, qsizetype from, qsizetype to)
 {
     if (to - from < LongKatakanaWord + ShortestKatakanaWord || isDictionaryWord(text, from, to))
@@ -190,7 +200,53 @@ qsizetype longKatakanaWordAtAnEnd(QStringView text, qsizetype from, qsizetype to
     for (qsizetype start = from + ShortestKatakanaWord; start + LongKatakanaWord <= to; ++start)
         if (beginsAWord(text[start].unicode()) && isDictionaryWord(text, start, to) && noWordAcross(start))
             return start;
+    // (or ends with a word of the dictionary of four characters after five at least:
+    // パートナーズ|グリーン)
+    for (qsizetype start = from + LongKatakanaWord; start + 4 <= to; ++start)
+        if (beginsAWord(text[start].unicode()) && isDictionaryWord(text, start, to) && noWordAcross(start))
+            return start;
     return -1;
+}
+
+// Where a run of katakana that is none of the dictionary's words is made up, end to end, of
+// its words of three characters or more, the fewest, with no word of the dictionary across
+// two of them as long as the shorter (サービス|アーキテクト|エンジニアリング|アーキテクト): the
+// places where they meet, in order; none where it is not.
+QList<qsizetype> katakanaWordsEndToEnd(QStringView text, qsizetype from, qsizetype to)
+{
+    const qsizetype n = to - from;
+    if (n < 2 * ShortestKatakanaWord || isDictionaryWord(text, from, to))
+        return {};
+    constexpr int none = std::numeric_limits<int>::max();
+    std::vector<int> fewest(size_t(n) + 1, none);
+    std::vector<qsizetype> back(size_t(n) + 1, -1);
+    fewest[0] = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (fewest[size_t(i)] == none || !beginsAWord(text[from + i].unicode()))
+            continue;
+        for (const qsizetype end : dictionaryWordsFrom(text, from + i, to))
+            if (end - (from + i) >= ShortestKatakanaWord && fewest[size_t(i)] + 1 < fewest[size_t(end - from)]) {
+                fewest[size_t(end - from)] = fewest[size_t(i)] + 1;
+                back[size_t(end - from)] = i;
+            }
+    }
+    if (fewest[size_t(n)] == none || fewest[size_t(n)] < 2)
+        return {};
+    QList<qsizetype> meets;
+    for (qsizetype j = back[size_t(n)]; j > 0; j = back[size_t(j)])
+        meets.prepend(from + j);
+    // (no longer word across a place where two meet)
+    qsizetype begin = from;
+    for (qsizetype k = 0; k < meets.size(); ++k) {
+        const qsizetype at = meets[k], end = k + 1 < meets.size() ? meets[k + 1] : to;
+        const qsizetype across = std::min(at - begin, end - at);
+        for (qsizetype i = begin; i < at; ++i)
+            for (const qsizetype e : dictionaryWordsFrom(text, i, to))
+                if (e > at && e - i > across)
+                    return {};
+        begin = at;
+    }
+    return meets;
 }
 
 // A piece of the text as the dictionary reads it, and whether it is a word (letters, kana,
@@ -202,9 +258,89 @@ struct Piece {
     qsizetype size() const { return to - from; }
 };
 
+bool isHalfKatakana(char16_t u) { return u >= 0xFF66 && u <= 0xFF9F; }
+
+// A text with its half-width katakana made full-width (a kana with its sound mark one
+// character: ﾊﾟ is パ), and where each character of it begins in the text, the text's end last.
+struct Folded {
+    QString text;
+    QList<qsizetype> at;
+};
+
+Folded foldedWidth(QStringView text)
+{
+    Folded out;
+    out.text.reserve(text.size());
+    out.at.reserve(text.size() + 1);
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t u = text[i].unicode();
+        if (u < 0xFF61 || u > 0xFF9F) {
+            out.at << i;
+            out.text += text[i++];
+            continue;
+        }
+        const bool marked = i + 1 < text.size() && (text[i + 1] == QChar(0xFF9E) || text[i + 1] == QChar(0xFF9F));
+        if (marked) {
+            const QString wide = text.sliced(i, 2).toString().normalized(QString::NormalizationForm_KC);
+            if (wide.size() == 1) {
+                out.at << i;
+                out.text += wide;
+                i += 2;
+                continue;
+            }
+        }
+        const QString one = text.sliced(i, 1).toString();
+        const QString wide = one.normalized(QString::NormalizationForm_KC); // (a mark no kana takes: on its own)
+        out.at << i;
+        out.text += wide.size() == 1 ? wide : one;
+        ++i;
+    }
+    out.at << text.size();
+    return out;
+}
+
+QList<std::pair<qsizetype, qsizetype>> wordsRead(QStringView text);
+
 } // namespace
 
 QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
+{
+    // half-width katakana read as full-width (ﾊﾟｰｸｻｲﾄﾞ as パークサイド), their words where those
+    // are; where half-width and full-width meet, two words where each holds three characters
+    // (ｻﾝﾗｲｽﾞ|ホールディングス)
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return isHalfKatakana(c.unicode()); }))
+        return wordsRead(text);
+    const Folded folded = foldedWidth(text);
+    QList<std::pair<qsizetype, qsizetype>> out;
+    for (const auto& [from, to] : wordsRead(folded.text)) {
+        qsizetype begin = folded.at[from];
+        const qsizetype end = folded.at[to];
+        for (qsizetype at = begin + 1; at < end; ++at) {
+            const QChar before = text[at - 1], after = text[at];
+            if (!isKatakana(before.unicode()) || !isKatakana(after.unicode())
+                || isHalfKatakana(before.unicode()) == isHalfKatakana(after.unicode()) || !beginsAWord(after.unicode())
+                || after == QChar(0xFF70))
+                continue;
+            qsizetype runFrom = at - 1, runTo = at + 1;
+            while (runFrom > begin && isKatakana(text[runFrom - 1].unicode())
+                   && isHalfKatakana(text[runFrom - 1].unicode()) == isHalfKatakana(before.unicode()))
+                --runFrom;
+            while (runTo < end && isKatakana(text[runTo].unicode())
+                   && isHalfKatakana(text[runTo].unicode()) == isHalfKatakana(after.unicode()))
+                ++runTo;
+            if (at - runFrom >= ShortestKatakanaWord && runTo - at >= ShortestKatakanaWord) {
+                out.append({begin, at});
+                begin = at;
+            }
+        }
+        out.append({begin, end});
+    }
+    return out;
+}
+
+namespace {
+
+QList<std::pair<qsizetype, qsizetype>> wordsRead(QStringView text)
 {
     QList<std::pair<qsizetype, qsizetype>> out;
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
@@ -239,15 +375,11 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
                 break;
             }
     // a run of katakana parts where two of its words meet (サービス|ホールディングス,
-    // エントランス|ホール, グリーン|メゾン, サンライズ|ホールディングス, ｻﾝﾗｲｽﾞ|ホールディングス), and is
+    // エントランス|ホール, グリーン|メゾン, サンライズ|ホールディングス), and is
     // one word elsewhere (ベイサイドプロパティ, エン|トランス, ラン|ドス|ケープ, インダス|トリー)
     const auto katakana = [&](size_t i) { return pieces[i].word && allKatakana(text, pieces[i].from, pieces[i].to); };
-    const auto fullWidth = [&](size_t i) {
-        return std::all_of(text.begin() + pieces[i].from, text.begin() + pieces[i].to,
-                           [](QChar c) { return isFullKatakana(c.unicode()); });
-    };
     for (size_t i = 0; i < pieces.size(); ++i)
-        if (katakana(i) && fullWidth(i)
+        if (katakana(i)
             && (i == 0 || !katakana(i - 1) || pieces[i - 1].to != pieces[i].from)
             && (i + 1 == pieces.size() || !katakana(i + 1) || pieces[i + 1].from != pieces[i].to))
             if (const qsizetype at = katakanaWordsInAPiece(text, pieces[i].from, pieces[i].to); at > 0) {
@@ -260,27 +392,13 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
         for (size_t i = 1; i < pieces.size(); ++i) {
             if (!katakana(i - 1) || !katakana(i) || pieces[i - 1].to != pieces[i].from)
                 continue;
-            // (the run of katakana of one width around the boundary)
-            const bool full = fullWidth(i);
+            // (the run of katakana around the boundary)
             qsizetype runFrom = pieces[i - 1].from, runTo = pieces[i].to;
-            for (size_t j = i - 1; j > 0 && katakana(j - 1) && pieces[j - 1].to == pieces[j].from && fullWidth(j - 1) == full;
-                 --j)
+            for (size_t j = i - 1; j > 0 && katakana(j - 1) && pieces[j - 1].to == pieces[j].from; --j)
                 runFrom = pieces[j - 1].from;
-            for (size_t j = i + 1; j < pieces.size() && katakana(j) && pieces[j].from == runTo && fullWidth(j) == full; ++j)
+            for (size_t j = i + 1; j < pieces.size() && katakana(j) && pieces[j].from == runTo; ++j)
                 runTo = pieces[j].to;
-            if (fullWidth(i - 1) != full) {
-                // half-width and full-width katakana are two words where each holds three
-                // characters (ｻﾝﾗｲｽﾞ|ホールディングス)
-                qsizetype before = pieces[i - 1].from;
-                for (size_t j = i - 1; j > 0 && katakana(j - 1) && pieces[j - 1].to == pieces[j].from
-                                       && fullWidth(j - 1) != full;
-                     --j)
-                    before = pieces[j - 1].from;
-                meet[i] = pieces[i].from - before >= ShortestKatakanaWord && runTo - pieces[i].from >= ShortestKatakanaWord;
-            } else {
-                meet[i] = pieces[i].begins
-                          || (full && katakanaWordsMeet(text, runFrom, runTo, pieces[i - 1].from, pieces[i].from, pieces[i].to));
-            }
+            meet[i] = pieces[i].begins || katakanaWordsMeet(text, runFrom, runTo, pieces[i - 1].from, pieces[i].from, pieces[i].to);
         }
         std::vector<Piece> joined;
         for (size_t i = 0; i < pieces.size(); ++i) {
@@ -292,10 +410,19 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
         }
         pieces = std::move(joined);
     }
+    // (a run kept whole above that words of the dictionary of three characters or more make
+    // up end to end parts between them: サービス|アーキテクト|エンジニアリング)
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (katakana(i))
+            for (const qsizetype at : katakanaWordsEndToEnd(text, pieces[i].from, pieces[i].to)) {
+                pieces.insert(pieces.begin() + qsizetype(i) + 1, Piece{at, pieces[i].to, true, true});
+                pieces[i].to = at;
+                ++i;
+            }
     // (a run kept whole above that begins or ends with a long word of the dictionary parts
     // there: エントランス|キャノピー)
     for (size_t i = 0; i < pieces.size(); ++i)
-        if (katakana(i) && fullWidth(i))
+        if (katakana(i))
             if (const qsizetype at = longKatakanaWordAtAnEnd(text, pieces[i].from, pieces[i].to); at > 0) {
                 pieces.insert(pieces.begin() + qsizetype(i) + 1, Piece{at, pieces[i].to, true, true});
                 pieces[i].to = at;
@@ -323,6 +450,8 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text)
     read.insert(key, out);
     return out;
 }
+
+} // namespace
 
 QList<bool> insideWords(QStringView text)
 {

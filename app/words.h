@@ -14,9 +14,13 @@
 // サン|ラ|イズ|ホールディングス), and one word elsewhere, as a reader takes a name written in it
 // (エン|トランス, ラン|ドス|ケープ, ベイ|サイド|プロ|パテ|ィ and インダス|トリー are read whole);
 // a run the iterator reads whole though the dictionary does not hold it is two words where it
-// begins or ends with a word of four characters or more that leaves three (グリーン|メゾン);
-// half-width katakana beside full-width are two words where each holds three characters
-// (ﾆｯﾎﾟﾝ|ホールディングス); a kanji read alone after a word of kanji or katakana is its
+// begins or ends with a word of four characters or more that leaves three (グリーン|メゾン); a
+// run its words of three characters or more make up end to end is those words
+// (サービス|アーキテクト|エンジニアリング), a word with the plural's ズ after it counting as a word
+// (パートナーズ, ソリューションズ; ズ begins no word);
+// half-width katakana are read as the same full-width (ﾊﾟｰｸｻｲﾄﾞ|ﾏﾝｼｮﾝ as パークサイド|マンション,
+// a kana and its sound mark one character), and beside full-width are two words where each
+// holds three characters (ﾆｯﾎﾟﾝ|ホールディングス); a kanji read alone after a word of kanji or katakana is its
 // suffix (鉄骨|造, コンクリート|造, 配|筋 and 東京|都 are read 鉄骨造, …; 第 and a kanji numeral
 // begin a number, they end no word). A run of Latin letters and figures is left to the rules
 // that keep Latin words whole. Where two words of one katakana run meet, a line breaks as
@@ -31,8 +35,8 @@
 namespace words {
 
 // The words of a text that a line break should not part: [from, to), two characters at
-// least, each holding a character that is not half-width, in text order. A text with nothing
-// but half-width characters has none.
+// least, each holding a character that is not ASCII, in text order. A text of ASCII alone has
+// none.
 QList<std::pair<qsizetype, qsizetype>> wordsOf(QStringView text);
 
 // The same as a flag for each place of the text (0 to its size): whether a break before it

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -93,19 +94,28 @@ bool lineFits(const QString& name, double points, const QString& text, double wi
 
 bool isSpace(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000) || c.isSpace(); }
 
+// The characters of a list, looked up at once (a line's breaks ask of every character).
+std::bitset<0x10000> marksOf(const QString& list)
+{
+    std::bitset<0x10000> out;
+    for (const QChar c : list)
+        out.set(c.unicode());
+    return out;
+}
+
 // A line does not begin with these...
 bool isClosing(QChar c)
 {
-    static const QString marks = QStringLiteral(
-        "）)」』】〕］]｝}〉》”’、。，．,.・：:；;！!？?ー々ゝゞぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶｧｨｩｪｫｯｬｭｮｰﾞﾟ｣､｡");
-    return marks.contains(c);
+    static const std::bitset<0x10000> marks = marksOf(QStringLiteral(
+        "）)」』】〕］]｝}〉》”’、。，．,.・：:；;！!？?ー々ゝゞぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶｧｨｩｪｫｯｬｭｮｰﾞﾟ｣､｡"));
+    return marks[c.unicode()];
 }
 
 // ...nor ends with these.
 bool isOpening(QChar c)
 {
-    static const QString marks = QStringLiteral("（(「『【〔［[｛{〈《“‘｢");
-    return marks.contains(c);
+    static const std::bitset<0x10000> marks = marksOf(QStringLiteral("（(「『【〔［[｛{〈《“‘｢"));
+    return marks[c.unicode()];
 }
 
 // Latin letters, digits and their signs (not brackets), and full-width letters and digits: a
@@ -195,10 +205,10 @@ const QStringList& legalForms()
     return forms;
 }
 
-// What parting a word costs, by where: between kanji and kana or at a legal form's ends
-// least, inside a run of kanji or of hiragana more (where two words the dictionary reads meet
-// too), inside a run of katakana more (where two of its words meet: サービス|ホールディングス),
-// inside a word the dictionary reads (app/words.h) most.
+// What parting a word costs, by where: between kanji and kana, at a legal form's ends or
+// after a middle dot (・) least, inside a run of kanji or of hiragana more (where two words
+// the dictionary reads meet too), inside a run of katakana more (where two of its words meet:
+// サービス|ホールディングス), inside a word the dictionary reads (app/words.h) most.
 constexpr double AtAJoin = 1, InsideARun = 2, InsideKatakana = 3, InsideAWord = 4;
 // How much smaller than the size its lines would have with a word parted a text may be set
 // to keep every word whole over as many lines (points).
@@ -208,17 +218,23 @@ constexpr double WordsShrink = 1;
 QList<bool> legalFormEnds(const QString& text)
 {
     QList<bool> ends(text.size() + 1, false);
-    for (const QString& form : legalForms())
-        for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1)) {
-            ends[at] = true;
-            ends[at + form.size()] = true;
+    // (every form ends in 会社 or 法人: they are looked for where those stand)
+    for (const QStringView tail : {QStringView(u"会社"), QStringView(u"法人")})
+        for (qsizetype at = text.indexOf(tail); at >= 0; at = text.indexOf(tail, at + 1)) {
+            const qsizetype end = at + tail.size();
+            for (const QString& form : legalForms())
+                if (end >= form.size() && form.endsWith(tail)
+                    && QStringView(text).sliced(end - form.size(), form.size()) == form) {
+                    ends[end - form.size()] = true;
+                    ends[end] = true;
+                }
         }
     return ends;
 }
 
 double partingCost(const QString& text, qsizetype at, const QList<bool>& formEnds)
 {
-    if (formEnds[at])
+    if (formEnds[at] || text.at(at - 1) == QChar(0x30FB) || text.at(at - 1) == QChar(0xFF65)) // (or after a ・)
         return AtAJoin;
     const Script before = scriptOf(text.at(at - 1));
     const Script after = scriptOf(text.at(at));
@@ -507,6 +523,9 @@ thread_local bool partingWords = false;
 // Whether a layout of an item but the largest made since it was last cleared took lines that
 // keep the words whole over the lines the rule takes without them.
 thread_local bool keptWordsWhole = false;
+// Whether every item, the name too, keeps the words whole at any size down to its smallest
+// (LayoutKeepingWords; the layout a label's cuts are weighed against).
+thread_local bool keepingEveryWord = false;
 
 std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Breaking& way, double size, double smallest,
                           double width, double height, bool atItsSize)
@@ -517,7 +536,9 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
     const Units& u = prepared.units;
     // (whether lines keeping the words whole are sought: known once the words are read, for
     // lines that break the text)
-    const auto seekWhole = [&] { return way.wholeWords && !partingWords && (keepWordsWhole || atItsSize); };
+    const auto seekWhole = [&] {
+        return way.wholeWords && !partingWords && (keepWordsWhole || atItsSize || keepingEveryWord);
+    };
     const Breaker breaker(u, way.breaks);
     const double perPoint = 1 / ReferencePoints; // a width at the reference size, scaled to a point
     const double lineStep = metricsAt(fontName, ReferencePoints).height() * perPoint;
@@ -542,6 +563,8 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
                                            // the fewest lines large enough
     // (how small lines keeping every word whole may be)
     const auto wholeFloor = [&] {
+        if (keepingEveryWord)
+            return smallest;
         return atItsSize ? best->points : std::max(smallest, std::min(comfortable, best->points - WordsShrink));
     };
     for (int lines = 1; lines <= most; ++lines) {
@@ -597,6 +620,11 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
                                                 [](const Span& a, const Span& b) { return a.from == b.from && a.to == b.to; })));
         return whole;
     }
+    // Lines that part a word where as many lines of the same size keep every word whole: those
+    // (nothing else of the label changes).
+    if (best && best->lines.size() > 1 && way.wholeWords && !partingWords && !seekWhole() && partsAWord(best->lines))
+        if (const auto kept = fitting(Breaker(u, *way.wholeWords), int(best->lines.size()), best->points))
+            best->lines = *kept;
     return best;
 }
 
@@ -605,6 +633,7 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
 struct Laid {
     QList<TextLine> lines;
     bool fitted = false;
+    int cuts = 0; // the words the dictionary reads its lines part
 };
 
 // The lines of the text laid out by the rule at most at `size`, taking the room down to
@@ -627,8 +656,11 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
         fit = choose(*prepared, fontName, way, size, smallest, width, std::min(fill, area.bottom) - area.top, atItsSize);
         if (!fit && fill < area.bottom)
             fit = choose(*prepared, fontName, way, size, smallest, width, area.bottom - area.top, atItsSize);
-        if (fit)
+        if (fit) {
+            for (qsizetype i = 1; i < fit->lines.size(); ++i)
+                out.cuts += way.breaks.cuts[fit->lines[i].from] ? 1 : 0;
             break;
+        }
     }
     if (fit) {
         const double step = metricsAt(fontName, fit->points).height();
@@ -717,6 +749,28 @@ std::optional<double> leastHeight(const QString& text, const QString& fontName, 
     return std::nullopt;
 }
 
+// The most lines of the text keeping every word whole can be in that room, at most `size`
+// (of any count of lines, as far as their widest line and their height tell: no layout of it
+// keeping them whole is larger).
+double largestWhole(const QString& text, const QString& fontName, double size, const TextArea& area)
+{
+    const double width = area.right - area.left, height = area.bottom - area.top;
+    if (text.isEmpty() || width <= 0 || height <= 0)
+        return 0;
+    const std::shared_ptr<Prepared> prepared = preparedOf(text, fontName);
+    const double lineStep = metricsAt(fontName, ReferencePoints).height() / ReferencePoints;
+    double largest = 0;
+    for (Breaking& way : prepared->ways) {
+        readWords(*prepared, way);
+        for (int lines = 1; lines <= way.most && largest < size; ++lines) {
+            const double narrowest = narrowestOf(*prepared, way, lines, lines > 1 && way.wholeWords.has_value());
+            if (std::isfinite(narrowest))
+                largest = std::max(largest, std::min({size, width / (narrowest / ReferencePoints), height / (lines * lineStep)}));
+        }
+    }
+    return largest;
+}
+
 double sizeOf(const ItemFont& font) { return font.size > 0 ? font.size : DesignFontSize; }
 
 } // namespace
@@ -725,6 +779,8 @@ const QFontMetricsF& textMetrics(const QString& fontName, double points) { retur
 
 LayoutPartingWords::LayoutPartingWords() : m_was(partingWords) { partingWords = true; }
 LayoutPartingWords::~LayoutPartingWords() { partingWords = m_was; }
+LayoutKeepingWords::LayoutKeepingWords() : m_was(keepingEveryWord) { keepingEveryWord = true; }
+LayoutKeepingWords::~LayoutKeepingWords() { keepingEveryWord = m_was; }
 
 QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const TextArea& area)
 {
@@ -737,9 +793,13 @@ namespace {
 QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<ItemFont>& fonts,
                                        const QList<TextArea>& areas, qsizetype largest,
                                        const QList<qsizetype>& smaller);
-QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
-                                            const QList<TextArea>& areas, qsizetype largest,
-                                            const QList<qsizetype>& smaller);
+// A label's lines, and how many words the dictionary reads they part.
+struct LabelLaid {
+    QList<QList<TextLine>> lines;
+    int cuts = 0;
+};
+LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
+                               qsizetype largest, const QList<qsizetype>& smaller);
 
 } // namespace
 
@@ -767,6 +827,7 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
     for (const qsizetype k : smaller)
         add(&k, sizeof k);
     add(&partingWords, sizeof partingWords);
+    add(&keepingEveryWord, sizeof keepingEveryWord);
     if (const auto it = made.constFind(key); it != made.constEnd())
         return *it;
     if (made.size() > 4000)
@@ -785,9 +846,12 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
     // the words the dictionary reads kept whole where every text still fits whole so and the
     // name is as large as without, else laid out as before (where keeping them changed
     // nothing, it is the same; the name keeps its own words whole only at its size)
-    QList<QList<TextLine>> laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    if (keepingEveryWord || partingWords)
+        return layoutLabelTextsOnce(texts, fonts, areas, largest, smaller).lines;
+    LabelLaid laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    const bool ranked = largest >= 0 && largest < texts.size() && !texts[largest].isEmpty();
     const auto nameSize = [&](const QList<QList<TextLine>>& lines) {
-        return largest >= 0 && !lines.value(largest).isEmpty() ? lines.value(largest).first().points : 0.0;
+        return ranked && !lines.value(largest).isEmpty() ? lines.value(largest).first().points : 0.0;
     };
     const auto holdsAll = [&](const QList<QList<TextLine>>& lines) {
         for (qsizetype k = 0; k < texts.size(); ++k) {
@@ -799,20 +863,49 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
         }
         return true;
     };
-    if (!keptWordsWhole)
-        return laid;
-    const bool holds = holdsAll(laid);
-    if (holds && (largest < 0 || largest >= texts.size() || nameSize(laid) >= sizeOf(fonts[largest]) - 1e-9))
-        return laid;
-    keepWordsWhole = false;
-    QList<QList<TextLine>> without = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
-    keepWordsWhole = true;
-    return !holds || nameSize(without) > nameSize(laid) + 1e-9 ? without : laid;
+    // (whether the name is below a line of the address or the company)
+    const auto nameBelow = [&](const QList<QList<TextLine>>& lines) {
+        for (const qsizetype k : smaller)
+            for (const TextLine& line : lines.value(k))
+                if (line.points > nameSize(lines) + 1e-9)
+                    return true;
+        return false;
+    };
+    if (keptWordsWhole) {
+        const bool holds = holdsAll(laid.lines);
+        if (!(holds && (!ranked || nameSize(laid.lines) >= sizeOf(fonts[largest]) - 1e-9))) {
+            keepWordsWhole = false;
+            LabelLaid without = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+            keepWordsWhole = true;
+            if (!holds || nameSize(without.lines) > nameSize(laid.lines) + 1e-9)
+                laid = std::move(without);
+        }
+    }
+    const bool laidHolds = laid.cuts > 0 && holdsAll(laid.lines);
+    // A word is parted only for a name a point larger, or no longer below another line, than
+    // the layout that keeps every word whole gives it: at a smaller gain (or none, at the same
+    // sizes) that layout is taken.
+    if (laid.cuts == 0)
+        return laid.lines;
+    // (not where even the name's largest lines keeping its words whole are a point smaller)
+    if (ranked && laidHolds
+        && largestWhole(texts[largest], fonts[largest].name, sizeOf(fonts[largest]), areas[largest])
+               <= nameSize(laid.lines) - WordsShrink + 1e-9)
+        return laid.lines;
+    LabelLaid whole;
+    {
+        const LayoutKeepingWords keeping;
+        whole = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    }
+    if (!holdsAll(whole.lines) || whole.cuts >= laid.cuts || (ranked && nameBelow(whole.lines) && laidHolds))
+        return laid.lines;
+    if (ranked && laidHolds && nameSize(laid.lines) >= nameSize(whole.lines) + WordsShrink - 1e-9)
+        return laid.lines;
+    return whole.lines;
 }
 
-QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts,
-                                            const QList<TextArea>& areas, qsizetype largest,
-                                            const QList<qsizetype>& smaller)
+LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
+                               qsizetype largest, const QList<qsizetype>& smaller)
 {
     keptWordsWhole = false;
 
@@ -851,6 +944,7 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
         QList<QList<TextLine>> lines;
         bool whole = true;
         double balance = 1;
+        int cuts = 0;
     };
     const auto layAll = [&](double cap) {
         Laying out;
@@ -901,6 +995,7 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
                     shownSmaller = std::max(shownSmaller, line.points);
             }
             out.lines[k] = item.lines;
+            out.cuts += item.cuts;
             laid << item.lines;
         }
         for (const qsizetype k : smaller)
@@ -935,7 +1030,7 @@ QList<QList<TextLine>> layoutLabelTextsOnce(const QStringList& texts, const QLis
         if (best)
             result = *best;
     }
-    return result.lines;
+    return {result.lines, result.cuts};
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 // app/numberunits.h), nor before a short last word (the honorific stays with the end of the
 // name). Among the breaks that fit, lines are
 // balanced, breaks at spaces preferred, then breaks between kanji and kana, beside a legal
-// form (株式会社) or beside a number with its counter, then inside a run of kanji, then
+// form (株式会社), after a middle dot (・) or beside a number with its counter, then inside a run of kanji, then
 // inside a katakana run, a break inside a word the dictionary reads (app/words.h) last; where
 // the lines part such a word, the fewest lines that keep every word whole are taken where they
 // are at least four fifths of the item's size or a point below the parting lines (the name of
@@ -79,7 +79,11 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 // another (or of its own, where that is smaller), they shrink together half a point at a
 // time, down to MinTextPoints, until it fits and they are so balanced. The other items keep
 // the dictionary's words whole only where every text still fits whole and the name stays as
-// large as without.
+// large as without. A label whose lines then part a word is laid out keeping every word
+// whole (LayoutKeepingWords) where that holds every text, parts fewer words and leaves the
+// name no smaller than another line and less than a point smaller: a word is
+// parted only for a name a point larger or no longer below another line. Lines that part a
+// word where as many lines of the same size keep it whole are never taken.
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas, qsizetype largest = -1,
                                         const QList<qsizetype>& smaller = {});
@@ -92,6 +96,20 @@ public:
     ~LayoutPartingWords();
     LayoutPartingWords(const LayoutPartingWords&) = delete;
     LayoutPartingWords& operator=(const LayoutPartingWords&) = delete;
+
+private:
+    bool m_was;
+};
+
+// While one lives, the layouts of its thread keep every word of the dictionary whole, the
+// name's too, wherever lines of the smallest size hold them so (at whatever size that takes):
+// the layout a label's parted words are weighed against.
+class LayoutKeepingWords {
+public:
+    LayoutKeepingWords();
+    ~LayoutKeepingWords();
+    LayoutKeepingWords(const LayoutKeepingWords&) = delete;
+    LayoutKeepingWords& operator=(const LayoutKeepingWords&) = delete;
 
 private:
     bool m_was;

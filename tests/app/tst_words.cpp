@@ -9,6 +9,8 @@ class WordsTest : public QObject {
 private slots:
     void wordsOf_data();
     void wordsOf();
+    void halfWidthReadAsFullWidth_data();
+    void halfWidthReadAsFullWidth();
 };
 
 void WordsTest::wordsOf_data()
@@ -32,6 +34,12 @@ void WordsTest::wordsOf_data()
     QTest::newRow("garden hills") << QStringLiteral("サンプルガーデンヒルズ東棟") << QStringLiteral("サンプル|ガーデン|ヒルズ|東棟");
     QTest::newRow("landscape design") << QStringLiteral("ランドスケープデザイン") << QStringLiteral("ランドスケープ|デザイン");
     QTest::newRow("day service") << QStringLiteral("デイサービスセンター") << QStringLiteral("デイサービス|センター");
+    QTest::newRow("partners") << QStringLiteral("株式会社アーキテクト・パートナーズグリーンホームズ北関東住宅")
+                              << QStringLiteral("株式会社|アーキテクト|パートナーズ|グリーン|ホームズ|北関東|住宅");
+    QTest::newRow("words end to end") << QStringLiteral("有限会社サービスアーキテクトエンジニアリングアーキテクト関西工務店")
+                                      << QStringLiteral("有限|会社|サービス|アーキテクト|エンジニアリング|アーキテクト|関西|工務店");
+    QTest::newRow("plural") << QStringLiteral("テクノロジー・ソリューションズアーキテクトエンジニアリング首都圏設計株式会社")
+                            << QStringLiteral("テクノロジー|ソリューションズ|アーキテクト|エンジニアリング|首都圏|設計|株式会社");
     QTest::newRow("sunrise holdings") << QStringLiteral("株式会社サンライズホールディングス")
                                       << QStringLiteral("株式会社|サンライズ|ホールディングス");
     QTest::newRow("half-width beside full-width") << QStringLiteral("ﾆｯﾎﾟﾝホールディングス") << QStringLiteral("ﾆｯﾎﾟﾝ|ホールディングス");
@@ -52,7 +60,11 @@ void WordsTest::wordsOf_data()
     QTest::newRow("holdings alone") << QStringLiteral("ホールディングス") << QStringLiteral("ホールディングス");
     QTest::newRow("mansion") << QStringLiteral("ライオンズマンション") << QStringLiteral("ライオンズマンション");
     QTest::newRow("concrete") << QStringLiteral("コンクリート") << QStringLiteral("コンクリート");
-    QTest::newRow("half-width katakana") << QStringLiteral("ｻﾝﾗｲｽﾞﾎｰﾙﾃﾞｨﾝｸﾞｽ") << QStringLiteral("ｻﾝﾗｲｽﾞﾎｰﾙﾃﾞｨﾝｸﾞｽ");
+    // half-width katakana read as full-width, a kana with its sound mark one character
+    QTest::newRow("half-width katakana") << QStringLiteral("ｻﾝﾗｲｽﾞﾎｰﾙﾃﾞｨﾝｸﾞｽ") << QStringLiteral("ｻﾝﾗｲｽﾞ|ﾎｰﾙﾃﾞｨﾝｸﾞｽ");
+    QTest::newRow("half-width park side") << QStringLiteral("桜木町2-3ﾊﾟｰｸｻｲﾄﾞﾏﾝｼｮﾝ東館1203号室")
+                                          << QStringLiteral("桜木町|ﾊﾟｰｸ|ｻｲﾄﾞ|ﾏﾝｼｮﾝ|東館|号室");
+    QTest::newRow("half-width hills") << QStringLiteral("ﾘﾊﾞｰｻｲﾄﾞﾋﾙｽﾞ") << QStringLiteral("ﾘﾊﾞｰ|ｻｲﾄﾞ|ﾋﾙｽﾞ");
     QTest::newRow("half-width only") << QStringLiteral("ABC 123") << QString();
 }
 
@@ -72,6 +84,43 @@ void WordsTest::wordsOf()
         for (qsizetype i = from + 1; i < to; ++i)
             QVERIFY(inside[i]);
     }
+}
+
+void WordsTest::halfWidthReadAsFullWidth_data()
+{
+    // A text with its katakana in half-width and the same in full-width: the same words.
+    QTest::addColumn<QString>("half");
+    QTest::addColumn<QString>("full");
+    for (const char* full : {"パークサイドマンション", "ライオンズマンション", "サンプルガーデンヒルズ東棟", "グリーンメゾン六本木",
+                             "株式会社アーキテクト・パートナーズグリーンホームズ北関東住宅", "エントランスキャノピー",
+                             "ランドスケープデザイン", "ベイサイドプロパティマネジメント", "ウォークインクローゼット"}) {
+        const QString wide = QString::fromUtf8(full);
+        QString half;
+        for (const QChar c : wide) {
+            // (the half-width kana whose full-width form, with a sound mark, is c)
+            QString found(c);
+            for (char16_t u = 0xFF61; u <= 0xFF9D; ++u)
+                for (const QString mark : {QString(), QStringLiteral("ﾞ"), QStringLiteral("ﾟ")})
+                    if ((QString(QChar(u)) + mark).normalized(QString::NormalizationForm_KC) == QString(c))
+                        found = QString(QChar(u)) + mark;
+            half += found;
+        }
+        QTest::newRow(full) << half << wide;
+    }
+}
+
+void WordsTest::halfWidthReadAsFullWidth()
+{
+    QFETCH(QString, half);
+    QFETCH(QString, full);
+    QVERIFY(half != full);
+    const auto read = [](const QString& text) {
+        QStringList out;
+        for (const auto& [from, to] : words::wordsOf(text))
+            out << text.mid(from, to - from).normalized(QString::NormalizationForm_KC);
+        return out;
+    };
+    QCOMPARE(read(half), read(full));
 }
 
 QTEST_GUILESS_MAIN(WordsTest)

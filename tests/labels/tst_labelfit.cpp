@@ -1,6 +1,7 @@
 // Every label of a sheet laid out alike, however the grid came to be, and every printed
 // character inside its own label and on the paper; the preview shows what prints.
 #include "app/words.h"
+#include "bookrecipients.h"
 #include "labelfixture.h"
 
 #include "platform/printer.h"
@@ -408,6 +409,10 @@ private slots:
     void numbersKeepTheirCounters();
     void previewAndPrintHoldTheSameRecipients_data();
     void previewAndPrintHoldTheSameRecipients();
+    void wordsPartOnlyForALargerName_data();
+    void wordsPartOnlyForALargerName();
+    void bookRecipientsPartWordsOnlyForTheName_data();
+    void bookRecipientsPartWordsOnlyForTheName();
 };
 
 void TestLabelFit::textTakesTheRoomItHas_data()
@@ -912,8 +917,9 @@ void TestLabelFit::previewDrawsWhatPrints()
 void TestLabelFit::namesStayWhole_data()
 {
     // Every shipped sheet and 3 columns of 52 mm typed, names and companies of 10 to 30
-    // characters drawn at random: each name whole, and never smaller than the rule would set
-    // it keeping no word of the dictionary whole (neither its own nor the other lines').
+    // characters drawn at random: each name whole, and never a point or more smaller than the
+    // rule would set it keeping no word of the dictionary whole (neither its own nor the other
+    // lines': a word is parted for a name a point larger).
     QTest::addColumn<QString>("layout");
     for (const QString& sheet : shippedSheets() + QStringList{typedSheet})
         QTest::addRow("%s", qPrintable(sheet)) << sheet;
@@ -940,7 +946,7 @@ void TestLabelFit::namesStayWhole()
                 return w->model().layoutTexts(s, texts, w->pageSize().width(), w->pageSize().height());
             }();
             if (!laid[labels::Name].isEmpty() && !parting[labels::Name].isEmpty())
-                QVERIFY2(laid[labels::Name].first().points >= parting[labels::Name].first().points - 1e-9,
+                QVERIFY2(laid[labels::Name].first().points > parting[labels::Name].first().points - 1 + 1e-6,
                          qPrintable(QStringLiteral("seed %1, label %2: 「%3」 at %4 pt, %5 pt parting words")
                                         .arg(seed * 7919).arg(s).arg(texts[labels::Name])
                                         .arg(laid[labels::Name].first().points).arg(parting[labels::Name].first().points)));
@@ -1094,6 +1100,163 @@ void TestLabelFit::previewAndPrintHoldTheSameRecipients()
     QCOMPARE(printed.size(), pages);
     for (int p = 0; p < pages; ++p)
         QCOMPARE(printedNames(w, printed.at(p)), shown.at(p));
+}
+
+// The texts of a label as the window shows them, and their lines as it lays them out.
+struct ShownLabel {
+    std::array<QString, labels::ItemKinds> texts;
+    std::array<QList<labels::TextLine>, labels::ItemKinds> lines;
+};
+
+ShownLabel shownLabel(DMLabelForm* w, int slot)
+{
+    ShownLabel out;
+    for (int k = 0; k < labels::ItemKinds; ++k)
+        out.texts[k] = child<QLabel>(w, QStringLiteral("%1_%2").arg(labels::itemControl(k)).arg(slot))->text();
+    out.lines = w->model().layoutTexts(slot, out.texts, w->pageSize().width(), w->pageSize().height());
+    return out;
+}
+
+// How many times the lines part a word the dictionary reads, and the sizes: the name's and
+// the largest of the address's and company's lines.
+struct Weighed {
+    int cuts = 0;
+    double name = 0, largestOther = 0;
+    bool whole = true;
+};
+
+Weighed weigh(const std::array<QString, labels::ItemKinds>& texts, const std::array<QList<labels::TextLine>, labels::ItemKinds>& lines)
+{
+    Weighed out;
+    out.whole = labels::LabelModel::holdsWholeTexts(texts, lines);
+    for (int k = 0; k < labels::ItemKinds; ++k) {
+        const QList<bool> inside = words::insideWords(texts[k]);
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < lines[k].size(); ++i) {
+            const qsizetype found = texts[k].indexOf(lines[k][i].text, at);
+            if (found < 0)
+                break;
+            out.cuts += i > 0 && inside[found] ? 1 : 0;
+            at = found + lines[k][i].text.size();
+            if (k == labels::Name)
+                out.name = std::max(out.name, lines[k][i].points);
+            else if (k != labels::Post)
+                out.largestOther = std::max(out.largestOther, lines[k][i].points);
+        }
+    }
+    return out;
+}
+
+QString described(const ShownLabel& label)
+{
+    QStringList items;
+    for (int k = 0; k < labels::ItemKinds; ++k) {
+        QStringList lines;
+        for (const labels::TextLine& line : label.lines[k])
+            lines << QStringLiteral("%1 (%2)").arg(line.text).arg(line.points);
+        items << lines.join(QStringLiteral(" / "));
+    }
+    return items.join(QStringLiteral(" | "));
+}
+
+void TestLabelFit::wordsPartOnlyForALargerName_data()
+{
+    // Labels whose words the lines once parted: on A4 12面 the company's at the same size as
+    // the lines that keep them whole; on A4 24面 the address's second part (ﾊﾟｰｸｻｲﾄﾞ…) over two
+    // lines at 8.1 pt parting 東館, to make the name 12 pt instead of 11.1. The item's lines and
+    // their size, and the name's size; no word parted.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QStringList>("recipient"); // name, given name, prefecture, address, building, company
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<double>("namePoints");
+    QTest::newRow("company at 10 pt")
+        << twelve
+        << QStringList{QStringLiteral("長谷川"), QStringLiteral("健太郎"), QStringLiteral("栃木県"),
+                       QStringLiteral("宇都宮市東町二丁目14番地3"), QStringLiteral("ｸﾞﾗﾝﾄﾞﾋﾙｽﾞ弐番館305号室"),
+                       QStringLiteral("株式会社アーキテクト・パートナーズグリーンホームズ北関東住宅")}
+        << int(labels::Corp)
+        << QStringList{QStringLiteral("株式会社アーキテクト・"), QStringLiteral("パートナーズグリーンホームズ北関東住宅")} << 10.0
+        << 12.0;
+    QTest::newRow("building at 10 pt")
+        << QStringLiteral("A4 24面（70×33.9mm）")
+        << QStringList{QStringLiteral("高橋さくら設計室山本建物山本建物ｻﾝﾗｲｽﾞ山本建"), QString(), QStringLiteral("北海道"),
+                       QStringLiteral("千代田区三軒茶屋三丁目33-16 サンライズビル3F（受付）Ａ棟Ａ棟ﾊﾟｰｸｻｲﾄﾞ東館Ａ棟"),
+                       QStringLiteral("ABC Architects （本店）設計第二室東"), QString()}
+        << int(labels::Addr2)
+        << QStringList{QStringLiteral("サンライズビル3F（受付）"), QStringLiteral("Ａ棟Ａ棟ﾊﾟｰｸｻｲﾄﾞ東館Ａ棟ABC"),
+                       QStringLiteral("Architects （本店）設計第二室東")}
+        << 10.0 << 11.1;
+}
+
+void TestLabelFit::wordsPartOnlyForALargerName()
+{
+    QFETCH(QString, layout);
+    QFETCH(QStringList, recipient);
+    QFETCH(int, item);
+    QFETCH(QStringList, lines);
+    QFETCH(double, points);
+    QFETCH(double, namePoints);
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    chooseSheet(w, layout);
+    DmRecipient r = labeltest::recipient(recipient[0], QStringLiteral("130-9408"), recipient[2], recipient[3], recipient[4],
+                                         recipient[5]);
+    r.Name2 = recipient[1];
+    w->takeChosenRecipients({r});
+    const ShownLabel label = shownLabel(w, 0);
+    const QString what = described(label);
+    QStringList shown;
+    for (const labels::TextLine& line : label.lines[item]) {
+        shown << line.text;
+        QVERIFY2(std::abs(line.points - points) < 1e-9, qPrintable(what));
+    }
+    QCOMPARE(shown, lines);
+    const Weighed weighed = weigh(label.texts, label.lines);
+    QVERIFY2(weighed.cuts == 0 && weighed.whole, qPrintable(what));
+    QVERIFY2(std::abs(weighed.name - namePoints) < 1e-9, qPrintable(what));
+}
+
+void TestLabelFit::bookRecipientsPartWordsOnlyForTheName_data()
+{
+    // Every shipped sheet, full sheets of recipients as a customer book holds them at their
+    // longest (bookrecipients.h), three seeds each: each label's lines against the layout that
+    // keeps every word whole. A label parts more words than that one only where that one does
+    // not hold every text, or leaves the name below another line or a point smaller or more:
+    // never at the same sizes, never for less. And each label as the rule has it: the name
+    // the largest, every text whole where that one's are.
+    QTest::addColumn<QString>("layout");
+    for (const QString& sheet : shippedSheets())
+        QTest::addRow("%s", qPrintable(sheet)) << sheet;
+}
+
+void TestLabelFit::bookRecipientsPartWordsOnlyForTheName()
+{
+    QFETCH(QString, layout);
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    chooseSheet(w, layout);
+    const int labels = w->model().count();
+    for (quint32 seed = 1; seed <= 3; ++seed) {
+        w->takeChosenRecipients(bookRecipients(seed * 1213, labels));
+        for (int s = 0; s < labels; ++s) {
+            const ShownLabel label = shownLabel(w, s);
+            ShownLabel kept = label;
+            {
+                const labels::LayoutKeepingWords keeping;
+                kept.lines = w->model().layoutTexts(s, kept.texts, w->pageSize().width(), w->pageSize().height());
+            }
+            const Weighed laid = weigh(label.texts, label.lines);
+            const Weighed whole = weigh(kept.texts, kept.lines);
+            const QString what = QStringLiteral("seed %1, label %2: %3\nkeeping every word: %4")
+                                     .arg(seed * 1213).arg(s).arg(described(label), described(kept));
+            QVERIFY2(laid.whole || !whole.whole, qPrintable(what));
+            QVERIFY2(laid.name >= laid.largestOther - 1e-9, qPrintable(what));
+            if (laid.cuts > whole.cuts && whole.whole)
+                QVERIFY2(whole.name < whole.largestOther - 1e-9 || laid.name >= whole.name + 1 - 1e-9, qPrintable(what));
+        }
+    }
 }
 
 QTEST_MAIN(TestLabelFit)
