@@ -233,6 +233,17 @@ struct Wrapping {
                         wordsCutLines = starts.size() + 1;
                     }
                 }
+                // (where the first size that breaks well still cuts a word and no size below
+                // keeps it in no more lines, the largest size down to that one whose own lines
+                // keep every word whole in a line more, rather than a smaller size still cut:
+                // 「鉄骨造及び / 鉄骨鉄筋コンクリート造 / （バルコニー）」)
+                for (qsizetype i = 0; chosen < 0 && wordsCut >= 0 && i < below.size() && below[i] >= wordsCut - 0.001; ++i) {
+                    font.size = below[i];
+                    int cut = 0;
+                    if (breakItself(fontOf(font), smallest, &cut, true, qMax(smallest, below[i] - WordsShrink)) == 0 &&
+                        cut == 0 && starts.size() <= wordsCutLines)
+                        chosen = below[i];
+                }
                 if (chosen < 0 && wordsCut >= 0) {
                     font.size = chosen = wordsCut;
                     breakItself(fontOf(font), smallest);
@@ -247,7 +258,21 @@ struct Wrapping {
                 }
                 clean = true;
             } else if (font.size != asked) {
-                clean = bad(font.size, true) == 0;
+                // a smaller size is taken only where it keeps words whole that the larger sizes
+                // cut: the largest size above it whose own lines break well and keep every word a
+                // line holds whole, in no more lines than the smaller size's, is taken instead
+                const double found = font.size;
+                const int foundLines = ReaderLineCount(text, fontOf(font), room);
+                for (double size = asked; size > found + 0.001 && starts.isEmpty(); size -= ShrinkStep) {
+                    font.size = size;
+                    int cut = 0;
+                    if (breakItself(fontOf(font), smallest, &cut, false, qMax(smallest, size - WordsShrink)) != 0 ||
+                        cut > 0 || starts.size() + 1 > foundLines)
+                        starts.clear();
+                }
+                if (starts.isEmpty())
+                    font.size = found;
+                clean = !starts.isEmpty() || bad(font.size, true) == 0;
             }
         }
         QFont f = fontOf(font);
