@@ -261,13 +261,17 @@ struct Wrapping {
                 // a smaller size is taken only where it keeps words whole that the larger sizes
                 // cut: the largest size above it whose own lines break well and keep every word a
                 // line holds whole, in no more lines than the smaller size's, is taken instead
+                // (「本店Partnersﾋﾞﾙ総合 / ｻﾝﾗｲｽﾞテラス） Co.,、」 at the form's size)
                 const double found = font.size;
-                const int foundLines = ReaderLineCount(text, fontOf(font), room);
+                // (in no more lines than the fewest LibreOffice may set the smaller size in)
+                int foundLines = 0;
+                ReaderLineCount(text, fontOf(font), room, &foundLines);
+                const qsizetype ownFeeds = text.count(u'\n'); // (the value's own line ends)
                 for (double size = asked; size > found + 0.001 && starts.isEmpty(); size -= ShrinkStep) {
                     font.size = size;
                     int cut = 0;
                     if (breakItself(fontOf(font), smallest, &cut, false, qMax(smallest, size - WordsShrink)) != 0 ||
-                        cut > 0 || starts.size() + 1 > foundLines)
+                        cut > 0 || starts.size() + ownFeeds + 1 > foundLines)
                         starts.clear();
                 }
                 if (starts.isEmpty())
