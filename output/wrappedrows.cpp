@@ -114,6 +114,10 @@ struct Wrapping {
     qsizetype startCut = 0; // the blanks at its start left out of what it shows
     bool middle = false; // set in the middle of its row's height by the template
     bool fewestLines = false; // a record's value: rather a little smaller than a line its row may not print
+    // the smaller size LibreOffice breaks it well at, where its own lines at a larger size were
+    // taken instead (0: none); givenBack: the page needed the room, the smaller size is taken
+    double keptBelow = 0;
+    bool givenBack = false;
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
@@ -142,6 +146,7 @@ struct Wrapping {
         };
         font.size = asked;
         starts.clear();
+        keptBelow = 0;
         bool clean = true; // at the size chosen, at any width near the reader's
         if (int least = bad(asked, true); least > 0) {
             clean = false;
@@ -267,7 +272,7 @@ struct Wrapping {
                 int foundLines = 0;
                 ReaderLineCount(text, fontOf(font), room, &foundLines);
                 const qsizetype ownFeeds = text.count(u'\n'); // (the value's own line ends)
-                for (double size = asked; size > found + 0.001 && starts.isEmpty(); size -= ShrinkStep) {
+                for (double size = asked; !givenBack && size > found + 0.001 && starts.isEmpty(); size -= ShrinkStep) {
                     font.size = size;
                     int cut = 0;
                     if (breakItself(fontOf(font), smallest, &cut, false, qMax(smallest, size - WordsShrink)) != 0 ||
@@ -276,6 +281,8 @@ struct Wrapping {
                 }
                 if (starts.isEmpty())
                     font.size = found;
+                else
+                    keptBelow = found;
                 clean = !starts.isEmpty() || bad(font.size, true) == 0;
             }
         }
@@ -648,6 +655,22 @@ struct PageFit {
     {
         Wrapping* chosen = nullptr;
         double most = 0;
+        // (first a value set larger in its own lines than the size LibreOffice breaks it well
+        // at: that size costs no word, where a smaller one may cut one)
+        for (Wrapping* w : wraps) {
+            double templateRows = 0;
+            for (int r : w->rows)
+                templateRows += sheet.rowHeight(r);
+            if (w->keptBelow > 0 && w->needed - templateRows > qMax(0.01, most)) {
+                chosen = w;
+                most = w->needed - templateRows;
+            }
+        }
+        if (chosen) {
+            chosen->givenBack = true;
+            chosen->measure(chosen->font.size, smallest);
+            return true;
+        }
         bool chosenTooHigh = false;
         for (Wrapping* w : wraps) {
             if (w->lines < 2 || w->font.size <= smallest + 0.001)

@@ -196,6 +196,8 @@ private slots:
     void ledgerAndRecordKeepWordsWhole();
     void smallerOnlyWhereItKeepsWords_data();
     void smallerOnlyWhereItKeepsWords();
+    void pageTakesBackLargerOwnLinesFirst_data();
+    void pageTakesBackLargerOwnLinesFirst();
     void recordYearKeepsToOneLine_data();
     void recordYearKeepsToOneLine();
     void recordPagesFillUp_data();
@@ -1127,6 +1129,53 @@ void WrappedRowsTest::smallerOnlyWhereItKeepsWords()
             QVERIFY2(whole == QString(lines.join(QString())).count(word),
                      qPrintable(QStringLiteral("%1 broken: %2 (%3)").arg(word, lines.join(u'/'), seen)));
         }
+}
+
+void WrappedRowsTest::pageTakesBackLargerOwnLinesFirst_data()
+{
+    // (values, sheet, cell, words its lines keep whole)
+    QTest::addColumn<QList<printed::Value>>("values");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("words");
+    // 概要書's main uses over four lines: the page's other values set larger in their own lines
+    // give their room back before the uses shrink to three lines that cut 機械式
+    QTest::newRow("概要書 main uses beside values in their own lines") << printed::drawn::values(36, 1) << "概要書" << "E72"
+                                                                      << QStringList{"機械式"};
+}
+
+void WrappedRowsTest::pageTakesBackLargerOwnLinesFirst()
+{
+    // a page short of room takes a value set larger in its own lines back to the size
+    // LibreOffice breaks well before it shrinks another value into lines that cut a word
+    QFETCH(QList<printed::Value>, values);
+    QFETCH(QString, sheet);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, words);
+    OutputFixture f(1);
+    QCOMPARE(printed::outputValues(f, 1, values), QString());
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    const xlsx::Sheet& form = book->requireSheet(sheet);
+    const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
+    QVERIFY(shown);
+    QStringList lines = shown->split(u'\n');
+    if (lines.size() == 1) {
+        const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
+        const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
+        double room = -3;
+        for (int c = range.first.column; c <= range.last.column; ++c)
+            room += form.columnWidth(c) * 6.1;
+        QFont font(form.font(cell).name);
+        font.setPointSizeF(form.font(cell).size);
+        lines = ReaderLines(*shown, font, room, false);
+    }
+    for (const QString& word : words) {
+        qsizetype whole = 0;
+        for (const QString& line : lines)
+            whole += line.count(word);
+        QVERIFY2(whole == QString(lines.join(QString())).count(word),
+                 qPrintable(QStringLiteral("%1 broken at %2 pt: %3").arg(word).arg(form.font(cell).size).arg(lines.join(u'/'))));
+    }
 }
 
 void WrappedRowsTest::recordYearKeepsToOneLine_data()
