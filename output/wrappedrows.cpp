@@ -268,12 +268,23 @@ struct Wrapping {
                 // line holds whole, in no more lines than the smaller size's, is taken instead
                 // (「本店Partnersﾋﾞﾙ総合 / ｻﾝﾗｲｽﾞテラス） Co.,、」 at the form's size)
                 const double found = font.size;
-                // (in no more lines than the fewest LibreOffice may set the smaller size in)
-                int foundLines = 0;
-                ReaderLineCount(text, fontOf(font), room, &foundLines);
+                // (in no more lines than the fewest LibreOffice may set the smaller size in, which
+                // one way of laying it out takes at the most; no size tried whose characters pass
+                // the room of that many of its own lines, a character's width aside)
+                const QFont foundFont = fontOf(font);
+                const qsizetype oneWay = measuredText(text, foundFont)->lines(room, 0).size();
+                int foundLines = -1;
                 const qsizetype ownFeeds = text.count(u'\n'); // (the value's own line ends)
                 for (double size = asked; !givenBack && size > found + 0.001 && starts.isEmpty(); size -= ShrinkStep) {
                     font.size = size;
+                    const double limit = qMin(room - ReaderRoomSpread, width - CellPadding) - OwnBreakSafety * size;
+                    const double total = measuredText(text, fontOf(font))->total();
+                    if (total > oneWay * limit + size)
+                        continue;
+                    if (foundLines < 0)
+                        ReaderLineCount(text, foundFont, room, &foundLines);
+                    if (total > foundLines * limit + size)
+                        continue;
                     int cut = 0;
                     if (breakItself(fontOf(font), smallest, &cut, false, qMax(smallest, size - WordsShrink)) != 0 ||
                         cut > 0 || starts.size() + ownFeeds + 1 > foundLines)
