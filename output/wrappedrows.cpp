@@ -114,6 +114,10 @@ struct Wrapping {
     qsizetype startCut = 0; // the blanks at its start left out of what it shows
     bool middle = false; // set in the middle of its row's height by the template
     bool fewestLines = false; // a record's value: rather a little smaller than a line its row may not print
+    // the smaller size LibreOffice breaks it well at, where its own lines at a larger size were
+    // taken instead (0: none); givenBack: the page needed the room, the smaller size is taken
+    double keptBelow = 0;
+    bool givenBack = false;
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
@@ -142,6 +146,7 @@ struct Wrapping {
         };
         font.size = asked;
         starts.clear();
+        keptBelow = 0;
         bool clean = true; // at the size chosen, at any width near the reader's
         if (int least = bad(asked, true); least > 0) {
             clean = false;
@@ -233,6 +238,17 @@ struct Wrapping {
                         wordsCutLines = starts.size() + 1;
                     }
                 }
+                // (where the first size that breaks well still cuts a word and no size below
+                // keeps it in no more lines, the largest size down to that one whose own lines
+                // keep every word whole in a line more, rather than a smaller size still cut:
+                // 「鉄骨造及び / 鉄骨鉄筋コンクリート造 / （バルコニー）」)
+                for (qsizetype i = 0; chosen < 0 && wordsCut >= 0 && i < below.size() && below[i] >= wordsCut - 0.001; ++i) {
+                    font.size = below[i];
+                    int cut = 0;
+                    if (breakItself(fontOf(font), smallest, &cut, true, qMax(smallest, below[i] - WordsShrink)) == 0 &&
+                        cut == 0 && starts.size() <= wordsCutLines)
+                        chosen = below[i];
+                }
                 if (chosen < 0 && wordsCut >= 0) {
                     font.size = chosen = wordsCut;
                     breakItself(fontOf(font), smallest);
@@ -247,7 +263,38 @@ struct Wrapping {
                 }
                 clean = true;
             } else if (font.size != asked) {
-                clean = bad(font.size, true) == 0;
+                // a smaller size is taken only where it keeps words whole that the larger sizes
+                // cut: the largest size above it whose own lines break well and keep every word a
+                // line holds whole, in no more lines than the smaller size's, is taken instead
+                // (「本店Partnersﾋﾞﾙ総合 / ｻﾝﾗｲｽﾞテラス） Co.,、」 at the form's size)
+                const double found = font.size;
+                // (in no more lines than the fewest LibreOffice may set the smaller size in, which
+                // one way of laying it out takes at the most; no size tried whose characters pass
+                // the room of that many of its own lines, a character's width aside)
+                const QFont foundFont = fontOf(font);
+                const qsizetype oneWay = measuredText(text, foundFont)->lines(room, 0).size();
+                int foundLines = -1;
+                const qsizetype ownFeeds = text.count(u'\n'); // (the value's own line ends)
+                for (double size = asked; !givenBack && size > found + 0.001 && starts.isEmpty(); size -= ShrinkStep) {
+                    font.size = size;
+                    const double limit = qMin(room - ReaderRoomSpread, width - CellPadding) - OwnBreakSafety * size;
+                    const double total = measuredText(text, fontOf(font))->total();
+                    if (total > oneWay * limit + size)
+                        continue;
+                    if (foundLines < 0)
+                        ReaderLineCount(text, foundFont, room, &foundLines);
+                    if (total > foundLines * limit + size)
+                        continue;
+                    int cut = 0;
+                    if (breakItself(fontOf(font), smallest, &cut, false, qMax(smallest, size - WordsShrink)) != 0 ||
+                        cut > 0 || starts.size() + ownFeeds + 1 > foundLines)
+                        starts.clear();
+                }
+                if (starts.isEmpty())
+                    font.size = found;
+                else
+                    keptBelow = found;
+                clean = !starts.isEmpty() || bad(font.size, true) == 0;
             }
         }
         QFont f = fontOf(font);
@@ -619,6 +666,22 @@ struct PageFit {
     {
         Wrapping* chosen = nullptr;
         double most = 0;
+        // (first a value set larger in its own lines than the size LibreOffice breaks it well
+        // at: that size costs no word, where a smaller one may cut one)
+        for (Wrapping* w : wraps) {
+            double templateRows = 0;
+            for (int r : w->rows)
+                templateRows += sheet.rowHeight(r);
+            if (w->keptBelow > 0 && w->needed - templateRows > qMax(0.01, most)) {
+                chosen = w;
+                most = w->needed - templateRows;
+            }
+        }
+        if (chosen) {
+            chosen->givenBack = true;
+            chosen->measure(chosen->font.size, smallest);
+            return true;
+        }
         bool chosenTooHigh = false;
         for (Wrapping* w : wraps) {
             if (w->lines < 2 || w->font.size <= smallest + 0.001)

@@ -458,6 +458,20 @@ inline QList<Value> reportedValues(int buildings)
     return v;
 }
 
+// Values whose words the form's size keeps whole in its own lines, where a smaller size would
+// still cut one or gain nothing: 一部 of building 2 (two structures and a part in brackets,
+// three lines at the form's size), a 台帳 company LibreOffice cuts inside a half-width word, a
+// 第五面 use LibreOffice cuts inside a katakana word.
+inline QList<Value> keptAtTheirSizeValues(int buildings)
+{
+    QList<Value> v = realisticValues(buildings);
+    addValues(v, "TATEMONOBETU", buildings >= 2 ? 1 : 0, {{"Zou32", "鉄骨造及び鉄骨鉄筋コンクリート造（バルコニー）"}});
+    addValues(v, "GYOUMU", 0, {{"Corp1", "本店Partnersﾋﾞﾙ総合ｻﾝﾗｲｽﾞテラス） Co.,、"}});
+    addValues(v, "KAIBETU", 0, {{"F1Mei61", "工場ガーデンソリューションズ・・診療所"}, {"F1Men61", "120.00"}});
+    addValues(v, "KAIBETU", 1, {{"F1Mei61", "倉庫エンジニアリングサービス・・診療所"}, {"F1Men61", "85.00"}});
+    return v;
+}
+
 // The record book as offices reported it: long records only at its top (items 1-3 and
 // 46-48, contents of 60 characters), every other item empty; with the owner's address whose
 // building's name the line after its blank does not hold (防火対象物), and 台帳's parties of

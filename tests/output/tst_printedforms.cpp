@@ -1319,6 +1319,7 @@ void PrintedFormsTest::drawnProjectsPrintWell_data()
     const QString asked = qEnvironmentVariable("MILTEA_PRINT_SEEDS");
     if (asked.isEmpty()) {
         QTest::newRow("reported cases, 2 buildings") << 0u << 2 << printed::reportedValues(2);
+        QTest::newRow("values kept whole at their size, 2 buildings") << 0u << 2 << printed::keptAtTheirSizeValues(2);
         QTest::newRow("long records at the top of 記録") << 0u << 1 << printed::recordsAtTheTopValues(1);
         QTest::newRow("long records at the top and the foot of 記録") << 0u << 1 << printed::recordsAtTheTopAndTheFootValues(1);
         QTest::newRow("30 records and a number of 20 digits in 記録") << 0u << 1 << printed::thirtyRecordsValues(1);

@@ -4,12 +4,14 @@
 // rows with room to spare; no row raised for a part of a value that prints nothing.
 #include "printedbook.h"
 
+#include "app/words.h"
 #include "output/cellmap.h"
 #include "output/wrappedrows.h"
 #include "output/wrappedrows_p.h"
 #include "platform/prompt.h"
 #include "platform/xlsx.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -192,6 +194,10 @@ private slots:
     void modelNumberStaysWhole();
     void ledgerAndRecordKeepWordsWhole_data();
     void ledgerAndRecordKeepWordsWhole();
+    void smallerOnlyWhereItKeepsWords_data();
+    void smallerOnlyWhereItKeepsWords();
+    void pageTakesBackLargerOwnLinesFirst_data();
+    void pageTakesBackLargerOwnLinesFirst();
     void recordYearKeepsToOneLine_data();
     void recordYearKeepsToOneLine();
     void recordPagesFillUp_data();
@@ -1041,6 +1047,144 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole()
     if (sheet != u"監理報告")
         for (const QString& line : lines)
             QVERIFY2(line.trimmed().size() != 1, qPrintable(lines.join(u'/')));
+}
+
+void WrappedRowsTest::smallerOnlyWhereItKeepsWords_data()
+{
+    // (record, column, value, sheet, cell, words a line keeps whole, the size it prints at
+    // at the least, as printed)
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<double>("least");
+    // (the first size that breaks well still cuts the structure: three lines at the form's size)
+    QTest::newRow("確認申請 第四面: 一部 of two structures and a part in brackets")
+        << "TATEMONOBETU" << "Zou32" << "鉄骨造及び鉄骨鉄筋コンクリート造（バルコニー）" << "確認申請" << "G191"
+        << QStringList{"鉄骨鉄筋コンクリート造", "（バルコニー）"} << 8.0;
+    // (LibreOffice cuts ｻﾝﾗｲｽﾞ at the form's size and keeps it a point smaller; the output's own
+    // two lines keep every word at the form's size)
+    QTest::newRow("台帳: a company whose own two lines keep its words at its size")
+        << "GYOUMU" << "Corp1" << "本店Partnersﾋﾞﾙ総合ｻﾝﾗｲｽﾞテラス） Co.,、" << "台帳" << "B80"
+        << QStringList{"ｻﾝﾗｲｽﾞ", "テラス", "Partners"} << 8.0;
+    // LibreOffice's breaks judged by the words the output's own breaks keep: its own break, or
+    // the size that keeps them in the same lines
+    QTest::newRow("確認申請 第五面: a use LibreOffice would break inside a katakana word")
+        << "KAIBETU" << "F1Mei61" << "工場ガーデンソリューションズ・・診療所" << "確認申請" << "E239"
+        << QStringList{"ガーデン", "ソリューションズ"} << 7.0;
+    QTest::newRow("確認申請 第五面: a use whose own break keeps its words at its size")
+        << "KAIBETU" << "F1Mei61" << "倉庫エンジニアリングサービス・・診療所" << "確認申請" << "E239"
+        << QStringList{"エンジニアリング", "サービス"} << 8.0;
+    QTest::newRow("確認申請 第五面: a use whose words a half point smaller keeps")
+        << "KAIBETU" << "F1Mei61" << "工場マネジメントソリューションズ・診療所" << "確認申請" << "E239"
+        << QStringList{"マネジメント", "ソリューションズ"} << 7.0;
+}
+
+void WrappedRowsTest::smallerOnlyWhereItKeepsWords()
+{
+    // a value prints smaller than its size only where that keeps words whole that its size
+    // cuts, and LibreOffice's lines keep every word whole at any room near its own
+    QFETCH(QString, record);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, sheet);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, words);
+    QFETCH(double, least);
+    OutputFixture f(1);
+    ProjectRecord& project = f.ctx().project.record;
+    (record == "GYOUMU"         ? project.GyoumuRecord
+     : record == "TATEMONOBETU" ? project.TatemonoBetuRecords[0]
+                                : project.KaibetuRecords[0][0])
+        .set(column, value);
+    Prompt::reset();
+    auto book = fixture::runOutput(f);
+    QVERIFY(book);
+    const xlsx::Sheet& form = book->requireSheet(sheet);
+    const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
+    QVERIFY(shown);
+    const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
+    const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
+    double room = -3;
+    for (int c = range.first.column; c <= range.last.column; ++c)
+        room += form.columnWidth(c) * 6.1;
+    const double size = form.font(cell).size, printed = size * form.pageLayout().scale;
+    QFont font(form.font(cell).name);
+    font.setPointSizeF(size);
+    QList<QStringList> ways;
+    for (double r = room - 1; r <= room + 1 + 1e-9; r += 0.5)
+        for (const bool closer : {false, true})
+            ways << ReaderLines(*shown, font, r, closer);
+    const QString seen = QStringLiteral("%1 at %2 pt (%3 printed), row %4 pt: %5")
+                             .arg(cell).arg(size).arg(printed).arg(form.rowHeight(at.row)).arg(ways.first().join(u'/'));
+    QVERIFY2(printed >= least - 1e-9, qPrintable(seen));
+    // (a word of a katakana run that the dictionary reads as part of a longer word is judged
+    // as that word: where it reads the run whole, the run is no longer cut than it must be)
+    const QList<std::pair<qsizetype, qsizetype>> read = words::wordsOf(value);
+    for (const QString& word : QStringList(words)) {
+        const qsizetype from = value.indexOf(word);
+        if (word.contains(QRegularExpression(QStringLiteral("^[ァ-ヺー]+$"))) && !read.contains(std::pair{from, from + word.size()})) {
+            qInfo().noquote() << "the dictionary reads" << word << "as part of a longer word";
+            words.removeOne(word);
+        }
+    }
+    for (const QStringList& lines : ways)
+        for (const QString& word : words) {
+            qsizetype whole = 0;
+            for (const QString& line : lines)
+                whole += line.count(word);
+            QVERIFY2(whole == QString(lines.join(QString())).count(word),
+                     qPrintable(QStringLiteral("%1 broken: %2 (%3)").arg(word, lines.join(u'/'), seen)));
+        }
+}
+
+void WrappedRowsTest::pageTakesBackLargerOwnLinesFirst_data()
+{
+    // (values, sheet, cell, words its lines keep whole)
+    QTest::addColumn<QList<printed::Value>>("values");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("words");
+    // 概要書's main uses over four lines: the page's other values set larger in their own lines
+    // give their room back before the uses shrink to three lines that cut 機械式
+    QTest::newRow("概要書 main uses beside values in their own lines") << printed::drawn::values(36, 1) << "概要書" << "E72"
+                                                                      << QStringList{"機械式"};
+}
+
+void WrappedRowsTest::pageTakesBackLargerOwnLinesFirst()
+{
+    // a page short of room takes a value set larger in its own lines back to the size
+    // LibreOffice breaks well before it shrinks another value into lines that cut a word
+    QFETCH(QList<printed::Value>, values);
+    QFETCH(QString, sheet);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, words);
+    OutputFixture f(1);
+    QCOMPARE(printed::outputValues(f, 1, values), QString());
+    auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
+    const xlsx::Sheet& form = book->requireSheet(sheet);
+    const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
+    QVERIFY(shown);
+    QStringList lines = shown->split(u'\n');
+    if (lines.size() == 1) {
+        const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
+        const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
+        double room = -3;
+        for (int c = range.first.column; c <= range.last.column; ++c)
+            room += form.columnWidth(c) * 6.1;
+        QFont font(form.font(cell).name);
+        font.setPointSizeF(form.font(cell).size);
+        lines = ReaderLines(*shown, font, room, false);
+    }
+    for (const QString& word : words) {
+        qsizetype whole = 0;
+        for (const QString& line : lines)
+            whole += line.count(word);
+        QVERIFY2(whole == QString(lines.join(QString())).count(word),
+                 qPrintable(QStringLiteral("%1 broken at %2 pt: %3").arg(word).arg(form.font(cell).size).arg(lines.join(u'/'))));
+    }
 }
 
 void WrappedRowsTest::recordYearKeepsToOneLine_data()
