@@ -136,6 +136,36 @@ QStringList pagesPastTheirPaper(xlsx::Workbook& book, xlsx::Workbook& shipped)
     return found;
 }
 
+// LibreOffice's room in a value cell (its merged range, less its padding), and the cell's font
+double readerRoom(const xlsx::Sheet& form, const QString& a1)
+{
+    const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
+    const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
+    double room = -3;
+    for (int c = range.first.column; c <= range.last.column; ++c)
+        room += form.columnWidth(c) * 6.1;
+    return room;
+}
+
+QFont cellFont(const xlsx::Sheet& form, const QString& a1)
+{
+    QFont font(form.font(a1).name);
+    font.setPointSizeF(form.font(a1).size);
+    return font;
+}
+
+// The part of a project a table's row is kept in (the first building's, its first floor's,
+// the record book's sixth row)
+db::Record& recordNamed(ProjectRecord& project, const QString& record)
+{
+    return record == "GYOUMU"         ? project.GyoumuRecord
+           : record == "KANRYOU"      ? project.KanryouRecord
+           : record == "GAIYOU"       ? project.GaiyouRecord
+           : record == "TATEMONOBETU" ? project.TatemonoBetuRecords[0]
+           : record == "KAIBETU"      ? project.KaibetuRecords[0][0]
+                                      : project.KirokuboRecords[5];
+}
+
 // A wrapping cell whose value prints an empty first line: as the output breaks it, or as
 // LibreOffice lays it out at any room near its own, its brackets set closer or not.
 QStringList emptyFirstLines(const xlsx::Sheet& form, const xlsx::Sheet& data, const QString& a1)
@@ -145,13 +175,8 @@ QStringList emptyFirstLines(const xlsx::Sheet& form, const xlsx::Sheet& data, co
         return {};
     if (shown.section(u'\n', 0, 0).trimmed().isEmpty())
         return {QStringLiteral("%1: 「%2」 as broken").arg(a1, shown)};
-    const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
-    const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
-    double room = -3;
-    for (int c = range.first.column; c <= range.last.column; ++c)
-        room += form.columnWidth(c) * 6.1;
-    QFont font(form.font(a1).name);
-    font.setPointSizeF(form.font(a1).size);
+    const double room = readerRoom(form, a1);
+    const QFont font = cellFont(form, a1);
     for (double r = room - 2; r <= room + 2; r += 0.5)
         for (const bool closer : {false, true})
             if (ReaderLines(shown, font, r, closer).value(0).trimmed().isEmpty())
@@ -1011,13 +1036,7 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole()
     QFETCH(QStringList, words);
     OutputFixture f(1);
     ProjectRecord& project = f.ctx().project.record;
-    (record == "GYOUMU"         ? project.GyoumuRecord
-     : record == "KANRYOU"      ? project.KanryouRecord
-     : record == "GAIYOU"       ? project.GaiyouRecord
-     : record == "TATEMONOBETU" ? project.TatemonoBetuRecords[0]
-     : record == "KAIBETU"      ? project.KaibetuRecords[0][0]
-                                : project.KirokuboRecords[5])
-        .set(column, value);
+    recordNamed(project, record).set(column, value);
     Prompt::reset();
     auto book = fixture::runOutput(f);
     QVERIFY(book);
@@ -1025,16 +1044,8 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole()
     const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
     QVERIFY2(shown.value_or("?").remove(u'\n').contains(value), qPrintable(shown.value_or("?")));
     QStringList lines = shown->split(u'\n');
-    if (lines.size() == 1) {
-        const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
-        const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
-        double room = -3;
-        for (int c = range.first.column; c <= range.last.column; ++c)
-            room += form.columnWidth(c) * 6.1;
-        QFont font(form.font(cell).name);
-        font.setPointSizeF(form.font(cell).size);
-        lines = ReaderLines(*shown, font, room, false);
-    }
+    if (lines.size() == 1)
+        lines = ReaderLines(*shown, cellFont(form, cell), readerRoom(form, cell), false);
     QVERIFY(form.font(cell).size * form.pageLayout().scale >= 7 - 1e-9);
     // (each time the value holds the word)
     for (const QString& word : words) {
@@ -1095,10 +1106,7 @@ void WrappedRowsTest::smallerOnlyWhereItKeepsWords()
     QFETCH(double, least);
     OutputFixture f(1);
     ProjectRecord& project = f.ctx().project.record;
-    (record == "GYOUMU"         ? project.GyoumuRecord
-     : record == "TATEMONOBETU" ? project.TatemonoBetuRecords[0]
-                                : project.KaibetuRecords[0][0])
-        .set(column, value);
+    recordNamed(project, record).set(column, value);
     Prompt::reset();
     auto book = fixture::runOutput(f);
     QVERIFY(book);
@@ -1106,13 +1114,9 @@ void WrappedRowsTest::smallerOnlyWhereItKeepsWords()
     const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
     QVERIFY(shown);
     const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
-    const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
-    double room = -3;
-    for (int c = range.first.column; c <= range.last.column; ++c)
-        room += form.columnWidth(c) * 6.1;
+    const double room = readerRoom(form, cell);
     const double size = form.font(cell).size, printed = size * form.pageLayout().scale;
-    QFont font(form.font(cell).name);
-    font.setPointSizeF(size);
+    const QFont font = cellFont(form, cell);
     QList<QStringList> ways;
     for (double r = room - 1; r <= room + 1 + 1e-9; r += 0.5)
         for (const bool closer : {false, true})
@@ -1168,16 +1172,8 @@ void WrappedRowsTest::pageTakesBackLargerOwnLinesFirst()
     const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
     QVERIFY(shown);
     QStringList lines = shown->split(u'\n');
-    if (lines.size() == 1) {
-        const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
-        const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
-        double room = -3;
-        for (int c = range.first.column; c <= range.last.column; ++c)
-            room += form.columnWidth(c) * 6.1;
-        QFont font(form.font(cell).name);
-        font.setPointSizeF(form.font(cell).size);
-        lines = ReaderLines(*shown, font, room, false);
-    }
+    if (lines.size() == 1)
+        lines = ReaderLines(*shown, cellFont(form, cell), readerRoom(form, cell), false);
     for (const QString& word : words) {
         qsizetype whole = 0;
         for (const QString& line : lines)
@@ -1437,10 +1433,7 @@ void WrappedRowsTest::rowsRaisedOnlyForLinesPrinted()
     auto shipped = xlsx::Workbook::open(fixture::shippedTemplate());
     const xlsx::Sheet& form = book->requireSheet(sheet);
     const xlsx::CellRef at = xlsx::CellRef::fromA1(cell);
-    const xlsx::Sheet::Range range = form.mergedRange(at.row, at.column);
-    double room = -3; // LibreOffice's room in the cell
-    for (int c = range.first.column; c <= range.last.column; ++c)
-        room += form.columnWidth(c) * 6.1;
+    const double room = readerRoom(form, cell);
     const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
     QVERIFY(shown);
     const double size = form.font(cell).size;
