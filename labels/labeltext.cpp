@@ -897,10 +897,47 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
         const LayoutKeepingWords keeping;
         whole = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
     }
-    if (!holdsAll(whole.lines) || whole.cuts >= laid.cuts || (ranked && nameBelow(whole.lines) && laidHolds))
+    // Where that layout gives the name less, the parting lines are weighed against those that
+    // keep every word with the address and the company at the sizes the parting lines give
+    // them (their own larger sizes may be what leaves the name less): those are taken where
+    // they hold every text, part fewer words, print the address and the company at the same
+    // sizes and leave the name no smaller than another line and less than a point smaller.
+    const auto keptAtTheseSizes = [&]() -> std::optional<QList<QList<TextLine>>> {
+        if (!ranked || !laidHolds)
+            return std::nullopt;
+        QList<ItemFont> capped = fonts;
+        QList<double> laidSize(texts.size(), 0); // (the smallest line of each of those items)
+        bool smallerThanOwn = false;
+        for (const qsizetype k : smaller)
+            for (const TextLine& line : k >= 0 && k < texts.size() ? laid.lines.value(k) : QList<TextLine>()) {
+                laidSize[k] = laidSize[k] > 0 ? std::min(laidSize[k], line.points) : line.points;
+                if (line.points < sizeOf(capped[k]) - 1e-9) {
+                    capped[k].size = line.points;
+                    smallerThanOwn = true;
+                }
+            }
+        if (!smallerThanOwn)
+            return std::nullopt; // (that is the layout above)
+        LabelLaid kept;
+        {
+            const LayoutKeepingWords keeping;
+            kept = layoutLabelTextsOnce(texts, capped, areas, largest, smaller);
+        }
+        if (!holdsAll(kept.lines) || kept.cuts >= laid.cuts || nameBelow(kept.lines)
+            || nameSize(kept.lines) <= nameSize(laid.lines) - WordsShrink + 1e-9)
+            return std::nullopt;
+        for (const qsizetype k : smaller)
+            for (const TextLine& line : k >= 0 && k < texts.size() ? kept.lines.value(k) : QList<TextLine>())
+                if (line.points < laidSize[k] - 1e-9)
+                    return std::nullopt;
+        return kept.lines;
+    };
+    if (!holdsAll(whole.lines) || whole.cuts >= laid.cuts || (ranked && nameBelow(whole.lines) && laidHolds)
+        || (ranked && laidHolds && nameSize(laid.lines) >= nameSize(whole.lines) + WordsShrink - 1e-9)) {
+        if (const auto kept = keptAtTheseSizes())
+            return *kept;
         return laid.lines;
-    if (ranked && laidHolds && nameSize(laid.lines) >= nameSize(whole.lines) + WordsShrink - 1e-9)
-        return laid.lines;
+    }
     return whole.lines;
 }
 

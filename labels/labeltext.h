@@ -81,9 +81,13 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 // the dictionary's words whole only where every text still fits whole and the name stays as
 // large as without. A label whose lines then part a word is laid out keeping every word
 // whole (LayoutKeepingWords) where that holds every text, parts fewer words and leaves the
-// name no smaller than another line and less than a point smaller: a word is
-// parted only for a name a point larger or no longer below another line. Lines that part a
-// word where as many lines of the same size keep it whole are never taken.
+// name no smaller than another line and less than a point smaller; where that layout leaves
+// the name less, so is it laid out keeping every word with the address and the company at
+// the sizes the parting lines give them, and that is taken where it holds every text, parts
+// fewer words, prints them at those sizes and leaves the name no smaller than another line
+// and less than a point smaller: a word is parted only for a name a point larger or no
+// longer below another line. Lines that part a word where as many lines of the same size
+// keep it whole are never taken.
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas, qsizetype largest = -1,
                                         const QList<qsizetype>& smaller = {});

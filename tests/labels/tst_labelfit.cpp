@@ -1188,6 +1188,19 @@ void TestLabelFit::wordsPartOnlyForALargerName_data()
         << QStringList{QStringLiteral("サンライズビル3F（受付）"), QStringLiteral("Ａ棟Ａ棟ﾊﾟｰｸｻｲﾄﾞ東館Ａ棟ABC"),
                        QStringLiteral("Architects （本店）設計第二室東")}
         << 10.0 << 11.1;
+    // On A4 21面（70×42.4mm・余白なし） the company over two lines at 9.6 pt parting コンサルタンツ
+    // made the name 12 pt; over three lines at the same 9.6 pt, every word whole, the name is
+    // 11.1 pt: less than a point bought with the parted word (the layout keeping every word at
+    // the company's own 10 pt, which leaves the name 10.5 pt, is not the one to weigh it by).
+    QTest::newRow("company at its parting size")
+        << QStringLiteral("A4 21面（70×42.4mm・余白なし）")
+        << QStringList{QStringLiteral("加藤建築設計事務所 工事課長 森隆之介"), QString(), QStringLiteral("群馬県"),
+                       QStringLiteral("千代田区名駅3-21-4"), QStringLiteral("北一条西パークサイドプラザＢ棟401号室"),
+                       QStringLiteral("有限会社ホールディングスエステートコンサルタンツエンジニアリング北関東企画")}
+        << int(labels::Corp)
+        << QStringList{QStringLiteral("有限会社ホールディングス"), QStringLiteral("エステートコンサルタンツ"),
+                       QStringLiteral("エンジニアリング北関東企画")}
+        << 9.6 << 11.1;
 }
 
 void TestLabelFit::wordsPartOnlyForALargerName()
