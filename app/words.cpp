@@ -85,7 +85,8 @@ constexpr std::u16string_view BuildingWords[] = {
     u"エントランス", u"キャノピー", u"バルコニー", u"ピロティ", u"ラウンジ", u"ポーチ", u"スロープ",
     u"ペントハウス", u"エレベーター", u"エスカレーター", u"カーポート", u"ガレージ", u"トランクルーム",
     u"ショールーム", u"プレキャスト", u"プレストレスト", u"アーキテクト", u"アーキテクツ", u"アソシエイツ",
-    u"ソリューション", u"クリエイト", u"ディベロップメント", u"デベロップメント",
+    u"ソリューション", u"クリエイト", u"クリエイション", u"ディベロップメント", u"デベロップメント",
+    u"リノベーション",
 };
 
 // A word of katakana read as such: three characters at least (the dictionary's shorter

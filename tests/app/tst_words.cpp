@@ -40,6 +40,8 @@ void WordsTest::wordsOf_data()
                                       << QStringLiteral("有限|会社|サービス|アーキテクト|エンジニアリング|アーキテクト|関西|工務店");
     QTest::newRow("plural") << QStringLiteral("テクノロジー・ソリューションズアーキテクトエンジニアリング首都圏設計株式会社")
                             << QStringLiteral("テクノロジー|ソリューションズ|アーキテクト|エンジニアリング|首都圏|設計|株式会社");
+    QTest::newRow("renovation creation") << QStringLiteral("サービスリノベーションクリエイション")
+                                         << QStringLiteral("サービス|リノベーション|クリエイション");
     QTest::newRow("sunrise holdings") << QStringLiteral("株式会社サンライズホールディングス")
                                       << QStringLiteral("株式会社|サンライズ|ホールディングス");
     QTest::newRow("half-width beside full-width") << QStringLiteral("ﾆｯﾎﾟﾝホールディングス") << QStringLiteral("ﾆｯﾎﾟﾝ|ホールディングス");
