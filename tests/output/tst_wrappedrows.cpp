@@ -166,6 +166,15 @@ db::Record& recordNamed(ProjectRecord& project, const QString& record)
                                       : project.KirokuboRecords[5];
 }
 
+// The workbook output of a project whose part of that table holds the value in that column
+std::unique_ptr<xlsx::Workbook> outputWith(OutputFixture& f, const QString& record, const QString& column,
+                                           const QString& value)
+{
+    recordNamed(f.ctx().project.record, record).set(column, value);
+    Prompt::reset();
+    return fixture::runOutput(f);
+}
+
 // A wrapping cell whose value prints an empty first line: as the output breaks it, or as
 // LibreOffice lays it out at any room near its own, its brackets set closer or not.
 QStringList emptyFirstLines(const xlsx::Sheet& form, const xlsx::Sheet& data, const QString& a1)
@@ -1035,10 +1044,7 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole()
     QFETCH(QString, cell);
     QFETCH(QStringList, words);
     OutputFixture f(1);
-    ProjectRecord& project = f.ctx().project.record;
-    recordNamed(project, record).set(column, value);
-    Prompt::reset();
-    auto book = fixture::runOutput(f);
+    auto book = outputWith(f, record, column, value);
     QVERIFY(book);
     const xlsx::Sheet& form = book->requireSheet(sheet);
     const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
@@ -1105,10 +1111,7 @@ void WrappedRowsTest::smallerOnlyWhereItKeepsWords()
     QFETCH(QStringList, words);
     QFETCH(double, least);
     OutputFixture f(1);
-    ProjectRecord& project = f.ctx().project.record;
-    recordNamed(project, record).set(column, value);
-    Prompt::reset();
-    auto book = fixture::runOutput(f);
+    auto book = outputWith(f, record, column, value);
     QVERIFY(book);
     const xlsx::Sheet& form = book->requireSheet(sheet);
     const std::optional<QString> shown = ShownText(form.cell(cell).formula, book->requireSheet(cellmap::DataSheetName));
