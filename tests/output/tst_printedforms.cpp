@@ -1323,6 +1323,8 @@ void PrintedFormsTest::drawnProjectsPrintWell_data()
         QTest::newRow("long records at the top of 記録") << 0u << 1 << printed::recordsAtTheTopValues(1);
         QTest::newRow("long records at the top and the foot of 記録") << 0u << 1 << printed::recordsAtTheTopAndTheFootValues(1);
         QTest::newRow("30 records and a number of 20 digits in 記録") << 0u << 1 << printed::thirtyRecordsValues(1);
+        QTest::newRow("lists with brackets in their items") << 0u << 1 << printed::bracketedListValues(1);
+        QTest::newRow("a long structure list") << 0u << 1 << printed::longStructureValues(1);
         for (const auto& [seed, buildings] :
              {std::pair{9u, 1}, std::pair{7u, 2}, std::pair{3u, 3}, std::pair{96u, 1}, std::pair{117u, 1}, std::pair{171u, 1},
               std::pair{8u, 3}, std::pair{33u, 1}, std::pair{25u, 2}})
