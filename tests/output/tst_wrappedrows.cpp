@@ -1176,6 +1176,11 @@ void WrappedRowsTest::valuesKeepWordsBesideOthers_data()
     // コンクリー / ト造…」 in four lines at the smallest)
     QTest::newRow("概要書 main uses broken at 、 rather than inside their brackets")
         << printed::bracketedListValues(1) << "概要書" << "E72" << QStringList{"（定員30名）、"} << 7.4;
+    QList<printed::Value> uses = printed::realisticValues(1);
+    printed::addValues(uses, "SHIKICHI", 0,
+                       {{"Youto", "共同住宅、店舗、事務所、飲食店（Cafe & Bar）、自転車駐車場（タワー）、自動車車庫、集会所、学習塾、保育所"}});
+    QTest::newRow("防火対象物 main uses broken at 、 rather than before an item's brackets")
+        << uses << "防火対象物" << "D14" << QStringList{"（Cafe & Bar）、", "自転車駐車場（タワー）、"} << 9.3;
     for (const auto& [sheet, cell] : {std::pair{"確認申請", "G143"}, std::pair{"概要書", "G98"}})
         QTest::addRow("%s: a long structure list in a line more", sheet)
             << printed::longStructureValues(1) << QString::fromUtf8(sheet) << QString::fromUtf8(cell)
