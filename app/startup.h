@@ -14,7 +14,8 @@
 // file names no copy, a copy of this computer that has ended or another program's process.
 // A file that names a copy on another computer that never quit is told first (takeOver()):
 // where locks do not reach between computers (some FUSE and network file systems) that copy
-// may run; of the computers told the same that start anyway, one runs. One that names a running copy of this computer whose lock cannot be seen refuses.
+// may run; of the computers told the same that start anyway, one runs. One that names a
+// running copy of this computer whose lock cannot be seen refuses.
 // In a folder its group may write, the file is made so that any member of the group may take
 // the lock in turn, and in one anyone may write, so that anyone may. One that a user may not
 // open for writing (an older program's, a colleague's of umask 022) is replaced where the
