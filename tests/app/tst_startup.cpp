@@ -38,6 +38,7 @@
 #include <utility>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +54,7 @@ namespace {
 // as the start tells it, adds a project and logs a fault, and says what it was told instead of
 // "runs" where anything was. Given an answer signal, it is asked on a box of its own as the user
 // is, says "asked" while the question whether to start beside another computer's copy is on
-// screen, and clicks はい once the file is there (any other box: its default button).
+// screen, and clicks はい once the file is let go (any other box: its default button).
 constexpr char StartOnVariable[] = "MILTEA_TEST_START_ON";
 constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
 constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
@@ -63,7 +64,7 @@ constexpr char GoOnVariable[] = "MILTEA_TEST_GO_ON";
 constexpr char AnswerYesOnVariable[] = "MILTEA_TEST_ANSWER_YES_ON";
 
 // The copy's user at its boxes: the question about another computer's copy is answered はい once
-// the file is there, any other box with its default button.
+// the file is let go, any other box with its default button.
 void answerBoxesAsTheUser(const QString& yesOn)
 {
     auto* user = new QTimer(QCoreApplication::instance());
@@ -76,8 +77,11 @@ void answerBoxesAsTheUser(const QString& yesOn)
             std::fputs("asked\n", stdout);
             std::fflush(stdout);
         }
-        if (question && !QFileInfo::exists(yesOn))
-            return;
+        if (question) { // the user's answer comes once the file is let go (see Answer)
+            const int answer = ::open(QFile::encodeName(yesOn).constData(), O_RDONLY | O_CLOEXEC);
+            (void)::flock(answer, LOCK_SH);
+            ::close(answer);
+        }
         const QString button = question ? Prompt::buttonText(msg::Yes) : box->defaultButton()->text();
         for (QPushButton* pressed : box->findChildren<QPushButton*>())
             if (pressed->text() == button)
@@ -881,10 +885,30 @@ QStringList onComputer(const QString& computer, const QString& mount)
     return {QStringLiteral("%1=%2").arg(ComputerVariable, computer), QStringLiteral("%1=%2").arg(LockTableVariable, mount)};
 }
 
-QString answeringYesOn(const QString& file)
-{
-    return QStringLiteral("%1=%2").arg(AnswerYesOnVariable, file);
-}
+// The user's はい to the question whether to start beside another computer's copy: the copies
+// given it (answeringYesOn) wait while it is held, and answer together the moment it is given.
+class Answer {
+public:
+    explicit Answer(const QString& file, bool held = true)
+        : m_file(file), m_fd(::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        if (held)
+            (void)::flock(m_fd, LOCK_EX);
+    }
+    ~Answer() { give(); }
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+    void give()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+    QString answeringYesOn() const { return QStringLiteral("%1=%2").arg(AnswerYesOnVariable, m_file); }
+
+private:
+    QString m_file;
+    int m_fd;
+};
 
 // The name a copy of that user (0: this test's) names in the lock file.
 QString userOf(uint user)
@@ -936,19 +960,21 @@ void StartupTest::computersThatBothStartAnywayRunOneCopy()
 
     const QStringList computers{"PC1", "PC2"};
     const QList<uint> users = office ? QList<uint>{4242, 4243} : QList<uint>{0, 0};
-    const QStringList yes{dir.filePath("yes 1"), dir.filePath(atOnce ? "yes 1" : "yes 2")};
+    Answer first(dir.filePath("yes 1")), second(dir.filePath("yes 2"));
+    const Answer* yes[2] = {&first, atOnce ? &first : &second};
     std::unique_ptr<Copy> copies[2];
     for (int i : {0, 1}) {
         copies[i] = std::make_unique<Copy>(folder, users[i], "022", QString(),
-                                           onComputer(computers[i], QStringLiteral("mount %1").arg(i + 1)) << answeringYesOn(yes[i]));
+                                           onComputer(computers[i], QStringLiteral("mount %1").arg(i + 1))
+                                               << yes[i]->answeringYesOn());
         QVERIFY(copies[i]->asked());
     }
     QCOMPARE(readFile(lock), named);
-    writeFile(yes[0], {});
+    first.give();
     QStringList told{copies[0]->told()};
     if (!atOnce) {
         QCOMPARE(told[0], QStringLiteral("runs"));
-        writeFile(yes[1], {});
+        second.give();
     }
     told << copies[1]->told();
     QCOMPARE(told.count(QStringLiteral("runs")), 1);
@@ -1007,9 +1033,8 @@ void StartupTest::lockNamingAnotherComputerThatStaysAsItIs()
     QCOMPARE(notStarted.told(), question);
     QCOMPARE(readFile(lock), named);
     {
-        const QString yes = dir.filePath("yes");
-        writeFile(yes, {});
-        Copy started(office, 4242, "022", {}, {answeringYesOn(yes)});
+        const Answer yes(dir.filePath("yes"), false);
+        Copy started(office, 4242, "022", {}, {yes.answeringYesOn()});
         QVERIFY(started.asked());
         QCOMPARE(started.told(), QStringLiteral("runs"));
         Copy beside(office, 4243, "022");
