@@ -227,9 +227,8 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
 }
 
 
-int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFont& font, double room, double smallestShare)
+QList<std::pair<qsizetype, qsizetype>> linesFrom(QStringView text, const QList<qsizetype>& starts)
 {
-    // the lines the starts and the value's own line ends make
     QList<std::pair<qsizetype, qsizetype>> lines;
     qsizetype from = 0, next = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
@@ -242,8 +241,13 @@ int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFon
             from = i + 1;
         }
     }
+    return lines;
+}
+
+int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFont& font, double room, double smallestShare)
+{
     const MeasuredValue measured = measuredValueOf(text, font);
-    return badLines(*measured.text, lines, *measured.spans, room, smallestShare);
+    return badLines(*measured.text, linesFrom(text, starts), *measured.spans, room, smallestShare);
 }
 
 } // namespace linebreak

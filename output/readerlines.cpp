@@ -5,6 +5,7 @@
 #include "output/wrappedrows.h"
 #include "output/wrappedrows_p.h"
 
+#include "app/numberunits.h"
 #include "app/words.h"
 #include "platform/xlsx.h"
 
@@ -362,13 +363,6 @@ const QString NameCharacter = QStringLiteral("[^\\x00-\\x7F\\s\\x{3000}0-9０-�
 
 BreakSpans spansOf(const QString& text)
 {
-    // a number between its 第 and its 号; a number or code with its letters, its 第 and its
-    // counter or unit; a kanji numeral with its counter
-    static const QRegularExpression unit(QStringLiteral(
-        "第[^\\s\\x{3000}第号、。，．（）()「」]{1,24}?号(?:室|棟|館)?"
-        "|第?(?:[0-9０-９A-Za-zＡ-Ｚａ-ｚ]+(?:[-－.．,，/:：][0-9０-９A-Za-zＡ-Ｚａ-ｚ]+)*"
-        "(?:番地|号室|号棟|号館|丁目|番|号|年|月|日|階|基|棟|室|台|戸|件|人|名|館|区画|箇所|か所|ヶ所|カ所|本|枚|条の[0-9０-９]+|条|項|円|㎡|％|%)?)+"
-        "|第?[〇一二三四五六七八九十百千]+(?:丁目|番地|番|号|階|棟|基|条|項)"));
     static const QRegularExpression name(QStringLiteral(
         "(?:^|[ 　])((?:[^\\s　0-9０-９]{1,8}[ 　]){1,2}[^\\s　0-9０-９]{1,8})$"));
     // two short words parted by a blank, a family and a given name, anywhere in a value
@@ -400,15 +394,15 @@ BreakSpans spansOf(const QString& text)
         if (std::any_of(text.cbegin() + start, text.cbegin() + end, [](QChar c) { return c.isDigit(); }))
             counted[start] = true;
     };
-    for (auto it = unit.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        qsizetype from = m.capturedStart();
-        for (qsizetype i = from + 1; i < m.capturedEnd(); ++i)
+    // (the numbers with their counters as app/numberunits.h finds them)
+    for (const auto& [start, end] : numberunits::find(text)) {
+        qsizetype from = start;
+        for (qsizetype i = from + 1; i < end; ++i)
             if (numberEnds(text[i - 1], text[i])) {
                 addUnit(from, i);
                 from = i;
             }
-        addUnit(from, m.capturedEnd());
+        addUnit(from, end);
     }
     if (const QRegularExpressionMatch m = name.match(text); m.hasMatch()) {
         // two words, or three when they are Latin
@@ -419,7 +413,7 @@ BreakSpans spansOf(const QString& text)
             from += words.indexOf(blank) + 1;
         out.units.append({from, m.capturedEnd(1)});
     }
-    static const CharacterSet closingBrackets(u"）」』】〕〉》］｝)]"), listMarks(u"、・､･");
+    static const CharacterSet closingBrackets(u"）」』】〕〉》］｝)]"), listMarks(u"、・､･"), itemMarks(u"、，､");
     qsizetype word = -1; // where the word being read starts
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool blank = i == text.size() || isBlank(text[i]);
@@ -460,6 +454,26 @@ BreakSpans spansOf(const QString& text)
                 }
         }
     }
+    // the brackets with what they hold (a closing mark closes the innermost one open), and the
+    // items of a list
+    QList<qsizetype> open;
+    bool listed = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (keepsWithNext(text[i]))
+            open << i;
+        else if (closingBrackets.contains(text[i]) && !open.isEmpty())
+            out.brackets.append({open.takeLast(), i + 1});
+        listed = listed || itemMarks.contains(text[i]);
+    }
+    std::sort(out.brackets.begin(), out.brackets.end());
+    if (listed)
+        for (qsizetype from = 0, i = 0; i <= text.size(); ++i)
+            if (i == text.size() || text[i] == u'\n' || itemMarks.contains(text[i])) {
+                const qsizetype to = i < text.size() && text[i] != u'\n' ? i + 1 : i;
+                if (to - from >= 2)
+                    out.items.append({from, to});
+                from = i + 1;
+            }
     static const QRegularExpression structure(
         QStringLiteral("(?:鉄骨|鉄筋|コンクリート|ブロック|補強|軽量){2,}造?"));
     if (text.contains(u'鉄') || text.contains(u'コ'))
@@ -521,6 +535,22 @@ int badBreaksAt(const ReaderText& t, qsizetype lineStart, qsizetype at, const Br
               t.lines(holds / nearShare, 0, from, true).size() <= t.lines(holds, 0, at, true).size())))
             ++bad;
     return bad;
+}
+
+int partedSpans(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& lines, const BreakSpans& spans,
+                double holds)
+{
+    int parted = 0;
+    for (qsizetype l = 0; l + 1 < lines.size(); ++l) {
+        const qsizetype at = lines[l].second;
+        if (at != lines[l + 1].first)
+            continue; // (a line end of the value's own)
+        for (const auto* kind : {&spans.units, &spans.words, &spans.dictionary, &spans.brackets, &spans.items})
+            for (const auto& [from, to] : *kind)
+                if (from < at && at < to && t.advance(from, to) <= holds)
+                    ++parted;
+    }
+    return parted;
 }
 
 bool keepsCompany(QChar c)
@@ -689,6 +719,17 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
         most = qMax(most, badLines(t, lines, spans, room, smallestShare));
     });
     return most;
+}
+
+int linebreak::readerPartedSpans(const QString& text, const QFont& font, double room)
+{
+    const MeasuredValue measured = measuredValueOf(text, font);
+    const ReaderText& t = *measured.text;
+    int fewest = std::numeric_limits<int>::max();
+    eachReaderLayout(t, room, ReaderBreakSpread, {0.0, 1.0}, [&](const QList<std::pair<qsizetype, qsizetype>>& lines) {
+        fewest = qMin(fewest, partedSpans(t, lines, *measured.spans, room - ReaderBreakSpread));
+    });
+    return fewest;
 }
 
 int ReaderLineCount(const QString& text, const QFont& font, double room, int* fewest)

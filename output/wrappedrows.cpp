@@ -118,6 +118,9 @@ struct Wrapping {
     // taken instead (0: none); givenBack: the page needed the room, the smaller size is taken
     double keptBelow = 0;
     bool givenBack = false;
+    // its own lines take a line more than the fewest to keep every word whole; lineGivenBack:
+    // the page needed the room, the fewest lines are taken
+    bool lineMore = false, lineGivenBack = false;
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
@@ -147,6 +150,7 @@ struct Wrapping {
         font.size = asked;
         starts.clear();
         keptBelow = 0;
+        lineMore = false;
         bool clean = true; // at the size chosen, at any width near the reader's
         if (int least = bad(asked, true); least > 0) {
             clean = false;
@@ -241,13 +245,25 @@ struct Wrapping {
                 // (where the first size that breaks well still cuts a word and no size below
                 // keeps it in no more lines, the largest size down to that one whose own lines
                 // keep every word whole in a line more, rather than a smaller size still cut:
-                // 「鉄骨造及び / 鉄骨鉄筋コンクリート造 / （バルコニー）」)
-                for (qsizetype i = 0; chosen < 0 && wordsCut >= 0 && i < below.size() && below[i] >= wordsCut - 0.001; ++i) {
+                // 「鉄骨造及び / 鉄骨鉄筋コンクリート造 / （バルコニー）」; where no size breaks
+                // well, the largest down to a point below the one asked whose own lines break well
+                // and keep every word whole in a line more than its fewest, rather than a size
+                // still cut: 「鉄骨造、 / 鉄骨鉄筋コンクリート造 / 及び木造（屋外避難階段・ / …」)
+                const double lowest = wordsCut >= 0 ? wordsCut : asked - WordsShrink;
+                for (qsizetype i = 0; !lineGivenBack && chosen < 0 && i < below.size() && below[i] >= lowest - 0.001; ++i) {
                     font.size = below[i];
+                    const QFont at = fontOf(font);
+                    qsizetype most = wordsCutLines;
+                    if (wordsCut < 0) {
+                        breakItself(at, smallest);
+                        most = starts.size() + 1;
+                    }
                     int cut = 0;
-                    if (breakItself(fontOf(font), smallest, &cut, true, qMax(smallest, below[i] - WordsShrink)) == 0 &&
-                        cut == 0 && starts.size() <= wordsCutLines)
+                    if (breakItself(at, smallest, &cut, true, qMax(smallest, below[i] - WordsShrink)) == 0 && cut == 0 &&
+                        starts.size() <= most) {
                         chosen = below[i];
+                        lineMore = starts.size() == most;
+                    }
                 }
                 if (chosen < 0 && wordsCut >= 0) {
                     font.size = chosen = wordsCut;
@@ -273,7 +289,7 @@ struct Wrapping {
                 // the room of that many of its own lines, a character's width aside)
                 const QFont foundFont = fontOf(font);
                 const qsizetype oneWay = measuredText(text, foundFont)->lines(room, 0).size();
-                int foundLines = -1;
+                int foundLines = -1, foundParted = -1;
                 const qsizetype ownFeeds = text.count(u'\n'); // (the value's own line ends)
                 for (double size = asked; !givenBack && size > found + 0.001 && starts.isEmpty(); size -= ShrinkStep) {
                     font.size = size;
@@ -289,6 +305,17 @@ struct Wrapping {
                     if (breakItself(fontOf(font), smallest, &cut, false, qMax(smallest, size - WordsShrink)) != 0 ||
                         cut > 0 || starts.size() + ownFeeds + 1 > foundLines)
                         starts.clear();
+                    // (and only where its lines break as well as LibreOffice's at the smaller size,
+                    // judged by the numbers, words, brackets and items of a list they part, a
+                    // line of either size holding what it holds: not 「（定員 / 30名）、駐輪場」 for
+                    // 「（定員30名）、 / 駐輪場」)
+                    if (!starts.isEmpty()) {
+                        if (foundParted < 0)
+                            foundParted = readerPartedSpans(text, foundFont, room);
+                        const MeasuredValue own = measuredValueOf(text, fontOf(font));
+                        if (partedSpans(*own.text, linesFrom(text, starts), *own.spans, room - ReaderBreakSpread) > foundParted)
+                            starts.clear();
+                    }
                 }
                 if (starts.isEmpty())
                     font.size = found;
@@ -667,18 +694,19 @@ struct PageFit {
         Wrapping* chosen = nullptr;
         double most = 0;
         // (first a value set larger in its own lines than the size LibreOffice breaks it well
-        // at: that size costs no word, where a smaller one may cut one)
+        // at, or in a line more than the fewest to keep its words whole: that size, or those
+        // fewer lines, cost it no more than a smaller size costs another value)
         for (Wrapping* w : wraps) {
             double templateRows = 0;
             for (int r : w->rows)
                 templateRows += sheet.rowHeight(r);
-            if (w->keptBelow > 0 && w->needed - templateRows > qMax(0.01, most)) {
+            if ((w->keptBelow > 0 || w->lineMore) && w->needed - templateRows > qMax(0.01, most)) {
                 chosen = w;
                 most = w->needed - templateRows;
             }
         }
         if (chosen) {
-            chosen->givenBack = true;
+            (chosen->keptBelow > 0 ? chosen->givenBack : chosen->lineGivenBack) = true;
             chosen->measure(chosen->font.size, smallest);
             return true;
         }

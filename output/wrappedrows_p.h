@@ -139,7 +139,7 @@ constexpr double ReaderRoomSpread = 2, ReaderBreakSpread = 1, ReaderRoomStep = 0
 // What a line break should not part. The units, read as one word: a number or code with its
 // letters (half- or full-width), its 第 and its counter or unit (2基, 35階, 3501号室, 7年4月10日,
 // 1234番5, 第20条の3), a kanji numeral with its counter (三丁目), a number between its 第 and its 号
-// (第R08確認建築UHEC012345号), a person's name (two short words parted by a blank, 山本 雅之,
+// (第R08確認建築UHEC012345号), a number in brackets with its 項 ((5)項ロ), a person's name (two short words parted by a blank, 山本 雅之,
 // or the last words of a value parted by blanks, two or three Latin ones, when they are short
 // and hold no figure). The words: the runs of a value between its blanks, the value's start,
 // an opening mark, a number and what follows 、 or ・ starting one, a closing bracket and a
@@ -147,9 +147,11 @@ constexpr double ReaderRoomSpread = 2, ReaderBreakSpread = 1, ReaderRoomStep = 0
 // breaks at the blank or mark before such a word rather than inside it where that takes no
 // more lines. The dictionary's words: the words a dictionary reads (app/words.h: エントランス,
 // ホール, 鉄骨造, 工事, 事業部), which a line breaks before rather than inside where the same
-// lines, or a line up to WordsShrink smaller, keep them whole.
+// lines, or a line up to WordsShrink smaller, keep them whole. The brackets: an opening mark,
+// its closing one and what they hold (「（定員30名）」). The items: the parts of a list between
+// its 、 (each with the mark after it), where the value holds one.
 struct BreakSpans {
-    QList<std::pair<qsizetype, qsizetype>> units, words, dictionary;
+    QList<std::pair<qsizetype, qsizetype>> units, words, dictionary, brackets, items;
 };
 
 // How far below the first size whose own lines break well a value may shrink to keep every
@@ -217,5 +219,19 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
 // How many of the lines the output starts itself start badly, counted as badLines does.
 int ownBadBreaks(const QString& text, const QList<qsizetype>& starts, const QFont& font, double room,
                  double smallestShare);
+
+// The lines the output's own starts make of a text, with the text's own line ends.
+QList<std::pair<qsizetype, qsizetype>> linesFrom(QStringView text, const QList<qsizetype>& starts);
+
+// How many of a text's spans that a line holds whole (their advance no more than holds) the
+// lines [from, to) part: its units, words, dictionary's words, brackets with what they hold
+// and items of a list, each break counted for each span it parts (a line end of the value's
+// own parts none). How well a layout breaks, judged alike at any size: the fewer the better.
+int partedSpans(const ReaderText& t, const QList<std::pair<qsizetype, qsizetype>>& lines, const BreakSpans& spans,
+                double holds);
+// The fewest spans LibreOffice's lines part in the ways it may lay the text out in about that
+// room (those ReaderBadBreaks judges), a span held whole where a line of the room less the
+// closer spread holds it.
+int readerPartedSpans(const QString& text, const QFont& font, double room);
 
 } // namespace linebreak

@@ -472,6 +472,26 @@ inline QList<Value> keptAtTheirSizeValues(int buildings)
     return v;
 }
 
+// Lists whose items hold brackets: main uses with a capacity in brackets and a record of two
+// items of a table in brackets, which a larger size once broke inside their brackets.
+inline QList<Value> bracketedListValues(int buildings)
+{
+    QList<Value> v = realisticValues(buildings);
+    addValues(v, "SHIKICHI", 0, {{"Youto", "共同住宅、店舗、事務所、企業主導型保育所（定員30名）、駐輪場"}});
+    addValues(v, "StrIntTable", 4, {{"F_STR05", "世田谷消防署予防課と協議（(5)項ロ・(3)項ロ）"}});
+    return v;
+}
+
+// 構造 一部 of three structures and the parts in brackets (50 characters), which a smaller
+// size once printed in four lines that cut its words.
+inline QList<Value> longStructureValues(int buildings)
+{
+    QList<Value> v = realisticValues(buildings);
+    addValues(v, "SHIKICHI", 0,
+              {{"Zou2", "鉄骨造、鉄骨鉄筋コンクリート造及び木造（屋外避難階段・エントランスキャノピー・駐輪場上屋部分）"}});
+    return v;
+}
+
 // The record book as offices reported it: long records only at its top (items 1-3 and
 // 46-48, contents of 60 characters), every other item empty; with the owner's address whose
 // building's name the line after its blank does not hold (防火対象物), and 台帳's parties of

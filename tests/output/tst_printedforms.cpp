@@ -1093,6 +1093,8 @@ private slots:
     void drawnProjectsPrintWell();
     void registrationOnTheOfficesLine_data();
     void registrationOnTheOfficesLine();
+    void listsKeepTheirItemsWhole_data();
+    void listsKeepTheirItemsWhole();
 
 private:
     const Book& book(int buildings, bool longest = false);
@@ -1559,6 +1561,52 @@ void PrintedFormsTest::registrationOnTheOfficesLine()
              qPrintable(QStringLiteral("%1's row prints %2 pt high, the form's %3 pt")
                             .arg(cell).arg(printedCell->rowHeight).arg(printedCell->templateHeight)));
     static const QStringList found = everyFinding(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 findings").arg(found.size())));
+}
+
+void PrintedFormsTest::listsKeepTheirItemsWhole_data()
+{
+    // (book, sheet, page, texts each printed on one line): lists whose items hold brackets,
+    // which a larger size once broke inside them (「…（定員 / 30名）、駐輪場」, 「…協議（(5) / 項ロ・…」),
+    // and 構造 一部 of 50 characters, which the smallest size once cut in four lines
+    // (「鉄骨造、鉄骨鉄筋コンクリー / ト造…」); each book prints well otherwise
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("確認申請 第三面: main uses") << "brackets" << "確認申請" << 3 << QStringList{"企業主導型保育所（定員30名）、"};
+    QTest::newRow("概要書 第二面: main uses") << "brackets" << "概要書" << 2 << QStringList{"企業主導型保育所（定員30名）、"};
+    QTest::newRow("記録: a record of items in brackets") << "brackets" << "記録" << 1 << QStringList{"（(5)項ロ・(3)項ロ）"};
+    for (const auto& [sheet, page] : {std::pair{"確認申請", 3}, std::pair{"概要書", 2}})
+        QTest::addRow("%s: a long structure list", sheet)
+            << "structure" << QString::fromUtf8(sheet) << page
+            << QStringList{"鉄骨鉄筋コンクリート造", "及び木造（屋外避難階段・", "エントランスキャノピー・", "駐輪場上屋部分）"};
+}
+
+void PrintedFormsTest::listsKeepTheirItemsWhole()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, sheet);
+    QFETCH(int, page);
+    QFETCH(QStringList, texts);
+    // (each book printed once, and its findings found once)
+    static QMap<QString, std::pair<Book, QStringList>> printedBooks;
+    if (!printedBooks.contains(book)) {
+        const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+        Book b = printed::printValues(1, book == u"brackets" ? printed::bracketedListValues(1) : printed::longStructureValues(1),
+                                      keep.isEmpty() ? QString() : QStringLiteral("%1/%2.pdf").arg(keep, book));
+        const QStringList found = b.error.isEmpty() ? everyFinding(b) : QStringList();
+        printedBooks.insert(book, {std::move(b), found});
+    }
+    const auto& [b, found] = printedBooks[book];
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QVERIFY2(page <= b.count.value(sheet), "the page is printed");
+    QStringList lines;
+    for (const QString& line : b.pages[b.first[sheet] + page - 1].lines())
+        lines << printed::squeezed(line);
+    for (const QString& text : texts)
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(text); }),
+                 qPrintable(QStringLiteral("no line with %1:\n%2").arg(text, lines.join(u'\n'))));
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 findings").arg(found.size())));
 }
 

@@ -230,8 +230,8 @@ private slots:
     void ledgerAndRecordKeepWordsWhole();
     void smallerOnlyWhereItKeepsWords_data();
     void smallerOnlyWhereItKeepsWords();
-    void pageTakesBackLargerOwnLinesFirst_data();
-    void pageTakesBackLargerOwnLinesFirst();
+    void valuesKeepWordsBesideOthers_data();
+    void valuesKeepWordsBesideOthers();
     void recordYearKeepsToOneLine_data();
     void recordYearKeepsToOneLine();
     void recordPagesFillUp_data();
@@ -1097,6 +1097,12 @@ void WrappedRowsTest::smallerOnlyWhereItKeepsWords_data()
     QTest::newRow("確認申請 第五面: a use whose words a half point smaller keeps")
         << "KAIBETU" << "F1Mei61" << "工場マネジメントソリューションズ・診療所" << "確認申請" << "E239"
         << QStringList{"マネジメント", "ソリューションズ"} << 7.0;
+    // a larger size in the output's own lines only where they part no more of the numbers,
+    // words, brackets and items of a list than LibreOffice's lines at the smaller size (the
+    // round before: 「…（(5)項ロ・ / (3)項ロ）」 at 7.43 pt)
+    QTest::newRow("記録: items of a table in brackets kept whole")
+        << "StrIntTable" << "F_STR05" << "世田谷消防署予防課と協議（(5)項ロ・(3)項ロ）" << "記録" << "H10"
+        << QStringList{"(5)項ロ", "(3)項ロ"} << 7.4;
 }
 
 void WrappedRowsTest::smallerOnlyWhereItKeepsWords()
@@ -1147,7 +1153,7 @@ void WrappedRowsTest::smallerOnlyWhereItKeepsWords()
         }
 }
 
-void WrappedRowsTest::pageTakesBackLargerOwnLinesFirst_data()
+void WrappedRowsTest::valuesKeepWordsBesideOthers_data()
 {
     // (values, sheet, cell, words its lines keep whole)
     QTest::addColumn<QList<printed::Value>>("values");
@@ -1156,18 +1162,42 @@ void WrappedRowsTest::pageTakesBackLargerOwnLinesFirst_data()
     QTest::addColumn<QStringList>("words");
     // 概要書's main uses over four lines: the page's other values set larger in their own lines
     // give their room back before the uses shrink to three lines that cut 機械式
+    QTest::addColumn<double>("least"); // the size it prints at at the least, as printed (0: any)
     QTest::newRow("概要書 main uses beside values in their own lines") << printed::drawn::values(36, 1) << "概要書" << "E72"
-                                                                      << QStringList{"機械式"};
+                                                                      << QStringList{"機械式"} << 0.0;
+    // a stage at the form's size, as the round before printed it, where the uses beside it
+    // give back the line they took more to keep their brackets whole (not both at 7 pt)
+    QTest::newRow("概要書 a stage beside main uses in a line more") << printed::drawn::values(32, 1) << "概要書" << "D108"
+                                                                   << QStringList{"工程"} << 8.0;
+    // a larger size in the output's own lines only where they part no more of the numbers,
+    // words, brackets and items of a list than LibreOffice's lines at the smaller size (the
+    // round before: 「…（定員30名）、 / 駐輪場」 at 7.44 pt); where no size breaks well, a line more
+    // at the form's size rather than a smaller size still cut (the round before: 「鉄骨造、鉄骨鉄筋
+    // コンクリー / ト造…」 in four lines at the smallest)
+    QTest::newRow("概要書 main uses broken at 、 rather than inside their brackets")
+        << printed::bracketedListValues(1) << "概要書" << "E72" << QStringList{"（定員30名）、"} << 7.4;
+    QList<printed::Value> uses = printed::realisticValues(1);
+    printed::addValues(uses, "SHIKICHI", 0,
+                       {{"Youto", "共同住宅、店舗、事務所、飲食店（Cafe & Bar）、自転車駐車場（タワー）、自動車車庫、集会所、学習塾、保育所"}});
+    QTest::newRow("防火対象物 main uses broken at 、 rather than before an item's brackets")
+        << uses << "防火対象物" << "D14" << QStringList{"（Cafe & Bar）、", "自転車駐車場（タワー）、"} << 9.3;
+    for (const auto& [sheet, cell] : {std::pair{"確認申請", "G143"}, std::pair{"概要書", "G98"}})
+        QTest::addRow("%s: a long structure list in a line more", sheet)
+            << printed::longStructureValues(1) << QString::fromUtf8(sheet) << QString::fromUtf8(cell)
+            << QStringList{"鉄骨鉄筋コンクリート造", "屋外避難階段", "エントランス", "キャノピー", "駐輪場上屋部分"} << 8.0;
 }
 
-void WrappedRowsTest::pageTakesBackLargerOwnLinesFirst()
+void WrappedRowsTest::valuesKeepWordsBesideOthers()
 {
-    // a page short of room takes a value set larger in its own lines back to the size
-    // LibreOffice breaks well before it shrinks another value into lines that cut a word
+    // a value of a book keeps its words at its size beside the others: a page short of room
+    // takes a value set larger in its own lines back to the size LibreOffice breaks well, and
+    // a value in a line more than its fewest back to them, before it shrinks another value
+    // into lines that cut a word or to a smaller size
     QFETCH(QList<printed::Value>, values);
     QFETCH(QString, sheet);
     QFETCH(QString, cell);
     QFETCH(QStringList, words);
+    QFETCH(double, least);
     OutputFixture f(1);
     QCOMPARE(printed::outputValues(f, 1, values), QString());
     auto book = xlsx::Workbook::open(f.ctx().excel.OutputBookPath);
@@ -1184,6 +1214,8 @@ void WrappedRowsTest::pageTakesBackLargerOwnLinesFirst()
         QVERIFY2(whole == QString(lines.join(QString())).count(word),
                  qPrintable(QStringLiteral("%1 broken at %2 pt: %3").arg(word).arg(form.font(cell).size).arg(lines.join(u'/'))));
     }
+    const double printed = form.font(cell).size * form.pageLayout().scale;
+    QVERIFY2(printed >= least - 1e-9, qPrintable(QStringLiteral("%1 pt: %2").arg(printed).arg(lines.join(u'/'))));
 }
 
 void WrappedRowsTest::recordYearKeepsToOneLine_data()
@@ -1496,6 +1528,7 @@ void WrappedRowsTest::noRowRaisedForAnEmptyPart()
     QVERIFY(shown);
     QCOMPARE(QString(*shown).replace(u'\n', QLatin1String("\\n")), expected);
 }
+
 
 QTEST_MAIN(WrappedRowsTest)
 #include "tst_wrappedrows.moc"
