@@ -709,6 +709,22 @@ bool PrepareDatabases()
         db::Database::closeAll();
         return false;
     }
+    // A user who may not write the databases is told so now, not at the first save. (The
+    // shipped data is only read.)
+    QStringList refused;
+    for (const QString& name : db::Database::allNames()) {
+        const db::Database database(name);
+        const int error = readOnlyShippedData(QFileInfo(database.path()).fileName()) ? 0 : database.writeRefusal();
+        if (error == 0)
+            continue;
+        LogError(errcode::DatabaseOpen, database.path() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+        refused << QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(database.path()), SafeFile::reasonText(error));
+    }
+    if (!refused.isEmpty())
+        Prompt::message(nullptr,
+                        QStringLiteral("データベースファイルに書き込めません。　登録や変更は保存できません。\n%1")
+                            .arg(refused.join(QLatin1Char('\n'))),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
     return true;
 }
 
