@@ -142,13 +142,6 @@ bool standsAt(int fd, const QByteArray& path)
 void shareWithFolder(int fd, const QByteArray& folder)
 {
     SafeFile::shareWithFolderGroup(fd, QFile::decodeName(folder));
-    struct stat dir {};
-    struct stat file {};
-    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & S_IWOTH) || ::fstat(fd, &file) != 0)
-        return;
-    const mode_t wanted = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-    if ((file.st_mode & wanted) != wanted)
-        (void)::fchmod(fd, (file.st_mode & 07777) | wanted);
 }
 
 bool stickyFolder(const QByteArray& folder)

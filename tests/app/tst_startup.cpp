@@ -368,6 +368,18 @@ QString officeFolder(const QTemporaryDir& dir, int mode, QString* why, int group
     return office;
 }
 
+// The projects the copies added in the office's folder: the users who added them, in order.
+QStringList projectsIn(const QString& office)
+{
+    const auto restore = qScopeGuard([earlier = AppFolder()] { SetAppFolder(earlier); });
+    SetAppFolder(office);
+    QStringList projects;
+    for (const db::Row& row : db::Database("kakunin").select("SELECT Kouji FROM GAIYOU ORDER BY Kouji"))
+        projects << row.text("Kouji");
+    db::Database::closeAll();
+    return projects;
+}
+
 // A colleague's lock file that an older version left: "older" the older program's for a copy
 // that died, under umask 022 (0644, the office's group); "earlier" an earlier version's for a
 // copy that died, and "earlier, quit" one that quit, in a folder whose group the colleague is
@@ -730,13 +742,7 @@ void StartupTest::filesMadeInTheOfficeFolderServeEveryMember()
     Copy next(office, 4242, "022", {}, {}, true);
     QCOMPARE(next.told(), QStringLiteral("runs"));
     next.end();
-    QStringList projects;
-    const auto restore = qScopeGuard([earlier = AppFolder()] { SetAppFolder(earlier); });
-    SetAppFolder(office);
-    for (const db::Row& row : db::Database("kakunin").select("SELECT Kouji FROM GAIYOU ORDER BY Kouji"))
-        projects << row.text("Kouji");
-    db::Database::closeAll();
-    QCOMPARE(projects, QStringList({"4242", "4343"}));
+    QCOMPARE(projectsIn(office), QStringList({"4242", "4343"}));
     const QString log = cp932::decode(readFile(office + "/e-mail.log"));
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-300 4343")) && log.contains(QStringLiteral("エラーコード：-300 4242")),
              qPrintable(log));
@@ -787,13 +793,7 @@ void StartupTest::databasesAMemberMayNotWriteAreToldAtTheStart()
     QCOMPARE(::chmod(folder.constData(), 02775), 0);
     QCOMPARE(next.savesAgain(), QStringLiteral("saved"));
     next.end();
-    const auto restore = qScopeGuard([earlier = AppFolder()] { SetAppFolder(earlier); });
-    SetAppFolder(office);
-    QStringList projects;
-    for (const db::Row& row : db::Database("kakunin").select("SELECT Kouji FROM GAIYOU ORDER BY Kouji"))
-        projects << row.text("Kouji");
-    db::Database::closeAll();
-    QCOMPARE(projects, QStringList({"4242", "4343"}));
+    QCOMPARE(projectsIn(office), QStringList({"4242", "4343"}));
 }
 
 void StartupTest::copiesStartedAtOnceMakeOneRun_data()
