@@ -142,13 +142,6 @@ bool standsAt(int fd, const QByteArray& path)
 void shareWithFolder(int fd, const QByteArray& folder)
 {
     SafeFile::shareWithFolderGroup(fd, QFile::decodeName(folder));
-    struct stat dir {};
-    struct stat file {};
-    if (::stat(folder.constData(), &dir) != 0 || !(dir.st_mode & S_IWOTH) || ::fstat(fd, &file) != 0)
-        return;
-    const mode_t wanted = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-    if ((file.st_mode & wanted) != wanted)
-        (void)::fchmod(fd, (file.st_mode & 07777) | wanted);
 }
 
 bool stickyFolder(const QByteArray& folder)
@@ -802,6 +795,22 @@ bool PrepareDatabases()
         db::Database::closeAll();
         return false;
     }
+    // A user who may not write the databases is told so now, not at the first save. (The
+    // shipped data is only read.)
+    QStringList refused;
+    for (const QString& name : db::Database::allNames()) {
+        const db::Database database(name);
+        const int error = readOnlyShippedData(QFileInfo(database.path()).fileName()) ? 0 : database.writeRefusal();
+        if (error == 0)
+            continue;
+        LogError(errcode::DatabaseOpen, database.path() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+        refused << QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(database.path()), SafeFile::reasonText(error));
+    }
+    if (!refused.isEmpty())
+        Prompt::message(nullptr,
+                        QStringLiteral("データベースファイルに書き込めません。　登録や変更は保存できません。\n%1")
+                            .arg(refused.join(QLatin1Char('\n'))),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
     return true;
 }
 

@@ -106,7 +106,8 @@ QString ChooseAppFolder(const QString& programFolder);
 void InstallShippedFiles(const QString& programFolder, const QString& appFolder);
 // Creates the missing databases, tables, columns and shipped rows. On a file that cannot
 // be opened or is not a database, tells the user which file, logs it and returns false;
-// the file itself is left as it is.
+// the file itself is left as it is. Databases the user may not write (all but the shipped
+// postcode data, which is only read) are told with their causes, and the start goes on.
 bool PrepareDatabases();
 
 // Removes what a run that ended abruptly left in the application folder: temporary files

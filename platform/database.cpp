@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -51,6 +52,33 @@ int openFailureOf(const QString& file)
     return 0;
 }
 
+// SQLite's primary result codes, and its own texts for the statements whose failure reaches
+// us without a code (a failed COMMIT).
+enum { Perm = 3, Busy = 5, Locked = 6, NoMem = 7, ReadOnly = 8, IoErr = 10, Corrupt = 11, Full = 13,
+       CantOpen = 14, Auth = 23, NotADb = 26 };
+
+// The primary result code of a failure reported with this code (0: none) and text.
+int primaryCode(int resultCode, const QString& databaseText)
+{
+    static const struct {
+        const char* text;
+        int code;
+    } texts[] = {{"database or disk is full", Full},
+                 {"attempt to write a readonly database", ReadOnly},
+                 {"database is locked", Busy},
+                 {"database table is locked", Locked},
+                 {"database disk image is malformed", Corrupt},
+                 {"file is not a database", NotADb},
+                 {"unable to open database file", CantOpen},
+                 {"disk I/O error", IoErr}};
+    int code = resultCode & 0xff; // an extended code carries the primary one in its low byte
+    if (code == 0)
+        for (const auto& t : texts)
+            if (databaseText.contains(QLatin1String(t.text), Qt::CaseInsensitive))
+                code = t.code;
+    return code;
+}
+
 } // namespace
 
 DbError::DbError(const QString& message, const QString& file, const QString& statement)
@@ -68,7 +96,7 @@ DbError::DbError(const QSqlError& error, const QString& file, const QString& sta
     const QString cause = FailureCause(numeric ? code : 0, firstLine(error.databaseText()));
     if (!cause.isEmpty())
         m_message = cause; // else the driver's own text, which is all there is
-    constexpr int CantOpen = 14;
+    m_readOnly = primaryCode(numeric ? code : 0, firstLine(error.databaseText())) == ReadOnly;
     if (cause == FailureCause(CantOpen, QString()))
         if (const int failure = openFailureOf(file))
             m_message = SafeFile::reasonText(failure);
@@ -84,26 +112,7 @@ QString DbError::logText() const
 
 QString FailureCause(int resultCode, const QString& databaseText)
 {
-    // SQLite's primary result codes, and its own texts for the statements whose failure
-    // reaches us without a code (a failed COMMIT).
-    enum { Perm = 3, Busy = 5, Locked = 6, NoMem = 7, ReadOnly = 8, IoErr = 10, Corrupt = 11,
-           Full = 13, CantOpen = 14, Auth = 23, NotADb = 26 };
-    static const struct {
-        const char* text;
-        int code;
-    } texts[] = {{"database or disk is full", Full},
-                 {"attempt to write a readonly database", ReadOnly},
-                 {"database is locked", Busy},
-                 {"database table is locked", Locked},
-                 {"database disk image is malformed", Corrupt},
-                 {"file is not a database", NotADb},
-                 {"unable to open database file", CantOpen},
-                 {"disk I/O error", IoErr}};
-    int code = resultCode & 0xff; // an extended code carries the primary one in its low byte
-    if (code == 0)
-        for (const auto& t : texts)
-            if (databaseText.contains(QLatin1String(t.text), Qt::CaseInsensitive))
-                code = t.code;
+    const int code = primaryCode(resultCode, databaseText);
     switch (code) {
     case Full:
         return SafeFile::reasonText(ENOSPC);
@@ -586,6 +595,26 @@ bool createAsAnyNewFile(const QString& path)
     return true;
 }
 
+// The connections opened while their file took no writes: the library has them read-only.
+QSet<QString>& openedReadOnly()
+{
+    static QSet<QString> connections;
+    return connections;
+}
+
+// What the library is given to open the database at path: a file that is there is opened
+// for reading and writing without being made (a sticky folder refuses a create on another's
+// file, as fs.protected_regular has it, and the library would then have it read-only); one
+// that is not is made by the library (the file a link that names nothing names).
+QString openedName(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    return QStringLiteral("file:")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
+        + QStringLiteral("?mode=rw");
+}
+
 } // namespace
 
 QString Database::path() const
@@ -601,18 +630,30 @@ QString Database::connectionName() const
 void Database::open() const
 {
     const QString conn = connectionName();
+    // (Asked before the library opens the file: a file that takes writes by then is opened
+    // for them.)
+    const auto noteHowOpened = [&](bool refused) {
+        if (refused)
+            openedReadOnly().insert(conn);
+        else
+            openedReadOnly().remove(conn);
+    };
     if (QSqlDatabase::contains(conn)) {
         QSqlDatabase db = QSqlDatabase::database(conn, false);
         if (db.isOpen())
             return;
+        const bool refused = writeRefusal() != 0;
+        db.setDatabaseName(openedName(path()));
         if (!db.open())
             throw DbError(db.lastError(), path());
+        noteHowOpened(refused);
         return;
     }
     const bool made = createAsAnyNewFile(path());
+    const bool refused = writeRefusal() != 0;
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
-    db.setDatabaseName(path());
-    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+    db.setDatabaseName(openedName(path()));
+    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI");
     if (!db.open()) {
         const QSqlError err = db.lastError();
         if (made && QFileInfo(path()).size() == 0) // the empty file made for it goes again
@@ -625,6 +666,35 @@ void Database::open() const
                           path());
         throw DbError(err, path());
     }
+    noteHowOpened(refused);
+}
+
+void Database::openForWriting()
+{
+    open();
+    const QString conn = connectionName();
+    if (!openedReadOnly().contains(conn) || transactionDepth().value(conn) > 0 || writeRefusal() != 0)
+        return;
+    QSqlDatabase::database(conn, false).close();
+    open();
+}
+
+void Database::closeIfReadOnly(const DbError& error) const
+{
+    const QString conn = connectionName();
+    if (error.refusedAsReadOnly() && transactionDepth().value(conn) == 0 && QSqlDatabase::contains(conn))
+        QSqlDatabase::database(conn, false).close();
+}
+
+int Database::writeRefusal() const
+{
+    QString file = QFileInfo(path()).canonicalFilePath(); // the journal goes beside the file a link names
+    if (file.isEmpty())
+        return 0; // not there: made by the first write
+    if (::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 namespace {
@@ -693,14 +763,18 @@ void Database::eachRow(const QString& sql, const QVariantList& params,
 
 int Database::exec(const QString& sql, const QVariantList& params)
 {
-    open();
-    QSqlQuery q = prepared(connectionName(), path(), sql, params);
-    return q.numRowsAffected();
+    openForWriting();
+    try {
+        return prepared(connectionName(), path(), sql, params).numRowsAffected();
+    } catch (const DbError& e) {
+        closeIfReadOnly(e);
+        throw;
+    }
 }
 
 qint64 Database::insert(const QString& tableName, const QVariantMap& values)
 {
-    open();
+    openForWriting();
     const TableDef* def = findTable(m_name, tableName);
     QStringList cols;
     QStringList marks;
@@ -717,9 +791,13 @@ qint64 Database::insert(const QString& tableName, const QVariantMap& values)
         ? "INSERT INTO " + quoted(tableName) + " DEFAULT VALUES"
         : "INSERT INTO " + quoted(tableName) + " (" + cols.join(',') + ") VALUES ("
             + marks.join(',') + ")";
-    QSqlQuery q = prepared(connectionName(), path(), sql, params);
-    const QVariant id = q.lastInsertId();
-    return id.isValid() ? id.toLongLong() : 0;
+    try {
+        const QVariant id = prepared(connectionName(), path(), sql, params).lastInsertId();
+        return id.isValid() ? id.toLongLong() : 0;
+    } catch (const DbError& e) {
+        closeIfReadOnly(e);
+        throw;
+    }
 }
 
 qint64 Database::insertRecord(const Record& record)
@@ -764,7 +842,7 @@ QList<Record> Database::records(const QString& tableName, const QString& where,
 
 void Database::transaction(const std::function<void()>& work)
 {
-    open();
+    openForWriting();
     const QString conn = connectionName();
     if (transactionDepth().value(conn) > 0) {
         ++transactionDepth()[conn];
@@ -793,6 +871,11 @@ void Database::transaction(const std::function<void()>& work)
     transactionDepth()[conn] = 1;
     try {
         work();
+    } catch (const DbError& e) {
+        transactionDepth()[conn] = 0;
+        control("ROLLBACK");
+        closeIfReadOnly(e);
+        throw;
     } catch (...) {
         transactionDepth()[conn] = 0;
         control("ROLLBACK");
@@ -801,7 +884,9 @@ void Database::transaction(const std::function<void()>& work)
     transactionDepth()[conn] = 0;
     if (const QSqlError err = control("COMMIT"); err.isValid()) {
         control("ROLLBACK");
-        throw DbError(err, path());
+        const DbError failed(err, path());
+        closeIfReadOnly(failed);
+        throw failed;
     }
 }
 
@@ -1177,6 +1262,7 @@ void Database::closeAll()
         QSqlDatabase::removeDatabase(conn);
     }
     transactionDepth().clear();
+    openedReadOnly().clear();
 }
 
 } // namespace db

@@ -53,12 +53,16 @@ public:
     QString statement() const { return m_statement; }
     // The file, the database's own message and the statement, for the error log.
     QString logText() const;
+    // A write refused because the database has the file read-only: the file took no writes
+    // when it was opened (its permissions, a read-only mount), or was replaced meanwhile.
+    bool refusedAsReadOnly() const { return m_readOnly; }
 
 private:
     QString m_message;
     QString m_detail; // the driver's text, for the log
     QString m_file;
     QString m_statement;
+    bool m_readOnly = false;
 };
 
 // The cause of a failure that SQLite reported with this result code and text, as a user is
@@ -211,7 +215,13 @@ public:
     // without a record per row.
     void eachRow(const QString& sql, const QVariantList& params,
                  const std::function<bool(const QVariantList& values)>& each) const;
-    // Runs an INSERT/UPDATE/DELETE; returns the number of rows changed.
+    // Runs an INSERT/UPDATE/DELETE; returns the number of rows changed. Every write (this,
+    // insert, update, a transaction) is made on a connection that takes writes where the file
+    // does: the library opens a file that takes no writes read-only, for as long as it stays
+    // open, so a connection opened while the file took none is opened again before a write
+    // once the file takes writes, and a write refused as read-only (a file made read-only or
+    // replaced by a restore meanwhile too) closes its connection before it is told, so the
+    // next one opens the file again.
     int exec(const QString& sql, const QVariantList& params = {});
 
     // INSERT of the given columns (others take their defaults); returns the new ID.
@@ -236,6 +246,10 @@ public:
     // of the program's (its marks first, then, without its number, its tables) or a stored
     // table lacks one of its required columns.
     void checkSchema() const;
+    // Why a write into the database would be refused now: the system's error number of the
+    // file that takes no writes for this user (EACCES, EROFS for a read-only mount), or of its
+    // folder, which takes no journal for a write (EACCES); 0 when writes may go ahead.
+    int writeRefusal() const;
     bool tableExists(const QString& table) const;
     // The names of the indexes of a table, its primary key's excepted.
     QStringList indexNames(const QString& table) const;
@@ -255,6 +269,11 @@ private:
     friend class RowInserter;
     QString connectionName() const;
     void open() const;
+    // Opens the connection for a write (see exec).
+    void openForWriting();
+    // After a failed write outside a transaction: a write refused as read-only closes the
+    // connection, so that the next use opens the file again.
+    void closeIfReadOnly(const DbError& error) const;
     // Makes sure the file is this one of the program's files: a file with the program's mark
     // and this file's is; an empty one (new), one the program made before it marked its files
     // (no mark, tables of this database's own, beside any of the user's) and one with the

@@ -42,8 +42,14 @@ void LogError(int code, const QString& cause)
         int fd = ::open(path.constData(), Flags | O_CREAT | O_EXCL, 0666);
         if (fd >= 0)
             SafeFile::shareWithFolderGroup(fd, AppFolder());
-        else if (errno == EEXIST) // (a link is followed as before)
-            fd = ::open(path.constData(), Flags | O_CREAT, 0666);
+        else if (errno == EEXIST) {
+            // Another's log is opened as it is: a sticky folder refuses a create on another's
+            // file even where it may be written. (A link is followed; one that names nothing
+            // makes the file it names.)
+            fd = ::open(path.constData(), Flags);
+            if (fd < 0 && errno == ENOENT)
+                fd = ::open(path.constData(), Flags | O_CREAT, 0666);
+        }
         if (fd < 0)
             return;
         struct stat st {};

@@ -9,7 +9,7 @@ namespace db {
 RowInserter::RowInserter(Database& database, const QString& table, const QStringList& columns)
     : m_file(database.path()), m_columns(columns)
 {
-    database.open();
+    database.openForWriting();
     QStringList names;
     QStringList marks;
     for (const QString& c : columns) {

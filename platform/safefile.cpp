@@ -697,14 +697,22 @@ void SafeFile::shareWithFolderGroup(int fd, const QString& folder)
     const QByteArray at = QFile::encodeName(folder);
     struct stat dir {};
     struct stat made {};
-    if (::stat(at.constData(), &dir) != 0 || !(dir.st_mode & S_IWGRP) || ::fstat(fd, &made) != 0)
+    const bool byGroup = ::stat(at.constData(), &dir) == 0 && (dir.st_mode & S_IWGRP);
+    const bool byAnyone = (dir.st_mode & S_IWOTH) != 0;
+    if ((!byGroup && !byAnyone) || ::fstat(fd, &made) != 0)
         return;
-    if (made.st_gid != dir.st_gid && ::fchown(fd, uid_t(-1), dir.st_gid) != 0)
+    // In a folder anyone may write, whoever writes it is served whatever group the new one
+    // has; in a group's folder only through the folder's group.
+    const bool grouped = made.st_gid == dir.st_gid || ::fchown(fd, uid_t(-1), dir.st_gid) == 0;
+    if (!grouped && !byAnyone)
         return;
     // A folder that gives its new files an ACL of its own has said what they give.
     if (QByteArray acl; attributeValue(at, -1, "system.posix_acl_default", &acl))
         return;
-    const mode_t shared = S_ISDIR(made.st_mode) ? S_IRWXG : S_IRGRP | S_IWGRP;
+    const bool folderMade = S_ISDIR(made.st_mode);
+    mode_t shared = folderMade ? S_IRWXG : S_IRGRP | S_IWGRP;
+    if (byAnyone)
+        shared |= folderMade ? S_IRWXO : S_IROTH | S_IWOTH;
     if ((made.st_mode & shared) != shared)
         (void)::fchmod(fd, (made.st_mode & 07777) | shared);
 }

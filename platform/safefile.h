@@ -11,7 +11,8 @@
 // mount (a file system mounted read-only, or the file itself mounted so) is a read-only file.
 // A replaced file keeps its permissions, owner, group and extended attributes (its ACL among
 // them); a new one is made as the system makes any new file (0666 less the umask), and in a
-// folder its group may write it is that group's to read and write too (shareWithFolderGroup). Where the
+// folder its group may write it is that group's to read and write too, in one anyone may write
+// anyone's (shareWithFolderGroup). Where the
 // writer may not give the new file all of these (another user's file written by a member of
 // its group or through an ACL; a group the writer does not belong to; an attribute the
 // writer may not set), the file is written where it stands instead: the same checks, the
@@ -125,10 +126,12 @@ public:
     // may write in it, the new one takes the folder's group (where the maker may give it, as
     // a member of that group; the system gives it in a setgid folder) and its group may read
     // and write it (a folder: also open it), whatever the umask, so that every member of the
-    // office may use it in turn. A folder its group may not write (a user's own) keeps the
-    // umask's permissions; so does a new one that cannot take the folder's group (no other
-    // group gets more), and one in a folder whose default ACL gives new files their access
-    // (it takes the folder's group all the same).
+    // office may use it in turn. In a folder anyone may write (0777, or 1777 with the sticky
+    // bit), anyone may read and write it (a folder: also open it), whatever group it has. A
+    // folder its group may not write (a user's own) keeps the umask's permissions; so does a
+    // new one in a group's folder that cannot take the folder's group (no other group gets
+    // more), and one in a folder whose default ACL gives new files their access (it takes the
+    // folder's group all the same). A database's journal takes its database's permissions.
     // The lock file, the databases, the error log, the folders and the files the writer makes
     // take it.
     static void shareWithFolderGroup(int fd, const QString& folder);

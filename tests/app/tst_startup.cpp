@@ -52,15 +52,19 @@ namespace {
 // signal (a file's name), it starts when the file is there, so that several copies start at the
 // same moment. Asked to go on, a copy that runs prepares the databases, is told of the error log
 // as the start tells it, adds a project and logs a fault, and says what it was told instead of
-// "runs" where anything was. Given an answer signal, it is asked on a box of its own as the user
-// is, says "asked" while the question whether to start beside another computer's copy is on
-// screen, and clicks はい once the file is let go (any other box: its default button).
+// "runs" where anything was (every message, on its lines); each line on its input then adds a
+// project again on the connections it has, and it says "saved" or what it was told. Given an
+// answer signal, it is asked on a box of its own as the user is, says "asked" while the question
+// whether to start beside another computer's copy is on screen, and clicks はい once the file is
+// let go (any other box: its default button).
 constexpr char StartOnVariable[] = "MILTEA_TEST_START_ON";
 constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
 constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
 constexpr char ComputerVariable[] = "MILTEA_TEST_COMPUTER";
 constexpr char LockTableVariable[] = "MILTEA_TEST_LOCK_TABLE";
 constexpr char GoOnVariable[] = "MILTEA_TEST_GO_ON";
+// What ends each thing a copy says (a message holds lines of its own).
+constexpr char EndOfTold[] = "\n\x1e\n";
 constexpr char AnswerYesOnVariable[] = "MILTEA_TEST_ANSWER_YES_ON";
 
 // The copy's user at its boxes: the question about another computer's copy is answered はい once
@@ -74,7 +78,7 @@ void answerBoxesAsTheUser(const QString& yesOn)
             return;
         const bool question = box->text().startsWith(QStringLiteral("他のコンピューターでシステムが終了されていません。"));
         if (question && !std::exchange(saidAsked, true)) {
-            std::fputs("asked\n", stdout);
+            std::fputs((QByteArray("asked") + EndOfTold).constData(), stdout);
             std::fflush(stdout);
         }
         if (question) { // the user's answer comes once the file is let go (see Answer)
@@ -116,28 +120,43 @@ void answerBoxesAsTheUser(const QString& yesOn)
     {
         SingleInstance guard(folder);
         const bool runs = CheckSingleInstance(guard);
-        const qsizetype toldAtStart = Prompt::asked().size();
-        if (runs && qEnvironmentVariableIsSet(GoOnVariable)) {
+        qsizetype toldAtStart = Prompt::asked().size();
+        const bool goOn = runs && qEnvironmentVariableIsSet(GoOnVariable);
+        const auto save = [] {
+            try {
+                db::Database("kakunin").insert("GAIYOU", {{"Kouji", QString::number(::geteuid())}});
+            } catch (const db::DbError& e) {
+                Prompt::message(nullptr, e.message(), msg::OkOnly, QString());
+            }
+        };
+        if (goOn) {
             if (!app)
                 app = std::make_unique<QCoreApplication>(argc, argv);
             if (PrepareDatabases()) {
                 CheckErrorLog();
-                try {
-                    db::Database("kakunin").insert("GAIYOU", {{"Kouji", QString::number(::geteuid())}});
-                } catch (const db::DbError& e) {
-                    Prompt::message(nullptr, e.message(), msg::OkOnly, QString());
-                }
+                save();
                 LogError(errcode::DatabaseOpen, QString::number(::geteuid()));
             }
-            db::Database::closeAll();
         }
-        const QByteArray told =
-            runs && Prompt::asked().size() == toldAtStart ? QByteArray("runs") : Prompt::last().text.toUtf8();
-        std::fputs((told + '\n').constData(), stdout);
-        std::fflush(stdout);
+        // what it was told, every message on its lines
+        const auto tell = [&](const QByteArray& otherwise) {
+            QStringList told;
+            for (qsizetype i = toldAtStart; i < Prompt::asked().size(); ++i)
+                told << Prompt::asked().at(i).text;
+            toldAtStart = Prompt::asked().size();
+            std::fputs(((told.isEmpty() ? otherwise : told.join(QLatin1Char('\n')).toUtf8()) + EndOfTold).constData(),
+                       stdout);
+            std::fflush(stdout);
+        };
+        tell(runs ? QByteArray("runs") : Prompt::last().text.toUtf8());
+        // a line on its input: one that went on saves again, on the connections it has
         char c = 0;
-        while (runs && ::read(STDIN_FILENO, &c, 1) > 0) {
-        }
+        while (runs && ::read(STDIN_FILENO, &c, 1) > 0)
+            if (goOn && c == '\n') {
+                save();
+                tell("saved");
+            }
+        db::Database::closeAll();
     } // quits: the lock goes as the program lets it go
     ::_exit(0);
 }();
@@ -175,22 +194,27 @@ public:
     // "runs" while the copy runs, or what it was told before it ended.
     QString told()
     {
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
-                             120000))
+        const auto said = [&] { return m_out.indexOf(EndOfTold); };
+        if (!QTest::qWaitFor([&] {
+                m_out += m_process.readAllStandardOutput();
+                return said() >= 0 || m_process.state() == QProcess::NotRunning;
+            }, 120000))
             return QStringLiteral("no answer");
-        if (m_process.canReadLine() && m_process.peek(5) == "runs\n")
-            return QString::fromUtf8(m_process.readLine()).trimmed();
+        if (const qsizetype end = said(); end >= 0) {
+            const QString text = QString::fromUtf8(m_out.left(end)).trimmed();
+            m_out.remove(0, end + qsizetype(sizeof EndOfTold) - 1);
+            return text;
+        }
         m_process.waitForFinished(120000);
-        const QString out = QString::fromUtf8(m_process.readAllStandardOutput()).trimmed();
+        m_out += m_process.readAllStandardOutput();
+        const QString out = QString::fromUtf8(m_out).trimmed();
         return out.isEmpty() ? QString::fromLocal8Bit(m_process.readAllStandardError()) : out;
     }
     // Whether the copy, given an answer signal, is asked whether to start beside another
     // computer's copy (its question then waits on screen).
     bool asked()
     {
-        return QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
-                               120000)
-            && m_process.canReadLine() && m_process.readLine() == "asked\n";
+        return told() == QLatin1String("asked");
     }
     // Killed as a crash kills it: nothing of its own runs after.
     void kill()
@@ -199,6 +223,12 @@ public:
             return;
         m_process.kill();
         m_process.waitForFinished(120000);
+    }
+    // A copy that went on saves again: "saved", or what it was told.
+    QString savesAgain()
+    {
+        m_process.write("\n");
+        return told();
     }
     // Ends as a user closes it.
     void end()
@@ -209,6 +239,7 @@ public:
 
 private:
     QProcess m_process;
+    QByteArray m_out; // read, not yet told
 };
 
 // The refusal's line that names where the copy runs, as the user reads it.
@@ -240,6 +271,8 @@ private slots:
     void copiesOfColleaguesOnOneFolder();
     void filesMadeInTheOfficeFolderServeEveryMember_data();
     void filesMadeInTheOfficeFolderServeEveryMember();
+    void databasesAMemberMayNotWriteAreToldAtTheStart_data();
+    void databasesAMemberMayNotWriteAreToldAtTheStart();
     void copiesStartedAtOnceMakeOneRun_data();
     void copiesStartedAtOnceMakeOneRun();
     void copiesOnComputersWhoseLocksDoNotMeet_data();
@@ -388,6 +421,18 @@ QString officeFolder(const QTemporaryDir& dir, int mode, QString* why, int group
         return {};
     }
     return office;
+}
+
+// The projects the copies added in the office's folder: the users who added them, in order.
+QStringList projectsIn(const QString& office)
+{
+    const auto restore = qScopeGuard([earlier = AppFolder()] { SetAppFolder(earlier); });
+    SetAppFolder(office);
+    QStringList projects;
+    for (const db::Row& row : db::Database("kakunin").select("SELECT Kouji FROM GAIYOU ORDER BY Kouji"))
+        projects << row.text("Kouji");
+    db::Database::closeAll();
+    return projects;
 }
 
 // A colleague's lock file that an older version left: "older" the older program's for a copy
@@ -706,24 +751,32 @@ void StartupTest::copiesOfColleaguesOnOneFolder()
 void StartupTest::filesMadeInTheOfficeFolderServeEveryMember_data()
 {
     QTest::addColumn<QString>("umask");
-    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
-    QTest::newRow("umask 022, a group folder with setgid") << "022" << 02775;
-    QTest::newRow("umask 002, a group folder with setgid") << "002" << 02775;
-    QTest::newRow("umask 022, a group folder without setgid") << "022" << 0775;
+    QTest::addColumn<int>("folderMode"); // the office's folder, root's
+    QTest::addColumn<int>("folderGroup"); // the office's group 5000, or root's, which the users are not in
+    QTest::newRow("umask 022, a group folder with setgid") << "022" << 02775 << 5000;
+    QTest::newRow("umask 002, a group folder with setgid") << "002" << 02775 << 5000;
+    QTest::newRow("umask 022, a group folder without setgid") << "022" << 0775 << 5000;
+    QTest::newRow("umask 022, a world-writable sticky folder") << "022" << 01777 << 0;
+    QTest::newRow("umask 077, a world-writable sticky folder") << "077" << 01777 << 0;
+    QTest::newRow("umask 022, a world-writable folder") << "022" << 0777 << 0;
+    QTest::newRow("umask 077, a world-writable folder") << "077" << 0777 << 0;
 }
 
 // The first member of the office to start makes the databases, the error log and the lock
 // file in the shared folder under their own umask: each is the folder's group's and readable
-// and writable by it, so the next member starts without a word, saves and has faults logged.
+// and writable by it, in a folder anyone may write anyone's, so the next member starts without
+// a word, saves and has faults logged.
 void StartupTest::filesMadeInTheOfficeFolderServeEveryMember()
 {
     QFETCH(QString, umask);
     QFETCH(int, folderMode);
+    QFETCH(int, folderGroup);
     QTemporaryDir dir;
     QString why;
-    const QString office = officeFolder(dir, folderMode, &why);
+    const QString office = officeFolder(dir, folderMode, &why, folderGroup);
     if (office.isEmpty())
         QSKIP(qPrintable(why));
+    const bool everyone = folderMode & S_IWOTH;
     {
         Copy first(office, 4343, umask, {}, {}, true);
         QCOMPARE(first.told(), QStringLiteral("runs"));
@@ -735,23 +788,67 @@ void StartupTest::filesMadeInTheOfficeFolderServeEveryMember()
     for (const QString& file : made) {
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(office + '/' + file).constData(), &st), 0);
-        QVERIFY2(st.st_uid == 4343 && st.st_gid == 5000, qPrintable(file));
-        QVERIFY2(int(st.st_mode & 07777) == ((0666 & ~int(umask.toUInt(nullptr, 8))) | 0660), qPrintable(file));
+        // (in a world-writable folder of a group the member is not in, their own)
+        QVERIFY2(st.st_uid == 4343 && st.st_gid == gid_t(everyone ? 4343 : 5000), qPrintable(file));
+        QVERIFY2(int(st.st_mode & 07777) == (everyone ? 0666 : (0666 & ~int(umask.toUInt(nullptr, 8))) | 0660),
+                 qPrintable(file));
     }
 
     Copy next(office, 4242, "022", {}, {}, true);
     QCOMPARE(next.told(), QStringLiteral("runs"));
     next.end();
-    QStringList projects;
-    const auto restore = qScopeGuard([earlier = AppFolder()] { SetAppFolder(earlier); });
-    SetAppFolder(office);
-    for (const db::Row& row : db::Database("kakunin").select("SELECT Kouji FROM GAIYOU ORDER BY Kouji"))
-        projects << row.text("Kouji");
-    db::Database::closeAll();
-    QCOMPARE(projects, QStringList({"4242", "4343"}));
+    QCOMPARE(projectsIn(office), QStringList({"4242", "4343"}));
     const QString log = cp932::decode(readFile(office + "/e-mail.log"));
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-300 4343")) && log.contains(QStringLiteral("エラーコード：-300 4242")),
              qPrintable(log));
+}
+
+void StartupTest::databasesAMemberMayNotWriteAreToldAtTheStart_data()
+{
+    QTest::addColumn<QString>("changed"); // what the administrator changed after the first start
+    QTest::newRow("kakunin.db made read-only (0644)") << "file";
+    QTest::newRow("the folder made to take no new files (2755)") << "folder";
+}
+
+// A member who may not write the databases (an administrator's change) is told so as the
+// program starts, with each file and the cause, not only at the first save; the program runs
+// on. Once the files take writes again, the next save goes through on the databases opened at
+// the start.
+void StartupTest::databasesAMemberMayNotWriteAreToldAtTheStart()
+{
+    QFETCH(QString, changed);
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, 02775, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    {
+        Copy first(office, 4343, "022", {}, {}, true);
+        QCOMPARE(first.told(), QStringLiteral("runs"));
+        first.end();
+    }
+    const QByteArray kakunin = QFile::encodeName(office + QStringLiteral("/kakunin.db"));
+    const QByteArray folder = QFile::encodeName(office);
+    QStringList refused;
+    if (changed == "file") {
+        QCOMPARE(::chmod(kakunin.constData(), 0644), 0);
+        refused << office + QStringLiteral("/kakunin.db");
+    } else {
+        QCOMPARE(::chmod(folder.constData(), 02755), 0);
+        for (const QString& name : db::Database::allNames())
+            if (name != QLatin1String("postdb")) // only read
+                refused << office + '/' + name + QStringLiteral(".db");
+    }
+
+    Copy next(office, 4242, "022", {}, {}, true);
+    QCOMPARE(next.told(), QStringLiteral("データベースファイルに書き込めません。　登録や変更は保存できません。\n")
+                              + refused.join(QStringLiteral("\n書き込む権限がありません。\n"))
+                              + QStringLiteral("\n書き込む権限がありません。\n書き込む権限がありません。"));
+    QCOMPARE(::chmod(kakunin.constData(), 0664), 0);
+    QCOMPARE(::chmod(folder.constData(), 02775), 0);
+    QCOMPARE(next.savesAgain(), QStringLiteral("saved"));
+    next.end();
+    QCOMPARE(projectsIn(office), QStringList({"4242", "4343"}));
 }
 
 void StartupTest::copiesStartedAtOnceMakeOneRun_data()

@@ -5,10 +5,13 @@
 #include "platform/appfolder.h"
 #include "platform/prompt.h"
 #include "project/projecttables.h"
+#include "mainwindow/menucommands.h"
+#include "support/intheway.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -73,6 +76,7 @@ private slots:
     void changeByAnotherUserIsKept_data();
     void changeByAnotherUserIsKept();
     void failedSaveSaysSoAndKeepsTheEdits();
+    void saveGoesThroughOnceTheDatabaseTakesWritesAgain();
     void siteRowDeletedMeanwhile();
     void deleteRemovesTheSelectedProjects();
     void deleteAsksAboutEditsOfAProjectThatStays();
@@ -306,6 +310,30 @@ void ProjectCommandsTest::failedSaveSaysSoAndKeepsTheEdits()
     QCOMPARE(Prompt::last().text, QStringLiteral("物件が見つかりません。　内容を登録できませんでした。"));
     QVERIFY(saveButton(s.form)->isEnabled());
     QCOMPARE(stored(s.office.b, "Buken"), QStringLiteral("佐藤ビル"));
+}
+
+// kakunin.db read-only when the program opened it (an administrator's change): 登録 is refused
+// as such and the edits stay; once the file takes writes again, the next 登録 saves them.
+void ProjectCommandsTest::saveGoesThroughOnceTheDatabaseTakesWritesAgain()
+{
+    Shown s;
+    db::Database::closeAll(); // opened again while the file takes no writes
+    intheway::ReadOnlyMount mount;
+    if (QString why; !mount.mount(AppPath("kakunin.db"), &why))
+        QSKIP(qPrintable(why));
+    QWidget* save = s.form.commands()->toolbar()->widgetForAction(saveButton(s.form));
+    QVERIFY(save);
+    replaceText(edit(s.form, "Buken"), QStringLiteral("山田邸本館"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("物件情報を登録できませんでした。\n書き込む権限がありません。"));
+    QCOMPARE(edit(s.form, "Buken")->text(), QStringLiteral("山田邸本館"));
+
+    mount.unmount();
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(stored(s.office.a, "Buken"), QStringLiteral("山田邸本館"));
+    QVERIFY(!saveButton(s.form)->isEnabled());
 }
 
 void ProjectCommandsTest::siteRowDeletedMeanwhile()

@@ -2,6 +2,7 @@
 #include "support/testapp.h"
 
 #include "platform/database.h"
+#include "support/intheway.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace db;
 
@@ -71,6 +74,8 @@ private slots:
     void failuresAreToldByCause_data();
     void failuresAreToldByCause();
     void fullDatabaseIsToldInJapanese();
+    void aFileThatTakesWritesAgainTakesTheNextWrite_data();
+    void aFileThatTakesWritesAgainTakesTheNextWrite();
 };
 
 void DatabaseTest::boundParametersKeepText()
@@ -283,6 +288,66 @@ void DatabaseTest::fullDatabaseIsToldInJapanese()
         QVERIFY2(e.logText().contains("database or disk is full"), qPrintable(e.logText()));
         QVERIFY(e.logText().contains("INSERT INTO"));
     }
+}
+
+void DatabaseTest::aFileThatTakesWritesAgainTakesTheNextWrite_data()
+{
+    QTest::addColumn<QString>("how");        // how the file came to take no writes
+    QTest::addColumn<bool>("refusedFirst");   // a write is refused before it takes writes again
+    QTest::addColumn<bool>("inTransaction"); // the write: a transaction, or one statement
+    QTest::newRow("read-only at the open, writable before the first write")
+        << "read-only" << false << true;
+    QTest::newRow("read-only at the open, a transaction refused, then writable")
+        << "read-only" << true << true;
+    QTest::newRow("read-only at the open, a statement refused, then writable")
+        << "read-only" << true << false;
+    QTest::newRow("put back from a copy while open") << "restored" << true << true;
+}
+
+// The library keeps a file it opened while it took no writes read-only for as long as it
+// stays open: a database read-only when it was opened (an administrator's change, a file
+// restored meanwhile) takes the next write once the file takes writes again, and a write
+// refused meanwhile is told as such.
+void DatabaseTest::aFileThatTakesWritesAgainTakesTheNextWrite()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, refusedFirst);
+    QFETCH(bool, inTransaction);
+    TestApp app;
+    Database kakunin("kakunin");
+    kakunin.insert("TestSample", {{"Name", "before"}});
+    const auto write = [&](const QString& name) {
+        if (inTransaction)
+            kakunin.transaction([&] { kakunin.insert("TestSample", {{"Name", name}}); });
+        else
+            kakunin.exec("INSERT INTO TestSample (Name) VALUES (?)", {name});
+    };
+    intheway::ReadOnlyMount mount;
+    if (how == "read-only") {
+        Database::closeAll(); // opened again while the file takes no writes
+        if (QString why; !mount.mount(kakunin.path(), &why))
+            QSKIP(qPrintable(why));
+        QCOMPARE(kakunin.select("SELECT Name FROM TestSample").size(), 1);
+    } else {
+        const QString copy = kakunin.path() + QStringLiteral(".copy");
+        QVERIFY(QFile::copy(kakunin.path(), copy));
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(kakunin.path()).constData()), 0);
+    }
+    if (refusedFirst) {
+        try {
+            write(QStringLiteral("refused"));
+            QFAIL("written into a file that takes no writes");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("書き込む権限がありません。"));
+        }
+    }
+    mount.unmount();
+
+    write(QStringLiteral("taken"));
+    QStringList names;
+    for (const Row& row : kakunin.select("SELECT Name FROM TestSample ORDER BY ID"))
+        names << row.text("Name");
+    QCOMPARE(names, QStringList({"before", "taken"}));
 }
 
 void DatabaseTest::recordDiffersAndRoundTrips()

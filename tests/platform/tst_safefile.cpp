@@ -782,12 +782,14 @@ void SafeFileTest::aMembersNewFilesServeTheGroup_data()
     QTest::newRow("umask 022, a group folder without setgid") << "022" << 0775;
     QTest::newRow("umask 077, a group folder with setgid") << "077" << 02770;
     QTest::newRow("umask 022, the member's own folder") << "022" << 0;
+    QTest::newRow("umask 077, a world-writable sticky folder") << "077" << 01777;
+    QTest::newRow("umask 022, a world-writable folder") << "022" << 0777;
 }
 
 // A member of the office makes a folder and a file in the office's shared folder under their
 // own umask: both are the folder's group's and the group's to read and write (a colleague
-// writes the file and adds files to the folder), as the lock is. In the member's own folder
-// the umask holds.
+// writes the file and adds files to the folder), as the lock is; in a folder anyone may write,
+// anyone's. In the member's own folder the umask holds.
 void SafeFileTest::aMembersNewFilesServeTheGroup()
 {
     QFETCH(QString, umask);
@@ -810,20 +812,23 @@ void SafeFileTest::aMembersNewFilesServeTheGroup()
 
     QCOMPARE(writtenAs(setpriv, 4343, "5000", path, "1,Yamada Taro\n", SafeFile::Fault::None, umask), QStringLiteral("written"));
     const int newFile = 0666 & ~int(umask.toUInt(nullptr, 8));
+    const int everyone = folderMode & S_IWOTH ? 0007 : 0;
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
     QCOMPARE(st.st_gid, gid_t(folderMode ? 5000 : 4343));
-    QCOMPARE(int(st.st_mode & 07777) & ~02000, folderMode ? 0777 & ~int(umask.toUInt(nullptr, 8)) | 0770 : 0755);
+    QCOMPARE(int(st.st_mode & 07777) & ~02000, folderMode ? 0777 & ~int(umask.toUInt(nullptr, 8)) | 0770 | everyone : 0755);
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(st.st_gid, gid_t(folderMode ? 5000 : 4343));
-    QCOMPARE(int(st.st_mode & 07777), folderMode ? newFile | 0660 : newFile);
+    QCOMPARE(int(st.st_mode & 07777), folderMode ? newFile | 0660 | (everyone & 0006) : newFile);
     if (!folderMode)
         return;
 
-    // a colleague writes the file and adds one to the folder
-    QCOMPARE(writtenAs(setpriv, 4242, "5000", path, "2,Suzuki Hanako\n", SafeFile::Fault::None, "022"), QStringLiteral("written"));
+    // a colleague writes the file and adds one to the folder (in a folder anyone may write, one
+    // of no group of the office's)
+    const QString colleagues = everyone ? QString() : QStringLiteral("5000");
+    QCOMPARE(writtenAs(setpriv, 4242, colleagues, path, "2,Suzuki Hanako\n", SafeFile::Fault::None, "022"), QStringLiteral("written"));
     QCOMPARE(readFile(path), QByteArray("2,Suzuki Hanako\n"));
-    QCOMPARE(writtenAs(setpriv, 4242, "5000", made + QStringLiteral("/写真.jpg"), "jpeg"), QStringLiteral("written"));
+    QCOMPARE(writtenAs(setpriv, 4242, colleagues, made + QStringLiteral("/写真.jpg"), "jpeg"), QStringLiteral("written"));
     QCOMPARE(filesIn(made), QStringList({QStringLiteral("写真.jpg"), QStringLiteral("顧客.csv")}));
 }
 
