@@ -200,6 +200,8 @@ private slots:
     void actsQueuedTogether();
     void inputTimedAgainstTheChange_data();
     void inputTimedAgainstTheChange();
+    void actsFollowingADroppedOne_data();
+    void actsFollowingADroppedOne();
     void actsOnADesktop_data();
     void actsOnADesktop();
     void closedWhileItsHandlerWaits();
@@ -1079,6 +1081,84 @@ void PauseInHandlerTest::inputTimedAgainstTheChange()
         QVERIFY(!taken());
     }
     QVERIFY(w && w->isVisible());
+}
+
+void PauseInHandlerTest::actsFollowingADroppedOne_data()
+{
+    QTest::addColumn<bool>("blind"); // made before the program dropped the click, else after it
+    QTest::newRow("made before the click was dropped") << true;
+    QTest::newRow("made after the click was dropped") << false;
+}
+
+// アカウント設定, 適用 on 個人 (the list read again, 事務所 shown): a click on 支店 made before
+// the change was shown is dropped; the click into パスワード, the password typed and a click
+// on 個人 that the user made after it, before the program had dropped it, were made for 支店
+// and go with it: no password reaches 事務所, nothing is asked. Made once the click was
+// dropped, they are taken on what the window shows.
+void PauseInHandlerTest::actsFollowingADroppedOne()
+{
+    QFETCH(bool, blind);
+    TestApp app;
+    m_keyring->answersLater = true;
+    storeThreeAccounts();
+    const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+    m_keyring->entries.insert(office, "p1");
+    QPointer<MailAddSet> w = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(activate(w));
+    QTreeWidget* list = treeList(w, "MailListView");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+    auto* name = w->findChild<QLineEdit*>("NameText");
+    auto* password = w->findChild<QLineEdit*>("PassText");
+    QCOMPARE(name->text(), QStringLiteral("個人"));
+    name->setFocus();
+    name->end(false);
+    typeText(name, QStringLiteral("用"));
+    QVERIFY(settled());
+    movePointerOver(w);
+
+    const quint64 before = platformNow();
+    while (platformNow() == before) {
+    } // the clock has moved on
+    button(w, "UpDateBtn")->click();
+    bool posted = false;
+    afterTheChangeIsShown([&] {
+        postStampedClick(list, rowPoint(list, 2), before); // 支店, on the list as it was
+        if (!blind)
+            return;
+        // the rest at once after it, all read only afterwards
+        const quint64 at = platformNow();
+        postStampedClick(password, password->rect().center(), at);
+        postStampedText(w, "p2x3", at);
+        postStampedClick(list, rowPoint(list, 1), at);
+        while (platformNow() == at) {
+        } // read on a later tick of the clock than they were made
+        posted = true;
+    });
+    QTRY_COMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+                 (QStringList{QStringLiteral("事務所"), QStringLiteral("個人用"), QStringLiteral("支店")}));
+    QVERIFY(settled());
+    QCOMPARE(name->text(), QStringLiteral("事務所")); // shown after 適用; the click on 支店 dropped
+    if (!blind) {
+        const quint64 at = platformNow();
+        postStampedClick(password, password->rect().center(), at);
+        postStampedText(w, "p2x3", at);
+        posted = true;
+    }
+    QTRY_VERIFY(posted);
+    QVERIFY(settled());
+    QTRY_VERIFY(w->passwordKnown());
+    QVERIFY(settled());
+    if (blind) {
+        QCOMPARE(name->text(), QStringLiteral("事務所"));
+        QVERIFY(!password->text().contains("p2x3"));
+        QVERIFY(!w->hasUnsavedEdits());
+        QVERIFY(Prompt::asked().isEmpty());
+    } else {
+        QCOMPARE(password->text(), QStringLiteral("p2x3")); // typed on 事務所 as shown
+        QVERIFY(w->hasUnsavedEdits());
+    }
+    QCOMPARE(m_keyring->entries.value(office), QString("p1"));
+    QVERIFY(!m_keyring->calls.join(' ').contains("write " + office));
 }
 
 void PauseInHandlerTest::actsOnADesktop_data()
