@@ -1167,6 +1167,7 @@ void PauseInHandlerTest::actsOnADesktop_data()
     QTest::newRow("アカウント設定 新規作成 twice at once") << "accounts new twice";
     QTest::newRow("アカウント設定 削除 はい, a click on another row and 削除 at once") << "accounts delete";
     QTest::newRow("アカウント設定 a row, its name typed and 適用 at once, the keyring silent") << "accounts typing";
+    QTest::newRow("アカウント設定 適用, a row clicked before it shows, a password typed and a row after") << "accounts apply";
     QTest::newRow("顧客登録 削除 はい, a click on row 3 made after the rows are shown") << "customers row after";
 }
 
@@ -1230,6 +1231,45 @@ void PauseInHandlerTest::actsOnADesktop()
         QCOMPARE(w->findChild<QLineEdit*>("PassText")->cursor().shape(), Qt::BusyCursor);
         m_keyring->answerHeld(false); // the time-out: no keyring
         QTRY_COMPARE(w->findChild<QLineEdit*>("PassText")->cursor().shape(), Qt::IBeamCursor);
+    } else if (acts == "accounts apply") {
+        // 個人 shown, its name edited; a click on 支店 made, then 適用 (事務所 shown after it)
+        // handled before the program reads that click; once 事務所 is shown, a click into
+        // パスワード, a password typed and a click on 個人, made before the program has read
+        // any of it: what the user meant for 支店 never reaches 事務所 or 個人
+        QTreeWidget* list = treeList(w, "MailListView");
+        auto* name = w->findChild<QLineEdit*>("NameText");
+        auto* password = w->findChild<QLineEdit*>("PassText");
+        const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+        const QString personal = QString::number(office.toLongLong() + 1);
+        m_keyring->entries.insert(office, "p1");
+        QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 1))}));
+        QTRY_COMPARE(name->text(), QStringLiteral("個人"));
+        name->setFocus();
+        name->end(false);
+        typeText(name, QStringLiteral("用"));
+        QVERIFY(settled());
+        QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 2))}));
+        button(w, "UpDateBtn")->click();
+        const QPoint into = middle(password);
+        const QPoint row = at(list, rowPoint(list, 1));
+        bool made = false;
+        afterTheChangeIsShown([&] {
+            QProcess p;
+            p.start(QStandardPaths::findExecutable("xdotool"),
+                    {"mousemove", QString::number(into.x()), QString::number(into.y()), "click", "1", "type",
+                     "--delay", "30", "p2x3", "mousemove", QString::number(row.x()), QString::number(row.y()),
+                     "click", "1"});
+            made = p.waitForFinished(30000) && p.exitCode() == 0;
+        });
+        QTRY_VERIFY(made);
+        QVERIFY(settled());
+        QTRY_VERIFY(static_cast<MailAddSet*>(w.data())->passwordKnown());
+        QVERIFY(settled());
+        QCOMPARE(m_keyring->entries.value(office), QString("p1"));
+        const QString calls = m_keyring->calls.join(' ') + ' ';
+        QVERIFY2(!calls.contains("write " + office + ' ') && !calls.contains("write " + personal + ' '), qPrintable(calls));
+        if (password->text().contains("p2x3")) // the click on 支店 taken, and all after it
+            QCOMPARE(name->text(), QStringLiteral("支店"));
     } else if (acts == "accounts delete") {
         QTreeWidget* list = treeList(w, "MailListView");
         Prompt::queueAnswer(msg::Yes);
