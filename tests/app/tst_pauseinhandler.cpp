@@ -202,6 +202,7 @@ private slots:
     void inputTimedAgainstTheChange();
     void actsFollowingADroppedOne_data();
     void actsFollowingADroppedOne();
+    void clickHeldThroughTheRedraw();
     void actsOnADesktop_data();
     void actsOnADesktop();
     void closedWhileItsHandlerWaits();
@@ -1159,6 +1160,53 @@ void PauseInHandlerTest::actsFollowingADroppedOne()
     }
     QCOMPARE(m_keyring->entries.value(office), QString("p1"));
     QVERIFY(!m_keyring->calls.join(' ').contains("write " + office));
+}
+
+// アカウント設定, 削除 はい on 事務所 (the list read again): a click on 個人 pressed on the list
+// as it was and let go once the new list shows, then 削除, both made before the program had
+// dropped the press: the 削除 was meant for 個人 and goes with it, rather than deleting the
+// account the new list shows.
+void PauseInHandlerTest::clickHeldThroughTheRedraw()
+{
+    TestApp app;
+    m_keyring->answersLater = true;
+    storeThreeAccounts();
+    QPointer<MailAddSet> w = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(activate(w));
+    QVERIFY(settled());
+    movePointerOver(w);
+    QTreeWidget* list = treeList(w, "MailListView");
+    const QPointF row = list->mapTo(w.data(), rowPoint(list, 1));
+    const QPointF global = list->mapToGlobal(rowPoint(list, 1));
+    auto button = [&](QEvent::Type type, quint64 at) {
+        postStamped(w, new QMouseEvent(type, row, row, global, Qt::LeftButton,
+                                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier),
+                    at);
+    };
+
+    const quint64 before = platformNow();
+    while (platformNow() == before) {
+    } // the clock has moved on
+    Prompt::queueAnswer(msg::Yes);
+    Prompt::queueAnswer(msg::Yes);
+    ::button(w, "DelBtn")->click();
+    bool posted = false;
+    afterTheChangeIsShown([&] {
+        button(QEvent::MouseButtonPress, before);
+        const quint64 at = platformNow();
+        button(QEvent::MouseButtonRelease, at);
+        postStampedClick(::button(w, "DelBtn"), ::button(w, "DelBtn")->rect().center(), at);
+        while (platformNow() == at) {
+        } // read on a later tick of the clock than they were made
+        posted = true;
+    });
+    QTRY_VERIFY(posted);
+    QVERIFY(settled());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+             (QStringList{QStringLiteral("個人"), QStringLiteral("支店")}));
+    QCOMPARE(w->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("個人")); // the first, shown after it
+    QVERIFY(!(QApplication::mouseButtons() & Qt::LeftButton));
 }
 
 void PauseInHandlerTest::actsOnADesktop_data()
