@@ -105,14 +105,14 @@ private:
     std::shared_ptr<std::atomic<bool>> m_absent = std::make_shared<std::atomic<bool>>(false);
 };
 
+// What a request calls with its outcome once the keyring has answered.
+using Answered = std::function<void(const std::function<void()>& outcome)>;
+
 // The program's requests to the keyring, handed to it one at a time in the order made: the
 // next goes once the one before has answered or has had its time. A request's time counts
 // from when the keyring is given it, so that a keyring slow to answer each one is never
 // taken for none while the requests behind it wait their turn. A request that gets no answer
 // in its time ends as NoAnswer; its answer coming later is put aside.
-// What a request calls with its outcome once the keyring has answered.
-using Answered = std::function<void(const std::function<void()>& outcome)>;
-
 class Requests : public std::enable_shared_from_this<Requests> {
 public:
     // Asks the keyring: ask gives the request to it and calls answered with the outcome once
@@ -151,14 +151,14 @@ private:
             timer->setTimerType(Qt::PreciseTimer);
             // the request's end, by its answer or by its time; what comes second is put aside
             auto end = [self = weak_from_this(), turn, timer](const std::function<void()>& outcome) {
-                const auto requests = self.lock();
-                if (!requests || requests->m_turn != turn || !requests->m_asking)
-                    return;
-                requests->m_asking = false;
                 if (timer) {
                     timer->stop();
                     timer->deleteLater();
                 }
+                const auto requests = self.lock();
+                if (!requests || requests->m_turn != turn || !requests->m_asking)
+                    return;
+                requests->m_asking = false;
                 outcome();
                 requests->next();
             };
