@@ -43,6 +43,19 @@ QStringList named(const QJsonValue& v)
     return out;
 }
 
+// A server over STARTTLS that takes taro's login with the password, and the account 事務所
+// that logs in to it as taro; 0 where the server did not start.
+qint64 loginServerAndAccount(SmtpTestServer& server, TestCertificates& certs, const QString& password)
+{
+    if (!certs.make()
+        || !server.start(QStringList{"--starttls"} + certs.trustedServer() + QStringList{"--login", "taro:" + password}))
+        return 0;
+    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 10000});
+    const qint64 id = addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
+    db::Database("masterdata").exec("UPDATE MailAcountMaster SET Acount = 'taro' WHERE ID = ?", {id});
+    return id;
+}
+
 } // namespace
 
 class ComposeSendTest : public QObject {
@@ -597,12 +610,9 @@ void ComposeSendTest::closedWhileTheKeyringIsAsked()
     QFETCH(std::optional<QString>, given);
     TestApp app;
     TestCertificates certs;
-    QVERIFY(certs.make());
     SmtpTestServer server;
-    QVERIFY(server.start(QStringList{"--starttls"} + certs.trustedServer() + QStringList{"--login", "taro:pw"}));
-    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 10000});
-    const qint64 id = addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
-    db::Database("masterdata").exec("UPDATE MailAcountMaster SET Acount = 'taro' WHERE ID = ?", {id});
+    const qint64 id = loginServerAndAccount(server, certs, "pw");
+    QVERIFY(id > 0);
     if (kept)
         m_keyring->entries.insert(QString::number(id), "pw");
     m_keyring->holdsAnswers = true;
@@ -762,12 +772,9 @@ void ComposeSendTest::refusedPasswordIsAskedAgain()
     QFETCH(bool, keyring);
     TestApp app;
     TestCertificates certs;
-    QVERIFY(certs.make());
     SmtpTestServer server;
-    QVERIFY(server.start(QStringList{"--starttls"} + certs.trustedServer() + QStringList{"--login", "taro:right"}));
-    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 10000});
-    const qint64 id = addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
-    db::Database("masterdata").exec("UPDATE MailAcountMaster SET Acount = 'taro' WHERE ID = ?", {id});
+    const qint64 id = loginServerAndAccount(server, certs, "right");
+    QVERIFY(id > 0);
     if (keyring)
         m_keyring->entries.insert(QString::number(id), "wrong");
     else
