@@ -14,7 +14,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#ifdef MILTEA_HAVE_XCB
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +58,18 @@ qint64 steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Waits until the platform has drawn what the program has painted so far: on X, until the
+// server has answered a request made after the drawing (it handles a client's requests in
+// order), so that input it stamps later was made on what was drawn.
+void waitUntilDrawn()
+{
+#ifdef MILTEA_HAVE_XCB
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (xcb_connection_t* connection = x11->connection())
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+#endif
 }
 
 // Input handed over this much later than it was made tells of a clock that is not the
@@ -141,7 +160,9 @@ protected:
         if (s.generation != fence->generation)
             return true; // a later change has its own fence
         if (fence->round == 1) {
-            // the loop has turned after the handler: the change is painted now
+            // the loop has turned after the handler: the change is painted now, and shown
+            // once the platform has drawn it
+            waitUntilDrawn();
             s.shownAt = steadyMs();
             // once more round the loop: the platform's queue is read after the posted events
             QCoreApplication::postEvent(this, new FenceEvent(fence->window, fence->generation, 2),
@@ -196,8 +217,12 @@ protected:
             madeAt = whenMade(static_cast<QInputEvent*>(event));
         if (!IsUserInput(type) || (!watched->isWidgetType() && !watched->isWindowType())) {
             if (madeAt && !m_states.isEmpty())
-                if (QWidget* window = windowOf(watched); window && m_states.contains(window))
-                    madeAfterTheChange(m_states[window], *madeAt); // a move of the pointer
+                if (QWidget* window = windowOf(watched); window && m_states.contains(window)) {
+                    // a move of the pointer
+                    State& s = m_states[window];
+                    if (!madeBlind(s, *madeAt))
+                        madeAfterTheChange(s, *madeAt);
+                }
             return false;
         }
         if (watched->isWindowType())
@@ -224,13 +249,20 @@ protected:
         if (m_states[window].busy > 0)
             return dropInput(m_states[window], event);
         // Stale input is judged where the platform hands it over.
-        if (!watched->isWindowType() || !m_states[window].stale)
-            return false;
         State& s = m_states[window];
-        const bool taken = madeAt ? madeAfterTheChange(s, *madeAt) : !s.untimedStale;
+        if (!watched->isWindowType() || (!s.stale && !s.blindUntil))
+            return false;
+        bool taken = true;
+        if (madeAt && madeBlind(s, *madeAt))
+            taken = false;
+        else if (s.stale)
+            taken = madeAt ? madeAfterTheChange(s, *madeAt) : !s.untimedStale;
         if (taken && type != QEvent::MouseButtonRelease)
             return false;
-        return dropInput(s, event); // a release goes with its press
+        const bool dropped = dropInput(s, event); // a release goes with its press
+        if (dropped && !taken && madeAt)
+            s.blindUntil = steadyMs(); // what the user does next without seeing it goes too
+        return dropped;
     }
 
 private:
@@ -252,6 +284,9 @@ private:
         bool stale = false;          // the input made before its change is dropped
         bool untimedStale = false;   // and input without a time, until the loop has gone round twice
         std::optional<qint64> shownAt; // when the change was shown (the program's clock)
+        // input made before this was made without the user seeing what became of input
+        // dropped before it (when the program dropped that): it is dropped in turn
+        std::optional<qint64> blindUntil;
         quint64 generation = 0;
         Qt::MouseButtons droppedButtons;
         // the input method's text typed while the window was busy, for its box
@@ -312,6 +347,20 @@ private:
             return std::nullopt;
         }
         return qint64(stamp) + *m_clockOffset;
+    }
+
+    // Whether input made at madeAt followed input dropped as stale before the program had
+    // dropped that (the user acting on what they expected of it, not on what they saw): it
+    // goes as well. Input made afterwards ends the run, and all handed over after it is
+    // made later still.
+    static bool madeBlind(State& s, qint64 madeAt)
+    {
+        if (!s.blindUntil)
+            return false;
+        if (madeAt < *s.blindUntil)
+            return true;
+        s.blindUntil.reset();
+        return false;
     }
 
     // Whether input made at madeAt was made after the window's change was shown: then it and

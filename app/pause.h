@@ -20,11 +20,16 @@
 //    a handler that replaces a window's rows or record (a list read again, a row made or
 //    deleted, another record shown by the program) calls DropWaitingInput(window). The
 //    change counts as shown once the loop has turned after that handler (the change
-//    painted). The clicks, keys and wheel turns that the platform hands to that window
-//    are judged by the time the platform gives them (on X the server's): made before the
-//    change was shown, they are dropped, however late the loop reads them, since they were
-//    aimed at what the window showed before; made after it, they are taken, however slow
-//    the loop is to go round, and so is everything handed over after them. Input that
+//    painted) and the platform has drawn it (on X: the server has answered a request made
+//    after the drawing). The clicks, keys and wheel turns that the platform hands to that
+//    window are judged by the time the platform gives them (on X the server's): made before
+//    the change was shown, they are dropped, however late the loop reads them, since they
+//    were aimed at what the window showed before; made after it, they are taken, however
+//    slow the loop is to go round, and so is everything handed over after them. But input
+//    the user made after a dropped one and before the program had dropped it followed it
+//    blind (a click on row 3 dropped, then a click into a box and a password typed for
+//    row 3's record): it is dropped too, each dropped one carrying the run on until input
+//    made after the program dropped the last comes. Input that
 //    carries no time (a drop) is dropped until the loop has gone round twice after the
 //    handler. A second 新規作成 queued behind the first makes no second row; a click on
 //    row 3 made while the list was read again selects nothing; text typed meanwhile goes

@@ -9,10 +9,12 @@
 //
 // A keyring answers later: every call hands its answer to a callback, on the user-interface
 // thread, once the keyring has answered (or at once, where it is known). No call waits for
-// it. The calls are answered in the order they were made (a read after a write reads what
-// was written). What cannot go on without the answer waits for it: the compose window's send
-// (app/pause.h: WindowBusy), アカウント設定's password box alone. A keyring that gives no
-// answer within 15 seconds counts as none for the rest of the run.
+// it. The calls go to the keyring one at a time, in the order they were made (a read after
+// a write reads what was written). What cannot go on without the answer waits for it: the
+// compose window's send (app/pause.h: WindowBusy), アカウント設定's password box alone.
+// A call the keyring has not answered within 15 seconds of being given it ends as NoAnswer
+// (that call alone: the next is given to the keyring then); a keyring slow to answer each
+// call is never taken for none. A machine without any keyring counts as none for the run.
 //
 // Tests put a fake keyring behind the seam (SetKeyringBackend).
 
@@ -34,7 +36,8 @@ QString ServiceName();
 enum class Status {
     Ok,          // done (read: the entry was found)
     NotFound,    // read or remove: the keyring holds no entry for the account
-    Unavailable, // no keyring answered, or it refused (locked, denied, failed)
+    Unavailable, // no keyring on this machine, or it refused (locked, denied, failed)
+    NoAnswer,    // the keyring gave no answer in time (what it does later is put aside)
 };
 
 struct ReadResult {
@@ -61,6 +64,11 @@ public:
 void SetKeyringBackend(std::shared_ptr<Backend> backend);
 Backend& CurrentBackend();
 
+// How long the keyring may take to answer a call once it is given it (tests shorten it;
+// 0 restores the 15 seconds).
+void SetAnswerTimeLimit(int ms);
+int AnswerTimeLimit();
+
 // An account's entry. done runs only while context lives (none: always).
 QString KeyOf(qint64 accountId);
 void ReadPassword(qint64 accountId, QObject* context, ReadDone done);
@@ -70,11 +78,17 @@ void RemovePassword(qint64 accountId, QObject* context, WriteDone done);
 // Passwords given at a send while no keyring kept them: in memory for this run only.
 std::optional<QString> SessionPassword(qint64 accountId);
 void RememberSessionPassword(qint64 accountId, const QString& password);
+// (also whether one was refused: a password set anew is tried again)
 void ForgetSessionPassword(qint64 accountId);
 void ForgetSessionPasswords();
 
+// The server refused the login with this password: the one given at a send is forgotten,
+// and the keyring's, where it is the same, is not used again in this run; the next send
+// asks.
+void PasswordRefused(qint64 accountId, const QString& password);
+
 // The password of an account at send time: the one given earlier in this run, else the
-// keyring's, else the user is asked in a masked box naming the account's address (and the
+// keyring's (unless the server refused it in this run), else the user is asked in a masked box naming the account's address (and the
 // answer kept for the run). Nothing when the user cancels the question. done runs only
 // while parent lives.
 void PasswordForSend(const MailAccount& account, QWidget* parent,

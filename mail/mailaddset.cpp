@@ -330,6 +330,8 @@ void MailAddSet::showAccount(int cacheIndex)
         if (asked != m_passwordAsked)
             return; // another account is shown since (its own answer ends the wait)
         showPasswordWait(false);
+        if (kept.status == keyring::Status::NoAnswer)
+            m_status->setText(QStringLiteral("キーリングから応答がありませんでした。"));
         if (!m_rowShown || (m_passEdited && !m_pass->text().isEmpty()))
             return;
         if (kept.status != keyring::Status::Ok || kept.secret.isEmpty())
@@ -460,14 +462,19 @@ bool MailAddSet::saveFields()
         // (told also when the window has closed meanwhile)
         auto stored = [self = QPointer<QWidget>(this), kept = !password.isEmpty()](keyring::Status s,
                                                                                    const QString& error) {
-            if (s != keyring::Status::Unavailable)
+            if (s != keyring::Status::Unavailable && s != keyring::Status::NoAnswer)
                 return;
             LogError(code::Update, QStringLiteral("keyring: ") + error);
-            if (kept)
-                Prompt::message(self && self->isVisible() ? self.data() : QApplication::activeWindow(),
-                                QStringLiteral("パスワードを保存できる場所（キーリング）がありません。\n"
-                                               "パスワードは保存されません。最初の送信時に入力を求めます。"),
-                                msg::OkOnly | msg::Exclamation, QStringLiteral("パスワード"));
+            if (!kept)
+                return;
+            // this password alone: the keyring is asked as ever for the next
+            const QString told = s == keyring::Status::NoAnswer
+                ? QStringLiteral("キーリングが応答しませんでした。\n"
+                                 "パスワードが保存されていない場合は、最初の送信時に入力を求めます。")
+                : QStringLiteral("パスワードを保存できる場所（キーリング）がありません。\n"
+                                 "パスワードは保存されません。最初の送信時に入力を求めます。");
+            Prompt::message(self && self->isVisible() ? self.data() : QApplication::activeWindow(), told,
+                            msg::OkOnly | msg::Exclamation, QStringLiteral("パスワード"));
         };
         if (password.isEmpty())
             keyring::RemovePassword(id, nullptr, stored);
@@ -542,7 +549,7 @@ void MailAddSet::DelBtn_Click()
     }
     keyring::ForgetSessionPassword(id);
     keyring::RemovePassword(id, nullptr, [](keyring::Status s, const QString& error) {
-        if (s == keyring::Status::Unavailable)
+        if (s == keyring::Status::Unavailable || s == keyring::Status::NoAnswer)
             LogError(code::Remove, QStringLiteral("keyring: ") + error);
     });
     LoadMailAccounts(context().mail);

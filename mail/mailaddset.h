@@ -10,7 +10,7 @@
 //   password is kept; typing replaces the mask, an emptied box removes the kept password
 //   on 適用, an untouched mask keeps it.
 // - Whether a password is kept is asked of the keyring as an account is shown; the keyring
-//   answers later (or, where it never does, its time-out counts as no keyring). Meanwhile
+//   answers later (or, where it does not in its time, the foot says so). Meanwhile
 //   only the password box waits for it, under the busy pointer, with a word at the window's
 //   foot (StatusText): the other boxes, the list and the buttons take the user's acts at
 //   once, and a password typed meanwhile is the one kept. 適用 and OK before the answer write

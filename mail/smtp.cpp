@@ -228,7 +228,7 @@ QString describe(CURLcode rc, const char* errorBuffer, const Trace& trace, const
     if (transaction && !reply.isEmpty())
         return fail(smtptext::BadServerOrTo, reply);
     if (rc == CURLE_LOGIN_DENIED)
-        return QStringLiteral("Login failed: %1").arg(reply.isEmpty() ? curlText : reply);
+        return smtptext::LoginFailed + QStringLiteral(": ") + (reply.isEmpty() ? curlText : reply);
     if (!reply.isEmpty())
         return reply + QStringLiteral(" (") + curlText + ')';
     return curlText;
@@ -408,6 +408,12 @@ bool ServerCertificateNotVerified(const QString& text)
                                              .arg(QRegularExpression::escape(smtptext::CantConnect),
                                                   QRegularExpression::escape(smtptext::CertificateNotVerified)));
     return said.match(text).hasMatch();
+}
+
+bool LoginRefused(const QString& text)
+{
+    const QString lead = smtptext::LoginFailed + QStringLiteral(": ");
+    return text.startsWith(lead) && !text.mid(lead.size()).startsWith(u'4');
 }
 
 int SendMailMessage(const QString& server, const QString& subject, const QString& from,

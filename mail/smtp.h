@@ -30,6 +30,8 @@ inline const QString NoEncryption = QStringLiteral("No encrypted connection offe
 // expired, or for another name): nothing was sent. It stands after CantConnect, so the
 // code stays -4.
 inline const QString CertificateNotVerified = QStringLiteral("Server certificate not verified");
+// The server did not take the login, followed by its reply ("Login failed: 535 ...").
+inline const QString LoginFailed = QStringLiteral("Login failed");
 } // namespace smtptext
 
 class QObject;
@@ -103,3 +105,6 @@ QString SendMailText(const QString& server, const QString& subject, const QStrin
 int SendResultCode(const QString& resultText);
 // Whether a result text says that the server's certificate could not be verified.
 bool ServerCertificateNotVerified(const QString& resultText);
+// Whether a result text says that the server refused the user name or password (not a
+// failure it calls passing, a 4xx reply).
+bool LoginRefused(const QString& resultText);

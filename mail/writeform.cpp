@@ -5,6 +5,7 @@
 #include "app/pause.h"
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
+#include "mail/keyring.h"
 #include "mail/sentmail.h"
 #include "mail/smtp.h"
 #include "mail/uniteform.h"
@@ -655,7 +656,8 @@ void WriteForm::SendComposedMail()
     m_sendBusy = std::make_unique<WindowBusy>(this);
     setBusy(true);
     const QString server = m_account.SMPT;
-    AskSmtpAccount(m_account, this, [this, server, mail](const std::optional<SmtpAccount>& account) {
+    const qint64 accountId = m_account.ID;
+    AskSmtpAccount(m_account, this, [this, server, accountId, mail](const std::optional<SmtpAccount>& account) {
         if (!account || !isVisible()) {
             // no password given (or the window hidden meanwhile): nothing was sent, nothing
             // to record; a close asked meanwhile goes on now
@@ -667,9 +669,16 @@ void WriteForm::SendComposedMail()
             return;
         }
         auto* job = new ComposeSendJob(this, mail);
+        // a password the server refuses is not sent again: the next send asks (also where
+        // the window has closed meanwhile)
+        const std::optional<QString> password = account->password ? account->password() : std::nullopt;
         StartSendMailMessage(server, mail.subject, mail.fromText, mail.recipientText, mail.body,
                              ComposeAttachmentText(mail.attachments), *account, job,
-                             [job](int result, const QString& errorText) { job->finish(result, errorText); });
+                             [job, accountId, password](int result, const QString& errorText) {
+                                 if (password && LoginRefused(errorText))
+                                     keyring::PasswordRefused(accountId, *password);
+                                 job->finish(result, errorText);
+                             });
     });
 }
 
@@ -692,6 +701,8 @@ void WriteForm::finishSend(int result, const QString& errorText, bool stored,
             cause = QStringLiteral("送信サーバーが暗号化した接続に対応していないため、パスワードを送りませんでした。");
         else if (ServerCertificateNotVerified(errorText))
             cause = QStringLiteral("送信サーバーの証明書を検証できませんでした。");
+        else if (LoginRefused(errorText))
+            cause = QStringLiteral("送信サーバーがユーザー名またはパスワードを受け付けませんでした。");
         Prompt::message(this,
                         QStringLiteral("送信できませんでした。　") + cause + QLatin1Char('(') + errorText
                             + QLatin1Char(')'),

@@ -10,7 +10,8 @@
 // repaints; its close box waits for the end, with no question (a close made while the
 // keyring is asked closes the window once the mail went out); other windows stay usable.
 // Every attempt is kept in the sent-mail record (mail/sentmail.h). A sent mail closes the
-// window; a refused one leaves it as it was, for another try.
+// window; a refused one leaves it as it was, for another try. A login the server refused
+// forgets the password sent (mail/keyring.h: PasswordRefused): the next 送信 asks.
 //
 // Other windows hand things to an open compose window through AddRecipients,
 // TakePickedRecipients and InsertText.

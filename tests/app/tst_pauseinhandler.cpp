@@ -200,6 +200,9 @@ private slots:
     void actsQueuedTogether();
     void inputTimedAgainstTheChange_data();
     void inputTimedAgainstTheChange();
+    void actsFollowingADroppedOne_data();
+    void actsFollowingADroppedOne();
+    void clickHeldThroughTheRedraw();
     void actsOnADesktop_data();
     void actsOnADesktop();
     void closedWhileItsHandlerWaits();
@@ -1081,12 +1084,138 @@ void PauseInHandlerTest::inputTimedAgainstTheChange()
     QVERIFY(w && w->isVisible());
 }
 
+void PauseInHandlerTest::actsFollowingADroppedOne_data()
+{
+    QTest::addColumn<bool>("blind"); // made before the program dropped the click, else after it
+    QTest::newRow("made before the click was dropped") << true;
+    QTest::newRow("made after the click was dropped") << false;
+}
+
+// アカウント設定, 適用 on 個人 (the list read again, 事務所 shown): a click on 支店 made before
+// the change was shown is dropped; the click into パスワード, the password typed and a click
+// on 個人 that the user made after it, before the program had dropped it, were made for 支店
+// and go with it: no password reaches 事務所, nothing is asked. Made once the click was
+// dropped, they are taken on what the window shows.
+void PauseInHandlerTest::actsFollowingADroppedOne()
+{
+    QFETCH(bool, blind);
+    TestApp app;
+    m_keyring->answersLater = true;
+    storeThreeAccounts();
+    const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+    m_keyring->entries.insert(office, "p1");
+    QPointer<MailAddSet> w = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(activate(w));
+    QTreeWidget* list = treeList(w, "MailListView");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+    auto* name = w->findChild<QLineEdit*>("NameText");
+    auto* password = w->findChild<QLineEdit*>("PassText");
+    QCOMPARE(name->text(), QStringLiteral("個人"));
+    name->setFocus();
+    name->end(false);
+    typeText(name, QStringLiteral("用"));
+    QVERIFY(settled());
+    movePointerOver(w);
+
+    const quint64 before = platformNow();
+    while (platformNow() == before) {
+    } // the clock has moved on
+    button(w, "UpDateBtn")->click();
+    bool posted = false;
+    afterTheChangeIsShown([&] {
+        postStampedClick(list, rowPoint(list, 2), before); // 支店, on the list as it was
+        if (!blind)
+            return;
+        // the rest at once after it, all read only afterwards
+        const quint64 at = platformNow();
+        postStampedClick(password, password->rect().center(), at);
+        postStampedText(w, "p2x3", at);
+        postStampedClick(list, rowPoint(list, 1), at);
+        while (platformNow() == at) {
+        } // read on a later tick of the clock than they were made
+        posted = true;
+    });
+    QTRY_COMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+                 (QStringList{QStringLiteral("事務所"), QStringLiteral("個人用"), QStringLiteral("支店")}));
+    QVERIFY(settled());
+    QCOMPARE(name->text(), QStringLiteral("事務所")); // shown after 適用; the click on 支店 dropped
+    if (!blind) {
+        const quint64 at = platformNow();
+        postStampedClick(password, password->rect().center(), at);
+        postStampedText(w, "p2x3", at);
+        posted = true;
+    }
+    QTRY_VERIFY(posted);
+    QVERIFY(settled());
+    QTRY_VERIFY(w->passwordKnown());
+    QVERIFY(settled());
+    if (blind) {
+        QCOMPARE(name->text(), QStringLiteral("事務所"));
+        QVERIFY(!password->text().contains("p2x3"));
+        QVERIFY(!w->hasUnsavedEdits());
+        QVERIFY(Prompt::asked().isEmpty());
+    } else {
+        QCOMPARE(password->text(), QStringLiteral("p2x3")); // typed on 事務所 as shown
+        QVERIFY(w->hasUnsavedEdits());
+    }
+    QCOMPARE(m_keyring->entries.value(office), QString("p1"));
+    QVERIFY(!m_keyring->calls.join(' ').contains("write " + office));
+}
+
+// アカウント設定, 削除 はい on 事務所 (the list read again): a click on 個人 pressed on the list
+// as it was and let go once the new list shows, then 削除, both made before the program had
+// dropped the press: the 削除 was meant for 個人 and goes with it, rather than deleting the
+// account the new list shows.
+void PauseInHandlerTest::clickHeldThroughTheRedraw()
+{
+    TestApp app;
+    m_keyring->answersLater = true;
+    storeThreeAccounts();
+    QPointer<MailAddSet> w = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(activate(w));
+    QVERIFY(settled());
+    movePointerOver(w);
+    QTreeWidget* list = treeList(w, "MailListView");
+    const QPointF row = list->mapTo(w.data(), rowPoint(list, 1));
+    const QPointF global = list->mapToGlobal(rowPoint(list, 1));
+    auto button = [&](QEvent::Type type, quint64 at) {
+        postStamped(w, new QMouseEvent(type, row, row, global, Qt::LeftButton,
+                                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier),
+                    at);
+    };
+
+    const quint64 before = platformNow();
+    while (platformNow() == before) {
+    } // the clock has moved on
+    Prompt::queueAnswer(msg::Yes);
+    Prompt::queueAnswer(msg::Yes);
+    ::button(w, "DelBtn")->click();
+    bool posted = false;
+    afterTheChangeIsShown([&] {
+        button(QEvent::MouseButtonPress, before);
+        const quint64 at = platformNow();
+        button(QEvent::MouseButtonRelease, at);
+        postStampedClick(::button(w, "DelBtn"), ::button(w, "DelBtn")->rect().center(), at);
+        while (platformNow() == at) {
+        } // read on a later tick of the clock than they were made
+        posted = true;
+    });
+    QTRY_VERIFY(posted);
+    QVERIFY(settled());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+             (QStringList{QStringLiteral("個人"), QStringLiteral("支店")}));
+    QCOMPARE(w->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("個人")); // the first, shown after it
+    QVERIFY(!(QApplication::mouseButtons() & Qt::LeftButton));
+}
+
 void PauseInHandlerTest::actsOnADesktop_data()
 {
     QTest::addColumn<QString>("acts");
     QTest::newRow("アカウント設定 新規作成 twice at once") << "accounts new twice";
     QTest::newRow("アカウント設定 削除 はい, a click on another row and 削除 at once") << "accounts delete";
     QTest::newRow("アカウント設定 a row, its name typed and 適用 at once, the keyring silent") << "accounts typing";
+    QTest::newRow("アカウント設定 適用, a row clicked before it shows, a password typed and a row after") << "accounts apply";
     QTest::newRow("顧客登録 削除 はい, a click on row 3 made after the rows are shown") << "customers row after";
 }
 
@@ -1150,6 +1279,45 @@ void PauseInHandlerTest::actsOnADesktop()
         QCOMPARE(w->findChild<QLineEdit*>("PassText")->cursor().shape(), Qt::BusyCursor);
         m_keyring->answerHeld(false); // the time-out: no keyring
         QTRY_COMPARE(w->findChild<QLineEdit*>("PassText")->cursor().shape(), Qt::IBeamCursor);
+    } else if (acts == "accounts apply") {
+        // 個人 shown, its name edited; a click on 支店 made, then 適用 (事務所 shown after it)
+        // handled before the program reads that click; once 事務所 is shown, a click into
+        // パスワード, a password typed and a click on 個人, made before the program has read
+        // any of it: what the user meant for 支店 never reaches 事務所 or 個人
+        QTreeWidget* list = treeList(w, "MailListView");
+        auto* name = w->findChild<QLineEdit*>("NameText");
+        auto* password = w->findChild<QLineEdit*>("PassText");
+        const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+        const QString personal = QString::number(office.toLongLong() + 1);
+        m_keyring->entries.insert(office, "p1");
+        QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 1))}));
+        QTRY_COMPARE(name->text(), QStringLiteral("個人"));
+        name->setFocus();
+        name->end(false);
+        typeText(name, QStringLiteral("用"));
+        QVERIFY(settled());
+        QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 2))}));
+        button(w, "UpDateBtn")->click();
+        const QPoint into = middle(password);
+        const QPoint row = at(list, rowPoint(list, 1));
+        bool made = false;
+        afterTheChangeIsShown([&] {
+            QProcess p;
+            p.start(QStandardPaths::findExecutable("xdotool"),
+                    {"mousemove", QString::number(into.x()), QString::number(into.y()), "click", "1", "type",
+                     "--delay", "30", "p2x3", "mousemove", QString::number(row.x()), QString::number(row.y()),
+                     "click", "1"});
+            made = p.waitForFinished(30000) && p.exitCode() == 0;
+        });
+        QTRY_VERIFY(made);
+        QVERIFY(settled());
+        QTRY_VERIFY(static_cast<MailAddSet*>(w.data())->passwordKnown());
+        QVERIFY(settled());
+        QCOMPARE(m_keyring->entries.value(office), QString("p1"));
+        const QString calls = m_keyring->calls.join(' ') + ' ';
+        QVERIFY2(!calls.contains("write " + office + ' ') && !calls.contains("write " + personal + ' '), qPrintable(calls));
+        if (password->text().contains("p2x3")) // the click on 支店 taken, and all after it
+            QCOMPARE(name->text(), QStringLiteral("支店"));
     } else if (acts == "accounts delete") {
         QTreeWidget* list = treeList(w, "MailListView");
         Prompt::queueAnswer(msg::Yes);

@@ -23,6 +23,10 @@ public:
     // never does (a secret service that takes the call and says nothing): the desktop's
     // keyring then answers at its time-out as no keyring (answerHeld(false)).
     bool holdsAnswers = false;
+    // Answers each call this long after it was given (the n-th call the n-th time, the last
+    // one for every call after), as a keyring slow to answer (locked, or a busy machine);
+    // -1: that call is never answered.
+    QList<int> answersAfterMs;
     QHash<QString, QString> entries;
     QStringList calls;
     int answered = 0;
@@ -74,6 +78,8 @@ public:
 
 private:
     QList<std::function<void()>> m_held;
+    int m_given = 0;
+    QObject m_context; // the answers still to come go with the keyring
 
     // in the order asked
     void answer(std::function<void()> reply)
@@ -82,10 +88,16 @@ private:
             ++answered;
             reply();
         };
+        const int given = m_given++;
         if (holdsAnswers)
             m_held << counted;
+        else if (!answersAfterMs.isEmpty()) {
+            const int after = answersAfterMs.value(given, answersAfterMs.last());
+            if (after >= 0)
+                QTimer::singleShot(after, Qt::PreciseTimer, &m_context, counted);
+        }
         else if (answersLater)
-            QTimer::singleShot(0, qApp, counted);
+            QTimer::singleShot(0, &m_context, counted);
         else
             counted();
     }
@@ -96,6 +108,7 @@ inline std::shared_ptr<FakeKeyring> installFakeKeyring()
 {
     auto fake = std::make_shared<FakeKeyring>();
     keyring::SetKeyringBackend(fake);
+    keyring::SetAnswerTimeLimit(0); // the program's own
     keyring::ForgetSessionPasswords();
     keyring::InstallMailPasswordSource();
     return fake;

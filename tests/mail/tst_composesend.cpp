@@ -43,6 +43,19 @@ QStringList named(const QJsonValue& v)
     return out;
 }
 
+// A server over STARTTLS that takes taro's login with the password, and the account 事務所
+// that logs in to it as taro; 0 where the server did not start.
+qint64 loginServerAndAccount(SmtpTestServer& server, TestCertificates& certs, const QString& password)
+{
+    if (!certs.make()
+        || !server.start(QStringList{"--starttls"} + certs.trustedServer() + QStringList{"--login", "taro:" + password}))
+        return 0;
+    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 10000});
+    const qint64 id = addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
+    db::Database("masterdata").exec("UPDATE MailAcountMaster SET Acount = 'taro' WHERE ID = ?", {id});
+    return id;
+}
+
 } // namespace
 
 class ComposeSendTest : public QObject {
@@ -80,6 +93,8 @@ private slots:
     void recordThatCannotBeWritten();
     void passwordIsAskedOnTheUserInterfaceThread();
     void loginToAServerWithoutEncryptionIsToldSo();
+    void refusedPasswordIsAskedAgain_data();
+    void refusedPasswordIsAskedAgain();
     void recordDate_data();
     void recordDate();
 
@@ -595,12 +610,9 @@ void ComposeSendTest::closedWhileTheKeyringIsAsked()
     QFETCH(std::optional<QString>, given);
     TestApp app;
     TestCertificates certs;
-    QVERIFY(certs.make());
     SmtpTestServer server;
-    QVERIFY(server.start(QStringList{"--starttls"} + certs.trustedServer() + QStringList{"--login", "taro:pw"}));
-    SetSmtpOptions(SmtpOptions{certs.caFile(), 5000, 10000});
-    const qint64 id = addAccount(QStringLiteral("事務所"), "office@example.jp", "127.0.0.1", server.portText());
-    db::Database("masterdata").exec("UPDATE MailAcountMaster SET Acount = 'taro' WHERE ID = ?", {id});
+    const qint64 id = loginServerAndAccount(server, certs, "pw");
+    QVERIFY(id > 0);
     if (kept)
         m_keyring->entries.insert(QString::number(id), "pw");
     m_keyring->holdsAnswers = true;
@@ -743,6 +755,62 @@ void ComposeSendTest::loginToAServerWithoutEncryptionIsToldSo()
     QCOMPARE(server.records("message").size(), 0);
     QVERIFY(w && w->isVisible());
     closeComposeWindows(app.ctx());
+}
+
+void ComposeSendTest::refusedPasswordIsAskedAgain_data()
+{
+    QTest::addColumn<bool>("keyring"); // the wrong password is the keyring's, else the one typed at 送信
+    QTest::newRow("no keyring, the wrong one typed") << false;
+    QTest::newRow("the keyring's password wrong") << true;
+}
+
+// The server refuses the login (535): the window says that the user name or password was not
+// taken, not that the line is at fault; the password is not sent again: the next 送信 asks,
+// and the one typed then sends.
+void ComposeSendTest::refusedPasswordIsAskedAgain()
+{
+    QFETCH(bool, keyring);
+    TestApp app;
+    TestCertificates certs;
+    SmtpTestServer server;
+    const qint64 id = loginServerAndAccount(server, certs, "right");
+    QVERIFY(id > 0);
+    if (keyring)
+        m_keyring->entries.insert(QString::number(id), "wrong");
+    else
+        m_keyring->available = false;
+    QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
+    QVERIFY(active(w));
+    typeText(box(w, "SubjectText"), QStringLiteral("打合せ"));
+
+    if (!keyring)
+        Prompt::queueSecretText(QStringLiteral("wrong"));
+    QVERIFY(sendAndWait(w));
+    QCOMPARE(Prompt::askedDialogs().size(), keyring ? 0 : 1);
+    const PromptRecord told = Prompt::last();
+    QCOMPARE(told.title, QStringLiteral("メール送信エラー"));
+    const QString lead =
+        QStringLiteral("送信できませんでした。　送信サーバーがユーザー名またはパスワードを受け付けませんでした。(");
+    QVERIFY2(told.text.startsWith(lead) && told.text.endsWith(')'), qPrintable(told.text));
+    QVERIFY(told.text.contains("535"));
+    QVERIFY(!told.text.contains("wrong"));
+    QCOMPARE(server.records("message").size(), 0);
+    QVERIFY(w && w->isVisible());
+
+    // 送信 again: asked, and the password typed now logs in
+    Prompt::queueSecretText(QStringLiteral("right"));
+    QVERIFY(sendAndWait(w));
+    QCOMPARE(Prompt::askedDialogs().size(), keyring ? 1 : 2);
+    QVERIFY(Prompt::askedDialogs().last().startsWith(QStringLiteral("パスワード入力")));
+    QCOMPARE(server.waitFor("message", 1).size(), 1);
+    QTRY_VERIFY(w.isNull());
+    const QList<QJsonObject> sessions = server.waitFor("session", 2);
+    QStringList logins;
+    for (const QJsonObject& session : sessions)
+        logins += strings(session.value("auth"));
+    QCOMPARE(logins, (QStringList{"taro", "taro"}));
+    if (keyring)
+        QCOMPARE(m_keyring->entries.value(QString::number(id)), QString("wrong")); // the user's to correct
 }
 
 void ComposeSendTest::recordDate_data()

@@ -150,6 +150,9 @@ private slots:
     void keyringWaitHoldsOnlyThePassword();
     void passwordTypedWhileTheKeyringWaits_data();
     void passwordTypedWhileTheKeyringWaits();
+    void slowKeyringKeepsEveryPassword();
+    void unansweredCallFailsAlone_data();
+    void unansweredCallFailsAlone();
     void deleteRemovesRowAndKeyringEntry();
     void emptyTableAndNewAccount();
     void rowClickAsksBeforeLeavingEdits();
@@ -434,6 +437,94 @@ void MailAddSetTest::passwordTypedWhileTheKeyringWaits()
     QCOMPARE(edit(w, "PassText")->text(), MailAddSet::passwordMask());
     QCOMPARE(db::Database("masterdata").selectOne("SELECT SMPT FROM MailAcountMaster")->text("SMPT"),
              QString("127.0.0.1.jp"));
+}
+
+// The keyring's time for an answer in these tests, and its answers well within it: the
+// program's 15 s and a keyring 2 to 10 s late, scaled down.
+constexpr int kUnitMs = 80;
+constexpr int kTimeLimitMs = 15 * kUnitMs;
+
+// A keyring that answers each call 2 to 10 s late, while the window has several calls
+// waiting for it (the accounts shown, the passwords written): every password typed in the
+// run is kept, and none is told it cannot be.
+void MailAddSetTest::slowKeyringKeepsEveryPassword()
+{
+    TestApp app;
+    keyring::SetAnswerTimeLimit(kTimeLimitMs);
+    for (const int units : {3, 2, 10, 6, 9, 4, 8, 5, 7})
+        m_keyring->answersAfterMs << units * kUnitMs;
+    const qint64 first = addAccount(QStringLiteral("事務所"), "office@x.jp", "taro");
+    const qint64 second = addAccount(QStringLiteral("個人"), "me@x.jp", "hanako");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    clickRow(w, 2);
+    typeInto(w, "PassText", "p2");
+    // 新規作成 asks about the typed password (はい), then the new account is named, given a
+    // password and applied, all while the keyring has not answered the first calls
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(button(w, "NewMakeBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().title, QStringLiteral("登録確認"));
+    QCOMPARE(listRows(w).size(), 3);
+    typeText(edit(w, "NameText"), QStringLiteral("支店"));
+    typeInto(w, "PassText", "p3");
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    const QString third = QString::number(
+        db::Database("masterdata").selectOne("SELECT MAX(ID) AS id FROM MailAcountMaster")->num("id"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_keyring->entries.contains(third), 60000);
+    QCOMPARE(m_keyring->entries.value(QString::number(second)), QString("p2"));
+    QCOMPARE(m_keyring->entries.value(third), QString("p3"));
+    // and later in the run as well
+    QTRY_VERIFY_WITH_TIMEOUT(w->passwordKnown(), 60000);
+    QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("事務所")); // shown after 適用, none kept
+    QCOMPARE(edit(w, "PassText")->text(), QString());
+    clearBox(w, "PassText");
+    typeText(edit(w, "PassText"), "p1");
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_keyring->entries.value(QString::number(first)), QString("p1"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->passwordKnown(), 60000);
+    QCOMPARE(edit(w, "PassText")->text(), MailAddSet::passwordMask());
+    QCOMPARE(Prompt::asked().size(), 1); // 登録確認 alone
+    QVERIFY(!readFile(ErrorLogPath()).contains("keyring"));
+}
+
+void MailAddSetTest::unansweredCallFailsAlone_data()
+{
+    QTest::addColumn<bool>("write"); // the write of a password gets no answer, else the read
+    QTest::newRow("the read of the account shown") << false;
+    QTest::newRow("the write of a password typed") << true;
+}
+
+// A keyring that leaves one call unanswered: that call alone fails when its time is up, and
+// the user is told (a word at the window's foot for the read, a message for the write); the
+// calls after it are answered, and a password typed afterwards is kept.
+void MailAddSetTest::unansweredCallFailsAlone()
+{
+    QFETCH(bool, write);
+    TestApp app;
+    keyring::SetAnswerTimeLimit(kTimeLimitMs);
+    m_keyring->answersAfterMs = write ? QList<int>{kUnitMs, -1, kUnitMs} : QList<int>{-1, kUnitMs};
+    const qint64 id = addAccount(QStringLiteral("事務所"), "office@x.jp", "taro");
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    if (write) {
+        QTRY_VERIFY(w->passwordKnown());
+        typeInto(w, "PassText", "lost");
+        QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+        QTRY_COMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::last().title, QStringLiteral("パスワード"));
+        QVERIFY(Prompt::last().text.startsWith(QStringLiteral("キーリングが応答しませんでした。")));
+    } else {
+        QTRY_VERIFY(w->passwordKnown());
+        QCOMPARE(w->findChild<QLabel*>("StatusText")->text(), QStringLiteral("キーリングから応答がありませんでした。"));
+        QVERIFY(Prompt::asked().isEmpty());
+    }
+    QTRY_VERIFY(w->passwordKnown());
+    clearBox(w, "PassText");
+    typeText(edit(w, "PassText"), "kept");
+    QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QTRY_COMPARE(m_keyring->entries.value(QString::number(id)), QString("kept"));
+    QTRY_VERIFY(w->passwordKnown());
+    QCOMPARE(edit(w, "PassText")->text(), MailAddSet::passwordMask());
+    QCOMPARE(Prompt::asked().size(), write ? 1 : 0);
 }
 
 void MailAddSetTest::deleteRemovesRowAndKeyringEntry()
