@@ -939,6 +939,17 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
             if (k < 0 || k >= texts.size() || chosen.lines[k].size() < 2
                 || chosen.lines[k].first().points >= sizeOf(chosenFonts[k]) - 1e-9)
                 continue;
+            // (larger lines of it are more lines, which take more than a further line of its
+            // present size: none where its room below them, less the lines below across it,
+            // has not that much)
+            double room = areas[k].bottom - (chosen.lines[k].last().top + chosen.lines[k].last().height);
+            for (const QList<TextLine>& item : chosen.lines)
+                for (const TextLine& line : item)
+                    if (line.top >= chosen.lines[k].last().top + line.height / 2 && line.left < areas[k].right
+                        && line.left + line.width > areas[k].left)
+                        room -= line.height;
+            if (room < chosen.lines[k].first().height - 1e-6)
+                continue;
             growingItems << k;
             LabelLaid tried;
             {

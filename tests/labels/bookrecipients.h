@@ -36,6 +36,28 @@ inline QString halfWidthKana(const QString& text)
     return out;
 }
 
+// A recipient of that address and company, its postcode, prefecture and name drawn: a
+// person's family and given names, at times (three in ten) an office's name of fewest to most
+// characters.
+inline DmRecipient drawnRecipient(drawn::Draw& d, const QStringList& prefectures, const QString& rest,
+                                  const QString& building, const QString& company, const QStringList& families,
+                                  const QStringList& givens, int fewest, int most)
+{
+    DmRecipient r;
+    r.Post = QStringLiteral("%1-%2").arg(100 + d.below(900)).arg(d.below(10000), 4, 10, QLatin1Char('0'));
+    r.Addr1 = d.pick(prefectures);
+    r.Addr2 = rest;
+    r.Addr3 = building;
+    r.Corp = company;
+    if (d.chance(30)) {
+        r.Name1 = d.labelName(fewest, most);
+    } else {
+        r.Name1 = d.pick(families);
+        r.Name2 = d.pick(givens);
+    }
+    return r;
+}
+
 inline QList<DmRecipient> bookRecipients(quint32 seed, int labels)
 {
     drawn::Draw d(seed);
@@ -74,20 +96,7 @@ inline QList<DmRecipient> bookRecipients(quint32 seed, int labels)
             if (!company.contains(QStringLiteral("会社")))
                 company += QStringLiteral("株式会社");
         }
-        const QString post = QStringLiteral("%1-%2").arg(100 + d.below(900)).arg(d.below(10000), 4, 10, QLatin1Char('0'));
-        DmRecipient r;
-        r.Post = post;
-        r.Addr1 = d.pick(prefectures);
-        r.Addr2 = rest;
-        r.Addr3 = building;
-        r.Corp = company;
-        if (d.chance(30)) {
-            r.Name1 = d.labelName(10, 24);
-        } else {
-            r.Name1 = d.pick(families);
-            r.Name2 = d.pick(givens);
-        }
-        list << r;
+        list << drawnRecipient(d, prefectures, rest, building, company, families, givens, 10, 24);
     }
     return list;
 }
@@ -134,19 +143,7 @@ inline QList<DmRecipient> placeRecipients(quint32 seed, int labels, Naming namin
                 words = halfWidthKana(words);
             company = d.pick({"株式会社", "有限会社"}) + words + d.pick({"北関東住宅", "関西設計", "建設", ""});
         }
-        DmRecipient r;
-        r.Post = QStringLiteral("%1-%2").arg(100 + d.below(900)).arg(d.below(10000), 4, 10, QLatin1Char('0'));
-        r.Addr1 = d.pick(prefectures);
-        r.Addr2 = rest;
-        r.Addr3 = building;
-        r.Corp = company;
-        if (d.chance(30)) {
-            r.Name1 = d.labelName(8, 20);
-        } else {
-            r.Name1 = d.pick(families);
-            r.Name2 = d.pick(givens);
-        }
-        list << r;
+        list << drawnRecipient(d, prefectures, rest, building, company, families, givens, 8, 20);
     }
     if (naming != Naming::People) {
         drawn::Draw names(seed * 31);
