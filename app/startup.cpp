@@ -182,6 +182,51 @@ QByteArray contentsOf(int fd)
     return got > 0 ? QByteArray(buffer, int(got)) : QByteArray();
 }
 
+// What the file under the name tells now, read through an open of its own (a network's or FUSE's
+// file system may keep what it read through an open that stays for long; a new open reads it
+// afresh); "" where it is gone.
+QByteArray contentsAt(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | OpenFlags);
+    if (fd < 0)
+        return {};
+    const QByteArray text = contentsOf(fd);
+    ::close(fd);
+    return text;
+}
+
+// What read() gives once it names a copy: a copy that has just taken the lock names itself at
+// once (its file cut, then written), so a moment later the file tells.
+template <typename Read>
+QByteArray onceNamed(Read read)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const QByteArray text = read();
+        if (text.count('\n') >= 3 || waited.elapsed() >= SingleInstance::OwnerNameWaitMs)
+            return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The owner of the open lock file where this user may neither write it nor put a file of its own
+// in its place (a colleague's file in a sticky folder, a folder the user may not write): what it
+// names stays as it is whoever starts. Empty where the file may be replaced.
+QString ownerOfFixedFile(int fd, const QByteArray& folder)
+{
+    struct stat file {};
+    struct stat dir {};
+    if (::fstat(fd, &file) != 0 || ::stat(folder.constData(), &dir) != 0)
+        return {};
+    const uid_t user = ::geteuid();
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0
+        && (!(dir.st_mode & S_ISVTX) || file.st_uid == user || dir.st_uid == user))
+        return {};
+    const passwd* account = ::getpwuid(file.st_uid);
+    return account ? QString::fromLocal8Bit(account->pw_name) : QString::number(file.st_uid);
+}
+
 SingleInstance::Holder holderIn(const QByteArray& text)
 {
     const QList<QByteArray> lines = text.split('\n');
@@ -251,6 +296,29 @@ bool copyRuns(qint64 pid, const QByteArray& program, const QDateTime& since)
     return !since.isValid() || started < 0 || started <= since.toSecsSinceEpoch() + 1;
 }
 
+enum class NamedCopy { None, OnAnotherComputer, RunningHere };
+
+// The copy a lock file names that may still run: none where it names none (one that quit leaves
+// the file empty), a copy of this computer that has ended or a process that has its number since;
+// one on another computer that did not quit, whose lock may not reach here; or a running copy of
+// this computer.
+NamedCopy copyNamedIn(const QByteArray& text)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    bool numbered = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&numbered);
+    if (!numbered || pid <= 0)
+        return NamedCopy::None;
+    const Computer here = thisComputer();
+    const QByteArray machine = lines.value(3).trimmed(), boot = lines.value(4).trimmed();
+    // (an older program's file names the computer only)
+    if (lines.value(2).trimmed() != here.host || (!machine.isEmpty() && machine != here.machine))
+        return NamedCopy::OnAnotherComputer;
+    if ((boot.isEmpty() || boot == here.boot) && copyRuns(pid, lines.value(1).trimmed(), holderIn(text).since))
+        return NamedCopy::RunningHere;
+    return NamedCopy::None;
+}
+
 } // namespace
 
 void SingleInstance::setLocksUnsupportedForTests(bool unsupported)
@@ -287,6 +355,8 @@ QString SingleInstance::lockPath() const
 void SingleInstance::release()
 {
     m_confirm = false;
+    m_asked.clear();
+    m_fixedFileOwner.clear();
     if (m_fd < 0)
         return;
     // This copy has quit: the file names no one, unless another has named itself in it meanwhile
@@ -342,7 +412,40 @@ bool SingleInstance::takeOver()
     if (!namesAnotherComputer())
         return false;
     m_confirm = false;
-    return finish() == Outcome::Taken;
+    m_fixedFileOwner.clear();
+    const QByteArray path = QFile::encodeName(m_path);
+    const auto named = [&] { return onceNamed([&] { return contentsAt(path); }); };
+    // Copies on other computers may have been told the same and answered sooner: the file is read
+    // again, and where it now names another copy than the one asked about, that copy runs.
+    const QByteArray asked = std::exchange(m_asked, {});
+    const QByteArray now = named();
+    if (now != asked && copyNamedIn(now) != NamedCopy::None)
+        return refuseFor(now);
+    if (!standsAt(m_fd, path))
+        return acquire(); // a new file in place of the one asked about, naming no copy by now
+    if (finish() != Outcome::Taken)
+        return false;
+    if (m_named.isEmpty())
+        return true; // a share of a file this user may neither write nor replace: nothing written
+    // Copies told the same that answered at the same moment have each read the file before the
+    // others wrote, and each writes its name: the name written last stands, and only its copy runs.
+    (void)::fdatasync(m_fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(TakeOverWaitMs));
+    const QByteArray stands = named();
+    return stands == m_named || refuseFor(stands);
+}
+
+bool SingleInstance::refuseFor(const QByteArray& named)
+{
+    release();
+    m_holder = holderIn(named);
+    m_heldElsewhere = true;
+    return false;
+}
+
+QString SingleInstance::fixedFileOwner() const
+{
+    return namesAnotherComputer() ? m_fixedFileOwner : QString();
 }
 
 // Each copy holds the lock through the lock file it opens: a write lock of its byte where it may
@@ -415,27 +518,22 @@ SingleInstance::Outcome SingleInstance::claim(int fd, bool shared)
     m_fd = fd;
     m_shared = shared;
     const QByteArray text = contentsOf(fd);
-    const QList<QByteArray> lines = text.split('\n');
-    bool numbered = false;
-    const qint64 pid = lines.value(0).trimmed().toLongLong(&numbered);
-    if (numbered && pid > 0) { // a copy that did not quit (one that quit leaves the file empty)
-        const Computer here = thisComputer();
-        const QByteArray machine = lines.value(3).trimmed(), boot = lines.value(4).trimmed();
-        // (an older program's file names the computer only)
-        if (lines.value(2).trimmed() != here.host || (!machine.isEmpty() && machine != here.machine)) {
-            // Its lock may not reach here: told first. Meanwhile this copy holds the lock.
-            m_holder = holderIn(text);
-            if (m_shared)
-                (void)takeLock(m_fd, F_RDLCK, sharedByte());
-            return Outcome::Confirm;
+    switch (copyNamedIn(text)) {
+    case NamedCopy::OnAnotherComputer:
+        // Its lock may not reach here: told first. Meanwhile this copy holds the lock.
+        m_holder = holderIn(text);
+        m_asked = text;
+        if (m_shared) {
+            (void)takeLock(m_fd, F_RDLCK, sharedByte());
+            m_fixedFileOwner = ownerOfFixedFile(m_fd, QFile::encodeName(QFileInfo(m_path).absolutePath()));
         }
-        const Holder named = holderIn(text);
-        if ((boot.isEmpty() || boot == here.boot) && copyRuns(pid, lines.value(1).trimmed(), named.since)) {
-            // a copy of this computer whose lock is not seen here
-            m_holder = named;
-            ::close(std::exchange(m_fd, -1));
-            return Outcome::Held;
-        }
+        return Outcome::Confirm;
+    case NamedCopy::RunningHere: // a copy of this computer whose lock is not seen here
+        m_holder = holderIn(text);
+        ::close(std::exchange(m_fd, -1));
+        return Outcome::Held;
+    case NamedCopy::None:
+        break;
     }
     return finish();
 }
@@ -489,17 +587,7 @@ SingleInstance::Outcome SingleInstance::replace()
 
 void SingleInstance::readHolder(int fd)
 {
-    // A copy that has just taken the lock names itself at once: a moment later the file tells.
-    QElapsedTimer waited;
-    waited.start();
-    QByteArray text;
-    for (;;) {
-        text = contentsOf(fd);
-        if (text.count('\n') >= 3 || waited.elapsed() >= OwnerNameWaitMs)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    m_holder = holderIn(text);
+    m_holder = holderIn(onceNamed([fd] { return contentsOf(fd); }));
 }
 
 bool SingleInstance::heldElsewhere() const
@@ -567,14 +655,19 @@ bool CheckSingleInstance(SingleInstance& guard)
 {
     if (guard.acquire())
         return true;
-    if (guard.namesAnotherComputer()) {
+    while (guard.namesAnotherComputer()) {
         // Where locks do not reach between computers that copy may run: the user decides.
-        const int answer = Prompt::message(
-            nullptr,
-            QStringLiteral("他のコンピューターでシステムが終了されていません。\n%1使用しています。\n"
-                           "そのコンピューターでシステムが動いていないときだけ起動してください。\n起動しますか？")
-                .arg(whereItRuns(guard.holder())),
-            msg::YesNo | msg::Exclamation | msg::DefaultButton2, QStringLiteral("確認画面"));
+        QString question = QStringLiteral("他のコンピューターでシステムが終了されていません。\n%1使用しています。\n"
+                                          "そのコンピューターでシステムが動いていないときだけ起動してください。\n")
+                               .arg(whereItRuns(guard.holder()));
+        if (!guard.fixedFileOwner().isEmpty())
+            question += QStringLiteral("ロックファイル「%1」はユーザー「%2」のもので、書き換えられません。　"
+                                       "起動するたびにこの確認が表示されます。\n"
+                                       "システムを終了してからこのファイルを削除すると、この確認は表示されなくなります。\n")
+                            .arg(QDir::toNativeSeparators(guard.lockPath()), guard.fixedFileOwner());
+        const int answer = Prompt::message(nullptr, question + QStringLiteral("起動しますか？"),
+                                           msg::YesNo | msg::Exclamation | msg::DefaultButton2,
+                                           QStringLiteral("確認画面"));
         if (answer != msg::Yes) {
             guard.release(); // the file as it was
             return false;

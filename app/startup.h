@@ -14,7 +14,8 @@
 // file names no copy, a copy of this computer that has ended or another program's process.
 // A file that names a copy on another computer that never quit is told first (takeOver()):
 // where locks do not reach between computers (some FUSE and network file systems) that copy
-// may run. One that names a running copy of this computer whose lock cannot be seen refuses.
+// may run; of the computers told the same that start anyway, one runs. One that names a
+// running copy of this computer whose lock cannot be seen refuses.
 // In a folder its group may write, the file is made so that any member of the group may take
 // the lock in turn, and in one anyone may write, so that anyone may. One that a user may not
 // open for writing (an older program's, a colleague's of umask 022) is replaced where the
@@ -34,10 +35,16 @@ public:
     // could not be taken at all (error() tells why) or awaits takeOver().
     bool heldElsewhere() const;
     // After a failed acquire(): the lock is this copy's, but its file names a copy on another
-    // computer that did not quit (holder() tells which). takeOver() names this copy in it and
-    // holds on; release() leaves the file as it is.
+    // computer that did not quit (holder() tells which). takeOver() reads the file again and
+    // names this copy in it and holds on, unless the file names another copy by then (one on
+    // another computer told the same that answered sooner, or at the same moment and wrote its
+    // name last): it then fails, held elsewhere by that copy. release() leaves the file as it is.
     bool namesAnotherComputer() const;
     bool takeOver();
+    // Where the file names another computer: its owner, where this user may neither write it
+    // nor put a file in its place (a colleague's in a sticky folder), so that every start is
+    // told of that copy until the file is removed; empty where the start names this copy in it.
+    QString fixedFileOwner() const;
     // Lets the lock go. The file is emptied (this copy has quit) where it names this copy.
     void release();
     // After a failed acquire(): the system's error number of why the lock could not be taken.
@@ -60,6 +67,10 @@ public:
     // How long a start waits on copies that are putting a new lock file in place of one they
     // may not write, or that give way to each other.
     static constexpr int SettleWaitMs = 5000;
+    // How long a copy that has named itself in a file that named another computer's copy waits
+    // before it reads the file again: copies on other computers that took it over at the same
+    // moment have written their names by then.
+    static constexpr int TakeOverWaitMs = 1000;
     // Tests: the folder's file system takes no locks (the file alone then tells who runs).
     static void setLocksUnsupportedForTests(bool unsupported);
     // Tests: this copy runs on the computer of that name (its lock file names it so), and its
@@ -75,12 +86,15 @@ private:
     Outcome finish();
     Outcome replace();
     void readHolder(int fd);
+    bool refuseFor(const QByteArray& named);
     QString m_path;
     int m_fd = -1;
     bool m_shared = false;     // a share of the lock on a file this copy may not write
     QByteArray m_named;        // what this copy wrote in the file
     bool m_heldElsewhere = false;
     bool m_confirm = false;
+    QByteArray m_asked;        // what the file told when it named another computer's copy
+    QString m_fixedFileOwner;
     int m_error = 0;
     Holder m_holder;
 };

@@ -11,8 +11,12 @@
 #include "support/intheway.h"
 #include "support/otherwrite.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMap>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSet>
 #include <QtEndian>
 #include <QDateTime>
@@ -29,9 +33,12 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,13 +52,43 @@ namespace {
 // signal (a file's name), it starts when the file is there, so that several copies start at the
 // same moment. Asked to go on, a copy that runs prepares the databases, is told of the error log
 // as the start tells it, adds a project and logs a fault, and says what it was told instead of
-// "runs" where anything was.
+// "runs" where anything was. Given an answer signal, it is asked on a box of its own as the user
+// is, says "asked" while the question whether to start beside another computer's copy is on
+// screen, and clicks はい once the file is let go (any other box: its default button).
 constexpr char StartOnVariable[] = "MILTEA_TEST_START_ON";
 constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
 constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
 constexpr char ComputerVariable[] = "MILTEA_TEST_COMPUTER";
 constexpr char LockTableVariable[] = "MILTEA_TEST_LOCK_TABLE";
 constexpr char GoOnVariable[] = "MILTEA_TEST_GO_ON";
+constexpr char AnswerYesOnVariable[] = "MILTEA_TEST_ANSWER_YES_ON";
+
+// The copy's user at its boxes: the question about another computer's copy is answered はい once
+// the file is let go, any other box with its default button.
+void answerBoxesAsTheUser(const QString& yesOn)
+{
+    auto* user = new QTimer(QCoreApplication::instance());
+    QObject::connect(user, &QTimer::timeout, [yesOn, saidAsked = false]() mutable {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        const bool question = box->text().startsWith(QStringLiteral("他のコンピューターでシステムが終了されていません。"));
+        if (question && !std::exchange(saidAsked, true)) {
+            std::fputs("asked\n", stdout);
+            std::fflush(stdout);
+        }
+        if (question) { // the user's answer comes once the file is let go (see Answer)
+            const int answer = ::open(QFile::encodeName(yesOn).constData(), O_RDONLY | O_CLOEXEC);
+            (void)::flock(answer, LOCK_SH);
+            ::close(answer);
+        }
+        const QString button = question ? Prompt::buttonText(msg::Yes) : box->defaultButton()->text();
+        for (QPushButton* pressed : box->findChildren<QPushButton*>())
+            if (pressed->text() == button)
+                return QTest::mouseClick(pressed, Qt::LeftButton);
+    });
+    user->start(5);
+}
 
 [[maybe_unused]] const bool copyStarts = [] {
     const QString folder = qEnvironmentVariable(StartOnVariable);
@@ -65,17 +102,24 @@ constexpr char GoOnVariable[] = "MILTEA_TEST_GO_ON";
     while (!signal.isEmpty() && ::access(signal.constData(), F_OK) != 0)
         ::usleep(200);
     SetAppFolder(folder);
-    Prompt::setTestMode(true);
+    static int argc = 1;
+    static char name[] = "tst_startup";
+    static char* argv[] = {name, nullptr};
+    const QString yesOn = qEnvironmentVariable(AnswerYesOnVariable);
+    std::unique_ptr<QCoreApplication> app;
+    if (!yesOn.isEmpty()) {
+        app = std::make_unique<QApplication>(argc, argv);
+        answerBoxesAsTheUser(yesOn);
+    }
+    Prompt::setTestMode(yesOn.isEmpty());
     SingleInstance::setComputerForTests(qEnvironmentVariable(ComputerVariable), qEnvironmentVariable(LockTableVariable));
     {
         SingleInstance guard(folder);
         const bool runs = CheckSingleInstance(guard);
         const qsizetype toldAtStart = Prompt::asked().size();
         if (runs && qEnvironmentVariableIsSet(GoOnVariable)) {
-            int argc = 1;
-            char name[] = "tst_startup";
-            char* argv[] = {name, nullptr};
-            QCoreApplication app(argc, argv);
+            if (!app)
+                app = std::make_unique<QCoreApplication>(argc, argv);
             if (PrepareDatabases()) {
                 CheckErrorLog();
                 try {
@@ -116,6 +160,8 @@ public:
             env.insert(QLatin1String(SignalVariable), startSignal);
         for (const QString& variable : environment)
             env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        if (env.contains(QLatin1String(AnswerYesOnVariable)))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(env);
         if (user == 0)
             m_process.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -137,6 +183,14 @@ public:
         m_process.waitForFinished(120000);
         const QString out = QString::fromUtf8(m_process.readAllStandardOutput()).trimmed();
         return out.isEmpty() ? QString::fromLocal8Bit(m_process.readAllStandardError()) : out;
+    }
+    // Whether the copy, given an answer signal, is asked whether to start beside another
+    // computer's copy (its question then waits on screen).
+    bool asked()
+    {
+        return QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
+                               120000)
+            && m_process.canReadLine() && m_process.readLine() == "asked\n";
     }
     // Killed as a crash kills it: nothing of its own runs after.
     void kill()
@@ -190,6 +244,10 @@ private slots:
     void copiesStartedAtOnceMakeOneRun();
     void copiesOnComputersWhoseLocksDoNotMeet_data();
     void copiesOnComputersWhoseLocksDoNotMeet();
+    void computersThatBothStartAnywayRunOneCopy_data();
+    void computersThatBothStartAnywayRunOneCopy();
+    void lockNamingAnotherComputerThatStaysAsItIs_data();
+    void lockNamingAnotherComputerThatStaysAsItIs();
     void programFolderIsNotSteeredByTheEnvironment();
     void askYesNo_data();
     void askYesNo();
@@ -818,6 +876,179 @@ void StartupTest::copiesOnComputersWhoseLocksDoNotMeet()
     SingleInstance third(app.folder());
     QVERIFY(!CheckSingleInstance(third));
     QVERIFY2(Prompt::last().text.contains(QStringLiteral("コンピューター「PC2」")), qPrintable(Prompt::last().text));
+}
+
+namespace {
+// The environment of a copy on a computer of that name whose locks are those of that mount.
+QStringList onComputer(const QString& computer, const QString& mount)
+{
+    return {QStringLiteral("%1=%2").arg(ComputerVariable, computer), QStringLiteral("%1=%2").arg(LockTableVariable, mount)};
+}
+
+// The user's はい to the question whether to start beside another computer's copy: the copies
+// given it (answeringYesOn) wait while it is held, and answer together the moment it is given.
+class Answer {
+public:
+    explicit Answer(const QString& file, bool held = true)
+        : m_file(file), m_fd(::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        if (held)
+            (void)::flock(m_fd, LOCK_EX);
+    }
+    ~Answer() { give(); }
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+    void give()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+    QString answeringYesOn() const { return QStringLiteral("%1=%2").arg(AnswerYesOnVariable, m_file); }
+
+private:
+    QString m_file;
+    int m_fd;
+};
+
+// The name a copy of that user (0: this test's) names in the lock file.
+QString userOf(uint user)
+{
+    return user == 0 ? userName() : QString::number(user);
+}
+} // namespace
+
+void StartupTest::computersThatBothStartAnywayRunOneCopy_data()
+{
+    QTest::addColumn<bool>("atOnce");    // both answer はい at the same moment, or the second later
+    QTest::addColumn<int>("folderMode"); // 0: a folder of this test's user, else the office's (root:5000)
+    // what the third computer's copy left: a lock file of a copy "killed", or a colleague's of the
+    // older program (0644) that each puts a file of its own in place of
+    QTest::addColumn<QString>("left");
+    QTest::newRow("one after the other") << false << 0 << "killed";
+    QTest::newRow("at once") << true << 0 << "killed";
+    QTest::newRow("office users, one after the other") << false << 02775 << "killed";
+    QTest::newRow("office users, at once, a sticky group folder") << true << 03775 << "killed";
+    QTest::newRow("office users, at once, the older program's lock replaced") << true << 02775 << "older";
+}
+
+// Two computers whose locks do not meet start while the lock file names a third computer's copy
+// that did not quit, and both are asked whether to start anyway. Whether the second answers はい
+// after the first runs or at the same moment, one copy runs, and the other is refused naming
+// it; once it quits, the other starts without a word.
+void StartupTest::computersThatBothStartAnywayRunOneCopy()
+{
+    QFETCH(bool, atOnce);
+    QFETCH(int, folderMode);
+    QFETCH(QString, left);
+    QTemporaryDir dir;
+    QString why;
+    const QString folder = folderMode == 0 ? dir.filePath("data") : officeFolder(dir, folderMode, &why);
+    if (folderMode == 0)
+        QVERIFY(QDir().mkdir(folder));
+    if (folder.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString lock = folder + QStringLiteral("/miltea.lock");
+    const bool office = folderMode != 0;
+    if (left == "killed") {
+        Copy third(folder, office ? 4343 : 0, "022", {}, onComputer("PC0", "mount 3"));
+        QCOMPARE(third.told(), QStringLiteral("runs"));
+        third.kill();
+    } else {
+        QVERIFY(leaveOlderLock(lock, 4343));
+    }
+    const QByteArray named = readFile(lock);
+
+    const QStringList computers{"PC1", "PC2"};
+    const QList<uint> users = office ? QList<uint>{4242, 4243} : QList<uint>{0, 0};
+    Answer first(dir.filePath("yes 1")), second(dir.filePath("yes 2"));
+    const Answer* yes[2] = {&first, atOnce ? &first : &second};
+    std::unique_ptr<Copy> copies[2];
+    for (int i : {0, 1}) {
+        copies[i] = std::make_unique<Copy>(folder, users[i], "022", QString(),
+                                           onComputer(computers[i], QStringLiteral("mount %1").arg(i + 1))
+                                               << yes[i]->answeringYesOn());
+        QVERIFY(copies[i]->asked());
+    }
+    QCOMPARE(readFile(lock), named);
+    first.give();
+    QStringList told{copies[0]->told()};
+    if (!atOnce) {
+        QCOMPARE(told[0], QStringLiteral("runs"));
+        second.give();
+    }
+    told << copies[1]->told();
+    QCOMPARE(told.count(QStringLiteral("runs")), 1);
+    const int runs = told.indexOf(QStringLiteral("runs")), refused = 1 - runs;
+    QVERIFY2(holderLine(told[refused])
+                 .startsWith(QStringLiteral("コンピューター「%1」でユーザー「%2」が ").arg(computers[runs], userOf(users[runs]))),
+             qPrintable(told[refused]));
+    QVERIFY(readFile(lock).contains(QStringLiteral("\n%1\n").arg(computers[runs]).toUtf8()));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"miltea.lock"});
+
+    copies[runs]->end();
+    Copy again(folder, users[refused], "022", {}, onComputer(computers[refused], QStringLiteral("mount %1").arg(refused + 1)));
+    QCOMPARE(again.told(), QStringLiteral("runs"));
+}
+
+void StartupTest::lockNamingAnotherComputerThatStaysAsItIs_data()
+{
+    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
+    QTest::addColumn<uint>("owner");     // of the lock file an older version left, 0644
+    QTest::addColumn<bool>("stays");     // whether the users may neither write nor replace it
+    QTest::newRow("a colleague's, a sticky group folder") << 03775 << 4343u << true;
+    QTest::newRow("the administrator's, a sticky group folder") << 03775 << 0u << true;
+    QTest::newRow("a colleague's, a group folder") << 02775 << 4343u << false;
+}
+
+// A lock file an older version left naming a copy on another computer, which the office's users
+// may not write: each start asks about that copy. Where they may not put a file of their own in
+// its place either, the question names the file and its owner, and tells that removing it ends the
+// question; started anyway, the copy runs as the only one, and the next start is asked again
+// until the file is removed. Where they may, the start anyway names its copy in the new file.
+void StartupTest::lockNamingAnotherComputerThatStaysAsItIs()
+{
+    QFETCH(int, folderMode);
+    QFETCH(uint, owner);
+    QFETCH(bool, stays);
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, folderMode, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString lock = office + QStringLiteral("/miltea.lock");
+    const QByteArray named = "4711\nmiltea\n事務所-PC2\n";
+    writeFile(lock, named);
+    QVERIFY(::chown(QFile::encodeName(lock).constData(), owner, 5000) == 0 && ::chmod(QFile::encodeName(lock).constData(), 0644) == 0);
+    const QString question =
+        QStringLiteral("他のコンピューターでシステムが終了されていません。\nコンピューター「事務所-PC2」で使用しています。\n"
+                       "そのコンピューターでシステムが動いていないときだけ起動してください。\n")
+        + (stays ? QStringLiteral("ロックファイル「%1」はユーザー「%2」のもので、書き換えられません。　"
+                                  "起動するたびにこの確認が表示されます。\n"
+                                  "システムを終了してからこのファイルを削除すると、この確認は表示されなくなります。\n")
+                       .arg(lock, owner == 0 ? QStringLiteral("root") : QString::number(owner))
+                 : QString())
+        + QStringLiteral("起動しますか？");
+
+    Copy notStarted(office, 4242, "022"); // いいえ, the default
+    QCOMPARE(notStarted.told(), question);
+    QCOMPARE(readFile(lock), named);
+    {
+        const Answer yes(dir.filePath("yes"), false);
+        Copy started(office, 4242, "022", {}, {yes.answeringYesOn()});
+        QVERIFY(started.asked());
+        QCOMPARE(started.told(), QStringLiteral("runs"));
+        Copy beside(office, 4243, "022");
+        QCOMPARE(beside.told().section(QLatin1Char('\n'), 0, 0), QStringLiteral("既にシステムは起動されています。"));
+        started.end();
+    }
+    Copy next(office, 4243, "022");
+    QCOMPARE(next.told(), stays ? question : QStringLiteral("runs"));
+    next.end();
+    if (stays) { // removed, as it tells
+        QVERIFY(QFile::remove(lock));
+        Copy afterwards(office, 4243, "022");
+        QCOMPARE(afterwards.told(), QStringLiteral("runs"));
+    }
 }
 
 void StartupTest::programFolderIsNotSteeredByTheEnvironment()
