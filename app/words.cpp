@@ -444,6 +444,21 @@ QList<std::pair<qsizetype, qsizetype>> wordsRead(QStringView text)
             ++i;
         }
     }
+    // a place name of kanji joined by ノ is one word with the words it joins: 字西ノ前, 字中ノ坪,
+    // 鶴ノ丸 (read above as 字西|ノ前, 字中|ノ坪, 鶴|ノ丸: ノ is katakana beside kanji)
+    for (qsizetype at = 1; at + 1 < text.size(); ++at) {
+        if (text[at] != u'ノ' || !isKanji(text[at - 1].unicode()) || !isKanji(text[at + 1].unicode()))
+            continue;
+        const auto holding = [&](qsizetype i) {
+            return std::find_if(pieces.begin(), pieces.end(), [i](const Piece& p) { return p.from <= i && i < p.to; });
+        };
+        const auto first = holding(at - 1), last = holding(at + 1);
+        if (first == pieces.end() || last == pieces.end() || first == last)
+            continue;
+        first->to = last->to;
+        first->word = true;
+        pieces.erase(first + 1, last + 1);
+    }
     for (const Piece& p : pieces)
         if (p.word && p.size() >= 2
             && std::any_of(text.begin() + p.from, text.begin() + p.to, [](QChar c) { return c.unicode() >= 0x80; }))

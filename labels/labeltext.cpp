@@ -213,6 +213,9 @@ constexpr double AtAJoin = 1, InsideARun = 2, InsideKatakana = 3, InsideAWord = 
 // How much smaller than the size its lines would have with a word parted a text may be set
 // to keep every word whole over as many lines (points).
 constexpr double WordsShrink = 1;
+// How far the name leads the address's and the company's lines where it is set below its size
+// (points): they shrink for it as far as that (layoutLabelTextsOnce).
+constexpr double NameLead = 1;
 
 // The places of a text where a legal form begins or ends.
 QList<bool> legalFormEnds(const QString& text)
@@ -526,9 +529,11 @@ thread_local bool keptWordsWhole = false;
 // Whether every item, the name too, keeps the words whole at any size down to its smallest
 // (LayoutKeepingWords; the layout a label's cuts are weighed against).
 thread_local bool keepingEveryWord = false;
+// The items laid out grown: over as many lines as keep them largest (choose()).
+thread_local QList<qsizetype> growingItems;
 
 std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Breaking& way, double size, double smallest,
-                          double width, double height, bool atItsSize)
+                          double width, double height, bool atItsSize, bool growing = false)
 {
     if (height <= 0)
         return std::nullopt;
@@ -567,6 +572,28 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
             return smallest;
         return atItsSize ? best->points : std::max(smallest, std::min(comfortable, best->points - WordsShrink));
     };
+    // Grown: the largest lines of two or more that keep every word whole in the room, the
+    // fewest of that size (where none fit, as the rule has it).
+    if (growing && !partingWords && most >= 2) {
+        readWords(prepared, way);
+        const bool keep = way.wholeWords.has_value();
+        const Breaker breaks(u, keep ? *way.wholeWords : way.breaks);
+        std::optional<Fit> top;
+        for (int lines = 2; lines <= most && !(top && top->points >= size - 1e-9); ++lines) {
+            const double narrowest = narrowestOf(prepared, way, lines, keep);
+            if (!std::isfinite(narrowest))
+                continue;
+            const double bound = std::min(width / (narrowest * perPoint), height / (lines * lineStep));
+            for (double p = bound >= size ? size : tenthBelow(bound); p >= smallest - 1e-9 && (!top || p > top->points + 1e-9);
+                 p = tenthBelow(p - 0.1))
+                if (auto spans = fitting(breaks, lines, p)) {
+                    top = Fit{p, std::move(*spans)};
+                    break;
+                }
+        }
+        if (top)
+            return top;
+    }
     for (int lines = 1; lines <= most; ++lines) {
         const double narrowest = narrowestOf(prepared, way, lines);
         if (!std::isfinite(narrowest))
@@ -641,7 +668,7 @@ struct Laid {
 // Lines that do not fit below the area's top are lifted, never above `floor` (the lines of
 // the items above end there).
 Laid layoutWithin(const QString& text, const QString& fontName, double size, const TextArea& area, double fill,
-                  double floor, double smallest, bool atItsSize = false)
+                  double floor, double smallest, bool atItsSize = false, bool growing = false)
 {
     Laid out;
     const double width = area.right - area.left;
@@ -653,9 +680,10 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
     // The numbers kept with their counters where lines of the smallest size hold them.
     std::optional<Fit> fit;
     for (Breaking& way : prepared->ways) {
-        fit = choose(*prepared, fontName, way, size, smallest, width, std::min(fill, area.bottom) - area.top, atItsSize);
+        fit = choose(*prepared, fontName, way, size, smallest, width, std::min(fill, area.bottom) - area.top, atItsSize,
+                     growing);
         if (!fit && fill < area.bottom)
-            fit = choose(*prepared, fontName, way, size, smallest, width, area.bottom - area.top, atItsSize);
+            fit = choose(*prepared, fontName, way, size, smallest, width, area.bottom - area.top, atItsSize, growing);
         if (fit) {
             for (qsizetype i = 1; i < fit->lines.size(); ++i)
                 out.cuts += way.breaks.cuts[fit->lines[i].from] ? 1 : 0;
@@ -881,41 +909,106 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
                 laid = std::move(without);
         }
     }
+    // (how far the name leads the address's and the company's lines)
+    const auto lead = [&](const QList<QList<TextLine>>& lines) {
+        double other = 0;
+        for (const qsizetype k : smaller)
+            for (const TextLine& line : lines.value(k))
+                other = std::max(other, line.points);
+        return nameSize(lines) - other;
+    };
+    // (the smallest line of each item, 0 for none)
+    const auto smallestLines = [&](const QList<QList<TextLine>>& lines) {
+        QList<double> out(texts.size(), 0);
+        for (qsizetype k = 0; k < texts.size(); ++k)
+            for (const TextLine& line : lines.value(k))
+                out[k] = out[k] > 0 ? std::min(out[k], line.points) : line.points;
+        return out;
+    };
+    // An item the chosen lines set over further lines below its size is laid out again over
+    // as many lines as keep it largest (growingItems), the items above it first, in the mode
+    // the lines were chosen in; that is taken where it holds as much, parts no more words,
+    // leaves every line of the label as large, the name as far ahead of the others as before
+    // or a point, and the item larger.
+    const auto grown = [&](LabelLaid chosen, const QList<ItemFont>& chosenFonts, bool keeping) {
+        if (!ranked)
+            return chosen.lines;
+        QList<qsizetype> order = smaller;
+        std::sort(order.begin(), order.end(), [&areas](qsizetype a, qsizetype b) { return areas[a].top < areas[b].top; });
+        for (const qsizetype k : order) {
+            if (k < 0 || k >= texts.size() || chosen.lines[k].size() < 2
+                || chosen.lines[k].first().points >= sizeOf(chosenFonts[k]) - 1e-9)
+                continue;
+            // (larger lines of it are more lines, which take more than a further line of its
+            // present size: none where its room below them, less the lines below across it,
+            // has not that much)
+            double room = areas[k].bottom - (chosen.lines[k].last().top + chosen.lines[k].last().height);
+            for (const QList<TextLine>& item : chosen.lines)
+                for (const TextLine& line : item)
+                    if (line.top >= chosen.lines[k].last().top + line.height / 2 && line.left < areas[k].right
+                        && line.left + line.width > areas[k].left)
+                        room -= line.height;
+            if (room < chosen.lines[k].first().height - 1e-6)
+                continue;
+            growingItems << k;
+            LabelLaid tried;
+            {
+                std::optional<LayoutKeepingWords> kept;
+                if (keeping)
+                    kept.emplace();
+                tried = layoutLabelTextsOnce(texts, chosenFonts, areas, largest, smaller);
+            }
+            const QList<double> was = smallestLines(chosen.lines), is = smallestLines(tried.lines);
+            bool better = is[k] > was[k] + 1e-9 && tried.cuts <= chosen.cuts
+                          && (holdsAll(tried.lines) || !holdsAll(chosen.lines))
+                          && lead(tried.lines) >= std::min(lead(chosen.lines), NameLead) - 1e-9;
+            for (qsizetype j = 0; j < texts.size() && better; ++j)
+                better = is[j] >= was[j] - 1e-9;
+            if (better)
+                chosen = std::move(tried);
+            else
+                growingItems.removeLast();
+        }
+        growingItems.clear();
+        return chosen.lines;
+    };
     const bool laidHolds = laid.cuts > 0 && holdsAll(laid.lines);
-    // A word is parted only for a name a point larger, or no longer below another line, than
-    // the layout that keeps every word whole gives it: at a smaller gain (or none, at the same
-    // sizes) that layout is taken.
+    // A word is parted only for a name a point larger than the layout that keeps every word
+    // whole gives it, or ahead of the other lines where that one leaves it none: at a smaller
+    // gain (or none, at the same sizes) that layout is taken.
     if (laid.cuts == 0)
-        return laid.lines;
+        return grown(laid, fonts, false);
     // (not where even the name's largest lines keeping its words whole are a point smaller)
     if (ranked && laidHolds
         && largestWhole(texts[largest], fonts[largest].name, sizeOf(fonts[largest]), areas[largest])
                <= nameSize(laid.lines) - WordsShrink + 1e-9)
-        return laid.lines;
+        return grown(laid, fonts, false);
     LabelLaid whole;
     {
         const LayoutKeepingWords keeping;
         whole = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
     }
+    // (a word kept whole leaves the name ahead of every other line where the parting lines do)
+    const auto keepsTheLead = [&](const QList<QList<TextLine>>& lines) {
+        return !ranked || !laidHolds || (!nameBelow(lines) && (lead(laid.lines) <= 1e-9 || lead(lines) > 1e-9));
+    };
     // Where that layout gives the name less, the parting lines are weighed against those that
     // keep every word with the address and the company at the sizes the parting lines give
     // them (their own larger sizes may be what leaves the name less): those are taken where
     // they hold every text, part fewer words, print the address and the company at the same
-    // sizes and leave the name no smaller than another line and less than a point smaller.
+    // sizes and leave the name its lead and less than a point smaller.
     const auto keptAtTheseSizes = [&]() -> std::optional<QList<QList<TextLine>>> {
         if (!ranked || !laidHolds)
             return std::nullopt;
         QList<ItemFont> capped = fonts;
-        QList<double> laidSize(texts.size(), 0); // (the smallest line of each of those items)
+        const QList<double> laidSize = smallestLines(laid.lines);
         bool smallerThanOwn = false;
         for (const qsizetype k : smaller)
-            for (const TextLine& line : k >= 0 && k < texts.size() ? laid.lines.value(k) : QList<TextLine>()) {
-                laidSize[k] = laidSize[k] > 0 ? std::min(laidSize[k], line.points) : line.points;
+            for (const TextLine& line : k >= 0 && k < texts.size() ? laid.lines.value(k) : QList<TextLine>())
                 if (line.points < sizeOf(capped[k]) - 1e-9) {
                     capped[k].size = line.points;
                     smallerThanOwn = true;
                 }
-            }
         if (!smallerThanOwn)
             return std::nullopt; // (that is the layout above)
         LabelLaid kept;
@@ -923,22 +1016,22 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
             const LayoutKeepingWords keeping;
             kept = layoutLabelTextsOnce(texts, capped, areas, largest, smaller);
         }
-        if (!holdsAll(kept.lines) || kept.cuts >= laid.cuts || nameBelow(kept.lines)
+        if (!holdsAll(kept.lines) || kept.cuts >= laid.cuts || !keepsTheLead(kept.lines)
             || nameSize(kept.lines) <= nameSize(laid.lines) - WordsShrink + 1e-9)
             return std::nullopt;
+        const QList<double> keptSize = smallestLines(kept.lines);
         for (const qsizetype k : smaller)
-            for (const TextLine& line : k >= 0 && k < texts.size() ? kept.lines.value(k) : QList<TextLine>())
-                if (line.points < laidSize[k] - 1e-9)
-                    return std::nullopt;
-        return kept.lines;
+            if (k >= 0 && k < texts.size() && keptSize[k] < laidSize[k] - 1e-9)
+                return std::nullopt;
+        return grown(kept, capped, true);
     };
-    if (!holdsAll(whole.lines) || whole.cuts >= laid.cuts || (ranked && nameBelow(whole.lines) && laidHolds)
+    if (!holdsAll(whole.lines) || whole.cuts >= laid.cuts || !keepsTheLead(whole.lines)
         || (ranked && laidHolds && nameSize(laid.lines) >= nameSize(whole.lines) + WordsShrink - 1e-9)) {
         if (const auto kept = keptAtTheseSizes())
             return *kept;
-        return laid.lines;
+        return grown(laid, fonts, false);
     }
-    return whole.lines;
+    return grown(whole, fonts, true);
 }
 
 LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
@@ -983,7 +1076,7 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
         double balance = 1;
         int cuts = 0;
     };
-    const auto layAll = [&](double cap) {
+    const auto layAll = [&](double cap, const QList<qsizetype>& capped = {}) {
         Laying out;
         out.lines.resize(texts.size());
         QList<TextLine> laid;
@@ -992,7 +1085,8 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
         const auto sizeAt = [&](qsizetype k) {
             double size = sizeOf(fonts[k]);
             if (ranked && smaller.contains(k)) {
-                size = std::min(size, cap);
+                if (capped.isEmpty() || capped.contains(k))
+                    size = std::min(size, cap);
                 if (shownLargest >= 0 && shownLargest < largestSize - 1e-9)
                     size = std::min(size, shownLargest); // below a name that had to shrink
             }
@@ -1022,7 +1116,8 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
             double smallest = std::min(size, MinTextPoints);
             if (ranked && k == largest)
                 smallest = std::max(smallest, std::min(size, shownSmaller));
-            const Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest, ranked && k == largest);
+            const Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest, ranked && k == largest,
+                                           growingItems.contains(k));
             if (ranked && (k == largest || smaller.contains(k)))
                 out.whole = out.whole && item.fitted;
             for (const TextLine& line : item.lines) {
@@ -1066,6 +1161,54 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
         }
         if (best)
             result = *best;
+    }
+    // The name clearly the largest: where it is set below its size and leads the smaller
+    // items' lines by less than NameLead, those of them set over further lines (which take
+    // its room) shrink together half a point at a time, no further than four fifths of their
+    // sizes (nor their lines, where they were not), keeping their balance and parting no more
+    // words, as long as each step makes the name larger, until it leads them so; where that is
+    // not enough, all of them so.
+    if (ranked && result.whole) {
+        const auto nameOf = [&](const Laying& l) { return l.lines[largest].isEmpty() ? 0.0 : l.lines[largest].first().points; };
+        const auto othersOf = [&](const Laying& l) {
+            double other = 0;
+            for (const qsizetype k : smaller)
+                for (const TextLine& line : k >= 0 && k < texts.size() ? l.lines[k] : QList<TextLine>())
+                    other = std::max(other, line.points);
+            return other;
+        };
+        double least = 0;
+        QList<qsizetype> over, all; // (the items over further lines; all of them)
+        for (const qsizetype k : smaller)
+            if (k >= 0 && k < texts.size() && !texts[k].isEmpty()) {
+                least = std::max(least, OneLineShrink * sizeOf(fonts[k]));
+                all << k;
+                if (result.lines[k].size() > 1)
+                    over << k;
+            }
+        for (const QList<qsizetype>& shrinking : {over, all}) {
+            double from = 0;
+            for (const qsizetype k : shrinking)
+                for (const TextLine& line : result.lines[k])
+                    from = std::max(from, line.points);
+            for (double cap = std::ceil(from * 2 - 1) / 2; !shrinking.isEmpty() && cap >= least - 1e-9
+                                                           && nameOf(result) < largestSize - 1e-9
+                                                           && nameOf(result) - othersOf(result) < NameLead - 1e-9;
+                 cap -= 0.5) {
+                Laying tried = layAll(cap, shrinking);
+                bool kept = tried.whole && tried.cuts <= result.cuts && nameOf(tried) > nameOf(result) + 1e-9
+                            && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9;
+                for (const qsizetype k : all) // (no line below four fifths of its size that was not)
+                    for (qsizetype i = 0; kept && i < tried.lines[k].size(); ++i)
+                        kept = tried.lines[k][i].points >= OneLineShrink * sizeOf(fonts[k]) - 1e-9
+                               || std::any_of(result.lines[k].cbegin(), result.lines[k].cend(), [&](const TextLine& line) {
+                                      return line.points <= tried.lines[k][i].points + 1e-9;
+                                  });
+                if (!kept)
+                    break;
+                result = std::move(tried);
+            }
+        }
     }
     return {result.lines, result.cuts};
 }

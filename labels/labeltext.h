@@ -77,17 +77,23 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 // above it leave it that room, and what of them does not fit above it is left out. Where it
 // does not fit at their size below them, or one of them is below four fifths of the size of
 // another (or of its own, where that is smaller), they shrink together half a point at a
-// time, down to MinTextPoints, until it fits and they are so balanced. The other items keep
-// the dictionary's words whole only where every text still fits whole and the name stays as
-// large as without. A label whose lines then part a word is laid out keeping every word
-// whole (LayoutKeepingWords) where that holds every text, parts fewer words and leaves the
-// name no smaller than another line and less than a point smaller; where that layout leaves
-// the name less, so is it laid out keeping every word with the address and the company at
-// the sizes the parting lines give them, and that is taken where it holds every text, parts
-// fewer words, prints them at those sizes and leaves the name no smaller than another line
-// and less than a point smaller: a word is parted only for a name a point larger or no
-// longer below another line. Lines that part a word where as many lines of the same size
-// keep it whole are never taken.
+// time, down to MinTextPoints, until it fits and they are so balanced. Where the name is
+// below its size and leads their lines by less than a point, those of them over further
+// lines (then all of them) shrink together half a point at a time while that makes it larger,
+// down to four fifths of their sizes, parting no more words, until it leads them so. The
+// other items keep the dictionary's words whole only where every text still fits whole and
+// the name stays as large as without. A label whose lines then part a word is laid out
+// keeping every word whole (LayoutKeepingWords) where that holds every text, parts fewer
+// words and leaves the name less than a point smaller and still ahead of every other line
+// where it was; where that layout leaves the name less, so is it laid out keeping every word
+// with the address and the company at the sizes the parting lines give them, and that is
+// taken where it holds every text, parts fewer words, prints them at those sizes and leaves
+// the name so: a word is parted only for a name a point larger or for its lead. Lines that
+// part a word where as many lines of the same size keep it whole are never taken. Last, an
+// address or company item the chosen lines set over further lines below its size takes as
+// many lines as keep it largest, every word whole, where that leaves every other line of
+// the label as large, the name as far ahead as before (or a point), every text as whole and
+// parts no more words: a label never shrinks a text for nothing.
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas, qsizetype largest = -1,
                                         const QList<qsizetype>& smaller = {});

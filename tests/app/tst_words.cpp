@@ -58,6 +58,12 @@ void WordsTest::wordsOf_data()
     QTest::newRow("sunrise") << QStringLiteral("サンライズ開発") << QStringLiteral("サンライズ|開発");
     QTest::newRow("furigana") << QStringLiteral("カブシキガイシャヤマモトタテモノカイハツ")
                               << QStringLiteral("カブシキガイシャヤマモトタテモノカイハツ");
+    // a place name of kanji joined by ノ, in either width, is one word with them
+    QTest::newRow("place name, half-width ﾉ") << QStringLiteral("三軒茶屋字西ﾉ前北二十七丁目")
+                                             << QStringLiteral("三軒茶屋|字西ﾉ前|北二十|丁目");
+    QTest::newRow("place name of three kanji") << QStringLiteral("字中ﾉ坪") << QStringLiteral("字中ﾉ坪");
+    QTest::newRow("place name, full-width ノ") << QStringLiteral("上賀茂字上ノ原13番地") << QStringLiteral("上賀茂|字上ノ原|番地");
+    QTest::newRow("ノ read alone") << QStringLiteral("鶴ノ丸ノート") << QStringLiteral("鶴ノ丸|ノート");
     // words the dictionary holds stay whole
     QTest::newRow("holdings alone") << QStringLiteral("ホールディングス") << QStringLiteral("ホールディングス");
     QTest::newRow("mansion") << QStringLiteral("ライオンズマンション") << QStringLiteral("ライオンズマンション");

@@ -36,6 +36,28 @@ inline QString halfWidthKana(const QString& text)
     return out;
 }
 
+// A recipient of that address and company, its postcode, prefecture and name drawn: a
+// person's family and given names, at times (three in ten) an office's name of fewest to most
+// characters.
+inline DmRecipient drawnRecipient(drawn::Draw& d, const QStringList& prefectures, const QString& rest,
+                                  const QString& building, const QString& company, const QStringList& families,
+                                  const QStringList& givens, int fewest, int most)
+{
+    DmRecipient r;
+    r.Post = QStringLiteral("%1-%2").arg(100 + d.below(900)).arg(d.below(10000), 4, 10, QLatin1Char('0'));
+    r.Addr1 = d.pick(prefectures);
+    r.Addr2 = rest;
+    r.Addr3 = building;
+    r.Corp = company;
+    if (d.chance(30)) {
+        r.Name1 = d.labelName(fewest, most);
+    } else {
+        r.Name1 = d.pick(families);
+        r.Name2 = d.pick(givens);
+    }
+    return r;
+}
+
 inline QList<DmRecipient> bookRecipients(quint32 seed, int labels)
 {
     drawn::Draw d(seed);
@@ -74,20 +96,65 @@ inline QList<DmRecipient> bookRecipients(quint32 seed, int labels)
             if (!company.contains(QStringLiteral("会社")))
                 company += QStringLiteral("株式会社");
         }
-        const QString post = QStringLiteral("%1-%2").arg(100 + d.below(900)).arg(d.below(10000), 4, 10, QLatin1Char('0'));
-        DmRecipient r;
-        r.Post = post;
-        r.Addr1 = d.pick(prefectures);
-        r.Addr2 = rest;
-        r.Addr3 = building;
-        r.Corp = company;
-        if (d.chance(30)) {
-            r.Name1 = d.labelName(10, 24);
-        } else {
-            r.Name1 = d.pick(families);
-            r.Name2 = d.pick(givens);
+        list << drawnRecipient(d, prefectures, rest, building, company, families, givens, 10, 24);
+    }
+    return list;
+}
+
+// How placeRecipients names its recipients: persons (at times an office), or every one with
+// a name of 10 to 30 characters, its company kept or one of those too (or none).
+enum class Naming { People, LongNames, LongNamesAndCompanies };
+
+// Recipients whose addresses name their place in full, as old land registers do: a 字 and
+// place names with ノ in either width (字西ﾉ前, 字中ノ坪), a 条 of a northern city, a street,
+// a number of three parts, a building in half-width katakana, Latin or with its floor and
+// room, at times a company's care (気付); companies as bookRecipients draws them, and names.
+inline QList<DmRecipient> placeRecipients(quint32 seed, int labels, Naming naming = Naming::People)
+{
+    drawn::Draw d(seed);
+    static const QStringList prefectures{"北海道", "大阪府", "神奈川県", "東京都", "京都府", "愛知県"};
+    static const QStringList cities{"札幌市北区", "大阪市中央区", "相模原市中央区", "世田谷区", "京都市左京区", "名古屋市中区"};
+    static const QStringList towns{"下九沢", "御堂筋本町", "三軒茶屋", "北二十四条", "本町", "栄", "上賀茂"};
+    static const QStringList places{"字東原", "字西ﾉ前", "字中ﾉ坪", "字北ノ町", "字大ノ木", "字上ﾉ原", "字西ノ前"};
+    static const QStringList buildings{"ﾋﾙｽﾞﾀﾜｰ栄", "ｼｬﾄｰ新宿", "パークハイツ", "TowerA棟", "グランドメゾン", "ﾚｼﾞﾃﾞﾝｽ御堂筋"};
+    static const QStringList offices{"浪速設計株式会社気付", "山本建物株式会社内", "北関東住宅気付", ""};
+    static const QStringList trades{"アーキテクト", "パートナーズ", "エンジニアリング", "コンサルタント", "デザイン", "ハウジング",
+                                    "マネジメント", "ホールディングス", "クリエイト", "サービス"};
+    static const QStringList families{"山本", "佐藤", "長谷川", "小野寺", "渡辺"};
+    static const QStringList givens{"太郎", "健太郎", "美奈子", "惣右衛門", "さくら"};
+    QList<DmRecipient> list;
+    for (int k = 1; k <= labels; ++k) {
+        QString rest = d.pick(cities) + d.pick(towns) + (d.chance(50) ? d.pick(places) : QString());
+        for (int n = d.below(3); n > 0; --n)
+            rest += d.pick(towns) + (d.chance(30) ? d.pick(places) : QString());
+        rest += d.pick({QStringLiteral("%1-%2-%3").arg(1 + d.below(90)).arg(1 + d.below(40)).arg(101 + d.below(900)),
+                        QStringLiteral("%1番地%2").arg(1 + d.below(40)).arg(1 + d.below(30)),
+                        QStringLiteral("%1丁目%2-%3").arg(d.pick({"一", "二", "二十七", "３"})).arg(1 + d.below(40)).arg(1 + d.below(30))});
+        QString building = d.pick(buildings) + (d.chance(40) ? d.pick(buildings) : QString());
+        building += d.pick({QStringLiteral(" %1F%2号").arg(2 + d.below(30)).arg(101 + d.below(1900)),
+                            QStringLiteral("%1号室").arg(101 + d.below(1400)), QString()});
+        building += d.pick(offices) + (d.chance(30) ? d.pick(buildings) : QString());
+        QString company;
+        if (d.chance(70)) {
+            QString words = d.pick(trades);
+            for (int n = d.below(3); n > 0; --n)
+                words += d.pick(trades);
+            if (d.chance(25))
+                words = halfWidthKana(words);
+            company = d.pick({"株式会社", "有限会社"}) + words + d.pick({"北関東住宅", "関西設計", "建設", ""});
         }
-        list << r;
+        list << drawnRecipient(d, prefectures, rest, building, company, families, givens, 8, 20);
+    }
+    if (naming != Naming::People) {
+        drawn::Draw names(seed * 31);
+        for (DmRecipient& r : list) {
+            r.Name1 = names.labelName(10, 30);
+            r.Name2.clear();
+            if (!names.chance(60))
+                r.Corp.clear();
+            else if (naming == Naming::LongNamesAndCompanies)
+                r.Corp = names.labelName(10, 30);
+        }
     }
     return list;
 }

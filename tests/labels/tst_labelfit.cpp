@@ -413,6 +413,8 @@ private slots:
     void wordsPartOnlyForALargerName();
     void bookRecipientsPartWordsOnlyForTheName_data();
     void bookRecipientsPartWordsOnlyForTheName();
+    void drawnLabelsLoseNothingForNothing_data();
+    void drawnLabelsLoseNothingForNothing();
 };
 
 void TestLabelFit::textTakesTheRoomItHas_data()
@@ -1161,7 +1163,8 @@ QString described(const ShownLabel& label)
 
 void TestLabelFit::wordsPartOnlyForALargerName_data()
 {
-    // Labels whose words the lines once parted: on A4 12面 the company's at the same size as
+    // Labels whose words the lines once parted, or that shrank for nothing: on A4 12面 the
+    // company's at the same size as
     // the lines that keep them whole; on A4 24面 the address's second part (ﾊﾟｰｸｻｲﾄﾞ…) over two
     // lines at 8.1 pt parting 東館, to make the name 12 pt instead of 11.1. The item's lines and
     // their size, and the name's size; no word parted.
@@ -1188,6 +1191,18 @@ void TestLabelFit::wordsPartOnlyForALargerName_data()
         << QStringList{QStringLiteral("サンライズビル3F（受付）"), QStringLiteral("Ａ棟Ａ棟ﾊﾟｰｸｻｲﾄﾞ東館Ａ棟ABC"),
                        QStringLiteral("Architects （本店）設計第二室東")}
         << 10.0 << 11.1;
+    // On A4 12面 an address over two lines at 8.1 pt, where three at its 10 pt held every word,
+    // the name at 12 and every text.
+    QTest::newRow("address at its size over three lines")
+        << twelve
+        << QStringList{QStringLiteral("山本"), QStringLiteral("太郎"), QStringLiteral("神奈川県"),
+                       QStringLiteral("相模原市中央区 下九沢字東原御堂筋本町三軒茶屋北二十四条75-32-506"),
+                       QStringLiteral("ﾋﾙｽﾞﾀﾜｰ栄TowerA棟 24F1622号浪速設計株式会社気付ｼｬﾄｰ新宿"),
+                       QStringLiteral("株式会社デザインマネジメント関西設計")}
+        << int(labels::Addr2)
+        << QStringList{QStringLiteral("下九沢字東原御堂筋本町三軒茶屋北"), QStringLiteral("二十四条75-32-506ﾋﾙｽﾞﾀﾜｰ栄TowerA棟"),
+                       QStringLiteral("24F1622号浪速設計株式会社気付ｼｬﾄｰ新宿")}
+        << 10.0 << 12.0;
     // On A4 21面（70×42.4mm・余白なし） the company over two lines at 9.6 pt parting コンサルタンツ
     // made the name 12 pt; over three lines at the same 9.6 pt, every word whole, the name is
     // 11.1 pt: less than a point bought with the parted word (the layout keeping every word at
@@ -1270,6 +1285,87 @@ void TestLabelFit::bookRecipientsPartWordsOnlyForTheName()
                 QVERIFY2(whole.name < whole.largestOther - 1e-9 || laid.name >= whole.name + 1 - 1e-9, qPrintable(what));
         }
     }
+}
+
+void TestLabelFit::drawnLabelsLoseNothingForNothing_data()
+{
+    // Labels of seeded drawn recipients (bookrecipients.h) with the figures their layout had
+    // before: the name's size, the smallest line of the address and of the company (0 for
+    // none) and the words the lines parted. A label prints nothing smaller and parts no more
+    // words unless it gains for it: a word more kept whole, or the name larger (a word is
+    // parted only for a name a point larger); the name never a point smaller, and leading
+    // every other line wherever it led them.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("recipients"); // "book", or "place" with people, long names, long names and companies
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<double>("name");
+    QTest::addColumn<double>("address");
+    QTest::addColumn<double>("company");
+    QTest::addColumn<int>("cuts");
+    const QString twentyFour = QStringLiteral("A4 24面（70×33.9mm）");
+    const QString margins = QStringLiteral("A4 24面（66×33.9mm・四辺余白）");
+    // An address or a company over further lines took fewer at a smaller size, where lines
+    // at its size held every word, the name and every text (「字東原上賀茂字中ﾉ坪13番地29ｼｬﾄｰ
+    // 新宿ﾋﾙｽﾞ / ﾀﾜｰ栄浪速設計株式会社気付ﾚｼﾞﾃﾞﾝｽ御堂筋」 at 8.1 pt, not three lines at 10).
+    QTest::newRow("address over three lines") << margins << "place" << 15769u << 5 << 12.0 << 10.0 << 10.0 << 0;
+    QTest::newRow("company over three lines") << QStringLiteral("A4 18面（70×42.3mm）") << "book" << 16982u << 7 << 11.7 << 9.2
+                                              << 10.0 << 0;
+    QTest::newRow("company at 9.7") << margins << "book" << 16982u << 11 << 11.4 << 8.5 << 9.7 << 0;
+    // The name gave its lead to a company set larger (10.6 pt over 10, where it was 11.9 over
+    // 8.7), or tied it (9.0 and 9.0 where it was 9.1 over 8.5, 10 and 10 where it was 10.6
+    // over 10).
+    QTest::newRow("name over a company at 10") << twentyFour << "book" << 35177u << 10 << 11.9 << 10.0 << 8.7 << 0;
+    QTest::newRow("name over a company at 10, 21面") << QStringLiteral("A4 21面（70×38.1mm）") << "book" << 25473u << 4 << 11.6
+                                                    << 8.9 << 8.7 << 0;
+    QTest::newRow("name tying the lines at 9") << margins << "drawn" << 12130u << 1 << 9.1 << 8.5 << 8.5 << 1;
+    QTest::newRow("name tying the lines at 10") << margins << "long" << 19408u << 2 << 10.6 << 10.0 << 8.5 << 1;
+    // A place name with ﾉ parted before it (字上 / ﾉ原) where the same lines keep it whole:
+    // a word of its own now, never parted so.
+    QTest::newRow("place name with ﾉ") << twentyFour << "place" << 6065u << 11 << 12.0 << 10.0 << 10.0 << 1;
+    QTest::newRow("place name with ﾉ, 余白") << margins << "place" << 7278u << 18 << 12.0 << 10.0 << 10.0 << 1;
+}
+
+void TestLabelFit::drawnLabelsLoseNothingForNothing()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, recipients);
+    QFETCH(quint32, seed);
+    QFETCH(int, slot);
+    QFETCH(double, name);
+    QFETCH(double, address);
+    QFETCH(double, company);
+    QFETCH(int, cuts);
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    chooseSheet(w, layout);
+    const int labels = w->model().count();
+    const Naming naming = recipients == QStringLiteral("long")    ? Naming::LongNamesAndCompanies
+                          : recipients == QStringLiteral("drawn") ? Naming::LongNames
+                                                                  : Naming::People;
+    w->takeChosenRecipients(recipients == QStringLiteral("book") ? bookRecipients(seed, labels)
+                                                                 : placeRecipients(seed, labels, naming));
+    const ShownLabel label = shownLabel(w, slot);
+    const Weighed now = weigh(label.texts, label.lines);
+    const auto smallest = [&](std::initializer_list<int> items) {
+        double out = 0;
+        for (const int k : items)
+            for (const labels::TextLine& line : label.lines[k])
+                out = out > 0 ? std::min(out, line.points) : line.points;
+        return out;
+    };
+    const QString what = described(label);
+    QVERIFY2(now.whole, qPrintable(what));
+    QVERIFY2(now.cuts <= cuts || now.name >= name + 1 - 1e-9, qPrintable(what));
+    QVERIFY2(now.name > name - 1 + 1e-9, qPrintable(what));
+    const bool gains = now.cuts < cuts || now.name > name + 1e-9;
+    QVERIFY2(gains || smallest({labels::Addr1, labels::Addr2}) >= address - 1e-9, qPrintable(what));
+    QVERIFY2(gains || smallest({labels::Corp}) >= company - 1e-9, qPrintable(what));
+    QVERIFY2(now.name > now.largestOther + 1e-9, qPrintable(what));
+    for (const QList<labels::TextLine>& item : label.lines)
+        for (qsizetype i = 1; i < item.size(); ++i)
+            QVERIFY2(!(QStringView(u"ﾉノ").contains(item[i].text.front()) && item[i - 1].text.back().script() == QChar::Script_Han),
+                     qPrintable(what));
 }
 
 QTEST_MAIN(TestLabelFit)
