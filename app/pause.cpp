@@ -72,12 +72,18 @@ void waitUntilDrawn()
 #endif
 }
 
+// The least time a person takes to see what a window shows and to act on it: input made
+// sooner after a drop was drawn was made without seeing it.
+constexpr qint64 GlanceMs = 200;
+
 // Input handed over this much later than it was made tells of a clock that is not the
 // platform's real time (a clock that wrapped, or made-up times): judged as input without one.
 constexpr qint64 LongestLagMs = 60000;
 
 const QEvent::Type FenceType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// The loop's turn after a change of a window (round 1, then 2), or after input dropped
+// (round 0).
 struct FenceEvent : QEvent {
     FenceEvent(QWidget* w, quint64 generation, int round)
         : QEvent(FenceType), window(w), generation(generation), round(round)
@@ -128,6 +134,12 @@ public:
         }
     }
 
+    bool followsADrop(const QWidget* window) const
+    {
+        const auto it = m_states.constFind(window);
+        return it != m_states.constEnd() && (it->dropUnseen || (it->blindUntil && steadyMs() < *it->blindUntil));
+    }
+
     bool isBusy(const QWidget* window) const
     {
         const auto it = m_states.constFind(window);
@@ -157,6 +169,15 @@ protected:
         if (!fence->window)
             return true;
         State& s = state(fence->window);
+        if (fence->round == 0) {
+            if (s.dropGeneration != fence->generation)
+                return true; // input dropped later has its own fence
+            // the window as the drop left it is drawn now: the user sees it at a glance
+            waitUntilDrawn();
+            s.dropUnseen = false;
+            s.blindUntil = steadyMs() + GlanceMs;
+            return true;
+        }
         if (s.generation != fence->generation)
             return true; // a later change has its own fence
         if (fence->round == 1) {
@@ -250,7 +271,7 @@ protected:
             return dropInput(m_states[window], event);
         // Stale input is judged where the platform hands it over.
         State& s = m_states[window];
-        if (!watched->isWindowType() || (!s.stale && !s.blindUntil))
+        if (!watched->isWindowType() || (!s.stale && !s.blindUntil && !s.dropUnseen))
             return false;
         bool taken = true;
         if (madeAt && madeBlind(s, *madeAt))
@@ -260,8 +281,11 @@ protected:
         if (taken && type != QEvent::MouseButtonRelease)
             return false;
         const bool dropped = dropInput(s, event); // a release goes with its press
-        if (dropped && !taken && madeAt)
-            s.blindUntil = steadyMs(); // what the user does next without seeing it goes too
+        if (dropped && !taken && madeAt) {
+            // what the user does next, before the drop can have been seen, goes too
+            s.dropUnseen = true;
+            QCoreApplication::postEvent(this, new FenceEvent(window, ++s.dropGeneration, 0), Qt::LowEventPriority);
+        }
         return dropped;
     }
 
@@ -285,8 +309,11 @@ private:
         bool untimedStale = false;   // and input without a time, until the loop has gone round twice
         std::optional<qint64> shownAt; // when the change was shown (the program's clock)
         // input made before this was made without the user seeing what became of input
-        // dropped before it (when the program dropped that): it is dropped in turn
+        // dropped before it (the window drawn after the drop, and a glance): it is dropped
+        // in turn; all of it while the window is not drawn since the drop
         std::optional<qint64> blindUntil;
+        bool dropUnseen = false;
+        quint64 dropGeneration = 0;
         quint64 generation = 0;
         Qt::MouseButtons droppedButtons;
         // the input method's text typed while the window was busy, for its box
@@ -349,12 +376,14 @@ private:
         return qint64(stamp) + *m_clockOffset;
     }
 
-    // Whether input made at madeAt followed input dropped as stale before the program had
-    // dropped that (the user acting on what they expected of it, not on what they saw): it
+    // Whether input made at madeAt followed input dropped before the user can have seen
+    // that it was dropped (acting on what they expected of it, not on what they saw): it
     // goes as well. Input made afterwards ends the run, and all handed over after it is
     // made later still.
     static bool madeBlind(State& s, qint64 madeAt)
     {
+        if (s.dropUnseen)
+            return true;
         if (!s.blindUntil)
             return false;
         if (madeAt < *s.blindUntil)
@@ -463,6 +492,11 @@ WindowBusy::~WindowBusy()
 bool WindowIsBusy(const QWidget* window)
 {
     return QCoreApplication::instance() && window && WindowGuard::instance().isBusy(window->window());
+}
+
+bool FollowsADrop(const QWidget* window)
+{
+    return QCoreApplication::instance() && window && WindowGuard::instance().followsADrop(window->window());
 }
 
 bool WindowGoes(const QWidget* window)

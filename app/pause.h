@@ -26,10 +26,13 @@
 //    the change was shown, they are dropped, however late the loop reads them, since they
 //    were aimed at what the window showed before; made after it, they are taken, however
 //    slow the loop is to go round, and so is everything handed over after them. But input
-//    the user made after a dropped one and before the program had dropped it followed it
-//    blind (a click on row 3 dropped, then a click into a box and a password typed for
-//    row 3's record): it is dropped too, each dropped one carrying the run on until input
-//    made after the program dropped the last comes. Input that
+//    the user made after a dropped one and before they can have seen that it was dropped
+//    followed it blind (a click on row 3 dropped, then a click into a box, a password typed
+//    and 適用 for row 3's record): it is dropped too, each dropped one carrying the run on
+//    until input comes that was made once the window, as the last drop left it, was drawn
+//    and a glance had passed (GlanceMs). So what follows a dropped act never reaches the
+//    record shown before it: nothing typed after it is taken until the user can see that
+//    the act was not. Input that
 //    carries no time (a drop) is dropped until the loop has gone round twice after the
 //    handler. A second 新規作成 queued behind the first makes no second row; a click on
 //    row 3 made while the list was read again selects nothing; text typed meanwhile goes
@@ -65,6 +68,10 @@ private:
 
 // Whether a WindowBusy of the window lives.
 bool WindowIsBusy(const QWidget* window);
+
+// Whether input the user made on the window now would go with input dropped before it (see
+// 3. above: the user cannot have seen that drop yet).
+bool FollowsADrop(const QWidget* window);
 
 // Whether the window's close was accepted and it goes (a registry must not hand it out
 // again).

@@ -865,6 +865,7 @@ int Main(int argc, char** argv)
     if (!PrepareDatabases())
         return 1;
     RemoveLeftovers(folder);
+    keyring::RemoveLeftPasswords(); // of accounts deleted while the keyring gave no answer
 
     // 3. The main window; the program lives on in its handlers.
     AppContext context;

@@ -3,6 +3,7 @@
 #include "platform/errorlog.h"
 #include "mail/mailaccounts.h"
 #include "mail/smtp.h"
+#include "platform/database.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -17,6 +20,9 @@
 #include <atomic>
 #include <deque>
 #include <utility>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace keyring {
 
@@ -116,13 +122,17 @@ using Answered = std::function<void(const std::function<void()>& outcome)>;
 class Requests : public std::enable_shared_from_this<Requests> {
 public:
     // Asks the keyring: ask gives the request to it and calls answered with the outcome once
-    // it has answered; noAnswer ends the request at its time-out.
-    void add(std::function<void(Backend&, const Answered&)> ask, std::function<void()> noAnswer)
+    // it has answered; noAnswer ends the request at its time-out. Once a request that is no
+    // removal asked again has been answered, onAnswer runs (the keyring answers again).
+    void add(std::function<void(Backend&, const Answered&)> ask, std::function<void()> noAnswer,
+             bool askedAgain = false)
     {
-        m_waiting.push_back({std::move(ask), std::move(noAnswer)});
+        m_waiting.push_back({std::move(ask), std::move(noAnswer), askedAgain});
         if (!m_asking)
             next();
     }
+
+    void setOnAnswer(std::function<void()> onAnswer) { m_onAnswer = std::move(onAnswer); }
 
     void setBackend(std::shared_ptr<Backend> backend) { m_backend = std::move(backend); }
     void setTimeLimit(int ms) { m_timeLimitMs = ms; }
@@ -137,6 +147,7 @@ private:
     struct Request {
         std::function<void(Backend&, const Answered&)> ask;
         std::function<void()> noAnswer;
+        bool askedAgain = false;
     };
 
     void next()
@@ -150,7 +161,8 @@ private:
             timer->setSingleShot(true);
             timer->setTimerType(Qt::PreciseTimer);
             // the request's end, by its answer or by its time; what comes second is put aside
-            auto end = [self = weak_from_this(), turn, timer](const std::function<void()>& outcome) {
+            auto end = [self = weak_from_this(), turn, timer, askedAgain = r.askedAgain](
+                           const std::function<void()>& outcome, bool answered) {
                 if (timer) {
                     timer->stop();
                     timer->deleteLater();
@@ -160,15 +172,18 @@ private:
                     return;
                 requests->m_asking = false;
                 outcome();
+                if (answered && !askedAgain && requests->m_onAnswer)
+                    requests->m_onAnswer();
                 requests->next();
             };
-            QObject::connect(timer, &QTimer::timeout, qApp, [end, noAnswer = r.noAnswer] { end(noAnswer); });
+            QObject::connect(timer, &QTimer::timeout, qApp, [end, noAnswer = r.noAnswer] { end(noAnswer, false); });
             timer->start(m_timeLimitMs);
-            r.ask(backend(), end);
+            r.ask(backend(), [end](const std::function<void()>& outcome) { end(outcome, true); });
         }
     }
 
     std::shared_ptr<Backend> m_backend;
+    std::function<void()> m_onAnswer;
     std::deque<Request> m_waiting;
     int m_timeLimitMs = kAnswerTimeLimitMs;
     bool m_asking = false;
@@ -187,12 +202,25 @@ std::function<void(Args...)> whileAlive(QObject* context, std::function<void(Arg
     };
 }
 
+void askLeftRemovalsAgain();
+
+// A queue of requests for a keyring: once the keyring answers one, what it left undone is
+// asked again.
+std::shared_ptr<Requests> newRequests()
+{
+    auto requests = std::make_shared<Requests>();
+    requests->setOnAnswer(askLeftRemovalsAgain);
+    return requests;
+}
+
 struct State {
     QMutex mutex;
-    std::shared_ptr<Requests> requests = std::make_shared<Requests>();
+    std::shared_ptr<Requests> requests = newRequests();
     int timeLimitMs = kAnswerTimeLimitMs;
     QHash<qint64, QString> session;
-    QHash<qint64, QByteArray> refused; // the digest of a password the server refused
+    QMultiHash<qint64, QByteArray> refused; // the digests of the passwords the server refused
+    QSet<qint64> left;     // deleted accounts whose password the keyring has not removed
+    QSet<qint64> removing; // of them, those asked again now
 };
 
 State& state()
@@ -235,8 +263,10 @@ QString ServiceName()
 void SetKeyringBackend(std::shared_ptr<Backend> backend)
 {
     QMutexLocker lock(&state().mutex);
-    // the requests of the keyring put aside are never answered
-    state().requests = std::make_shared<Requests>();
+    // the requests of the keyring put aside are never answered, and what it left is its own
+    state().requests = newRequests();
+    state().left.clear();
+    state().removing.clear();
     state().requests->setBackend(std::move(backend));
     state().requests->setTimeLimit(state().timeLimitMs);
 }
@@ -285,14 +315,136 @@ void StorePassword(qint64 accountId, const QString& password, QObject* context, 
         noWriteAnswer(done));
 }
 
-void RemovePassword(qint64 accountId, QObject* context, WriteDone done)
+namespace {
+
+void removeFromKeyring(qint64 accountId, WriteDone done, bool askedAgain)
 {
-    done = whileAlive(context, std::move(done));
     requests()->add(
         [key = KeyOf(accountId), done](Backend& keyring, const Answered& answered) {
             keyring.remove(key, writeAnswered(answered, done));
         },
-        noWriteAnswer(done));
+        noWriteAnswer(done), askedAgain);
+}
+
+// The passwords of deleted accounts that the keyring did not remove (it gave no answer when
+// asked) are noted in masterdata with the keyring they are in, this computer's user's: a
+// copy of the program on another computer or under another user has a keyring of its own.
+const db::TableRegistrar leftPasswordTable(db::TableDef{
+    "masterdata",
+    "MailPassLeft",
+    {
+        db::Column{"ID", db::Kind::AutoId},
+        db::Column{"AccountID", db::Kind::Long},
+        db::Column{"Computer", db::Kind::Text},
+        db::Column{"UserName", db::Kind::Text},
+    },
+});
+
+// (the code of the account window's 削除, whose removal this finishes)
+constexpr int LeftPasswordCode = -128;
+
+QVariantList keyringOwner()
+{
+    const passwd* account = ::getpwuid(::geteuid());
+    return {QSysInfo::machineHostName(),
+            account ? QString::fromLocal8Bit(account->pw_name) : QString::number(::geteuid())};
+}
+
+// Notes (noted: true) or forgets that the keyring still keeps a deleted account's password.
+void noteLeft(qint64 accountId, bool noted)
+{
+    {
+        QMutexLocker lock(&state().mutex);
+        state().removing.remove(accountId);
+        if (noted ? state().left.contains(accountId) : !state().left.remove(accountId))
+            return;
+        if (noted)
+            state().left.insert(accountId);
+    }
+    try {
+        db::Database masterdata("masterdata");
+        const QVariantList owner = keyringOwner();
+        if (noted)
+            masterdata.insert("MailPassLeft",
+                              {{"AccountID", accountId}, {"Computer", owner[0]}, {"UserName", owner[1]}});
+        else
+            masterdata.exec("DELETE FROM MailPassLeft WHERE AccountID = ? AND Computer = ? AND UserName = ?",
+                            QVariantList{accountId} + owner);
+    } catch (const db::DbError& e) {
+        LogError(LeftPasswordCode, e.logText()); // asked again in this run all the same
+    }
+}
+
+// Asks the keyring again to remove a deleted account's password: noted until it has.
+void removeLeft(qint64 accountId, bool askedAgain, WriteDone done)
+{
+    removeFromKeyring(
+        accountId,
+        [accountId, done](Status status, const QString& error) {
+            if (status == Status::Ok || status == Status::NotFound) {
+                noteLeft(accountId, false);
+            } else if (status == Status::NoAnswer) {
+                noteLeft(accountId, true);
+            } else {
+                // refused, or no keyring: as it stood (asked again at the next start)
+                QMutexLocker lock(&state().mutex);
+                state().removing.remove(accountId);
+            }
+            if (done)
+                done(status, error);
+        },
+        askedAgain);
+}
+
+// The keyring has answered a call: the removals it left are asked again, behind what waits.
+void askLeftRemovalsAgain()
+{
+    QList<qint64> again;
+    {
+        QMutexLocker lock(&state().mutex);
+        for (const qint64 id : std::as_const(state().left))
+            if (!state().removing.contains(id))
+                again << id;
+        for (const qint64 id : std::as_const(again))
+            state().removing.insert(id);
+    }
+    for (const qint64 id : std::as_const(again))
+        removeLeft(id, true, {});
+}
+
+} // namespace
+
+void RemovePassword(qint64 accountId, QObject* context, WriteDone done)
+{
+    removeFromKeyring(accountId, whileAlive(context, std::move(done)), false);
+}
+
+void RemoveDeletedAccountPassword(qint64 accountId, WriteDone done)
+{
+    {
+        QMutexLocker lock(&state().mutex);
+        state().removing.insert(accountId);
+    }
+    removeLeft(accountId, false, std::move(done));
+}
+
+void RemoveLeftPasswords()
+{
+    QSet<qint64> left;
+    try {
+        for (const db::Row& row :
+             db::Database("masterdata")
+                 .select("SELECT AccountID FROM MailPassLeft WHERE Computer = ? AND UserName = ?", keyringOwner()))
+            left.insert(row.num("AccountID"));
+    } catch (const db::DbError& e) {
+        LogError(LeftPasswordCode, e.logText());
+        return;
+    }
+    {
+        QMutexLocker lock(&state().mutex);
+        state().left.unite(left);
+    }
+    askLeftRemovalsAgain();
 }
 
 std::optional<QString> SessionPassword(qint64 accountId)
@@ -330,7 +482,9 @@ void PasswordRefused(qint64 accountId, const QString& password)
     const auto given = state().session.constFind(accountId);
     if (given != state().session.constEnd() && *given == password)
         state().session.remove(accountId);
-    state().refused.insert(accountId, digest(password));
+    const QByteArray refused = digest(password);
+    if (!state().refused.contains(accountId, refused))
+        state().refused.insert(accountId, refused);
 }
 
 namespace {
@@ -338,8 +492,7 @@ namespace {
 bool wasRefused(qint64 accountId, const QString& password)
 {
     QMutexLocker lock(&state().mutex);
-    const auto it = state().refused.constFind(accountId);
-    return it != state().refused.constEnd() && *it == digest(password);
+    return state().refused.contains(accountId, digest(password));
 }
 
 } // namespace

@@ -75,6 +75,13 @@ void ReadPassword(qint64 accountId, QObject* context, ReadDone done);
 void StorePassword(qint64 accountId, const QString& password, QObject* context, WriteDone done);
 void RemovePassword(qint64 accountId, QObject* context, WriteDone done);
 
+// A deleted account's password: removed like RemovePassword; where the keyring gives no
+// answer, it is noted (in masterdata, for this computer's user) and asked again each time the
+// keyring has answered another call, and at the next start, until the keyring has removed it.
+void RemoveDeletedAccountPassword(qint64 accountId, WriteDone done);
+// Asks again for the removals this computer's user's keyring left (the start of the program).
+void RemoveLeftPasswords();
+
 // Passwords given at a send while no keyring kept them: in memory for this run only.
 std::optional<QString> SessionPassword(qint64 accountId);
 void RememberSessionPassword(qint64 accountId, const QString& password);
@@ -83,8 +90,8 @@ void ForgetSessionPassword(qint64 accountId);
 void ForgetSessionPasswords();
 
 // The server refused the login with this password: the one given at a send is forgotten,
-// and the keyring's, where it is the same, is not used again in this run; the next send
-// asks.
+// and the keyring's, where it is the same as any refused in this run, is not used again in
+// this run; the next send asks.
 void PasswordRefused(qint64 accountId, const QString& password);
 
 // The password of an account at send time: the one given earlier in this run, else the

@@ -548,7 +548,8 @@ void MailAddSet::DelBtn_Click()
         return;
     }
     keyring::ForgetSessionPassword(id);
-    keyring::RemovePassword(id, nullptr, [](keyring::Status s, const QString& error) {
+    // (a keyring that gives no answer is asked again later, until it has removed it)
+    keyring::RemoveDeletedAccountPassword(id, [](keyring::Status s, const QString& error) {
         if (s == keyring::Status::Unavailable || s == keyring::Status::NoAnswer)
             LogError(code::Remove, QStringLiteral("keyring: ") + error);
     });

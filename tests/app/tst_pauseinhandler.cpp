@@ -54,6 +54,9 @@
 namespace {
 
 enum class Act { Button, Esc, CloseBox, Again, MainCloseBox };
+// When the acts that follow a dropped one were made: before the program dropped it, after
+// that but before the window drawn after the drop shows, or once the user can have seen it.
+enum class Made { BeforeTheDrop, BeforeItShows, OnceSeen };
 enum class Window { Architect, ArchitectSwitch, Partner, Customers, Accounts, Signatures, Folders, Chooser };
 
 QPushButton* button(QWidget* w, const char* name)
@@ -1086,19 +1089,24 @@ void PauseInHandlerTest::inputTimedAgainstTheChange()
 
 void PauseInHandlerTest::actsFollowingADroppedOne_data()
 {
-    QTest::addColumn<bool>("blind"); // made before the program dropped the click, else after it
-    QTest::newRow("made before the click was dropped") << true;
-    QTest::newRow("made after the click was dropped") << false;
+    QTest::addColumn<bool>("comingBack"); // the list read again as the user comes back, else by 適用
+    QTest::addColumn<Made>("made");       // when the acts following the dropped click were made
+    QTest::newRow("適用, made before the click was dropped") << false << Made::BeforeTheDrop;
+    QTest::newRow("適用, made after the click was dropped, before it shows") << false << Made::BeforeItShows;
+    QTest::newRow("適用, made once the drop can have been seen") << false << Made::OnceSeen;
+    QTest::newRow("coming back, made after the click was dropped, before it shows") << true << Made::BeforeItShows;
 }
 
-// アカウント設定, 適用 on 個人 (the list read again, 事務所 shown): a click on 支店 made before
-// the change was shown is dropped; the click into パスワード, the password typed and a click
-// on 個人 that the user made after it, before the program had dropped it, were made for 支店
-// and go with it: no password reaches 事務所, nothing is asked. Made once the click was
-// dropped, they are taken on what the window shows.
+// アカウント設定 reads its list again and shows 事務所: by 適用 on 個人, or as the user comes
+// back to it from another window with 支店 shown. A click on 個人 or 支店 made before that
+// was shown is dropped; the click into パスワード, the password typed and 適用 (or a click
+// on 個人) that the user made after it, before they can have seen that it was dropped, were
+// made for the row clicked and go with it: no password reaches 事務所, nothing is asked.
+// Made once the drop can have been seen, they are taken on what the window shows.
 void PauseInHandlerTest::actsFollowingADroppedOne()
 {
-    QFETCH(bool, blind);
+    QFETCH(bool, comingBack);
+    QFETCH(Made, made);
     TestApp app;
     m_keyring->answersLater = true;
     storeThreeAccounts();
@@ -1107,56 +1115,75 @@ void PauseInHandlerTest::actsFollowingADroppedOne()
     QPointer<MailAddSet> w = WindowRegistry::show<MailAddSet>(app.ctx());
     QVERIFY(activate(w));
     QTreeWidget* list = treeList(w, "MailListView");
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
     auto* name = w->findChild<QLineEdit*>("NameText");
     auto* password = w->findChild<QLineEdit*>("PassText");
-    QCOMPARE(name->text(), QStringLiteral("個人"));
-    name->setFocus();
-    name->end(false);
-    typeText(name, QStringLiteral("用"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(comingBack ? 2 : 1)).center());
+    QCOMPARE(name->text(), comingBack ? QStringLiteral("支店") : QStringLiteral("個人"));
+    QWidget elsewhere; // another window of the program
+    if (comingBack) {
+        elsewhere.show();
+        QVERIFY(activate(&elsewhere));
+    } else {
+        name->setFocus();
+        name->end(false);
+        typeText(name, QStringLiteral("用"));
+    }
     QVERIFY(settled());
     movePointerOver(w);
 
     const quint64 before = platformNow();
     while (platformNow() == before) {
     } // the clock has moved on
-    button(w, "UpDateBtn")->click();
     bool posted = false;
-    afterTheChangeIsShown([&] {
-        postStampedClick(list, rowPoint(list, 2), before); // 支店, on the list as it was
-        if (!blind)
-            return;
-        // the rest at once after it, all read only afterwards
-        const quint64 at = platformNow();
+    // what the user does after the click, made at a moment of the platform's clock
+    const auto follow = [&](quint64 at) {
         postStampedClick(password, password->rect().center(), at);
         postStampedText(w, "p2x3", at);
-        postStampedClick(list, rowPoint(list, 1), at);
+        if (made == Made::BeforeTheDrop)
+            postStampedClick(list, rowPoint(list, 1), at);
+        else if (made == Made::BeforeItShows)
+            postStampedClick(button(w, "UpDateBtn"), button(w, "UpDateBtn")->rect().center(), at);
         while (platformNow() == at) {
         } // read on a later tick of the clock than they were made
         posted = true;
-    });
-    QTRY_COMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
-                 (QStringList{QStringLiteral("事務所"), QStringLiteral("個人用"), QStringLiteral("支店")}));
-    QVERIFY(settled());
-    QCOMPARE(name->text(), QStringLiteral("事務所")); // shown after 適用; the click on 支店 dropped
-    if (!blind) {
-        const quint64 at = platformNow();
-        postStampedClick(password, password->rect().center(), at);
-        postStampedText(w, "p2x3", at);
-        posted = true;
+    };
+    const auto clickRow = [&] {
+        postStampedClick(list, rowPoint(list, comingBack ? 1 : 2), before); // on the list as it was
+        if (made == Made::BeforeTheDrop)
+            follow(platformNow()); // the rest at once after it, all read only afterwards
+        else if (made == Made::BeforeItShows)
+            // made once the program has dropped the click, before the window drawn after it
+            QMetaObject::invokeMethod(qApp, [&] { follow(platformNow()); }, Qt::QueuedConnection);
+    };
+    if (comingBack) {
+        onNextRows(list->model(), clickRow); // the rows read again, under the handler
+        activateNow(w);
+        QTRY_VERIFY(posted);
+        QVERIFY(settled());
+    } else {
+        button(w, "UpDateBtn")->click();
+        afterTheChangeIsShown(clickRow);
+        QTRY_COMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
+                     (QStringList{QStringLiteral("事務所"), QStringLiteral("個人用"), QStringLiteral("支店")}));
+        QVERIFY(settled());
+    }
+    QCOMPARE(name->text(), QStringLiteral("事務所")); // shown after the change; the click dropped
+    if (made == Made::OnceSeen) {
+        QTRY_VERIFY(!FollowsADrop(w));
+        follow(platformNow());
     }
     QTRY_VERIFY(posted);
     QVERIFY(settled());
     QTRY_VERIFY(w->passwordKnown());
     QVERIFY(settled());
-    if (blind) {
+    if (made == Made::OnceSeen) {
+        QCOMPARE(password->text(), QStringLiteral("p2x3")); // typed on 事務所 as shown
+        QVERIFY(w->hasUnsavedEdits());
+    } else {
         QCOMPARE(name->text(), QStringLiteral("事務所"));
         QVERIFY(!password->text().contains("p2x3"));
         QVERIFY(!w->hasUnsavedEdits());
         QVERIFY(Prompt::asked().isEmpty());
-    } else {
-        QCOMPARE(password->text(), QStringLiteral("p2x3")); // typed on 事務所 as shown
-        QVERIFY(w->hasUnsavedEdits());
     }
     QCOMPARE(m_keyring->entries.value(office), QString("p1"));
     QVERIFY(!m_keyring->calls.join(' ').contains("write " + office));
@@ -1216,6 +1243,7 @@ void PauseInHandlerTest::actsOnADesktop_data()
     QTest::newRow("アカウント設定 削除 はい, a click on another row and 削除 at once") << "accounts delete";
     QTest::newRow("アカウント設定 a row, its name typed and 適用 at once, the keyring silent") << "accounts typing";
     QTest::newRow("アカウント設定 適用, a row clicked before it shows, a password typed and a row after") << "accounts apply";
+    QTest::newRow("アカウント設定 opened again, at once a row, パスワード, a password typed and 適用") << "accounts opened";
     QTest::newRow("顧客登録 削除 はい, a click on row 3 made after the rows are shown") << "customers row after";
 }
 
@@ -1318,6 +1346,41 @@ void PauseInHandlerTest::actsOnADesktop()
         QVERIFY2(!calls.contains("write " + office + ' ') && !calls.contains("write " + personal + ' '), qPrintable(calls));
         if (password->text().contains("p2x3")) // the click on 支店 taken, and all after it
             QCOMPARE(name->text(), QStringLiteral("支店"));
+    } else if (acts == "accounts opened") {
+        // closed and opened again, the keyring slow to answer; as soon as it shows: a click on
+        // 個人, one into パスワード, a password typed and 適用, made before the program reads
+        // them: the password reaches 個人 or no account, never 事務所 shown before the click
+        m_keyring->answersLater = false;
+        m_keyring->answersAfterMs = {1500, 1500, 300}; // (the first call made already)
+        const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+        const QString personal = QString::number(office.toLongLong() + 1);
+        m_keyring->entries.insert(office, "p1");
+        w->close();
+        DeleteClosedWindows();
+        QTRY_VERIFY(w.isNull());
+        w = WindowRegistry::show<MailAddSet>(ctx);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(realdesktop::framed(w));
+        QTreeWidget* list = treeList(w, "MailListView");
+        const QPoint row = at(list, rowPoint(list, 1));
+        const QPoint into = middle(w->findChild<QLineEdit*>("PassText"));
+        const QPoint apply = middle(button(w, "UpDateBtn"));
+        QProcess p;
+        p.start(QStandardPaths::findExecutable("xdotool"),
+                {"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1", "sleep", "0.05",
+                 "mousemove", QString::number(into.x()), QString::number(into.y()), "click", "1", "sleep", "0.05",
+                 "type", "--delay", "30", "p2x3", "sleep", "0.05",
+                 "mousemove", QString::number(apply.x()), QString::number(apply.y()), "click", "1"});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        QVERIFY(settled());
+        QTRY_VERIFY(static_cast<MailAddSet*>(w.data())->passwordKnown());
+        QTRY_VERIFY(!FollowsADrop(w));
+        QVERIFY(settled());
+        QCOMPARE(m_keyring->entries.value(office), QString("p1"));
+        const QString calls = m_keyring->calls.join(' ') + ' ';
+        QVERIFY2(!calls.contains("write " + office + ' '), qPrintable(calls));
+        if (!calls.contains("write " + personal + ' ')) // not taken: nothing shows it was
+            QVERIFY(!w->findChild<QLineEdit*>("PassText")->text().contains("p2x3"));
     } else if (acts == "accounts delete") {
         QTreeWidget* list = treeList(w, "MailListView");
         Prompt::queueAnswer(msg::Yes);

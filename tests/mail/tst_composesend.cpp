@@ -759,17 +759,21 @@ void ComposeSendTest::loginToAServerWithoutEncryptionIsToldSo()
 
 void ComposeSendTest::refusedPasswordIsAskedAgain_data()
 {
-    QTest::addColumn<bool>("keyring"); // the wrong password is the keyring's, else the one typed at 送信
-    QTest::newRow("no keyring, the wrong one typed") << false;
-    QTest::newRow("the keyring's password wrong") << true;
+    QTest::addColumn<bool>("keyring");           // the keyring holds a wrong password, else none answers
+    QTest::addColumn<QStringList>("wrongTyped"); // wrong passwords typed at the questions that follow
+    QTest::newRow("no keyring, the wrong one typed") << false << QStringList{"wrong"};
+    QTest::newRow("no keyring, two wrong ones typed") << false << QStringList{"wrong", "wrong2"};
+    QTest::newRow("the keyring's password wrong") << true << QStringList{};
+    QTest::newRow("the keyring's password wrong, then a wrong one typed") << true << QStringList{"wrong2"};
 }
 
 // The server refuses the login (535): the window says that the user name or password was not
-// taken, not that the line is at fault; the password is not sent again: the next 送信 asks,
-// and the one typed then sends.
+// taken, not that the line is at fault; no refused password is sent again, however many were
+// refused: each next 送信 asks, and the right one typed at last sends.
 void ComposeSendTest::refusedPasswordIsAskedAgain()
 {
     QFETCH(bool, keyring);
+    QFETCH(QStringList, wrongTyped);
     TestApp app;
     TestCertificates certs;
     SmtpTestServer server;
@@ -783,32 +787,36 @@ void ComposeSendTest::refusedPasswordIsAskedAgain()
     QVERIFY(active(w));
     typeText(box(w, "SubjectText"), QStringLiteral("打合せ"));
 
-    if (!keyring)
-        Prompt::queueSecretText(QStringLiteral("wrong"));
-    QVERIFY(sendAndWait(w));
-    QCOMPARE(Prompt::askedDialogs().size(), keyring ? 0 : 1);
-    const PromptRecord told = Prompt::last();
-    QCOMPARE(told.title, QStringLiteral("メール送信エラー"));
-    const QString lead =
-        QStringLiteral("送信できませんでした。　送信サーバーがユーザー名またはパスワードを受け付けませんでした。(");
-    QVERIFY2(told.text.startsWith(lead) && told.text.endsWith(')'), qPrintable(told.text));
-    QVERIFY(told.text.contains("535"));
-    QVERIFY(!told.text.contains("wrong"));
-    QCOMPARE(server.records("message").size(), 0);
-    QVERIFY(w && w->isVisible());
+    const int refusals = int(wrongTyped.size()) + (keyring ? 1 : 0);
+    for (int i = 0; i < refusals; ++i) {
+        const int typed = keyring ? i : i + 1; // the questions asked so far
+        if (typed > 0)
+            Prompt::queueSecretText(wrongTyped[typed - 1]);
+        QVERIFY(sendAndWait(w));
+        QCOMPARE(Prompt::askedDialogs().size(), typed);
+        const PromptRecord told = Prompt::last();
+        QCOMPARE(told.title, QStringLiteral("メール送信エラー"));
+        const QString lead =
+            QStringLiteral("送信できませんでした。　送信サーバーがユーザー名またはパスワードを受け付けませんでした。(");
+        QVERIFY2(told.text.startsWith(lead) && told.text.endsWith(')'), qPrintable(told.text));
+        QVERIFY(told.text.contains("535"));
+        QVERIFY(!told.text.contains("wrong"));
+        QCOMPARE(server.records("message").size(), 0);
+        QVERIFY(w && w->isVisible());
+    }
 
     // 送信 again: asked, and the password typed now logs in
     Prompt::queueSecretText(QStringLiteral("right"));
     QVERIFY(sendAndWait(w));
-    QCOMPARE(Prompt::askedDialogs().size(), keyring ? 1 : 2);
+    QCOMPARE(Prompt::askedDialogs().size(), int(wrongTyped.size()) + 1);
     QVERIFY(Prompt::askedDialogs().last().startsWith(QStringLiteral("パスワード入力")));
     QCOMPARE(server.waitFor("message", 1).size(), 1);
     QTRY_VERIFY(w.isNull());
-    const QList<QJsonObject> sessions = server.waitFor("session", 2);
+    const QList<QJsonObject> sessions = server.waitFor("session", refusals + 1);
     QStringList logins;
     for (const QJsonObject& session : sessions)
         logins += strings(session.value("auth"));
-    QCOMPARE(logins, (QStringList{"taro", "taro"}));
+    QCOMPARE(logins, QStringList(refusals + 1, "taro"));
     if (keyring)
         QCOMPARE(m_keyring->entries.value(QString::number(id)), QString("wrong")); // the user's to correct
 }

@@ -154,6 +154,8 @@ private slots:
     void unansweredCallFailsAlone_data();
     void unansweredCallFailsAlone();
     void deleteRemovesRowAndKeyringEntry();
+    void unansweredRemovalIsAskedAgain_data();
+    void unansweredRemovalIsAskedAgain();
     void emptyTableAndNewAccount();
     void rowClickAsksBeforeLeavingEdits();
     void comingBackKeepsUnsavedEdits();
@@ -549,6 +551,57 @@ void MailAddSetTest::deleteRemovesRowAndKeyringEntry()
     // a compose window opened now offers only the first account
     QCOMPARE(app.ctx().mail.MailAccountCount(), 1);
     QCOMPARE(app.ctx().mail.MailAccounts[0].ID, first);
+}
+
+void MailAddSetTest::unansweredRemovalIsAskedAgain_data()
+{
+    QTest::addColumn<bool>("restart"); // the keyring answers again only at the next start
+    QTest::newRow("the keyring answers the next call") << false;
+    QTest::newRow("the keyring answers after a start") << true;
+}
+
+// 削除 on 二 while the keyring gives no answer to the removal of its password: the removal is
+// noted and asked again once the keyring answers another call (the account shown then), or
+// at the next start, until the password has left the keyring.
+void MailAddSetTest::unansweredRemovalIsAskedAgain()
+{
+    QFETCH(bool, restart);
+    TestApp app;
+    keyring::SetAnswerTimeLimit(kTimeLimitMs);
+    const qint64 first = addAccount(QStringLiteral("一"), "one@x.jp");
+    const qint64 second = addAccount(QStringLiteral("二"), "two@x.jp");
+    const QString kept = QString::number(second);
+    m_keyring->entries.insert(QString::number(first), "p1");
+    m_keyring->entries.insert(kept, "p2");
+    // read 一, read 二, remove 二 (no answer), then the read of 一 shown after it and on
+    m_keyring->answersAfterMs = {kUnitMs, kUnitMs, -1, restart ? -1 : kUnitMs};
+    QPointer<MailAddSet> w = openWindow(app.ctx());
+    QTRY_VERIFY(w->passwordKnown());
+    clickRow(w, 2);
+    QTRY_VERIFY(w->passwordKnown());
+    Prompt::queueAnswer(msg::Yes);
+    QTest::mouseClick(button(w, "DelBtn"), Qt::LeftButton);
+    QCOMPARE(listRows(w), QStringList{"一|one@x.jp"});
+    const auto noted = [] {
+        return db::Database("masterdata").selectOne("SELECT COUNT(*) AS n FROM MailPassLeft")->num("n");
+    };
+    if (restart) {
+        QTRY_COMPARE(noted(), 1LL);
+        QVERIFY(m_keyring->entries.contains(kept));
+        w->close();
+        QVERIFY(closed(w));
+        // the next start, with the same keyring answering
+        auto again = std::make_shared<FakeKeyring>();
+        again->entries = m_keyring->entries;
+        keyring::SetKeyringBackend(again);
+        m_keyring = again;
+        keyring::RemoveLeftPasswords();
+    }
+    QTRY_VERIFY(!m_keyring->entries.contains(kept));
+    QTRY_COMPARE(noted(), 0LL);
+    QCOMPARE(m_keyring->entries.value(QString::number(first)), QString("p1"));
+    QCOMPARE(m_keyring->calls.count("remove " + kept), restart ? 1 : 2);
+    QVERIFY(Prompt::asked().size() == 1); // the question of 削除 alone
 }
 
 void MailAddSetTest::emptyTableAndNewAccount()
