@@ -1156,7 +1156,8 @@ void PauseInHandlerTest::actsFollowingADroppedOne()
             QMetaObject::invokeMethod(qApp, [&] { follow(platformNow()); }, Qt::QueuedConnection);
     };
     if (comingBack) {
-        onNextRows(list->model(), clickRow); // the rows read again, under the handler
+        // the rows read again, under the handler; the click handed over once they show
+        onNextRows(list->model(), [&] { afterTheChangeIsShown(clickRow); });
         activateNow(w);
         QTRY_VERIFY(posted);
         QVERIFY(settled());
@@ -1244,6 +1245,7 @@ void PauseInHandlerTest::actsOnADesktop_data()
     QTest::newRow("アカウント設定 a row, its name typed and 適用 at once, the keyring silent") << "accounts typing";
     QTest::newRow("アカウント設定 適用, a row clicked before it shows, a password typed and a row after") << "accounts apply";
     QTest::newRow("アカウント設定 opened again, at once a row, パスワード, a password typed and 適用") << "accounts opened";
+    QTest::newRow("アカウント設定 brought forward, at once a row, パスワード, a password typed and 適用") << "accounts forward";
     QTest::newRow("顧客登録 削除 はい, a click on row 3 made after the rows are shown") << "customers row after";
 }
 
@@ -1346,25 +1348,37 @@ void PauseInHandlerTest::actsOnADesktop()
         QVERIFY2(!calls.contains("write " + office + ' ') && !calls.contains("write " + personal + ' '), qPrintable(calls));
         if (password->text().contains("p2x3")) // the click on 支店 taken, and all after it
             QCOMPARE(name->text(), QStringLiteral("支店"));
-    } else if (acts == "accounts opened") {
-        // closed and opened again, the keyring slow to answer; as soon as it shows: a click on
-        // 個人, one into パスワード, a password typed and 適用, made before the program reads
-        // them: the password reaches 個人 or no account, never 事務所 shown before the click
-        m_keyring->answersLater = false;
+    } else if (acts == "accounts opened" || acts == "accounts forward") {
+        // the keyring slow to answer; アカウント設定 closed and opened again, or, 支店 shown and
+        // another window of the program active, chosen again (brought forward, its list read
+        // again as it becomes active: 事務所 shown); as soon as it shows: a click on 個人, one
+        // into パスワード, a password typed and 適用: the password reaches 個人 or no account,
+        // never 事務所 shown before the click
         m_keyring->answersAfterMs = {1500, 1500, 300}; // (the first call made already)
         const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
-        const QString personal = QString::number(office.toLongLong() + 1);
         m_keyring->entries.insert(office, "p1");
-        w->close();
-        DeleteClosedWindows();
-        QTRY_VERIFY(w.isNull());
-        w = WindowRegistry::show<MailAddSet>(ctx);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(realdesktop::framed(w));
+        QWidget other;
+        // (where the window shows again; it keeps its place)
         QTreeWidget* list = treeList(w, "MailListView");
         const QPoint row = at(list, rowPoint(list, 1));
         const QPoint into = middle(w->findChild<QLineEdit*>("PassText"));
         const QPoint apply = middle(button(w, "UpDateBtn"));
+        if (acts == "accounts opened") {
+            w->close();
+            DeleteClosedWindows();
+            QTRY_VERIFY(w.isNull());
+        } else {
+            QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 2))}));
+            QTRY_COMPARE(w->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("支店"));
+            other.setGeometry(40, 600, 300, 200);
+            other.show();
+            QVERIFY(realdesktop::click(&other));
+            QTRY_VERIFY(other.isActiveWindow());
+            QVERIFY(settled());
+        }
+        w = WindowRegistry::show<MailAddSet>(ctx);
+        if (acts == "accounts opened") // (a window not yet shown takes no click)
+            QVERIFY(QTest::qWaitForWindowExposed(w));
         QProcess p;
         p.start(QStandardPaths::findExecutable("xdotool"),
                 {"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1", "sleep", "0.05",
@@ -1379,8 +1393,8 @@ void PauseInHandlerTest::actsOnADesktop()
         QCOMPARE(m_keyring->entries.value(office), QString("p1"));
         const QString calls = m_keyring->calls.join(' ') + ' ';
         QVERIFY2(!calls.contains("write " + office + ' '), qPrintable(calls));
-        if (!calls.contains("write " + personal + ' ')) // not taken: nothing shows it was
-            QVERIFY(!w->findChild<QLineEdit*>("PassText")->text().contains("p2x3"));
+        if (w->findChild<QLineEdit*>("PassText")->text().contains("p2x3")) // typed where clicked
+            QCOMPARE(w->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("個人"));
     } else if (acts == "accounts delete") {
         QTreeWidget* list = treeList(w, "MailListView");
         Prompt::queueAnswer(msg::Yes);
