@@ -345,8 +345,45 @@ QString SingleInstance::lockPath() const
     return m_path;
 }
 
+namespace {
+
+// The copy whose lock every write asks about (SingleInstance::guardWrites).
+const SingleInstance* g_guardingWrites = nullptr;
+
+} // namespace
+
+void SingleInstance::guardWrites()
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    struct stat lock {};
+    struct stat held {};
+    if (m_fd < 0 || ::fstat(m_fd, &lock) != 0 || ::stat(QFile::encodeName(folder).constData(), &held) != 0)
+        return;
+    const auto same = [](const QString& path, const struct stat& as) {
+        struct stat now {};
+        return ::stat(QFile::encodeName(path).constData(), &now) == 0 && now.st_dev == as.st_dev
+            && now.st_ino == as.st_ino;
+    };
+    g_guardingWrites = this;
+    db::Database::setWriteCheck([=, path = m_path] {
+        if (same(path, lock))
+            return QString();
+        if (!same(folder, held))
+            return QStringLiteral("フォルダ「%1」はシステムの起動後に移動されたか、置き換えられました。　"
+                                  "保存できません。システムを終了してから起動し直してください。")
+                .arg(QDir::toNativeSeparators(folder));
+        return QStringLiteral("ロックファイル「%1」はシステムの起動後に削除されたか、置き換えられました。　"
+                              "保存できません。システムを終了してから起動し直してください。")
+            .arg(QDir::toNativeSeparators(path));
+    });
+}
+
 void SingleInstance::release()
 {
+    if (g_guardingWrites == this) {
+        g_guardingWrites = nullptr;
+        db::Database::setWriteCheck({});
+    }
     m_confirm = false;
     m_asked.clear();
     m_fixedFileOwner.clear();
@@ -646,8 +683,10 @@ QString runningCopyLines(const SingleInstance::Holder& holder)
 
 bool CheckSingleInstance(SingleInstance& guard)
 {
-    if (guard.acquire())
+    if (guard.acquire()) {
+        guard.guardWrites();
         return true;
+    }
     while (guard.namesAnotherComputer()) {
         // Where locks do not reach between computers that copy may run: the user decides.
         QString question = QStringLiteral("他のコンピューターでシステムが終了されていません。\n%1使用しています。\n"
@@ -665,8 +704,10 @@ bool CheckSingleInstance(SingleInstance& guard)
             guard.release(); // the file as it was
             return false;
         }
-        if (guard.takeOver())
+        if (guard.takeOver()) {
+            guard.guardWrites();
             return true;
+        }
     }
     if (!guard.heldElsewhere()) {
         // No copy may run without the lock: this one does not start, and tells why.

@@ -47,6 +47,11 @@ public:
     QString fixedFileOwner() const;
     // Lets the lock go. The file is emptied (this copy has quit) where it names this copy.
     void release();
+    // From now until release(), every write into the databases first looks whether the lock
+    // file under the path is still the one this copy holds (a stat): a folder moved away or put
+    // back from a copy meanwhile, or a lock file removed, may have let another copy start there,
+    // so the write is refused, telling which. CheckSingleInstance() calls it once the lock is taken.
+    void guardWrites();
     // After a failed acquire(): the system's error number of why the lock could not be taken.
     int error() const;
     // The copy that holds the lock, as its file tells it after a failed acquire() (empty

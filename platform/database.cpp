@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -50,6 +52,28 @@ int openFailureOf(const QString& file)
     if (::access(path.constData(), F_OK) == 0 && ::access(path.constData(), R_OK | W_OK) != 0)
         return errno;
     return 0;
+}
+
+// A journal beside file that another user's write left and that this user may not write (its
+// owner's alone): what the user is told, naming it and its owner; "" where there is none. The
+// library can neither play it back nor end it for another user (databasejournal.cpp); its
+// owner's next start does.
+QString journalOfAnother(const QString& file)
+{
+    const QString canonical = QFileInfo(file).canonicalFilePath(); // beside the file a link names
+    if (canonical.isEmpty())
+        return {};
+    const QString journal = canonical + QStringLiteral("-journal");
+    const QByteArray name = QFile::encodeName(journal);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid == ::geteuid()
+        || ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0)
+        return {};
+    const passwd* owner = ::getpwuid(st.st_uid);
+    return QStringLiteral("ジャーナルファイル「%1」はユーザー「%2」のもので、書き換えられません。　"
+                          "そのユーザーがシステムを起動すると使えるようになります。")
+        .arg(QDir::toNativeSeparators(journal),
+             owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid));
 }
 
 // SQLite's primary result codes, and its own texts for the statements whose failure reaches
@@ -96,10 +120,14 @@ DbError::DbError(const QSqlError& error, const QString& file, const QString& sta
     const QString cause = FailureCause(numeric ? code : 0, firstLine(error.databaseText()));
     if (!cause.isEmpty())
         m_message = cause; // else the driver's own text, which is all there is
-    m_readOnly = primaryCode(numeric ? code : 0, firstLine(error.databaseText())) == ReadOnly;
+    const int primary = primaryCode(numeric ? code : 0, firstLine(error.databaseText()));
+    m_readOnly = primary == ReadOnly;
     if (cause == FailureCause(CantOpen, QString()))
         if (const int failure = openFailureOf(file))
             m_message = SafeFile::reasonText(failure);
+    if (primary == CantOpen || primary == IoErr)
+        if (const QString journal = journalOfAnother(file); !journal.isEmpty())
+            m_message = journal;
 }
 
 QString DbError::logText() const
@@ -312,6 +340,7 @@ double realOf(const QVariant& v)
 } // namespace
 
 void checkLookups(const TableDef& def); // databaseindexes.cpp
+void shareJournals();                     // databasejournal.cpp
 
 void declareTable(const TableDef& def)
 {
@@ -649,6 +678,7 @@ void Database::open() const
         noteHowOpened(refused);
         return;
     }
+    shareJournals();
     const bool made = createAsAnyNewFile(path());
     const bool refused = writeRefusal() != 0;
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
@@ -669,10 +699,28 @@ void Database::open() const
     noteHowOpened(refused);
 }
 
+namespace {
+
+std::function<QString()>& writeCheck()
+{
+    static std::function<QString()> check;
+    return check;
+}
+
+} // namespace
+
+void Database::setWriteCheck(std::function<QString()> check)
+{
+    writeCheck() = std::move(check);
+}
+
 void Database::openForWriting()
 {
-    open();
     const QString conn = connectionName();
+    if (writeCheck() && transactionDepth().value(conn) == 0)
+        if (const QString refused = writeCheck()(); !refused.isEmpty())
+            throw DbError(refused, path());
+    open();
     if (!openedReadOnly().contains(conn) || transactionDepth().value(conn) > 0 || writeRefusal() != 0)
         return;
     QSqlDatabase::database(conn, false).close();

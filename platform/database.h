@@ -264,6 +264,11 @@ public:
     static void ensureAllSchemas(QString* failing = nullptr);
     // Forgets every open connection (the application folder changed, or a test ends).
     static void closeAll();
+    // Asked before every write that is not part of a transaction begun already (a statement
+    // of its own, a transaction's start): the text the write is refused with, "" where it may
+    // go ahead. The start has it tell whether this copy still holds its application folder.
+    // None: every write may go ahead.
+    static void setWriteCheck(std::function<QString()> check);
 
 private:
     friend class RowInserter;

@@ -10,7 +10,7 @@ DESKTOP=0
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev qt6-qpa-plugins libxcb1-dev
   libzip-dev libpugixml-dev libcurl4-openssl-dev qtkeychain-qt6-dev libicu-dev
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n locales
   xvfb xauth poppler-utils python3 python3-aiosmtpd openssl openbox xdotool

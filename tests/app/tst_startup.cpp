@@ -56,7 +56,9 @@ namespace {
 // project again on the connections it has, and it says "saved" or what it was told. Given an
 // answer signal, it is asked on a box of its own as the user is, says "asked" while the question
 // whether to start beside another computer's copy is on screen, and clicks はい once the file is
-// let go (any other box: its default button).
+// let go (any other box: its default button). Told to be killed in a write, a copy that went on
+// then begins a write larger than the database library keeps in memory (so that it reaches the
+// file), says "writing" and waits inside it for its end.
 constexpr char StartOnVariable[] = "MILTEA_TEST_START_ON";
 constexpr char UmaskVariable[] = "MILTEA_TEST_UMASK";
 constexpr char SignalVariable[] = "MILTEA_TEST_START_SIGNAL";
@@ -66,6 +68,7 @@ constexpr char GoOnVariable[] = "MILTEA_TEST_GO_ON";
 // What ends each thing a copy says (a message holds lines of its own).
 constexpr char EndOfTold[] = "\n\x1e\n";
 constexpr char AnswerYesOnVariable[] = "MILTEA_TEST_ANSWER_YES_ON";
+constexpr char KilledInAWriteVariable[] = "MILTEA_TEST_KILLED_IN_A_WRITE";
 
 // The copy's user at its boxes: the question about another computer's copy is answered はい once
 // the file is let go, any other box with its default button.
@@ -149,8 +152,15 @@ void answerBoxesAsTheUser(const QString& yesOn)
             std::fflush(stdout);
         };
         tell(runs ? QByteArray("runs") : Prompt::last().text.toUtf8());
-        // a line on its input: one that went on saves again, on the connections it has
         char c = 0;
+        if (goOn && qEnvironmentVariableIsSet(KilledInAWriteVariable))
+            db::Database("kakunin").transaction([&] {
+                db::Database("kakunin").insert("GAIYOU", {{"Kouji", QString(4 << 20, QLatin1Char('k'))}});
+                tell("writing");
+                while (::read(STDIN_FILENO, &c, 1) > 0) {
+                }
+            });
+        // a line on its input: one that went on saves again, on the connections it has
         while (runs && ::read(STDIN_FILENO, &c, 1) > 0)
             if (goOn && c == '\n') {
                 save();
@@ -273,6 +283,10 @@ private slots:
     void filesMadeInTheOfficeFolderServeEveryMember();
     void databasesAMemberMayNotWriteAreToldAtTheStart_data();
     void databasesAMemberMayNotWriteAreToldAtTheStart();
+    void journalOfAColleaguesKilledWriteShutsNoOneOut_data();
+    void journalOfAColleaguesKilledWriteShutsNoOneOut();
+    void folderReplacedUnderARunningCopy_data();
+    void folderReplacedUnderARunningCopy();
     void copiesStartedAtOnceMakeOneRun_data();
     void copiesStartedAtOnceMakeOneRun();
     void copiesOnComputersWhoseLocksDoNotMeet_data();
@@ -849,6 +863,116 @@ void StartupTest::databasesAMemberMayNotWriteAreToldAtTheStart()
     QCOMPARE(next.savesAgain(), QStringLiteral("saved"));
     next.end();
     QCOMPARE(projectsIn(office), QStringList({"4242", "4343"}));
+}
+
+void StartupTest::journalOfAColleaguesKilledWriteShutsNoOneOut_data()
+{
+    QTest::addColumn<int>("mode");           // the office's folder
+    QTest::addColumn<bool>("ownersAlone");   // the journal made the killed copy's user's alone (0644)
+    QTest::newRow("a world-writable sticky folder") << 01777 << false;
+    QTest::newRow("a sticky group folder") << 03775 << false;
+    QTest::newRow("a journal only its owner may write") << 01777 << true;
+}
+
+// A colleague's copy killed inside a write leaves the database's journal, which only its owner
+// may remove from a sticky folder. Every other user who may write the database starts on it (the
+// killed write undone) and saves, again and again, before and after its owner comes back. Where
+// the journal is its owner's alone, the others are told which file of which user stops them, not
+// that the disk failed, until its owner's start ends it.
+void StartupTest::journalOfAColleaguesKilledWriteShutsNoOneOut()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, ownersAlone);
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, mode, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString journal = office + QStringLiteral("/kakunin.db-journal");
+    {
+        Copy killed(office, 4242, "022", {}, {QStringLiteral("%1=1").arg(KilledInAWriteVariable)}, true);
+        QCOMPARE(killed.told(), QStringLiteral("runs"));
+        QCOMPARE(killed.told(), QStringLiteral("writing"));
+        killed.kill();
+    }
+    QVERIFY(QFileInfo(journal).size() > 0);
+    QCOMPARE(QFileInfo(journal).ownerId(), 4242u);
+    if (ownersAlone) {
+        QCOMPARE(::chmod(QFile::encodeName(journal).constData(), 0644), 0);
+        Copy other(office, 4343, "022", {}, {}, true);
+        QCOMPARE(other.told(), QStringLiteral("データベースファイル「%1/kakunin.db」を開けません。　処理を中断します。\n"
+                                              "ジャーナルファイル「%2」はユーザー「4242」のもので、書き換えられません。　"
+                                              "そのユーザーがシステムを起動すると使えるようになります。")
+                                   .arg(office, journal));
+    }
+    QStringList saved = {"4242"};
+    for (const uint user : ownersAlone ? QList<uint>{4242, 4343} : QList<uint>{4343, 4444, 4242, 4343}) {
+        Copy next(office, user, "022", {}, {}, true);
+        QCOMPARE(next.told(), QStringLiteral("runs"));
+        QCOMPARE(next.savesAgain(), QStringLiteral("saved"));
+        next.end();
+        saved << QString::number(user) << QString::number(user);
+    }
+    saved.sort();
+    QCOMPARE(projectsIn(office), saved);
+}
+
+void StartupTest::folderReplacedUnderARunningCopy_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("change"); // what is done to the folder while the first copy runs
+    QTest::newRow("put back from a copy") << 02775 << "copied back";
+    QTest::newRow("put back from a copy, a world-writable sticky folder") << 01777 << "copied back";
+    QTest::newRow("moved away") << 02775 << "moved away";
+    QTest::newRow("its lock file removed") << 02775 << "lock removed";
+}
+
+// The office's folder moved away and put back from a copy without the lock file (or the lock
+// file removed) while a copy runs on it: a second copy may start there, and the first writes
+// nothing more, neither there nor into the folder moved away; it tells why at each save.
+void StartupTest::folderReplacedUnderARunningCopy()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, mode, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString away = dir.filePath(QStringLiteral("事務所.old"));
+    Copy first(office, 4242, "022", {}, {}, true);
+    QCOMPARE(first.told(), QStringLiteral("runs"));
+    if (change == "lock removed") {
+        QVERIFY(QFile::remove(SingleInstance::lockPathFor(office)));
+    } else {
+        QVERIFY(QDir().rename(office, away));
+        if (change == "copied back") {
+            QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), away, office}), 0);
+            QVERIFY(QFile::remove(SingleInstance::lockPathFor(office)));
+        }
+    }
+    const QString refusal = change == "lock removed"
+        ? QStringLiteral("ロックファイル「%1」はシステムの起動後に削除されたか、置き換えられました。　")
+              .arg(SingleInstance::lockPathFor(office))
+        : QStringLiteral("フォルダ「%1」はシステムの起動後に移動されたか、置き換えられました。　").arg(office);
+    const QString told = refusal + QStringLiteral("保存できません。システムを終了してから起動し直してください。");
+    QStringList saved = {"4242"};
+    if (change != "moved away") {
+        Copy second(office, 4343, "022", {}, {}, true);
+        QCOMPARE(second.told(), QStringLiteral("runs"));
+        QCOMPARE(first.savesAgain(), told);
+        QCOMPARE(first.savesAgain(), told);
+        QCOMPARE(second.savesAgain(), QStringLiteral("saved"));
+        second.end();
+        saved << "4343" << "4343";
+    } else {
+        QCOMPARE(first.savesAgain(), told);
+    }
+    first.end();
+    if (QFileInfo::exists(office))
+        QCOMPARE(projectsIn(office), saved);
+    if (QFileInfo::exists(away))
+        QCOMPARE(projectsIn(away), QStringList({"4242"}));
 }
 
 void StartupTest::copiesStartedAtOnceMakeOneRun_data()
