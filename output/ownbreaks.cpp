@@ -17,8 +17,8 @@ namespace {
 // below it: an opening mark at a line's end or a character alone on a line (next to a
 // break), a number a line holds whole broken, a closing mark at a line's start, a unit
 // without a figure (a name) a line holds whole broken, each line, a word a line holds whole
-// broken (between blanks or marks, or as the dictionary reads it), a run of half-width
-// characters broken; below them all, how readily a line reads
+// broken (between blanks or marks, or as the dictionary reads it) and each bracket with what
+// it holds or item of a list a line holds whole broken, a run of half-width characters broken; below them all, how readily a line reads
 // where it ends: the room it leaves free (ems) and a break inside a run of one kind of
 // Japanese characters (kanji, hiragana, katakana) rather than where one kind meets another
 // (a little less from kanji to hiragana).
@@ -58,12 +58,12 @@ Kind kindOf(QChar c)
 
 // What a break before i (0 < i < size, a line starting there) costs whatever the line
 // before it: its marks, the numbers, units and words it breaks that a line holds whole
-// (wordsAt: how many words a line holds whole each place parts), a
-// half-width run broken, and how well it reads. -1 where no line may start there: inside a
+// (partedAt: how many words, brackets and items of a list a line holds whole each place
+// parts), a half-width run broken, and how well it reads. -1 where no line may start there: inside a
 // character, at a blank (blanks hang at the end of the line before) or at a line end of the
 // value's own.
 Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const std::vector<double>& before, double limit,
-               const std::vector<int>& wordsAt)
+               const std::vector<int>& partedAt)
 {
     const QChar prior = text[i - 1], c = text[i];
     if ((c.isLowSurrogate() && prior.isHighSurrogate()) || c.isSpace() || prior == u'\n')
@@ -80,7 +80,7 @@ Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const std
         if (from < i && i < to && before[to] - before[from] <= limit)
             cost += std::any_of(text.begin() + from, text.begin() + to, [](QChar d) { return d.isDigit(); }) ? cost::Number
                                                                                                              : cost::Unit;
-    cost += wordsAt[i] * cost::Word;
+    cost += partedAt[i] * cost::Word;
     if (isWordCharacter(prior) && isWordCharacter(c))
         cost += cost::HalfWidthRun;
     // (kanji before hiragana: a word's kana ending, 引込|み, parts more often than a particle)
@@ -153,9 +153,18 @@ QList<qsizetype> ownLineStarts(const QString& text, const QFont& font, double li
             if (before[to] - before[from] <= limit)
                 for (qsizetype i = from + 1; i < to; ++i)
                     ++wordsAt[i];
+    // (and the brackets and items of a list a line holds whole, which the layouts of the
+    // larger sizes are judged by: 「（１６）項イ / （共同住宅、保育所（定員６０名）、店舗）」 rather
+    // than 「（定員 / ６０名）」; they weigh as words, but no word is counted cut for them)
+    std::vector<int> partedAt = wordsAt;
+    for (const auto* spansOfKind : {&spans.brackets, &spans.items})
+        for (const auto& [from, to] : *spansOfKind)
+            if (before[to] - before[from] <= limit)
+                for (qsizetype i = from + 1; i < to; ++i)
+                    ++partedAt[i];
     std::vector<Cost> atBreak(n + 1, Cost{-1, 0});
     for (qsizetype i = 1; i < n; ++i)
-        atBreak[i] = breakCost(text, i, spans, before, limit, wordsAt);
+        atBreak[i] = breakCost(text, i, spans, before, limit, partedAt);
     QList<qsizetype> starts;
     constexpr Cost Never{std::numeric_limits<double>::infinity(), 0};
     for (qsizetype start = 0; start <= n;) {

@@ -455,20 +455,22 @@ BreakSpans spansOf(const QString& text)
         }
     }
     // the brackets with what they hold (a closing mark closes the innermost one open), and the
-    // items of a list
+    // items of a list (its marks outside brackets: a list in brackets is held by its brackets,
+    // 「（１６）項イ（共同住宅、保育所（定員６０名）、店舗）、」 one item)
     QList<qsizetype> open;
-    bool listed = false;
+    QList<qsizetype> marks; // the list's marks outside brackets
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (keepsWithNext(text[i]))
             open << i;
         else if (closingBrackets.contains(text[i]) && !open.isEmpty())
             out.brackets.append({open.takeLast(), i + 1});
-        listed = listed || itemMarks.contains(text[i]);
+        else if (itemMarks.contains(text[i]) && open.isEmpty())
+            marks << i;
     }
     std::sort(out.brackets.begin(), out.brackets.end());
-    if (listed)
+    if (!marks.isEmpty())
         for (qsizetype from = 0, i = 0; i <= text.size(); ++i)
-            if (i == text.size() || text[i] == u'\n' || itemMarks.contains(text[i])) {
+            if (i == text.size() || text[i] == u'\n' || marks.contains(i)) {
                 const qsizetype to = i < text.size() && text[i] != u'\n' ? i + 1 : i;
                 if (to - from >= 2)
                     out.items.append({from, to});

@@ -66,8 +66,12 @@ constexpr double ShrinkStep = 0.5;
 // sizes in twentieths of a point; a finer step finds more sizes whose lines break well).
 constexpr double SizeStep = 0.1;
 // What a reader's page may take more than the rows' heights (rounding each row to its
-// own units): the share of the paper's room that the rows leave free.
+// own units): the share of the paper's room that the rows leave free; on a page of a sheet
+// printed at its own scale, what each of its rows may round up by instead (points: a
+// twentieth of a point, through hundredths of a millimetre), as LibreOffice fills such a
+// page to within half a point of its room.
 constexpr double PageSafety = 0.01;
+constexpr double RowRounding = 0.04;
 // What a line the program breaks itself keeps clear beyond the reader's clearance (ems).
 constexpr double OwnBreakSafety = 0.25;
 
@@ -694,16 +698,20 @@ struct PageFit {
         Wrapping* chosen = nullptr;
         double most = 0;
         // (first a value set larger in its own lines than the size LibreOffice breaks it well
-        // at, or in a line more than the fewest to keep its words whole: that size, or those
-        // fewer lines, cost it no more than a smaller size costs another value)
-        for (Wrapping* w : wraps) {
-            double templateRows = 0;
-            for (int r : w->rows)
-                templateRows += sheet.rowHeight(r);
-            if ((w->keptBelow > 0 || w->lineMore) && w->needed - templateRows > qMax(0.01, most)) {
-                chosen = w;
-                most = w->needed - templateRows;
+        // at: that size costs it no more than a smaller size costs another value; then one in a
+        // line more than the fewest to keep its words whole, whose fewer lines cut a word)
+        for (const bool larger : {true, false}) {
+            for (Wrapping* w : wraps) {
+                double templateRows = 0;
+                for (int r : w->rows)
+                    templateRows += sheet.rowHeight(r);
+                if ((larger ? w->keptBelow > 0 : w->lineMore) && w->needed - templateRows > qMax(0.01, most)) {
+                    chosen = w;
+                    most = w->needed - templateRows;
+                }
             }
+            if (chosen)
+                break;
         }
         if (chosen) {
             (chosen->keptBelow > 0 ? chosen->givenBack : chosen->lineGivenBack) = true;
@@ -1109,8 +1117,16 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             PageFit fit{sheet, first, last, 0, smallest, lastColumn, oneLine, textRows, {}, {}};
             const double templateHeight = shownHeight(sheet, first, last);
             // the paper's room at the sheet's scale (a sheet fitted to its paper keeps the
-            // scale the form prints at)
-            fit.room = flows ? std::numeric_limits<double>::max() : qMax(templateHeight, paperRoom);
+            // scale the form prints at; one printed at its own scale keeps what its rows may
+            // round up by free, rather than a share of the paper)
+            double pageRoom = paperRoom;
+            if (!page.fitted) {
+                int shown = 0;
+                for (int r = first; r <= last; ++r)
+                    shown += sheet.isRowHidden(r) ? 0 : 1;
+                pageRoom = (page.paperHeight - page.top - page.bottom) / scale - shown * RowRounding;
+            }
+            fit.room = flows ? std::numeric_limits<double>::max() : qMax(templateHeight, pageRoom);
             for (Wrapping& w : wraps)
                 if (w.rows.first() >= first && w.rows.first() <= last)
                     fit.wraps << &w;

@@ -50,8 +50,9 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
 // character alone, nor inside a number, lot or date a line holds whole, nor before a closing
 // mark, nor inside a name a line holds whole, unless no layout avoids it (a closing mark
 // rather starts a line than a number is broken); then in the fewest lines, a word a line
-// holds whole (after a blank, a bracket, 、 or ・, a counter) kept whole where the same lines
-// keep it, a run of half-width characters too; then each line filled, ending where one kind
+// holds whole (after a blank, a bracket, 、 or ・, a counter), a bracket with what it holds and
+// an item of a list kept whole where the same lines keep them, a run of half-width characters
+// too; then each line filled, ending where one kind
 // of Japanese characters meets another rather than inside a run of one. Blanks stay at the
 // end of a line.
 QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double limit);

@@ -149,7 +149,7 @@ constexpr double ReaderRoomSpread = 2, ReaderBreakSpread = 1, ReaderRoomStep = 0
 // ホール, 鉄骨造, 工事, 事業部), which a line breaks before rather than inside where the same
 // lines, or a line up to WordsShrink smaller, keep them whole. The brackets: an opening mark,
 // its closing one and what they hold (「（定員30名）」). The items: the parts of a list between
-// its 、 (each with the mark after it), where the value holds one.
+// its 、 outside brackets (each with the mark after it), where the value holds one.
 struct BreakSpans {
     QList<std::pair<qsizetype, qsizetype>> units, words, dictionary, brackets, items;
 };

@@ -492,6 +492,16 @@ inline QList<Value> longStructureValues(int buildings)
     return v;
 }
 
+// A full 第三面 (a drawn project's long values) with 構造 一部 of three structures and three
+// parts (59 characters), once printed in a line fewer that cut its words.
+inline QList<Value> fullPageStructureValues()
+{
+    QList<Value> v = drawn::values(1, 1);
+    addValues(v, "SHIKICHI", 0,
+              {{"Zou2", "鉄骨造、鉄骨鉄筋コンクリート造、補強コンクリートブロック造及び木造（屋外避難階段・エントランスキャノピー・駐輪場上屋）"}});
+    return v;
+}
+
 // The record book as offices reported it: long records only at its top (items 1-3 and
 // 46-48, contents of 60 characters), every other item empty; with the owner's address whose
 // building's name the line after its blank does not hold (防火対象物), and 台帳's parties of

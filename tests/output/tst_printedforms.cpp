@@ -1569,7 +1569,8 @@ void PrintedFormsTest::listsKeepTheirItemsWhole_data()
     // (book, sheet, page, texts each printed on one line): lists whose items hold brackets,
     // which a larger size once broke inside them (「…（定員 / 30名）、駐輪場」, 「…協議（(5) / 項ロ・…」),
     // and 構造 一部 of 50 characters, which the smallest size once cut in four lines
-    // (「鉄骨造、鉄骨鉄筋コンクリー / ト造…」); each book prints well otherwise
+    // (「鉄骨造、鉄骨鉄筋コンクリー / ト造…」), and a structure list a full page once cut in a line
+    // fewer (「…造、補強 / コンクリートブロック造…」); each book prints well otherwise
     QTest::addColumn<QString>("book");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("page");
@@ -1577,6 +1578,8 @@ void PrintedFormsTest::listsKeepTheirItemsWhole_data()
     QTest::newRow("確認申請 第三面: main uses") << "brackets" << "確認申請" << 3 << QStringList{"企業主導型保育所（定員30名）、"};
     QTest::newRow("概要書 第二面: main uses") << "brackets" << "概要書" << 2 << QStringList{"企業主導型保育所（定員30名）、"};
     QTest::newRow("記録: a record of items in brackets") << "brackets" << "記録" << 1 << QStringList{"（(5)項ロ・(3)項ロ）"};
+    QTest::newRow("確認申請 第三面: a structure list on a full page")
+        << "full page" << "確認申請" << 3 << QStringList{"補強コンクリートブロック造", "エントランスキャノピー・"};
     for (const auto& [sheet, page] : {std::pair{"確認申請", 3}, std::pair{"概要書", 2}})
         QTest::addRow("%s: a long structure list", sheet)
             << "structure" << QString::fromUtf8(sheet) << page
@@ -1593,8 +1596,10 @@ void PrintedFormsTest::listsKeepTheirItemsWhole()
     static QMap<QString, std::pair<Book, QStringList>> printedBooks;
     if (!printedBooks.contains(book)) {
         const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
-        Book b = printed::printValues(1, book == u"brackets" ? printed::bracketedListValues(1) : printed::longStructureValues(1),
-                                      keep.isEmpty() ? QString() : QStringLiteral("%1/%2.pdf").arg(keep, book));
+        const QList<printed::Value> values = book == u"brackets"    ? printed::bracketedListValues(1)
+                                             : book == u"full page" ? printed::fullPageStructureValues()
+                                                                    : printed::longStructureValues(1);
+        Book b = printed::printValues(1, values, keep.isEmpty() ? QString() : QStringLiteral("%1/%2.pdf").arg(keep, book));
         const QStringList found = b.error.isEmpty() ? everyFinding(b) : QStringList();
         printedBooks.insert(book, {std::move(b), found});
     }

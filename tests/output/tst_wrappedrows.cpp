@@ -546,6 +546,14 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a company's name in three lines")
         << QStringLiteral("有限会社グリーンスケープ世田谷造園緑化事業部") << 105.0
         << QStringList{"有限会社", "グリーンスケープ", "世田谷造園緑化事業部"};
+    // a bracket and an item of a list kept whole where the same lines keep them, as a larger
+    // size's lines are judged: a number with its counter stays in its brackets
+    QTest::newRow("a list in brackets goes whole to the next line")
+        << QStringLiteral("複合用途防火対象物（１６）項イ（共同住宅、保育所（定員６０名）、店舗）、自動車車庫") << 275.0
+        << QStringList{"複合用途防火対象物（１６）項イ", "（共同住宅、保育所（定員６０名）、店舗）、自動車車庫"};
+    QTest::newRow("a capacity in brackets goes whole to the next line")
+        << QStringLiteral("消防署と協議 保育所部分（定員30名）の避難経路を確認") << 160.0
+        << QStringList{"消防署と協議 保育所部分", "（定員30名）の避難経路を確認"};
     // a line of nothing but a mark counts as a character alone
     QTest::newRow("a comma alone on the first line")
         << QStringLiteral("、ハイツﾋﾞﾙ設計ガーデン興業") << 125.0 << QStringList{"、ハイツﾋﾞﾙ設計ガーデン", "興業"};
@@ -1185,6 +1193,34 @@ void WrappedRowsTest::valuesKeepWordsBesideOthers_data()
         QTest::addRow("%s: a long structure list in a line more", sheet)
             << printed::longStructureValues(1) << QString::fromUtf8(sheet) << QString::fromUtf8(cell)
             << QStringList{"鉄骨鉄筋コンクリート造", "屋外避難階段", "エントランス", "キャノピー", "駐輪場上屋部分"} << 8.0;
+    // a page short of room: the structure lists of three structures keep the line more that
+    // keeps their words, their room taken from the empty rows, the larger sizes of others and
+    // what the reader's page holds (once 「…造、補強 / コンクリートブロック造…」 and 「…エントラ /
+    // ンスキャノピー…」 in a line fewer, 「…造（屋外 / 避難階段…」 at 7 pt)
+    const auto structureIn = [](quint32 seed, const char* structure) {
+        QList<printed::Value> v = printed::drawn::values(seed, 1);
+        printed::addValues(v, "SHIKICHI", 0, {{"Zou2", QString::fromUtf8(structure)}});
+        return v;
+    };
+    const char* const three = "鉄骨造、鉄骨鉄筋コンクリート造、補強コンクリートブロック造及び木造（屋外階段・駐輪場上屋）";
+    const char* const threeLonger =
+        "鉄骨造、鉄骨鉄筋コンクリート造、補強コンクリートブロック造及び木造（屋外避難階段・エントランスキャノピー・駐輪場上屋）";
+    const char* const two = "鉄骨造及び鉄骨鉄筋コンクリート造（屋外避難階段・エントランス部分）";
+    QTest::newRow("確認申請 第三面: three structures on a full page")
+        << structureIn(6, three) << "確認申請" << "G143" << QStringList{"鉄骨鉄筋コンクリート造", "補強コンクリートブロック造", "屋外階段", "駐輪場上屋"}
+        << 7.2;
+    QTest::newRow("確認申請 第三面: three structures and three parts on a full page")
+        << structureIn(1, threeLonger) << "確認申請" << "G143"
+        << QStringList{"鉄骨鉄筋コンクリート造", "補強コンクリートブロック造", "屋外避難階段", "エントランスキャノピー", "駐輪場上屋"} << 7.2;
+    QTest::newRow("概要書: two structures on a full page")
+        << structureIn(6, two) << "概要書" << "G98" << QStringList{"鉄骨鉄筋コンクリート造", "屋外避難階段", "エントランス部分"} << 8.0;
+    // the program's own lines keep a number with its counter in its brackets (once 「…保育所
+    // （定員 / ６０名）、店舗）…」)
+    QList<printed::Value> mixedUse = printed::realisticValues(1);
+    printed::addValues(mixedUse, "SHIKICHI", 0,
+                       {{"Youto", "複合用途防火対象物（１６）項イ（共同住宅、保育所（定員６０名）、店舗）、自動車車庫"}});
+    QTest::newRow("確認申請 第三面: main uses of a list in brackets")
+        << mixedUse << "確認申請" << "E116" << QStringList{"（１６）項イ", "（定員６０名）"} << 7.2;
 }
 
 void WrappedRowsTest::valuesKeepWordsBesideOthers()
