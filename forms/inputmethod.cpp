@@ -1,6 +1,7 @@
 #include "forms/inputmethod.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -9,13 +10,63 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace forms {
 
 namespace {
+
+// ---------------------------------------------------------------------------------------
+// 3. Boxes that take no typing in their state (read-only: a locked title, a box only shown,
+// one filled by a list or by its arrows). Qt's read-only boxes refuse typed keys, pastes
+// and drops, but answer the platform that they take the input method and take the text it
+// commits: for every box of the program, here, they answer that they take none and what
+// the input method sends them carries no text.
+
+// The edit part that takes what is typed into a list or a spin box.
+const QLineEdit* editPartOf(const QObject* o)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(o))
+        return combo->lineEdit();
+    if (qobject_cast<const QAbstractSpinBox*>(o))
+        return o->findChild<const QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
+bool refusesText(const QObject* o)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(o))
+        return line->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(o))
+        return text->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(o))
+        return text->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(o); spin && spin->isReadOnly())
+        return true;
+    const QLineEdit* edit = editPartOf(o);
+    return edit && edit->isReadOnly();
+}
+
+bool carriesText(const QInputMethodEvent* event)
+{
+    return !event->commitString().isEmpty() || !event->preeditString().isEmpty() || event->replacementLength() != 0;
+}
+
+// The platform's question whether the widget takes the input method, answered no; its other
+// questions as the widget answers them.
+void answerTakesNone(const QWidget* w, QInputMethodQueryEvent* query)
+{
+    for (quint32 bit = 1; bit != 0; bit <<= 1) {
+        const auto asked = static_cast<Qt::InputMethodQuery>(bit);
+        if (query->queries() & asked)
+            query->setValue(asked, asked == Qt::ImEnabled ? QVariant(false) : w->inputMethodQuery(asked));
+    }
+    query->accept();
+}
 
 // ---------------------------------------------------------------------------------------
 // 1. The conversion the input method shows and has not committed.
@@ -61,7 +112,7 @@ public:
         const QString text = m_preedit;
         const bool shown = stillShown();
         forget();
-        if (!shown)
+        if (!shown || refusesText(box))
             return;
         QInputMethodEvent event;
         event.setCommitString(text);
@@ -87,9 +138,30 @@ protected:
             auto* im = static_cast<QInputMethodEvent*>(event);
             if (echoed(im))
                 return true;
+            if (carriesText(im) && refusesText(watched)) {
+                // (a conversion it showed before it refused text is taken away)
+                QInputMethodEvent none;
+                QCoreApplication::sendEvent(watched, &none);
+                return true;
+            }
             seen(watched, im);
             break;
         }
+        case QEvent::InputMethodQuery:
+            if ((static_cast<QInputMethodQueryEvent*>(event)->queries() & Qt::ImEnabled) && refusesText(watched)) {
+                answerTakesNone(static_cast<QWidget*>(watched), static_cast<QInputMethodQueryEvent*>(event));
+                return true;
+            }
+            break;
+        case QEvent::ReadOnlyChange:
+            // the platform told where the focused box has just come to refuse text or take it
+            // again; a conversion it was showing is given up
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->hasFocus()) {
+                if (refusesText(watched))
+                    QGuiApplication::inputMethod()->reset();
+                QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+            }
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             // a click anywhere but into the box that shows the conversion (there the input
@@ -251,12 +323,7 @@ protected:
             auto* query = static_cast<QInputMethodQueryEvent*>(event);
             if (!(query->queries() & Qt::ImEnabled))
                 return false;
-            for (quint32 bit = 1; bit != 0; bit <<= 1) {
-                const auto asked = static_cast<Qt::InputMethodQuery>(bit);
-                if (query->queries() & asked)
-                    query->setValue(asked, asked == Qt::ImEnabled ? QVariant(false) : w->inputMethodQuery(asked));
-            }
-            query->accept();
+            answerTakesNone(w, query);
             return true;
         }
         case QEvent::ReadOnlyChange:

@@ -25,7 +25,14 @@
 //    focused), telling the platform again where it has the focus. A box of Qt's own dialogs
 //    takes its hints from the dialog: they are set there (the prompt service's masked
 //    question keeps its input method off so).
-// The application-wide part is installed when the application object is made.
+// 3. A box that takes no typing in its state (read-only: a locked title, a box only shown, a
+//    box filled from a list or by its arrows; a list or spin box whose edit part is so) takes
+//    no text from the input method either: it answers the platform that it takes none, so
+//    that the desktop's input method is off there while it is so and on again once it takes
+//    typing, and whatever text the input method sends it, committed or shown converting, is
+//    dropped (nor does 1. commit a conversion into it). Pastes and drops it refuses as Qt's
+//    read-only boxes do. This holds for every box of the program, wherever it was made.
+// The application-wide parts are installed when the application object is made.
 
 class QWidget;
 

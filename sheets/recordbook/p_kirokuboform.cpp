@@ -401,7 +401,8 @@ void P_KirokuboForm::LockItemTitles(bool lock)
     m_titlesLocked = lock;
     for (int k = 0; k < RecordBookItems; ++k) {
         QLineEdit* box = titleBox(k);
-        // Locked: nothing typed, deleted or pasted reaches the title.
+        // Locked: nothing typed, deleted, pasted, dropped or sent by the input method reaches
+        // the title, and the input method is off in it (the frame's rule for read-only boxes).
         box->setReadOnly(lock);
         if (k == NumberItem) {
             // keeps the window colour in both states and never shows the focus colours

@@ -4,7 +4,9 @@
 // name converted and left uncommitted is stored by the toolbar's save, once, also where Enter
 // and a click wait together while the program is held up: the input method's late answer to
 // the Enter lands in no other box; the password asked at a send (a masked question) takes
-// the keys as typed, never converted. Skips where there is no such input method (offscreen, or
+// the keys as typed, never converted; a locked title of the record book takes nothing the input
+// method makes, neither where an Enter too many brings the typing into it nor a conversion
+// left there and a click elsewhere. Skips where there is no such input method (offscreen, or
 // no fcitx5 running):
 // scripts/desktoptest.sh starts one, as an ordinary user (Mozc refuses to run as root).
 #include "mail/composefixture.h"
@@ -17,6 +19,7 @@
 #include "support/realdesktop.h"
 
 #include "sheets/inspection/p_kanryouform.h"
+#include "sheets/recordbook/p_kirokuboform.h"
 #include "sheets/site/p_shikichiform.h"
 
 #include <QDialog>
@@ -160,6 +163,8 @@ private slots:
     void enterAndEscEndOnlyTheConversion_data();
     void enterAndEscEndOnlyTheConversion();
     void maskedQuestionTakesTheKeysAsTyped();
+    void lockedTitleTakesNothing_data();
+    void lockedTitleTakesNothing();
 };
 
 void RealInputMethodTest::digitsLandHalfWidthWithTheInputMethodOn()
@@ -484,6 +489,56 @@ void RealInputMethodTest::maskedQuestionTakesTheKeysAsTyped()
     QTRY_VERIFY_WITH_TIMEOUT(done.count() == 1, 20000);
     QCOMPARE(done.first().first().toBool(), true); // the server took the login
     QCOMPARE(server.waitFor("message", 1).value(0).value("login").toString(), QString("taro"));
+}
+
+void RealInputMethodTest::lockedTitleTakesNothing_data()
+{
+    QTest::addColumn<QString>("end"); // what follows the words typed into the locked title
+    QTest::newRow("converted and committed with Enter") << "space Return";
+    QTest::newRow("left converting, then a click into a content box") << "click";
+}
+
+// The record book, its titles locked: a content converted and committed with Enter, one Enter
+// more brings the focus into the next item's title, where the next words take nothing.
+void RealInputMethodTest::lockedTitleTakesNothing()
+{
+    QFETCH(QString, end);
+    rowsheet::Office o;
+    QPointer<P_KirokuboForm> w = rowsheet::open<P_KirokuboForm>(o.app.ctx());
+    QVERIFY(w);
+    QVERIFY(w->titlesLocked());
+    QVERIFY(realdesktop::framed(w));
+    QVERIFY(realdesktop::clickTitle(w));
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QLineEdit* content = rowsheet::box(w, "NaiyouText_1");
+    QLineEdit* title = rowsheet::box(w, "KoumokuText_2");
+    QLineEdit* other = rowsheet::box(w, "NaiyouText_4");
+    const QString original = title->text();
+    PreeditSeen preedit;
+    content->installEventFilter(&preedit);
+    QVERIFY(clickInto(content));
+    const QString converted = typeAndConvert(preedit, "shuusei", QStringLiteral("しゅうせい"));
+    QVERIFY(!converted.isEmpty());
+    QVERIFY(keys({"key", "Return"}));
+    QTRY_COMPARE(content->text(), converted);
+    QVERIFY(keys({"key", "Return"}));
+    QTRY_VERIFY(title->hasFocus());
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(title, &query);
+    QVERIFY(!query.value(Qt::ImEnabled).toBool());
+
+    QVERIFY(keys({"type", "--delay", "60", "kakuninn"}));
+    if (end == "click")
+        QVERIFY(clickInto(other));
+    else
+        QVERIFY(keys(QStringList{"key", "--delay", "100"} + end.split(u' ')));
+    // nothing lands in the title, or anywhere else, then or later
+    (void)QTest::qWaitFor([&] { return title->text() != original || !other->text().isEmpty(); }, 1500);
+    QCOMPARE(title->text(), original);
+    QCOMPARE(other->text(), QString());
+    QCOMPARE(content->text(), converted);
+    w->setUnsavedEdits(false);
+    w->close();
 }
 
 QTEST_MAIN(RealInputMethodTest)

@@ -51,12 +51,15 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -580,6 +583,8 @@ private slots:
     void inputMethodOffHoldsInEveryState_data();
     void inputMethodOffHoldsInEveryState();
     void maskedQuestionTakesNoInputMethod();
+    void boxesTakingNoTypingTakeNoText_data();
+    void boxesTakingNoTypingTakeNoText();
     void folderWindowHelpButton();
     void licenceLineShowsItsValuesWhole();
     void addressBookListsShowRows();
@@ -983,6 +988,122 @@ void WindowScreensTest::maskedQuestionTakesNoInputMethod()
     QTRY_VERIFY(answered.has_value());
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
     QCOMPARE(answered.value_or(QString()), QString("pass1234"));
+}
+
+void WindowScreensTest::boxesTakingNoTypingTakeNoText_data()
+{
+    windowFitsTheScreen_data();
+}
+
+namespace {
+
+// A box that takes no typing in its state: read-only, or a list or spin box whose edit part
+// is (the edit part itself is reached through them).
+bool takesNoTyping(QWidget* c)
+{
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(c); spin && spin->isReadOnly())
+        return true;
+    if (auto* combo = qobject_cast<QComboBox*>(c))
+        c = combo->lineEdit();
+    else if (qobject_cast<QAbstractSpinBox*>(c))
+        c = c->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    else if (c->parentWidget() && (c->parentWidget()->inherits("QComboBox") || c->parentWidget()->inherits("QAbstractSpinBox")))
+        return false;
+    if (auto* line = qobject_cast<QLineEdit*>(c))
+        return line->isReadOnly();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(c))
+        return text->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(c))
+        return text->isReadOnly();
+    return false;
+}
+
+QString textOf(QWidget* box)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        return combo->currentText();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
+        return spin->text();
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        return line->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(box))
+        return text->toPlainText();
+    if (auto* text = qobject_cast<QTextEdit*>(box))
+        return text->toPlainText();
+    return {};
+}
+
+// What reached a box that takes no typing: the input method taken, its committed text, a
+// conversion left in it and committed by the frame (as a click elsewhere commits it), a
+// paste, a drop. Focused where it can be.
+QStringList textTakenBy(QWidget* box, bool focus)
+{
+    QStringList taken;
+    QString before = textOf(box);
+    const auto check = [&](const char* what) {
+        if (textOf(box) != before)
+            taken << QStringLiteral("%1 (%2)").arg(QLatin1String(what), textOf(box));
+        before = textOf(box);
+    };
+    if (takesInputMethod(box))
+        taken << QStringLiteral("takes the input method");
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("入力"));
+    QCoreApplication::sendEvent(box, &commit);
+    check("committed");
+    if (focus && box->focusPolicy() != Qt::NoFocus && box->isEnabled()) {
+        box->setFocus(Qt::MouseFocusReason);
+        if (box->hasFocus() && QGuiApplication::focusObject() && takesInputMethod(QGuiApplication::focusObject()))
+            taken << QStringLiteral("its focus takes the input method");
+        QInputMethodEvent preedit(QStringLiteral("変換"), {});
+        QCoreApplication::sendEvent(box, &preedit);
+        forms::CommitPendingInput();
+        check("left converting");
+    }
+    QApplication::clipboard()->setText(QStringLiteral("貼付"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    check("pasted");
+    QMimeData data;
+    data.setText(QStringLiteral("搬入"));
+    const QPoint at = box->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &drop);
+    check("dropped");
+    return taken.isEmpty() ? QStringList() : QStringList{box->objectName() + ": " + taken.join(", ")};
+}
+
+} // namespace
+
+// Every box that takes no typing in its window's state (a locked title, a box only shown, a
+// box filled from a list or by arrows, the manual's text) takes no text from the input
+// method, a paste or a drop either, on every page.
+void WindowScreensTest::boxesTakingNoTypingTakeNoText()
+{
+    QFETCH(int, row);
+    const Row& r = rows()[row];
+    Opened opened = r.open(m_app->ctx(), *m_menu);
+    QWidget* w = opened.window;
+    QVERIFY2(w, r.name);
+    settle(w);
+    QList<QWidget*> boxes;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (takesNoTyping(c))
+            boxes << c;
+    QStringList faults;
+    QList<QWidget*> focused;
+    onEveryPage(w, [&] {
+        for (QWidget* box : std::as_const(boxes))
+            if (!focused.contains(box) && box->isVisible()) {
+                faults << textTakenBy(box, true);
+                focused << box;
+            }
+    });
+    for (QWidget* box : std::as_const(boxes))
+        if (!focused.contains(box))
+            faults << textTakenBy(box, false);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
 // The project folders' window shows its help button, which reads 「?」 as every window's.

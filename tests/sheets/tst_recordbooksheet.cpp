@@ -15,7 +15,11 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -104,6 +108,64 @@ QColor baseOf(const QWidget* w)
     return w->palette().color(QPalette::Active, QPalette::Base);
 }
 
+// Whether the platform's input method takes the box's keys, as the platform asks it.
+bool takesInputMethod(QWidget* box)
+{
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(box, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+// Offers text to the focused title box as the named source brings it: the input method's
+// committed text, a conversion left pending and then a click into a content box, the paste
+// of the box's menu, a drop. Returns the text offered.
+QString offerText(P_KirokuboForm* sheet, QLineEdit* title, const QString& source)
+{
+    if (source == "commit") {
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("修正"));
+        QCoreApplication::sendEvent(title, &commit);
+        return QStringLiteral("修正");
+    }
+    if (source == "pending") {
+        QInputMethodEvent preedit(QStringLiteral("確認"), {});
+        QCoreApplication::sendEvent(title, &preedit);
+        QLineEdit* content = box(sheet, "NaiyouText", 3);
+        QTest::mouseClick(content, Qt::LeftButton);
+        if (QApplication::focusWidget() != content)
+            qWarning("the click did not reach the content box");
+        focusBox(sheet, title, 2);
+        return QStringLiteral("確認");
+    }
+    if (source == "menu") {
+        QApplication::clipboard()->setText(QStringLiteral("貼付"));
+        QContextMenuEvent request(QContextMenuEvent::Mouse, title->rect().center(), title->mapToGlobal(title->rect().center()));
+        QCoreApplication::sendEvent(title, &request);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* paste = nullptr;
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+            if (a->objectName() == QLatin1String("edit-paste"))
+                paste = a;
+        if (!menu)
+            return {};
+        if (paste) { // (a read-only box's menu has none) chosen as with the arrow keys
+            menu->setActiveAction(paste);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        if (menu->isVisible())
+            menu->close(); // a click on a greyed entry leaves the menu open
+        return QStringLiteral("貼付");
+    }
+    QMimeData data;
+    data.setText(QStringLiteral("搬入"));
+    const QPointF at = title->rect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(title, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(title, &drop);
+    return QStringLiteral("搬入");
+}
+
 QStringList fileLines(const QString& path)
 {
     QString text = cp932::decode(readFile(path));
@@ -124,6 +186,8 @@ private slots:
     void dateBoxes();
     void enterAndPages();
     void titleLock();
+    void lockedTitleTakesNoText_data();
+    void lockedTitleTakesNoText();
     void saveWritesRowsAndTitleFile();
     void savesOnlyIntoItsOwnProject();
     void saveFailures_data();
@@ -360,6 +424,56 @@ void RecordBookSheetTest::titleLock()
     QVERIFY(sheet->titlesLocked());
     titleCheckOf(sheet)->click();
     QVERIFY(!sheet->titlesLocked());
+}
+
+void RecordBookSheetTest::lockedTitleTakesNoText_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("committed by the input method") << "commit";
+    QTest::newRow("left converting, then a click") << "pending";
+    QTest::newRow("pasted from the box's menu") << "menu";
+    QTest::newRow("dropped") << "drop";
+}
+
+// A locked title takes text from no source, the input method is off in it, and the save
+// stores and writes the title as it was; ticked, the same text reaches it.
+void RecordBookSheetTest::lockedTitleTakesNoText()
+{
+    QFETCH(QString, source);
+    Office o;
+    QPointer<P_KirokuboForm> sheet = openSheet(o.ctx());
+    QLineEdit* title = box(sheet, "KoumokuText", 2);
+    const QString original = title->text();
+    focusBox(sheet, title, 2);
+    QVERIFY(!takesInputMethod(title));
+    QVERIFY(!offerText(sheet, title, source).isEmpty());
+    QCOMPARE(title->text(), original);
+    QCOMPARE(o.shared()[2].text("F_STR01"), original);
+    QVERIFY(!applyOf(sheet)->isEnabled());
+    // nothing of it is stored or written into the title file
+    typeInto(sheet, "NaiyouText", 2, QStringLiteral("済"));
+    QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
+    QVERIFY(Prompt::asked().isEmpty());
+    QCOMPARE(bookRows(o.a)[2].text("F_STR01"), original);
+    QCOMPARE(bookRows(o.a)[2].text("F_STR05"), QStringLiteral("済"));
+    QCOMPARE(fileLines(KirokuboTitlesPath()).value(2), original);
+
+    // unlocked: the input method is on in the title and the text reaches it (the menu's
+    // paste, chosen offscreen, pastes nothing: left to the rows of the other sources)
+    titleCheckOf(sheet)->click();
+    focusBox(sheet, title, 2);
+    QVERIFY(takesInputMethod(title));
+    if (source == "menu")
+        return;
+    const QString offered = offerText(sheet, title, source);
+    QCOMPARE(title->text().remove(offered), original);
+    QCOMPARE(title->text().size(), original.size() + offered.size());
+    QCOMPARE(o.shared()[2].text("F_STR01"), title->text());
+    // locked again by the save: off again
+    QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
+    QCOMPARE(fileLines(KirokuboTitlesPath()).value(2), title->text());
+    focusBox(sheet, title, 2);
+    QVERIFY(!takesInputMethod(title));
 }
 
 void RecordBookSheetTest::saveWritesRowsAndTitleFile()
