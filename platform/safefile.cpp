@@ -370,11 +370,16 @@ bool foreignLink(const QByteArray& path, const struct stat& link)
         && link.st_uid != folder.st_uid;
 }
 
-// Whether a folder on the way to path is such a link.
+// Whether a folder on the way to path is such a link. The application folder and the folders
+// above it are the ones the program was started in (where it lies, or the user's own): only
+// the folders below it are asked about (a project's photo folder).
 bool foreignLinkOnTheWay(const QByteArray& path)
 {
+    const QByteArray started = QFile::encodeName(AppFolder());
     for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
         const QByteArray folder = path.left(slash);
+        if (!started.isEmpty() && (started == folder || started.startsWith(folder + '/')))
+            continue;
         struct stat st {};
         if (::lstat(folder.constData(), &st) == 0 && S_ISLNK(st.st_mode) && foreignLink(folder, st))
             return true;

@@ -887,6 +887,8 @@ void StartupTest::aColleaguesLinkInTheOfficeFolderIsNotFollowed_data()
     QTest::newRow("e-mail.log, a colleague's link to the member's file") << "e-mail.log" << 4343u << true << log;
     QTest::newRow("e-mail.log, a colleague's link to no file yet") << "e-mail.log" << 4343u << false << log;
     QTest::newRow("e-mail.log, the member's own link") << "e-mail.log" << 4242u << true << "runs";
+    // the folder the program is started in is the user's choice, whoever's link leads there
+    QTest::newRow("the office's folder reached through a colleague's link") << "" << 4343u << true << "runs";
     QTest::newRow("kakunin.db, a colleague's link to no file yet")
         << "kakunin.db" << 4343u << false
         << QStringLiteral("データベースファイル「%1/kakunin.db」を開けません。　処理を中断します。\n"
@@ -908,6 +910,16 @@ void StartupTest::aColleaguesLinkInTheOfficeFolderIsNotFollowed()
     const QString office = officeFolder(dir, 02775, &why);
     if (office.isEmpty())
         QSKIP(qPrintable(why));
+    if (name.isEmpty()) {
+        const QString entrance = office + QStringLiteral("/入口");
+        QVERIFY(QFile::link(office, entrance));
+        QCOMPARE(::lchown(QFile::encodeName(entrance).constData(), linkOwner, 5000), 0);
+        Copy member(entrance, 4242, "022", {}, {}, true);
+        QCOMPARE(member.told(), told);
+        member.end();
+        QCOMPARE(projectsIn(office), QStringList{"4242"});
+        return;
+    }
     const QString own = dir.filePath(QStringLiteral("private"));
     QVERIFY(QDir().mkdir(own) && ::chown(QFile::encodeName(own).constData(), 4242, 4242) == 0
             && ::chmod(QFile::encodeName(own).constData(), 0700) == 0);
