@@ -24,7 +24,6 @@
 #include <QHash>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <chrono>
@@ -764,19 +763,69 @@ bool copyShippedFile(const QString& from, const QString& to, QString* cause, int
     return false;
 }
 
-bool folderWritable(const QString& folder)
+// Why the folder takes no new file (one is made there and removed at once): the system's
+// error number, 0 when it takes one.
+int newFileRefusal(const QString& folder)
 {
-    QTemporaryFile probe(QDir(folder).filePath("write-test-XXXXXX"));
-    return probe.open();
+    QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral("write-test-XXXXXX")));
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return 0;
+}
+
+// The files of an application folder that are its own and never the program's shipped ones:
+// the databases it makes (not the shipped postcode data) with their journals, the error log.
+bool folderOwnFile(const QString& relativePath)
+{
+    if (relativePath == QLatin1String("e-mail.log"))
+        return true;
+    for (const QString& name : db::Database::allNames()) {
+        const QString file = name + QStringLiteral(".db");
+        if (!readOnlyShippedData(file)
+            && (relativePath == file || relativePath == file + QStringLiteral("-journal")
+                || relativePath == file + QStringLiteral("-wal") || relativePath == file + QStringLiteral("-shm")))
+            return true;
+    }
+    return false;
+}
+
+// Whether the folder holds databases the program made there: an application folder in use
+// (an office's shared folder).
+bool holdsDatabases(const QString& folder)
+{
+    for (const QString& name : db::Database::allNames()) {
+        const QString file = name + QStringLiteral(".db");
+        if (!readOnlyShippedData(file) && QFileInfo::exists(QDir(folder).filePath(file)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 QString ChooseAppFolder(const QString& programFolder)
 {
-    if (folderWritable(programFolder))
+    const int refused = newFileRefusal(programFolder);
+    if (refused == 0)
         return programFolder;
     QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // A folder whose databases the office works on, which this user may not add files to:
+    // the user is told so before anything is copied, and where they would work instead (its
+    // databases are not copied there), and chooses whether to start.
+    if (holdsDatabases(programFolder) && QDir(programFolder).canonicalPath() != QDir(data).canonicalPath()) {
+        const int answer = Prompt::message(
+            nullptr,
+            QStringLiteral("フォルダ「%1」には新しいファイルを作れません。　%2\n"
+                           "このフォルダのデータベースは使わずに、ユーザーごとのフォルダ「%3」で作業します。　"
+                           "そのフォルダで登録や変更をした内容は、ほかのユーザーには見えません。\n起動しますか？")
+                .arg(QDir::toNativeSeparators(programFolder), SafeFile::reasonText(refused), QDir::toNativeSeparators(data)),
+            msg::YesNo | msg::Exclamation | msg::DefaultButton2, QStringLiteral("確認画面"));
+        if (answer != msg::Yes)
+            return {};
+    }
     QDir().mkpath(data);
     return data;
 }
@@ -792,10 +841,10 @@ void InstallShippedFiles(const QString& programFolder, const QString& appFolder)
     while (it.hasNext()) {
         const QString from = it.next();
         const QFileInfo info(from);
-        if (info.fileName() == exe || info.isExecutable() || info.fileName().contains(".so")
-            || info.fileName() == QLatin1String(SingleInstance::LockFileName))
-            continue;
         const QString rel = QDir(programFolder).relativeFilePath(from);
+        if (info.fileName() == exe || info.isExecutable() || info.fileName().contains(".so")
+            || info.fileName() == QLatin1String(SingleInstance::LockFileName) || folderOwnFile(rel))
+            continue;
         const QString to = QDir(appFolder).filePath(rel);
         QString cause;
         SafeFile::Access access = SafeFile::Access::Write;
@@ -895,6 +944,8 @@ int Main(int argc, char** argv)
 
     // 1. The application folder, and one instance on it.
     const QString folder = ChooseAppFolder(ProgramFolder());
+    if (folder.isEmpty())
+        return 0; // the user chose not to start in a folder of their own
     SetAppFolder(folder);
     SingleInstance guard(folder);
     if (!CheckSingleInstance(guard))

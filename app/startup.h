@@ -104,10 +104,14 @@ private:
     Holder m_holder;
 };
 
-// The executable's folder when it is writable, otherwise the per-user data folder.
+// The executable's folder when it takes new files, otherwise the per-user data folder. Where
+// the executable's folder holds the program's databases (an office's shared folder this user
+// may not add files to), the user is first told that folder, why, and the folder they would
+// work in, and asked whether to start: "" when they answer いいえ.
 QString ChooseAppFolder(const QString& programFolder);
 // Copies the shipped files (manual pages, templates, pictures) that the application
-// folder lacks from the program folder. Nothing that exists is overwritten.
+// folder lacks from the program folder. Nothing that exists is overwritten; the databases
+// the program makes, their journals and the error log are the folder's own and never copied.
 void InstallShippedFiles(const QString& programFolder, const QString& appFolder);
 // Creates the missing databases, tables, columns and shipped rows. On a file that cannot
 // be opened or is not a database, tells the user which file, logs it and returns false;

@@ -667,10 +667,17 @@ void Database::open() const
         else
             openedReadOnly().remove(conn);
     };
+    // A link another user put in a shared folder in the file's place is not followed: the
+    // library would write, or make, the file it names.
+    const auto refuseForeignLink = [&] {
+        if (SafeFile::linkRefusal(path()) == SafeFile::ForeignLink)
+            throw DbError(SafeFile::reasonText(SafeFile::ForeignLink), path());
+    };
     if (QSqlDatabase::contains(conn)) {
         QSqlDatabase db = QSqlDatabase::database(conn, false);
         if (db.isOpen())
             return;
+        refuseForeignLink();
         const bool refused = writeRefusal() != 0;
         db.setDatabaseName(openedName(path()));
         if (!db.open())
@@ -678,6 +685,7 @@ void Database::open() const
         noteHowOpened(refused);
         return;
     }
+    refuseForeignLink();
     shareJournals();
     const bool made = createAsAnyNewFile(path());
     const bool refused = writeRefusal() != 0;

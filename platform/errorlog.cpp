@@ -5,6 +5,7 @@
 #include "platform/safefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -30,26 +31,24 @@ void LogError(int code, const QString& cause)
             line += ' ' + QString(cause).replace('\n', ' ').replace('\r', ' ');
         line += "\r\n";
         // Only a plain file is written, as every writer writes one: nothing but a plain file,
-        // no read-only file (for the administrator too), no links in a circle. It is opened
-        // so that nothing can make the open wait (a pipe put there meanwhile fails at once or
-        // is found by its kind and left).
-        if (SafeFile::refusedTarget(ErrorLogPath()) != 0)
+        // no read-only file (for the administrator too), no links in a circle, no link another
+        // user put in a shared folder. It is opened so that nothing can make the open wait (a
+        // pipe put there meanwhile fails at once or is found by its kind and left), and
+        // without following a link: the file the checked links led to (one put in its place
+        // meanwhile is not followed; a link of the user's that names nothing makes the file it
+        // names).
+        QByteArray path;
+        if (SafeFile::refusedTarget(ErrorLogPath(), &path) != 0)
             return;
-        const QByteArray path = QFile::encodeName(ErrorLogPath());
         // A log made here is shared as every file the program makes (the members of an
         // office sharing the folder log into it in turn).
-        constexpr int Flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        constexpr int Flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
         int fd = ::open(path.constData(), Flags | O_CREAT | O_EXCL, 0666);
         if (fd >= 0)
-            SafeFile::shareWithFolderGroup(fd, AppFolder());
-        else if (errno == EEXIST) {
-            // Another's log is opened as it is: a sticky folder refuses a create on another's
-            // file even where it may be written. (A link is followed; one that names nothing
-            // makes the file it names.)
-            fd = ::open(path.constData(), Flags);
-            if (fd < 0 && errno == ENOENT)
-                fd = ::open(path.constData(), Flags | O_CREAT, 0666);
-        }
+            SafeFile::shareWithFolderGroup(fd, QFileInfo(QFile::decodeName(path)).absolutePath());
+        else if (errno == EEXIST)
+            fd = ::open(path.constData(), Flags); // another's log as it is: a sticky folder refuses
+                                                  // a create on another's file that may be written
         if (fd < 0)
             return;
         struct stat st {};

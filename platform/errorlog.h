@@ -6,7 +6,8 @@
 // application folder, in Shift-JIS. Never throws, never waits and shows nothing; a log that
 // cannot be written is skipped, and so is what every writer refuses (SafeFile::refusedTarget):
 // anything but a plain file in the log's place (a folder, a pipe, a device), a read-only
-// file (for the administrator too), links in a circle; it is left as it is.
+// file (for the administrator too), links in a circle, a link another user put in a shared
+// folder; it is left as it is.
 void LogErrorCode(int code);
 // The same line with the cause appended after a blank, for faults whose cause matters to
 // whoever reads the log (database and file errors).
@@ -17,7 +18,7 @@ QString ErrorLogLine(const QDateTime& when, int code);
 QString ErrorLogPath();
 // Why nothing can be written to the log (SafeFile::unwritable): EISDIR when a folder stands
 // in its place, ENODEV for a pipe, a device or a socket, SafeFile::ReadOnlyFile, ELOOP for
-// links in a circle, or why its folder takes no new file; 0 when it can be written (the start
+// links in a circle, SafeFile::ForeignLink for another user's link, or why its folder takes no new file; 0 when it can be written (the start
 // tells the user once).
 int ErrorLogRefused();
 

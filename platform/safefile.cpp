@@ -57,6 +57,8 @@ QString systemText(int error)
 {
     if (error == SafeFile::ReadOnlyFile)
         return QStringLiteral("Read-only file");
+    if (error == SafeFile::ForeignLink)
+        return QStringLiteral("Symbolic link of another user in a shared folder");
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
@@ -354,16 +356,52 @@ QByteArray folderOf(const QByteArray& path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
+// Whether the symbolic link at path (of the status link) is one no write follows: it stands
+// in a folder others may write (its group or anyone) and belongs neither to the user who
+// writes nor to the folder's owner. Anyone who may write such a folder may put a link there
+// that makes a colleague's write land in a file of that colleague's (or, for the
+// administrator, in any file of the system).
+bool foreignLink(const QByteArray& path, const struct stat& link)
+{
+    if (link.st_uid == ::geteuid())
+        return false;
+    struct stat folder {};
+    return ::stat(folderOf(path).constData(), &folder) == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0
+        && link.st_uid != folder.st_uid;
+}
+
+// Whether a folder on the way to path is such a link. The application folder and the folders
+// above it are the ones the program was started in (where it lies, or the user's own): only
+// the folders below it are asked about (a project's photo folder).
+bool foreignLinkOnTheWay(const QByteArray& path)
+{
+    const QByteArray started = QFile::encodeName(AppFolder());
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
+        const QByteArray folder = path.left(slash);
+        if (!started.isEmpty() && (started == folder || started.startsWith(folder + '/')))
+            continue;
+        struct stat st {};
+        if (::lstat(folder.constData(), &st) == 0 && S_ISLNK(st.st_mode) && foreignLink(folder, st))
+            return true;
+    }
+    return false;
+}
+
 // The file a write at path goes to: a symbolic link in its place is followed to the file it
 // names (which need not exist yet), so that the link stays a link and the file it names is
-// the one replaced. 0, or ELOOP for links that lead round in a circle or too far, or the
-// error of a link that cannot be read.
+// the one replaced. 0, or ELOOP for links that lead round in a circle or too far,
+// SafeFile::ForeignLink for another user's link (foreignLink) in the file's place, on the way
+// to it or to the file it names, or the error of a link that cannot be read.
 int followLinks(QByteArray* path)
 {
     for (int hops = 0; hops < 40; ++hops) {
+        if (foreignLinkOnTheWay(*path))
+            return SafeFile::ForeignLink;
         struct stat st {};
         if (::lstat(path->constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             return 0;
+        if (foreignLink(*path, st))
+            return SafeFile::ForeignLink;
         QByteArray target(qMax<qsizetype>(qsizetype(st.st_size), PATH_MAX) + 1, '\0');
         const ssize_t n = ::readlink(path->constData(), target.data(), size_t(target.size()));
         if (n < 0)
@@ -662,12 +700,20 @@ bool SafeFile::isMissing(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
-int SafeFile::refusedTarget(const QString& path)
+int SafeFile::refusedTarget(const QString& path, QByteArray* written)
 {
     QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     if (const int broken = followLinks(&target))
         return broken;
+    if (written)
+        *written = target;
     return refusal(target);
+}
+
+int SafeFile::linkRefusal(const QString& path)
+{
+    QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    return followLinks(&target);
 }
 
 int SafeFile::unwritable(const QString& path)
@@ -787,7 +833,8 @@ bool SafeFile::open()
 bool SafeFile::openInPlace(const struct stat& was)
 {
     // Opened so that nothing can make the open wait; the file must still be the one judged.
-    m_fd = ::open(m_target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // (The file the links led to: a link put in its place meanwhile is not followed.)
+    m_fd = ::open(m_target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (m_fd < 0)
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), errno);
     struct stat st {};
@@ -866,7 +913,7 @@ int SafeFile::keepCopy()
 {
     // The file is read through a descriptor of its own (the write's may not read); it must
     // still be the file written.
-    m_readFd = ::open(m_target.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    m_readFd = ::open(m_target.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (m_readFd < 0)
         return errno;
     struct stat read {};
@@ -1099,6 +1146,11 @@ bool SafeFile::makeFolder(const QString& path, QString* cause, int* error)
         }
         const int made = errno;
         struct stat st {};
+        // (a link another user put in a shared folder leads nowhere the folder is made)
+        if (made == EEXIST && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && foreignLink(name, st)) {
+            failure = ForeignLink;
+            break;
+        }
         if (made == EEXIST && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))
             continue;
         // links in a circle under the name are told as such, not as a file
@@ -1151,6 +1203,8 @@ QString SafeFile::reasonText(int error, Access access)
         return QStringLiteral("リンクが循環しています。");
     case ReadOnlyFile:
         return QStringLiteral("読み取り専用のファイルです。");
+    case ForeignLink:
+        return QStringLiteral("ほかのユーザーが置いたリンクです。");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("開いているファイルが多すぎます。");

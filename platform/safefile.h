@@ -9,6 +9,9 @@
 // link: the file it names is the one replaced (its temporary file beside it), and a link to a
 // folder, a pipe, a device or a read-only file fails as that would. A file on a read-only
 // mount (a file system mounted read-only, or the file itself mounted so) is a read-only file.
+// A link that another user put in a folder others may write (its group or anyone) is never
+// followed: one in the target's place, on the way to it or to the file a link names, that
+// belongs neither to the writer nor to the folder's owner, fails the write as ForeignLink.
 // A replaced file keeps its permissions, owner, group and extended attributes (its ACL among
 // them); a new one is made as the system makes any new file (0666 less the umask), and in a
 // folder its group may write it is that group's to read and write too, in one anyone may write
@@ -90,6 +93,10 @@ public:
     // the user who writes it no write permission (for the administrator, who may write any
     // file, none for anyone: 0444). Not one of the system's numbers; reasonText words it.
     static constexpr int ReadOnlyFile = 0x10000;
+    // The error number of a write refused because it would follow a symbolic link that another
+    // user put in a folder others may write (not the writer's link, nor the folder owner's):
+    // such a link could lead the write into any file the writer may write.
+    static constexpr int ForeignLink = 0x10001;
     // How long a write in place waits for another write of the same file in place to end.
     static constexpr int InPlaceWaitMs = 10000;
 
@@ -102,8 +109,12 @@ public:
     static bool isMissing(const QString& path);
     // Why a write at path is refused before anything is written, links followed as the write
     // follows them: as notPlainFile, ReadOnlyFile for a read-only file, ELOOP for links in a
-    // circle; 0 when the write may go ahead (it can still fail as it is made).
-    static int refusedTarget(const QString& path);
+    // circle, ForeignLink for another user's link; 0 when the write may go ahead (it can still
+    // fail as it is made). *written gets the file written (the links followed).
+    static int refusedTarget(const QString& path, QByteArray* written = nullptr);
+    // Why the links a write at path would follow are refused: ForeignLink, or ELOOP for links
+    // in a circle; 0 otherwise (no link, or links every write follows).
+    static int linkRefusal(const QString& path);
     // Why nothing can be written at path at all: refusedTarget's causes, or, where no file
     // stands yet, why its folder takes no new one (no folder, no permission, a read-only
     // mount); 0 when a write may go ahead. Nothing is made.
@@ -118,7 +129,8 @@ public:
     // Makes the folder at path and the folders above it that are missing (a folder already
     // there is kept; one made is shared as shareWithFolderGroup shares it); false with what
     // failed in the system's words ("<path> を作成できません: …") and the system's error number:
-    // a file under the folder's name fails as EEXIST, links in a circle as ELOOP.
+    // a file under the folder's name fails as EEXIST, links in a circle as ELOOP, a link another
+    // user put in a shared folder on the way as ForeignLink.
     static bool makeFolder(const QString& path, QString* cause = nullptr, int* error = nullptr);
 
     // The one rule for what the program makes in a folder an office shares: given a file or a

@@ -69,6 +69,11 @@ constexpr char GoOnVariable[] = "MILTEA_TEST_GO_ON";
 constexpr char EndOfTold[] = "\n\x1e\n";
 constexpr char AnswerYesOnVariable[] = "MILTEA_TEST_ANSWER_YES_ON";
 constexpr char KilledInAWriteVariable[] = "MILTEA_TEST_KILLED_IN_A_WRITE";
+// Given an answer (はい or いいえ), the folder a copy starts on is the program's: the start
+// chooses the application folder as the program does (the per-user folder under
+// XDG_DATA_HOME where the program's takes no new files), the question answered so, and puts
+// the shipped files there.
+constexpr char FromProgramFolderVariable[] = "MILTEA_TEST_FROM_PROGRAM_FOLDER";
 
 // The copy's user at its boxes: the question about another computer's copy is answered はい once
 // the file is let go, any other box with its default button.
@@ -98,7 +103,7 @@ void answerBoxesAsTheUser(const QString& yesOn)
 }
 
 [[maybe_unused]] const bool copyStarts = [] {
-    const QString folder = qEnvironmentVariable(StartOnVariable);
+    QString folder = qEnvironmentVariable(StartOnVariable);
     if (folder.isEmpty())
         return false;
     bool octal = false;
@@ -119,6 +124,22 @@ void answerBoxesAsTheUser(const QString& yesOn)
         answerBoxesAsTheUser(yesOn);
     }
     Prompt::setTestMode(yesOn.isEmpty());
+    if (const QString answer = qEnvironmentVariable(FromProgramFolderVariable); !answer.isEmpty()) {
+        if (!app)
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("miltea"));
+        if (answer == QStringLiteral("はい"))
+            Prompt::queueAnswer(msg::Yes);
+        const QString program = folder;
+        folder = ChooseAppFolder(program);
+        if (folder.isEmpty()) {
+            std::fputs((Prompt::last().text.toUtf8() + EndOfTold).constData(), stdout);
+            std::fflush(stdout);
+            ::_exit(0);
+        }
+        InstallShippedFiles(program, folder);
+        SetAppFolder(folder);
+    }
     SingleInstance::setComputerForTests(qEnvironmentVariable(ComputerVariable), qEnvironmentVariable(LockTableVariable));
     {
         SingleInstance guard(folder);
@@ -287,6 +308,10 @@ private slots:
     void journalOfAColleaguesKilledWriteShutsNoOneOut();
     void folderReplacedUnderARunningCopy_data();
     void folderReplacedUnderARunningCopy();
+    void aColleaguesLinkInTheOfficeFolderIsNotFollowed_data();
+    void aColleaguesLinkInTheOfficeFolderIsNotFollowed();
+    void anOfficeFolderTheUserMayNotWriteIsTold_data();
+    void anOfficeFolderTheUserMayNotWriteIsTold();
     void copiesStartedAtOnceMakeOneRun_data();
     void copiesStartedAtOnceMakeOneRun();
     void copiesOnComputersWhoseLocksDoNotMeet_data();
@@ -973,6 +998,130 @@ void StartupTest::folderReplacedUnderARunningCopy()
         QCOMPARE(projectsIn(office), saved);
     if (QFileInfo::exists(away))
         QCOMPARE(projectsIn(away), QStringList({"4242"}));
+}
+
+void StartupTest::aColleaguesLinkInTheOfficeFolderIsNotFollowed_data()
+{
+    QTest::addColumn<QString>("name");     // the file of the office's folder made a link
+    QTest::addColumn<uint>("linkOwner");   // 4343 a colleague, 4242 the member who starts
+    QTest::addColumn<bool>("there");       // the file it names is there (the member's, 0600)
+    QTest::addColumn<QString>("told");     // what the member is told at the start ("runs": nothing)
+    const QString log = QStringLiteral("エラーログに書き込めません。エラーは記録されません。\n%1/e-mail.log\n"
+                                       "ほかのユーザーが置いたリンクです。");
+    QTest::newRow("e-mail.log, a colleague's link to the member's file") << "e-mail.log" << 4343u << true << log;
+    QTest::newRow("e-mail.log, a colleague's link to no file yet") << "e-mail.log" << 4343u << false << log;
+    QTest::newRow("e-mail.log, the member's own link") << "e-mail.log" << 4242u << true << "runs";
+    // the folder the program is started in is the user's choice, whoever's link leads there
+    QTest::newRow("the office's folder reached through a colleague's link") << "" << 4343u << true << "runs";
+    QTest::newRow("kakunin.db, a colleague's link to no file yet")
+        << "kakunin.db" << 4343u << false
+        << QStringLiteral("データベースファイル「%1/kakunin.db」を開けません。　処理を中断します。\n"
+                          "ほかのユーザーが置いたリンクです。");
+}
+
+// A member of the office puts a link in the shared folder (2775) under the name of a file the
+// program writes there, naming a colleague's private file (0600 in a 0700 folder) or a name
+// there not yet taken: the colleague's start follows none of it, tells which file and why, and
+// leaves the private folder as it was. A member's own link is followed.
+void StartupTest::aColleaguesLinkInTheOfficeFolderIsNotFollowed()
+{
+    QFETCH(QString, name);
+    QFETCH(uint, linkOwner);
+    QFETCH(bool, there);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, 02775, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    if (name.isEmpty()) {
+        const QString entrance = office + QStringLiteral("/入口");
+        QVERIFY(QFile::link(office, entrance));
+        QCOMPARE(::lchown(QFile::encodeName(entrance).constData(), linkOwner, 5000), 0);
+        Copy member(entrance, 4242, "022", {}, {}, true);
+        QCOMPARE(member.told(), told);
+        member.end();
+        QCOMPARE(projectsIn(office), QStringList{"4242"});
+        return;
+    }
+    const QString own = dir.filePath(QStringLiteral("private"));
+    QVERIFY(QDir().mkdir(own) && ::chown(QFile::encodeName(own).constData(), 4242, 4242) == 0
+            && ::chmod(QFile::encodeName(own).constData(), 0700) == 0);
+    const QString named = own + '/' + name;
+    if (there) {
+        writeFile(named, "private\n");
+        QVERIFY(::chown(QFile::encodeName(named).constData(), 4242, 4242) == 0
+                && ::chmod(QFile::encodeName(named).constData(), 0600) == 0);
+    }
+    const QString link = office + '/' + name;
+    QVERIFY(QFile::link(named, link));
+    QCOMPARE(::lchown(QFile::encodeName(link).constData(), linkOwner, 5000), 0);
+
+    Copy member(office, 4242, "022", {}, {}, true);
+    QCOMPARE(member.told(), told.contains(QLatin1String("%1")) ? told.arg(office) : told);
+    member.end();
+
+    QCOMPARE(QFileInfo(link).symLinkTarget(), named);
+    if (linkOwner == 4242) {
+        QVERIFY2(readFile(named).startsWith("private\n") && cp932::decode(readFile(named)).contains(QStringLiteral("エラーコード：-300 4242")),
+                 readFile(named).constData());
+        return;
+    }
+    QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             there ? QStringList{name} : QStringList());
+    if (there)
+        QCOMPARE(readFile(named), QByteArray("private\n"));
+}
+
+void StartupTest::anOfficeFolderTheUserMayNotWriteIsTold_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("いいえ: the program ends") << QStringLiteral("いいえ");
+    QTest::newRow("はい: the user's own folder, without the office's data") << QStringLiteral("はい");
+}
+
+// The office's folder that holds the program is 0755 of the member who unpacked it and first
+// started it (umask 022): a colleague's start tells, before anything is copied, that the folder
+// takes no new files and why, that its databases are not used and in which folder the
+// colleague would work, and asks. いいえ ends with nothing made; はい starts in the colleague's
+// per-user folder, with the shipped files and databases of its own (never a copy of the
+// office's), and the office's folder stays as it was.
+void StartupTest::anOfficeFolderTheUserMayNotWriteIsTold()
+{
+    QFETCH(QString, answer);
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, 0755, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    QCOMPARE(::chown(QFile::encodeName(office).constData(), 4242, 4242), 0);
+    writeFile(office + QStringLiteral("/MANUAL/main.html"), "shipped");
+    {
+        Copy first(office, 4242, "022", {}, {}, true);
+        QCOMPARE(first.told(), QStringLiteral("runs"));
+        first.end();
+    }
+    const QStringList before = QDir(office).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkdir(home) && ::chown(QFile::encodeName(home).constData(), 4343, 4343) == 0);
+    const QString data = home + QStringLiteral("/miltea");
+
+    Copy colleague(office, 4343, "022", {}, {QLatin1String(FromProgramFolderVariable) + u'=' + answer, QStringLiteral("XDG_DATA_HOME=") + home}, true);
+    if (answer == QStringLiteral("いいえ")) {
+        QCOMPARE(colleague.told(),
+                 QStringLiteral("フォルダ「%1」には新しいファイルを作れません。　書き込む権限がありません。\n"
+                                "このフォルダのデータベースは使わずに、ユーザーごとのフォルダ「%2」で作業します。　"
+                                "そのフォルダで登録や変更をした内容は、ほかのユーザーには見えません。\n起動しますか？")
+                     .arg(office, data));
+        QVERIFY(!QFileInfo::exists(data));
+    } else {
+        QCOMPARE(colleague.told(), QStringLiteral("runs"));
+        colleague.end();
+        QCOMPARE(readFile(data + QStringLiteral("/MANUAL/main.html")), QByteArray("shipped"));
+        QCOMPARE(projectsIn(data), QStringList{"4343"}); // its own kakunin.db, not the office's
+        QCOMPARE(projectsIn(office), QStringList{"4242"});
+    }
+    QCOMPARE(QDir(office).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 void StartupTest::copiesStartedAtOnceMakeOneRun_data()

@@ -221,6 +221,9 @@ void OutputApplicationTest::failureWritesNothing_data()
     // an earlier output made read-only, or the file a link in its place names: it stays
     QTest::newRow("a read-only output") << "readOnly" << 0 << "Read-only file";
     QTest::newRow("a link to a read-only output") << "linkToReadOnly" << 0 << "Read-only file";
+    // a link that a member of the office put in the shared folder is not followed
+    QTest::newRow("a colleague's link in the shared folder") << "colleaguesLink" << 0
+                                                             << "Symbolic link of another user";
 }
 
 void OutputApplicationTest::failureWritesNothing()
@@ -260,13 +263,20 @@ void OutputApplicationTest::failureWritesNothing()
         SafeFile::setFaultForTests(SafeFile::Fault::Flush);
     }
     const bool readOnly = fault == "readOnly" || fault == "linkToReadOnly";
-    const QString named = fault == "linkToReadOnly" ? f.app.path("shared/確認申請書.xlsx") : out;
-    if (readOnly) {
+    const bool linked = fault == "linkToReadOnly" || fault == "colleaguesLink";
+    const QString named = linked ? f.app.path("shared/確認申請書.xlsx") : out;
+    if (readOnly || linked) {
         QVERIFY(QDir().mkpath(QFileInfo(named).absolutePath()));
         writeFile(named, earlier);
-        QCOMPARE(::chmod(QFile::encodeName(named).constData(), 0444), 0);
+        if (readOnly)
+            QCOMPARE(::chmod(QFile::encodeName(named).constData(), 0444), 0);
         if (named != out)
             QVERIFY(QFile::link(named, out));
+    }
+    if (fault == "colleaguesLink") {
+        if (::lchown(QFile::encodeName(out).constData(), 4343, gid_t(-1)) != 0)
+            QSKIP("only the administrator may give a link to another user");
+        QCOMPARE(::chmod(QFile::encodeName(f.app.folder()).constData(), 02775), 0);
     }
     OutputApplication(f.ctx(), kind);
     SafeFile::setFaultForTests(SafeFile::Fault::None);
@@ -294,6 +304,8 @@ void OutputApplicationTest::failureWritesNothing()
         expected = WorkbookNotReadText(tmpl, ELOOP);
     else if (readOnly)
         expected = WorkbookNotWrittenText(out, SafeFile::ReadOnlyFile);
+    else if (fault == "colleaguesLink")
+        expected = WorkbookNotWrittenText(out, SafeFile::ForeignLink);
     QCOMPARE(Prompt::last().text, expected);
     if (fault == "templatePipe")
         QVERIFY(expected.contains(QStringLiteral("通常のファイルではありません。")));
@@ -305,18 +317,21 @@ void OutputApplicationTest::failureWritesNothing()
         QVERIFY(expected.contains(QStringLiteral("リンクが循環しています。")));
     if (readOnly)
         QVERIFY(expected.contains(QStringLiteral("読み取り専用のファイルです。")));
+    if (fault == "colleaguesLink")
+        QVERIFY(expected.contains(QStringLiteral("ほかのユーザーが置いたリンクです。")) && expected.contains(out));
     QCOMPARE(Prompt::last().title, QStringLiteral("EXCELエラー"));
     QCOMPARE(Prompt::last().buttons, QList<int>{msg::Ok});
     const QString log = readLog();
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-800")), qPrintable(log));
     QVERIFY2(log.contains(cause), qPrintable(log));
-    if (fault == "full" || readOnly) {
+    if (fault == "full" || readOnly || linked) {
         // the earlier output stays byte for byte
         QVERIFY(f.opened.isEmpty());
         QCOMPARE(f.outputFiles(), QStringList{"確認申請書.xlsx"});
         QCOMPARE(readFile(out), earlier);
-        if (readOnly) {
-            QCOMPARE(intheway::modeOf(named), 0444);
+        if (readOnly || linked) {
+            if (readOnly)
+                QCOMPARE(intheway::modeOf(named), 0444);
             QCOMPARE(intheway::kindAt(out), named == out ? QStringLiteral("file") : QStringLiteral("link"));
             QCOMPARE(QDir(QFileInfo(named).absolutePath()).entryList({"確認申請書*"}, QDir::Files | QDir::Hidden),
                      QStringList{"確認申請書.xlsx"});

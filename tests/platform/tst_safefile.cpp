@@ -58,6 +58,8 @@ private slots:
     void officeMembersWriteSharedFiles();
     void aMembersNewFilesServeTheGroup_data();
     void aMembersNewFilesServeTheGroup();
+    void aColleaguesLinkIsNotFollowed_data();
+    void aColleaguesLinkIsNotFollowed();
     void colleaguesFileOnAFullDiskStays_data();
     void colleaguesFileOnAFullDiskStays();
     void anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy_data();
@@ -830,6 +832,78 @@ void SafeFileTest::aMembersNewFilesServeTheGroup()
     QCOMPARE(readFile(path), QByteArray("2,Suzuki Hanako\n"));
     QCOMPARE(writtenAs(setpriv, 4242, colleagues, made + QStringLiteral("/写真.jpg"), "jpeg"), QStringLiteral("written"));
     QCOMPARE(filesIn(made), QStringList({QStringLiteral("写真.jpg"), QStringLiteral("顧客.csv")}));
+}
+
+void SafeFileTest::aColleaguesLinkIsNotFollowed_data()
+{
+    QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
+    QTest::addColumn<uint>("linkOwner"); // 4343 a colleague, 4242 the writer, 0 the folder's owner
+    QTest::addColumn<QString>("where");  // "file": the written file is the link; "folder": a folder on the way
+    QTest::addColumn<bool>("there");     // the file the link names is there (the writer's, 0600)
+    QTest::addColumn<uint>("writer");    // 4242, or 0 the administrator
+    QTest::addColumn<bool>("followed");
+    for (const int mode : {02775, 01777, 0777}) {
+        QTest::addRow("%o, a colleague's link to the writer's file", mode) << mode << 4343u << "file" << true << 4242u << false;
+        QTest::addRow("%o, a colleague's link to no file yet", mode) << mode << 4343u << "file" << false << 4242u << false;
+        QTest::addRow("%o, the writer's own link", mode) << mode << 4242u << "file" << true << 4242u << true;
+    }
+    QTest::newRow("2775, the folder owner's link") << 02775 << 0u << "file" << true << 4242u << true;
+    QTest::newRow("2775, a colleague's link in place of a folder on the way") << 02775 << 4343u << "folder" << false << 4242u << false;
+    QTest::newRow("2775, a colleague's link, written by the administrator") << 02775 << 4343u << "file" << true << 0u << false;
+}
+
+// A member of the office who may write the shared folder puts a symbolic link under the name of
+// a file a colleague writes there (or of a folder on the way to it), naming a private file of
+// that colleague's (0600 in a 0700 folder), or none yet: the colleague's write is refused with
+// the cause, the private file and its folder stay as they were, and so does the link. The
+// writer's own link, and the folder owner's, are followed as every link is.
+void SafeFileTest::aColleaguesLinkIsNotFollowed()
+{
+    QFETCH(int, folderMode);
+    QFETCH(uint, linkOwner);
+    QFETCH(QString, where);
+    QFETCH(bool, there);
+    QFETCH(uint, writer);
+    QFETCH(bool, followed);
+    QString why;
+    const QString setpriv = setprivForOthers(&why);
+    if (setpriv.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir dir;
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    const QString own = dir.filePath(QStringLiteral("private"));
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    QVERIFY(QDir().mkdir(office) && QDir().mkdir(own));
+    QVERIFY(::chown(QFile::encodeName(office).constData(), 0, 5000) == 0
+            && ::chmod(QFile::encodeName(office).constData(), mode_t(folderMode)) == 0);
+    QVERIFY(::chown(QFile::encodeName(own).constData(), writer, writer) == 0
+            && ::chmod(QFile::encodeName(own).constData(), 0700) == 0);
+    const QString named = own + QStringLiteral("/確認申請書.xlsx");
+    if (there) {
+        writeFile(named, "private");
+        QVERIFY(::chown(QFile::encodeName(named).constData(), writer, writer) == 0
+                && ::chmod(QFile::encodeName(named).constData(), 0600) == 0);
+    }
+    const QString link = office + (where == "file" ? QStringLiteral("/確認申請書.xlsx") : QStringLiteral("/PHOTOFLD1"));
+    const QString path = office + (where == "file" ? QStringLiteral("/確認申請書.xlsx") : QStringLiteral("/PHOTOFLD1/確認申請書.xlsx"));
+    QVERIFY(QFile::link(where == "file" ? named : own, link));
+    QCOMPARE(::lchown(QFile::encodeName(link).constData(), linkOwner, 5000), 0);
+    const QStringList before = QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const QString told = writtenAs(writer ? setpriv : QString(), writer, "5000", path, "workbook");
+
+    QCOMPARE(QFileInfo(link).symLinkTarget(), where == "file" ? named : own);
+    if (followed) {
+        QCOMPARE(told, QStringLiteral("written"));
+        QCOMPARE(readFile(named), QByteArray("workbook"));
+        return;
+    }
+    QVERIFY2(told.startsWith(QString::number(SafeFile::ForeignLink) + ' ') && told.contains(QDir::toNativeSeparators(path)),
+             qPrintable(told));
+    QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    if (there)
+        QCOMPARE(readFile(named), QByteArray("private"));
+    QCOMPARE(SafeFile::reasonText(SafeFile::ForeignLink), QStringLiteral("ほかのユーザーが置いたリンクです。"));
 }
 
 void SafeFileTest::colleaguesFileOnAFullDiskStays_data()
