@@ -32,7 +32,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,8 +153,7 @@ bool stickyFolder(const QByteArray& folder)
 // and since when. The text written.
 QByteArray writeHolder(int fd)
 {
-    const passwd* account = ::getpwuid(::geteuid());
-    const QByteArray user = account ? QByteArray(account->pw_name) : QByteArray::number(::geteuid());
+    const QByteArray user = SafeFile::userName(::geteuid()).toLocal8Bit();
     const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
     const QDateTime now = QDateTime::currentDateTime();
     const Computer here = thisComputer();
@@ -215,8 +213,7 @@ QString ownerOfFixedFile(int fd, const QByteArray& folder)
     if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0
         && (!(dir.st_mode & S_ISVTX) || file.st_uid == user || dir.st_uid == user))
         return {};
-    const passwd* account = ::getpwuid(file.st_uid);
-    return account ? QString::fromLocal8Bit(account->pw_name) : QString::number(file.st_uid);
+    return SafeFile::userName(file.st_uid);
 }
 
 SingleInstance::Holder holderIn(const QByteArray& text)

@@ -5,6 +5,7 @@
 #include "mail/smtp.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -21,7 +22,6 @@
 #include <deque>
 #include <utility>
 
-#include <pwd.h>
 #include <unistd.h>
 
 namespace keyring {
@@ -345,9 +345,7 @@ constexpr int LeftPasswordCode = -128;
 
 QVariantList keyringOwner()
 {
-    const passwd* account = ::getpwuid(::geteuid());
-    return {QSysInfo::machineHostName(),
-            account ? QString::fromLocal8Bit(account->pw_name) : QString::number(::geteuid())};
+    return {QSysInfo::machineHostName(), SafeFile::userName(::geteuid())};
 }
 
 // Notes (noted: true) or forgets that the keyring still keeps a deleted account's password.

@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,11 +68,10 @@ QString journalOfAnother(const QString& file)
     if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid == ::geteuid()
         || ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0)
         return {};
-    const passwd* owner = ::getpwuid(st.st_uid);
     return QStringLiteral("ジャーナルファイル「%1」はユーザー「%2」のもので、書き換えられません。　"
                           "そのユーザーがシステムを起動すると使えるようになります。")
         .arg(QDir::toNativeSeparators(journal),
-             owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid));
+             SafeFile::userName(st.st_uid));
 }
 
 // SQLite's primary result codes, and its own texts for the statements whose failure reaches

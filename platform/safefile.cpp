@@ -25,6 +25,7 @@
 #include <limits>
 #include <cstdio>
 #include <dirent.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -1162,6 +1163,12 @@ bool SafeFile::makeFolder(const QString& path, QString* cause, int* error)
     if (failure && cause)
         *cause = nativePath(absolute) + QStringLiteral(" を作成できません: ") + systemText(failure);
     return failure == 0;
+}
+
+QString SafeFile::userName(unsigned uid)
+{
+    const passwd* account = ::getpwuid(uid_t(uid));
+    return account ? QString::fromLocal8Bit(account->pw_name) : QString::number(uid);
 }
 
 QString SafeFile::reasonText(int error, Access access)

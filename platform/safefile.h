@@ -154,6 +154,8 @@ public:
     // refuses by name, anything else by its number. Every file the program writes or reads tells its
     // cause through it; the error log keeps the system's own words.
     static QString reasonText(int error, Access access = Access::Write);
+    // The user a file belongs to as the user is told it: the account's name, else its number.
+    static QString userName(unsigned uid);
 
     // Tests make a step fail as a full disk would. The steps of the in-place write also make
     // every write of an existing file go in place, as a colleague's file does: while its copy
