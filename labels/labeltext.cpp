@@ -37,8 +37,9 @@ int pixelsOf(double points) { return std::max(1, int(std::lround(points * 20)));
 // The font's metrics at a size, made once for the program's run (references stay valid).
 const QFontMetricsF& metricsAt(const QString& name, double points)
 {
-    static std::map<std::pair<QString, int>, QFontMetricsF> made;
-    const std::pair<QString, int> key{name, pixelsOf(points)};
+    // (by size first: a label's texts share their font, and a size is told apart at once)
+    static std::map<std::pair<int, QString>, QFontMetricsF> made;
+    const std::pair<int, QString> key{pixelsOf(points), name};
     auto it = made.find(key);
     if (it == made.end())
         it = made.emplace(key, QFontMetricsF(textFont(name, points))).first;
@@ -56,7 +57,8 @@ double advanceOf(const QString& name, double points, const QString& text)
         bool operator==(const Key& o) const { return pixels == o.pixels && text == o.text && name == o.name; }
     };
     struct Hash {
-        size_t operator()(const Key& k) const { return qHashMulti(0, k.name, k.pixels, k.text); }
+        // (the font is mostly the same: told apart by equality alone)
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.pixels, k.text); }
     };
     static std::unordered_map<Key, double, Hash> measured;
     Key key{name, pixelsOf(points), text};
@@ -384,32 +386,35 @@ public:
         const qsizetype n = m_u.count();
         const double none = std::numeric_limits<double>::infinity();
         const double parting = room * room;
-        std::vector<std::vector<double>> cost(size_t(lines) + 1, std::vector<double>(size_t(n) + 1, none));
-        std::vector<std::vector<qsizetype>> from(size_t(lines) + 1, std::vector<qsizetype>(size_t(n) + 1, -1));
-        cost[0][0] = 0;
+        // (by lines then pieces, in one block each: made for every size tried)
+        const size_t row = size_t(n) + 1;
+        std::vector<double> cost((size_t(lines) + 1) * row, none);
+        std::vector<qsizetype> from((size_t(lines) + 1) * row, -1);
+        cost[0] = 0;
         for (int k = 1; k <= lines; ++k)
             for (qsizetype j = 1; j <= n; ++j) {
                 if (!m_b.allowed[j])
                     continue;
                 for (qsizetype i = 0; i < j; ++i) {
-                    if ((i > 0 && !m_b.allowed[i]) || cost[k - 1][i] == none)
+                    const double before = cost[size_t(k - 1) * row + size_t(i)];
+                    if ((i > 0 && !m_b.allowed[i]) || before == none)
                         continue;
                     const Span s = lineSpan(m_u, i, j);
                     const double w = width(s);
                     if (!holds(s) || w > room * (1 + 1e-9))
                         continue;
-                    const double c = cost[k - 1][i] + w * w + (i > 0 ? m_b.parting[i] * parting : 0);
-                    if (c < cost[k][j]) {
-                        cost[k][j] = c;
-                        from[k][j] = i;
+                    const double c = before + w * w + (i > 0 ? m_b.parting[i] * parting : 0);
+                    if (c < cost[size_t(k) * row + size_t(j)]) {
+                        cost[size_t(k) * row + size_t(j)] = c;
+                        from[size_t(k) * row + size_t(j)] = i;
                     }
                 }
             }
-        if (cost[lines][n] == none)
+        if (cost[size_t(lines) * row + size_t(n)] == none)
             return std::nullopt;
         QList<Span> out;
         for (qsizetype j = n, k = lines; k > 0; --k) {
-            const qsizetype i = from[k][j];
+            const qsizetype i = from[size_t(k) * row + size_t(j)];
             out.prepend(lineSpan(m_u, i, j));
             j = i;
         }
@@ -1194,11 +1199,14 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
             result = *best;
     }
     // The name clearly the largest: where it is set below its size and leads the smaller
-    // items' lines by less than NameLead, those of them set over further lines (which take
-    // its room) shrink together half a point at a time, no further than four fifths of their
-    // sizes (nor their lines, where they were not), keeping their balance and parting no more
-    // words, as long as each step makes the name larger, until it leads them so; where that is
-    // not enough, all of them so.
+    // items' lines by less than NameLead, it first takes further lines of its own where its
+    // room below takes them larger (a name of one line a little too wide for its size); then
+    // those of them set over further lines (which take its room) shrink together half a point
+    // at a time, no further than four fifths of their sizes (nor their lines, where they were
+    // not), keeping their balance and parting no more words, as long as each step makes the
+    // name larger (over further lines where that is larger), until it leads them so; where
+    // that is not enough, all of them so; and where it then stands level with them, they are
+    // set a point below it as far as four fifths of their sizes.
     if (ranked && result.whole) {
         const auto nameOf = [&](const Laying& l) { return l.lines[largest].isEmpty() ? 0.0 : l.lines[largest].first().points; };
         const auto othersOf = [&](const Laying& l) {
