@@ -1163,6 +1163,32 @@ QString described(const ShownLabel& label)
     return items.join(QStringLiteral(" | "));
 }
 
+// The one label of a recipient given as name, given name, prefecture, address, building and
+// company, on that sheet.
+ShownLabel labelFor(const QString& layout, const QStringList& recipient)
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    chooseSheet(w, layout);
+    DmRecipient r = labeltest::recipient(recipient[0], QStringLiteral("130-9408"), recipient[2], recipient[3], recipient[4],
+                                         recipient[5]);
+    r.Name2 = recipient[1];
+    w->takeChosenRecipients({r});
+    return shownLabel(w, 0);
+}
+
+// An item's lines, each of them checked to be at that size.
+QStringList linesAt(const ShownLabel& label, int item, double points)
+{
+    QStringList out;
+    for (const labels::TextLine& line : label.lines[item]) {
+        out << line.text;
+        if (std::abs(line.points - points) >= 1e-9)
+            out << QStringLiteral("(%1 pt)").arg(line.points);
+    }
+    return out;
+}
+
 void TestLabelFit::wordsPartOnlyForALargerName_data()
 {
     // Labels whose words the lines once parted, or that shrank for nothing: on A4 12面 the
@@ -1228,21 +1254,9 @@ void TestLabelFit::wordsPartOnlyForALargerName()
     QFETCH(QStringList, lines);
     QFETCH(double, points);
     QFETCH(double, namePoints);
-    TestApp app;
-    auto w = openLabels(app.ctx());
-    chooseSheet(w, layout);
-    DmRecipient r = labeltest::recipient(recipient[0], QStringLiteral("130-9408"), recipient[2], recipient[3], recipient[4],
-                                         recipient[5]);
-    r.Name2 = recipient[1];
-    w->takeChosenRecipients({r});
-    const ShownLabel label = shownLabel(w, 0);
+    const ShownLabel label = labelFor(layout, recipient);
     const QString what = described(label);
-    QStringList shown;
-    for (const labels::TextLine& line : label.lines[item]) {
-        shown << line.text;
-        QVERIFY2(std::abs(line.points - points) < 1e-9, qPrintable(what));
-    }
-    QCOMPARE(shown, lines);
+    QVERIFY2(linesAt(label, item, points) == lines, qPrintable(what));
     const Weighed weighed = weigh(label.texts, label.lines);
     QVERIFY2(weighed.cuts == 0 && weighed.whole, qPrintable(what));
     QVERIFY2(std::abs(weighed.name - namePoints) < 1e-9, qPrintable(what));
@@ -1440,21 +1454,9 @@ void TestLabelFit::nameLeadsOnEverySheet()
     QFETCH(double, address);
     QFETCH(double, company);
     QFETCH(double, lead);
-    TestApp app;
-    auto w = openLabels(app.ctx());
-    chooseSheet(w, layout);
-    DmRecipient r = labeltest::recipient(recipient[0], QStringLiteral("130-9408"), recipient[2], recipient[3], recipient[4],
-                                         recipient[5]);
-    r.Name2 = recipient[1];
-    w->takeChosenRecipients({r});
-    const ShownLabel label = shownLabel(w, 0);
+    const ShownLabel label = labelFor(layout, recipient);
     const QString what = described(label);
-    QStringList shown;
-    for (const labels::TextLine& line : label.lines[labels::Name]) {
-        shown << line.text;
-        QVERIFY2(std::abs(line.points - namePoints) < 1e-9, qPrintable(what));
-    }
-    QVERIFY2(shown == nameLines, qPrintable(what));
+    QVERIFY2(linesAt(label, labels::Name, namePoints) == nameLines, qPrintable(what));
     const Weighed weighed = weigh(label.texts, label.lines);
     QVERIFY2(weighed.whole, qPrintable(what));
     QVERIFY2(weighed.name >= weighed.largestOther + lead - 1e-9, qPrintable(what));
