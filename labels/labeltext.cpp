@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace labels {
+
 QFont textFont(const QString& fontName, double points) { return JapaneseFontInTwips(fontName, points); }
 
 const QFontMetricsF& textMetrics(const QString& fontName, double points);
@@ -1092,8 +1093,13 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
     // only as far as leaves the items below it a line each at their sizes (the largest item
     // its least room). `whole`: every ranked item laid out by the rule; `balance`: the
     // smallest share a smaller item's size is of the largest of theirs (or of its own size
-    // where that is smaller).
-    // `nameGrows`: the largest item takes further lines where they leave it larger.
+    // where that is smaller); `nameGrows`: the largest item takes further lines where they
+    // leave it larger.
+    // (whether lines of the largest item, two or more keeping every word whole, can be larger
+    // than `points` in that room)
+    const auto nameLargerIn = [&](const TextArea& room, double points) {
+        return largestWhole(texts[largest], fonts[largest].name, largestSize, room, 2, points + 0.1) >= points + 0.1 - 1e-9;
+    };
     struct Laying {
         QList<QList<TextLine>> lines;
         bool whole = true;
@@ -1145,9 +1151,7 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
             Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest, ranked && k == largest,
                                      growingItems.contains(k));
             if (nameGrows && ranked && k == largest && item.fitted && !item.lines.isEmpty()
-                && item.lines.first().points < size - 1e-9
-                && largestWhole(texts[k], fonts[k].name, size, area, 2, item.lines.first().points + 0.1)
-                       >= item.lines.first().points + 0.1 - 1e-9) {
+                && item.lines.first().points < size - 1e-9 && nameLargerIn(area, item.lines.first().points)) {
                 Laid grown = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest, true, true);
                 if (grown.fitted && grown.cuts <= item.cuts && grown.lines.first().points > item.lines.first().points + 1e-9)
                     item = std::move(grown);
@@ -1227,16 +1231,10 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
             }
         // (first over further lines of its own, where its room below takes them: the others
         // as they are)
-        const auto nameCanGrow = [&](const Laying& l) {
-            const QList<TextLine>& name = l.lines[largest];
-            const TextArea& a = areas[largest];
-            return !name.isEmpty()
-                   && largestWhole(texts[largest], fonts[largest].name, largestSize, {a.left, name.first().top, a.right, a.bottom},
-                                   2, name.first().points + 0.1)
-                          >= name.first().points + 0.1 - 1e-9;
-        };
-        if (nameOf(result) < largestSize - 1e-9 && nameOf(result) - othersOf(result) < NameLead - 1e-9
-            && nameCanGrow(result)) {
+        const QList<TextLine>& name = result.lines[largest];
+        const TextArea& nameArea = areas[largest];
+        if (!name.isEmpty() && nameOf(result) < largestSize - 1e-9 && nameOf(result) - othersOf(result) < NameLead - 1e-9
+            && nameLargerIn({nameArea.left, name.first().top, nameArea.right, nameArea.bottom}, name.first().points)) {
             Laying tried = layAll(result.cap, {}, true);
             if (tried.whole && tried.cuts <= result.cuts && nameOf(tried) > nameOf(result) + 1e-9
                 && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9)
