@@ -392,11 +392,21 @@ public:
         std::vector<double> cost((size_t(lines) + 1) * row, none);
         std::vector<qsizetype> from((size_t(lines) + 1) * row, -1);
         cost[0] = 0;
+        // (the first piece a line ending before j can begin at: a line beginning earlier, or
+        // one beginning there and ending later, is as wide or wider, the pieces' advances being
+        // none below nought, so too wide)
+        std::vector<qsizetype> first(row, 0);
+        if (std::is_sorted(m_u.before.cbegin(), m_u.before.cend()))
+            for (qsizetype j = 1, i = 0; j <= n; ++j) {
+                while (i < j && width(lineSpan(m_u, i, j)) > room * (1 + 1e-9))
+                    ++i;
+                first[size_t(j)] = i;
+            }
         for (int k = 1; k <= lines; ++k)
             for (qsizetype j = 1; j <= n; ++j) {
                 if (!m_b.allowed[j])
                     continue;
-                for (qsizetype i = 0; i < j; ++i) {
+                for (qsizetype i = first[size_t(j)]; i < j; ++i) {
                     const double before = cost[size_t(k - 1) * row + size_t(i)];
                     if ((i > 0 && !m_b.allowed[i]) || before == none)
                         continue;
