@@ -402,8 +402,9 @@ public:
                     ++i;
                 first[size_t(j)] = i;
             }
+        // (of the last line only the one ending the text is read)
         for (int k = 1; k <= lines; ++k)
-            for (qsizetype j = 1; j <= n; ++j) {
+            for (qsizetype j = k < lines ? 1 : std::max<qsizetype>(n, 1); j <= n; ++j) {
                 if (!m_b.allowed[j])
                     continue;
                 for (qsizetype i = first[size_t(j)]; i < j; ++i) {
