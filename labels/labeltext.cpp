@@ -38,8 +38,9 @@ int pixelsOf(double points) { return std::max(1, int(std::lround(points * 20)));
 // The font's metrics at a size, made once for the program's run (references stay valid).
 const QFontMetricsF& metricsAt(const QString& name, double points)
 {
-    static std::map<std::pair<QString, int>, QFontMetricsF> made;
-    const std::pair<QString, int> key{name, pixelsOf(points)};
+    // (by size first: a label's texts share their font, and a size is told apart at once)
+    static std::map<std::pair<int, QString>, QFontMetricsF> made;
+    const std::pair<int, QString> key{pixelsOf(points), name};
     auto it = made.find(key);
     if (it == made.end())
         it = made.emplace(key, QFontMetricsF(textFont(name, points))).first;
@@ -57,7 +58,8 @@ double advanceOf(const QString& name, double points, const QString& text)
         bool operator==(const Key& o) const { return pixels == o.pixels && text == o.text && name == o.name; }
     };
     struct Hash {
-        size_t operator()(const Key& k) const { return qHashMulti(0, k.name, k.pixels, k.text); }
+        // (the font is mostly the same: told apart by equality alone)
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.pixels, k.text); }
     };
     static std::unordered_map<Key, double, Hash> measured;
     Key key{name, pixelsOf(points), text};
@@ -385,32 +387,46 @@ public:
         const qsizetype n = m_u.count();
         const double none = std::numeric_limits<double>::infinity();
         const double parting = room * room;
-        std::vector<std::vector<double>> cost(size_t(lines) + 1, std::vector<double>(size_t(n) + 1, none));
-        std::vector<std::vector<qsizetype>> from(size_t(lines) + 1, std::vector<qsizetype>(size_t(n) + 1, -1));
-        cost[0][0] = 0;
+        // (by lines then pieces, in one block each: made for every size tried)
+        const size_t row = size_t(n) + 1;
+        std::vector<double> cost((size_t(lines) + 1) * row, none);
+        std::vector<qsizetype> from((size_t(lines) + 1) * row, -1);
+        cost[0] = 0;
+        // (the first piece a line ending before j can begin at: a line beginning earlier, or
+        // one beginning there and ending later, is as wide or wider, the pieces' advances being
+        // none below nought, so too wide)
+        std::vector<qsizetype> first(row, 0);
+        if (std::is_sorted(m_u.before.cbegin(), m_u.before.cend()))
+            for (qsizetype j = 1, i = 0; j <= n; ++j) {
+                while (i < j && width(lineSpan(m_u, i, j)) > room * (1 + 1e-9))
+                    ++i;
+                first[size_t(j)] = i;
+            }
+        // (of the last line only the one ending the text is read)
         for (int k = 1; k <= lines; ++k)
-            for (qsizetype j = 1; j <= n; ++j) {
+            for (qsizetype j = k < lines ? 1 : std::max<qsizetype>(n, 1); j <= n; ++j) {
                 if (!m_b.allowed[j])
                     continue;
-                for (qsizetype i = 0; i < j; ++i) {
-                    if ((i > 0 && !m_b.allowed[i]) || cost[k - 1][i] == none)
+                for (qsizetype i = first[size_t(j)]; i < j; ++i) {
+                    const double before = cost[size_t(k - 1) * row + size_t(i)];
+                    if ((i > 0 && !m_b.allowed[i]) || before == none)
                         continue;
                     const Span s = lineSpan(m_u, i, j);
                     const double w = width(s);
                     if (!holds(s) || w > room * (1 + 1e-9))
                         continue;
-                    const double c = cost[k - 1][i] + w * w + (i > 0 ? m_b.parting[i] * parting : 0);
-                    if (c < cost[k][j]) {
-                        cost[k][j] = c;
-                        from[k][j] = i;
+                    const double c = before + w * w + (i > 0 ? m_b.parting[i] * parting : 0);
+                    if (c < cost[size_t(k) * row + size_t(j)]) {
+                        cost[size_t(k) * row + size_t(j)] = c;
+                        from[size_t(k) * row + size_t(j)] = i;
                     }
                 }
             }
-        if (cost[lines][n] == none)
+        if (cost[size_t(lines) * row + size_t(n)] == none)
             return std::nullopt;
         QList<Span> out;
         for (qsizetype j = n, k = lines; k > 0; --k) {
-            const qsizetype i = from[k][j];
+            const qsizetype i = from[size_t(k) * row + size_t(j)];
             out.prepend(lineSpan(m_u, i, j));
             j = i;
         }
@@ -779,18 +795,21 @@ std::optional<double> leastHeight(const QString& text, const QString& fontName, 
 
 // The most lines of the text keeping every word whole can be in that room, at most `size`
 // (of any count of lines, as far as their widest line and their height tell: no layout of it
-// keeping them whole is larger).
-double largestWhole(const QString& text, const QString& fontName, double size, const TextArea& area)
+// keeping them whole is larger), of those `from` lines on that are at least `above` points
+// (0 where none is).
+double largestWhole(const QString& text, const QString& fontName, double size, const TextArea& area, int from = 1,
+                    double above = MinTextPoints)
 {
     const double width = area.right - area.left, height = area.bottom - area.top;
     if (text.isEmpty() || width <= 0 || height <= 0)
         return 0;
     const std::shared_ptr<Prepared> prepared = preparedOf(text, fontName);
     const double lineStep = metricsAt(fontName, ReferencePoints).height() / ReferencePoints;
+    const int most = int(height / (lineStep * above));
     double largest = 0;
     for (Breaking& way : prepared->ways) {
         readWords(*prepared, way);
-        for (int lines = 1; lines <= way.most && largest < size; ++lines) {
+        for (int lines = from; lines <= std::min(way.most, most) && largest < size; ++lines) {
             const double narrowest = narrowestOf(*prepared, way, lines, lines > 1 && way.wholeWords.has_value());
             if (std::isfinite(narrowest))
                 largest = std::max(largest, std::min({size, width / (narrowest / ReferencePoints), height / (lines * lineStep)}));
@@ -825,6 +844,7 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
 struct LabelLaid {
     QList<QList<TextLine>> lines;
     int cuts = 0;
+    int nameCuts = 0; // (of them, the largest item's)
 };
 LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
                                qsizetype largest, const QList<qsizetype>& smaller);
@@ -948,7 +968,11 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
                     if (line.top >= chosen.lines[k].last().top + line.height / 2 && line.left < areas[k].right
                         && line.left + line.width > areas[k].left)
                         room -= line.height;
-            if (room < chosen.lines[k].first().height - 1e-6)
+            const QList<TextLine>& now = chosen.lines[k];
+            const TextArea within{areas[k].left, now.first().top, areas[k].right, now.last().top + now.last().height + room};
+            if (room < now.first().height - 1e-6
+                || largestWhole(texts[k], chosenFonts[k].name, sizeOf(chosenFonts[k]), within, 2, now.first().points + 0.1)
+                       < now.first().points + 0.1 - 1e-9)
                 continue;
             growingItems << k;
             LabelLaid tried;
@@ -988,9 +1012,20 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
         const LayoutKeepingWords keeping;
         whole = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
     }
-    // (a word kept whole leaves the name ahead of every other line where the parting lines do)
-    const auto keepsTheLead = [&](const QList<QList<TextLine>>& lines) {
-        return !ranked || !laidHolds || (!nameBelow(lines) && (lead(laid.lines) <= 1e-9 || lead(lines) > 1e-9));
+    // (a word kept whole leaves the name ahead of every other line where the parting lines do,
+    // unless they part the name's own words for that, which they do only for a point; and
+    // where it leaves the name smaller and a line of the address or the company larger, the
+    // name still a point ahead: the name gives way to their whole words, not to their size)
+    const auto keepsTheLead = [&](const LabelLaid& kept) {
+        if (!ranked || !laidHolds || laid.nameCuts > kept.nameCuts)
+            return true;
+        if (nameBelow(kept.lines) || (lead(laid.lines) > 1e-9 && lead(kept.lines) <= 1e-9))
+            return false;
+        const QList<double> was = smallestLines(laid.lines), is = smallestLines(kept.lines);
+        const bool othersGrow = std::any_of(smaller.cbegin(), smaller.cend(), [&](qsizetype k) {
+            return k >= 0 && k < texts.size() && is[k] > was[k] + 1e-9;
+        });
+        return !othersGrow || nameSize(kept.lines) >= nameSize(laid.lines) - 1e-9 || lead(kept.lines) >= NameLead - 1e-9;
     };
     // Where that layout gives the name less, the parting lines are weighed against those that
     // keep every word with the address and the company at the sizes the parting lines give
@@ -1016,7 +1051,7 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
             const LayoutKeepingWords keeping;
             kept = layoutLabelTextsOnce(texts, capped, areas, largest, smaller);
         }
-        if (!holdsAll(kept.lines) || kept.cuts >= laid.cuts || !keepsTheLead(kept.lines)
+        if (!holdsAll(kept.lines) || kept.cuts >= laid.cuts || !keepsTheLead(kept)
             || nameSize(kept.lines) <= nameSize(laid.lines) - WordsShrink + 1e-9)
             return std::nullopt;
         const QList<double> keptSize = smallestLines(kept.lines);
@@ -1025,7 +1060,7 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
                 return std::nullopt;
         return grown(kept, capped, true);
     };
-    if (!holdsAll(whole.lines) || whole.cuts >= laid.cuts || !keepsTheLead(whole.lines)
+    if (!holdsAll(whole.lines) || whole.cuts >= laid.cuts || !keepsTheLead(whole)
         || (ranked && laidHolds && nameSize(laid.lines) >= nameSize(whole.lines) + WordsShrink - 1e-9)) {
         if (const auto kept = keptAtTheseSizes())
             return *kept;
@@ -1069,15 +1104,23 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
     // only as far as leaves the items below it a line each at their sizes (the largest item
     // its least room). `whole`: every ranked item laid out by the rule; `balance`: the
     // smallest share a smaller item's size is of the largest of theirs (or of its own size
-    // where that is smaller).
+    // where that is smaller); `nameGrows`: the largest item takes further lines where they
+    // leave it larger.
+    // (whether lines of the largest item, two or more keeping every word whole, can be larger
+    // than `points` in that room)
+    const auto nameLargerIn = [&](const TextArea& room, double points) {
+        return largestWhole(texts[largest], fonts[largest].name, largestSize, room, 2, points + 0.1) >= points + 0.1 - 1e-9;
+    };
     struct Laying {
         QList<QList<TextLine>> lines;
         bool whole = true;
         double balance = 1;
-        int cuts = 0;
+        int cuts = 0, nameCuts = 0;
+        double cap = std::numeric_limits<double>::infinity();
     };
-    const auto layAll = [&](double cap, const QList<qsizetype>& capped = {}) {
+    const auto layAll = [&](double cap, const QList<qsizetype>& capped = {}, bool nameGrows = false) {
         Laying out;
+        out.cap = cap;
         out.lines.resize(texts.size());
         QList<TextLine> laid;
         double shownSmaller = 0;  // the largest size of the smaller items laid out so far
@@ -1116,8 +1159,14 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
             double smallest = std::min(size, MinTextPoints);
             if (ranked && k == largest)
                 smallest = std::max(smallest, std::min(size, shownSmaller));
-            const Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest, ranked && k == largest,
-                                           growingItems.contains(k));
+            Laid item = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest, ranked && k == largest,
+                                     growingItems.contains(k));
+            if (nameGrows && ranked && k == largest && item.fitted && !item.lines.isEmpty()
+                && item.lines.first().points < size - 1e-9 && nameLargerIn(area, item.lines.first().points)) {
+                Laid grown = layoutWithin(texts[k], fonts[k].name, size, area, fill, floor, smallest, true, true);
+                if (grown.fitted && grown.cuts <= item.cuts && grown.lines.first().points > item.lines.first().points + 1e-9)
+                    item = std::move(grown);
+            }
             if (ranked && (k == largest || smaller.contains(k)))
                 out.whole = out.whole && item.fitted;
             for (const TextLine& line : item.lines) {
@@ -1128,6 +1177,8 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
             }
             out.lines[k] = item.lines;
             out.cuts += item.cuts;
+            if (ranked && k == largest)
+                out.nameCuts = item.cuts;
             laid << item.lines;
         }
         for (const qsizetype k : smaller)
@@ -1163,11 +1214,14 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
             result = *best;
     }
     // The name clearly the largest: where it is set below its size and leads the smaller
-    // items' lines by less than NameLead, those of them set over further lines (which take
-    // its room) shrink together half a point at a time, no further than four fifths of their
-    // sizes (nor their lines, where they were not), keeping their balance and parting no more
-    // words, as long as each step makes the name larger, until it leads them so; where that is
-    // not enough, all of them so.
+    // items' lines by less than NameLead, it first takes further lines of its own where its
+    // room below takes them larger (a name of one line a little too wide for its size); then
+    // those of them set over further lines (which take its room) shrink together half a point
+    // at a time, no further than four fifths of their sizes (nor their lines, where they were
+    // not), keeping their balance and parting no more words, as long as each step makes the
+    // name larger (over further lines where that is larger), until it leads them so; where
+    // that is not enough, all of them so; and where it then stands level with them, they are
+    // set a point below it as far as four fifths of their sizes.
     if (ranked && result.whole) {
         const auto nameOf = [&](const Laying& l) { return l.lines[largest].isEmpty() ? 0.0 : l.lines[largest].first().points; };
         const auto othersOf = [&](const Laying& l) {
@@ -1186,6 +1240,27 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
                 if (result.lines[k].size() > 1)
                     over << k;
             }
+        // (first over further lines of its own, where its room below takes them: the others
+        // as they are)
+        const QList<TextLine>& name = result.lines[largest];
+        const TextArea& nameArea = areas[largest];
+        if (!name.isEmpty() && nameOf(result) < largestSize - 1e-9 && nameOf(result) - othersOf(result) < NameLead - 1e-9
+            && nameLargerIn({nameArea.left, name.first().top, nameArea.right, nameArea.bottom}, name.first().points)) {
+            Laying tried = layAll(result.cap, {}, true);
+            if (tried.whole && tried.cuts <= result.cuts && nameOf(tried) > nameOf(result) + 1e-9
+                && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9)
+                result = std::move(tried);
+        }
+        // (no line below four fifths of its size that was not)
+        const auto fourFifthsKept = [&](const Laying& tried) {
+            for (const qsizetype k : all)
+                for (const TextLine& line : tried.lines[k])
+                    if (line.points < OneLineShrink * sizeOf(fonts[k]) - 1e-9
+                        && std::none_of(result.lines[k].cbegin(), result.lines[k].cend(),
+                                        [&](const TextLine& was) { return was.points <= line.points + 1e-9; }))
+                        return false;
+            return true;
+        };
         for (const QList<qsizetype>& shrinking : {over, all}) {
             double from = 0;
             for (const qsizetype k : shrinking)
@@ -1195,22 +1270,24 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
                                                            && nameOf(result) < largestSize - 1e-9
                                                            && nameOf(result) - othersOf(result) < NameLead - 1e-9;
                  cap -= 0.5) {
-                Laying tried = layAll(cap, shrinking);
-                bool kept = tried.whole && tried.cuts <= result.cuts && nameOf(tried) > nameOf(result) + 1e-9
-                            && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9;
-                for (const qsizetype k : all) // (no line below four fifths of its size that was not)
-                    for (qsizetype i = 0; kept && i < tried.lines[k].size(); ++i)
-                        kept = tried.lines[k][i].points >= OneLineShrink * sizeOf(fonts[k]) - 1e-9
-                               || std::any_of(result.lines[k].cbegin(), result.lines[k].cend(), [&](const TextLine& line) {
-                                      return line.points <= tried.lines[k][i].points + 1e-9;
-                                  });
-                if (!kept)
+                Laying tried = layAll(cap, shrinking, true);
+                if (!(tried.whole && tried.cuts <= result.cuts && nameOf(tried) > nameOf(result) + 1e-9
+                      && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9 && fourFifthsKept(tried)))
                     break;
                 result = std::move(tried);
             }
         }
+        // (where it grows no further and stands level with them, they are set a point below it,
+        // as far as four fifths of their sizes, where the name keeps its size)
+        if (!all.isEmpty() && nameOf(result) < largestSize - 1e-9 && nameOf(result) - othersOf(result) <= 1e-9) {
+            Laying tried = layAll(std::max(tenthBelow(nameOf(result) - NameLead + 1e-9), least), all, true);
+            if (tried.whole && tried.cuts <= result.cuts && nameOf(tried) >= nameOf(result) - 1e-9
+                && othersOf(tried) < othersOf(result) - 1e-9 && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9
+                && fourFifthsKept(tried))
+                result = std::move(tried);
+        }
     }
-    return {result.lines, result.cuts};
+    return {result.lines, result.cuts, result.nameCuts};
 }
 
 } // namespace

@@ -78,14 +78,17 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 // does not fit at their size below them, or one of them is below four fifths of the size of
 // another (or of its own, where that is smaller), they shrink together half a point at a
 // time, down to MinTextPoints, until it fits and they are so balanced. Where the name is
-// below its size and leads their lines by less than a point, those of them over further
-// lines (then all of them) shrink together half a point at a time while that makes it larger,
-// down to four fifths of their sizes, parting no more words, until it leads them so. The
+// below its size and leads their lines by less than a point, it takes further lines of its
+// own where they are larger, and those of them over further lines (then all of them) shrink
+// together half a point at a time while that makes it larger, down to four fifths of their
+// sizes, parting no more words, until it leads them so; a name still level with them has
+// them set a point below it, as far as four fifths of their sizes. The
 // other items keep the dictionary's words whole only where every text still fits whole and
 // the name stays as large as without. A label whose lines then part a word is laid out
 // keeping every word whole (LayoutKeepingWords) where that holds every text, parts fewer
 // words and leaves the name less than a point smaller and still ahead of every other line
-// where it was; where that layout leaves the name less, so is it laid out keeping every word
+// where it was (a point ahead where it leaves an address or company line larger; ahead or
+// not, where the parting lines part the name's own words); where that layout leaves the name less, so is it laid out keeping every word
 // with the address and the company at the sizes the parting lines give them, and that is
 // taken where it holds every text, parts fewer words, prints them at those sizes and leaves
 // the name so: a word is parted only for a name a point larger or for its lead. Lines that

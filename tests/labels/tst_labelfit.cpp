@@ -415,6 +415,8 @@ private slots:
     void bookRecipientsPartWordsOnlyForTheName();
     void drawnLabelsLoseNothingForNothing_data();
     void drawnLabelsLoseNothingForNothing();
+    void nameLeadsOnEverySheet_data();
+    void nameLeadsOnEverySheet();
 };
 
 void TestLabelFit::textTakesTheRoomItHas_data()
@@ -1161,6 +1163,32 @@ QString described(const ShownLabel& label)
     return items.join(QStringLiteral(" | "));
 }
 
+// The one label of a recipient given as name, given name, prefecture, address, building and
+// company, on that sheet.
+ShownLabel labelFor(const QString& layout, const QStringList& recipient)
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    chooseSheet(w, layout);
+    DmRecipient r = labeltest::recipient(recipient[0], QStringLiteral("130-9408"), recipient[2], recipient[3], recipient[4],
+                                         recipient[5]);
+    r.Name2 = recipient[1];
+    w->takeChosenRecipients({r});
+    return shownLabel(w, 0);
+}
+
+// An item's lines, each of them checked to be at that size.
+QStringList linesAt(const ShownLabel& label, int item, double points)
+{
+    QStringList out;
+    for (const labels::TextLine& line : label.lines[item]) {
+        out << line.text;
+        if (std::abs(line.points - points) >= 1e-9)
+            out << QStringLiteral("(%1 pt)").arg(line.points);
+    }
+    return out;
+}
+
 void TestLabelFit::wordsPartOnlyForALargerName_data()
 {
     // Labels whose words the lines once parted, or that shrank for nothing: on A4 12面 the
@@ -1226,21 +1254,9 @@ void TestLabelFit::wordsPartOnlyForALargerName()
     QFETCH(QStringList, lines);
     QFETCH(double, points);
     QFETCH(double, namePoints);
-    TestApp app;
-    auto w = openLabels(app.ctx());
-    chooseSheet(w, layout);
-    DmRecipient r = labeltest::recipient(recipient[0], QStringLiteral("130-9408"), recipient[2], recipient[3], recipient[4],
-                                         recipient[5]);
-    r.Name2 = recipient[1];
-    w->takeChosenRecipients({r});
-    const ShownLabel label = shownLabel(w, 0);
+    const ShownLabel label = labelFor(layout, recipient);
     const QString what = described(label);
-    QStringList shown;
-    for (const labels::TextLine& line : label.lines[item]) {
-        shown << line.text;
-        QVERIFY2(std::abs(line.points - points) < 1e-9, qPrintable(what));
-    }
-    QCOMPARE(shown, lines);
+    QVERIFY2(linesAt(label, item, points) == lines, qPrintable(what));
     const Weighed weighed = weigh(label.texts, label.lines);
     QVERIFY2(weighed.cuts == 0 && weighed.whole, qPrintable(what));
     QVERIFY2(std::abs(weighed.name - namePoints) < 1e-9, qPrintable(what));
@@ -1366,6 +1382,87 @@ void TestLabelFit::drawnLabelsLoseNothingForNothing()
         for (qsizetype i = 1; i < item.size(); ++i)
             QVERIFY2(!(QStringView(u"ﾉノ").contains(item[i].text.front()) && item[i - 1].text.back().script() == QChar::Script_Han),
                      qPrintable(what));
+}
+
+void TestLabelFit::nameLeadsOnEverySheet_data()
+{
+    // Labels whose name stood below its size level with the company or the address, lost size
+    // and its lead to an address kept whole over a further line, or parted a word of its own
+    // for less than a point: the name's lines and size now, the least the address's and the
+    // company's lines may be (as they printed before: nothing smaller for the name), and how
+    // far the name leads every other line at least. Every word of the name whole.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QStringList>("recipient"); // name, given name, prefecture, address, building, company
+    QTest::addColumn<QStringList>("nameLines");
+    QTest::addColumn<double>("namePoints");
+    QTest::addColumn<double>("address");
+    QTest::addColumn<double>("company");
+    QTest::addColumn<double>("lead");
+    // On A4 12面, 18面 and 21面 a name of one line a little too wide for its size stood level
+    // with the company or the address at 10 pt, where it fits over two lines at its size.
+    QTest::newRow("12面, one line at 10")
+        << twelve
+        << QStringList{QStringLiteral("代表取締役社長施設管理課長補佐　山﨑太郎"), QString(), QStringLiteral("栃木県"),
+                       QStringLiteral("宇都宮市東町二丁目14番地3"), QStringLiteral("ｸﾞﾗﾝﾄﾞﾋﾙｽﾞ弐番館305号室"),
+                       QStringLiteral("株式会社アーキテクト・パートナーズグリーンホームズ北関東住宅")}
+        << QStringList{QStringLiteral("代表取締役社長施設管理課長補佐"), QStringLiteral("山﨑太郎 様")} << 12.0 << 10.0 << 10.0
+        << 1.0;
+    QTest::newRow("18面, one line at 10")
+        << QStringLiteral("A4 18面（70×42.3mm）")
+        << QStringList{QStringLiteral("高橋太郎一級建築士事務所ｻﾝﾗｲｽﾞﾆ"), QString(), QStringLiteral("栃木県"),
+                       QStringLiteral("世田谷区新横浜31-7"), QStringLiteral("ｽﾃｰｼｮﾝﾚｼﾞﾃﾞﾝｽＡ棟26階"),
+                       QStringLiteral("株式会社ハウジング・サービスマネジメントホームズ北海道建設")}
+        << QStringList{QStringLiteral("高橋太郎一級建築士事務所"), QStringLiteral("ｻﾝﾗｲｽﾞﾆ 様")} << 12.0 << 10.0 << 10.0 << 1.0;
+    QTest::newRow("21面, one line at 10")
+        << QStringLiteral("A4 21面（70×38.1mm）")
+        << QStringList{QStringLiteral("開発設計 高橋　修開発サンライズ"), QString(), QStringLiteral("神奈川県"),
+                       QStringLiteral("高崎市新横浜二丁目32-24"), QStringLiteral("ｸﾞﾗﾝﾄﾞﾚｲｸｻｲﾄﾞﾊｲﾂ弐番館1243号室"),
+                       QStringLiteral("有限会社ｱｰｷﾃｸﾄ・ｺﾝｻﾙﾀﾝﾄ・ﾃｸﾉﾛｼﾞｰ関西不動産")}
+        << QStringList{QStringLiteral("開発設計 高橋"), QStringLiteral("修開発サンライズ 様")} << 12.0 << 10.0 << 8.7 << 1.0;
+    QTest::newRow("21面 余白なし, one line at 10")
+        << QStringLiteral("A4 21面（70×42.4mm・余白なし）")
+        << QStringList{QStringLiteral("ｻﾝﾗｲｽﾞ建設工業株式会社不動産ﾆ山"), QString(), QStringLiteral("大阪府"),
+                       QStringLiteral("宇都宮市三軒茶屋天神橋36番地8"), QStringLiteral("レイクサイドアーバンハイツ弐番館2階"),
+                       QStringLiteral("株式会社デザインプランニングパートナーズ北関東設計")}
+        << QStringList{QStringLiteral("ｻﾝﾗｲｽﾞ建設工業"), QStringLiteral("株式会社不動産ﾆ山 様")} << 12.0 << 8.1 << 10.0 << 1.0;
+    // On 52 mm labels an address kept whole over a line more at 8.5 pt took the name from 9.8 to
+    // 9.1 pt and its lead below a point: the parting lines as before.
+    QTest::newRow("name beside a grown address")
+        << typedSheet
+        << QStringList{QStringLiteral("佐藤誠建築設計事務所総合ホール"), QString(), QStringLiteral("東京都"),
+                       QStringLiteral("相模原市中央区本町字西ﾉ前三軒茶屋字西ノ前上賀茂字北ノ町二十七丁目9-16"),
+                       QStringLiteral("グランドメゾン山本建物株式会社内パークハイツ"), QString()}
+        << QStringList{QStringLiteral("佐藤誠建築設計事務所総合"), QStringLiteral("ホール 様")} << 9.8 << 7.2 << 0.0 << 0.8;
+    // A name parted inside a word for 0.6 pt more (株式会社山本建物山本建物サンライ / ズ…): whole,
+    // over a line more.
+    QTest::newRow("name whole for less than a point")
+        << QStringLiteral("A4 24面（70×33.9mm）")
+        << QStringList{QStringLiteral("株式会社山本建物山本建物サンライズ東都関東電開発開発総合建設"), QString(),
+                       QStringLiteral("京都府"), QStringLiteral("世田谷区三軒茶屋三軒茶屋字大ノ木上賀茂13番地4"),
+                       QStringLiteral("TowerA棟 21F666号浪速設計株式会社気付ｼｬﾄｰ新宿"), QString()}
+        << QStringList{QStringLiteral("株式会社山本建物山本建物"), QStringLiteral("サンライズ"),
+                       QStringLiteral("東都関東電開発開発総合建設 様")}
+        << 10.1 << 10.0 << 0.0 << 0.1;
+}
+
+void TestLabelFit::nameLeadsOnEverySheet()
+{
+    QFETCH(QString, layout);
+    QFETCH(QStringList, recipient);
+    QFETCH(QStringList, nameLines);
+    QFETCH(double, namePoints);
+    QFETCH(double, address);
+    QFETCH(double, company);
+    QFETCH(double, lead);
+    const ShownLabel label = labelFor(layout, recipient);
+    const QString what = described(label);
+    QVERIFY2(linesAt(label, labels::Name, namePoints) == nameLines, qPrintable(what));
+    const Weighed weighed = weigh(label.texts, label.lines);
+    QVERIFY2(weighed.whole, qPrintable(what));
+    QVERIFY2(weighed.name >= weighed.largestOther + lead - 1e-9, qPrintable(what));
+    for (const int k : {labels::Addr1, labels::Addr2, labels::Corp})
+        for (const labels::TextLine& line : label.lines[k])
+            QVERIFY2(line.points >= (k == labels::Corp ? company : address) - 1e-9, qPrintable(what));
 }
 
 QTEST_MAIN(TestLabelFit)
