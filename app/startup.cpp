@@ -789,16 +789,20 @@ bool folderOwnFile(const QString& relativePath)
     return false;
 }
 
-// Whether the folder holds databases the program made there: an application folder in use
-// (an office's shared folder).
-bool holdsDatabases(const QString& folder)
+// When the databases the program made in the folder were last changed (the shipped postcode
+// data aside): an invalid time where it holds none. A folder holding them is an application
+// folder in use (an office's shared folder; a per-user folder worked in before).
+QDateTime databasesChanged(const QString& folder)
 {
+    QDateTime latest;
     for (const QString& name : db::Database::allNames()) {
         const QString file = name + QStringLiteral(".db");
-        if (!readOnlyShippedData(file) && QFileInfo::exists(QDir(folder).filePath(file)))
-            return true;
+        const QFileInfo info(QDir(folder).filePath(file));
+        if (!readOnlyShippedData(file) && info.exists()
+            && (!latest.isValid() || info.lastModified() > latest))
+            latest = info.lastModified();
     }
-    return false;
+    return latest;
 }
 
 } // namespace
@@ -811,14 +815,24 @@ QString ChooseAppFolder(const QString& programFolder)
     QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     // A folder whose databases the office works on, which this user may not add files to:
     // the user is told so before anything is copied, and where they would work instead (its
-    // databases are not copied there), and chooses whether to start.
-    if (holdsDatabases(programFolder) && QDir(programFolder).canonicalPath() != QDir(data).canonicalPath()) {
+    // databases are not copied there), and chooses whether to start. Databases already in
+    // that folder (the user's work there before, or a copy of the office's an earlier version
+    // made there without a word) are used as they are: the user is told they are there, and
+    // when they were last changed, so that they are not taken for the office's.
+    if (databasesChanged(programFolder).isValid() && QDir(programFolder).canonicalPath() != QDir(data).canonicalPath()) {
+        const QDateTime earlier = databasesChanged(data);
+        const QString where = earlier.isValid()
+            ? QStringLiteral("このフォルダのデータベースは使わずに、ユーザーごとのフォルダ「%1」にある以前のデータベース"
+                             "（最後の更新は %2）で作業します。　"
+                             "このフォルダのデータベースとは別のもので、このフォルダで登録や変更をした内容は入っていません。")
+                  .arg(QDir::toNativeSeparators(data), earlier.toString(QStringLiteral("yyyy/MM/dd HH:mm")))
+            : QStringLiteral("このフォルダのデータベースは使わずに、ユーザーごとのフォルダ「%1」で作業します。")
+                  .arg(QDir::toNativeSeparators(data));
         const int answer = Prompt::message(
             nullptr,
-            QStringLiteral("フォルダ「%1」には新しいファイルを作れません。　%2\n"
-                           "このフォルダのデータベースは使わずに、ユーザーごとのフォルダ「%3」で作業します。　"
+            QStringLiteral("フォルダ「%1」には新しいファイルを作れません。　%2\n%3　"
                            "そのフォルダで登録や変更をした内容は、ほかのユーザーには見えません。\n起動しますか？")
-                .arg(QDir::toNativeSeparators(programFolder), SafeFile::reasonText(refused), QDir::toNativeSeparators(data)),
+                .arg(QDir::toNativeSeparators(programFolder), SafeFile::reasonText(refused), where),
             msg::YesNo | msg::Exclamation | msg::DefaultButton2, QStringLiteral("確認画面"));
         if (answer != msg::Yes)
             return {};

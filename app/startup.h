@@ -107,7 +107,8 @@ private:
 // The executable's folder when it takes new files, otherwise the per-user data folder. Where
 // the executable's folder holds the program's databases (an office's shared folder this user
 // may not add files to), the user is first told that folder, why, and the folder they would
-// work in, and asked whether to start: "" when they answer いいえ.
+// work in (and, where that folder already holds databases, that those are used, and when they
+// were last changed), and asked whether to start: "" when they answer いいえ.
 QString ChooseAppFolder(const QString& programFolder);
 // Copies the shipped files (manual pages, templates, pictures) that the application
 // folder lacks from the program folder. Nothing that exists is overwritten; the databases

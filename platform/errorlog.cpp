@@ -12,6 +12,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+bool roomReserved = true;
+
+// Appends the line at the file's end (`end`, as fstat told it before) whole or not at all, so
+// that the log never keeps a cut line, nor half of a two-byte character, for the next line to
+// be glued to: the room the line needs is taken first where the file system can (a full disk
+// then refuses it before a byte is written); elsewhere a write that ends part-way is cut back
+// off, where nothing was appended after it.
+void appendWhole(int fd, off_t end, const QByteArray& bytes)
+{
+    if (roomReserved && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, end, off_t(bytes.size())) != 0
+        && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+        return;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written == 0 || written == bytes.size())
+        return;
+    // Appending leaves the file's offset at the end of what this write put there.
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    struct stat st {};
+    if (at >= off_t(written) && ::fstat(fd, &st) == 0 && st.st_size == at)
+        (void)::ftruncate(fd, at - off_t(written));
+}
+
+} // namespace
+
+void SetErrorLogRoomReservedForTests(bool reserved)
+{
+    roomReserved = reserved;
+}
+
 QString ErrorLogPath()
 {
     return AppPath("e-mail.log");
@@ -52,20 +91,8 @@ void LogError(int code, const QString& cause)
         if (fd < 0)
             return;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            const QByteArray bytes = cp932::encode(line);
-            const char* p = bytes.constData();
-            qsizetype left = bytes.size();
-            while (left > 0) {
-                const ssize_t n = ::write(fd, p, size_t(left));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                p += n;
-                left -= n;
-            }
-        }
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            appendWhole(fd, st.st_size, cp932::encode(line));
         ::close(fd);
     } catch (...) {
         // the log never raises into the handler that called it

@@ -40,6 +40,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -71,8 +72,8 @@ constexpr char AnswerYesOnVariable[] = "MILTEA_TEST_ANSWER_YES_ON";
 constexpr char KilledInAWriteVariable[] = "MILTEA_TEST_KILLED_IN_A_WRITE";
 // Given an answer (はい or いいえ), the folder a copy starts on is the program's: the start
 // chooses the application folder as the program does (the per-user folder under
-// XDG_DATA_HOME where the program's takes no new files), the question answered so, and puts
-// the shipped files there.
+// XDG_DATA_HOME where the program's takes no new files), the question answered so (and said
+// first, where it was asked), and puts the shipped files there.
 constexpr char FromProgramFolderVariable[] = "MILTEA_TEST_FROM_PROGRAM_FOLDER";
 
 // The copy's user at its boxes: the question about another computer's copy is answered はい once
@@ -132,11 +133,12 @@ void answerBoxesAsTheUser(const QString& yesOn)
             Prompt::queueAnswer(msg::Yes);
         const QString program = folder;
         folder = ChooseAppFolder(program);
-        if (folder.isEmpty()) {
+        if (!Prompt::asked().isEmpty()) { // the question, whatever the answer
             std::fputs((Prompt::last().text.toUtf8() + EndOfTold).constData(), stdout);
             std::fflush(stdout);
-            ::_exit(0);
         }
+        if (folder.isEmpty())
+            ::_exit(0);
         InstallShippedFiles(program, folder);
         SetAppFolder(folder);
     }
@@ -326,6 +328,8 @@ private slots:
     void noticeAndWarningBoxes();
     void logLineInShiftJis();
     void logKeepsEarlierLinesAndSigns();
+    void logLineOnAFullDiskIsWrittenWholeOrNotAtAll_data();
+    void logLineOnAFullDiskIsWrittenWholeOrNotAtAll();
     void unwritableLogDoesNotThrow();
     void brokenDatabaseIsReported_data();
     void brokenDatabaseIsReported();
@@ -1076,8 +1080,11 @@ void StartupTest::aColleaguesLinkInTheOfficeFolderIsNotFollowed()
 void StartupTest::anOfficeFolderTheUserMayNotWriteIsTold_data()
 {
     QTest::addColumn<QString>("answer");
-    QTest::newRow("いいえ: the program ends") << QStringLiteral("いいえ");
-    QTest::newRow("はい: the user's own folder, without the office's data") << QStringLiteral("はい");
+    QTest::addColumn<bool>("earlierCopy"); // the per-user folder holds the databases an earlier version copied there
+    QTest::newRow("いいえ: the program ends") << QStringLiteral("いいえ") << false;
+    QTest::newRow("はい: the user's own folder, without the office's data") << QStringLiteral("はい") << false;
+    QTest::newRow("いいえ, an earlier copy in the user's folder: kept as it is") << QStringLiteral("いいえ") << true;
+    QTest::newRow("はい, an earlier copy in the user's folder: told, worked on") << QStringLiteral("はい") << true;
 }
 
 // The office's folder that holds the program is 0755 of the member who unpacked it and first
@@ -1085,10 +1092,15 @@ void StartupTest::anOfficeFolderTheUserMayNotWriteIsTold_data()
 // takes no new files and why, that its databases are not used and in which folder the
 // colleague would work, and asks. いいえ ends with nothing made; はい starts in the colleague's
 // per-user folder, with the shipped files and databases of its own (never a copy of the
-// office's), and the office's folder stays as it was.
+// office's), and the office's folder stays as it was. Where that folder already holds
+// databases (an earlier version copied the office's there without a word, and the office went
+// on without them), the question says so, with the time of the latest change among them (the
+// shipped postcode data aside), so that the colleague knows they are not the office's; nothing
+// of them is removed, and はい works on them.
 void StartupTest::anOfficeFolderTheUserMayNotWriteIsTold()
 {
     QFETCH(QString, answer);
+    QFETCH(bool, earlierCopy);
     QTemporaryDir dir;
     QString why;
     const QString office = officeFolder(dir, 0755, &why);
@@ -1096,31 +1108,68 @@ void StartupTest::anOfficeFolderTheUserMayNotWriteIsTold()
         QSKIP(qPrintable(why));
     QCOMPARE(::chown(QFile::encodeName(office).constData(), 4242, 4242), 0);
     writeFile(office + QStringLiteral("/MANUAL/main.html"), "shipped");
-    {
-        Copy first(office, 4242, "022", {}, {}, true);
-        QCOMPARE(first.told(), QStringLiteral("runs"));
-        first.end();
-    }
-    const QStringList before = QDir(office).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const auto startAsTheOwner = [&] {
+        Copy owner(office, 4242, "022", {}, {}, true);
+        QCOMPARE(owner.told(), QStringLiteral("runs"));
+        owner.end();
+    };
+    startAsTheOwner();
     const QString home = dir.filePath(QStringLiteral("home"));
     QVERIFY(QDir().mkdir(home) && ::chown(QFile::encodeName(home).constData(), 4343, 4343) == 0);
     const QString data = home + QStringLiteral("/miltea");
+    QString question = QStringLiteral("フォルダ「%1」には新しいファイルを作れません。　書き込む権限がありません。\n"
+                                      "このフォルダのデータベースは使わずに、ユーザーごとのフォルダ「%2」で作業します。　"
+                                      "そのフォルダで登録や変更をした内容は、ほかのユーザーには見えません。\n起動しますか？")
+                           .arg(office, data);
+    QMap<QString, QByteArray> copied; // the per-user folder's files as the earlier version left them
+    if (earlierCopy) {
+        QVERIFY(QDir().mkdir(data) && ::chown(QFile::encodeName(data).constData(), 4343, 4343) == 0);
+        const auto at = [](const QDateTime& when) {
+            return timespec{time_t(when.toSecsSinceEpoch()), 0};
+        };
+        for (const QString& file : QDir(office).entryList({QStringLiteral("*.db")}, QDir::Files)) {
+            const QString copy = data + u'/' + file;
+            QVERIFY(QFile::copy(office + u'/' + file, copy));
+            // changed last: optiondata.db; the shipped postcode data, newer, is no one's work
+            const QDateTime changed = file == QLatin1String("optiondata.db") ? QDateTime(QDate(2026, 11, 20), QTime(9, 15))
+                                      : file == QLatin1String("postdb.db")   ? QDateTime(QDate(2026, 12, 1), QTime(10, 0))
+                                                                             : QDateTime(QDate(2026, 11, 2), QTime(8, 0));
+            const timespec times[2] = {at(changed), at(changed)};
+            QVERIFY(::chown(QFile::encodeName(copy).constData(), 4343, 4343) == 0
+                    && ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0) == 0);
+            copied[file] = readFile(copy);
+        }
+        QVERIFY(copied.contains(QStringLiteral("kakunin.db")) && copied.contains(QStringLiteral("postdb.db")));
+        startAsTheOwner(); // the office goes on
+        question = QStringLiteral("フォルダ「%1」には新しいファイルを作れません。　書き込む権限がありません。\n"
+                                  "このフォルダのデータベースは使わずに、ユーザーごとのフォルダ「%2」にある以前のデータベース"
+                                  "（最後の更新は 2026/11/20 09:15）で作業します。　"
+                                  "このフォルダのデータベースとは別のもので、このフォルダで登録や変更をした内容は入っていません。　"
+                                  "そのフォルダで登録や変更をした内容は、ほかのユーザーには見えません。\n起動しますか？")
+                       .arg(office, data);
+    }
+    const QStringList before = QDir(office).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     Copy colleague(office, 4343, "022", {}, {QLatin1String(FromProgramFolderVariable) + u'=' + answer, QStringLiteral("XDG_DATA_HOME=") + home}, true);
+    QCOMPARE(colleague.told(), question);
     if (answer == QStringLiteral("いいえ")) {
-        QCOMPARE(colleague.told(),
-                 QStringLiteral("フォルダ「%1」には新しいファイルを作れません。　書き込む権限がありません。\n"
-                                "このフォルダのデータベースは使わずに、ユーザーごとのフォルダ「%2」で作業します。　"
-                                "そのフォルダで登録や変更をした内容は、ほかのユーザーには見えません。\n起動しますか？")
-                     .arg(office, data));
-        QVERIFY(!QFileInfo::exists(data));
+        if (earlierCopy) {
+            QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), copied.keys());
+            for (auto file = copied.cbegin(); file != copied.cend(); ++file)
+                QCOMPARE(readFile(data + u'/' + file.key()), file.value());
+        } else {
+            QVERIFY(!QFileInfo::exists(data));
+        }
     } else {
         QCOMPARE(colleague.told(), QStringLiteral("runs"));
         colleague.end();
         QCOMPARE(readFile(data + QStringLiteral("/MANUAL/main.html")), QByteArray("shipped"));
-        QCOMPARE(projectsIn(data), QStringList{"4343"}); // its own kakunin.db, not the office's
-        QCOMPARE(projectsIn(office), QStringList{"4242"});
+        // its own kakunin.db, not the office's: the earlier copy where there was one
+        QCOMPARE(projectsIn(data), earlierCopy ? QStringList({"4242", "4343"}) : QStringList{"4343"});
+        for (const QString& file : copied.keys())
+            QVERIFY2(QFileInfo::exists(data + u'/' + file), qPrintable(file));
     }
+    QCOMPARE(projectsIn(office), earlierCopy ? QStringList({"4242", "4242"}) : QStringList{"4242"});
     QCOMPARE(QDir(office).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
@@ -1496,6 +1545,61 @@ void StartupTest::logKeepsEarlierLinesAndSigns()
     QVERIFY(lines[0].endsWith(QStringLiteral("エラーコード：-1")));
     QVERIFY(lines[1].endsWith(QStringLiteral("エラーコード：0")));
     QVERIFY(lines[2].endsWith(QStringLiteral("エラーコード：5")));
+}
+
+void StartupTest::logLineOnAFullDiskIsWrittenWholeOrNotAtAll_data()
+{
+    QTest::addColumn<int>("room");      // bytes the disk has left for the line, which needs 44
+    QTest::addColumn<bool>("reserved"); // the room is taken first, as where the file system can
+    for (const bool reserved : {true, false}) {
+        const char* how = reserved ? "" : ", the room not taken first";
+        QTest::addRow("room for one byte%s", how) << 1 << reserved;
+        QTest::addRow("room ending inside a two-byte character%s", how) << 20 << reserved; // after the time: half of エ
+        QTest::addRow("room for all but the line end%s", how) << 42 << reserved;
+    }
+}
+
+// A disk that fills up under the log: a fault line that does not fit leaves the file as it was
+// (no cut line without its end, no half of a two-byte character), and the next line once there
+// is room again is a whole line of its own.
+void StartupTest::logLineOnAFullDiskIsWrittenWholeOrNotAtAll()
+{
+    QFETCH(int, room);
+    QFETCH(bool, reserved);
+    TestApp app(false);
+    const QString disk = app.path(QStringLiteral("small"));
+    QVERIFY(QDir().mkdir(disk));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=8k") != 0)
+        QSKIP(qPrintable(QStringLiteral("no file system can be mounted here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    const auto cleanUp = qScopeGuard([&] {
+        SetErrorLogRoomReservedForTests(true);
+        SetAppFolder(app.folder());
+        ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+    });
+    SetErrorLogRoomReservedForTests(reserved);
+    SetAppFolder(disk);
+    // two pages: the log's first, filled but for the room left, and another file's
+    const QDateTime when(QDate(2026, 12, 1), QTime(10, 0));
+    QByteArray earlier;
+    while (earlier.size() < 4096 - room - 200)
+        earlier += cp932::encode(ErrorLogLine(when, -300) + QStringLiteral(" 以前の障害\r\n"));
+    earlier += QByteArray(4096 - room - earlier.size() - 2, 'x') + "\r\n";
+    writeFile(ErrorLogPath(), earlier);
+    writeFile(disk + QStringLiteral("/other"), QByteArray(4096, 'o'));
+    struct statvfs fs {};
+    QVERIFY(::statvfs(QFile::encodeName(disk).constData(), &fs) == 0 && fs.f_bavail == 0);
+
+    LogError(-300, QStringLiteral("full"));
+    QCOMPARE(readFile(ErrorLogPath()), earlier);
+
+    QVERIFY(QFile::remove(disk + QStringLiteral("/other")));
+    LogError(-301, QStringLiteral("room again"));
+    const QByteArray bytes = readFile(ErrorLogPath());
+    QVERIFY(bytes.startsWith(earlier));
+    const QString line = cp932::decode(bytes.mid(earlier.size()));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\dエラーコード：-301 room again\r\n$"))
+                 .match(line).hasMatch(),
+             qPrintable(line));
 }
 
 void StartupTest::unwritableLogDoesNotThrow()
