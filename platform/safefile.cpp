@@ -374,7 +374,7 @@ const AppFolderNames& appFolderNames()
     thread_local AppFolderNames names;
     thread_local QString from;
     const QString folder = AppFolder();
-    if (folder != from || names.named.isEmpty() != folder.isEmpty()) {
+    if (folder != from) {
         from = folder;
         names.named = QFile::encodeName(folder);
         names.real.clear();
@@ -404,14 +404,15 @@ bool isAppFolderOrAbove(const QByteArray& folder)
     return false;
 }
 
-// Whether the symbolic link at path (of the status link) is one no write follows: one that
-// belongs neither to the user who writes nor to the one whom such links are trusted of.
-// Below the application folder that is its owner, whoever owns the folder that holds the link
-// and whatever the folder lets others do: a member who made a project's folder (and may put
-// anything there) could otherwise lead a colleague's write into a file of that colleague's
-// (or, for the administrator, into any file of the system). Elsewhere it is the owner of the
-// folder that holds the link, where others may write that folder (its group or anyone): a
-// folder only its owner writes holds only the links its owner chose.
+// Whether the symbolic link at path (of the status link) is one no write follows: it belongs
+// neither to the user who writes nor to the user whose links are trusted where it stands.
+// Below the application folder that is the application folder's owner, whoever owns the
+// folder that holds the link and whatever that folder lets others do: a member who made a
+// project's folder there (and may put anything in it) could otherwise lead a colleague's
+// write into a file of that colleague's (or, for the administrator, into any file of the
+// system). Elsewhere a link is foreign only in a folder others may write (its group or
+// anyone), where it is not the folder owner's: a folder only its owner writes holds only the
+// links its owner chose.
 bool foreignLink(const QByteArray& path, const struct stat& link)
 {
     if (link.st_uid == ::geteuid())
