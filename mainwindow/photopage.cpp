@@ -396,6 +396,15 @@ void PhotoPage::Command10_Click()
     }
     const QString name = source.fileName();
     const QString target = QDir(folder).filePath(name);
+    // A link another user put under the picture's name is never followed: refused before
+    // anything is asked of the file it names.
+    if (const int refused = SafeFile::linkRefusal(target)) {
+        const QString why = SafeFile::reasonText(refused);
+        LogError(photoerr::CopyFault, QDir::toNativeSeparators(target) + QStringLiteral(" に書き込めません: ") + why);
+        tellFailure(QStringLiteral("写真ファイルをコピーできませんでした。\n%1\n%2")
+                        .arg(QDir::toNativeSeparators(target), why));
+        return;
+    }
     const QFileInfo existing(target);
     if (existing.exists()) {
         if (existing.canonicalFilePath() == source.canonicalFilePath()) {

@@ -8,8 +8,9 @@
 // journal of a colleague's killed write would then stop every other user until its owner
 // started again, although its pages were already played back. So the library reaches the
 // system here through a layer over its own that, for a journal only:
-// - opens a journal that is there already, another user's, without asking to make it (the
-//   journal is then used as it is, as the owner's would be);
+// - opens a journal that is there already, another user's, without asking to make it, where
+//   the library's own open (which asks to make it) was refused (the journal is then used as it
+//   is, as the owner's would be); an open that goes through is never looked at more;
 // - empties a journal it may not remove: an empty journal is no journal to play back, as the
 //   library itself ends a write in its mode that keeps the file (TRUNCATE). The file stays, the
 //   next write of any user takes it as above, and its owner's next write removes it.
@@ -37,16 +38,33 @@ bool isJournal(const char* name)
     return length > sizeof suffix - 1 && std::strcmp(name + length - (sizeof suffix - 1), suffix) == 0;
 }
 
-int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+// Whether the journal at name is there already as another user's file: looked at only where
+// the ordinary open was refused, so that a write that goes through costs no more.
+bool anothersJournal(const char* name)
 {
     struct stat there {};
-    if (!(flags & SQLITE_OPEN_MAIN_JOURNAL) || !(flags & SQLITE_OPEN_CREATE) || !name
-        || ::lstat(name, &there) != 0 || !S_ISREG(there.st_mode) || there.st_uid == ::geteuid())
-        return g_system->xOpen(g_system, name, file, flags, outFlags);
+    return ::lstat(name, &there) == 0 && S_ISREG(there.st_mode) && there.st_uid != ::geteuid();
+}
+
+int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    const bool journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_CREATE) && name;
     int opened = 0;
-    const int rc = g_system->xOpen(g_system, name, file, flags & ~SQLITE_OPEN_CREATE, &opened);
+    int rc = g_system->xOpen(g_system, name, file, flags, &opened);
+    // (the library falls back to reading a file it may not write; a journal must be written)
+    const bool refused = rc != SQLITE_OK || (opened & SQLITE_OPEN_READONLY);
+    if (!journal || !refused || !anothersJournal(name)) {
+        if (outFlags)
+            *outFlags = opened;
+        return rc;
+    }
+    if (rc == SQLITE_OK && file->pMethods) {
+        file->pMethods->xClose(file);
+        file->pMethods = nullptr;
+    }
+    opened = 0;
+    rc = g_system->xOpen(g_system, name, file, flags & ~SQLITE_OPEN_CREATE, &opened);
     if (rc == SQLITE_OK && (opened & SQLITE_OPEN_READONLY)) {
-        // (the library falls back to reading a file it may not write; a journal must be written)
         file->pMethods->xClose(file);
         file->pMethods = nullptr;
         return SQLITE_CANTOPEN;

@@ -24,6 +24,7 @@
 #include <climits>
 #include <limits>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <pwd.h>
 #include <fcntl.h>
@@ -171,7 +172,10 @@ int refusal(const QByteArray& path, mode_t* mode = nullptr)
         return refused;
     if (mode)
         *mode = kept;
-    return kept != 0 && (isReadOnly(path, kept & 07777) || onReadOnlyMount(path)) ? SafeFile::ReadOnlyFile : 0;
+    if (kept == 0)
+        return 0;
+    // (a read-only mount first: no permission given to the file helps there)
+    return onReadOnlyMount(path) ? EROFS : isReadOnly(path, kept & 07777) ? SafeFile::ReadOnlyFile : 0;
 }
 
 // The names of the extended attributes of the file at path (fd < 0) or of the open file fd,
@@ -357,16 +361,66 @@ QByteArray folderOf(const QByteArray& path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
-// Whether the symbolic link at path (of the status link) is one no write follows: it stands
-// in a folder others may write (its group or anyone) and belongs neither to the user who
-// writes nor to the folder's owner. Anyone who may write such a folder may put a link there
-// that makes a colleague's write land in a file of that colleague's (or, for the
-// administrator, in any file of the system).
+// The application folder as the program names it and as the system finds it (its links
+// followed), for the thread that asks: set once at the start, found again only where it was
+// set anew (tests set one per case).
+struct AppFolderNames {
+    QByteArray named;
+    QByteArray real;
+};
+
+const AppFolderNames& appFolderNames()
+{
+    thread_local AppFolderNames names;
+    thread_local QString from;
+    const QString folder = AppFolder();
+    if (folder != from) {
+        from = folder;
+        names.named = QFile::encodeName(folder);
+        names.real.clear();
+        if (!folder.isEmpty())
+            if (char* real = ::realpath(names.named.constData(), nullptr)) {
+                names.real = real;
+                std::free(real);
+            }
+    }
+    return names;
+}
+
+// Whether path names something below the folder (the folder itself is not below it).
+bool isBelow(const QByteArray& path, const QByteArray& folder)
+{
+    return !folder.isEmpty() && path.size() > folder.size() + 1 && path.startsWith(folder)
+        && (folder.endsWith('/') || path.at(folder.size()) == '/');
+}
+
+// Whether the folder is the application folder or one of the folders above it.
+bool isAppFolderOrAbove(const QByteArray& folder)
+{
+    const AppFolderNames& app = appFolderNames();
+    for (const QByteArray* started : {&app.named, &app.real})
+        if (!started->isEmpty() && (*started == folder || isBelow(*started, folder)))
+            return true;
+    return false;
+}
+
+// Whether the symbolic link at path (of the status link) is one no write follows: it belongs
+// neither to the user who writes nor to the user whose links are trusted where it stands.
+// Below the application folder that is the application folder's owner, whoever owns the
+// folder that holds the link and whatever that folder lets others do: a member who made a
+// project's folder there (and may put anything in it) could otherwise lead a colleague's
+// write into a file of that colleague's (or, for the administrator, into any file of the
+// system). Elsewhere a link is foreign only in a folder others may write (its group or
+// anyone), where it is not the folder owner's: a folder only its owner writes holds only the
+// links its owner chose.
 bool foreignLink(const QByteArray& path, const struct stat& link)
 {
     if (link.st_uid == ::geteuid())
         return false;
+    const AppFolderNames& app = appFolderNames();
     struct stat folder {};
+    if (isBelow(path, app.named) || isBelow(path, app.real))
+        return ::stat(app.named.constData(), &folder) != 0 || link.st_uid != folder.st_uid;
     return ::stat(folderOf(path).constData(), &folder) == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0
         && link.st_uid != folder.st_uid;
 }
@@ -376,10 +430,9 @@ bool foreignLink(const QByteArray& path, const struct stat& link)
 // the folders below it are asked about (a project's photo folder).
 bool foreignLinkOnTheWay(const QByteArray& path)
 {
-    const QByteArray started = QFile::encodeName(AppFolder());
     for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
         const QByteArray folder = path.left(slash);
-        if (!started.isEmpty() && (started == folder || started.startsWith(folder + '/')))
+        if (isAppFolderOrAbove(folder))
             continue;
         struct stat st {};
         if (::lstat(folder.constData(), &st) == 0 && S_ISLNK(st.st_mode) && foreignLink(folder, st))
@@ -1178,9 +1231,10 @@ QString SafeFile::reasonText(int error, Access access)
     case ENOSPC:
     case EDQUOT:
         return QStringLiteral("ディスクの空き容量が足りません。");
+    case EROFS:
+        return QStringLiteral("読み取り専用のファイルシステムです。");
     case EACCES:
     case EPERM:
-    case EROFS:
         return reading ? QStringLiteral("読み込む権限がありません。") : QStringLiteral("書き込む権限がありません。");
     case ENOENT:
     case ENOTDIR:

@@ -8,10 +8,13 @@
 // read-only file (ReadOnlyFile) stays too. A symbolic link in the target's place stays a
 // link: the file it names is the one replaced (its temporary file beside it), and a link to a
 // folder, a pipe, a device or a read-only file fails as that would. A file on a read-only
-// mount (a file system mounted read-only, or the file itself mounted so) is a read-only file.
-// A link that another user put in a folder others may write (its group or anyone) is never
-// followed: one in the target's place, on the way to it or to the file a link names, that
-// belongs neither to the writer nor to the folder's owner, fails the write as ForeignLink.
+// mount (a file system mounted read-only, or the file itself mounted so) stays too, the write
+// failing as EROFS. A link that another user put where the writer would follow it is never
+// followed: below the application folder, one that belongs neither to the writer nor to the
+// application folder's owner (whoever owns the folder that holds it); elsewhere, one in a
+// folder others may write (its group or anyone) that belongs neither to the writer nor to the
+// folder's owner. One in the target's place, on the way to it or to the file a link names
+// fails the write as ForeignLink.
 // A replaced file keeps its permissions, owner, group and extended attributes (its ACL among
 // them); a new one is made as the system makes any new file (0666 less the umask), and in a
 // folder its group may write it is that group's to read and write too, in one anyone may write
@@ -94,8 +97,9 @@ public:
     // file, none for anyone: 0444). Not one of the system's numbers; reasonText words it.
     static constexpr int ReadOnlyFile = 0x10000;
     // The error number of a write refused because it would follow a symbolic link that another
-    // user put in a folder others may write (not the writer's link, nor the folder owner's):
-    // such a link could lead the write into any file the writer may write.
+    // user put there (not the writer's link, nor the application folder owner's below that
+    // folder, nor the owner's of a folder others may write elsewhere): such a link could lead
+    // the write into any file the writer may write.
     static constexpr int ForeignLink = 0x10001;
     // How long a write in place waits for another write of the same file in place to end.
     static constexpr int InPlaceWaitMs = 10000;
@@ -108,9 +112,10 @@ public:
     // as such, not as a missing file.
     static bool isMissing(const QString& path);
     // Why a write at path is refused before anything is written, links followed as the write
-    // follows them: as notPlainFile, ReadOnlyFile for a read-only file, ELOOP for links in a
-    // circle, ForeignLink for another user's link; 0 when the write may go ahead (it can still
-    // fail as it is made). *written gets the file written (the links followed).
+    // follows them: as notPlainFile, ReadOnlyFile for a read-only file, EROFS for one on a
+    // read-only mount, ELOOP for links in a circle, ForeignLink for another user's link; 0
+    // when the write may go ahead (it can still fail as it is made). *written gets the file
+    // written (the links followed).
     static int refusedTarget(const QString& path, QByteArray* written = nullptr);
     // Why the links a write at path would follow are refused: ForeignLink, or ELOOP for links
     // in a circle; 0 otherwise (no link, or links every write follows).
@@ -149,7 +154,8 @@ public:
     static void shareWithFolderGroup(int fd, const QString& folder);
 
     // What a user is told of a system error number, in one short line in Japanese: a full
-    // disk, a missing permission (to write or to read), a missing folder or file, a folder,
+    // disk, a missing permission (to write or to read), a read-only file system (never told as
+    // a missing permission: there is none to give), a missing folder or file, a folder,
     // a file or a device in the file's or folder's place, a file in use, a failing disk and a name the disk
     // refuses by name, anything else by its number. Every file the program writes or reads tells its
     // cause through it; the error log keeps the system's own words.

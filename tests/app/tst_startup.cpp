@@ -314,6 +314,7 @@ private slots:
     void aColleaguesLinkInTheOfficeFolderIsNotFollowed();
     void anOfficeFolderTheUserMayNotWriteIsTold_data();
     void anOfficeFolderTheUserMayNotWriteIsTold();
+    void anOfficeFolderOnAReadOnlyMountIsToldSo();
     void copiesStartedAtOnceMakeOneRun_data();
     void copiesStartedAtOnceMakeOneRun();
     void copiesOnComputersWhoseLocksDoNotMeet_data();
@@ -1171,6 +1172,36 @@ void StartupTest::anOfficeFolderTheUserMayNotWriteIsTold()
     }
     QCOMPARE(projectsIn(office), earlierCopy ? QStringList({"4242", "4242"}) : QStringList{"4242"});
     QCOMPARE(QDir(office).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+// The office's folder on a read-only mount (here bound read-only over itself): a member's
+// start tells that the folder takes no new files because its file system is read-only, not
+// that a permission is missing, which the member would look for in vain.
+void StartupTest::anOfficeFolderOnAReadOnlyMountIsToldSo()
+{
+    QTemporaryDir dir;
+    QString why;
+    const QString office = officeFolder(dir, 02775, &why);
+    if (office.isEmpty())
+        QSKIP(qPrintable(why));
+    {
+        Copy first(office, 4242, "022", {}, {}, true);
+        QCOMPARE(first.told(), QStringLiteral("runs"));
+        first.end();
+    }
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkdir(home) && ::chown(QFile::encodeName(home).constData(), 4242, 4242) == 0);
+    intheway::ReadOnlyMount mount;
+    if (!mount.mount(office, &why))
+        QSKIP(qPrintable(why));
+
+    Copy member(office, 4242, "022", {},
+                {QLatin1String(FromProgramFolderVariable) + QStringLiteral("=いいえ"), QStringLiteral("XDG_DATA_HOME=") + home}, true);
+    const QString told = member.told();
+    QVERIFY2(told.startsWith(QStringLiteral("フォルダ「%1」には新しいファイルを作れません。　読み取り専用のファイルシステムです。\n")
+                                 .arg(office)),
+             qPrintable(told));
+    QVERIFY(!QFileInfo::exists(home + QStringLiteral("/miltea")));
 }
 
 void StartupTest::copiesStartedAtOnceMakeOneRun_data()
@@ -2255,7 +2286,7 @@ void StartupTest::errorLogThatCannotBeWrittenStopsNothing_data()
     // refused as every writer refuses it, by the administrator too
     QTest::newRow("read-only (0444)") << "read-only file" << QStringLiteral("読み取り専用のファイルです。");
     QTest::newRow("read-only behind a link") << "link to a read-only file" << QStringLiteral("読み取り専用のファイルです。");
-    QTest::newRow("mounted read-only") << "mounted" << QStringLiteral("読み取り専用のファイルです。");
+    QTest::newRow("mounted read-only") << "mounted" << QStringLiteral("読み取り専用のファイルシステムです。");
     QTest::newRow("links in a circle") << "circle" << QStringLiteral("リンクが循環しています。");
     QTest::newRow("a link into a folder that takes no file") << "closed folder" << QStringLiteral("書き込む権限がありません。");
 }

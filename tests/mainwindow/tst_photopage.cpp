@@ -5,6 +5,7 @@
 
 #include "mainwindow/menuform.h"
 #include "mainwindow/photopage.h"
+#include "platform/appfolder.h"
 #include "platform/cp932.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
@@ -13,12 +14,16 @@
 #include "project/projectstore.h"
 #include "support/intheway.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -34,6 +39,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -110,6 +116,40 @@ struct Page {
     PhotoPage* page;
 };
 
+// A copy of this test program started with an office's folder in its environment works there
+// as the program started on it does, as the user it runs as (setpriv): it adds the picture
+// named in its environment to a project whose photo folder is PhotoFolderName, answers はい
+// wherever it is asked, and says on its output every message it was shown.
+constexpr char AddIntoVariable[] = "MILTEA_TEST_ADD_PHOTO_INTO";
+constexpr char AddedVariable[] = "MILTEA_TEST_ADDED_PHOTO";
+constexpr char PhotoFolderName[] = "PHOTOFLD2026121510104";
+
+[[maybe_unused]] const bool copyAddsAPicture = [] {
+    const QString office = qEnvironmentVariable(AddIntoVariable);
+    if (office.isEmpty())
+        return false;
+    static int argc = 1;
+    static char name[] = "tst_photopage";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    {
+        TestApp app(false);
+        SetAppFolder(office);
+        loadProject(app, QLatin1String(PhotoFolderName));
+        Page page(app);
+        page->LoadPhotoList();
+        Prompt::queueFileName(qEnvironmentVariable(AddedVariable));
+        Prompt::queueAnswer(msg::Yes);
+        click(page, "Command10");
+        QStringList told;
+        for (const PromptRecord& asked : Prompt::asked())
+            told << asked.text;
+        std::fputs((told.join(QStringLiteral("\n\n")).toUtf8() + '\n').constData(), stdout);
+        std::fflush(stdout);
+    }
+    ::_exit(0);
+}();
+
 } // namespace
 
 class PhotoPageTest : public QObject {
@@ -139,6 +179,8 @@ private slots:
     void addPictureCancelled();
     void addPictureFailuresAreTold();
     void addPictureAlreadyInFolder();
+    void aColleaguesLinkInHisPhotoFolderIsNotFollowed_data();
+    void aColleaguesLinkInHisPhotoFolderIsNotFollowed();
     void copyToClipboard();
     void onTheMainWindow();
 };
@@ -771,6 +813,71 @@ void PhotoPageTest::addPictureAlreadyInFolder()
     QCOMPARE(Prompt::asked().size(), 0);
     QCOMPARE(readFile(app.path("PHOTOFLD1/a.jpg")), bytes);
     QCOMPARE(listedNames(page), QStringList{"a.jpg"});
+}
+
+void PhotoPageTest::aColleaguesLinkInHisPhotoFolderIsNotFollowed_data()
+{
+    QTest::addColumn<int>("folderMode"); // the photo folder the colleague made, 4343:5000
+    QTest::addColumn<bool>("there");     // the file his link names is there (the member's, 0600)
+    QTest::newRow("made by his copy (2775), the member's file there") << 02775 << true;
+    QTest::newRow("made by his copy (2775), no file there yet") << 02775 << false;
+    QTest::newRow("made by hand (0755), the member's file there") << 0755 << true;
+    QTest::newRow("made by hand (0755), no file there yet") << 0755 << false;
+}
+
+// A member of the office (4343) made a project's photo folder in the office's folder (root:5000,
+// 2775) and put a link in it under a picture's name, naming a file in a colleague's private
+// folder (4242, 0700). The colleague adds the picture of that name: no link is followed and
+// nothing is asked; the page tells that the picture was not copied, where and why, and the
+// private folder stays as it was.
+void PhotoPageTest::aColleaguesLinkInHisPhotoFolderIsNotFollowed()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, there);
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("only the administrator may add a picture as a member of the office (setpriv)");
+    const auto give = [](const QString& path, uint user, uint group, int mode) {
+        const QByteArray name = QFile::encodeName(path);
+        return ::chown(name.constData(), user, group) == 0 && ::chmod(name.constData(), mode_t(mode)) == 0;
+    };
+    QTemporaryDir dir;
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    const QString photos = office + '/' + QLatin1String(PhotoFolderName);
+    const QString own = dir.filePath(QStringLiteral("private"));
+    QVERIFY(QDir().mkpath(photos) && QDir().mkdir(own));
+    QVERIFY(give(dir.path(), 0, 0, 0755) && give(office, 0, 5000, 02775) && give(photos, 4343, 5000, folderMode)
+            && give(own, 4242, 4242, 0700));
+    const QString named = own + QStringLiteral("/site.jpg");
+    if (there) {
+        writeFile(named, "private");
+        QVERIFY(give(named, 4242, 4242, 0600));
+    }
+    const QString link = photos + QStringLiteral("/site.jpg");
+    QVERIFY(QFile::link(named, link));
+    QCOMPARE(::lchown(QFile::encodeName(link).constData(), 4343, 5000), 0);
+    const QString picture = dir.filePath(QStringLiteral("camera/site.jpg"));
+    writePicture(picture, 64, 48);
+    QVERIFY(give(QFileInfo(picture).path(), 0, 0, 0755) && give(picture, 0, 0, 0644));
+
+    QProcess member;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(AddIntoVariable), office);
+    env.insert(QLatin1String(AddedVariable), picture);
+    member.setProcessEnvironment(env);
+    member.start(setpriv, {QStringLiteral("--reuid=4242"), QStringLiteral("--regid=4242"), QStringLiteral("--groups=5000"),
+                           QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+    QVERIFY(member.waitForFinished(120000));
+    QVERIFY2(member.exitStatus() == QProcess::NormalExit && member.exitCode() == 0, member.readAllStandardError().constData());
+
+    QCOMPARE(QString::fromUtf8(member.readAllStandardOutput()).trimmed(),
+             QStringLiteral("写真ファイルをコピーできませんでした。\n%1\nほかのユーザーが置いたリンクです。")
+                 .arg(QDir::toNativeSeparators(link)));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), named);
+    QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             there ? QStringList{QStringLiteral("site.jpg")} : QStringList());
+    if (there)
+        QCOMPARE(readFile(named), QByteArray("private"));
 }
 
 void PhotoPageTest::copyToClipboard()

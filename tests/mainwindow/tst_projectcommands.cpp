@@ -312,8 +312,8 @@ void ProjectCommandsTest::failedSaveSaysSoAndKeepsTheEdits()
     QCOMPARE(stored(s.office.b, "Buken"), QStringLiteral("佐藤ビル"));
 }
 
-// kakunin.db read-only when the program opened it (an administrator's change): 登録 is refused
-// as such and the edits stay; once the file takes writes again, the next 登録 saves them.
+// kakunin.db read-only when the program opened it (an administrator's change, here a read-only
+// mount): 登録 is refused as such and the edits stay; once the file takes writes again, the next 登録 saves them.
 void ProjectCommandsTest::saveGoesThroughOnceTheDatabaseTakesWritesAgain()
 {
     Shown s;
@@ -326,7 +326,7 @@ void ProjectCommandsTest::saveGoesThroughOnceTheDatabaseTakesWritesAgain()
     replaceText(edit(s.form, "Buken"), QStringLiteral("山田邸本館"));
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, QStringLiteral("物件情報を登録できませんでした。\n書き込む権限がありません。"));
+    QCOMPARE(Prompt::last().text, QStringLiteral("物件情報を登録できませんでした。\n読み取り専用のファイルシステムです。"));
     QCOMPARE(edit(s.form, "Buken")->text(), QStringLiteral("山田邸本館"));
 
     mount.unmount();

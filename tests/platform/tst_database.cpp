@@ -9,11 +9,14 @@
 #include <QtEndian>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
+#include <dlfcn.h>
 
 using namespace db;
 
@@ -56,6 +59,35 @@ QByteArray markOf(const QString& path)
     return readFile(path).mid(68, 4);
 }
 
+// The looks at a file's status that name a database's journal, counted while journalLooks is
+// not negative: this program's own lstat stands before the system's, for the program and the
+// database library alike.
+std::atomic<int> journalLooks{-1};
+
+int lookedAt(const char* path, struct stat* st, const char* system)
+{
+    using Lstat = int (*)(const char*, struct stat*);
+    static const Lstat lstat = reinterpret_cast<Lstat>(::dlsym(RTLD_NEXT, "lstat"));
+    static const Lstat lstat64 = reinterpret_cast<Lstat>(::dlsym(RTLD_NEXT, "lstat64"));
+    if (path && journalLooks.load() >= 0 && QByteArrayView(path).endsWith("-journal"))
+        ++journalLooks;
+    return (qstrcmp(system, "lstat") == 0 ? lstat : lstat64)(path, st);
+}
+
+} // namespace
+
+extern "C" int countedLstat(const char* path, struct stat* st) __asm__("lstat");
+extern "C" int countedLstat(const char* path, struct stat* st)
+{
+    return lookedAt(path, st, "lstat");
+}
+extern "C" int countedLstat64(const char* path, struct stat* st) __asm__("lstat64");
+extern "C" int countedLstat64(const char* path, struct stat* st)
+{
+    return lookedAt(path, st, "lstat64");
+}
+
+namespace {
 } // namespace
 
 class DatabaseTest : public QObject {
@@ -76,6 +108,7 @@ private slots:
     void fullDatabaseIsToldInJapanese();
     void aFileThatTakesWritesAgainTakesTheNextWrite_data();
     void aFileThatTakesWritesAgainTakesTheNextWrite();
+    void aWriteLooksAtItsJournalOnlyWhereItsOpenIsRefused();
 };
 
 void DatabaseTest::boundParametersKeepText()
@@ -338,7 +371,8 @@ void DatabaseTest::aFileThatTakesWritesAgainTakesTheNextWrite()
             write(QStringLiteral("refused"));
             QFAIL("written into a file that takes no writes");
         } catch (const DbError& e) {
-            QCOMPARE(e.message(), QStringLiteral("書き込む権限がありません。"));
+            QCOMPARE(e.message(), how == "read-only" ? QStringLiteral("読み取り専用のファイルシステムです。")
+                                                     : QStringLiteral("書き込む権限がありません。"));
         }
     }
     mount.unmount();
@@ -392,6 +426,25 @@ void DatabaseTest::tableDeclaredTwiceFails()
     QVERIFY(twice.exitStatus() == QProcess::CrashExit || twice.exitCode() != 0);
     const QString told = QString::fromLocal8Bit(twice.readAllStandardError());
     QVERIFY2(told.contains("testsample of kakunin is declared twice"), qPrintable(told));
+}
+
+// Every write of the library opens the database's journal. A colleague's journal is looked at
+// only where that open was refused: a write that goes through, in a folder the office shares
+// as in one's own, costs no look at the journal besides the open.
+void DatabaseTest::aWriteLooksAtItsJournalOnlyWhereItsOpenIsRefused()
+{
+    TestApp app;
+    QCOMPARE(::chmod(QFile::encodeName(app.folder()).constData(), 02775), 0);
+    Database kakunin("kakunin");
+    kakunin.insert("TestSample", {{"Name", "first"}}); // opened
+    journalLooks = 0;
+    const auto counted = qScopeGuard([] { journalLooks = -1; });
+    for (int i = 0; i < 5; ++i) {
+        kakunin.insert("TestSample", {{"Name", QString::number(i)}});
+        kakunin.transaction([&] { kakunin.exec("UPDATE TestSample SET Count = ?", {i}); });
+    }
+    QCOMPARE(journalLooks.load(), 0);
+    QCOMPARE(kakunin.select("SELECT ID FROM TestSample").size(), 6);
 }
 
 QTEST_MAIN(DatabaseTest)

@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "customers/customercsv.h"
+#include "platform/appfolder.h"
 #include "platform/cp932.h"
 #include "platform/database.h"
 #include "platform/printer.h"
@@ -85,7 +86,8 @@ QStringList filesIn(const QString& folder)
 // safe writer and says how it went on its output ("written", or the error number and the
 // cause): so a test run by the administrator writes as another user (setpriv). Given a step
 // of the in-place write, it is killed there. Given a umask, it writes under it, making the
-// file's folder first as the program makes its folders.
+// file's folder first as the program makes its folders. Given an application folder, it
+// writes as the program started there does.
 constexpr char WriteAsVariable[] = "MILTEA_TEST_WRITE_AS_ANOTHER";
 
 [[maybe_unused]] const bool copyWritesAsAnother = [] {
@@ -96,6 +98,8 @@ constexpr char WriteAsVariable[] = "MILTEA_TEST_WRITE_AS_ANOTHER";
         SafeFile::setFaultForTests(SafeFile::Fault(step), true);
     QString cause;
     int error = 0;
+    if (const QString folder = qEnvironmentVariable("MILTEA_TEST_APP_FOLDER"); !folder.isEmpty())
+        SetAppFolder(folder);
     bool octal = false;
     const uint mask = qEnvironmentVariable("MILTEA_TEST_UMASK").toUInt(&octal, 8);
     if (octal) {
@@ -482,8 +486,9 @@ void SafeFileTest::readOnlyFileStays_data()
 }
 
 // A file that gives the user who writes no write permission is not replaced by any writer,
-// straight or behind a link: the write is refused as a read-only file, in the user's words
-// and the log's, and the file keeps its contents and permissions, nothing left beside it.
+// straight or behind a link: the write is refused as a read-only file (one on a read-only
+// mount as a read-only file system), in the user's words and the log's, and the file keeps
+// its contents and permissions, nothing left beside it.
 void SafeFileTest::readOnlyFileStays()
 {
     QFETCH(QString, what);
@@ -525,16 +530,20 @@ void SafeFileTest::readOnlyFileStays()
         QVERIFY(readFile(target) != previous);
         return;
     }
-    QVERIFY2(why.contains(QStringLiteral("読み取り専用のファイルです。")), qPrintable(why));
-    QVERIFY2(why.contains(QStringLiteral("Read-only file")), qPrintable(why)); // the log's words
+    // a read-only mount is told as such: no permission of the file's helps there
+    const QString told = mounted ? QStringLiteral("読み取り専用のファイルシステムです。") : QStringLiteral("読み取り専用のファイルです。");
+    const int error = mounted ? EROFS : SafeFile::ReadOnlyFile;
+    QVERIFY2(why.contains(told), qPrintable(why));
+    QVERIFY2(why.contains(mounted ? QStringLiteral("Read-only file system") : QStringLiteral("Read-only file")),
+             qPrintable(why)); // the log's words
     QCOMPARE(readFile(target), previous);
 
     ::chmod(QFile::encodeName(target).constData(), mode_t(mode));
-    QCOMPARE(SafeFile::refusedTarget(path), SafeFile::ReadOnlyFile);
+    QCOMPARE(SafeFile::refusedTarget(path), error);
     SafeFile file(path);
     QVERIFY(!file.open());
-    QCOMPARE(file.error(), SafeFile::ReadOnlyFile);
-    QCOMPARE(file.reason(), QStringLiteral("読み取り専用のファイルです。"));
+    QCOMPARE(file.error(), error);
+    QCOMPARE(file.reason(), told);
 }
 
 void SafeFileTest::newFilesFollowTheUmask_data()
@@ -650,9 +659,11 @@ namespace {
 // Writes data into the file at path through the safe writer as the user of that number, a
 // member of groups (numbers, with commas), in a copy of this program (without setpriv: as the
 // user who runs the test): "written", or the error number and the cause, "killed" when the
-// copy was killed at the step killedAt of the in-place write ("" when the copy did not tell).
+// copy was killed at the step killedAt of the in-place write ("" when the copy did not tell);
+// with appFolder, the program's application folder is that one.
 QString writtenAs(const QString& setpriv, uint user, const QString& groups, const QString& path, const QByteArray& data,
-                  SafeFile::Fault killedAt = SafeFile::Fault::None, const QString& umask = {})
+                  SafeFile::Fault killedAt = SafeFile::Fault::None, const QString& umask = {},
+                  const QString& appFolder = {})
 {
     QProcess copy;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -661,6 +672,8 @@ QString writtenAs(const QString& setpriv, uint user, const QString& groups, cons
     env.insert(QStringLiteral("MILTEA_TEST_KILLED_AT"), QString::number(int(killedAt)));
     if (!umask.isEmpty())
         env.insert(QStringLiteral("MILTEA_TEST_UMASK"), umask);
+    if (!appFolder.isEmpty())
+        env.insert(QStringLiteral("MILTEA_TEST_APP_FOLDER"), appFolder);
     copy.setProcessEnvironment(env);
     if (setpriv.isEmpty())
         copy.start(QCoreApplication::applicationFilePath(), {});
@@ -837,29 +850,52 @@ void SafeFileTest::aMembersNewFilesServeTheGroup()
 void SafeFileTest::aColleaguesLinkIsNotFollowed_data()
 {
     QTest::addColumn<int>("folderMode"); // the office's folder, root:5000
-    QTest::addColumn<uint>("linkOwner"); // 4343 a colleague, 4242 the writer, 0 the folder's owner
+    QTest::addColumn<int>("subfolder");  // 0, or the colleague's folder in it that holds the link (4343:5000)
+    QTest::addColumn<uint>("linkOwner"); // 4343 a colleague, 4242 the writer, 0 the office folder's owner
     QTest::addColumn<QString>("where");  // "file": the written file is the link; "folder": a folder on the way
     QTest::addColumn<bool>("there");     // the file the link names is there (the writer's, 0600)
     QTest::addColumn<uint>("writer");    // 4242, or 0 the administrator
     QTest::addColumn<bool>("followed");
+    // a folder others may write, outside the application folder: its owner's links are trusted
     for (const int mode : {02775, 01777, 0777}) {
-        QTest::addRow("%o, a colleague's link to the writer's file", mode) << mode << 4343u << "file" << true << 4242u << false;
-        QTest::addRow("%o, a colleague's link to no file yet", mode) << mode << 4343u << "file" << false << 4242u << false;
-        QTest::addRow("%o, the writer's own link", mode) << mode << 4242u << "file" << true << 4242u << true;
+        QTest::addRow("%o, a colleague's link to the writer's file", mode) << mode << 0 << 4343u << "file" << true << 4242u << false;
+        QTest::addRow("%o, a colleague's link to no file yet", mode) << mode << 0 << 4343u << "file" << false << 4242u << false;
+        QTest::addRow("%o, the writer's own link", mode) << mode << 0 << 4242u << "file" << true << 4242u << true;
     }
-    QTest::newRow("2775, the folder owner's link") << 02775 << 0u << "file" << true << 4242u << true;
-    QTest::newRow("2775, a colleague's link in place of a folder on the way") << 02775 << 4343u << "folder" << false << 4242u << false;
-    QTest::newRow("2775, a colleague's link, written by the administrator") << 02775 << 4343u << "file" << true << 0u << false;
+    QTest::newRow("2775, the folder owner's link") << 02775 << 0 << 0u << "file" << true << 4242u << true;
+    QTest::newRow("2775, a colleague's link in place of a folder on the way") << 02775 << 0 << 4343u << "folder" << false << 4242u << false;
+    QTest::newRow("2775, a colleague's link, written by the administrator") << 02775 << 0 << 4343u << "file" << true << 0u << false;
+    // the office's folder the application folder, the link in a folder the colleague made in it:
+    // only the office folder's owner's links are trusted there, whatever the folder
+    for (const int mode : {02775, 01777, 0777})
+        QTest::addRow("%o office, a colleague's 0755 folder, his link to the writer's file", mode)
+            << mode << 0755 << 4343u << "file" << true << 4242u << false;
+    for (const int sub : {0755, 02775})
+        QTest::addRow("2775 office, a colleague's %04o folder, his link to no file yet", sub)
+            << 02775 << sub << 4343u << "file" << false << 4242u << false;
+    QTest::newRow("2775 office, a colleague's 2775 folder, his link to the writer's file")
+        << 02775 << 02775 << 4343u << "file" << true << 4242u << false;
+    QTest::newRow("2775 office, a colleague's 0755 folder, his link to a folder of the writer's")
+        << 02775 << 0755 << 4343u << "folder" << false << 4242u << false;
+    QTest::newRow("2775 office, a colleague's 0755 folder, written by the administrator")
+        << 02775 << 0755 << 4343u << "file" << true << 0u << false;
+    QTest::newRow("2775 office, a colleague's 0755 folder, the writer's own link")
+        << 02775 << 0755 << 4242u << "file" << true << 4242u << true;
+    QTest::newRow("2775 office, a colleague's 0755 folder, the office folder owner's link")
+        << 02775 << 0755 << 0u << "file" << true << 4242u << true;
 }
 
 // A member of the office who may write the shared folder puts a symbolic link under the name of
 // a file a colleague writes there (or of a folder on the way to it), naming a private file of
 // that colleague's (0600 in a 0700 folder), or none yet: the colleague's write is refused with
 // the cause, the private file and its folder stay as they were, and so does the link. The
-// writer's own link, and the folder owner's, are followed as every link is.
+// writer's own link, and the folder owner's, are followed as every link is. In the office's
+// folder the program works in, the same holds of a link in a folder a member made there (a
+// project's photo folder), which only that member may write: its links are not the office's.
 void SafeFileTest::aColleaguesLinkIsNotFollowed()
 {
     QFETCH(int, folderMode);
+    QFETCH(int, subfolder);
     QFETCH(uint, linkOwner);
     QFETCH(QString, where);
     QFETCH(bool, there);
@@ -878,19 +914,24 @@ void SafeFileTest::aColleaguesLinkIsNotFollowed()
             && ::chmod(QFile::encodeName(office).constData(), mode_t(folderMode)) == 0);
     QVERIFY(::chown(QFile::encodeName(own).constData(), writer, writer) == 0
             && ::chmod(QFile::encodeName(own).constData(), 0700) == 0);
+    const QString holder = subfolder ? office + QStringLiteral("/PHOTOFLD2026121510104") : office;
+    if (subfolder)
+        QVERIFY(QDir().mkdir(holder) && ::chown(QFile::encodeName(holder).constData(), 4343, 5000) == 0
+                && ::chmod(QFile::encodeName(holder).constData(), mode_t(subfolder)) == 0);
     const QString named = own + QStringLiteral("/確認申請書.xlsx");
     if (there) {
         writeFile(named, "private");
         QVERIFY(::chown(QFile::encodeName(named).constData(), writer, writer) == 0
                 && ::chmod(QFile::encodeName(named).constData(), 0600) == 0);
     }
-    const QString link = office + (where == "file" ? QStringLiteral("/確認申請書.xlsx") : QStringLiteral("/PHOTOFLD1"));
-    const QString path = office + (where == "file" ? QStringLiteral("/確認申請書.xlsx") : QStringLiteral("/PHOTOFLD1/確認申請書.xlsx"));
+    const QString link = holder + (where == "file" ? QStringLiteral("/確認申請書.xlsx") : QStringLiteral("/写真"));
+    const QString path = holder + (where == "file" ? QStringLiteral("/確認申請書.xlsx") : QStringLiteral("/写真/確認申請書.xlsx"));
     QVERIFY(QFile::link(where == "file" ? named : own, link));
     QCOMPARE(::lchown(QFile::encodeName(link).constData(), linkOwner, 5000), 0);
     const QStringList before = QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    const QString told = writtenAs(writer ? setpriv : QString(), writer, "5000", path, "workbook");
+    const QString told = writtenAs(writer ? setpriv : QString(), writer, "5000", path, "workbook", SafeFile::Fault::None,
+                                   {}, subfolder ? office : QString());
 
     QCOMPARE(QFileInfo(link).symLinkTarget(), where == "file" ? named : own);
     if (followed) {
