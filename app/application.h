@@ -24,7 +24,8 @@ void ReportEscapedFault(const QString& logged, const QString& shown = {});
 bool InstallJapaneseDesktop();
 
 // The screens' font, one choice whatever the locale: the proportional Japanese gothic of
-// the forms (ＭＳ Ｐゴシック, served by IPAPGothic), at the desktop's size. Left to the
+// the forms (ＭＳ Ｐゴシック, served by IPAPGothic; the characters of names it lacks, 𠮷, by the
+// fallback the set-up's fontconfig file names after it), at the desktop's size. Left to the
 // desktop, its "Sans Serif" depends on LANG: a Latin font with the Japanese borrowed from
 // another where LANG names no language, and under a Japanese LANG a gothic whose Latin
 // letters and digits all take one fixed width.

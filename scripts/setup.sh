@@ -12,7 +12,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev qt6-qpa-plugins libxcb1-dev
   libzip-dev libpugixml-dev libcurl4-openssl-dev qtkeychain-qt6-dev libicu-dev
-  fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2 qt6-translations-l10n locales
+  fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipamj-mincho fonts-liberation2 qt6-translations-l10n locales
   xvfb xauth poppler-utils python3 python3-aiosmtpd openssl openbox xdotool
   fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-daemon dbus-bin
   e2fsprogs
@@ -53,7 +53,8 @@ fi
 
 # The Japanese fonts the forms name (ＭＳ 明朝, ＭＳ Ｐゴシック, ...) served by the IPA fonts,
 # which are made to their metrics, so that LibreOffice lays the forms out as a Japanese
-# spreadsheet program does.
+# spreadsheet program does; the characters of names the IPA fonts lack (𠮷, 𤋮, JIS X 0213's second plane)
+# served next by IPAmj Mincho.
 FONT_ALIASES=/etc/fonts/conf.d/60-miltea-ms-fonts.conf
 if ! cmp -s scripts/fonts/60-miltea-ms-fonts.conf "$FONT_ALIASES"; then
   SUDO=""

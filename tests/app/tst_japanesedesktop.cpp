@@ -1,16 +1,22 @@
-// Qt's own dialogs and menus speak Japanese.
+// Qt's own dialogs and menus speak Japanese; the screens and the printed texts draw every
+// character offices type for names.
 #include "support/testapp.h"
 
 #include "app/application.h"
+#include "platform/printer.h"
 #include "platform/prompt.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <memory>
@@ -22,6 +28,8 @@ private slots:
     void lineEditMenuIsJapanese();
     void fileDialogIsJapanese();
     void colorDialogIsJapanese();
+    void namesDrawnWithRealGlyphs_data();
+    void namesDrawnWithRealGlyphs();
 };
 
 void JapaneseDesktopTest::initTestCase()
@@ -91,6 +99,53 @@ void JapaneseDesktopTest::colorDialogIsJapanese()
     QVERIFY2(own, "the desktop's own colour dialog");
     for (const char* expected : {"色を選択", "OK", "キャンセル", "基本カラー(&B)", "カスタムカラーに追加(&A)", "赤(&R):"})
         QVERIFY2(texts.contains(QString::fromUtf8(expected)), qPrintable(texts.join(" | ")));
+}
+
+// A name typed through the input method is drawn with a glyph of its own, on the screens (the
+// screen font) and on what the program prints itself (ＭＳ 明朝, the labels' ＭＳ Ｐゴシック): the
+// characters the IPA fonts hold (the vendor extensions 﨑 and 髙, 𡈽 and 𣘺 among them) in the
+// IPA face the font names, those they lack (𠮷, 𤋮, JIS X 0213's second plane: 丟) in the
+// fallback the set-up installs, never as a box.
+void JapaneseDesktopTest::namesDrawnWithRealGlyphs_data()
+{
+    QTest::addColumn<QString>("font"); // "" for the screen font
+    QTest::addColumn<QString>("ipaFace");
+    const QList<std::pair<const char*, const char*>> fonts{
+        {"", "IPAPGothic"}, {"ＭＳ 明朝", "IPAMincho"}, {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"ＭＳ ゴシック", "IPAGothic"}};
+    for (const auto& [font, face] : fonts)
+        QTest::newRow(*font ? font : "the screen font") << QString::fromUtf8(font) << QString::fromLatin1(face);
+}
+
+void JapaneseDesktopTest::namesDrawnWithRealGlyphs()
+{
+    QFETCH(QString, font);
+    QFETCH(QString, ipaFace);
+    const QFont f = font.isEmpty() ? QApplication::font() : JapaneseFont(font, 10.5);
+    if (font.isEmpty())
+        QCOMPARE(QFontInfo(f).family(), QFontInfo(QFont(ipaFace)).family());
+    // the IPA fonts' own characters, then the ones only the fallback holds
+    const QString ipa = QStringLiteral("株式会社吉野不動産髙﨑𡈽𣘺ｱｲ㈱①ABCabc123");
+    const QString others = QStringLiteral("𠮷𤋮丟");
+    const QString ipaFamily = QRawFont::fromFont(QFont(ipaFace)).familyName();
+    QStringList faults;
+    for (const char32_t c : (ipa + others).toUcs4()) {
+        const QString ch = QString::fromUcs4(&c, 1);
+        QTextLayout layout(ch, f);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1) {
+            faults << ch + QStringLiteral(" not one glyph");
+            continue;
+        }
+        const QRawFont raw = runs[0].rawFont();
+        if (runs[0].glyphIndexes()[0] == 0 || !raw.supportsCharacter(c))
+            faults << QStringLiteral("%1 a box in %2").arg(ch, raw.familyName());
+        else if (ipa.contains(ch) && raw.familyName() != ipaFamily)
+            faults << QStringLiteral("%1 in %2, not %3").arg(ch, raw.familyName(), ipaFamily);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(JapaneseDesktopTest)

@@ -713,6 +713,7 @@ struct Book {
     QMap<QString, QSet<QString>> own; // sheet -> the texts of the form's own (headings, items' numbers)
     QMap<QString, QStringList> sealed; // sheet -> the names its 印 follow, as the data sheet holds them
     QStringList highRows; // rows higher than a file may hold
+    QStringList fonts; // the fonts the PDF embeds, by their PostScript names (no subset's tag)
     QStringList flowing; // sheets that go on over pages under their heading rows repeated
     // sheet -> its cells that show a text (the sheets printed at a fixed scale without print
     // titles: their rows lie where their heights put them)
@@ -905,6 +906,26 @@ inline QList<Page> readPages(const QString& pdf)
                                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
         }
         out << one;
+    }
+    return out;
+}
+
+// The PostScript names of the fonts a PDF embeds (pdffonts), without the tag of the subset
+// ("ABCDEF+IPAMincho" is IPAMincho).
+inline QStringList embeddedFonts(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {pdf});
+    if (!p.waitForFinished(-1))
+        return {};
+    QStringList out;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    for (const QString& line : lines.mid(2)) {
+        QString name = line.section(u' ', 0, 0);
+        if (name.size() > 7 && name[6] == u'+')
+            name = name.mid(7);
+        if (!name.isEmpty() && !out.contains(name))
+            out << name;
     }
     return out;
 }
@@ -1239,6 +1260,7 @@ inline Book printValues(int buildings, const QList<Value>& values, const QString
     }
     book.pages = readPages(pdf);
     renderPages(pdf, work.path(), book.pages);
+    book.fonts = embeddedFonts(pdf);
 
     // Each sheet's first page is found by its title, the sheets printing in tab order.
     int from = 0;

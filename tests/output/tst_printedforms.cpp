@@ -1083,6 +1083,7 @@ private slots:
     void numbersOnTheirUnitsLine();
     void noWordAboveTheTemplateSize_data() { everyBook_data(); }
     void noWordAboveTheTemplateSize();
+    void namesPrintTheirOwnCharacters();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
     void longestValuesLineUp_data();
@@ -1308,6 +1309,39 @@ void PrintedFormsTest::noWordAboveTheTemplateSize()
     PRINTED_BOOK;
     const QStringList found = wordsAboveTheTemplateSize(b);
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 words above the template's size").arg(found.size())));
+}
+
+// Names typed through the input method with characters the IPA fonts lack (𠮷, 𤋮) print as
+// themselves: the text read back holds them and the PDF embeds a font that holds each, the
+// fallback after the IPA fonts; the IPA fonts' own rarer characters (髙, 﨑, 𡈽, 𣘺) beside them.
+void PrintedFormsTest::namesPrintTheirOwnCharacters()
+{
+    const QList<std::pair<QString, QString>> names{
+        {"Name7", "株式会社𠮷野不動産　代表取締役　髙﨑　太郎"}, {"Name2", "𣘺本　𤋮"}, {"Name3", "𡈽屋　美奈子"}};
+    QList<printed::Value> values = printed::realisticValues(1);
+    for (const auto& [column, name] : names)
+        printed::addValues(values, "GAIYOU", 0, {{column, name}});
+    const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+    const Book b = printed::printValues(1, values, keep.isEmpty() ? QString() : keep + QStringLiteral("/names.pdf"));
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QString text;
+    for (const printed::Page& page : b.pages)
+        text += printed::squeezed(page.linesText());
+    for (const auto& [column, name] : names)
+        QVERIFY2(printed::holdsWhole(text, printed::squeezed(name)), qPrintable(name + " is not printed"));
+    for (const char32_t c : QStringLiteral("𠮷𤋮").toUcs4()) {
+        QProcess fc;
+        fc.start(QStringLiteral("fc-list"), {QStringLiteral(":charset=%1").arg(uint(c), 0, 16), QStringLiteral("postscriptname")});
+        QVERIFY(fc.waitForFinished(-1));
+        QStringList holding = QString::fromUtf8(fc.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        for (QString& font : holding)
+            font = font.section(u'=', 1).trimmed();
+        QVERIFY2(std::any_of(b.fonts.cbegin(), b.fonts.cend(), [&](const QString& f) { return holding.contains(f); }),
+                 qPrintable(QStringLiteral("%1 printed in none of the fonts that hold it (%2): the PDF embeds %3")
+                                .arg(QString::fromUcs4(&c, 1), holding.join(u','), b.fonts.join(u','))));
+    }
+    const QStringList found = everyFinding(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 findings").arg(found.size())));
 }
 
 void PrintedFormsTest::drawnProjectsPrintWell_data()
