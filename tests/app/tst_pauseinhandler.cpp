@@ -683,6 +683,27 @@ QPoint rowPoint(QTreeWidget* list, int row)
     return list->viewport()->mapTo(list, list->visualItemRect(list->topLevelItem(row)).center());
 }
 
+// Starts the user's acts on the desktop, one after another, in one process (each its own
+// xdotool call: its "type" takes every word after it as text to type); {"sleep", s} waits.
+void startActs(QProcess& p, const QList<QStringList>& steps)
+{
+    const auto quoted = [](const QString& word) { return "'" + QString(word).replace("'", "'\\''") + "'"; };
+    QStringList script;
+    for (const QStringList& step : steps) {
+        QStringList words;
+        for (const QString& word : step)
+            words << quoted(word);
+        script << (step.value(0) == "sleep" ? QString() : quoted(QStandardPaths::findExecutable("xdotool")) + ' ')
+                      + words.join(' ');
+    }
+    p.start(QStringLiteral("/bin/sh"), {"-c", script.join(" && ")});
+}
+
+QStringList pointAt(const QPoint& at)
+{
+    return {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"};
+}
+
 // Lets the loop go round a few times: what was waiting, and what it posted in turn, has
 // been handled (a condition, not a time).
 bool settled()
@@ -1466,15 +1487,9 @@ void PauseInHandlerTest::actsOnADesktop()
         const QPoint row = at(list, rowPoint(list, 1));
         const QPoint name = middle(w->findChild<QLineEdit*>("NameText"));
         const QPoint apply = middle(button(w, "UpDateBtn"));
-        const auto xdotool = [](const QStringList& args) {
-            QProcess p;
-            p.start(QStandardPaths::findExecutable("xdotool"), args);
-            return p.waitForFinished(30000) && p.exitCode() == 0;
-        };
-        QVERIFY(xdotool({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1",
-                         "mousemove", QString::number(name.x()), QString::number(name.y()), "click", "1",
-                         "type", "--delay", "30", "QZX"}));
-        QVERIFY(xdotool({"mousemove", QString::number(apply.x()), QString::number(apply.y()), "click", "1"}));
+        QProcess p;
+        startActs(p, {pointAt(row), pointAt(name), {"type", "--delay", "30", "QZX"}, pointAt(apply)});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
         QTRY_COMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
                      (QStringList{QStringLiteral("事務所"), QStringLiteral("個人QZX"), QStringLiteral("支店")}));
         QVERIFY(!WindowIsBusy(w));
@@ -1505,10 +1520,7 @@ void PauseInHandlerTest::actsOnADesktop()
         bool made = false;
         afterTheChangeIsShown([&] {
             QProcess p;
-            p.start(QStandardPaths::findExecutable("xdotool"),
-                    {"mousemove", QString::number(into.x()), QString::number(into.y()), "click", "1", "type",
-                     "--delay", "30", "p2x3", "mousemove", QString::number(row.x()), QString::number(row.y()),
-                     "click", "1"});
+            startActs(p, {pointAt(into), {"type", "--delay", "30", "p2x3"}, pointAt(row)});
             made = p.waitForFinished(30000) && p.exitCode() == 0;
         });
         QTRY_VERIFY(made);
@@ -1523,9 +1535,9 @@ void PauseInHandlerTest::actsOnADesktop()
     } else if (acts == "accounts apply paced") {
         // 個人 shown, its name edited, the keyring slow to answer; 適用 (事務所 shown after it,
         // drawn late: the program held up as on a loaded machine), then at a person's pace
-        // (0.3 s) a click on 支店, one into パスワード, a password typed and a click on 個人,
-        // answered 登録確認 はい: the password reaches 支店, or 事務所 only where the user said
-        // yes to the question naming it (here いいえ), never unasked
+        // (0.3 s; 1.2 s before パスワード) a click on 支店, one into パスワード, a password typed
+        // and a click on 個人, answered 登録確認 はい: the password reaches 支店, or 事務所 only
+        // where the user said yes to the question naming it (here いいえ), never unasked
         QTreeWidget* list = treeList(w, "MailListView");
         auto* name = w->findChild<QLineEdit*>("NameText");
         m_keyring->answersAfterMs = {1500};
@@ -1538,7 +1550,7 @@ void PauseInHandlerTest::actsOnADesktop()
         name->end(false);
         typeText(name, QStringLiteral("用"));
         QVERIFY(settled());
-        onNextRows(list->model(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+        onNextRows(list->model(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); });
         Prompt::reset();
         Prompt::queueAnswer(msg::Yes); // 登録確認
         Prompt::queueAnswer(msg::No);  // the password for 事務所, where asked
@@ -1546,14 +1558,9 @@ void PauseInHandlerTest::actsOnADesktop()
         const QPoint branchRow = at(list, rowPoint(list, 2));
         const QPoint into = middle(w->findChild<QLineEdit*>("PassText"));
         const QPoint personalRow = at(list, rowPoint(list, 1));
-        const auto xy = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
         QProcess p; // made while the program goes on
-        p.start(QStandardPaths::findExecutable("xdotool"),
-                QStringList{"mousemove"} + xy(apply) + QStringList{"click", "1", "sleep", "0.3", "mousemove"}
-                    + xy(branchRow) + QStringList{"click", "1", "sleep", "0.6", "mousemove"} + xy(into)
-                    + QStringList{"click", "1", "sleep", "0.3", "type", "--delay", "150", "p2x3", "sleep", "0.3",
-                                  "mousemove"}
-                    + xy(personalRow) + QStringList{"click", "1"});
+        startActs(p, {pointAt(apply), {"sleep", "0.3"}, pointAt(branchRow), {"sleep", "1.2"}, pointAt(into),
+                      {"sleep", "0.3"}, {"type", "--delay", "150", "p2x3"}, {"sleep", "0.3"}, pointAt(personalRow)});
         QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 30000);
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(settled());
@@ -1586,13 +1593,10 @@ void PauseInHandlerTest::actsOnADesktop()
         QVERIFY(realdesktop::click(&other));
         QTRY_VERIFY(other.isActiveWindow());
         QVERIFY(settled());
-        const auto xy = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
         QProcess p; // made while the program goes on
-        p.start(QStandardPaths::findExecutable("xdotool"),
-                QStringList{"mousemove"} + xy(at(list, rowPoint(list, 1))) + QStringList{"click", "1", "sleep", "0.3", "mousemove"}
-                    + xy(middle(w->findChild<QLineEdit*>("PassText")))
-                    + QStringList{"click", "1", "sleep", "0.3", "type", "--delay", "150", "p2x3", "sleep", "0.3", "mousemove"}
-                    + xy(middle(button(w, "UpDateBtn"))) + QStringList{"click", "1"});
+        startActs(p, {pointAt(at(list, rowPoint(list, 1))), {"sleep", "0.3"},
+                      pointAt(middle(w->findChild<QLineEdit*>("PassText"))), {"sleep", "0.3"},
+                      {"type", "--delay", "150", "p2x3"}, {"sleep", "0.3"}, pointAt(middle(button(w, "UpDateBtn")))});
         QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 30000);
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(settled());
@@ -1636,11 +1640,8 @@ void PauseInHandlerTest::actsOnADesktop()
         if (acts == "accounts opened") // (a window not yet shown takes no click)
             QVERIFY(QTest::qWaitForWindowExposed(w));
         QProcess p;
-        p.start(QStandardPaths::findExecutable("xdotool"),
-                {"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1", "sleep", "0.05",
-                 "mousemove", QString::number(into.x()), QString::number(into.y()), "click", "1", "sleep", "0.05",
-                 "type", "--delay", "30", "p2x3", "sleep", "0.05",
-                 "mousemove", QString::number(apply.x()), QString::number(apply.y()), "click", "1"});
+        startActs(p, {pointAt(row), {"sleep", "0.05"}, pointAt(into), {"sleep", "0.05"},
+                      {"type", "--delay", "30", "p2x3"}, {"sleep", "0.05"}, pointAt(apply)});
         QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
         QVERIFY(settled());
         QTRY_VERIFY(static_cast<MailAddSet*>(w.data())->passwordKnown());
