@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -172,6 +173,7 @@ void MailAddSet::buildControls()
     m_list->header()->setStretchLastSection(false);
     KeepSelectionVisible(m_list);
     m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { MailListView_Click(); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
         // a row reached with the keyboard is shown as a clicked one
@@ -291,7 +293,7 @@ void MailAddSet::Reload()
         forms::RecordBinder* b = binder();
         b->fill(db::Record(b->tableDef()));
         b->setHoldsRecord(false);
-        m_rowShown = false;
+        m_rowShown = m_shownChosen = false;
         m_currentRow = -1;
         m_passMasked = m_passEdited = false;
         ++m_passwordAsked; // no account waits for an answer
@@ -302,14 +304,15 @@ void MailAddSet::Reload()
     }
     ClearAccountFields();
     highlight(1);
-    showAccount(0);
+    showAccount(0, false); // shown by the program: the user chose none
 }
 
-void MailAddSet::showAccount(int cacheIndex)
+void MailAddSet::showAccount(int cacheIndex, bool chosen)
 {
     if (cacheIndex < 0 || cacheIndex >= m_cache.size())
         return;
     m_currentRow = cacheIndex;
+    m_shownChosen = chosen;
     db::Record shown = m_cache[cacheIndex];
     shown.set("Pass", QString());
     forms::RecordBinder* b = binder();
@@ -375,12 +378,28 @@ void MailAddSet::MailListView_Click()
     const int row = qMin(noted, m_list->topLevelItemCount());
     m_lastClickedRow = row;
     highlight(row);
-    showAccount(row - 1);
+    showAccount(row - 1, true);
+    ++m_rowsChosen;
     m_reloadSuspended = false;
+}
+
+// Whether the user chose the account shown, and the list still shows it chosen (a press on
+// another row moves the list's choice before its click is taken, if ever).
+bool MailAddSet::shownAccountChosen() const
+{
+    if (!m_rowShown || !m_shownChosen)
+        return false;
+    const QTreeWidgetItem* item = m_list->topLevelItem(m_currentRow);
+    return item && m_list->currentItem() == item;
 }
 
 void MailAddSet::passwordEdited(const QString& text)
 {
+    if (!m_passEdited) {
+        // the first key: the password is typed for the account shown now
+        m_passOwner = shownId();
+        m_passOwnerChosen = shownAccountChosen();
+    }
     m_passEdited = true;
     if (!m_passMasked)
         return;
@@ -412,7 +431,7 @@ void MailAddSet::ClearAccountFields()
     m_passMasked = m_passEdited = false;
     ++m_passwordAsked; // no account waits for an answer
     showPasswordWait(false);
-    m_rowShown = false;
+    m_rowShown = m_shownChosen = false;
     m_del->setEnabled(false);
     setUnsavedEdits(false);
 }
@@ -455,7 +474,7 @@ bool MailAddSet::saveFields()
     // An emptied box removes the kept password, but not while the keyring has not told
     // whether one is kept: the box showed no mask to empty (the password stays as it is).
     const QString password = m_pass->text();
-    if (m_passEdited && (m_passKnown || !password.isEmpty())) {
+    if (m_passEdited && (m_passKnown || !password.isEmpty()) && passwordGoesTo(id, password.isEmpty())) {
         // The keyring answers later, in order (the account read again below is read after
         // it); the window goes on taking the user's acts meanwhile.
         keyring::ForgetSessionPassword(id); // a password given at a send is no longer the one
@@ -487,6 +506,32 @@ bool MailAddSet::saveFields()
     Reload();
     m_reloadSuspended = true; // the next row click lets the activation reload again
     return true;
+}
+
+// Whether the password typed (removal: the box emptied) goes to the account id written now:
+// only to the account it was typed for; without asking where the user chose that account,
+// else where they say so, the account named.
+bool MailAddSet::passwordGoesTo(qint64 id, bool removal)
+{
+    if (m_passOwner != id)
+        return false;
+    if (m_passOwnerChosen)
+        return true;
+    const db::Record& shown = m_cache[m_currentRow];
+    QString named = QStringLiteral("「%1」").arg(shown.text("Name"));
+    if (!shown.text("MailADDR").isEmpty())
+        named += QStringLiteral("（%1）").arg(shown.text("MailADDR"));
+    const QString text = removal
+        ? QStringLiteral("パスワードは、一覧から選んでいないアカウント%1で消されています。\n"
+                         "このアカウントのパスワードを削除しますか？\n"
+                         "いいえの場合、保存されているパスワードはそのまま残ります。")
+              .arg(named)
+        : QStringLiteral("パスワードは、一覧から選んでいないアカウント%1に入力されています。\n"
+                         "このアカウントのパスワードとして保存しますか？\n"
+                         "いいえの場合、パスワードは保存されません。")
+              .arg(named);
+    return Prompt::message(this, text, msg::YesNo | msg::Question | msg::DefaultButton2, QStringLiteral("パスワード"))
+           == msg::Yes;
 }
 
 void MailAddSet::NewMakeBtn_Click()
@@ -526,7 +571,8 @@ void MailAddSet::NewMakeBtn_Click()
         return;
     highlight(row);
     m_lastClickedRow = row;
-    showAccount(row - 1);
+    showAccount(row - 1, true);
+    ++m_rowsChosen;
     auto* name = binder()->widgetAs<QLineEdit>("NameText");
     name->setFocus(Qt::OtherFocusReason);
     name->selectAll();
@@ -588,9 +634,11 @@ bool MailAddSet::event(QEvent* event)
         // the program reads it again (the manual viewer closed too; not a question of this
         // window's, not a return from another program). It is done once the activation is;
         // unsaved edits are never dropped by coming back.
+        // A row the user is clicking as the window comes forward (pressed, or clicked
+        // already) is their choice on the list as it shows: it is not read again under it.
         if (m_activatedBefore && cameFromAnotherWindow())
-            QTimer::singleShot(0, this, [this] {
-                if (!m_reloadSuspended && !hasUnsavedEdits())
+            QTimer::singleShot(0, this, [this, chosen = m_rowsChosen] {
+                if (!m_reloadSuspended && !hasUnsavedEdits() && !m_rowPressed && m_rowsChosen == chosen)
                     Reload();
             });
         m_activatedBefore = true;
@@ -600,6 +648,12 @@ bool MailAddSet::event(QEvent* event)
 
 bool MailAddSet::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_rowPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_rowPressed = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {

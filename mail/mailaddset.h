@@ -16,9 +16,19 @@
 //   once, and a password typed meanwhile is the one kept. 適用 and OK before the answer write
 //   the account without touching its kept password (unless one was typed). The keyring's
 //   writes are answered in order, without holding the window either.
+// - A password typed belongs to the account shown when its first key was typed. It is
+//   stored (or, emptied, removed) without asking only where the user chose that account:
+//   clicked its row (or reached it with the keys) or made it with 新規作成. An account the
+//   program showed by itself (the opening, the list read again after 適用, 削除 or coming
+//   back) is named in a question first (いいえ: the kept password stays as it is), as is
+//   one whose row the list no longer shows chosen (a click whose press moved the list but
+//   that was never taken).
 // - The list is read again (ORDER BY ID, the first account shown) when the window is
 //   opened, after each write, and when the user comes back to it from another window of
-//   the program, unless it holds unsaved edits or 適用 was the last thing done.
+//   the program, unless it holds unsaved edits, 適用 was the last thing done, or the user
+//   is clicking a row of it or has chosen one since coming back (the click that brought it
+//   forward is the user's choice of a row as shown: a list read again under the press, or
+//   after the click, would lose it).
 // - Every write reloads the program's account list (MailAccounts), and so does every close.
 //   The window's place and its list's column widths are kept in OptionMaster.
 
@@ -71,13 +81,15 @@ protected:
 
 private:
     void buildControls();
-    void showAccount(int cacheIndex);
+    void showAccount(int cacheIndex, bool chosen);
     void highlight(int row);
     void ClearAccountFields();
     bool AskSaveChanges();
     void LoadWindowPosition();
     void SaveWindowPosition();
     void passwordEdited(const QString& text);
+    bool shownAccountChosen() const;
+    bool passwordGoesTo(qint64 id, bool removal);
     void showPasswordWait(bool on);
     qint64 shownId() const;
 
@@ -95,9 +107,16 @@ private:
     bool m_passMasked = false; // PassText shows the mask, untouched
     bool m_passEdited = false; // the user typed into PassText since the account was shown
     bool m_passKnown = true;   // the keyring has told whether the account shown keeps one
+    bool m_shownChosen = false; // the user chose the account shown (else the program showed it)
+    // the account shown when the first key of the password was typed, and whether the user
+    // had chosen it
+    qint64 m_passOwner = 0;
+    bool m_passOwnerChosen = false;
     bool m_firstShow = true;
     bool m_activatedBefore = false;
     bool m_selecting = false;
+    bool m_rowPressed = false; // a press on the list, not yet let go
+    quint64 m_rowsChosen = 0;  // the user's choices of an account (a row clicked, 新規作成)
     quint64 m_passwordAsked = 0; // the keyring reads asked (the last one's answer is shown)
     QList<int> m_widths{0, 0}; // column widths in twips as placed
     windowplace::Placement m_placement;

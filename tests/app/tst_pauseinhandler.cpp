@@ -205,6 +205,10 @@ private slots:
     void inputTimedAgainstTheChange();
     void actsFollowingADroppedOne_data();
     void actsFollowingADroppedOne();
+    void passwordForTheAccountTheProgramShowed_data();
+    void passwordForTheAccountTheProgramShowed();
+    void rowPressedAsTheWindowComesForward_data();
+    void rowPressedAsTheWindowComesForward();
     void clickHeldThroughTheRedraw();
     void actsOnADesktop_data();
     void actsOnADesktop();
@@ -677,6 +681,27 @@ void afterTheChangeIsShown(std::function<void()> act)
 QPoint rowPoint(QTreeWidget* list, int row)
 {
     return list->viewport()->mapTo(list, list->visualItemRect(list->topLevelItem(row)).center());
+}
+
+// Starts the user's acts on the desktop, one after another, in one process (each its own
+// xdotool call: its "type" takes every word after it as text to type); {"sleep", s} waits.
+void startActs(QProcess& p, const QList<QStringList>& steps)
+{
+    const auto quoted = [](const QString& word) { return "'" + QString(word).replace("'", "'\\''") + "'"; };
+    QStringList script;
+    for (const QStringList& step : steps) {
+        QStringList words;
+        for (const QString& word : step)
+            words << quoted(word);
+        script << (step.value(0) == "sleep" ? QString() : quoted(QStandardPaths::findExecutable("xdotool")) + ' ')
+                      + words.join(' ');
+    }
+    p.start(QStringLiteral("/bin/sh"), {"-c", script.join(" && ")});
+}
+
+QStringList pointAt(const QPoint& at)
+{
+    return {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"};
 }
 
 // Lets the loop go round a few times: what was waiting, and what it posted in turn, has
@@ -1190,6 +1215,172 @@ void PauseInHandlerTest::actsFollowingADroppedOne()
     QVERIFY(!m_keyring->calls.join(' ').contains("write " + office));
 }
 
+void PauseInHandlerTest::passwordForTheAccountTheProgramShowed_data()
+{
+    QTest::addColumn<bool>("rowTaken");  // the click on 支店 made once the list shows, else before
+    QTest::addColumn<QString>("ending"); // after the password: "row" (個人, 登録確認 はい), "new" (新規作成, はい), "apply"
+    QTest::addColumn<int>("answer");     // to the question naming 事務所 (none where the click was taken)
+    QTest::newRow("click dropped, another row, いいえ") << false << "row" << int(msg::No);
+    QTest::newRow("click dropped, another row, はい") << false << "row" << int(msg::Yes);
+    QTest::newRow("click dropped, 新規作成, いいえ") << false << "new" << int(msg::No);
+    QTest::newRow("click dropped, 適用, いいえ") << false << "apply" << int(msg::No);
+    QTest::newRow("click taken, another row") << true << "row" << 0;
+    QTest::newRow("click taken, 新規作成") << true << "new" << 0;
+}
+
+// アカウント設定: 適用 on 個人 reads the list again and shows 事務所 (the keyring asked about it
+// late). A click on 支店 made before that shows is dropped; the user, who cannot tell, clicks
+// into パスワード once the window shows, types a password and goes on (another row, answered
+// 登録確認 はい; 新規作成; 適用): the password was typed for an account the program showed, not
+// for one the user chose, and is not stored without a question naming it (いいえ: 事務所 keeps
+// its own). Where the click on 支店 was taken, the password goes to 支店, unasked.
+void PauseInHandlerTest::passwordForTheAccountTheProgramShowed()
+{
+    QFETCH(bool, rowTaken);
+    QFETCH(QString, ending);
+    QFETCH(int, answer);
+    TestApp app;
+    m_keyring->answersLater = true;
+    storeThreeAccounts();
+    const qint64 first = db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id");
+    const QString office = QString::number(first), personal = QString::number(first + 1),
+                  branch = QString::number(first + 2);
+    m_keyring->entries.insert(office, "p1");
+    QPointer<MailAddSet> w = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(activate(w));
+    QTreeWidget* list = treeList(w, "MailListView");
+    auto* name = w->findChild<QLineEdit*>("NameText");
+    auto* password = w->findChild<QLineEdit*>("PassText");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+    QCOMPARE(name->text(), QStringLiteral("個人"));
+    name->setFocus();
+    name->end(false);
+    typeText(name, QStringLiteral("用"));
+    QVERIFY(settled());
+    movePointerOver(w);
+
+    const quint64 before = platformNow();
+    while (platformNow() == before) {
+    } // the clock has moved on
+    button(w, "UpDateBtn")->click();
+    bool clicked = false;
+    afterTheChangeIsShown([&] {
+        if (!rowTaken)
+            postStampedClick(list, rowPoint(list, 2), before); // on the list as it was
+        clicked = true;
+    });
+    QTRY_VERIFY(clicked);
+    QVERIFY(settled());
+    QCOMPARE(name->text(), QStringLiteral("事務所")); // shown after 適用; the click dropped
+    QTRY_VERIFY(!FollowsADrop(w));
+    if (rowTaken) {
+        postStampedClick(list, rowPoint(list, 2), platformNow());
+        QTRY_COMPARE(name->text(), QStringLiteral("支店"));
+    }
+    postStampedClick(password, password->rect().center(), platformNow());
+    postStampedText(w, "p2x3", platformNow());
+    QTRY_COMPARE(password->text(), QStringLiteral("p2x3"));
+    QVERIFY(settled());
+    Prompt::reset();
+    if (ending != "apply")
+        Prompt::queueAnswer(msg::Yes); // 登録確認
+    if (answer)
+        Prompt::queueAnswer(answer);
+    if (ending == "row")
+        postStampedClick(list, rowPoint(list, 1), platformNow());
+    else
+        postStampedClick(button(w, ending == "new" ? "NewMakeBtn" : "UpDateBtn"),
+                         button(w, ending == "new" ? "NewMakeBtn" : "UpDateBtn")->rect().center(), platformNow());
+    QTRY_COMPARE(Prompt::pendingAnswers(), 0);
+    QVERIFY(settled());
+    QTRY_VERIFY(w->passwordKnown());
+    QVERIFY(settled());
+
+    const QString calls = m_keyring->calls.join(' ') + ' ';
+    QStringList questions;
+    for (const PromptRecord& asked : Prompt::asked())
+        if (asked.title == QStringLiteral("パスワード"))
+            questions << asked.text;
+    if (rowTaken) {
+        QVERIFY2(questions.isEmpty(), qPrintable(questions.join('\n')));
+        QCOMPARE(m_keyring->entries.value(branch), QString("p2x3"));
+        QCOMPARE(m_keyring->entries.value(office), QString("p1"));
+        return;
+    }
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions[0].contains(QStringLiteral("「事務所」（office@example.jp）")), qPrintable(questions[0]));
+    QCOMPARE(m_keyring->entries.value(office), answer == msg::Yes ? QString("p2x3") : QString("p1"));
+    if (answer == msg::No)
+        QVERIFY2(!calls.contains("write " + office + ' '), qPrintable(calls));
+    QVERIFY2(!calls.contains("write " + personal + ' ') && !calls.contains("write " + branch + ' '), qPrintable(calls));
+    QVERIFY(m_keyring->entries.value(branch).isEmpty());
+}
+
+void PauseInHandlerTest::rowPressedAsTheWindowComesForward_data()
+{
+    QTest::addColumn<bool>("releasedFirst"); // let go before the window's turn to read its list, else after
+    QTest::newRow("released after the list's turn") << false;
+    QTest::newRow("released before the list's turn") << true;
+}
+
+// アカウント設定 with 支店 shown, another window of the program active: the user clicks 個人 on
+// it, and the window comes forward under the press (its list read again as the user comes
+// back: 事務所). The press is handled before that reading, its release before or after it:
+// the list is not read again under the press or after the click, the click shows 個人, and
+// the password typed after it goes to 個人, unasked. (Read again there, the click was lost:
+// under the press it reached neither the row's handler nor the drop of waiting input, and
+// 事務所, shown by the program, took the password.)
+void PauseInHandlerTest::rowPressedAsTheWindowComesForward()
+{
+    QFETCH(bool, releasedFirst);
+    TestApp app;
+    m_keyring->answersLater = true;
+    storeThreeAccounts();
+    const qint64 first = db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id");
+    m_keyring->entries.insert(QString::number(first), "p1");
+    QPointer<MailAddSet> w = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(activate(w));
+    QTreeWidget* list = treeList(w, "MailListView");
+    auto* name = w->findChild<QLineEdit*>("NameText");
+    auto* password = w->findChild<QLineEdit*>("PassText");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(2)).center());
+    QCOMPARE(name->text(), QStringLiteral("支店"));
+    QWidget elsewhere; // another window of the program
+    elsewhere.show();
+    QVERIFY(activate(&elsewhere));
+    QVERIFY(settled());
+    movePointerOver(w);
+
+    const QPointF row = list->mapTo(w.data(), rowPoint(list, 1));
+    const QPointF global = list->mapToGlobal(rowPoint(list, 1));
+    const auto button = [&](QEvent::Type type) {
+        postStamped(w, new QMouseEvent(type, row, row, global, Qt::LeftButton,
+                                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier),
+                    platformNow());
+    };
+    button(QEvent::MouseButtonPress);
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            activateNow(w); // the press brings it forward
+            if (!releasedFirst)
+                button(QEvent::MouseButtonRelease);
+        },
+        Qt::QueuedConnection);
+    if (releasedFirst)
+        button(QEvent::MouseButtonRelease);
+    QVERIFY(settled());
+    QTRY_COMPARE(name->text(), QStringLiteral("個人"));
+    QTRY_VERIFY(w->passwordKnown());
+    QVERIFY(settled());
+    QTest::mouseClick(password, Qt::LeftButton);
+    typeText(password, "p2x3");
+    QTest::mouseClick(::button(w, "UpDateBtn"), Qt::LeftButton);
+    QTRY_COMPARE(m_keyring->entries.value(QString::number(first + 1)), QString("p2x3"));
+    QCOMPARE(m_keyring->entries.value(QString::number(first)), QString("p1"));
+    QVERIFY(Prompt::asked().isEmpty());
+}
+
 // アカウント設定, 削除 はい on 事務所 (the list read again): a click on 個人 pressed on the list
 // as it was and let go once the new list shows, then 削除, both made before the program had
 // dropped the press: the 削除 was meant for 個人 and goes with it, rather than deleting the
@@ -1244,6 +1435,8 @@ void PauseInHandlerTest::actsOnADesktop_data()
     QTest::newRow("アカウント設定 削除 はい, a click on another row and 削除 at once") << "accounts delete";
     QTest::newRow("アカウント設定 a row, its name typed and 適用 at once, the keyring silent") << "accounts typing";
     QTest::newRow("アカウント設定 適用, a row clicked before it shows, a password typed and a row after") << "accounts apply";
+    QTest::newRow("アカウント設定 適用 drawn late, at a person's pace a row, パスワード, a password and another row") << "accounts apply paced";
+    QTest::newRow("アカウント設定 brought forward by a click on a row, then パスワード, a password and 適用") << "accounts row forward";
     QTest::newRow("アカウント設定 opened again, at once a row, パスワード, a password typed and 適用") << "accounts opened";
     QTest::newRow("アカウント設定 brought forward, at once a row, パスワード, a password typed and 適用") << "accounts forward";
     QTest::newRow("顧客登録 削除 はい, a click on row 3 made after the rows are shown") << "customers row after";
@@ -1294,15 +1487,9 @@ void PauseInHandlerTest::actsOnADesktop()
         const QPoint row = at(list, rowPoint(list, 1));
         const QPoint name = middle(w->findChild<QLineEdit*>("NameText"));
         const QPoint apply = middle(button(w, "UpDateBtn"));
-        const auto xdotool = [](const QStringList& args) {
-            QProcess p;
-            p.start(QStandardPaths::findExecutable("xdotool"), args);
-            return p.waitForFinished(30000) && p.exitCode() == 0;
-        };
-        QVERIFY(xdotool({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1",
-                         "mousemove", QString::number(name.x()), QString::number(name.y()), "click", "1",
-                         "type", "--delay", "30", "QZX"}));
-        QVERIFY(xdotool({"mousemove", QString::number(apply.x()), QString::number(apply.y()), "click", "1"}));
+        QProcess p;
+        startActs(p, {pointAt(row), pointAt(name), {"type", "--delay", "30", "QZX"}, pointAt(apply)});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
         QTRY_COMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
                      (QStringList{QStringLiteral("事務所"), QStringLiteral("個人QZX"), QStringLiteral("支店")}));
         QVERIFY(!WindowIsBusy(w));
@@ -1333,10 +1520,7 @@ void PauseInHandlerTest::actsOnADesktop()
         bool made = false;
         afterTheChangeIsShown([&] {
             QProcess p;
-            p.start(QStandardPaths::findExecutable("xdotool"),
-                    {"mousemove", QString::number(into.x()), QString::number(into.y()), "click", "1", "type",
-                     "--delay", "30", "p2x3", "mousemove", QString::number(row.x()), QString::number(row.y()),
-                     "click", "1"});
+            startActs(p, {pointAt(into), {"type", "--delay", "30", "p2x3"}, pointAt(row)});
             made = p.waitForFinished(30000) && p.exitCode() == 0;
         });
         QTRY_VERIFY(made);
@@ -1348,6 +1532,82 @@ void PauseInHandlerTest::actsOnADesktop()
         QVERIFY2(!calls.contains("write " + office + ' ') && !calls.contains("write " + personal + ' '), qPrintable(calls));
         if (password->text().contains("p2x3")) // the click on 支店 taken, and all after it
             QCOMPARE(name->text(), QStringLiteral("支店"));
+    } else if (acts == "accounts apply paced") {
+        // 個人 shown, its name edited, the keyring slow to answer; 適用 (事務所 shown after it,
+        // drawn late: the program held up as on a loaded machine), then at a person's pace
+        // (0.3 s; 1.2 s before パスワード) a click on 支店, one into パスワード, a password typed
+        // and a click on 個人, answered 登録確認 はい: the password reaches 支店, or 事務所 only
+        // where the user said yes to the question naming it (here いいえ), never unasked
+        QTreeWidget* list = treeList(w, "MailListView");
+        auto* name = w->findChild<QLineEdit*>("NameText");
+        m_keyring->answersAfterMs = {1500};
+        const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+        const QString personal = QString::number(office.toLongLong() + 1);
+        m_keyring->entries.insert(office, "p1");
+        QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 1))}));
+        QTRY_COMPARE(name->text(), QStringLiteral("個人"));
+        name->setFocus();
+        name->end(false);
+        typeText(name, QStringLiteral("用"));
+        QVERIFY(settled());
+        onNextRows(list->model(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); });
+        Prompt::reset();
+        Prompt::queueAnswer(msg::Yes); // 登録確認
+        Prompt::queueAnswer(msg::No);  // the password for 事務所, where asked
+        const QPoint apply = middle(button(w, "UpDateBtn"));
+        const QPoint branchRow = at(list, rowPoint(list, 2));
+        const QPoint into = middle(w->findChild<QLineEdit*>("PassText"));
+        const QPoint personalRow = at(list, rowPoint(list, 1));
+        QProcess p; // made while the program goes on
+        startActs(p, {pointAt(apply), {"sleep", "0.3"}, pointAt(branchRow), {"sleep", "1.2"}, pointAt(into),
+                      {"sleep", "0.3"}, {"type", "--delay", "150", "p2x3"}, {"sleep", "0.3"}, pointAt(personalRow)});
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(settled());
+        // (the account shown last is answered after every call made before it)
+        QTRY_VERIFY_WITH_TIMEOUT(static_cast<MailAddSet*>(w.data())->passwordKnown(), 30000);
+        QTRY_VERIFY(!FollowsADrop(w));
+        QVERIFY(settled());
+        const QString calls = m_keyring->calls.join(' ') + ' ';
+        QCOMPARE(m_keyring->entries.value(office), QString("p1"));
+        QVERIFY2(!calls.contains("write " + office + ' ') && !calls.contains("write " + personal + ' '), qPrintable(calls));
+        for (const PromptRecord& asked : Prompt::asked())
+            if (asked.title == QStringLiteral("パスワード"))
+                QVERIFY2(asked.text.contains(QStringLiteral("「事務所」")), qPrintable(asked.text));
+    } else if (acts == "accounts row forward") {
+        // 支店 shown, another window of the program active; the user clicks 個人 on アカウント設定,
+        // which comes forward under that click (its list read again as the user comes back),
+        // then at a person's pace パスワード, a password and 適用: the password reaches 個人 or
+        // no account, never 事務所 unasked
+        QTreeWidget* list = treeList(w, "MailListView");
+        auto* name = w->findChild<QLineEdit*>("NameText");
+        m_keyring->answersAfterMs = {300};
+        const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+        const QString personal = QString::number(office.toLongLong() + 1);
+        m_keyring->entries.insert(office, "p1");
+        QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 2))}));
+        QTRY_COMPARE(name->text(), QStringLiteral("支店"));
+        QWidget other;
+        other.setGeometry(40, 600, 300, 200);
+        other.show();
+        QVERIFY(realdesktop::click(&other));
+        QTRY_VERIFY(other.isActiveWindow());
+        QVERIFY(settled());
+        QProcess p; // made while the program goes on
+        startActs(p, {pointAt(at(list, rowPoint(list, 1))), {"sleep", "0.3"},
+                      pointAt(middle(w->findChild<QLineEdit*>("PassText"))), {"sleep", "0.3"},
+                      {"type", "--delay", "150", "p2x3"}, {"sleep", "0.3"}, pointAt(middle(button(w, "UpDateBtn")))});
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(settled());
+        QTRY_VERIFY_WITH_TIMEOUT(static_cast<MailAddSet*>(w.data())->passwordKnown(), 30000);
+        QTRY_VERIFY(!FollowsADrop(w));
+        QVERIFY(settled());
+        const QString calls = m_keyring->calls.join(' ') + ' ';
+        QCOMPARE(m_keyring->entries.value(office), QString("p1"));
+        QVERIFY2(!calls.contains("write " + office + ' '), qPrintable(calls));
+        if (calls.contains("write " + personal + ' '))
+            QCOMPARE(m_keyring->entries.value(personal), QString("p2x3"));
     } else if (acts == "accounts opened" || acts == "accounts forward") {
         // the keyring slow to answer; アカウント設定 closed and opened again, or, 支店 shown and
         // another window of the program active, chosen again (brought forward, its list read
@@ -1380,11 +1640,8 @@ void PauseInHandlerTest::actsOnADesktop()
         if (acts == "accounts opened") // (a window not yet shown takes no click)
             QVERIFY(QTest::qWaitForWindowExposed(w));
         QProcess p;
-        p.start(QStandardPaths::findExecutable("xdotool"),
-                {"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1", "sleep", "0.05",
-                 "mousemove", QString::number(into.x()), QString::number(into.y()), "click", "1", "sleep", "0.05",
-                 "type", "--delay", "30", "p2x3", "sleep", "0.05",
-                 "mousemove", QString::number(apply.x()), QString::number(apply.y()), "click", "1"});
+        startActs(p, {pointAt(row), {"sleep", "0.05"}, pointAt(into), {"sleep", "0.05"},
+                      {"type", "--delay", "30", "p2x3"}, {"sleep", "0.05"}, pointAt(apply)});
         QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
         QVERIFY(settled());
         QTRY_VERIFY(static_cast<MailAddSet*>(w.data())->passwordKnown());

@@ -237,22 +237,36 @@ void MailAddSetTest::newAccountAppliedKeepsItsPasswordInTheKeyringOnly()
 void MailAddSetTest::maskRules_data()
 {
     QTest::addColumn<QString>("action"); // what the user does to the password box
+    QTest::addColumn<bool>("chosen");    // the account's row clicked first, else as the window opened on it
+    QTest::addColumn<int>("answer");     // to the question naming the account; 0: none asked
     QTest::addColumn<QString>("kept");   // the keyring's entry afterwards; "-" none
 
-    QTest::newRow("untouched mask, another field edited") << "other" << "old";
-    QTest::newRow("typed over the selected mask") << "type" << "new";
-    QTest::newRow("typed at the end of the mask") << "append" << "new";
-    QTest::newRow("box emptied") << "empty" << "-";
+    QTest::newRow("untouched mask, another field edited") << "other" << true << 0 << "old";
+    QTest::newRow("typed over the selected mask") << "type" << true << 0 << "new";
+    QTest::newRow("typed at the end of the mask") << "append" << true << 0 << "new";
+    QTest::newRow("box emptied") << "empty" << true << 0 << "-";
+    QTest::newRow("untouched mask, as opened") << "other" << false << 0 << "old";
+    QTest::newRow("typed over the mask as opened, いいえ") << "type" << false << int(msg::No) << "old";
+    QTest::newRow("typed over the mask as opened, はい") << "type" << false << int(msg::Yes) << "new";
+    QTest::newRow("box emptied as opened, いいえ") << "empty" << false << int(msg::No) << "old";
+    QTest::newRow("box emptied as opened, はい") << "empty" << false << int(msg::Yes) << "-";
 }
 
+// The password box of an account the user chose (its row clicked) stores what is typed over
+// the mask; of the account the window showed as it opened, only once the user has said yes
+// to the question naming it.
 void MailAddSetTest::maskRules()
 {
     QFETCH(QString, action);
+    QFETCH(bool, chosen);
+    QFETCH(int, answer);
     QFETCH(QString, kept);
     TestApp app;
     const qint64 id = addAccount(QStringLiteral("事務所"), "a@x.jp", "taro");
     m_keyring->entries.insert(QString::number(id), "old");
     QPointer<MailAddSet> w = openWindow(app.ctx());
+    if (chosen)
+        clickRow(w, 1);
     QCOMPARE(edit(w, "PassText")->text(), MailAddSet::passwordMask());
     if (action == "other") {
         typeInto(w, "SmtpText", "x");
@@ -266,9 +280,18 @@ void MailAddSetTest::maskRules()
         clearBox(w, "PassText");
     }
     QVERIFY(button(w, "UpDateBtn")->isEnabled());
+    if (answer)
+        Prompt::queueAnswer(answer);
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), answer ? 1 : 0);
+    if (answer) {
+        QCOMPARE(Prompt::last().title, QStringLiteral("パスワード"));
+        QVERIFY(Prompt::last().text.contains(QStringLiteral("「事務所」（a@x.jp）")));
+        QCOMPARE(Prompt::last().defaultAnswer, int(msg::No));
+    }
     QCOMPARE(m_keyring->entries.value(QString::number(id), "-"), kept);
     QCOMPARE(edit(w, "PassText")->text(), kept == "-" ? QString() : MailAddSet::passwordMask());
+    QCOMPARE(db::Database("masterdata").selectOne("SELECT Acount FROM MailAcountMaster")->text("Acount"), QString("taro"));
 }
 
 void MailAddSetTest::withoutKeyringTheFirstSendOfTheRunAsks()
@@ -277,6 +300,7 @@ void MailAddSetTest::withoutKeyringTheFirstSendOfTheRunAsks()
     m_keyring->available = false;
     addAccount(QStringLiteral("事務所"), "office@example.jp", "taro");
     QPointer<MailAddSet> w = openWindow(app.ctx());
+    clickRow(w, 1);
     typeInto(w, "PassText", kPassword);
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
     QCOMPARE(Prompt::asked().size(), 1);
@@ -383,6 +407,8 @@ void MailAddSetTest::keyringWaitHoldsOnlyThePassword()
 
     // the box is usable: a password typed is kept, or told that it cannot be
     Prompt::reset();
+    clickRow(w, 1);
+    QTRY_VERIFY(w->passwordKnown());
     clearBox(w, "PassText");
     typeText(edit(w, "PassText"), "new");
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
@@ -420,6 +446,7 @@ void MailAddSetTest::passwordTypedWhileTheKeyringWaits()
     m_keyring->entries.insert(QString::number(id), "old");
     m_keyring->holdsAnswers = true;
     QPointer<MailAddSet> w = openWindow(app.ctx());
+    clickRow(w, 1);
     QVERIFY(showsPasswordWait(w));
     typeInto(w, "PassText", "new");
     QCOMPARE(edit(w, "PassText")->text(), QString("new"));
@@ -481,11 +508,14 @@ void MailAddSetTest::slowKeyringKeepsEveryPassword()
     QCOMPARE(edit(w, "PassText")->text(), QString());
     clearBox(w, "PassText");
     typeText(edit(w, "PassText"), "p1");
+    Prompt::queueAnswer(msg::Yes); // 事務所 was shown by the program: asked, named
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 2);
+    QVERIFY(Prompt::last().text.contains(QStringLiteral("「事務所」")));
     QTRY_COMPARE_WITH_TIMEOUT(m_keyring->entries.value(QString::number(first)), QString("p1"), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(w->passwordKnown(), 60000);
     QCOMPARE(edit(w, "PassText")->text(), MailAddSet::passwordMask());
-    QCOMPARE(Prompt::asked().size(), 1); // 登録確認 alone
+    QCOMPARE(Prompt::asked().size(), 2); // 登録確認 and the question about 事務所 alone
     QVERIFY(!readFile(ErrorLogPath()).contains("keyring"));
 }
 
@@ -510,8 +540,9 @@ void MailAddSetTest::unansweredCallFailsAlone()
     if (write) {
         QTRY_VERIFY(w->passwordKnown());
         typeInto(w, "PassText", "lost");
+        Prompt::queueAnswer(msg::Yes); // (the account the window opened on: asked first)
         QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
-        QTRY_COMPARE(Prompt::asked().size(), 1);
+        QTRY_COMPARE(Prompt::asked().size(), 2);
         QCOMPARE(Prompt::last().title, QStringLiteral("パスワード"));
         QVERIFY(Prompt::last().text.startsWith(QStringLiteral("キーリングが応答しませんでした。")));
     } else {
@@ -522,11 +553,12 @@ void MailAddSetTest::unansweredCallFailsAlone()
     QTRY_VERIFY(w->passwordKnown());
     clearBox(w, "PassText");
     typeText(edit(w, "PassText"), "kept");
+    Prompt::queueAnswer(msg::Yes); // (shown by the program: asked first)
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
     QTRY_COMPARE(m_keyring->entries.value(QString::number(id)), QString("kept"));
     QTRY_VERIFY(w->passwordKnown());
     QCOMPARE(edit(w, "PassText")->text(), MailAddSet::passwordMask());
-    QCOMPARE(Prompt::asked().size(), write ? 1 : 0);
+    QCOMPARE(Prompt::asked().size(), write ? 3 : 1);
 }
 
 void MailAddSetTest::deleteRemovesRowAndKeyringEntry()
