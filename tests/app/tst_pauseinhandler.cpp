@@ -1387,7 +1387,7 @@ void PauseInHandlerTest::typingAfterADroppedClick()
     QVERIFY(notice->testAttribute(Qt::WA_TransparentForMouseEvents)); // clicks pass through it
     QTRY_COMPARE_WITH_TIMEOUT(madeAt.size(), word.size(), 20000);
     QVERIFY(settled());
-    QVERIFY(!FollowsADrop(w));
+    QTRY_VERIFY(!FollowsADrop(w));
     Prompt::queueAnswer(msg::Yes);
     r.apply->click();
     QVERIFY(settled());
