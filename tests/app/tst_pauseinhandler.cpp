@@ -1519,8 +1519,10 @@ void PauseInHandlerTest::actsOnADesktop()
         QProcess typing; // the name typed on, read while the program works
         typing.start(QStandardPaths::findExecutable("xdotool"), {"type", "--delay", "150", word});
         QTRY_COMPARE(architects.list->topLevelItemCount(), 3);
+        QVERIFY(settled()); // the new entry drawn
         const quint64 shownBy = platformNow();
-        QVERIFY(typing.waitForFinished(30000) && typing.exitCode() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(typing.exitCode(), 0);
         QTRY_COMPARE(keys.made.size(), word.size());
         QVERIFY(settled());
         QTRY_VERIFY(!FollowsADrop(w));
