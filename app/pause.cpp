@@ -1,14 +1,17 @@
 #include "app/pause.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QList>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QStyleHints>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -73,8 +76,19 @@ void waitUntilDrawn()
 }
 
 // The least time a person takes to see what a window shows and to act on it: input made
-// sooner after a drop was drawn was made without seeing it.
+// sooner after a change was drawn, once input made before it was dropped, followed the
+// dropped input without its maker having seen the window as it is now.
 constexpr qint64 GlanceMs = 200;
+
+// How long the window tells that it dropped input (long enough to be read at a person's
+// pace; it is told again at every drop).
+constexpr int DropNoticeMs = 4000;
+
+// What the window tells when it dropped input.
+QString dropNoticeText()
+{
+    return QStringLiteral("画面が変わる前の操作は受け付けませんでした。　画面を確かめてから、もう一度操作してください。");
+}
 
 // Input handed over this much later than it was made tells of a clock that is not the
 // platform's real time (a clock that wrapped, or made-up times): judged as input without one.
@@ -82,8 +96,7 @@ constexpr qint64 LongestLagMs = 60000;
 
 const QEvent::Type FenceType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// The loop's turn after a change of a window (round 1, then 2), or after input dropped
-// (round 0).
+// The loop's turn after a change of a window (round 1, then 2).
 struct FenceEvent : QEvent {
     FenceEvent(QWidget* w, quint64 generation, int round)
         : QEvent(FenceType), window(w), generation(generation), round(round)
@@ -112,6 +125,7 @@ public:
             return;
         State& s = state(window);
         s.stale = s.untimedStale = true;
+        s.dropped = false; // what is dropped now was aimed at what the window showed before
         s.shownAt.reset();
         ++s.generation;
         QCoreApplication::postEvent(this, new FenceEvent(window, s.generation, 1), Qt::LowEventPriority);
@@ -137,7 +151,8 @@ public:
     bool followsADrop(const QWidget* window) const
     {
         const auto it = m_states.constFind(window);
-        return it != m_states.constEnd() && (it->dropUnseen || (it->blindUntil && steadyMs() < *it->blindUntil));
+        return it != m_states.constEnd() && it->stale && it->dropped
+               && (!it->shownAt || steadyMs() < *it->shownAt + GlanceMs);
     }
 
     bool isBusy(const QWidget* window) const
@@ -169,15 +184,6 @@ protected:
         if (!fence->window)
             return true;
         State& s = state(fence->window);
-        if (fence->round == 0) {
-            if (s.dropGeneration != fence->generation)
-                return true; // input dropped later has its own fence
-            // the window as the drop left it is drawn now: the user sees it at a glance
-            waitUntilDrawn();
-            s.dropUnseen = false;
-            s.blindUntil = steadyMs() + GlanceMs;
-            return true;
-        }
         if (s.generation != fence->generation)
             return true; // a later change has its own fence
         if (fence->round == 1) {
@@ -240,19 +246,18 @@ protected:
             if (madeAt && !m_states.isEmpty())
                 if (QWidget* window = windowOf(watched); window && m_states.contains(window)) {
                     // a move of the pointer
-                    State& s = m_states[window];
-                    if (!madeBlind(s, *madeAt))
-                        madeAfterTheChange(s, *madeAt);
+                    madeAfterTheChange(m_states[window], *madeAt);
                 }
             return false;
         }
         if (watched->isWindowType())
             m_activating = nullptr;
-        if (m_states.isEmpty())
-            return false;
         QWidget* window = windowOf(watched);
-        if (!window || !m_states.contains(window))
+        if (!window || !m_states.contains(window)) {
+            if (window && madeAt && type == QEvent::MouseButtonPress && isProgramWindow(window))
+                notePress(state(window), event, *madeAt); // the first click of a double click
             return false;
+        }
         if (closed(window)) {
             event->accept();
             return true;
@@ -271,22 +276,24 @@ protected:
             return dropInput(m_states[window], event);
         // Stale input is judged where the platform hands it over.
         State& s = m_states[window];
-        if (!watched->isWindowType() || (!s.stale && !s.blindUntil && !s.dropUnseen))
+        if (!watched->isWindowType())
             return false;
-        bool taken = true;
-        if (madeAt && madeBlind(s, *madeAt))
-            taken = false;
-        else if (s.stale)
-            taken = madeAt ? madeAfterTheChange(s, *madeAt) : !s.untimedStale;
-        if (taken && type != QEvent::MouseButtonRelease)
-            return false;
-        const bool dropped = dropInput(s, event); // a release goes with its press
-        if (dropped && !taken && madeAt) {
-            // what the user does next, before the drop can have been seen, goes too
-            s.dropUnseen = true;
-            QCoreApplication::postEvent(this, new FenceEvent(window, ++s.dropGeneration, 0), Qt::LowEventPriority);
+        if (type == QEvent::MouseButtonRelease)
+            return dropInput(s, event); // it goes with its press
+        if (madeAt && secondClickOfAChange(s, window, event, *madeAt))
+            return dropInput(s, event);
+        if (s.stale && !(madeAt ? madeAfterTheChange(s, *madeAt) : !s.untimedStale)) {
+            dropInput(s, event);
+            // what the user does next, before they can have seen the window as it is now, goes
+            // too; and the window says that it took none of it
+            s.dropped = true;
+            if (isAnAct(type))
+                tellDropped(window);
+            return true;
         }
-        return dropped;
+        if (type == QEvent::MouseButtonPress && madeAt)
+            notePress(s, event, *madeAt);
+        return false;
     }
 
 private:
@@ -308,13 +315,18 @@ private:
         bool stale = false;          // the input made before its change is dropped
         bool untimedStale = false;   // and input without a time, until the loop has gone round twice
         std::optional<qint64> shownAt; // when the change was shown (the program's clock)
-        // input made before this was made without the user seeing what became of input
-        // dropped before it (the window drawn after the drop, and a glance): it is dropped
-        // in turn; all of it while the window is not drawn since the drop
-        std::optional<qint64> blindUntil;
-        bool dropUnseen = false;
-        quint64 dropGeneration = 0;
+        // input made before the change was shown was dropped: what follows it within a glance
+        // of the showing goes with it
+        bool dropped = false;
         quint64 generation = 0;
+        // the last press taken: when it was made, where, and the window's change then
+        struct Press {
+            qint64 madeAt = 0;
+            QPoint at;
+            Qt::MouseButton button = Qt::NoButton;
+            quint64 generation = 0;
+        };
+        std::optional<Press> lastPress;
         Qt::MouseButtons droppedButtons;
         // the input method's text typed while the window was busy, for its box
         std::vector<std::pair<QPointer<QObject>, std::shared_ptr<QInputMethodEvent>>> heldText;
@@ -376,30 +388,96 @@ private:
         return qint64(stamp) + *m_clockOffset;
     }
 
-    // Whether input made at madeAt followed input dropped before the user can have seen
-    // that it was dropped (acting on what they expected of it, not on what they saw): it
-    // goes as well. Input made afterwards ends the run, and all handed over after it is
-    // made later still.
-    static bool madeBlind(State& s, qint64 madeAt)
-    {
-        if (s.dropUnseen)
-            return true;
-        if (!s.blindUntil)
-            return false;
-        if (madeAt < *s.blindUntil)
-            return true;
-        s.blindUntil.reset();
-        return false;
-    }
-
-    // Whether input made at madeAt was made after the window's change was shown: then it and
-    // all the platform hands over after it (in the order it was made) is taken.
+    // Whether input made at madeAt was made after the window's change was shown, and, where
+    // input made before it was dropped, a glance after that (the user cannot have seen the
+    // window as it is now sooner: what they did meanwhile followed the dropped act blind).
+    // Then it and all the platform hands over after it (in the order it was made) is taken.
+    // The span is the change's: input dropped within it does not lengthen it.
     static bool madeAfterTheChange(State& s, qint64 madeAt)
     {
-        if (!s.shownAt || madeAt < *s.shownAt)
+        if (!s.stale)
+            return true;
+        if (!s.shownAt || madeAt < *s.shownAt + (s.dropped ? GlanceMs : 0))
             return false;
-        s.stale = s.untimedStale = false;
+        s.stale = s.untimedStale = s.dropped = false;
         return true;
+    }
+
+    // Whether input is an act of the user's of its own (not the release or the second
+    // event of one already counted).
+    static bool isAnAct(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Whether a press is the second click of a double click (the platform's time and
+    // distance) on a button whose first click changed what the window shows (新規作成
+    // double-clicked): the double click is one act, and the change is not made twice.
+    bool secondClickOfAChange(State& s, QWidget* window, QEvent* event, qint64 madeAt)
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonDblClick)
+            return s.droppedButtons & mouse->button(); // the press it follows decided
+        const QPoint at = mouse->globalPosition().toPoint();
+        const std::optional<State::Press> last = std::exchange(s.lastPress, std::nullopt);
+        return last && last->button == mouse->button() && last->generation != s.generation
+               && madeAt - last->madeAt < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+               && (at - last->at).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance()
+               && qobject_cast<QAbstractButton*>(window->childAt(window->mapFromGlobal(at)));
+    }
+
+    // A press taken: the first click of what may be a double click.
+    static void notePress(State& s, QEvent* event, qint64 madeAt)
+    {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        s.droppedButtons &= ~mouse->button();
+        s.lastPress = State::Press{madeAt, mouse->globalPosition().toPoint(), mouse->button(), s.generation};
+    }
+
+    // The window tells, in a line over its foot, that it took none of the input dropped;
+    // the line lets clicks through to what lies under it and goes after a while.
+    void tellDropped(QWidget* window)
+    {
+        auto* notice = window->findChild<QLabel*>(QStringLiteral("DropNotice"), Qt::FindDirectChildrenOnly);
+        if (!notice) {
+            notice = new QLabel(dropNoticeText(), window);
+            notice->setObjectName(QStringLiteral("DropNotice"));
+            notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+            notice->setFocusPolicy(Qt::NoFocus);
+            notice->setWordWrap(true);
+            notice->setAlignment(Qt::AlignCenter);
+            notice->setAutoFillBackground(true);
+            notice->setFrameShape(QFrame::Box);
+            notice->setMargin(4);
+            QPalette palette = notice->palette();
+            palette.setColor(QPalette::Window, palette.color(QPalette::ToolTipBase));
+            palette.setColor(QPalette::WindowText, palette.color(QPalette::ToolTipText));
+            notice->setPalette(palette);
+            auto* timer = new QTimer(notice);
+            timer->setObjectName(QStringLiteral("DropNoticeTimer"));
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, notice, &QWidget::hide);
+        }
+        const int width = qMax(100, window->width() - 16);
+        notice->setFixedWidth(width);
+        notice->setFixedHeight(notice->heightForWidth(width));
+        notice->move(8, qMax(0, window->height() - notice->height() - 8));
+        notice->raise();
+        notice->show();
+        notice->findChild<QTimer*>(QStringLiteral("DropNoticeTimer"))->start(DropNoticeMs);
     }
 
     // Drops the input, but for a button released whose press was taken (no button stays

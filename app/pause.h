@@ -25,14 +25,16 @@
 //    window are judged by the time the platform gives them (on X the server's): made before
 //    the change was shown, they are dropped, however late the loop reads them, since they
 //    were aimed at what the window showed before; made after it, they are taken, however
-//    slow the loop is to go round, and so is everything handed over after them. But input
-//    the user made after a dropped one and before they can have seen that it was dropped
-//    followed it blind (a click on row 3 dropped, then a click into a box, a password typed
-//    and 適用 for row 3's record): it is dropped too, each dropped one carrying the run on
-//    until input comes that was made once the window, as the last drop left it, was drawn
-//    and a glance had passed (GlanceMs). So what follows a dropped act never reaches the
-//    record shown before it: nothing typed after it is taken until the user can see that
-//    the act was not. Input that
+//    slow the loop is to go round, and so is everything handed over after them. But once
+//    input made before the change was shown was dropped, what the user did after it within
+//    a glance (GlanceMs) of the showing followed it blind (a click on row 3 dropped, then a
+//    click into a box, a password typed and 適用 for row 3's record): it is dropped too. The
+//    span is the change's own: a dropped input does not lengthen it, so input made a glance
+//    after the window was shown is taken, whatever was dropped before it, and no run of keys
+//    keeps a window deaf. The window tells the user, in a line over its foot that goes after
+//    a while, that it took none of what it dropped. A double click on a button whose first
+//    click changed what the window shows (新規作成) is one act: its second click is dropped.
+//    Input that
 //    carries no time (a drop) is dropped until the loop has gone round twice after the
 //    handler. A second 新規作成 queued behind the first makes no second row; a click on
 //    row 3 made while the list was read again selects nothing; text typed meanwhile goes

@@ -33,13 +33,16 @@
 #include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -210,6 +213,10 @@ private slots:
     void rowPressedAsTheWindowComesForward_data();
     void rowPressedAsTheWindowComesForward();
     void clickHeldThroughTheRedraw();
+    void typingAfterADroppedClick_data();
+    void typingAfterADroppedClick();
+    void doubleClickOnNew_data();
+    void doubleClickOnNew();
     void actsOnADesktop_data();
     void actsOnADesktop();
     void closedWhileItsHandlerWaits();
@@ -1428,6 +1435,216 @@ void PauseInHandlerTest::clickHeldThroughTheRedraw()
     QVERIFY(!(QApplication::mouseButtons() & Qt::LeftButton));
 }
 
+// A window of the table below: its list, the box that holds a record's name, its buttons and
+// the names stored.
+struct NamedRecords {
+    QPointer<QWidget> window;
+    std::unique_ptr<QWidget> owned;
+    QTreeWidget* list = nullptr;
+    QLineEdit* name = nullptr;
+    QPushButton* make = nullptr;  // 新規作成
+    QPushButton* apply = nullptr; // 適用
+    std::function<QStringList()> stored;
+};
+
+NamedRecords openNamedRecords(AppContext& ctx, const QString& window)
+{
+    NamedRecords r;
+    if (window == "architects") {
+        db::Database masterdata("masterdata");
+        masterdata.insert("Architect", {{"U_NAME", QStringLiteral("山田太郎")}});
+        masterdata.insert("Architect", {{"U_NAME", QStringLiteral("佐藤花子")}});
+        auto* w = WindowRegistry::show<M_ArchitectForm>(ctx);
+        r.window = w;
+        r.list = w->list();
+        r.name = w->findChild<QLineEdit*>("ArchName");
+        r.stored = [] { return storedNames("masterdata", "Architect", "U_NAME"); };
+    } else if (window == "customers") {
+        storeFiveCustomers();
+        auto* w = WindowRegistry::show<M_UserMasterForm>(ctx);
+        r.window = w;
+        r.list = w->customerList();
+        r.name = w->findChild<QLineEdit*>("NameText_0");
+        r.stored = [] { return storedNames("saledata", "UserMaster", "Name"); };
+    } else if (window == "accounts") {
+        storeThreeAccounts();
+        auto* w = WindowRegistry::show<MailAddSet>(ctx);
+        r.window = w;
+        r.list = treeList(w, "MailListView");
+        r.name = w->findChild<QLineEdit*>("NameText");
+        r.stored = [] { return storedNames("masterdata", "MailAcountMaster", "Name"); };
+    } else {
+        ctx.customers.FolderTableMode = 0;
+        db::Database saledata("saledata");
+        saledata.exec("DELETE FROM UserFolder");
+        saledata.insert("UserFolder", {{"F_ID", 1}, {"Folder", QStringLiteral("一般")}});
+        saledata.insert("UserFolder", {{"F_ID", 2}, {"Folder", QStringLiteral("紹介")}});
+        r.owned = std::make_unique<FolderMakeForm>(ctx);
+        r.owned->show();
+        r.window = r.owned.get();
+        r.list = treeList(r.window, "ListView1");
+        r.name = r.window->findChild<QLineEdit*>("Text1");
+        r.make = button(r.window, "NewBtn1");
+        r.apply = button(r.window, "EditBtn1");
+        r.stored = [] { return storedNames("saledata", "UserFolder", "Folder"); };
+        return r;
+    }
+    r.make = button(r.window, "NewMakeBtn");
+    r.apply = button(r.window, "UpDateBtn");
+    return r;
+}
+
+void PauseInHandlerTest::typingAfterADroppedClick_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("apartMs");    // between the keys
+    QTest::addColumn<bool>("rowAgain");  // the row clicked again, else the name typed at once
+    QTest::newRow("業者登録, keys 40 ms apart") << "architects" << 40 << false;
+    QTest::newRow("業者登録, keys 150 ms apart") << "architects" << 150 << false;
+    QTest::newRow("顧客登録, keys 150 ms apart") << "customers" << 150 << false;
+    QTest::newRow("アカウント設定, keys 150 ms apart") << "accounts" << 150 << false;
+    QTest::newRow("物件フォルダ作成, keys 40 ms apart") << "folders" << 40 << false;
+    QTest::newRow("業者登録, the row clicked again") << "architects" << 150 << true;
+    QTest::newRow("物件フォルダ作成, the row clicked again") << "folders" << 150 << true;
+}
+
+// 新規作成, and at once a click into the name box, made before the new entry was shown: the
+// click is dropped, and the window says so. The name typed after it, a key every 40 or
+// 150 ms, is taken from the first key made a glance after the new entry was shown: no
+// dropped key makes the window deaf for longer. Or the dropped click is read only once the
+// loop has caught up; the user clicks the row again 0.7 s after the new list was shown, then
+// into its name, and types ten keys 150 ms apart: every one of them is taken.
+void PauseInHandlerTest::typingAfterADroppedClick()
+{
+    QFETCH(QString, window);
+    QFETCH(int, apartMs);
+    QFETCH(bool, rowAgain);
+    constexpr qint64 glanceMs = 200; // the least time a person takes to see a window
+    TestApp app;
+    NamedRecords r = openNamedRecords(app.ctx(), window);
+    QPointer<QWidget> w = r.window;
+    QVERIFY(activate(w));
+    QVERIFY(settled());
+    movePointerOver(w);
+    const QStringList storedBefore = r.stored();
+
+    const QString word = rowAgain ? QStringLiteral("gvwxzbdfhj") : QStringLiteral("gvwxzbdfhjkm");
+    QList<quint64> madeAt; // of each key
+    quint64 shownBy = 0;   // the new entry was shown by then
+    QString rowName;
+    const auto keyAt = [&](int i) {
+        madeAt << platformNow();
+        postStampedText(w, word.mid(i, 1), madeAt.last());
+    };
+    const auto typeWord = [&] {
+        keyAt(0);
+        auto* timer = new QTimer(w);
+        timer->setInterval(apartMs);
+        QObject::connect(timer, &QTimer::timeout, w, [&, timer] {
+            keyAt(madeAt.size());
+            if (madeAt.size() == word.size())
+                timer->deleteLater();
+        });
+        timer->start();
+    };
+    const quint64 before = platformNow();
+    while (platformNow() == before) {
+    } // the clock has moved on
+    r.make->click();
+    afterTheChangeIsShown([&] {
+        shownBy = platformNow();
+        if (!rowAgain) {
+            postStampedClick(r.name, r.name->rect().center(), before); // made on the entry shown before
+            typeWord();
+            return;
+        }
+        QTimer::singleShot(600, w, [&] {
+            postStampedClick(r.list, rowPoint(r.list, 1), before); // read once the loop caught up
+        });
+        QTimer::singleShot(700, w, [&] {
+            rowName = r.list->topLevelItem(1)->text(0);
+            postStampedClick(r.list, rowPoint(r.list, 1), platformNow());
+        });
+        QTimer::singleShot(850, w, [&] {
+            postStampedClick(r.name, QPoint(r.name->width() - 4, r.name->height() / 2), platformNow());
+        });
+        QTimer::singleShot(1000, w, typeWord);
+    });
+    QTRY_VERIFY(shownBy != 0);
+    // what was dropped is told
+    auto* notice = w->findChild<QLabel*>("DropNotice");
+    QTRY_VERIFY((notice = w->findChild<QLabel*>("DropNotice")) && notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("画面が変わる前の操作は受け付けませんでした。　画面を確かめてから、もう一度操作してください。"));
+    QVERIFY(notice->testAttribute(Qt::WA_TransparentForMouseEvents)); // clicks pass through it
+    QTRY_COMPARE_WITH_TIMEOUT(madeAt.size(), word.size(), 20000);
+    QVERIFY(settled());
+    QTRY_VERIFY(!FollowsADrop(w));
+    Prompt::queueAnswer(msg::Yes);
+    r.apply->click();
+    QVERIFY(settled());
+    const QStringList stored = r.stored();
+    QCOMPARE(stored.size(), storedBefore.size() + 1);
+    if (rowAgain) {
+        QVERIFY2(stored.contains(rowName + word), qPrintable(stored.join(',')));
+        return;
+    }
+    // the keys taken are the word's tail, and hold every key made a glance after the showing
+    QString tail;
+    for (const QString& name : stored)
+        if (!storedBefore.contains(name))
+            tail = name.trimmed(); // (a customer's given name after a blank)
+    int seen = 0;
+    while (seen < madeAt.size() && madeAt[seen] < shownBy + glanceMs)
+        ++seen;
+    QVERIFY2(seen < word.size(), "the keys came before the glance was over");
+    QVERIFY2(word.endsWith(tail) && tail.size() >= word.size() - seen, qPrintable(tail));
+}
+
+void PauseInHandlerTest::doubleClickOnNew_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("twice"); // the second click made within the double-click time
+    QTest::newRow("業者登録") << "architects" << true;
+    QTest::newRow("アカウント設定") << "accounts" << true;
+    QTest::newRow("物件フォルダ作成") << "folders" << true;
+    QTest::newRow("業者登録, clicked again after the double-click time") << "architects" << false;
+}
+
+// 新規作成 double-clicked: the first click makes the new entry, and the second, made once it
+// was shown, belongs to the same act: one entry is made. Two clicks further apart make two.
+void PauseInHandlerTest::doubleClickOnNew()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, twice);
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(twice ? 5000 : 100); // (a loaded machine is slow to show it)
+    const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+    TestApp app;
+    NamedRecords r = openNamedRecords(app.ctx(), window);
+    QPointer<QWidget> w = r.window;
+    QVERIFY(activate(w));
+    QVERIFY(settled());
+    movePointerOver(w);
+    const int before = r.stored().size();
+    const quint64 first = platformNow();
+    postStampedClick(r.make, r.make->rect().center(), first);
+    QTRY_COMPARE(r.stored().size(), before + 1);
+    bool posted = false;
+    afterTheChangeIsShown([&] {
+        while (!twice && platformNow() <= first + 100) {
+        } // past the double-click time
+        postStampedClick(r.make, r.make->rect().center(), platformNow());
+        posted = true;
+    });
+    QTRY_VERIFY(posted);
+    QVERIFY(settled());
+    QTRY_VERIFY(!WindowIsBusy(w));
+    QVERIFY(settled());
+    QCOMPARE(r.stored().size(), before + (twice ? 1 : 2));
+    QVERIFY(!(QApplication::mouseButtons() & Qt::LeftButton));
+}
+
 void PauseInHandlerTest::actsOnADesktop_data()
 {
     QTest::addColumn<QString>("acts");
@@ -1440,6 +1657,8 @@ void PauseInHandlerTest::actsOnADesktop_data()
     QTest::newRow("アカウント設定 opened again, at once a row, パスワード, a password typed and 適用") << "accounts opened";
     QTest::newRow("アカウント設定 brought forward, at once a row, パスワード, a password typed and 適用") << "accounts forward";
     QTest::newRow("顧客登録 削除 はい, a click on row 3 made after the rows are shown") << "customers row after";
+    QTest::newRow("業者登録 新規作成, at once a click into 名前 and a name typed 150 ms apart") << "architects typing";
+    QTest::newRow("業者登録 新規作成 double-clicked") << "architects double";
 }
 
 // The user's clicks on a desktop, made by xdotool while the program reads none of them (all
@@ -1454,7 +1673,11 @@ void PauseInHandlerTest::actsOnADesktop()
     TestApp app;
     AppContext& ctx = app.ctx();
     QPointer<QWidget> w;
-    if (acts.startsWith("accounts")) {
+    NamedRecords architects;
+    if (acts.startsWith("architects")) {
+        architects = openNamedRecords(ctx, "architects");
+        w = architects.window;
+    } else if (acts.startsWith("accounts")) {
         m_keyring->answersLater = true; // as the desktop's keyring does
         m_keyring->holdsAnswers = acts == "accounts typing"; // or one that takes the call and says nothing
         storeThreeAccounts();
@@ -1472,7 +1695,51 @@ void PauseInHandlerTest::actsOnADesktop()
     auto at = [](QWidget* widget, const QPoint& point) { return widget->mapToGlobal(point); };
     auto middle = [at](QWidget* widget) { return at(widget, widget->rect().center()); };
 
-    if (acts == "accounts new twice") {
+    if (acts == "architects typing") {
+        // the keys as the platform hands them over, with its times (seen before the guard's)
+        struct Keys : QObject {
+            QList<std::pair<quint64, QString>> made;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::KeyPress && o->isWindowType())
+                    made << std::pair{static_cast<QKeyEvent*>(e)->timestamp(), static_cast<QKeyEvent*>(e)->text()};
+                return false;
+            }
+        } keys;
+        qApp->installEventFilter(&keys);
+        const QString word = QStringLiteral("gvwxzbdfhjkmnpqr");
+        QVERIFY(realdesktop::clicks({middle(architects.make), middle(architects.name)}));
+        QProcess typing; // the name typed on, read while the program works
+        typing.start(QStandardPaths::findExecutable("xdotool"), {"type", "--delay", "150", word});
+        QTRY_COMPARE(architects.list->topLevelItemCount(), 3);
+        QVERIFY(settled()); // the new entry drawn
+        const quint64 shownBy = platformNow();
+        QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(typing.exitCode(), 0);
+        QTRY_COMPARE(keys.made.size(), word.size());
+        QVERIFY(settled());
+        QTRY_VERIFY(!FollowsADrop(w));
+        architects.apply->click();
+        QVERIFY(settled());
+        const QStringList stored = architects.stored();
+        QCOMPARE(stored.size(), 3);
+        int seen = 0;
+        while (seen < keys.made.size() && keys.made[seen].first < shownBy + 200)
+            ++seen;
+        QVERIFY2(seen < word.size(), "the name was typed before the new entry showed");
+        QVERIFY2(word.endsWith(stored.last()) && stored.last().size() >= word.size() - seen,
+                 qPrintable(stored.last() + QString(" (%1 keys before the glance)").arg(seen)));
+    } else if (acts == "architects double") {
+        QProcess p;
+        const QPoint make = middle(architects.make);
+        p.start(QStandardPaths::findExecutable("xdotool"), {"mousemove", QString::number(make.x()), QString::number(make.y()),
+                                                             "click", "--repeat", "2", "--delay", "150", "1"});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        QTRY_COMPARE(architects.list->topLevelItemCount(), 3);
+        QVERIFY(settled());
+        QCOMPARE(architects.stored().size(), 3);
+        QCOMPARE(architects.list->topLevelItemCount(), 3);
+    } else if (acts == "accounts new twice") {
         QVERIFY(realdesktop::clicks({middle(button(w, "NewMakeBtn")), middle(button(w, "NewMakeBtn"))}));
         QTRY_COMPARE(rowCount("masterdata", "MailAcountMaster"), 4);
         QVERIFY(settled());
