@@ -585,6 +585,9 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a capacity in brackets goes whole to the next line")
         << QStringLiteral("消防署と協議 保育所部分（定員30名）の避難経路を確認") << 160.0
         << QStringList{"消防署と協議 保育所部分", "（定員30名）の避難経路を確認"};
+    QTest::newRow("a capacity with its number in a bracket no line holds")
+        << QStringLiteral("消防署と事前協議（定員30名の保育所を含む（１６）項イ）") << 160.0
+        << QStringList{"消防署と事前協議（定員30名の", "保育所を含む（１６）項イ）"};
     // a line of nothing but a mark counts as a character alone
     QTest::newRow("a comma alone on the first line")
         << QStringLiteral("、ハイツﾋﾞﾙ設計ガーデン興業") << 125.0 << QStringList{"、ハイツﾋﾞﾙ設計ガーデン", "興業"};
