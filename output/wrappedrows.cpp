@@ -658,10 +658,10 @@ struct PageFit {
     // Where the page fits, each value it took room from takes back what it can where the page
     // still holds it (the room taken one step at a time, a later step may leave an earlier one
     // unneeded): first the values given back a line that kept their words, then those given
-    // back a larger size, then those shrunk; each at the largest size, from the one first asked
-    // down to the one asked last, that the page holds, the line that keeps its words or its
-    // larger size taken back first at each size (a line more at a smaller size rather than
-    // words cut at it).
+    // back a larger size, then those shrunk; each with the line that keeps its words or its
+    // larger size taken back at the largest size, from the one first asked down to the one
+    // asked last, that the page holds (a line more at a smaller size rather than words cut at a
+    // larger one), else at the largest size that the page holds as the steps left it.
     void takeBack()
     {
         const auto rank = [](const Wrapping& before, const Wrapping& after) {
@@ -689,17 +689,16 @@ struct PageFit {
             const Wrapping now = *w;
             const Wrapping original =
                 std::find_if(taken.cbegin(), taken.cend(), [&](const auto& step) { return step.first == w; })->second;
-            // (at each size from the one first asked down to the one asked last, first with the
-            // line or the larger size it was given back, then as the steps left it)
+            // (first with the line or the larger size it was given back, at each size from the
+            // one first asked down to the one asked last, then as the steps left it)
             bool back = false;
-            for (double size = original.asked; !back && size >= now.asked - 0.001; size -= ShrinkStep)
-                for (const bool kept : {true, false}) {
+            for (const bool kept : {true, false})
+                for (double size = original.asked; !back && size >= now.asked - 0.001; size -= ShrinkStep) {
                     *w = original;
                     w->givenBack = kept ? original.givenBack : now.givenBack;
                     w->lineGivenBack = kept ? original.lineGivenBack : now.lineGivenBack;
                     w->measure(qMax(smallest, size), smallest);
-                    if ((back = rows().fits))
-                        break;
+                    back = rows().fits;
                 }
             if (!back)
                 *w = now;
