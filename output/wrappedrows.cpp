@@ -125,6 +125,7 @@ struct Wrapping {
     // its own lines take a line more than the fewest to keep every word whole; lineGivenBack:
     // the page needed the room, the fewest lines are taken
     bool lineMore = false, lineGivenBack = false;
+    double asked = 0; // the size it was last measured at, as asked
 
     // Measures the value's lines at the size asked for, or where a reader would break it
     // badly at that size (a line starting with a closing mark or ending with an opening one,
@@ -139,6 +140,7 @@ struct Wrapping {
     // the smallest), takes that line at the largest such size.
     void measure(double asked, double smallest)
     {
+        this->asked = asked;
         const double room = readerWidth - ReaderPadding;
         // (each size measured once at the reader's width and once near it; near it only
         // where the reader's width itself breaks it less badly than the least bad size yet,
@@ -586,66 +588,141 @@ struct PageFit {
     QList<Wrapping*> wraps;
 
     QMap<int, double> heights; // row -> its height as fitted (visible rows only)
+    // each value as it was before the page took room from it (given back a larger size or a
+    // line more, or shrunk), in the order taken
+    std::vector<std::pair<Wrapping*, Wrapping>> taken;
+    QMap<int, bool> spacing; // decided when the page needs the spacing rows' room
+
+    // The page's rows as its values' lines raise them: their heights, the least each may give
+    // back to, and whether the page holds them.
+    struct Rows {
+        QMap<int, double> height, floor, spacingFloor;
+        QSet<int> held; // rows of a value of several lines: they keep what it needs
+        double total = 0, spare = 0, spacingSpare = 0;
+        bool fits = false;
+    };
+
+    Rows rows()
+    {
+        Rows out;
+        QMap<int, double>& height = out.height;
+        QMap<int, double>& floor = out.floor;
+        for (int r = first; r <= last; ++r)
+            if (!sheet.isRowHidden(r)) {
+                height[r] = sheet.rowHeight(r);
+                floor[r] = qMin(height[r], textRows.contains(r) ? qMax(HandwritingHeight, oneLine.value(r))
+                                                                : HandwritingHeight);
+            }
+        for (Wrapping* w : wraps) {
+            if (w->lines < 2 || w->rows.isEmpty())
+                continue;
+            double total = 0;
+            for (int r : w->rows)
+                total += height[r];
+            if (w->needed > total + 0.01)
+                height[w->rows.last()] += std::ceil((w->needed - total) * 4) / 4;
+            if (w->rows.size() == 1) {
+                const double kept = w->needed + LastLineClearance * w->font.size;
+                floor[w->rows.first()] = qMax(floor[w->rows.first()], qMin(height[w->rows.first()], kept));
+            } else {
+                for (int r : w->rows)
+                    out.held.insert(r);
+            }
+        }
+        for (int r : out.held)
+            floor[r] = height[r];
+        for (auto it = height.cbegin(); it != height.cend(); ++it) {
+            out.total += it.value();
+            out.spare += it.value() - qMin(it.value(), floor[it.key()]);
+        }
+        // the spacing rows' room, asked for only when the rest does not do
+        if (out.total - out.spare > room)
+            for (auto it = height.cbegin(); it != height.cend(); ++it) {
+                const int r = it.key();
+                if (out.held.contains(r) || floor[r] <= SpacingHeight)
+                    continue;
+                if (!spacing.contains(r))
+                    spacing[r] = isSpacing(sheet, r, lastColumn, textRows);
+                if (spacing[r] && !oneLine.contains(r)) {
+                    out.spacingFloor[r] = qMin(floor[r], qMax(SpacingHeight, 0.0));
+                    out.spacingSpare += floor[r] - out.spacingFloor[r];
+                }
+            }
+        bool tooHigh = false;
+        for (const double h : height)
+            tooHigh = tooHigh || h > HighestRow;
+        out.fits = out.total - out.spare - out.spacingSpare <= room && !tooHigh;
+        return out;
+    }
+
+    // Where the page fits, each value it took room from takes back what it can where the page
+    // still holds it (the room taken one step at a time, a later step may leave an earlier one
+    // unneeded): first the values given back a line that kept their words, then those given
+    // back a larger size, then those shrunk; each with the line that keeps its words or its
+    // larger size taken back at the largest size, from the one first asked down to the one
+    // asked last, that the page holds (a line more at a smaller size rather than words cut at a
+    // larger one), else at the largest size that the page holds as the steps left it.
+    void takeBack()
+    {
+        const auto rank = [](const Wrapping& before, const Wrapping& after) {
+            return !before.lineGivenBack && after.lineGivenBack ? 0 : !before.givenBack && after.givenBack ? 1 : 2;
+        };
+        QList<Wrapping*> order;
+        for (int kind = 0; kind < 3; ++kind)
+            for (qsizetype i = 0; i < qsizetype(taken.size()); ++i) {
+                // (a value ranks by the first step it took)
+                Wrapping* w = taken[i].first;
+                if (order.contains(w) ||
+                    std::any_of(taken.cbegin(), taken.cbegin() + i, [&](const auto& step) { return step.first == w; }))
+                    continue;
+                const qsizetype firstStep = i;
+                const Wrapping* next = w; // (as the first step left it)
+                for (qsizetype j = firstStep + 1; j < qsizetype(taken.size()); ++j)
+                    if (taken[j].first == w) {
+                        next = &taken[j].second;
+                        break;
+                    }
+                if (rank(taken[firstStep].second, *next) == kind)
+                    order << w;
+            }
+        for (Wrapping* w : order) {
+            const Wrapping now = *w;
+            const Wrapping original =
+                std::find_if(taken.cbegin(), taken.cend(), [&](const auto& step) { return step.first == w; })->second;
+            // (first with the line or the larger size it was given back, at each size from the
+            // one first asked down to the one asked last, then as the steps left it)
+            bool back = false;
+            for (const bool kept : {true, false})
+                for (double size = original.asked; !back && size >= now.asked - 0.001; size -= ShrinkStep) {
+                    *w = original;
+                    w->givenBack = kept ? original.givenBack : now.givenBack;
+                    w->lineGivenBack = kept ? original.lineGivenBack : now.lineGivenBack;
+                    w->measure(qMax(smallest, size), smallest);
+                    back = rows().fits;
+                }
+            if (!back)
+                *w = now;
+        }
+        taken.clear();
+    }
 
     void fit()
     {
         for (Wrapping* w : wraps)
             w->measure(w->font.size, smallest);
-        QMap<int, bool> spacing; // decided when the page needs the spacing rows' room
         const auto several = [&](int r) { // a row of a value of several lines
             return std::any_of(wraps.cbegin(), wraps.cend(), [&](const Wrapping* w) { return w->lines >= 2 && w->rows.contains(r); });
         };
         for (;;) {
-            QMap<int, double> height, floor;
-            for (int r = first; r <= last; ++r)
-                if (!sheet.isRowHidden(r)) {
-                    height[r] = sheet.rowHeight(r);
-                    floor[r] = qMin(height[r], textRows.contains(r) ? qMax(HandwritingHeight, oneLine.value(r))
-                                                                    : HandwritingHeight);
-                }
-            QSet<int> held; // rows of a value of several lines: they keep what it needs
-            for (Wrapping* w : wraps) {
-                if (w->lines < 2 || w->rows.isEmpty())
-                    continue;
-                double total = 0;
-                for (int r : w->rows)
-                    total += height[r];
-                if (w->needed > total + 0.01)
-                    height[w->rows.last()] += std::ceil((w->needed - total) * 4) / 4;
-                if (w->rows.size() == 1) {
-                    const double kept = w->needed + LastLineClearance * w->font.size;
-                    floor[w->rows.first()] = qMax(floor[w->rows.first()], qMin(height[w->rows.first()], kept));
-                } else {
-                    for (int r : w->rows)
-                        held.insert(r);
-                }
+            Rows laid = rows();
+            if (laid.fits && !taken.empty()) {
+                takeBack();
+                laid = rows();
             }
-            for (int r : held)
-                floor[r] = height[r];
-            double total = 0, spare = 0;
-            for (auto it = height.cbegin(); it != height.cend(); ++it) {
-                total += it.value();
-                spare += it.value() - qMin(it.value(), floor[it.key()]);
-            }
-            // the spacing rows' room, asked for only when the rest does not do
-            double spacingSpare = 0;
-            QMap<int, double> spacingFloor;
-            if (total - spare > room)
-                for (auto it = height.cbegin(); it != height.cend(); ++it) {
-                    const int r = it.key();
-                    if (held.contains(r) || floor[r] <= SpacingHeight)
-                        continue;
-                    if (!spacing.contains(r))
-                        spacing[r] = isSpacing(sheet, r, lastColumn, textRows);
-                    if (spacing[r] && !oneLine.contains(r)) {
-                        spacingFloor[r] = qMin(floor[r], qMax(SpacingHeight, 0.0));
-                        spacingSpare += floor[r] - spacingFloor[r];
-                    }
-                }
-            bool tooHigh = false;
-            for (const double h : height)
-                tooHigh = tooHigh || h > HighestRow;
-            const bool fits = total - spare - spacingSpare <= room && !tooHigh;
+            QMap<int, double>& height = laid.height;
+            const QMap<int, double>& floor = laid.floor;
+            const bool fits = laid.fits;
+            const double total = laid.total, spare = laid.spare, spacingSpare = laid.spacingSpare;
             if (fits || !shrinkOne(height)) {
                 // give back what the page passes its room by: first the rows with room
                 // above their floors, then the spacing rows
@@ -658,7 +735,7 @@ struct PageFit {
                 }
                 if (excess > 0.001 && spacingSpare > 0) {
                     const double share = qMin(1.0, excess / spacingSpare);
-                    for (auto it = spacingFloor.cbegin(); it != spacingFloor.cend(); ++it)
+                    for (auto it = laid.spacingFloor.cbegin(); it != laid.spacingFloor.cend(); ++it)
                         height[it.key()] -= (height[it.key()] - it.value()) * share;
                     excess -= spacingSpare * share;
                 }
@@ -669,7 +746,7 @@ struct PageFit {
                     double tightSpare = 0;
                     for (auto it = height.cbegin(); it != height.cend(); ++it) {
                         const int r = it.key();
-                        if (held.contains(r) || !oneLine.contains(r) || several(r))
+                        if (laid.held.contains(r) || !oneLine.contains(r) || several(r))
                             continue;
                         const double least = oneLine.value(r) - (RowPadding - TightPadding);
                         if (it.value() > least) {
@@ -714,6 +791,7 @@ struct PageFit {
                 break;
         }
         if (chosen) {
+            taken.emplace_back(chosen, *chosen);
             (chosen->keptBelow > 0 ? chosen->givenBack : chosen->lineGivenBack) = true;
             chosen->measure(chosen->font.size, smallest);
             return true;
@@ -739,6 +817,7 @@ struct PageFit {
         }
         if (!chosen)
             return false;
+        taken.emplace_back(chosen, *chosen);
         chosen->measure(qMax(smallest, chosen->font.size - ShrinkStep), smallest);
         return true;
     }
@@ -1114,15 +1193,22 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         for (qsizetype p = 0; p < starts.size(); ++p) {
             const int first = starts[p];
             const int last = p + 1 < starts.size() ? starts[p + 1] - 1 : lastRow;
-            PageFit fit{sheet, first, last, 0, smallest, lastColumn, oneLine, textRows, {}, {}};
-            const double templateHeight = shownHeight(sheet, first, last);
+            // (the rows at a page's end that print nothing, neither a text nor a rule, may pass
+            // its foot where the sheet prints at its own scale: LibreOffice prints no page that
+            // they alone would fill; they keep their heights)
+            int printing = last;
+            if (!page.fitted && !flows)
+                while (printing > first && (sheet.isRowHidden(printing) || isSpacing(sheet, printing, lastColumn, textRows)))
+                    --printing;
+            PageFit fit{sheet, first, printing, 0, smallest, lastColumn, oneLine, textRows, {}, {}};
+            const double templateHeight = shownHeight(sheet, first, printing);
             // the paper's room at the sheet's scale (a sheet fitted to its paper keeps the
             // scale the form prints at; one printed at its own scale keeps what its rows may
             // round up by free, rather than a share of the paper)
             double pageRoom = paperRoom;
             if (!page.fitted) {
                 int shown = 0;
-                for (int r = first; r <= last; ++r)
+                for (int r = first; r <= printing; ++r)
                     shown += sheet.isRowHidden(r) ? 0 : 1;
                 pageRoom = (page.paperHeight - page.top - page.bottom) / scale - shown * RowRounding;
             }

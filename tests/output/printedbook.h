@@ -479,6 +479,7 @@ inline QList<Value> bracketedListValues(int buildings)
     QList<Value> v = realisticValues(buildings);
     addValues(v, "SHIKICHI", 0, {{"Youto", "共同住宅、店舗、事務所、企業主導型保育所（定員30名）、駐輪場"}});
     addValues(v, "StrIntTable", 4, {{"F_STR05", "世田谷消防署予防課と協議（(5)項ロ・(3)項ロ）"}});
+    addValues(v, "StrIntTable", 5, {{"F_STR05", "消防署と事前協議（定員30名の保育所を含む（１６）項イ）"}});
     return v;
 }
 
@@ -499,6 +500,19 @@ inline QList<Value> fullPageStructureValues()
     QList<Value> v = drawn::values(1, 1);
     addValues(v, "SHIKICHI", 0,
               {{"Zou2", "鉄骨造、鉄骨鉄筋コンクリート造、補強コンクリートブロック造及び木造（屋外避難階段・エントランスキャノピー・駐輪場上屋）"}});
+    return v;
+}
+
+// A full 第三面 (a drawn project's long values) with 構造 一部 a list of four structures, 一部 among
+// them, and three parts (59 characters) and 主要用途 a list of items in brackets: the structure
+// once printed at 7 pt in a line fewer that cut its words, the uses at a smaller size in
+// LibreOffice's lines that part an item from its brackets, both where the page had room.
+inline QList<Value> fullPageListsValues()
+{
+    QList<Value> v = drawn::values(1, 1);
+    addValues(v, "SHIKICHI", 0,
+              {{"Zou2", "鉄筋コンクリート造、一部鉄骨造、補強コンクリートブロック造、木造（屋外避難階段・エントランスキャノピー・駐輪場上屋部）"},
+               {"Youto", "工場（精密機械部品製造）、倉庫、事務所、企業主導型保育所（定員30名）、駐輪場"}});
     return v;
 }
 

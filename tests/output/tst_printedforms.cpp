@@ -1604,7 +1604,10 @@ void PrintedFormsTest::listsKeepTheirItemsWhole_data()
     // which a larger size once broke inside them (「…（定員 / 30名）、駐輪場」, 「…協議（(5) / 項ロ・…」),
     // and 構造 一部 of 50 characters, which the smallest size once cut in four lines
     // (「鉄骨造、鉄骨鉄筋コンクリー / ト造…」), and a structure list a full page once cut in a line
-    // fewer (「…造、補強 / コンクリートブロック造…」); each book prints well otherwise
+    // fewer (「…造、補強 / コンクリートブロック造…」), the same with 一部 and uses in brackets on a page
+    // whose empty rows at its end once counted (「…企業主導型保育所 / （定員30名）、駐輪場」), and
+    // 記録's own breaks once parting a capacity from its number (「…（定員 / 30名の…」); each book
+    // prints well otherwise
     QTest::addColumn<QString>("book");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("page");
@@ -1614,6 +1617,11 @@ void PrintedFormsTest::listsKeepTheirItemsWhole_data()
     QTest::newRow("記録: a record of items in brackets") << "brackets" << "記録" << 1 << QStringList{"（(5)項ロ・(3)項ロ）"};
     QTest::newRow("確認申請 第三面: a structure list on a full page")
         << "full page" << "確認申請" << 3 << QStringList{"補強コンクリートブロック造", "エントランスキャノピー・"};
+    QTest::newRow("記録: a capacity with its number") << "brackets" << "記録" << 1 << QStringList{"（定員30名の"};
+    for (const auto& [sheet, page] : {std::pair{"確認申請", 3}, std::pair{"概要書", 2}})
+        QTest::addRow("%s: a structure list with 一部 and main uses on a full page", sheet)
+            << "full page lists" << QString::fromUtf8(sheet) << page
+            << QStringList{"補強コンクリートブロック造、", "エントランスキャノピー・", "企業主導型保育所（定員30名）、"};
     for (const auto& [sheet, page] : {std::pair{"確認申請", 3}, std::pair{"概要書", 2}})
         QTest::addRow("%s: a long structure list", sheet)
             << "structure" << QString::fromUtf8(sheet) << page
@@ -1632,6 +1640,7 @@ void PrintedFormsTest::listsKeepTheirItemsWhole()
         const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
         const QList<printed::Value> values = book == u"brackets"    ? printed::bracketedListValues(1)
                                              : book == u"full page" ? printed::fullPageStructureValues()
+                                             : book == u"full page lists" ? printed::fullPageListsValues()
                                                                     : printed::longStructureValues(1);
         Book b = printed::printValues(1, values, keep.isEmpty() ? QString() : QStringLiteral("%1/%2.pdf").arg(keep, book));
         const QStringList found = b.error.isEmpty() ? everyFinding(b) : QStringList();

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <tuple>
 
 using fixture::OutputFixture;
 
@@ -98,6 +99,35 @@ QStringList pagesLeftShort(const xlsx::Sheet& sheet, const QString& name)
     return found;
 }
 
+// The last row of a page that prints something: the rows at a page's end that print nothing,
+// neither a text nor a rule, may pass its foot where the sheet prints at its own scale
+// (LibreOffice prints no page they alone fill).
+int printingEnd(const xlsx::Sheet& sheet, int first, int last)
+{
+    if (sheet.pageLayout().fitted)
+        return last;
+    QSet<int> printing;
+    int lastColumn = 0;
+    for (const QString& a1 : sheet.usedCells()) {
+        const xlsx::CellRef at = xlsx::CellRef::fromA1(a1);
+        printing.insert(at.row);
+        lastColumn = qMax(lastColumn, sheet.mergedRange(at.row, at.column).last.column);
+    }
+    const auto blank = [&](int r) {
+        if (sheet.isRowHidden(r))
+            return true;
+        if (printing.contains(r))
+            return false;
+        for (int c = 1; c <= lastColumn; ++c)
+            if (sheet.borderRecord(xlsx::CellRef{r, c}.toA1()).contains(QLatin1String("style=")))
+                return false;
+        return true;
+    };
+    while (last > first && blank(last))
+        --last;
+    return last;
+}
+
 // What keeps a printable sheet from printing each of its pages on its paper: a page whose
 // rows are higher than its room, a sheet fitted to its paper printed smaller than the form,
 // a row above the highest a file holds, a value printed below 7 pt or set larger than the
@@ -113,7 +143,8 @@ QStringList pagesPastTheirPaper(xlsx::Workbook& book, xlsx::Workbook& shipped)
         const double scale = printScale(sheet);
         if (sheet.pageLayout().fitted && scale < printScale(plain) - 0.001)
             found << QStringLiteral("%1 prints at %2, the form at %3").arg(name).arg(scale).arg(printScale(plain));
-        for (const auto& [first, last] : pagesOf(sheet)) {
+        for (auto [first, last] : pagesOf(sheet)) {
+            last = printingEnd(sheet, first, last);
             double height = 0;
             for (int r = first; r <= last; ++r) {
                 if (sheet.isRowHidden(r))
@@ -554,6 +585,9 @@ void WrappedRowsTest::ownLineStarts_data()
     QTest::newRow("a capacity in brackets goes whole to the next line")
         << QStringLiteral("消防署と協議 保育所部分（定員30名）の避難経路を確認") << 160.0
         << QStringList{"消防署と協議 保育所部分", "（定員30名）の避難経路を確認"};
+    QTest::newRow("a capacity with its number in a bracket no line holds")
+        << QStringLiteral("消防署と事前協議（定員30名の保育所を含む（１６）項イ）") << 160.0
+        << QStringList{"消防署と事前協議（定員30名の", "保育所を含む（１６）項イ）"};
     // a line of nothing but a mark counts as a character alone
     QTest::newRow("a comma alone on the first line")
         << QStringLiteral("、ハイツﾋﾞﾙ設計ガーデン興業") << 125.0 << QStringList{"、ハイツﾋﾞﾙ設計ガーデン", "興業"};
@@ -711,7 +745,7 @@ void WrappedRowsTest::longValueRaisesItsRow()
     QVERIFY(sheet.isTopAligned("A52"));
     QVERIFY(!sheet.isTopAligned("A51"));
     double grownPage = 0;
-    for (int r = 46; r <= 90; ++r)
+    for (int r = 46; r <= printingEnd(sheet, 46, 90); ++r)
         grownPage += sheet.rowHeight(r);
     QVERIFY2(grownPage <= pageRoom(plain) + 0.1, qPrintable(QStringLiteral("%1 > %2").arg(grownPage).arg(pageRoom(plain))));
     // a page whose values take one line each keeps the template's rows
@@ -1035,6 +1069,11 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole_data()
         << "StrIntTable" << "F_STR05"
         << "基礎の配筋工事B棟（西工区）の工程の工程（東工区Ａ棟）（西工区）（東工区Ａ棟）B棟の工程B棟B棟（西工区）（東工区Ａ棟）"
         << "記録" << "H10" << QStringList{"工区", "工程", "工事"};
+    // (a capacity with its number, the bracket round it longer than a line: once 「…事前協議（定員 /
+    // 30名の保育所を含む（１６）項イ）」)
+    QTest::newRow("記録: a capacity with its number")
+        << "StrIntTable" << "F_STR05" << "消防署と事前協議（定員30名の保育所を含む（１６）項イ）" << "記録" << "H10"
+        << QStringList{"定員30名", "（１６）項イ"};
     QTest::newRow("記録: 工区 in brackets over four lines")
         << "StrIntTable" << "F_STR05"
         << "屋根の小屋組の工事及びB棟（東工区Ａ棟）の工程及び（東工区Ａ棟）（西工区）の工程（東工区Ａ棟）（西工区）（西工区）の工"
@@ -1214,6 +1253,19 @@ void WrappedRowsTest::valuesKeepWordsBesideOthers_data()
         << QStringList{"鉄骨鉄筋コンクリート造", "補強コンクリートブロック造", "屋外避難階段", "エントランスキャノピー", "駐輪場上屋"} << 7.2;
     QTest::newRow("概要書: two structures on a full page")
         << structureIn(6, two) << "概要書" << "G98" << QStringList{"鉄骨鉄筋コンクリート造", "屋外避難階段", "エントランス部分"} << 8.0;
+    // a full page whose rows at its end print nothing (LibreOffice lets them pass its foot): a
+    // list with 一部 in six whole lines, the uses in their own lines at the larger size (once at 7
+    // pt 「…造、補強 / コンクリートブロック造…」 and 「…エントランス / キャノピー…」 in five lines, the
+    // uses at 7.12 pt as 「…企業主導型保育所 / （定員30名）、駐輪場」)
+    for (const auto& [sheet, structure, uses] :
+         {std::tuple{"確認申請", "G143", "E116"}, std::tuple{"概要書", "G98", "E72"}}) {
+        QTest::addRow("%s: a structure list with 一部 on a full page", sheet)
+            << printed::fullPageListsValues() << QString::fromUtf8(sheet) << QString::fromUtf8(structure)
+            << QStringList{"補強コンクリートブロック造", "エントランスキャノピー", "屋外避難階段"} << 7.0;
+        QTest::addRow("%s: main uses of items in brackets on a full page", sheet)
+            << printed::fullPageListsValues() << QString::fromUtf8(sheet) << QString::fromUtf8(uses)
+            << QStringList{"企業主導型保育所（定員30名）、"} << 7.2;
+    }
     // the program's own lines keep a number with its counter in its brackets (once 「…保育所
     // （定員 / ６０名）、店舗）…」)
     QList<printed::Value> mixedUse = printed::realisticValues(1);
@@ -1564,6 +1616,7 @@ void WrappedRowsTest::noRowRaisedForAnEmptyPart()
     QVERIFY(shown);
     QCOMPARE(QString(*shown).replace(u'\n', QLatin1String("\\n")), expected);
 }
+
 
 
 QTEST_MAIN(WrappedRowsTest)
