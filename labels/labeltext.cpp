@@ -1329,10 +1329,26 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
         // (where it grows no further and stands level with them, they are set a point below it,
         // as far as four fifths of their sizes, where the name keeps its size)
         if (!all.isEmpty() && nameOf(result) < largestSize - 1e-9 && nameOf(result) - othersOf(result) <= 1e-9) {
-            Laying tried = layAll(std::max(tenthBelow(nameOf(result) - NameLead + 1e-9), least), all, true);
-            if (tried.whole && tried.cuts <= result.cuts && nameOf(tried) >= nameOf(result) - 1e-9
-                && othersOf(tried) < othersOf(result) - 1e-9 && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9
-                && partsNoOtherWord(tried) && fourFifthsKept(tried))
+            const double cap = std::max(tenthBelow(nameOf(result) - NameLead + 1e-9), least);
+            const auto below = [&](const Laying& tried) {
+                return tried.whole && tried.cuts <= result.cuts && nameOf(tried) >= nameOf(result) - 1e-9
+                       && othersOf(tried) < othersOf(result) - 1e-9
+                       && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9 && partsNoOtherWord(tried)
+                       && fourFifthsKept(tried);
+            };
+            Laying tried = layAll(cap, all, true);
+            // (where one of them over further lines would rather take fewer smaller still, it keeps
+            // as many as hold it largest at that size)
+            if (!below(tried)) {
+                const qsizetype had = growingItems.size();
+                for (const qsizetype k : all)
+                    if (result.lines[k].size() > 1 && !growingItems.contains(k))
+                        growingItems << k;
+                if (growingItems.size() > had)
+                    tried = layAll(cap, all, true);
+                growingItems.resize(had);
+            }
+            if (below(tried))
                 result = std::move(tried);
         }
     }

@@ -83,7 +83,8 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 // together half a point at a time while that makes it larger by at least as much as any of
 // their lines is smaller than before its lead, down to four fifths of their sizes, parting no
 // more words nor any word the lines before its lead keep whole, until it leads them so; a name still level with them has
-// them set a point below it, as far as four fifths of their sizes. The
+// them set a point below it, as far as four fifths of their sizes (one over further lines
+// over as many, where fewer would be smaller still). The
 // other items keep the dictionary's words whole only where every text still fits whole and
 // the name stays as large as without. A label whose lines then part a word is laid out
 // keeping every word whole (LayoutKeepingWords) where that holds every text, parts fewer

@@ -1457,6 +1457,15 @@ void TestLabelFit::nameLeadsOnEverySheet_data()
         << QStringLiteral("A4 18面（70×42.3mm）") << longRecipient << longNameLines << 11.4 << 9.5 << 10.0 << 1.0;
     QTest::newRow("21面 余白なし, a long name beside a long address")
         << QStringLiteral("A4 21面（70×42.4mm・余白なし）") << longRecipient << longNameLines << 11.4 << 9.5 << 10.0 << 1.0;
+    // On A4 21面 a name at 10 pt stood level with an address over two lines at 10, where a
+    // point lower took the address onto one line at 7.9: the address keeps its two lines at 9.
+    QTest::newRow("21面, a name level with an address over two lines")
+        << QStringLiteral("A4 21面（70×38.1mm）")
+        << QStringList{QStringLiteral("佐藤修建築設計事務所山本建物不動産開発不動産ホールディングス"), QString(),
+                       QStringLiteral("神奈川県"), QStringLiteral("相模原市中央区上賀茂77-3-757"),
+                       QStringLiteral("ｼｬﾄｰ新宿 7F1985号山本建物株式会社内"), QString()}
+        << QStringList{QStringLiteral("佐藤修建築設計事務所山本建物不動産"), QStringLiteral("開発不動産ホールディングス 様")}
+        << 10.0 << 9.0 << 0.0 << 1.0;
 }
 
 void TestLabelFit::nameLeadsOnEverySheet()
