@@ -677,6 +677,7 @@ struct Laid {
     QList<TextLine> lines;
     bool fitted = false;
     int cuts = 0; // the words the dictionary reads its lines part
+    QList<qsizetype> cutAt; // where (in the text) each line that parts one begins
 };
 
 // The lines of the text laid out by the rule at most at `size`, taking the room down to
@@ -702,7 +703,10 @@ Laid layoutWithin(const QString& text, const QString& fontName, double size, con
             fit = choose(*prepared, fontName, way, size, smallest, width, area.bottom - area.top, atItsSize, growing);
         if (fit) {
             for (qsizetype i = 1; i < fit->lines.size(); ++i)
-                out.cuts += way.breaks.cuts[fit->lines[i].from] ? 1 : 0;
+                if (way.breaks.cuts[fit->lines[i].from]) {
+                    ++out.cuts;
+                    out.cutAt << units.at[fit->lines[i].from];
+                }
             break;
         }
     }
@@ -983,11 +987,17 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
                 tried = layoutLabelTextsOnce(texts, chosenFonts, areas, largest, smaller);
             }
             const QList<double> was = smallestLines(chosen.lines), is = smallestLines(tried.lines);
-            bool better = is[k] > was[k] + 1e-9 && tried.cuts <= chosen.cuts
-                          && (holdsAll(tried.lines) || !holdsAll(chosen.lines))
-                          && lead(tried.lines) >= std::min(lead(chosen.lines), NameLead) - 1e-9;
+            // (what the item gains is more than any other line loses, the name too: a name
+            // larger over a further line of its own keeps that only where it gains more than
+            // the item loses; the name as far ahead as before or a point, or still ahead where
+            // it gave that way)
+            const double grows = is[k] - was[k];
+            bool better = grows > 1e-9 && tried.cuts <= chosen.cuts && (holdsAll(tried.lines) || !holdsAll(chosen.lines))
+                          && (lead(tried.lines) >= std::min(lead(chosen.lines), NameLead) - 1e-9
+                              || (was[largest] > is[largest] + 1e-9 && was[largest] - is[largest] < WordsShrink - 1e-9
+                                  && lead(tried.lines) > 1e-9));
             for (qsizetype j = 0; j < texts.size() && better; ++j)
-                better = is[j] >= was[j] - 1e-9;
+                better = j == k || is[j] >= was[j] - 1e-9 || is[j] > was[j] - grows + 0.05; // (sizes in tenths)
             if (better)
                 chosen = std::move(tried);
             else
@@ -1116,12 +1126,14 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
         bool whole = true;
         double balance = 1;
         int cuts = 0, nameCuts = 0;
+        QList<QList<qsizetype>> cutAt; // (by item: Laid::cutAt)
         double cap = std::numeric_limits<double>::infinity();
     };
     const auto layAll = [&](double cap, const QList<qsizetype>& capped = {}, bool nameGrows = false) {
         Laying out;
         out.cap = cap;
         out.lines.resize(texts.size());
+        out.cutAt.resize(texts.size());
         QList<TextLine> laid;
         double shownSmaller = 0;  // the largest size of the smaller items laid out so far
         double shownLargest = -1; // the size the largest item took, once laid out
@@ -1177,6 +1189,7 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
             }
             out.lines[k] = item.lines;
             out.cuts += item.cuts;
+            out.cutAt[k] = item.cutAt;
             if (ranked && k == largest)
                 out.nameCuts = item.cuts;
             laid << item.lines;
@@ -1240,6 +1253,49 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
                 if (result.lines[k].size() > 1)
                     over << k;
             }
+        // (what the name's lead is weighed against: the lines before it)
+        const Laying start = result;
+        const auto smallestOf = [&](const Laying& l, qsizetype k) {
+            double out = 0;
+            for (const TextLine& line : l.lines[k])
+                out = out > 0 ? std::min(out, line.points) : line.points;
+            return out;
+        };
+        // (no word of the dictionary parted that those lines keep whole)
+        const auto partsNoOtherWord = [&](const Laying& tried) {
+            for (qsizetype k = 0; k < texts.size(); ++k)
+                for (const qsizetype at : tried.cutAt[k]) {
+                    if (start.cutAt[k].contains(at))
+                        continue;
+                    const auto words = words::wordsOf(texts[k]);
+                    const auto word = std::find_if(words.cbegin(), words.cend(),
+                                                   [at](const auto& w) { return w.first < at && at < w.second; });
+                    if (word == words.cend()
+                        || std::none_of(start.cutAt[k].cbegin(), start.cutAt[k].cend(),
+                                        [&](qsizetype was) { return word->first < was && was < word->second; }))
+                        return false;
+                }
+            return true;
+        };
+        // (the name larger than in those lines by as much as any line of the address or the
+        // company is smaller, at the least: a line the name's lead takes costs it no more)
+        const auto gainsMore = [&](const Laying& tried) {
+            double loss = 0;
+            for (const qsizetype k : all)
+                if (!start.lines[k].isEmpty())
+                    loss = std::max(loss, smallestOf(start, k) - smallestOf(tried, k));
+            return nameOf(tried) - nameOf(start) > loss - 0.05; // (sizes in tenths: as much at the least)
+        };
+        // (no line below four fifths of its size that was not)
+        const auto fourFifthsKept = [&](const Laying& tried) {
+            for (const qsizetype k : all)
+                for (const TextLine& line : tried.lines[k])
+                    if (line.points < OneLineShrink * sizeOf(fonts[k]) - 1e-9
+                        && std::none_of(start.lines[k].cbegin(), start.lines[k].cend(),
+                                        [&](const TextLine& was) { return was.points <= line.points + 1e-9; }))
+                        return false;
+            return true;
+        };
         // (first over further lines of its own, where its room below takes them: the others
         // as they are)
         const QList<TextLine>& name = result.lines[largest];
@@ -1248,19 +1304,10 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
             && nameLargerIn({nameArea.left, name.first().top, nameArea.right, nameArea.bottom}, name.first().points)) {
             Laying tried = layAll(result.cap, {}, true);
             if (tried.whole && tried.cuts <= result.cuts && nameOf(tried) > nameOf(result) + 1e-9
-                && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9)
+                && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9 && gainsMore(tried)
+                && partsNoOtherWord(tried) && fourFifthsKept(tried))
                 result = std::move(tried);
         }
-        // (no line below four fifths of its size that was not)
-        const auto fourFifthsKept = [&](const Laying& tried) {
-            for (const qsizetype k : all)
-                for (const TextLine& line : tried.lines[k])
-                    if (line.points < OneLineShrink * sizeOf(fonts[k]) - 1e-9
-                        && std::none_of(result.lines[k].cbegin(), result.lines[k].cend(),
-                                        [&](const TextLine& was) { return was.points <= line.points + 1e-9; }))
-                        return false;
-            return true;
-        };
         for (const QList<qsizetype>& shrinking : {over, all}) {
             double from = 0;
             for (const qsizetype k : shrinking)
@@ -1272,18 +1319,36 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
                  cap -= 0.5) {
                 Laying tried = layAll(cap, shrinking, true);
                 if (!(tried.whole && tried.cuts <= result.cuts && nameOf(tried) > nameOf(result) + 1e-9
-                      && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9 && fourFifthsKept(tried)))
+                      && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9 && partsNoOtherWord(tried)
+                      && fourFifthsKept(tried)))
                     break;
-                result = std::move(tried);
+                if (gainsMore(tried)) // (else larger, not yet by more than they lose: further on)
+                    result = std::move(tried);
             }
         }
         // (where it grows no further and stands level with them, they are set a point below it,
         // as far as four fifths of their sizes, where the name keeps its size)
         if (!all.isEmpty() && nameOf(result) < largestSize - 1e-9 && nameOf(result) - othersOf(result) <= 1e-9) {
-            Laying tried = layAll(std::max(tenthBelow(nameOf(result) - NameLead + 1e-9), least), all, true);
-            if (tried.whole && tried.cuts <= result.cuts && nameOf(tried) >= nameOf(result) - 1e-9
-                && othersOf(tried) < othersOf(result) - 1e-9 && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9
-                && fourFifthsKept(tried))
+            const double cap = std::max(tenthBelow(nameOf(result) - NameLead + 1e-9), least);
+            const auto below = [&](const Laying& tried) {
+                return tried.whole && tried.cuts <= result.cuts && nameOf(tried) >= nameOf(result) - 1e-9
+                       && othersOf(tried) < othersOf(result) - 1e-9
+                       && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9 && partsNoOtherWord(tried)
+                       && fourFifthsKept(tried);
+            };
+            Laying tried = layAll(cap, all, true);
+            // (where one of them over further lines would rather take fewer smaller still, it keeps
+            // as many as hold it largest at that size)
+            if (!below(tried)) {
+                const qsizetype had = growingItems.size();
+                for (const qsizetype k : all)
+                    if (result.lines[k].size() > 1 && !growingItems.contains(k))
+                        growingItems << k;
+                if (growingItems.size() > had)
+                    tried = layAll(cap, all, true);
+                growingItems.resize(had);
+            }
+            if (below(tried))
                 result = std::move(tried);
         }
     }

@@ -80,9 +80,11 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 // time, down to MinTextPoints, until it fits and they are so balanced. Where the name is
 // below its size and leads their lines by less than a point, it takes further lines of its
 // own where they are larger, and those of them over further lines (then all of them) shrink
-// together half a point at a time while that makes it larger, down to four fifths of their
-// sizes, parting no more words, until it leads them so; a name still level with them has
-// them set a point below it, as far as four fifths of their sizes. The
+// together half a point at a time while that makes it larger by at least as much as any of
+// their lines is smaller than before its lead, down to four fifths of their sizes, parting no
+// more words nor any word the lines before its lead keep whole, until it leads them so; a name still level with them has
+// them set a point below it, as far as four fifths of their sizes (one over further lines
+// over as many, where fewer would be smaller still). The
 // other items keep the dictionary's words whole only where every text still fits whole and
 // the name stays as large as without. A label whose lines then part a word is laid out
 // keeping every word whole (LayoutKeepingWords) where that holds every text, parts fewer
@@ -96,7 +98,9 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 // address or company item the chosen lines set over further lines below its size takes as
 // many lines as keep it largest, every word whole, where that leaves every other line of
 // the label as large, the name as far ahead as before (or a point), every text as whole and
-// parts no more words: a label never shrinks a text for nothing.
+// parts no more words, or where it gains more than any other line loses and the name loses
+// less than a point and stays ahead: a label never shrinks a text for nothing, nor an
+// address's lines for a name's smaller gain.
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas, qsizetype largest = -1,
                                         const QList<qsizetype>& smaller = {});

@@ -1443,6 +1443,29 @@ void TestLabelFit::nameLeadsOnEverySheet_data()
         << QStringList{QStringLiteral("株式会社山本建物山本建物"), QStringLiteral("サンライズ"),
                        QStringLiteral("東都関東電開発開発総合建設 様")}
         << 10.1 << 10.0 << 0.0 << 0.1;
+    // A long name took a further line at 12 pt (from 10.9) where the address went from three
+    // lines at 10 pt to two at 8.3: the name gained less than the address lost. The address
+    // keeps its three lines (at 9.5 beside the company's and the first address line's 10, for
+    // the name's lead), the name over three lines at 11.4.
+    const QStringList longRecipient{QStringLiteral("鈴木建築設計事務所Ｂ棟東京本社設計第二室株不動産関東電設不"), QString(),
+                                    QStringLiteral("京都府"), QStringLiteral("大阪市中央区三軒茶屋字大ノ木御堂筋本町字西ﾉ前84-17-511"),
+                                    QStringLiteral("ﾋﾙｽﾞﾀﾜｰ栄 5F613号浪速設計株式会社気付グランドメゾン"),
+                                    QStringLiteral("中村建築設計事務所Ｂ棟ｻ")};
+    const QStringList longNameLines{QStringLiteral("鈴木建築設計事務所Ｂ棟"), QStringLiteral("東京本社設計第二室株"),
+                                    QStringLiteral("不動産関東電設不 様")};
+    QTest::newRow("18面, a long name beside a long address")
+        << QStringLiteral("A4 18面（70×42.3mm）") << longRecipient << longNameLines << 11.4 << 9.5 << 10.0 << 1.0;
+    QTest::newRow("21面 余白なし, a long name beside a long address")
+        << QStringLiteral("A4 21面（70×42.4mm・余白なし）") << longRecipient << longNameLines << 11.4 << 9.5 << 10.0 << 1.0;
+    // On A4 21面 a name at 10 pt stood level with an address over two lines at 10, where a
+    // point lower took the address onto one line at 7.9: the address keeps its two lines at 9.
+    QTest::newRow("21面, a name level with an address over two lines")
+        << QStringLiteral("A4 21面（70×38.1mm）")
+        << QStringList{QStringLiteral("佐藤修建築設計事務所山本建物不動産開発不動産ホールディングス"), QString(),
+                       QStringLiteral("神奈川県"), QStringLiteral("相模原市中央区上賀茂77-3-757"),
+                       QStringLiteral("ｼｬﾄｰ新宿 7F1985号山本建物株式会社内"), QString()}
+        << QStringList{QStringLiteral("佐藤修建築設計事務所山本建物不動産"), QStringLiteral("開発不動産ホールディングス 様")}
+        << 10.0 << 9.0 << 0.0 << 1.0;
 }
 
 void TestLabelFit::nameLeadsOnEverySheet()
