@@ -70,6 +70,12 @@ QPushButton* button(QWidget* w, const char* name)
     return b;
 }
 
+// The keyring's key of the first account stored (事務所 of storeThreeAccounts)
+QString firstAccountKey()
+{
+    return QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+}
+
 QTreeWidget* treeList(QWidget* w, const char* name)
 {
     auto* l = w->findChild<QTreeWidget*>(name);
@@ -1142,7 +1148,7 @@ void PauseInHandlerTest::actsFollowingADroppedOne()
     TestApp app;
     m_keyring->answersLater = true;
     storeThreeAccounts();
-    const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+    const QString office = firstAccountKey();
     m_keyring->entries.insert(office, "p1");
     QPointer<MailAddSet> w = WindowRegistry::show<MailAddSet>(app.ctx());
     QVERIFY(activate(w));
@@ -1771,7 +1777,7 @@ void PauseInHandlerTest::actsOnADesktop()
         QTreeWidget* list = treeList(w, "MailListView");
         auto* name = w->findChild<QLineEdit*>("NameText");
         auto* password = w->findChild<QLineEdit*>("PassText");
-        const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+        const QString office = firstAccountKey();
         const QString personal = QString::number(office.toLongLong() + 1);
         m_keyring->entries.insert(office, "p1");
         QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 1))}));
@@ -1808,7 +1814,7 @@ void PauseInHandlerTest::actsOnADesktop()
         QTreeWidget* list = treeList(w, "MailListView");
         auto* name = w->findChild<QLineEdit*>("NameText");
         m_keyring->answersAfterMs = {1500};
-        const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+        const QString office = firstAccountKey();
         const QString personal = QString::number(office.toLongLong() + 1);
         m_keyring->entries.insert(office, "p1");
         QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 1))}));
@@ -1849,7 +1855,7 @@ void PauseInHandlerTest::actsOnADesktop()
         QTreeWidget* list = treeList(w, "MailListView");
         auto* name = w->findChild<QLineEdit*>("NameText");
         m_keyring->answersAfterMs = {300};
-        const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+        const QString office = firstAccountKey();
         const QString personal = QString::number(office.toLongLong() + 1);
         m_keyring->entries.insert(office, "p1");
         QVERIFY(realdesktop::clicks({at(list, rowPoint(list, 2))}));
@@ -1882,7 +1888,7 @@ void PauseInHandlerTest::actsOnADesktop()
         // into パスワード, a password typed and 適用: the password reaches 個人 or no account,
         // never 事務所 shown before the click
         m_keyring->answersAfterMs = {1500, 1500, 300}; // (the first call made already)
-        const QString office = QString::number(db::Database("masterdata").selectOne("SELECT MIN(ID) AS id FROM MailAcountMaster")->num("id"));
+        const QString office = firstAccountKey();
         m_keyring->entries.insert(office, "p1");
         QWidget other;
         // (where the window shows again; it keeps its place)
