@@ -23,7 +23,6 @@
 #include <stdexcept>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace db {
@@ -52,18 +51,6 @@ int openFailureOf(const QString& file)
     if (::access(path.constData(), F_OK) == 0 && ::access(path.constData(), R_OK | W_OK) != 0)
         return errno;
     return 0;
-}
-
-// Whether file (or, where it is not there, its folder) lies on a file system mounted
-// read-only, or is itself mounted so.
-bool onReadOnlyMount(const QString& file)
-{
-    struct statvfs vfs {};
-    const QFileInfo info(file);
-    return !file.isEmpty()
-        && (::statvfs(QFile::encodeName(info.absoluteFilePath()).constData(), &vfs) == 0
-            || ::statvfs(QFile::encodeName(info.absolutePath()).constData(), &vfs) == 0)
-        && (vfs.f_flag & ST_RDONLY) != 0;
 }
 
 // A journal beside file that another user's write left and that this user may not write (its
@@ -133,7 +120,7 @@ DbError::DbError(const QSqlError& error, const QString& file, const QString& sta
         m_message = cause; // else the driver's own text, which is all there is
     const int primary = primaryCode(numeric ? code : 0, firstLine(error.databaseText()));
     m_readOnly = primary == ReadOnly;
-    if (m_readOnly && onReadOnlyMount(file)) // no permission to look for
+    if (m_readOnly && SafeFile::onReadOnlyMount(file)) // no permission to look for
         m_message = SafeFile::reasonText(EROFS);
     if (cause == FailureCause(CantOpen, QString()))
         if (const int failure = openFailureOf(file))

@@ -770,6 +770,14 @@ int SafeFile::linkRefusal(const QString& path)
     return followLinks(&target);
 }
 
+bool SafeFile::onReadOnlyMount(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty()
+        && (::onReadOnlyMount(QFile::encodeName(info.absoluteFilePath()))
+            || (!info.exists() && ::onReadOnlyMount(QFile::encodeName(info.absolutePath()))));
+}
+
 int SafeFile::unwritable(const QString& path)
 {
     QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());

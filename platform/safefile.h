@@ -120,6 +120,9 @@ public:
     // Why the links a write at path would follow are refused: ForeignLink, or ELOOP for links
     // in a circle; 0 otherwise (no link, or links every write follows).
     static int linkRefusal(const QString& path);
+    // Whether the file at path (where it is not there, its folder) lies on a file system
+    // mounted read-only, or is itself mounted so: no permission given to it would help.
+    static bool onReadOnlyMount(const QString& path);
     // Why nothing can be written at path at all: refusedTarget's causes, or, where no file
     // stands yet, why its folder takes no new one (no folder, no permission, a read-only
     // mount); 0 when a write may go ahead. Nothing is made.
