@@ -667,28 +667,27 @@ struct PageFit {
         const auto rank = [](const Wrapping& before, const Wrapping& after) {
             return !before.lineGivenBack && after.lineGivenBack ? 0 : !before.givenBack && after.givenBack ? 1 : 2;
         };
+        // each value as it was before its first step, and as that step left it (as the next
+        // step of it found it, else as it is now)
+        QList<Wrapping*> values;
+        QHash<Wrapping*, std::pair<const Wrapping*, const Wrapping*>> firstStep;
+        for (const auto& [w, before] : taken) {
+            const auto it = firstStep.find(w);
+            if (it == firstStep.end()) {
+                values << w;
+                firstStep.insert(w, {&before, w});
+            } else if (it->second == w) {
+                it->second = &before;
+            }
+        }
         QList<Wrapping*> order;
         for (int kind = 0; kind < 3; ++kind)
-            for (qsizetype i = 0; i < qsizetype(taken.size()); ++i) {
-                // (a value ranks by the first step it took)
-                Wrapping* w = taken[i].first;
-                if (order.contains(w) ||
-                    std::any_of(taken.cbegin(), taken.cbegin() + i, [&](const auto& step) { return step.first == w; }))
-                    continue;
-                const qsizetype firstStep = i;
-                const Wrapping* next = w; // (as the first step left it)
-                for (qsizetype j = firstStep + 1; j < qsizetype(taken.size()); ++j)
-                    if (taken[j].first == w) {
-                        next = &taken[j].second;
-                        break;
-                    }
-                if (rank(taken[firstStep].second, *next) == kind)
+            for (Wrapping* w : values)
+                if (rank(*firstStep[w].first, *firstStep[w].second) == kind)
                     order << w;
-            }
         for (Wrapping* w : order) {
             const Wrapping now = *w;
-            const Wrapping original =
-                std::find_if(taken.cbegin(), taken.cend(), [&](const auto& step) { return step.first == w; })->second;
+            const Wrapping original = *firstStep[w].first;
             // (first with the line or the larger size it was given back, at each size from the
             // one first asked down to the one asked last, then as the steps left it)
             bool back = false;
