@@ -131,6 +131,13 @@ public:
         QCoreApplication::postEvent(this, new FenceEvent(window, s.generation, 1), Qt::LowEventPriority);
     }
 
+    void shownByItself(QWidget* window)
+    {
+        dropWaitingInput(window);
+        State& s = state(window);
+        s.dropped = s.byItself = true; // input within a glance of its showing goes too
+    }
+
     void busy(QWidget* window, bool on)
     {
         if (on) {
@@ -287,7 +294,7 @@ protected:
             // what the user does next, before they can have seen the window as it is now, goes
             // too; and the window says that it took none of it
             s.dropped = true;
-            if (isAnAct(type))
+            if (isAnAct(type) && !s.byItself)
                 tellDropped(window);
             return true;
         }
@@ -318,6 +325,7 @@ private:
         // input made before the change was shown was dropped: what follows it within a glance
         // of the showing goes with it
         bool dropped = false;
+        bool byItself = false; // shown by the program itself: the user dropped nothing on it
         quint64 generation = 0;
         // the last press taken: when it was made, where, and the window's change then
         struct Press {
@@ -553,6 +561,12 @@ void DropWaitingInput(QWidget* w)
 {
     if (w && QCoreApplication::instance())
         WindowGuard::instance().dropWaitingInput(w->window());
+}
+
+void ShownByItself(QWidget* w)
+{
+    if (w && QCoreApplication::instance())
+        WindowGuard::instance().shownByItself(w->window());
 }
 
 WindowBusy::WindowBusy(QWidget* window) : m_window(window ? window->window() : nullptr)

@@ -52,6 +52,12 @@ class QWidget;
 // is dropped.
 void DropWaitingInput(QWidget* w);
 
+// A window the program showed by itself, in answer to no act of the user's (a notice raised
+// late, platform/prompt.h): the input the platform hands to it that the user made before
+// they can have seen it (a glance after it was drawn) was aimed at what lay beneath, and is
+// dropped without a word (the user did nothing to it).
+void ShownByItself(QWidget* w);
+
 // A window busy with work of its own whose end comes back later (the keyring's answer, a
 // mail's send): while a WindowBusy of it lives, the window takes no input of the user's
 // (IsUserInput), as a closed one takes none; a button released whose press it took is let

@@ -449,6 +449,15 @@ bool MailAddSet::AskSaveChanges()
 // ---------------------------------------------------------------------------------------
 // Commands
 
+// An account as the messages name it: 「name」（address）.
+QString MailAddSet::accountNamed(const db::Record& account)
+{
+    QString named = QStringLiteral("「%1」").arg(account.text("Name"));
+    if (!account.text("MailADDR").isEmpty())
+        named += QStringLiteral("（%1）").arg(account.text("MailADDR"));
+    return named;
+}
+
 bool MailAddSet::saveFields()
 {
     const qint64 id = shownId();
@@ -479,8 +488,9 @@ bool MailAddSet::saveFields()
         // it); the window goes on taking the user's acts meanwhile.
         keyring::ForgetSessionPassword(id); // a password given at a send is no longer the one
         // (told also when the window has closed meanwhile)
-        auto stored = [self = QPointer<QWidget>(this), kept = !password.isEmpty()](keyring::Status s,
-                                                                                   const QString& error) {
+        // (told without taking what the user does meanwhile, naming the account it is about)
+        auto stored = [self = QPointer<QWidget>(this), kept = !password.isEmpty(),
+                       named = accountNamed(request.values)](keyring::Status s, const QString& error) {
             if (s != keyring::Status::Unavailable && s != keyring::Status::NoAnswer)
                 return;
             LogError(code::Update, QStringLiteral("keyring: ") + error);
@@ -489,11 +499,12 @@ bool MailAddSet::saveFields()
             // this password alone: the keyring is asked as ever for the next
             const QString told = s == keyring::Status::NoAnswer
                 ? QStringLiteral("キーリングが応答しませんでした。\n"
-                                 "パスワードが保存されていない場合は、最初の送信時に入力を求めます。")
+                                 "アカウント%1のパスワードが保存されていない場合は、最初の送信時に入力を求めます。")
+                      .arg(named)
                 : QStringLiteral("パスワードを保存できる場所（キーリング）がありません。\n"
-                                 "パスワードは保存されません。最初の送信時に入力を求めます。");
-            Prompt::message(self && self->isVisible() ? self.data() : QApplication::activeWindow(), told,
-                            msg::OkOnly | msg::Exclamation, QStringLiteral("パスワード"));
+                                 "アカウント%1のパスワードは保存されません。最初の送信時に入力を求めます。")
+                      .arg(named);
+            Prompt::notice(self, told, msg::OkOnly | msg::Exclamation, QStringLiteral("パスワード"));
         };
         if (password.isEmpty())
             keyring::RemovePassword(id, nullptr, stored);
@@ -517,10 +528,7 @@ bool MailAddSet::passwordGoesTo(qint64 id, bool removal)
         return false;
     if (m_passOwnerChosen)
         return true;
-    const db::Record& shown = m_cache[m_currentRow];
-    QString named = QStringLiteral("「%1」").arg(shown.text("Name"));
-    if (!shown.text("MailADDR").isEmpty())
-        named += QStringLiteral("（%1）").arg(shown.text("MailADDR"));
+    const QString named = accountNamed(m_cache[m_currentRow]);
     const QString text = removal
         ? QStringLiteral("パスワードは、一覧から選んでいないアカウント%1で消されています。\n"
                          "このアカウントのパスワードを削除しますか？\n"

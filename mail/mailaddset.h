@@ -90,6 +90,7 @@ private:
     void passwordEdited(const QString& text);
     bool shownAccountChosen() const;
     bool passwordGoesTo(qint64 id, bool removal);
+    static QString accountNamed(const db::Record& account);
     void showPasswordWait(bool on);
     qint64 shownId() const;
 

@@ -694,6 +694,8 @@ void WriteForm::finishSend(int result, const QString& errorText, bool stored,
 {
     endSending();
     const bool sent = result == 0;
+    // (told when the send has ended, as notices naming the mail: the user works elsewhere)
+    const QString about = QStringLiteral("\n（件名：%1）").arg(m_subject->text());
     if (!sent) {
         // the cause in Japanese where the layer knows it; the layer's own text in brackets
         QString cause = QStringLiteral("回線接続状況を確認してください。");
@@ -703,16 +705,16 @@ void WriteForm::finishSend(int result, const QString& errorText, bool stored,
             cause = QStringLiteral("送信サーバーの証明書を検証できませんでした。");
         else if (LoginRefused(errorText))
             cause = QStringLiteral("送信サーバーがユーザー名またはパスワードを受け付けませんでした。");
-        Prompt::message(this,
-                        QStringLiteral("送信できませんでした。　") + cause + QLatin1Char('(') + errorText
-                            + QLatin1Char(')'),
-                        msg::OkOnly, QStringLiteral("メール送信エラー"));
+        Prompt::notice(this,
+                       QStringLiteral("送信できませんでした。　") + cause + QLatin1Char('(') + errorText
+                           + QLatin1Char(')') + about,
+                       msg::OkOnly, QStringLiteral("メール送信エラー"));
     }
     if (!stored)
-        Prompt::message(this,
+        Prompt::notice(this,
                         (sent ? QStringLiteral("メールは送信しましたが、送信記録を保存できませんでした。")
                               : QStringLiteral("送信記録を保存できませんでした。"))
-                            + (storeError.isEmpty() ? QString() : u'(' + storeError + u')'),
+                            + (storeError.isEmpty() ? QString() : u'(' + storeError + u')') + about,
                         msg::OkOnly | msg::Exclamation, QStringLiteral("送信記録エラー"));
     emit sendFinished(sent);
     if (sent) {

@@ -46,11 +46,16 @@ void reportFailure(const QString& cause, QWidget* parent)
                     msg::OkOnly, QStringLiteral("EXCELエラー"));
 }
 
-// The workbook is complete and stays where it was written; only showing it failed.
-void reportNotShown(const QString& path, const QString& cause, QWidget* parent)
+// The workbook is complete and stays where it was written; only showing it failed. Told
+// when the output is refused at once; heard later (the program started ended in failure),
+// told as a notice, which takes nothing the user does meanwhile.
+void reportNotShown(const QString& path, const QString& cause, QWidget* parent, bool late)
 {
     LogError(outputerr::ApplicationOutput, cause);
-    Prompt::message(parent, WorkbookNotShownText(path), msg::OkOnly, QStringLiteral("EXCELエラー"));
+    if (late)
+        Prompt::notice(parent, WorkbookNotShownText(path), msg::OkOnly, QStringLiteral("EXCELエラー"));
+    else
+        Prompt::message(parent, WorkbookNotShownText(path), msg::OkOnly, QStringLiteral("EXCELエラー"));
 }
 
 // The pages of the second and third building on the sheet 確認申請.
@@ -243,10 +248,10 @@ void OutputApplication(AppContext& ctx, int kind, QWidget* parent)
         QString cause;
         const QPointer<QWidget> window(parent);
         const auto notShownLater = [outputPath, window](const QString& why) {
-            reportNotShown(outputPath, why, window);
+            reportNotShown(outputPath, why, window, true);
         };
         if (!OpenWorkbookInSpreadsheet(outputPath, &cause, notShownLater))
-            reportNotShown(outputPath, cause, parent);
+            reportNotShown(outputPath, cause, parent, false);
     } catch (const xlsx::Error& e) {
         if (e.systemError() != 0 && e.reading()) {
             // The template could not be read: the user is told why, not that the

@@ -30,11 +30,14 @@ bool desktopOpens(const QUrl& url)
     return opener() ? opener()(url) : QDesktopServices::openUrl(url);
 }
 
-void tellNoBrowser(QWidget* parent)
+// late: heard from the opener's end, told as a notice (it takes nothing the user does meanwhile)
+void tellNoBrowser(QWidget* parent, bool late = false)
 {
-    Prompt::message(parent,
-                    QStringLiteral("インターネットエクスプローラーが存在しません。　システムを確認してください。"),
-                    msg::OkOnly, QStringLiteral("エラー"));
+    const QString text = QStringLiteral("インターネットエクスプローラーが存在しません。　システムを確認してください。");
+    if (late)
+        Prompt::notice(parent, text, msg::OkOnly, QStringLiteral("エラー"));
+    else
+        Prompt::message(parent, text, msg::OkOnly, QStringLiteral("エラー"));
 }
 
 bool openWithDesktop(const QUrl& url, QWidget* parent)
@@ -216,8 +219,8 @@ bool OpenFileInBrowserHeard(const QString& path, QWidget* parent, std::function<
     if (path.isEmpty() || !info.isFile())
         return false;
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    const auto refuse = [parent, refused] {
-        tellNoBrowser(parent);
+    const auto refuse = [parent, refused](bool late) {
+        tellNoBrowser(parent, late);
         if (refused)
             refused();
     };
@@ -227,7 +230,7 @@ bool OpenFileInBrowserHeard(const QString& path, QWidget* parent, std::function<
     if (xdgOpen.isEmpty()) {
         if (desktopOpens(url))
             return true;
-        refuse();
+        refuse(false);
         return false;
     }
     auto* process = new QProcess; // no parent: the program it starts outlives the window
@@ -240,7 +243,7 @@ bool OpenFileInBrowserHeard(const QString& path, QWidget* parent, std::function<
     const auto heard = [process, alive, hadParent, refuse](bool failed) {
         process->deleteLater();
         if (failed && (!hadParent || alive))
-            refuse();
+            refuse(true);
     };
     QObject::connect(process, &QProcess::finished, process, [heard](int code, QProcess::ExitStatus status) {
         heard(code != 0 || status != QProcess::NormalExit);

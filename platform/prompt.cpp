@@ -5,6 +5,8 @@
 
 #include "forms/inputmethod.h"
 
+#include "app/pause.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -13,7 +15,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QLayout>
+#include <QWindow>
+#include <QPointer>
 #include <QQueue>
+#include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -35,6 +44,139 @@ State& state()
     static State s;
     return s;
 }
+
+void record(const PromptRecord& rec)
+{
+    State& s = state();
+    s.asked.append(rec);
+    if (!s.testMode && s.asked.size() > 200)
+        s.asked.removeFirst();
+}
+
+// A message box with the style's icon and buttons; the buttons with their answers.
+QList<QPair<QAbstractButton*, int>> fillBox(QMessageBox& box, const PromptRecord& rec)
+{
+    box.setWindowTitle(rec.title);
+    box.setText(rec.text);
+    switch (rec.style & 0x70) {
+    case msg::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case msg::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case msg::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case msg::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    QList<QPair<QAbstractButton*, int>> map;
+    for (int answer : rec.buttons) {
+        // One role for all buttons keeps them in the documented order.
+        QPushButton* b = box.addButton(Prompt::buttonText(answer), QMessageBox::ActionRole);
+        map.append({b, answer});
+        if (answer == rec.defaultAnswer)
+            box.setDefaultButton(b);
+        if (answer == msg::Cancel || (rec.buttons.size() == 1))
+            box.setEscapeButton(b);
+    }
+    return map;
+}
+
+const char* const NoticeProperty = "lateNotice";
+
+QList<QPointer<QWidget>>& notices()
+{
+    static QList<QPointer<QWidget>> open;
+    return open;
+}
+
+bool isNotice(const QWidget* w)
+{
+    return w && w->property(NoticeProperty).toBool();
+}
+
+// Keeps the window the user works in while a notice is shown (the last active window of the
+// program that is no notice), and gives it the focus again when the user closes the notice
+// they turned to: the desktop would give it to another window (the notice's group, the
+// window below), where the keys typed next would land. A platform that activates the notice
+// as it shows (one that does not hear that it is shown without activating) is not the user
+// turning to it: the focus goes back at once. The user turns to it with the pointer over it,
+// or once they can have seen it (a glance after it showed: the keyboard).
+class FocusReturn : public QObject {
+public:
+    explicit FocusReturn(QWidget* notice) : QObject(notice), m_notice(notice)
+    {
+        noteUserWindow();
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { noteUserWindow(); });
+        notice->installEventFilter(this);
+        // (the box is active as its button closes it; no longer once it hides)
+        if (auto* box = qobject_cast<QMessageBox*>(notice))
+            connect(box, &QMessageBox::buttonClicked, this,
+                    [this] { m_closedActive = m_closedActive || m_notice->isActiveWindow(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_notice)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            m_shown.start();
+            break;
+        case QEvent::WindowActivate:
+            if (!m_notice->frameGeometry().contains(QCursor::pos()) && m_shown.isValid()
+                && !m_shown.hasExpired(GlanceMs))
+                giveBack(); // activated by the platform as it showed
+            break;
+        case QEvent::Close:
+            m_closedActive = m_closedActive || m_notice->isActiveWindow();
+            break;
+        case QEvent::Hide:
+            if (m_closedActive || m_notice->isActiveWindow())
+                giveBack();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void noteUserWindow()
+    {
+        QWidget* active = QApplication::activeWindow();
+        if (active && !isNotice(active))
+            m_userWindow = active;
+    }
+
+    void giveBack()
+    {
+        const QPointer<QWidget> back = m_userWindow;
+        if (!back || !back->isVisible())
+            return;
+        back->activateWindow();
+        // once more after the desktop has handled the close (it may have chosen another)
+        QTimer::singleShot(0, back, [back] {
+            if (back && back->isVisible() && QApplication::activeWindow() != back)
+                back->activateWindow();
+        });
+    }
+
+    // the least time in which the user can have seen the notice and turned to it
+    static constexpr qint64 GlanceMs = 200;
+
+    QWidget* m_notice;
+    QPointer<QWidget> m_userWindow;
+    QElapsedTimer m_shown;
+    bool m_closedActive = false; // the user closed it while it was active
+};
 
 } // namespace
 
@@ -115,35 +257,7 @@ int Prompt::message(QWidget* parent, const QString& text, int style, const QStri
     }
 
     QMessageBox box(parent);
-    box.setWindowTitle(title);
-    box.setText(text);
-    switch (style & 0x70) {
-    case msg::Critical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case msg::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case msg::Exclamation:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case msg::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    }
-    QList<QPair<QAbstractButton*, int>> map;
-    for (int answer : rec.buttons) {
-        // One role for all buttons keeps them in the documented order.
-        QPushButton* b = box.addButton(buttonText(answer), QMessageBox::ActionRole);
-        map.append({b, answer});
-        if (answer == rec.defaultAnswer)
-            box.setDefaultButton(b);
-        if (answer == msg::Cancel || (rec.buttons.size() == 1))
-            box.setEscapeButton(b);
-    }
+    const QList<QPair<QAbstractButton*, int>> map = fillBox(box, rec);
     // The hourglass of a long step does not hang over a question.
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
@@ -156,10 +270,60 @@ int Prompt::message(QWidget* parent, const QString& text, int style, const QStri
         if (box.clickedButton() == button)
             answer = code;
     rec.answer = answer;
-    s.asked.append(rec);
-    if (s.asked.size() > 200)
-        s.asked.removeFirst();
+    record(rec);
     return answer;
+}
+
+void Prompt::notice(QWidget* about, const QString& text, int style, const QString& title)
+{
+    PromptRecord rec;
+    rec.text = text;
+    rec.title = title;
+    rec.style = style;
+    rec.buttons = buttonsOf(style);
+    rec.defaultAnswer = rec.answer = defaultAnswerOf(style);
+    rec.late = true;
+    record(rec);
+    if (state().testMode)
+        return;
+
+    // No parent: it outlives the window it concerns, and stands over no window's controls.
+    auto* box = new QMessageBox;
+    box->setObjectName(QStringLiteral("LateNotice"));
+    box->setProperty(NoticeProperty, true);
+    fillBox(*box, rec);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    new FocusReturn(box);
+    notices().append(box);
+    QObject::connect(box, &QObject::destroyed, qApp, [box] { notices().removeAll(box); });
+
+    // the lower right corner of the screen of the window it concerns (else the user's)
+    QWidget* near = about ? about->window() : QApplication::activeWindow();
+    QScreen* screen = near && near->isVisible() ? near->screen() : QGuiApplication::primaryScreen();
+    box->ensurePolished();
+    if (box->layout())
+        box->layout()->activate();
+    const QSize size = box->sizeHint();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        const int frame = 8, title = 32; // the desktop's frame round it, allowed for
+        box->move(qMax(room.left(), room.right() - size.width() - 2 * frame - 8),
+                  qMax(room.top(), room.bottom() - size.height() - title - frame - 8));
+    }
+    box->show();
+    ShownByItself(box); // what the user made for what lay beneath before they could see it
+}
+
+QList<QWidget*> Prompt::openNotices()
+{
+    QList<QWidget*> open;
+    for (const QPointer<QWidget>& w : notices())
+        if (w && w->isVisible())
+            open << w.data();
+    return open;
 }
 
 QString Prompt::openFileName(QWidget* parent, const QString& caption, const QString& dir,

@@ -5,7 +5,8 @@
 // and a title; the answer is the classic result code (6 = Yes, 7 = No, ...).
 //
 // Tests switch the service to test mode: nothing is shown, queued answers are returned
-// (or the default button when none is queued), and every request is recorded.
+// (or the default button when none is queued), and every request is recorded; a notice is
+// recorded as told (late), its default button its answer, and takes no queued answer.
 
 #include <QColor>
 #include <QFont>
@@ -57,6 +58,7 @@ struct PromptRecord {
     QList<int> buttons;  // answer codes of the buttons, left to right
     int defaultAnswer = 0;
     int answer = 0;
+    bool late = false; // a notice (Prompt::notice): told, not asked
 };
 
 class Prompt {
@@ -64,6 +66,20 @@ public:
     // Shows a message box; returns the answer code of the button pressed (Esc gives
     // Cancel where the box has one, otherwise the box cannot be dismissed with Esc).
     static int message(QWidget* parent, const QString& text, int style, const QString& title);
+
+    // A message the program raises by itself, later than the act that caused it (a keyring's
+    // late answer, a program that did not start, a send's end, any work whose end comes back
+    // later): it never takes what the user does in the window they work in. It stands in the
+    // lower corner of the screen without taking the focus and blocks no window; a key, click
+    // or Enter made for another window goes on reaching it, and input the user made before
+    // they can have seen the notice (a glance after it was drawn) is dropped where it falls
+    // on it. It stays until the user turns to it and closes it; the focus then goes back
+    // where the user left it. The text says what it is about. Returns at once; about: the
+    // window it concerns (its screen), or none. An answer the user's own act in its handler
+    // asks for (a question, a refusal) goes through message().
+    static void notice(QWidget* about, const QString& text, int style, const QString& title);
+    // The notices shown and not yet closed.
+    static QList<QWidget*> openNotices();
 
     // The buttons of a style, left to right, and the default one.
     static QList<int> buttonsOf(int style);

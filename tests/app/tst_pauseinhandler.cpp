@@ -23,6 +23,7 @@
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
 #include "mail/fakekeyring.h"
+#include "support/messageboxes.h"
 #include "support/realdesktop.h"
 #include "support/testapp.h"
 
@@ -35,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -228,6 +230,9 @@ private slots:
     void closedWhileItsHandlerWaits();
     void textTypedWhileBusy_data();
     void textTypedWhileBusy();
+    void lateMessageOnADesktop_data();
+    void lateMessageOnADesktop();
+    void lateMessageAmongQueuedKeys();
 
 private:
     std::shared_ptr<FakeKeyring> m_keyring;
@@ -694,27 +699,6 @@ void afterTheChangeIsShown(std::function<void()> act)
 QPoint rowPoint(QTreeWidget* list, int row)
 {
     return list->viewport()->mapTo(list, list->visualItemRect(list->topLevelItem(row)).center());
-}
-
-// Starts the user's acts on the desktop, one after another, in one process (each its own
-// xdotool call: its "type" takes every word after it as text to type); {"sleep", s} waits.
-void startActs(QProcess& p, const QList<QStringList>& steps)
-{
-    const auto quoted = [](const QString& word) { return "'" + QString(word).replace("'", "'\\''") + "'"; };
-    QStringList script;
-    for (const QStringList& step : steps) {
-        QStringList words;
-        for (const QString& word : step)
-            words << quoted(word);
-        script << (step.value(0) == "sleep" ? QString() : quoted(QStandardPaths::findExecutable("xdotool")) + ' ')
-                      + words.join(' ');
-    }
-    p.start(QStringLiteral("/bin/sh"), {"-c", script.join(" && ")});
-}
-
-QStringList pointAt(const QPoint& at)
-{
-    return {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"};
 }
 
 // Lets the loop go round a few times: what was waiting, and what it posted in turn, has
@@ -1761,7 +1745,7 @@ void PauseInHandlerTest::actsOnADesktop()
         const QPoint name = middle(w->findChild<QLineEdit*>("NameText"));
         const QPoint apply = middle(button(w, "UpDateBtn"));
         QProcess p;
-        startActs(p, {pointAt(row), pointAt(name), {"type", "--delay", "30", "QZX"}, pointAt(apply)});
+        realdesktop::startActs(p, {realdesktop::pointAt(row), realdesktop::pointAt(name), {"type", "--delay", "30", "QZX"}, realdesktop::pointAt(apply)});
         QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
         QTRY_COMPARE(storedNames("masterdata", "MailAcountMaster", "Name"),
                      (QStringList{QStringLiteral("事務所"), QStringLiteral("個人QZX"), QStringLiteral("支店")}));
@@ -1793,7 +1777,7 @@ void PauseInHandlerTest::actsOnADesktop()
         bool made = false;
         afterTheChangeIsShown([&] {
             QProcess p;
-            startActs(p, {pointAt(into), {"type", "--delay", "30", "p2x3"}, pointAt(row)});
+            realdesktop::startActs(p, {realdesktop::pointAt(into), {"type", "--delay", "30", "p2x3"}, realdesktop::pointAt(row)});
             made = p.waitForFinished(30000) && p.exitCode() == 0;
         });
         QTRY_VERIFY(made);
@@ -1832,8 +1816,8 @@ void PauseInHandlerTest::actsOnADesktop()
         const QPoint into = middle(w->findChild<QLineEdit*>("PassText"));
         const QPoint personalRow = at(list, rowPoint(list, 1));
         QProcess p; // made while the program goes on
-        startActs(p, {pointAt(apply), {"sleep", "0.3"}, pointAt(branchRow), {"sleep", "1.2"}, pointAt(into),
-                      {"sleep", "0.3"}, {"type", "--delay", "150", "p2x3"}, {"sleep", "0.3"}, pointAt(personalRow)});
+        realdesktop::startActs(p, {realdesktop::pointAt(apply), {"sleep", "0.3"}, realdesktop::pointAt(branchRow), {"sleep", "1.2"}, realdesktop::pointAt(into),
+                      {"sleep", "0.3"}, {"type", "--delay", "150", "p2x3"}, {"sleep", "0.3"}, realdesktop::pointAt(personalRow)});
         QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 30000);
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(settled());
@@ -1867,9 +1851,9 @@ void PauseInHandlerTest::actsOnADesktop()
         QTRY_VERIFY(other.isActiveWindow());
         QVERIFY(settled());
         QProcess p; // made while the program goes on
-        startActs(p, {pointAt(at(list, rowPoint(list, 1))), {"sleep", "0.3"},
-                      pointAt(middle(w->findChild<QLineEdit*>("PassText"))), {"sleep", "0.3"},
-                      {"type", "--delay", "150", "p2x3"}, {"sleep", "0.3"}, pointAt(middle(button(w, "UpDateBtn")))});
+        realdesktop::startActs(p, {realdesktop::pointAt(at(list, rowPoint(list, 1))), {"sleep", "0.3"},
+                      realdesktop::pointAt(middle(w->findChild<QLineEdit*>("PassText"))), {"sleep", "0.3"},
+                      {"type", "--delay", "150", "p2x3"}, {"sleep", "0.3"}, realdesktop::pointAt(middle(button(w, "UpDateBtn")))});
         QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 30000);
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(settled());
@@ -1913,8 +1897,8 @@ void PauseInHandlerTest::actsOnADesktop()
         if (acts == "accounts opened") // (a window not yet shown takes no click)
             QVERIFY(QTest::qWaitForWindowExposed(w));
         QProcess p;
-        startActs(p, {pointAt(row), {"sleep", "0.05"}, pointAt(into), {"sleep", "0.05"},
-                      {"type", "--delay", "30", "p2x3"}, {"sleep", "0.05"}, pointAt(apply)});
+        realdesktop::startActs(p, {realdesktop::pointAt(row), {"sleep", "0.05"}, realdesktop::pointAt(into), {"sleep", "0.05"},
+                      {"type", "--delay", "30", "p2x3"}, {"sleep", "0.05"}, realdesktop::pointAt(apply)});
         QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
         QVERIFY(settled());
         QTRY_VERIFY(static_cast<MailAddSet*>(w.data())->passwordKnown());
@@ -2043,6 +2027,200 @@ void PauseInHandlerTest::textTypedWhileBusy()
     QVERIFY(name->hasFocus()); // Enter was dropped
     typed({}, QStringLiteral("事務所")); // the conversion shown meanwhile, committed now
     QCOMPARE(name->text(), before + QStringLiteral("山田事務所"));
+}
+
+void PauseInHandlerTest::lateMessageOnADesktop_data()
+{
+    QTest::addColumn<QString>("working");
+    QTest::newRow("アカウント設定: account 2's password unanswered by the keyring, account 3's typed meanwhile")
+        << "accounts";
+    QTest::newRow("業者登録: アカウント設定 closed with OK, the keyring's late answer while a name is typed")
+        << "architects";
+}
+
+// A message the program raises by itself later than the act that caused it (the keyring's
+// late answer or its time-out) comes while the user types in a window at a person's pace,
+// their keys made on a desktop (xdotool) and the box really shown: every key reaches the box
+// it was typed into, the window the user works in keeps the focus, the message names the
+// account it is about, and once the user has turned to it and closed it the focus is where
+// they left it. Runs on X with a window manager and xdotool; skipped elsewhere.
+void PauseInHandlerTest::lateMessageOnADesktop()
+{
+    QFETCH(QString, working);
+    if (const QString why = realdesktop::missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    TestApp app;
+    AppContext& ctx = app.ctx();
+    Prompt::setTestMode(false); // the messages really show, and take what they take
+    const auto backToTests = qScopeGuard([] {
+        for (QMessageBox* box : shownBoxes())
+            box->close();
+        Prompt::setTestMode(true);
+        keyring::SetAnswerTimeLimit(0);
+    });
+    storeThreeAccounts();
+    const QString personal = QString::number(firstAccountKey().toLongLong() + 1);
+    const QString branch = QString::number(firstAccountKey().toLongLong() + 2);
+    m_keyring->answersLater = true;
+    m_keyring->heldCalls << "write " + personal; // 個人's password: no answer
+    QPointer<QWidget> accounts = WindowRegistry::show<MailAddSet>(ctx);
+    accounts->move(200, 100);
+    QVERIFY(QTest::qWaitForWindowExposed(accounts));
+    if (!realdesktop::framed(accounts))
+        QSKIP("no window manager frames the windows");
+    QVERIFY(activate(accounts));
+    QVERIFY(settled());
+    QTreeWidget* list = treeList(accounts, "MailListView");
+    auto* password = accounts->findChild<QLineEdit*>("PassText");
+    auto at = [](QWidget* widget, const QPoint& point) { return widget->mapToGlobal(point); };
+    auto middle = [at](QWidget* widget) { return at(widget, widget->rect().center()); };
+    const QString typed = working == "accounts" ? QStringLiteral("thirdpw12345") : QStringLiteral("satokenamexy");
+
+    QPointer<QWidget> user; // the window the user types in when the message comes
+    QLineEdit* box = nullptr;
+    QProcess acts;
+    ModalBoxCloser closer([&acts] { return acts.state() == QProcess::NotRunning; });
+    if (working == "accounts") {
+        // 個人's password set with 適用, the keyring giving its write no answer; then 支店, its
+        // password typed at a person's pace and 適用: the keyring's time-out comes in the
+        // middle of the typing
+        keyring::SetAnswerTimeLimit(1500);
+        realdesktop::startActs(acts, {realdesktop::pointAt(at(list, rowPoint(list, 1))), {"sleep", "0.5"}, realdesktop::pointAt(middle(password)),
+                         {"type", "--delay", "30", "secondpw"}, realdesktop::pointAt(middle(button(accounts, "UpDateBtn"))),
+                         {"sleep", "0.4"}, realdesktop::pointAt(at(list, rowPoint(list, 2))), {"sleep", "0.4"},
+                         realdesktop::pointAt(middle(password)), {"sleep", "0.2"}, {"type", "--delay", "150", typed},
+                         {"sleep", "0.4"}, realdesktop::pointAt(middle(button(accounts, "UpDateBtn")))});
+        user = accounts;
+        box = password;
+    } else {
+        // 個人's password set with 適用 and アカウント設定 closed with OK; in 業者登録 新規作成 and
+        // an architect's name typed at a person's pace, then 適用: the keyring's answer (none
+        // there) comes in the middle of the typing
+        realdesktop::startActs(acts, {realdesktop::pointAt(at(list, rowPoint(list, 1))), {"sleep", "0.5"}, realdesktop::pointAt(middle(password)),
+                         {"type", "--delay", "30", "secondpw"}, realdesktop::pointAt(middle(button(accounts, "UpDateBtn"))),
+                         {"sleep", "0.4"}, realdesktop::pointAt(middle(button(accounts, "CancelCommand")))});
+        QTRY_VERIFY_WITH_TIMEOUT(acts.state() == QProcess::NotRunning, 30000);
+        QTRY_VERIFY(!accounts || !accounts->isVisible());
+        QTRY_VERIFY(m_keyring->calls.contains("write " + personal));
+        NamedRecords architects = openNamedRecords(ctx, "architects");
+        user = architects.window;
+        box = architects.name;
+        user->move(200, 100);
+        QVERIFY(QTest::qWaitForWindowExposed(user));
+        QVERIFY(activate(user));
+        QVERIFY(settled());
+        realdesktop::startActs(acts, {realdesktop::pointAt(middle(architects.make)), {"sleep", "0.6"}, realdesktop::pointAt(middle(architects.name)),
+                         {"key", "ctrl+a"}, {"sleep", "0.2"}, {"type", "--delay", "150", typed}, {"sleep", "0.4"},
+                         realdesktop::pointAt(middle(architects.apply))});
+        QTRY_VERIFY_WITH_TIMEOUT(box->text().size() >= 3 || acts.state() == QProcess::NotRunning, 30000);
+        m_keyring->answerHeld(false); // no keyring there after all
+        m_keyring->available = true;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(acts.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(acts.exitCode(), 0);
+    QVERIFY(settled());
+
+    // every key reached the box it was typed into, and 適用 stored it whole
+    if (working == "accounts")
+        QTRY_COMPARE(m_keyring->entries.value(branch), typed);
+    else
+        QTRY_COMPARE(storedNames("masterdata", "Architect", "U_NAME").value(2), typed);
+    // the message is told, naming the account whose password may not be stored
+    const auto told = [] {
+        for (const PromptRecord& r : Prompt::asked())
+            if (r.title == QStringLiteral("パスワード"))
+                return r.text;
+        return QString();
+    };
+    QTRY_VERIFY(!told().isEmpty());
+    QVERIFY2(told().contains(QStringLiteral("「個人」（me@example.jp）")), qPrintable(told()));
+    // shown beside the work, the focus left where it was
+    QVERIFY(user && user->isVisible());
+    QTRY_COMPARE(shownBoxes().size(), 1);
+    QMessageBox* notice = shownBoxes().first();
+    QVERIFY(!notice->isModal());
+    QTRY_COMPARE(QApplication::activeWindow(), user.data());
+    QWidget* leftIn = QApplication::focusWidget();
+    QVERIFY(leftIn && leftIn->window() == user);
+    // the user turns to it and closes it: the focus goes back where they left it
+    const QPointer<QMessageBox> seen = notice;
+    QVERIFY(realdesktop::click(notice->buttons().value(0)));
+    QTRY_VERIFY(!seen || !seen->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), user.data());
+    QTRY_COMPARE(QApplication::focusWidget(), leftIn);
+}
+
+// The same order queued as the platform hands it over: keys typed into 支店's password box,
+// the keyring's late answer for 個人's password (the message shown, really) in their middle,
+// more keys and 適用. Every key reaches the box, 支店 keeps them whole, the window keeps the
+// focus; the message names 個人, and closed by the user gives the focus back.
+void PauseInHandlerTest::lateMessageAmongQueuedKeys()
+{
+    TestApp app;
+    storeThreeAccounts();
+    const QString personal = QString::number(firstAccountKey().toLongLong() + 1);
+    const QString branch = QString::number(firstAccountKey().toLongLong() + 2);
+    m_keyring->heldCalls << "write " + personal;
+    QPointer<QWidget> w = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(activate(w));
+    QVERIFY(settled());
+    QTreeWidget* list = treeList(w, "MailListView");
+    auto* password = w->findChild<QLineEdit*>("PassText");
+    auto choose = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+    };
+    choose(1);
+    QTRY_COMPARE(w->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("個人"));
+    QTRY_VERIFY(static_cast<MailAddSet*>(w.data())->passwordKnown());
+    password->setFocus();
+    typeText(password, "secondpw");
+    button(w, "UpDateBtn")->click();
+    QTRY_VERIFY(m_keyring->calls.contains("write " + personal));
+    choose(2);
+    QTRY_COMPARE(w->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("支店"));
+    password->setFocus();
+    QVERIFY(settled());
+
+    Prompt::setTestMode(false); // the message really shows, and takes what it takes
+    const auto backToTests = qScopeGuard([] {
+        for (QMessageBox* box : shownBoxes())
+            box->close();
+        Prompt::setTestMode(true);
+    });
+    bool made = false;
+    ModalBoxCloser closer([&made] { return made; });
+    postPlatformText(w, "thi");
+    QMetaObject::invokeMethod(
+        qApp,
+        [this] {
+            m_keyring->answerHeld(false); // no keyring there after all
+            m_keyring->available = true;
+        },
+        Qt::QueuedConnection);
+    postPlatformText(w, "rdpw12345");
+    postPlatformClick(button(w, "UpDateBtn"));
+    QMetaObject::invokeMethod(qApp, [&made] { made = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(made);
+    QVERIFY(settled());
+
+    QTRY_COMPARE(m_keyring->entries.value(branch), QString("thirdpw12345"));
+    QVERIFY(!Prompt::asked().isEmpty());
+    QCOMPARE(Prompt::last().title, QStringLiteral("パスワード"));
+    QVERIFY2(Prompt::last().text.contains(QStringLiteral("「個人」（me@example.jp）")), qPrintable(Prompt::last().text));
+    QCOMPARE(shownBoxes().size(), 1);
+    QMessageBox* notice = shownBoxes().first();
+    QVERIFY(!notice->isModal());
+    QTRY_COMPARE(QApplication::activeWindow(), w.data());
+    QWidget* leftIn = QApplication::focusWidget();
+    QVERIFY(leftIn && leftIn->window() == w);
+    // the user turns to it (the pointer over it) and closes it
+    QCursor::setPos(notice->mapToGlobal(notice->rect().center()));
+    QVERIFY(activate(notice));
+    const QPointer<QMessageBox> seen = notice;
+    QTest::mouseClick(notice->buttons().value(0), Qt::LeftButton);
+    QTRY_VERIFY(!seen || !seen->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), w.data());
+    QTRY_COMPARE(QApplication::focusWidget(), leftIn);
 }
 
 QTEST_MAIN(PauseInHandlerTest)

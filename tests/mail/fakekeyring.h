@@ -27,6 +27,8 @@ public:
     // one for every call after), as a keyring slow to answer (locked, or a busy machine);
     // -1: that call is never answered.
     QList<int> answersAfterMs;
+    // The calls ("write 3") held as holdsAnswers holds every call, the others answered.
+    QStringList heldCalls;
     QHash<QString, QString> entries;
     QStringList calls;
     int answered = 0;
@@ -89,7 +91,7 @@ private:
             reply();
         };
         const int given = m_given++;
-        if (holdsAnswers)
+        if (holdsAnswers || heldCalls.contains(calls.value(calls.size() - 1)))
             m_held << counted;
         else if (!answersAfterMs.isEmpty()) {
             const int after = answersAfterMs.value(given, answersAfterMs.last());

@@ -283,6 +283,9 @@ void ComposeSendTest::refusedSendKeepsTheMailForAnotherTry()
     QCOMPARE(refused.style, msg::OkOnly);
     QVERIFY(refused.text.startsWith(QStringLiteral("送信できませんでした。　回線接続状況を確認してください。(")));
     QVERIFY(refused.text.contains("Cant connect Server"));
+    // told as a notice naming the mail (it takes nothing typed elsewhere meanwhile)
+    QVERIFY(refused.late);
+    QVERIFY2(refused.text.endsWith(QStringLiteral("\n（件名：図面送付）")), qPrintable(refused.text));
     QCOMPARE(sentRows().size(), 1);
     QVERIFY(w && w->isVisible());
     QCOMPARE(from(w)->currentText(), "office@example.jp");
@@ -441,7 +444,7 @@ void ComposeSendTest::certificateNotVerifiedIsToldInJapanese()
     QCOMPARE(told.title, QStringLiteral("メール送信エラー"));
     QCOMPARE(told.style, msg::OkOnly);
     const QString lead = QStringLiteral("送信できませんでした。　送信サーバーの証明書を検証できませんでした。(");
-    QVERIFY2(told.text.startsWith(lead) && told.text.endsWith(')'), qPrintable(told.text));
+    QVERIFY2(told.text.startsWith(lead) && told.text.contains(QStringLiteral(")\n（件名：")) && told.late), qPrintable(told.text));
     // the layer's result text as the send's contract words it: "Cant connect Server", code -4
     QVERIFY2(told.text.contains(QStringLiteral("(Cant connect Server: 127.0.0.1 port %1: ").arg(server.portText())),
              qPrintable(told.text));
@@ -798,7 +801,7 @@ void ComposeSendTest::refusedPasswordIsAskedAgain()
         QCOMPARE(told.title, QStringLiteral("メール送信エラー"));
         const QString lead =
             QStringLiteral("送信できませんでした。　送信サーバーがユーザー名またはパスワードを受け付けませんでした。(");
-        QVERIFY2(told.text.startsWith(lead) && told.text.endsWith(')'), qPrintable(told.text));
+        QVERIFY2(told.text.startsWith(lead) && told.text.contains(QStringLiteral(")\n（件名：")) && told.late), qPrintable(told.text));
         QVERIFY(told.text.contains("535"));
         QVERIFY(!told.text.contains("wrong"));
         QCOMPARE(server.records("message").size(), 0);

@@ -4,13 +4,23 @@
 #include "outputfixture.h"
 
 #include "app/textroutines.h"
+#include "mainwindow/menuform.h"
+#include "options/optionset.h"
 #include "platform/browser.h"
 #include "platform/cp932.h"
 #include "platform/errorlog.h"
 #include "platform/prompt.h"
+#include "platform/windowregistry.h"
 #include "platform/xlsx.h"
+#include "support/messageboxes.h"
+#include "support/realdesktop.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +40,8 @@ private slots:
     void cleanup();
     void notShownIsTold_data();
     void notShownIsTold();
+    void toldWhileTypingElsewhere_data();
+    void toldWhileTypingElsewhere();
 
 private:
     QByteArray m_path = qgetenv("PATH");
@@ -106,6 +118,120 @@ void OutputShownTest::notShownIsTold()
     QTRY_COMPARE(Prompt::asked().size(), 2);
     QCOMPARE(Prompt::last().text, WorkbookNotShownText(out));
     QVERIFY(!QFileInfo::exists(f.app.path("確認申請書(2).xlsx")));
+}
+
+void OutputShownTest::toldWhileTypingElsewhere_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::newRow("keys queued as the platform hands them over") << false;
+    QTest::newRow("keys typed on a desktop") << true;
+}
+
+// 出力 from the main window, 工事名 holding the focus there; the spreadsheet program fails
+// to start and that is heard while the user types an address into オプション's E_Mail box and
+// ends it with Enter. The message (really shown) takes none of it: E_Mail holds the whole
+// address, 工事名 is as it was, オプション keeps the focus, and once the user has turned to the
+// message and closed it the focus is back where they left it. On a desktop the keys are made
+// by xdotool (skipped elsewhere); offscreen they are queued for オプション's platform window.
+void OutputShownTest::toldWhileTypingElsewhere()
+{
+    QFETCH(bool, desktop);
+    if (desktop)
+        if (const QString why = realdesktop::missing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+    fixture::OutputFixture f(1);
+    NotShownLater heard;
+    SetHeardWorkbookOpener([&heard](const QString&, QString*, const NotShownLater& notShownLater) {
+        heard = notShownLater; // the program started: its end is heard later
+        return true;
+    });
+    MenuForm form(f.ctx());
+    form.move(40, 40);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* kouji = form.findChild<QLineEdit*>("Kouji");
+    QVERIFY(kouji);
+    kouji->setFocus();
+    const QString koujiBefore = kouji->text();
+    OutputApplication(f.ctx(), 0, &form); // 出力
+    QVERIFY2(heard, qPrintable(Prompt::last().text));
+    Prompt::setTestMode(false); // the message really shows, and takes what it takes
+    const auto backToTests = qScopeGuard([] {
+        for (QMessageBox* box : shownBoxes())
+            box->close();
+        Prompt::setTestMode(true);
+    });
+
+    QPointer<OptionSet> options = WindowRegistry::show<OptionSet>(f.ctx());
+    options->move(500, 300);
+    QVERIFY(QTest::qWaitForWindowExposed(options));
+    if (desktop && !realdesktop::framed(options))
+        QSKIP("no window manager frames the windows");
+    options->activateWindow();
+    QApplication::setActiveWindow(options);
+    QVERIFY(QTest::qWaitForWindowActive(options));
+    auto* mail = options->findChild<QLineEdit*>("E_MailText");
+    QVERIFY(mail);
+    mail->clear();
+    const QString address = QStringLiteral("sato@example.jp");
+    bool made = false;
+    QProcess acts;
+    ModalBoxCloser closer([&] { return desktop ? acts.state() == QProcess::NotRunning : made; });
+    if (desktop) {
+        realdesktop::startActs(acts, {realdesktop::pointAt(mail->mapToGlobal(mail->rect().center())), {"sleep", "0.3"},
+                                      {"type", "--delay", "150", address}, {"key", "Return"}});
+        QTRY_VERIFY_WITH_TIMEOUT(mail->text().size() >= 4 || acts.state() == QProcess::NotRunning, 30000);
+        heard(QStringLiteral("表計算ソフトで開けません: (the program ended 1)"));
+        QTRY_VERIFY_WITH_TIMEOUT(acts.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(acts.exitCode(), 0);
+    } else {
+        mail->setFocus();
+        // keys as the platform hands them over to オプション
+        const auto key = [&options](int code, const QString& text) {
+            for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QMetaObject::invokeMethod(
+                    options->windowHandle(),
+                    [window = options->windowHandle(), type, code, text] {
+                        QKeyEvent event(type, code, Qt::NoModifier, text);
+                        QCoreApplication::sendEvent(window, &event);
+                    },
+                    Qt::QueuedConnection);
+        };
+        for (const QChar ch : address.left(4))
+            key(Qt::Key_unknown, ch);
+        QMetaObject::invokeMethod(
+            qApp, [&heard] { heard(QStringLiteral("表計算ソフトで開けません: (the program ended 1)")); },
+            Qt::QueuedConnection);
+        for (const QChar ch : address.mid(4))
+            key(Qt::Key_unknown, ch);
+        key(Qt::Key_Return, QStringLiteral("\r"));
+        QMetaObject::invokeMethod(qApp, [&made] { made = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(made);
+    }
+    QTRY_VERIFY(!Prompt::asked().isEmpty());
+
+    QCOMPARE(mail->text(), address);
+    QCOMPARE(kouji->text(), koujiBefore);
+    QCOMPARE(Prompt::last().text, WorkbookNotShownText(f.app.path("確認申請書.xlsx")));
+    QTRY_COMPARE(shownBoxes().size(), 1);
+    QMessageBox* notice = shownBoxes().first();
+    QVERIFY(!notice->isModal());
+    QTRY_COMPARE(QApplication::activeWindow(), options.data());
+    QWidget* leftIn = QApplication::focusWidget();
+    QVERIFY(leftIn && leftIn->window() == options);
+    // the user turns to it and closes it (offscreen: its button clicked)
+    const QPointer<QMessageBox> seen = notice;
+    if (desktop)
+        QVERIFY(realdesktop::click(notice->buttons().value(0)));
+    else
+        QTest::mouseClick(notice->buttons().value(0), Qt::LeftButton);
+    QTRY_VERIFY(!seen || !seen->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), options.data());
+    QTRY_COMPARE(QApplication::focusWidget(), leftIn);
+    QCOMPARE(kouji->text(), koujiBefore);
 }
 
 QTEST_MAIN(OutputShownTest)

@@ -55,4 +55,26 @@ inline bool clickTitle(QWidget* window)
     return click(QPoint(frame.left() + frame.width() / 3, frame.top() + title / 2));
 }
 
+// Starts the user's acts on the desktop, one after another, in one process (each its own
+// xdotool call: its "type" takes every word after it as text to type); {"sleep", s} waits.
+inline void startActs(QProcess& p, const QList<QStringList>& steps)
+{
+    const auto quoted = [](const QString& word) { return "'" + QString(word).replace("'", "'\\''") + "'"; };
+    QStringList script;
+    for (const QStringList& step : steps) {
+        QStringList words;
+        for (const QString& word : step)
+            words << quoted(word);
+        script << (step.value(0) == "sleep" ? QString() : quoted(QStandardPaths::findExecutable("xdotool")) + ' ')
+                      + words.join(' ');
+    }
+    p.start(QStringLiteral("/bin/sh"), {"-c", script.join(" && ")});
+}
+
+// A click at a point of the screen, as a step of startActs.
+inline QStringList pointAt(const QPoint& at)
+{
+    return {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"};
+}
+
 } // namespace realdesktop
