@@ -75,11 +75,6 @@ void waitUntilDrawn()
 #endif
 }
 
-// The least time a person takes to see what a window shows and to act on it: input made
-// sooner after a change was drawn, once input made before it was dropped, followed the
-// dropped input without its maker having seen the window as it is now.
-constexpr qint64 GlanceMs = 200;
-
 // How long the window tells that it dropped input (long enough to be read at a person's
 // pace; it is told again at every drop).
 constexpr int DropNoticeMs = 4000;

@@ -48,6 +48,12 @@
 
 class QWidget;
 
+// The least time a person takes to see what a window shows and to act on it: input made
+// sooner after a change was drawn, once input made before it was dropped, followed the
+// dropped input without its maker having seen the window as it is now; a window shown by
+// the program itself is not turned to sooner.
+constexpr qint64 GlanceMs = 200;
+
 // The window of w has changed what it shows (see 3. above): input already waiting for it
 // is dropped.
 void DropWaitingInput(QWidget* w);

@@ -169,9 +169,6 @@ private:
         });
     }
 
-    // the least time in which the user can have seen the notice and turned to it
-    static constexpr qint64 GlanceMs = 200;
-
     QWidget* m_notice;
     QPointer<QWidget> m_userWindow;
     QElapsedTimer m_shown;

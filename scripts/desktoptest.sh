@@ -17,7 +17,8 @@ tests=("$@")
 [ ${#tests[@]} -gt 0 ] || tests=(
   tst_mailaddset:comingBackOnADesktopReadsTheListAgain,whereTheUserComesBackFrom
   tst_buildingsheet:comingBackOnADesktopAsksNothing,comingBackWithNothingTypedAsksNothing
-  tst_pauseinhandler:underAWindowManager,actsOnADesktop,actsFollowingADroppedOne,clickHeldThroughTheRedraw
+  tst_pauseinhandler:underAWindowManager,actsOnADesktop,actsFollowingADroppedOne,clickHeldThroughTheRedraw,lateMessageOnADesktop,lateMessageAmongQueuedKeys
+  tst_outputshown:toldWhileTypingElsewhere
   tst_realinputmethod
 )
 # the tests that need the input method running

@@ -2112,7 +2112,7 @@ void PauseInHandlerTest::lateMessageOnADesktop()
         realdesktop::startActs(acts, {realdesktop::pointAt(middle(architects.make)), {"sleep", "0.6"}, realdesktop::pointAt(middle(architects.name)),
                          {"key", "ctrl+a"}, {"sleep", "0.2"}, {"type", "--delay", "150", typed}, {"sleep", "0.4"},
                          realdesktop::pointAt(middle(architects.apply))});
-        QTRY_VERIFY_WITH_TIMEOUT(box->text().size() >= 3 || acts.state() == QProcess::NotRunning, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(box->text().contains(typed.left(3)) || acts.state() == QProcess::NotRunning, 30000);
         m_keyring->answerHeld(false); // no keyring there after all
         m_keyring->available = true;
     }

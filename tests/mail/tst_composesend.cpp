@@ -444,7 +444,7 @@ void ComposeSendTest::certificateNotVerifiedIsToldInJapanese()
     QCOMPARE(told.title, QStringLiteral("メール送信エラー"));
     QCOMPARE(told.style, msg::OkOnly);
     const QString lead = QStringLiteral("送信できませんでした。　送信サーバーの証明書を検証できませんでした。(");
-    QVERIFY2(told.text.startsWith(lead) && told.text.contains(QStringLiteral(")\n（件名：")) && told.late), qPrintable(told.text));
+    QVERIFY2(told.text.startsWith(lead) && told.text.contains(QStringLiteral(")\n（件名：")) && told.late, qPrintable(told.text));
     // the layer's result text as the send's contract words it: "Cant connect Server", code -4
     QVERIFY2(told.text.contains(QStringLiteral("(Cant connect Server: 127.0.0.1 port %1: ").arg(server.portText())),
              qPrintable(told.text));
@@ -801,7 +801,7 @@ void ComposeSendTest::refusedPasswordIsAskedAgain()
         QCOMPARE(told.title, QStringLiteral("メール送信エラー"));
         const QString lead =
             QStringLiteral("送信できませんでした。　送信サーバーがユーザー名またはパスワードを受け付けませんでした。(");
-        QVERIFY2(told.text.startsWith(lead) && told.text.contains(QStringLiteral(")\n（件名：")) && told.late), qPrintable(told.text));
+        QVERIFY2(told.text.startsWith(lead) && told.text.contains(QStringLiteral(")\n（件名：")) && told.late, qPrintable(told.text));
         QVERIFY(told.text.contains("535"));
         QVERIFY(!told.text.contains("wrong"));
         QCOMPARE(server.records("message").size(), 0);

@@ -305,6 +305,8 @@ void MailAddSetTest::withoutKeyringTheFirstSendOfTheRunAsks()
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY(Prompt::last().text.contains(QStringLiteral("最初の送信時に入力を求めます")));
+    QVERIFY(Prompt::last().text.contains(QStringLiteral("アカウント「事務所」（office@example.jp）のパスワードは保存されません。")));
+    QVERIFY(Prompt::last().late); // the keyring's answer: told as a notice
     QVERIFY(!button(w, "UpDateBtn")->isEnabled()); // the account itself was written
     QVERIFY(!readFile(ErrorLogPath()).contains(kPassword.toUtf8()));
 
@@ -545,6 +547,10 @@ void MailAddSetTest::unansweredCallFailsAlone()
         QTRY_COMPARE(Prompt::asked().size(), 2);
         QCOMPARE(Prompt::last().title, QStringLiteral("パスワード"));
         QVERIFY(Prompt::last().text.startsWith(QStringLiteral("キーリングが応答しませんでした。")));
+        // told as a notice (it takes nothing the user does meanwhile), naming the account
+        QVERIFY(Prompt::last().late);
+        QVERIFY2(Prompt::last().text.contains(QStringLiteral("アカウント「事務所」（office@x.jp）のパスワード")),
+                 qPrintable(Prompt::last().text));
     } else {
         QTRY_VERIFY(w->passwordKnown());
         QCOMPARE(w->findChild<QLabel*>("StatusText")->text(), QStringLiteral("キーリングから応答がありませんでした。"));

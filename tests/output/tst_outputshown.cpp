@@ -103,6 +103,7 @@ void OutputShownTest::notShownIsTold()
     QCOMPARE(Prompt::last().text, WorkbookNotShownText(out));
     QVERIFY(Prompt::last().text.contains(QDir::toNativeSeparators(out)));
     QCOMPARE(Prompt::last().title, QStringLiteral("EXCELエラー"));
+    QVERIFY(Prompt::last().late); // heard later: told as a notice
     const QString log = cp932::decode(readFile(ErrorLogPath()));
     QVERIFY2(log.contains(QStringLiteral("エラーコード：-800")) && log.contains(QStringLiteral("xdg-open")),
              qPrintable(log));
@@ -183,7 +184,7 @@ void OutputShownTest::toldWhileTypingElsewhere()
     if (desktop) {
         realdesktop::startActs(acts, {realdesktop::pointAt(mail->mapToGlobal(mail->rect().center())), {"sleep", "0.3"},
                                       {"type", "--delay", "150", address}, {"key", "Return"}});
-        QTRY_VERIFY_WITH_TIMEOUT(mail->text().size() >= 4 || acts.state() == QProcess::NotRunning, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(mail->text().contains(address.left(4)) || acts.state() == QProcess::NotRunning, 30000);
         heard(QStringLiteral("表計算ソフトで開けません: (the program ended 1)"));
         QTRY_VERIFY_WITH_TIMEOUT(acts.state() == QProcess::NotRunning, 30000);
         QCOMPARE(acts.exitCode(), 0);
