@@ -231,14 +231,21 @@ QString Prompt::buttonText(int answer)
     return QString();
 }
 
-int Prompt::message(QWidget* parent, const QString& text, int style, const QString& title)
+// A message box described: its text, title, style, buttons and default answer.
+PromptRecord described(const QString& text, int style, const QString& title)
 {
     PromptRecord rec;
     rec.text = text;
     rec.title = title;
     rec.style = style;
-    rec.buttons = buttonsOf(style);
-    rec.defaultAnswer = defaultAnswerOf(style);
+    rec.buttons = Prompt::buttonsOf(style);
+    rec.defaultAnswer = Prompt::defaultAnswerOf(style);
+    return rec;
+}
+
+int Prompt::message(QWidget* parent, const QString& text, int style, const QString& title)
+{
+    PromptRecord rec = described(text, style, title);
 
     State& s = state();
     if (s.testMode) {
@@ -273,12 +280,8 @@ int Prompt::message(QWidget* parent, const QString& text, int style, const QStri
 
 void Prompt::notice(QWidget* about, const QString& text, int style, const QString& title)
 {
-    PromptRecord rec;
-    rec.text = text;
-    rec.title = title;
-    rec.style = style;
-    rec.buttons = buttonsOf(style);
-    rec.defaultAnswer = rec.answer = defaultAnswerOf(style);
+    PromptRecord rec = described(text, style, title);
+    rec.answer = rec.defaultAnswer;
     rec.late = true;
     record(rec);
     if (state().testMode)

@@ -2134,20 +2134,12 @@ void PauseInHandlerTest::lateMessageOnADesktop()
     };
     QTRY_VERIFY(!told().isEmpty());
     QVERIFY2(told().contains(QStringLiteral("「個人」（me@example.jp）")), qPrintable(told()));
-    // shown beside the work, the focus left where it was
+    // shown beside the work, the focus left where it was; the user turns to it and closes
+    // it: the focus goes back where they left it
     QVERIFY(user && user->isVisible());
-    QTRY_COMPARE(shownBoxes().size(), 1);
-    QMessageBox* notice = shownBoxes().first();
-    QVERIFY(!notice->isModal());
-    QTRY_COMPARE(QApplication::activeWindow(), user.data());
-    QWidget* leftIn = QApplication::focusWidget();
-    QVERIFY(leftIn && leftIn->window() == user);
-    // the user turns to it and closes it: the focus goes back where they left it
-    const QPointer<QMessageBox> seen = notice;
-    QVERIFY(realdesktop::click(notice->buttons().value(0)));
-    QTRY_VERIFY(!seen || !seen->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), user.data());
-    QTRY_COMPARE(QApplication::focusWidget(), leftIn);
+    noticeClosedWhereTheUserWorks(user, [](QMessageBox* notice) {
+        QVERIFY(realdesktop::click(notice->buttons().value(0)));
+    });
 }
 
 // The same order queued as the platform hands it over: keys typed into 支店's password box,
@@ -2207,20 +2199,12 @@ void PauseInHandlerTest::lateMessageAmongQueuedKeys()
     QVERIFY(!Prompt::asked().isEmpty());
     QCOMPARE(Prompt::last().title, QStringLiteral("パスワード"));
     QVERIFY2(Prompt::last().text.contains(QStringLiteral("「個人」（me@example.jp）")), qPrintable(Prompt::last().text));
-    QCOMPARE(shownBoxes().size(), 1);
-    QMessageBox* notice = shownBoxes().first();
-    QVERIFY(!notice->isModal());
-    QTRY_COMPARE(QApplication::activeWindow(), w.data());
-    QWidget* leftIn = QApplication::focusWidget();
-    QVERIFY(leftIn && leftIn->window() == w);
     // the user turns to it (the pointer over it) and closes it
-    QCursor::setPos(notice->mapToGlobal(notice->rect().center()));
-    QVERIFY(activate(notice));
-    const QPointer<QMessageBox> seen = notice;
-    QTest::mouseClick(notice->buttons().value(0), Qt::LeftButton);
-    QTRY_VERIFY(!seen || !seen->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), w.data());
-    QTRY_COMPARE(QApplication::focusWidget(), leftIn);
+    noticeClosedWhereTheUserWorks(w, [](QMessageBox* notice) {
+        QCursor::setPos(notice->mapToGlobal(notice->rect().center()));
+        QVERIFY(activate(notice));
+        QTest::mouseClick(notice->buttons().value(0), Qt::LeftButton);
+    });
 }
 
 QTEST_MAIN(PauseInHandlerTest)

@@ -182,8 +182,9 @@ void OutputShownTest::toldWhileTypingElsewhere()
     QProcess acts;
     ModalBoxCloser closer([&] { return desktop ? acts.state() == QProcess::NotRunning : made; });
     if (desktop) {
-        realdesktop::startActs(acts, {realdesktop::pointAt(mail->mapToGlobal(mail->rect().center())), {"sleep", "0.3"},
-                                      {"type", "--delay", "150", address}, {"key", "Return"}});
+        QVERIFY(realdesktop::click(mail));
+        QTRY_VERIFY(mail->hasFocus());
+        realdesktop::startActs(acts, {{"sleep", "0.3"}, {"type", "--delay", "150", address}, {"key", "Return"}});
         QTRY_VERIFY_WITH_TIMEOUT(mail->text().contains(address.left(4)) || acts.state() == QProcess::NotRunning, 30000);
         heard(QStringLiteral("表計算ソフトで開けません: (the program ended 1)"));
         QTRY_VERIFY_WITH_TIMEOUT(acts.state() == QProcess::NotRunning, 30000);
@@ -217,21 +218,13 @@ void OutputShownTest::toldWhileTypingElsewhere()
     QCOMPARE(mail->text(), address);
     QCOMPARE(kouji->text(), koujiBefore);
     QCOMPARE(Prompt::last().text, WorkbookNotShownText(f.app.path("確認申請書.xlsx")));
-    QTRY_COMPARE(shownBoxes().size(), 1);
-    QMessageBox* notice = shownBoxes().first();
-    QVERIFY(!notice->isModal());
-    QTRY_COMPARE(QApplication::activeWindow(), options.data());
-    QWidget* leftIn = QApplication::focusWidget();
-    QVERIFY(leftIn && leftIn->window() == options);
     // the user turns to it and closes it (offscreen: its button clicked)
-    const QPointer<QMessageBox> seen = notice;
-    if (desktop)
-        QVERIFY(realdesktop::click(notice->buttons().value(0)));
-    else
-        QTest::mouseClick(notice->buttons().value(0), Qt::LeftButton);
-    QTRY_VERIFY(!seen || !seen->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), options.data());
-    QTRY_COMPARE(QApplication::focusWidget(), leftIn);
+    noticeClosedWhereTheUserWorks(options, [desktop](QMessageBox* notice) {
+        if (desktop)
+            QVERIFY(realdesktop::click(notice->buttons().value(0)));
+        else
+            QTest::mouseClick(notice->buttons().value(0), Qt::LeftButton);
+    });
     QCOMPARE(kouji->text(), koujiBefore);
 }
 

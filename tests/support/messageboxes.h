@@ -1,12 +1,15 @@
 #pragma once
 // The message boxes the program shows for real (the prompt service out of its test mode):
-// the ones shown now, and a box shown modally closed once the test's acts are all made.
+// the ones shown now, a box shown modally closed once the test's acts are all made, and a
+// notice shown beside the user's work closed by the user.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -40,3 +43,21 @@ struct ModalBoxCloser : QObject {
     std::function<bool()> m_actsMade;
     QTimer m_timer;
 };
+
+// The one box shown is a notice beside the window the user works in: not modal, and that
+// window still active. The user turns to it and closes it (closeAsTheUser, given the
+// notice), and the window is active again, the focus on the control it was in.
+inline void noticeClosedWhereTheUserWorks(QWidget* user, const std::function<void(QMessageBox*)>& closeAsTheUser)
+{
+    QTRY_COMPARE(shownBoxes().size(), 1);
+    QMessageBox* notice = shownBoxes().first();
+    QVERIFY(!notice->isModal());
+    QTRY_COMPARE(QApplication::activeWindow(), user);
+    QWidget* leftIn = QApplication::focusWidget();
+    QVERIFY(leftIn && leftIn->window() == user);
+    const QPointer<QMessageBox> seen = notice;
+    closeAsTheUser(notice);
+    QTRY_VERIFY(!seen || !seen->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), user);
+    QTRY_COMPARE(QApplication::focusWidget(), leftIn);
+}
