@@ -506,16 +506,18 @@ void PasswordForSend(const MailAccount& account, QWidget* parent,
         // (not one the server has refused in this run: the user is asked instead)
         if (stored.status == Status::Ok && !stored.secret.isEmpty() && !wasRefused(account.ID, stored.secret))
             return done(stored.secret);
-        const auto answer = Prompt::secretText(
-            window ? window.data() : QApplication::activeWindow(),
+        // (the keyring answers later: asked without taking what the user does elsewhere)
+        Prompt::secretTextLater(
+            window.data(),
             QStringLiteral("%1 のパスワードを入力してください。\n（パスワードはこのプログラムを終了するまで記憶されます。）")
                 .arg(account.MailADDR),
-            QStringLiteral("パスワード入力"));
-        if (answer && !answer->isEmpty())
-            RememberSessionPassword(account.ID, *answer);
-        if (forWindow && !window)
-            return; // the window went meanwhile
-        done(answer);
+            QStringLiteral("パスワード入力"), [account, window, forWindow, done](const std::optional<QString>& answer) {
+                if (answer && !answer->isEmpty())
+                    RememberSessionPassword(account.ID, *answer);
+                if (forWindow && !window)
+                    return; // the window went meanwhile
+                done(answer);
+            });
     });
 }
 

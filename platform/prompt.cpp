@@ -115,10 +115,6 @@ public:
         noteUserWindow();
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { noteUserWindow(); });
         notice->installEventFilter(this);
-        // (the box is active as its button closes it; no longer once it hides)
-        if (auto* box = qobject_cast<QMessageBox*>(notice))
-            connect(box, &QMessageBox::buttonClicked, this,
-                    [this] { m_closedActive = m_closedActive || m_notice->isActiveWindow(); });
     }
 
 protected:
@@ -135,11 +131,10 @@ protected:
                 && !m_shown.hasExpired(GlanceMs))
                 giveBack(); // activated by the platform as it showed
             break;
-        case QEvent::Close:
-            m_closedActive = m_closedActive || m_notice->isActiveWindow();
-            break;
         case QEvent::Hide:
-            if (m_closedActive || m_notice->isActiveWindow())
+            // closed by the user who had turned to it: the platform has put the focus on no
+            // window of the program yet, or it still stands on the notice
+            if (QWidget* active = QApplication::activeWindow(); !active || active == m_notice)
                 giveBack();
             break;
         default:
@@ -172,8 +167,54 @@ private:
     QWidget* m_notice;
     QPointer<QWidget> m_userWindow;
     QElapsedTimer m_shown;
-    bool m_closedActive = false; // the user closed it while it was active
 };
+
+// Shows a box the program raises by itself, later than the act that caused it: non-modal,
+// without taking the focus as it shows, in the lower right corner of the screen of the window
+// it concerns (else the user's), the input the user made before they could see it dropped,
+// and the focus given back where the user left it when they close it. It goes once closed.
+void showAsNotice(QDialog* box, QWidget* about)
+{
+    box->setObjectName(QStringLiteral("LateNotice"));
+    box->setProperty(NoticeProperty, true);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    new FocusReturn(box);
+    notices().append(box);
+    QObject::connect(box, &QObject::destroyed, qApp, [box] { notices().removeAll(box); });
+
+    QWidget* near = about ? about->window() : QApplication::activeWindow();
+    QScreen* screen = near && near->isVisible() ? near->screen() : QGuiApplication::primaryScreen();
+    box->ensurePolished();
+    if (box->layout())
+        box->layout()->activate();
+    const QSize size = box->sizeHint();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        const int frame = 8, title = 32; // the desktop's frame round it, allowed for
+        box->move(qMax(room.left(), room.right() - size.width() - 2 * frame - 8),
+                  qMax(room.top(), room.bottom() - size.height() - title - frame - 8));
+    }
+    box->show();
+    ShownByItself(box); // what the user made for what lay beneath before they could see it
+}
+
+// A masked box asking for a secret, its answer never converted.
+void fillSecretBox(QInputDialog& box, const QString& text, const QString& title)
+{
+    box.setWindowTitle(title);
+    box.setLabelText(text);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextEchoMode(QLineEdit::Password);
+    // A secret is never shown in clear, nor converted: the box takes the keys directly, as
+    // the fields marked input method off do, whatever the desktop's input method is set to.
+    if (auto* answerBox = box.findChild<QLineEdit*>())
+        forms::KeepInputMethodOff(answerBox);
+    box.setOkButtonText(Prompt::buttonText(msg::Ok));
+    box.setCancelButtonText(Prompt::buttonText(msg::Cancel));
+}
 
 } // namespace
 
@@ -289,32 +330,8 @@ void Prompt::notice(QWidget* about, const QString& text, int style, const QStrin
 
     // No parent: it outlives the window it concerns, and stands over no window's controls.
     auto* box = new QMessageBox;
-    box->setObjectName(QStringLiteral("LateNotice"));
-    box->setProperty(NoticeProperty, true);
     fillBox(*box, rec);
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_ShowWithoutActivating);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
-    new FocusReturn(box);
-    notices().append(box);
-    QObject::connect(box, &QObject::destroyed, qApp, [box] { notices().removeAll(box); });
-
-    // the lower right corner of the screen of the window it concerns (else the user's)
-    QWidget* near = about ? about->window() : QApplication::activeWindow();
-    QScreen* screen = near && near->isVisible() ? near->screen() : QGuiApplication::primaryScreen();
-    box->ensurePolished();
-    if (box->layout())
-        box->layout()->activate();
-    const QSize size = box->sizeHint();
-    if (screen) {
-        const QRect room = screen->availableGeometry();
-        const int frame = 8, title = 32; // the desktop's frame round it, allowed for
-        box->move(qMax(room.left(), room.right() - size.width() - 2 * frame - 8),
-                  qMax(room.top(), room.bottom() - size.height() - title - frame - 8));
-    }
-    box->show();
-    ShownByItself(box); // what the user made for what lay beneath before they could see it
+    showAsNotice(box, about);
 }
 
 QList<QWidget*> Prompt::openNotices()
@@ -402,16 +419,7 @@ std::optional<QString> Prompt::secretText(QWidget* parent, const QString& text,
     if (s.testMode)
         return s.secrets.isEmpty() ? std::nullopt : s.secrets.dequeue();
     QInputDialog box(parent);
-    box.setWindowTitle(title);
-    box.setLabelText(text);
-    box.setInputMode(QInputDialog::TextInput);
-    box.setTextEchoMode(QLineEdit::Password);
-    // A secret is never shown in clear, nor converted: the box takes the keys directly, as
-    // the fields marked input method off do, whatever the desktop's input method is set to.
-    if (auto* answerBox = box.findChild<QLineEdit*>())
-        forms::KeepInputMethodOff(answerBox);
-    box.setOkButtonText(buttonText(msg::Ok));
-    box.setCancelButtonText(buttonText(msg::Cancel));
+    fillSecretBox(box, text, title);
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -421,6 +429,22 @@ std::optional<QString> Prompt::secretText(QWidget* parent, const QString& text,
     if (rc != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
+}
+
+void Prompt::secretTextLater(QWidget* asking, const QString& text, const QString& title,
+                             std::function<void(const std::optional<QString>&)> done)
+{
+    State& s = state();
+    // the user waits in the window that asked: asked there and then
+    if (s.testMode || (asking && asking->window()->isActiveWindow()))
+        return done(secretText(asking, text, title));
+    s.dialogs << title + QLatin1Char(' ') + text;
+    auto* box = new QInputDialog;
+    fillSecretBox(*box, text, title);
+    QObject::connect(box, &QDialog::finished, box, [box, done](int result) {
+        done(result == QDialog::Accepted ? std::optional<QString>(box->textValue()) : std::nullopt);
+    });
+    showAsNotice(box, asking);
 }
 
 void Prompt::setTestMode(bool on)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -103,6 +104,13 @@ public:
     // keys land as they are, never shown converting).
     static std::optional<QString> secretText(QWidget* parent, const QString& text,
                                              const QString& title);
+
+    // The same question raised later than the act that caused it (a send's password, asked
+    // once the keyring has answered): asked at once where the user still works in the window
+    // that asked (they wait on it), else shown as a notice is, without the focus, until the
+    // user turns to it. done gets the answer, now or when the user has answered.
+    static void secretTextLater(QWidget* asking, const QString& text, const QString& title,
+                                std::function<void(const std::optional<QString>& answer)> done);
 
     // --- test seam ---
     static void setTestMode(bool on);

@@ -17,7 +17,7 @@ tests=("$@")
 [ ${#tests[@]} -gt 0 ] || tests=(
   tst_mailaddset:comingBackOnADesktopReadsTheListAgain,whereTheUserComesBackFrom
   tst_buildingsheet:comingBackOnADesktopAsksNothing,comingBackWithNothingTypedAsksNothing
-  tst_pauseinhandler:underAWindowManager,actsOnADesktop,actsFollowingADroppedOne,clickHeldThroughTheRedraw,lateMessageOnADesktop,lateMessageAmongQueuedKeys
+  tst_pauseinhandler:underAWindowManager,actsOnADesktop,actsFollowingADroppedOne,clickHeldThroughTheRedraw,lateMessageOnADesktop,lateMessageAmongQueuedKeys,lateQuestionWhileTypingElsewhere
   tst_outputshown:toldWhileTypingElsewhere
   tst_realinputmethod
 )

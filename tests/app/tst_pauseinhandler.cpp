@@ -13,6 +13,8 @@
 #include "customers/foldermakeform.h"
 #include "customers/m_usermasterform.h"
 #include "labels/recipientchooser.h"
+#include "mail/keyring.h"
+#include "mail/mailaccounts.h"
 #include "mail/mailaddset.h"
 #include "mail/signform.h"
 #include "mainwindow/menucommands.h"
@@ -32,6 +34,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -233,6 +236,8 @@ private slots:
     void lateMessageOnADesktop_data();
     void lateMessageOnADesktop();
     void lateMessageAmongQueuedKeys();
+    void lateQuestionWhileTypingElsewhere_data();
+    void lateQuestionWhileTypingElsewhere();
 
 private:
     std::shared_ptr<FakeKeyring> m_keyring;
@@ -2205,6 +2210,97 @@ void PauseInHandlerTest::lateMessageAmongQueuedKeys()
         QVERIFY(activate(notice));
         QTest::mouseClick(notice->buttons().value(0), Qt::LeftButton);
     });
+}
+
+void PauseInHandlerTest::lateQuestionWhileTypingElsewhere_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::newRow("keys queued as the platform hands them over") << false;
+    QTest::newRow("keys typed on a desktop") << true;
+}
+
+// 送信 asks the keyring for the account's password, and the user goes on typing in another
+// window; the keyring answers late that it keeps none, and the masked question comes (really
+// shown) in the middle of the typing: the keys reach the box they were typed into, that
+// window keeps the focus, and the question waits until the user turns to it; answered, the
+// send gets the password and the focus goes back where the user left it.
+void PauseInHandlerTest::lateQuestionWhileTypingElsewhere()
+{
+    QFETCH(bool, desktop);
+    if (desktop)
+        if (const QString why = realdesktop::missing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+    TestApp app;
+    storeThreeAccounts();
+    MailAccount account;
+    account.ID = firstAccountKey().toLongLong();
+    account.MailADDR = QStringLiteral("office@example.jp");
+    m_keyring->heldCalls << "read " + firstAccountKey();
+    QWidget asking; // the window that sends
+    asking.setGeometry(40, 600, 300, 150);
+    asking.show();
+    QWidget other; // the window the user goes on in
+    other.setGeometry(400, 100, 400, 120);
+    auto* box = new QLineEdit(&other);
+    box->setGeometry(10, 10, 380, 30);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    if (desktop && !realdesktop::framed(&other))
+        QSKIP("no window manager frames the windows");
+    std::optional<std::optional<QString>> given;
+    keyring::PasswordForSend(account, &asking, [&given](const std::optional<QString>& password) { given = password; });
+    QVERIFY(m_keyring->calls.contains("read " + firstAccountKey()));
+    QVERIFY(activate(&other));
+    box->setFocus();
+    QVERIFY(settled());
+
+    Prompt::setTestMode(false); // the question really shows, and takes what it takes
+    const auto backToTests = qScopeGuard([] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QInputDialog*>(top) && top->isVisible())
+                top->close();
+        Prompt::setTestMode(true);
+    });
+    const QString typed = QStringLiteral("kanagawa-ken");
+    bool made = false;
+    QProcess acts;
+    ModalBoxCloser closer([&] { return desktop ? acts.state() == QProcess::NotRunning : made; });
+    if (desktop) {
+        QVERIFY(realdesktop::click(box));
+        QTRY_VERIFY(box->hasFocus());
+        realdesktop::startActs(acts, {{"sleep", "0.3"}, {"type", "--delay", "150", typed}});
+        QTRY_VERIFY_WITH_TIMEOUT(box->text().contains(typed.left(3)) || acts.state() == QProcess::NotRunning, 30000);
+        m_keyring->answerHeld(); // none kept
+        QTRY_VERIFY_WITH_TIMEOUT(acts.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(acts.exitCode(), 0);
+    } else {
+        postPlatformText(&other, typed.left(3));
+        QMetaObject::invokeMethod(qApp, [this] { m_keyring->answerHeld(); }, Qt::QueuedConnection);
+        postPlatformText(&other, typed.mid(3));
+        QMetaObject::invokeMethod(qApp, [&made] { made = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(made);
+    }
+    QVERIFY(settled());
+    QCOMPARE(box->text(), typed);
+    QVERIFY(!given); // the send waits for the answer
+    QInputDialog* question = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QInputDialog*>(top); d && d->isVisible())
+            question = d;
+    QVERIFY(question);
+    QVERIFY(!question->isModal());
+    QVERIFY(question->labelText().contains("office@example.jp"));
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    QCOMPARE(QApplication::focusWidget(), box);
+    // the user turns to it, types the password and answers OK
+    QCursor::setPos(question->mapToGlobal(question->rect().center()));
+    QVERIFY(activate(question));
+    question->setTextValue(QStringLiteral("secret"));
+    question->accept();
+    QTRY_VERIFY(given.has_value());
+    QCOMPARE(*given, std::optional<QString>(QStringLiteral("secret")));
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    QTRY_COMPARE(QApplication::focusWidget(), box);
 }
 
 QTEST_MAIN(PauseInHandlerTest)

@@ -25,7 +25,7 @@ inline QList<QMessageBox*> shownBoxes()
     return boxes;
 }
 
-// Closes, by its first button, a box shown modally once the user's acts are all made (until
+// Closes, by its first button, a box shown modally (a question: cancelled) once the user's acts are all made (until
 // then it takes them, as it does from the user): the test goes on under no modal loop.
 struct ModalBoxCloser : QObject {
     explicit ModalBoxCloser(std::function<bool()> actsMade) : m_actsMade(std::move(actsMade))
@@ -37,6 +37,9 @@ struct ModalBoxCloser : QObject {
             for (QMessageBox* box : shownBoxes())
                 if (box->isModal() && !box->buttons().isEmpty())
                     box->buttons().first()->click();
+            // a question shown modally: cancelled
+            if (auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                question->reject();
         });
         m_timer.start();
     }
