@@ -236,6 +236,8 @@ private slots:
     void lateMessageOnADesktop_data();
     void lateMessageOnADesktop();
     void lateMessageAmongQueuedKeys();
+    void clickMadeBeforeALateMessageShowed_data();
+    void clickMadeBeforeALateMessageShowed();
     void lateQuestionWhileTypingElsewhere_data();
     void lateQuestionWhileTypingElsewhere();
 
@@ -2301,6 +2303,86 @@ void PauseInHandlerTest::lateQuestionWhileTypingElsewhere()
     QCOMPARE(*given, std::optional<QString>(QStringLiteral("secret")));
     QTRY_COMPARE(QApplication::activeWindow(), &other);
     QTRY_COMPARE(QApplication::focusWidget(), box);
+}
+
+void PauseInHandlerTest::clickMadeBeforeALateMessageShowed_data()
+{
+    QTest::addColumn<int>("madeAfterMs"); // when the click was made, from the message's showing
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("made before it showed") << -300 << false;
+    QTest::newRow("made after it showed, within a glance") << 50 << false;
+    QTest::newRow("made once it can have been seen") << 1000 << true;
+}
+
+// The keyring's late answer puts up its message where the user is about to click: a click
+// made before the user can have seen it (before it showed, or within a glance after) was
+// aimed at what lay beneath and does not close it unread; one made once it can have been seen
+// does. Offscreen, the click is handed to the message's platform window with its time.
+void PauseInHandlerTest::clickMadeBeforeALateMessageShowed()
+{
+    QFETCH(int, madeAfterMs);
+    QFETCH(bool, taken);
+    TestApp app;
+    storeThreeAccounts();
+    const QString personal = QString::number(firstAccountKey().toLongLong() + 1);
+    m_keyring->heldCalls << "write " + personal;
+    QPointer<QWidget> w = WindowRegistry::show<MailAddSet>(app.ctx());
+    QVERIFY(activate(w));
+    QVERIFY(settled());
+    QTreeWidget* list = treeList(w, "MailListView");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+    QTRY_COMPARE(w->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("個人"));
+    auto* password = w->findChild<QLineEdit*>("PassText");
+    password->setFocus();
+    typeText(password, "secondpw");
+    button(w, "UpDateBtn")->click();
+    QTRY_VERIFY(m_keyring->calls.contains("write " + personal));
+    QVERIFY(settled());
+    movePointerOver(w); // (the platform's clock seen)
+
+    Prompt::setTestMode(false); // the message really shows
+    const auto backToTests = qScopeGuard([] {
+        for (QMessageBox* box : shownBoxes())
+            box->close();
+        Prompt::setTestMode(true);
+    });
+    bool made = false;
+    ModalBoxCloser closer([&made] { return made; });
+    quint64 shownAt = 0;
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, &shownAt] {
+            shownAt = platformNow();
+            m_keyring->answerHeld(false); // no keyring there after all
+        },
+        Qt::QueuedConnection);
+    QPointer<QMessageBox> told;
+    bool clicked = false;
+    // the user's click on the spot where the message stands
+    const auto click = [&](quint64 at) {
+        if (!shownBoxes().isEmpty()) {
+            clicked = true;
+            told = shownBoxes().first();
+            QAbstractButton* ok = told->buttons().value(0);
+            postStampedClick(ok, ok->rect().center(), at);
+        }
+        QMetaObject::invokeMethod(qApp, [&made] { made = true; }, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            if (madeAfterMs < 0) // made before, handed over as the message shows
+                return click(shownAt + madeAfterMs);
+            afterTheChangeIsShown([&] { // handed over once it was drawn
+                std::this_thread::sleep_for(std::chrono::milliseconds(madeAfterMs));
+                click(platformNow());
+            });
+        },
+        Qt::QueuedConnection);
+    QTRY_VERIFY(made);
+    QVERIFY(settled());
+    QVERIFY(clicked);
+    QCOMPARE(told && told->isVisible(), !taken);
 }
 
 QTEST_MAIN(PauseInHandlerTest)
