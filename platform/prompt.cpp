@@ -90,12 +90,6 @@ QList<QPair<QAbstractButton*, int>> fillBox(QMessageBox& box, const PromptRecord
 
 const char* const NoticeProperty = "lateNotice";
 
-QList<QPointer<QWidget>>& notices()
-{
-    static QList<QPointer<QWidget>> open;
-    return open;
-}
-
 bool isNotice(const QWidget* w)
 {
     return w && w->property(NoticeProperty).toBool();
@@ -182,8 +176,6 @@ void showAsNotice(QDialog* box, QWidget* about)
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
     new FocusReturn(box);
-    notices().append(box);
-    QObject::connect(box, &QObject::destroyed, qApp, [box] { notices().removeAll(box); });
 
     QWidget* near = about ? about->window() : QApplication::activeWindow();
     QScreen* screen = near && near->isVisible() ? near->screen() : QGuiApplication::primaryScreen();
@@ -273,7 +265,7 @@ QString Prompt::buttonText(int answer)
 }
 
 // A message box described: its text, title, style, buttons and default answer.
-PromptRecord described(const QString& text, int style, const QString& title)
+static PromptRecord described(const QString& text, int style, const QString& title)
 {
     PromptRecord rec;
     rec.text = text;
@@ -297,7 +289,7 @@ int Prompt::message(QWidget* parent, const QString& text, int style, const QStri
         if (!rec.buttons.contains(answer))
             answer = rec.buttons.contains(msg::Cancel) ? msg::Cancel : rec.defaultAnswer;
         rec.answer = answer;
-        s.asked.append(rec);
+        record(rec);
         return answer;
     }
 
@@ -332,15 +324,6 @@ void Prompt::notice(QWidget* about, const QString& text, int style, const QStrin
     auto* box = new QMessageBox;
     fillBox(*box, rec);
     showAsNotice(box, about);
-}
-
-QList<QWidget*> Prompt::openNotices()
-{
-    QList<QWidget*> open;
-    for (const QPointer<QWidget>& w : notices())
-        if (w && w->isVisible())
-            open << w.data();
-    return open;
 }
 
 QString Prompt::openFileName(QWidget* parent, const QString& caption, const QString& dir,

@@ -79,8 +79,6 @@ public:
     // window it concerns (its screen), or none. An answer the user's own act in its handler
     // asks for (a question, a refusal) goes through message().
     static void notice(QWidget* about, const QString& text, int style, const QString& title);
-    // The notices shown and not yet closed.
-    static QList<QWidget*> openNotices();
 
     // The buttons of a style, left to right, and the default one.
     static QList<int> buttonsOf(int style);

@@ -2058,13 +2058,8 @@ void PauseInHandlerTest::lateMessageOnADesktop()
         QSKIP(qPrintable(why));
     TestApp app;
     AppContext& ctx = app.ctx();
-    Prompt::setTestMode(false); // the messages really show, and take what they take
-    const auto backToTests = qScopeGuard([] {
-        for (QMessageBox* box : shownBoxes())
-            box->close();
-        Prompt::setTestMode(true);
-        keyring::SetAnswerTimeLimit(0);
-    });
+    const PromptsShown shown; // the messages really show, and take what they take
+    const auto ownTimeLimit = qScopeGuard([] { keyring::SetAnswerTimeLimit(0); });
     storeThreeAccounts();
     const QString personal = QString::number(firstAccountKey().toLongLong() + 1);
     const QString branch = QString::number(firstAccountKey().toLongLong() + 2);
@@ -2149,6 +2144,37 @@ void PauseInHandlerTest::lateMessageOnADesktop()
     });
 }
 
+namespace {
+
+// アカウント設定 open on the three accounts, 個人's password typed and 適用 clicked, the keyring
+// holding its write unanswered; the list's row clicked (0 first) for each account.
+QPointer<QWidget> personalPasswordUnanswered(TestApp& app, FakeKeyring& keyring, std::function<void(int)>* choose)
+{
+    storeThreeAccounts();
+    const QString personal = QString::number(firstAccountKey().toLongLong() + 1);
+    keyring.heldCalls << "write " + personal;
+    QPointer<QWidget> w = WindowRegistry::show<MailAddSet>(app.ctx());
+    if (!activate(w) || !settled())
+        qWarning("アカウント設定 is not active");
+    QTreeWidget* list = treeList(w, "MailListView");
+    *choose = [list](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+    };
+    (*choose)(1);
+    if (!QTest::qWaitFor([&] { return w->findChild<QLineEdit*>("NameText")->text() == QStringLiteral("個人")
+                                      && static_cast<MailAddSet*>(w.data())->passwordKnown(); }))
+        qWarning("個人 is not shown");
+    auto* password = w->findChild<QLineEdit*>("PassText");
+    password->setFocus();
+    typeText(password, "secondpw");
+    button(w, "UpDateBtn")->click();
+    if (!QTest::qWaitFor([&] { return keyring.calls.contains("write " + personal); }) || !settled())
+        qWarning("the keyring was not asked to write 個人's password");
+    return w;
+}
+
+} // namespace
+
 // The same order queued as the platform hands it over: keys typed into 支店's password box,
 // the keyring's late answer for 個人's password (the message shown, really) in their middle,
 // more keys and 適用. Every key reaches the box, 支店 keeps them whole, the window keeps the
@@ -2156,36 +2182,16 @@ void PauseInHandlerTest::lateMessageOnADesktop()
 void PauseInHandlerTest::lateMessageAmongQueuedKeys()
 {
     TestApp app;
-    storeThreeAccounts();
-    const QString personal = QString::number(firstAccountKey().toLongLong() + 1);
+    std::function<void(int)> choose;
+    QPointer<QWidget> w = personalPasswordUnanswered(app, *m_keyring, &choose);
     const QString branch = QString::number(firstAccountKey().toLongLong() + 2);
-    m_keyring->heldCalls << "write " + personal;
-    QPointer<QWidget> w = WindowRegistry::show<MailAddSet>(app.ctx());
-    QVERIFY(activate(w));
-    QVERIFY(settled());
-    QTreeWidget* list = treeList(w, "MailListView");
     auto* password = w->findChild<QLineEdit*>("PassText");
-    auto choose = [&](int row) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
-    };
-    choose(1);
-    QTRY_COMPARE(w->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("個人"));
-    QTRY_VERIFY(static_cast<MailAddSet*>(w.data())->passwordKnown());
-    password->setFocus();
-    typeText(password, "secondpw");
-    button(w, "UpDateBtn")->click();
-    QTRY_VERIFY(m_keyring->calls.contains("write " + personal));
     choose(2);
     QTRY_COMPARE(w->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("支店"));
     password->setFocus();
     QVERIFY(settled());
 
-    Prompt::setTestMode(false); // the message really shows, and takes what it takes
-    const auto backToTests = qScopeGuard([] {
-        for (QMessageBox* box : shownBoxes())
-            box->close();
-        Prompt::setTestMode(true);
-    });
+    const PromptsShown shown; // the message really shows, and takes what it takes
     bool made = false;
     ModalBoxCloser closer([&made] { return made; });
     postPlatformText(w, "thi");
@@ -2256,13 +2262,7 @@ void PauseInHandlerTest::lateQuestionWhileTypingElsewhere()
     box->setFocus();
     QVERIFY(settled());
 
-    Prompt::setTestMode(false); // the question really shows, and takes what it takes
-    const auto backToTests = qScopeGuard([] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<QInputDialog*>(top) && top->isVisible())
-                top->close();
-        Prompt::setTestMode(true);
-    });
+    const PromptsShown shown; // the question really shows, and takes what it takes
     const QString typed = QStringLiteral("kanagawa-ken");
     bool made = false;
     QProcess acts;
@@ -2323,29 +2323,11 @@ void PauseInHandlerTest::clickMadeBeforeALateMessageShowed()
     QFETCH(int, madeAfterMs);
     QFETCH(bool, taken);
     TestApp app;
-    storeThreeAccounts();
-    const QString personal = QString::number(firstAccountKey().toLongLong() + 1);
-    m_keyring->heldCalls << "write " + personal;
-    QPointer<QWidget> w = WindowRegistry::show<MailAddSet>(app.ctx());
-    QVERIFY(activate(w));
-    QVERIFY(settled());
-    QTreeWidget* list = treeList(w, "MailListView");
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
-    QTRY_COMPARE(w->findChild<QLineEdit*>("NameText")->text(), QStringLiteral("個人"));
-    auto* password = w->findChild<QLineEdit*>("PassText");
-    password->setFocus();
-    typeText(password, "secondpw");
-    button(w, "UpDateBtn")->click();
-    QTRY_VERIFY(m_keyring->calls.contains("write " + personal));
-    QVERIFY(settled());
+    std::function<void(int)> choose;
+    QPointer<QWidget> w = personalPasswordUnanswered(app, *m_keyring, &choose);
     movePointerOver(w); // (the platform's clock seen)
 
-    Prompt::setTestMode(false); // the message really shows
-    const auto backToTests = qScopeGuard([] {
-        for (QMessageBox* box : shownBoxes())
-            box->close();
-        Prompt::setTestMode(true);
-    });
+    const PromptsShown shown; // the message really shows
     bool made = false;
     ModalBoxCloser closer([&made] { return made; });
     quint64 shownAt = 0;

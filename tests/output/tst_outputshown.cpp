@@ -159,12 +159,7 @@ void OutputShownTest::toldWhileTypingElsewhere()
     const QString koujiBefore = kouji->text();
     OutputApplication(f.ctx(), 0, &form); // 出力
     QVERIFY2(heard, qPrintable(Prompt::last().text));
-    Prompt::setTestMode(false); // the message really shows, and takes what it takes
-    const auto backToTests = qScopeGuard([] {
-        for (QMessageBox* box : shownBoxes())
-            box->close();
-        Prompt::setTestMode(true);
-    });
+    const PromptsShown shown; // the message really shows, and takes what it takes
 
     QPointer<OptionSet> options = WindowRegistry::show<OptionSet>(f.ctx());
     options->move(500, 300);

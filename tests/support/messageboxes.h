@@ -3,7 +3,10 @@
 // the ones shown now, a box shown modally closed once the test's acts are all made, and a
 // notice shown beside the user's work closed by the user.
 
+#include "platform/prompt.h"
+
 #include <QAbstractButton>
+#include <QInputDialog>
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
@@ -24,6 +27,21 @@ inline QList<QMessageBox*> shownBoxes()
             boxes << box;
     return boxes;
 }
+
+// The prompt service out of its test mode while this lives: the messages and questions
+// really show, and take what they take. Those still shown are closed at its end.
+struct PromptsShown {
+    PromptsShown() { Prompt::setTestMode(false); }
+    ~PromptsShown()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if ((qobject_cast<QMessageBox*>(top) || qobject_cast<QInputDialog*>(top)) && top->isVisible())
+                top->close();
+        Prompt::setTestMode(true);
+    }
+    PromptsShown(const PromptsShown&) = delete;
+    PromptsShown& operator=(const PromptsShown&) = delete;
+};
 
 // Closes, by its first button, a box shown modally (a question: cancelled) once the user's acts are all made (until
 // then it takes them, as it does from the user): the test goes on under no modal loop.
