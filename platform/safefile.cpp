@@ -484,7 +484,8 @@ bool foreignLink(const struct stat& link, const QByteArray& path, int holder, co
 
 // What the walk to a path reaches: the file's place (the folder holding it, open, and its name
 // there), or the folder itself.
-enum class Reach { File, Folder, MadeFolder };
+// (Reach::Entry: the last name's place, whatever stands there, a link not followed.)
+enum class Reach { File, Entry, Folder, MadeFolder };
 
 // Where a walk to path begins: at the application folder where path lies below it (opened as
 // the program names it, its links followed: it and the folders above it are the ones the
@@ -562,6 +563,12 @@ int walk(const QByteArray& path, Reach reach, Descriptor* folder, QByteArray* na
             continue;
         }
         const QByteArray stepPath = at + '/' + step;
+        if (last && reach == Reach::Entry) {
+            *name = step;
+            if (reached)
+                *reached = stepPath;
+            return 0;
+        }
         Descriptor opened(::openat(folder->get(), step.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (opened.get() < 0) {
             const int failed = errno;
@@ -616,7 +623,7 @@ int walk(const QByteArray& path, Reach reach, Descriptor* folder, QByteArray* na
         *folder = std::move(opened);
         at = stepPath;
     }
-    if (reach == Reach::File)
+    if (reach == Reach::File || reach == Reach::Entry)
         return EISDIR; // a path that names a folder
     if (reached)
         *reached = at.isEmpty() ? QByteArray("/") : at;
@@ -977,6 +984,18 @@ int SafeFile::openForAppending(const QString& path, int* error)
     if (error)
         *error = failed;
     return fd;
+}
+
+bool SafeFile::removeFile(const QString& path, int* error)
+{
+    Descriptor folder;
+    QByteArray name;
+    int failed = walk(QFile::encodeName(QFileInfo(path).absoluteFilePath()), Reach::Entry, &folder, &name);
+    if (!failed && ::unlinkat(folder.get(), name.constData(), 0) != 0)
+        failed = errno;
+    if (error)
+        *error = failed;
+    return failed == 0;
 }
 
 void SafeFile::removeLeftovers(const QString& folder)

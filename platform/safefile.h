@@ -141,6 +141,9 @@ public:
     // refusedTarget refuses; a missing file is made in the folder the walk opened and shared as
     // shareWithFolderGroup shares it. -1 with the system's error number in *error.
     static int openForAppending(const QString& path, int* error = nullptr);
+    // Removes the file at path (a link there goes itself; a folder stays), in the folder
+    // reached as every write reaches its file; false with the system's error number.
+    static bool removeFile(const QString& path, int* error = nullptr);
     // Removes the temporary files of writes that never ended (their process was killed) from
     // the folder: only plain files whose name this writer gave (its check holds) and that no
     // write holds locked. Copies of files that writes in place which never ended kept there
