@@ -483,9 +483,9 @@ bool foreignLink(const struct stat& link, const QByteArray& path, int holder, co
 }
 
 // What the walk to a path reaches: the file's place (the folder holding it, open, and its name
-// there), or the folder itself.
-// (Reach::Entry: the last name's place, whatever stands there, a link not followed.)
-enum class Reach { File, Entry, Folder, MadeFolder };
+// there), the place of the last name as it stands (a link there not followed), or the folder
+// the path names, the missing folders on the way made.
+enum class Reach { File, Entry, MadeFolder };
 
 // Where a walk to path begins: at the application folder where path lies below it (opened as
 // the program names it, its links followed: it and the folders above it are the ones the
@@ -534,13 +534,14 @@ int makeFolderIn(int folder, const QByteArray& name)
 // foreignLink allows it, by walking what it names the same way (a link that names nothing
 // yet leads to the place of the file it names). With Reach::File the walk ends at the file's
 // place: the folder holding it (open) in *folder and its name in *name (whatever stands there,
-// or nothing yet); with Reach::Folder at the folder path names (open in *folder); with
-// Reach::MadeFolder missing folders on the way are made (shared as every folder the program
-// makes). *reached gets the path walked (the links followed). Whatever a colleague swaps meanwhile, what
-// the caller does through the descriptor acts on the folders checked. 0, or ELOOP for links
-// that lead round in a circle or too far, SafeFile::ForeignLink for another user's link,
-// ENOTDIR (EEXIST making folders) for something else in a folder's place, or the system's
-// error number of a step that cannot be opened (ENOENT for a missing folder, EACCES).
+// or nothing yet); with Reach::Entry at the last name's place, whatever stands there; with
+// Reach::MadeFolder at the folder path names (open in *folder), the missing folders on the
+// way made (shared as every folder the program makes). *reached gets the path walked (the
+// links followed). Whatever a colleague swaps meanwhile, what the caller does through the
+// descriptor acts on the folders checked. 0, or ELOOP for links that lead round in a circle
+// or too far, SafeFile::ForeignLink for another user's link, ENOTDIR (EEXIST making folders)
+// for something else in a folder's place, or the system's error number of a step that cannot
+// be opened (ENOENT for a missing folder, EACCES).
 int walk(const QByteArray& path, Reach reach, Descriptor* folder, QByteArray* name, QByteArray* reached = nullptr)
 {
     QByteArray at;

@@ -80,6 +80,8 @@ private slots:
 
 namespace {
 
+using folderswap::give;
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -1005,10 +1007,6 @@ void SafeFileTest::aFolderSwappedForALinkNeverLeadsTheWriteAway()
     const QString setpriv = setprivForOthers(&why);
     if (setpriv.isEmpty())
         QSKIP(qPrintable(why));
-    const auto give = [](const QString& path, uint user, uint group, int mode) {
-        const QByteArray name = QFile::encodeName(path);
-        return ::chown(name.constData(), user, group) == 0 && ::chmod(name.constData(), mode_t(mode)) == 0;
-    };
     TestApp app; // the office's folder, with its databases
     const QString office = app.folder();
     if (what == "csv")

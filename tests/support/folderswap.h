@@ -4,7 +4,8 @@
 // test program started with the two names in its environment swaps them, as the user it is
 // started as (setpriv), until its input ends, at most SwapLimit times and for SwapSeconds.
 // Also a snapshot of a folder (each entry's kind, owner, permissions, date and bytes), to judge that
-// a member's private folder stayed byte for byte.
+// a member's private folder stayed byte for byte, and the set-up's way of giving a file or a
+// folder its owner, group and permissions.
 //
 // Included by the test files whose writes meet such a swap: the copy's part runs before the
 // test's own main.
@@ -105,6 +106,14 @@ private:
     QProcess m_process;
     long m_swaps = -1;
 };
+
+// Gives the file or folder at path the owner user, the group and the permissions mode; false
+// where it cannot (only the administrator may give another user's).
+inline bool give(const QString& path, uint user, uint group, int mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), user, group) == 0 && ::chmod(name.constData(), mode_t(mode)) == 0;
+}
 
 // What stands in the folder: each entry's kind and permissions, owner and group, date, and
 // what it holds (a link: what it names; a file: its bytes' digest).
