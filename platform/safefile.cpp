@@ -489,7 +489,7 @@ enum class Reach { File, Entry, MadeFolder };
 
 // Where a walk to path begins: at the application folder where path lies below it (opened as
 // the program names it, its links followed: it and the folders above it are the ones the
-// program was started in), else at the root. *at gets the folder's path, *names the names left
+// program was started in), else (or while it is not made yet) at the root. *at gets the folder's path, *names the names left
 // to walk, *app the application folder's status where the walk begins there.
 int walkStart(const QByteArray& path, Descriptor* folder, QByteArray* at, QList<QByteArray>* names,
               std::optional<struct stat>* app)
@@ -501,6 +501,10 @@ int walkStart(const QByteArray& path, Descriptor* folder, QByteArray* at, QList<
         if (from.isEmpty() && !start->isEmpty() && start->size() > 1 && isBelow(path, *start))
             from = *start;
     folder->reset(::open(from.isEmpty() ? "/" : from.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder->get() < 0 && !from.isEmpty()) { // (an application folder not made yet: from the root)
+        from.clear();
+        folder->reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
     if (folder->get() < 0)
         return errno;
     *at = from;

@@ -1506,6 +1506,13 @@ void SafeFileTest::makesFoldersOrTellsTheCause()
     QVERIFY(!SafeFile::makeFolder(taken + QStringLiteral("/below"), &why, &number));
     QCOMPARE(number, EEXIST); // the file above stands where a folder must
     QCOMPARE(readFile(taken), QByteArray("file"));
+
+    // below an application folder not made yet: made with it
+    const QString app = dir.filePath(QStringLiteral("事務所"));
+    SetAppFolder(app);
+    const auto unset = qScopeGuard([] { SetAppFolder(QString()); });
+    QVERIFY(SafeFile::makeFolder(app + QStringLiteral("/出力"), &why, &number));
+    QVERIFY(QFileInfo(app + QStringLiteral("/出力")).isDir());
 }
 
 // Every write clears the unlocked temporary files of its folder: writes going on at once in
