@@ -418,8 +418,10 @@ void PhotoPage::Command10_Click()
     }
 
     // Written beside the target and put in its place only when complete: a failed copy
-    // leaves the earlier picture as it was.
+    // leaves the earlier picture as it was. The copy keeps the picture's date, as the list
+    // shows it, given through the copy itself.
     SafeFile out(target);
+    out.setModified(source.lastModified());
     bool copied = out.open();
     bool readFailed = false;
     while (copied && !in.atEnd()) {
@@ -446,11 +448,6 @@ void PhotoPage::Command10_Click()
                         .arg(QDir::toNativeSeparators(target), why));
         return;
     }
-    // The copy keeps the picture's date, as the list shows it.
-    QFile done(target);
-    if (done.open(QIODevice::ReadWrite))
-        done.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
-
     LoadPhotoList();
 }
 

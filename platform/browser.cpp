@@ -1,6 +1,7 @@
 #include "platform/browser.h"
 
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 
 #include <QDesktopServices>
 #include <QWidget>
@@ -115,7 +116,7 @@ public:
         // showed; the next program, or a later output, would take the book for one in use.
         // A lock that was there before belongs to a program that has the book open, and stays.
         if (!m_lockedBefore)
-            QFile::remove(m_lock);
+            SafeFile::removeFile(m_lock);
         if (m_ways.isEmpty()) {
             if (m_notShown)
                 m_notShown(QStringLiteral("表計算ソフトで開けません: ") + QDir::toNativeSeparators(m_file)

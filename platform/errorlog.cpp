@@ -71,23 +71,14 @@ void LogError(int code, const QString& cause)
         line += "\r\n";
         // Only a plain file is written, as every writer writes one: nothing but a plain file,
         // no read-only file (for the administrator too), no links in a circle, no link another
-        // user put in a shared folder. It is opened so that nothing can make the open wait (a
-        // pipe put there meanwhile fails at once or is found by its kind and left), and
-        // without following a link: the file the checked links led to (one put in its place
-        // meanwhile is not followed; a link of the user's that names nothing makes the file it
-        // names).
-        QByteArray path;
-        if (SafeFile::refusedTarget(ErrorLogPath(), &path) != 0)
-            return;
-        // A log made here is shared as every file the program makes (the members of an
-        // office sharing the folder log into it in turn).
-        constexpr int Flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
-        int fd = ::open(path.constData(), Flags | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0)
-            SafeFile::shareWithFolderGroup(fd, QFileInfo(QFile::decodeName(path)).absolutePath());
-        else if (errno == EEXIST)
-            fd = ::open(path.constData(), Flags); // another's log as it is: a sticky folder refuses
-                                                  // a create on another's file that may be written
+        // user put in a shared folder. It is reached as every write reaches its file, the
+        // folder holding it opened one step at a time, and opened in that folder so that
+        // nothing can make the open wait (a pipe put there meanwhile fails at once or is found
+        // by its kind and left), without following a link (one put in its place meanwhile is
+        // not followed; a link of the user's that names nothing makes the file it names). A
+        // log made here is shared as every file the program makes (the members of an office
+        // sharing the folder log into it in turn).
+        const int fd = SafeFile::openForAppending(ErrorLogPath());
         if (fd < 0)
             return;
         struct stat st {};

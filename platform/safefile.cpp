@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -34,6 +35,7 @@
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -124,17 +126,56 @@ int openReadable(const QString& path)
     return fd;
 }
 
-// Why the file at path cannot be replaced by a written one: a folder in its place (EISDIR),
-// a pipe, a device or a socket (ENODEV); 0 for a plain file or no file. A rename would put
-// the written file in the place of whatever stands there. *mode gets the type and permissions
-// of the plain file there (st_mode; 0 where there is none).
-int notAPlainFile(const QByteArray& path, mode_t* mode = nullptr)
+// A descriptor, closed with the object.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        reset(std::exchange(other.m_fd, -1));
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd = -1;
+};
+
+// The path by which the system finds what the descriptor fd has open (also one open only as a
+// place, O_PATH), for the calls that take only a path (extended attributes).
+QByteArray pathOf(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+// Why the file name in the folder open as folder cannot be replaced by a written one: a folder
+// in its place (EISDIR), a pipe, a device or a socket (ENODEV); 0 for a plain file or no file.
+// A rename would put the written file in the place of whatever stands there. *mode gets the
+// type and permissions of the plain file there (st_mode; 0 where there is none). With
+// AT_SYMLINK_NOFOLLOW in flags a link there is not followed: a walk found none there, so one
+// put there since is another's (SafeFile::ForeignLink), or the writer's own, which makes the
+// place busy (EBUSY).
+int notAPlainFile(int folder, const char* name, int flags, mode_t* mode = nullptr)
 {
     struct stat st {};
     if (mode)
         *mode = 0;
-    if (::stat(path.constData(), &st) != 0)
+    if (::fstatat(folder, name, &st, flags) != 0)
         return 0; // nothing there (or nothing the system shows): the write itself tells
+    if (S_ISLNK(st.st_mode))
+        return st.st_uid == ::geteuid() ? EBUSY : SafeFile::ForeignLink;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     if (!S_ISREG(st.st_mode))
@@ -144,38 +185,48 @@ int notAPlainFile(const QByteArray& path, mode_t* mode = nullptr)
     return 0;
 }
 
-// Whether the plain file at path, of the permissions mode, is read-only for the user who
-// writes: its permissions give that user no write permission. The administrator may write
+// Whether the plain file name in folder, of the permissions mode, is read-only for the user
+// who writes: its permissions give that user no write permission. The administrator may write
 // any file, so for them only a file that gives no one the write permission is.
-bool isReadOnly(const QByteArray& path, mode_t mode)
+bool isReadOnly(int folder, const char* name, mode_t mode)
 {
     if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return true;
-    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+    return ::faccessat(folder, name, W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
-// Whether the file at path stands on a mount that takes no writes: a file system mounted
+// Whether the file open as fd stands on a mount that takes no writes: a file system mounted
 // read-only, or the file itself mounted so (a bind mount of the file, whose rename would only
 // meet "busy").
+bool onReadOnlyMount(int fd)
+{
+    struct statvfs vfs {};
+    return ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
 bool onReadOnlyMount(const QByteArray& path)
 {
     struct statvfs vfs {};
     return ::statvfs(path.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
 }
 
-// Why the write into the file at path (links followed) is refused before anything is
-// written: notAPlainFile's causes, or a read-only file. *mode as notAPlainFile gives it.
-int refusal(const QByteArray& path, mode_t* mode = nullptr)
+// Why the write into the file name in the folder open as folder (the place a walk reached) is
+// refused before anything is written: notAPlainFile's causes, or a read-only file. *mode as
+// notAPlainFile gives it.
+int refusal(int folder, const QByteArray& name, mode_t* mode = nullptr)
 {
     mode_t kept = 0;
-    if (const int refused = notAPlainFile(path, &kept))
+    if (const int refused = notAPlainFile(folder, name.constData(), AT_SYMLINK_NOFOLLOW, &kept))
         return refused;
     if (mode)
         *mode = kept;
     if (kept == 0)
         return 0;
     // (a read-only mount first: no permission given to the file helps there)
-    return onReadOnlyMount(path) ? EROFS : isReadOnly(path, kept & 07777) ? SafeFile::ReadOnlyFile : 0;
+    const Descriptor file(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() >= 0 && onReadOnlyMount(file.get()))
+        return EROFS;
+    return isReadOnly(folder, name.constData(), kept & 07777) ? SafeFile::ReadOnlyFile : 0;
 }
 
 // The names of the extended attributes of the file at path (fd < 0) or of the open file fd,
@@ -339,12 +390,13 @@ bool hasMark(const QByteArray& name, const Naming& kind, QByteArray* stem = null
     return true;
 }
 
-// The stem of a file of this kind beside name in folder: the name itself, or as much of it as
+// The stem of a file of this kind beside name in the folder open as folder: the name itself, or
+// as much of it as
 // leaves room for the mark within the longest name the folder takes, cut at a character's
 // end (a name of 242 to 255 bytes still gets its temporary file).
-QByteArray stemFor(const QByteArray& folder, const QByteArray& name, const Naming& kind)
+QByteArray stemFor(int folder, const QByteArray& name, const Naming& kind)
 {
-    long longest = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    long longest = ::fpathconf(folder, _PC_NAME_MAX);
     if (longest <= 0)
         longest = NAME_MAX;
     qsizetype keep = qMax<qsizetype>(0, qsizetype(longest) - markLength(kind));
@@ -404,79 +456,201 @@ bool isAppFolderOrAbove(const QByteArray& folder)
     return false;
 }
 
-// Whether the symbolic link at path (of the status link) is one no write follows: it belongs
-// neither to the user who writes nor to the user whose links are trusted where it stands.
-// Below the application folder that is the application folder's owner, whoever owns the
-// folder that holds the link and whatever that folder lets others do: a member who made a
-// project's folder there (and may put anything in it) could otherwise lead a colleague's
-// write into a file of that colleague's (or, for the administrator, into any file of the
-// system). Elsewhere a link is foreign only in a folder others may write (its group or
-// anyone), where it is not the folder owner's: a folder only its owner writes holds only the
-// links its owner chose.
-bool foreignLink(const QByteArray& path, const struct stat& link)
+// Whether the symbolic link of the status link, at path in the folder open as holder, is one no
+// write follows: it belongs neither to the user who writes nor to the user whose links are
+// trusted where it stands. Below the application folder that is the application folder's owner
+// (of the status app), whoever owns the folder that holds the link and whatever that folder lets
+// others do: a member who made a project's folder there (and may put anything in it) could
+// otherwise lead a colleague's write into a file of that colleague's (or, for the administrator,
+// into any file of the system). Elsewhere a link is foreign only in a folder others may write
+// (its group or anyone), where it is not the folder owner's: a folder only its owner writes
+// holds only the links its owner chose. The application folder and the folders above it are the
+// ones the program was started in (where it lies, or the user's own): their links are followed.
+bool foreignLink(const struct stat& link, const QByteArray& path, int holder, const struct stat* app)
 {
-    if (link.st_uid == ::geteuid())
+    if (link.st_uid == ::geteuid() || isAppFolderOrAbove(path))
         return false;
-    const AppFolderNames& app = appFolderNames();
+    const AppFolderNames& names = appFolderNames();
+    if (isBelow(path, names.named) || isBelow(path, names.real)) {
+        struct stat folder {};
+        if (!app && ::stat(names.named.constData(), &folder) != 0)
+            return true;
+        return link.st_uid != (app ? app->st_uid : folder.st_uid);
+    }
     struct stat folder {};
-    if (isBelow(path, app.named) || isBelow(path, app.real))
-        return ::stat(app.named.constData(), &folder) != 0 || link.st_uid != folder.st_uid;
-    return ::stat(folderOf(path).constData(), &folder) == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0
+    return ::fstat(holder, &folder) == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0
         && link.st_uid != folder.st_uid;
 }
 
-// Whether a folder on the way to path is such a link. The application folder and the folders
-// above it are the ones the program was started in (where it lies, or the user's own): only
-// the folders below it are asked about (a project's photo folder).
-bool foreignLinkOnTheWay(const QByteArray& path)
-{
-    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
-        const QByteArray folder = path.left(slash);
-        if (isAppFolderOrAbove(folder))
-            continue;
-        struct stat st {};
-        if (::lstat(folder.constData(), &st) == 0 && S_ISLNK(st.st_mode) && foreignLink(folder, st))
-            return true;
-    }
-    return false;
-}
+// What the walk to a path reaches: the file's place (the folder holding it, open, and its name
+// there), the place of the last name as it stands (a link there not followed), or the folder
+// the path names, the missing folders on the way made.
+enum class Reach { File, Entry, MadeFolder };
 
-// The file a write at path goes to: a symbolic link in its place is followed to the file it
-// names (which need not exist yet), so that the link stays a link and the file it names is
-// the one replaced. 0, or ELOOP for links that lead round in a circle or too far,
-// SafeFile::ForeignLink for another user's link (foreignLink) in the file's place, on the way
-// to it or to the file it names, or the error of a link that cannot be read.
-int followLinks(QByteArray* path)
+// Where a walk to path begins: at the application folder where path lies below it (opened as
+// the program names it, its links followed: it and the folders above it are the ones the
+// program was started in), else (or while it is not made yet) at the root. *at gets the folder's path, *names the names left
+// to walk, *app the application folder's status where the walk begins there.
+int walkStart(const QByteArray& path, Descriptor* folder, QByteArray* at, QList<QByteArray>* names,
+              std::optional<struct stat>* app)
 {
-    for (int hops = 0; hops < 40; ++hops) {
-        if (foreignLinkOnTheWay(*path))
-            return SafeFile::ForeignLink;
+    app->reset();
+    const AppFolderNames& started = appFolderNames();
+    QByteArray from;
+    for (const QByteArray* start : {&started.named, &started.real})
+        if (from.isEmpty() && !start->isEmpty() && start->size() > 1 && isBelow(path, *start))
+            from = *start;
+    folder->reset(::open(from.isEmpty() ? "/" : from.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder->get() < 0 && !from.isEmpty()) { // (an application folder not made yet: from the root)
+        from.clear();
+        folder->reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (folder->get() < 0)
+        return errno;
+    *at = from;
+    *names = path.mid(from.size()).split('/');
+    names->removeAll(QByteArray());
+    if (!from.isEmpty()) {
         struct stat st {};
-        if (::lstat(path->constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return 0;
-        if (foreignLink(*path, st))
-            return SafeFile::ForeignLink;
-        QByteArray target(qMax<qsizetype>(qsizetype(st.st_size), PATH_MAX) + 1, '\0');
-        const ssize_t n = ::readlink(path->constData(), target.data(), size_t(target.size()));
-        if (n < 0)
+        if (::fstat(folder->get(), &st) != 0)
             return errno;
-        target.truncate(qsizetype(n));
-        *path = target.startsWith('/') ? target : folderOf(*path) + '/' + target;
+        *app = st;
     }
-    return ELOOP;
+    return 0;
 }
 
-// Goes through the folder by name (nothing of a file is looked at before its name shows it to
-// be the writer's): removes the temporary files of writes that never ended (their process was
-// killed: no write holds them locked), and gives the paths of the copies that writes in place
-// which never ended kept (no write holds them locked; one whose lock cannot be asked, on a
-// file system without locks or for lack of permission to open it, is given too) in *copies,
-// only those of the stem *copiesOf where that is given. A copy is never removed.
-void clearFolder(const QByteArray& at, const QByteArray* copiesOf, QList<QByteArray>* copies)
+// Makes the folder name in the folder open as folder and shares it as every folder the program
+// makes; 0, or the system's error number (EEXIST for anything there already).
+int makeFolderIn(int folder, const QByteArray& name)
 {
-    DIR* dir = ::opendir(at.constData());
-    if (!dir)
+    if (::mkdirat(folder, name.constData(), 0777) != 0)
+        return errno;
+    // (opened without following a link: one swapped in meanwhile is met by the walk)
+    const Descriptor made(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.get() >= 0)
+        SafeFile::shareWithFolderGroup(made.get(), folder);
+    return 0;
+}
+
+// The one way to what a write acts on: path walked one folder at a time from where walkStart
+// begins, each step opened without following a link (O_PATH | O_NOFOLLOW) and asked what it
+// is through its descriptor. A link on the way, or in the file's place, is followed only where
+// foreignLink allows it, by walking what it names the same way (a link that names nothing
+// yet leads to the place of the file it names). With Reach::File the walk ends at the file's
+// place: the folder holding it (open) in *folder and its name in *name (whatever stands there,
+// or nothing yet); with Reach::Entry at the last name's place, whatever stands there; with
+// Reach::MadeFolder at the folder path names (open in *folder), the missing folders on the
+// way made (shared as every folder the program makes). *reached gets the path walked (the
+// links followed). Whatever a colleague swaps meanwhile, what the caller does through the
+// descriptor acts on the folders checked. 0, or ELOOP for links that lead round in a circle
+// or too far, SafeFile::ForeignLink for another user's link, ENOTDIR (EEXIST making folders)
+// for something else in a folder's place, or the system's error number of a step that cannot
+// be opened (ENOENT for a missing folder, EACCES).
+int walk(const QByteArray& path, Reach reach, Descriptor* folder, QByteArray* name, QByteArray* reached = nullptr)
+{
+    QByteArray at;
+    QList<QByteArray> names;
+    std::optional<struct stat> app;
+    if (const int failed = walkStart(path, folder, &at, &names, &app))
+        return failed;
+    int links = 0;
+    while (!names.isEmpty()) {
+        const QByteArray step = names.takeFirst();
+        const bool last = names.isEmpty();
+        if (step == ".")
+            continue;
+        if (step == "..") {
+            Descriptor up(::openat(folder->get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (up.get() < 0)
+                return errno;
+            *folder = std::move(up);
+            at = at.left(qMax<qsizetype>(0, at.lastIndexOf('/')));
+            continue;
+        }
+        const QByteArray stepPath = at + '/' + step;
+        if (last && reach == Reach::Entry) {
+            *name = step;
+            if (reached)
+                *reached = stepPath;
+            return 0;
+        }
+        Descriptor opened(::openat(folder->get(), step.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (opened.get() < 0) {
+            const int failed = errno;
+            if (failed == ENOENT && last && reach == Reach::File) {
+                *name = step;
+                if (reached)
+                    *reached = stepPath;
+                return 0;
+            }
+            if (failed == ENOENT && reach == Reach::MadeFolder) {
+                if (const int made = makeFolderIn(folder->get(), step); made && made != EEXIST)
+                    return made;
+                names.prepend(step); // entered as any folder there
+                continue;
+            }
+            return failed;
+        }
+        struct stat st {};
+        if (::fstat(opened.get(), &st) != 0)
+            return errno;
+        if (S_ISLNK(st.st_mode)) {
+            if (foreignLink(st, stepPath, folder->get(), app ? &*app : nullptr))
+                return SafeFile::ForeignLink;
+            if (++links > 40)
+                return ELOOP;
+            // (read through the link's own descriptor: the link asked about is the one followed)
+            QByteArray target(qMax<qsizetype>(qsizetype(st.st_size), PATH_MAX) + 1, '\0');
+            const ssize_t n = ::readlinkat(opened.get(), "", target.data(), size_t(target.size()));
+            if (n < 0)
+                return errno;
+            target.truncate(qsizetype(n));
+            if (target.startsWith('/')) {
+                const QByteArray rest = names.join('/');
+                if (const int failed = walkStart(target + (rest.isEmpty() ? QByteArray() : '/' + rest), folder, &at,
+                                                 &names, &app))
+                    return failed;
+                continue;
+            }
+            QList<QByteArray> named = target.split('/');
+            named.removeAll(QByteArray());
+            names = named + names;
+            continue;
+        }
+        if (last && reach == Reach::File) {
+            *name = step;
+            if (reached)
+                *reached = stepPath;
+            return 0;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return reach == Reach::MadeFolder ? EEXIST : ENOTDIR;
+        *folder = std::move(opened);
+        at = stepPath;
+    }
+    if (reach == Reach::File || reach == Reach::Entry)
+        return EISDIR; // a path that names a folder
+    if (reached)
+        *reached = at.isEmpty() ? QByteArray("/") : at;
+    return 0;
+}
+
+// Goes through the folder open as folder (at: its path) by name (nothing of a file is looked at
+// before its name shows it to be the writer's): removes the temporary files of writes that
+// never ended (their process was killed: no write holds them locked), and gives the paths of
+// the copies that writes in place which never ended kept (no write holds them locked; one
+// whose lock cannot be asked, on a file system without locks or for lack of permission to open
+// it, is given too) in *copies, only those of the stem *copiesOf where that is given. A copy is
+// never removed.
+void clearFolder(int folder, const QByteArray& at, const QByteArray* copiesOf, QList<QByteArray>* copies)
+{
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
         return;
+    }
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         const bool temporary = hasMark(name, Temporary);
@@ -485,7 +659,7 @@ void clearFolder(const QByteArray& at, const QByteArray* copiesOf, QList<QByteAr
             continue; // not a name this writer gives
         const QByteArray path = at + '/' + name;
         // Opened without following a link: only a plain file of this name is taken.
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (!temporary && errno != ENOENT && errno != ELOOP)
                 copies->append(path);
@@ -499,9 +673,9 @@ void clearFolder(const QByteArray& at, const QByteArray* copiesOf, QList<QByteAr
             const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             if (!temporary && (unlocked || errno != EWOULDBLOCK)) // told also where no lock is kept
                 copies->append(path);
-            else if (temporary && unlocked && ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev
-                     && named.st_ino == held.st_ino)
-                ::unlink(path.constData());
+            else if (temporary && unlocked && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+                     && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+                ::unlinkat(folder, name.constData(), 0);
         }
         ::close(fd);
     }
@@ -562,16 +736,15 @@ void tellKeptCopies(const QList<QByteArray>& copies)
                     msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
 }
 
-// Makes a new temporary file beside the file at target, named for it, locked while it is
-// written: its descriptor, or -1 with the system's error number in *error. *temp gets its
-// path.
-int makeTemporary(const QByteArray& target, mode_t mode, QByteArray* temp, int* error)
+// Makes a new temporary file beside the file name in the folder open as folder, named for it,
+// locked while it is written: its descriptor, or -1 with the system's error number in *error.
+// *temp gets its name.
+int makeTemporary(int folder, const QByteArray& name, mode_t mode, QByteArray* temp, int* error)
 {
-    const qsizetype nameAt = target.lastIndexOf('/') + 1;
-    const QByteArray stem = stemFor(folderOf(target), target.mid(nameAt), Temporary);
+    const QByteArray stem = stemFor(folder, name, Temporary);
     for (int tries = 0;;) {
-        *temp = target.left(nameAt) + markedName(stem, Temporary);
-        const int fd = ::open(temp->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        *temp = markedName(stem, Temporary);
+        const int fd = ::openat(folder, temp->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             *error = errno;
             temp->clear();
@@ -685,18 +858,19 @@ void narrowAccess(const QByteArray& path, const struct stat& was, int fd)
     letOwnerIn(fd, was);
 }
 
-// Gives the file at from the new name to, replacing nothing; the system's error number.
-int nameAnew(const QByteArray& from, const QByteArray& to)
+// Gives the file from in the folder open as folder the new name to there, replacing nothing;
+// the system's error number.
+int nameAnew(int folder, const QByteArray& from, const QByteArray& to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return errno;
     // A file system that cannot be asked so: the name, new by its random digits, is looked at.
     struct stat st {};
-    if (::lstat(to.constData(), &st) == 0)
+    if (::fstatat(folder, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    return ::renameat(folder, from.constData(), folder, to.constData()) == 0 ? 0 : errno;
 }
 
 // Takes the lock that writes of one file where it stands hold from its copy to its end, on
@@ -729,11 +903,11 @@ int lockForWritingInPlace(int fd)
     }
 }
 
-// Flushes the folder's names to disk; the system's error number (0 also where the file
-// system or the folder's permissions allow no flush of a folder).
-int flushFolder(const QByteArray& folder)
+// Flushes the names of the folder open as folder to disk; the system's error number (0 also
+// where the file system or the folder's permissions allow no flush of a folder).
+int flushFolder(int folder)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno == EACCES ? 0 : errno;
     const int error = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
@@ -745,7 +919,7 @@ int flushFolder(const QByteArray& folder)
 
 int SafeFile::notPlainFile(const QString& path)
 {
-    return notAPlainFile(QFile::encodeName(path));
+    return notAPlainFile(AT_FDCWD, QFile::encodeName(path).constData(), 0);
 }
 
 bool SafeFile::isMissing(const QString& path)
@@ -754,20 +928,21 @@ bool SafeFile::isMissing(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
-int SafeFile::refusedTarget(const QString& path, QByteArray* written)
+int SafeFile::refusedTarget(const QString& path)
 {
-    QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    if (const int broken = followLinks(&target))
-        return broken;
-    if (written)
-        *written = target;
-    return refusal(target);
+    Descriptor folder;
+    QByteArray name;
+    if (const int failed = walk(QFile::encodeName(QFileInfo(path).absoluteFilePath()), Reach::File, &folder, &name))
+        return failed == SafeFile::ForeignLink || failed == ELOOP ? failed : 0; // (a missing folder: the write tells)
+    return refusal(folder.get(), name);
 }
 
 int SafeFile::linkRefusal(const QString& path)
 {
-    QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    return followLinks(&target);
+    Descriptor folder;
+    QByteArray name;
+    const int failed = walk(QFile::encodeName(QFileInfo(path).absoluteFilePath()), Reach::File, &folder, &name);
+    return failed == SafeFile::ForeignLink || failed == ELOOP ? failed : 0;
 }
 
 bool SafeFile::onReadOnlyMount(const QString& path)
@@ -780,32 +955,78 @@ bool SafeFile::onReadOnlyMount(const QString& path)
 
 int SafeFile::unwritable(const QString& path)
 {
-    QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    if (const int broken = followLinks(&target))
-        return broken;
-    if (const int refused = refusal(target))
+    Descriptor folder;
+    QByteArray name;
+    if (const int failed = walk(QFile::encodeName(QFileInfo(path).absoluteFilePath()), Reach::File, &folder, &name))
+        return failed;
+    if (const int refused = refusal(folder.get(), name))
         return refused;
     struct stat st {};
-    if (::stat(target.constData(), &st) == 0)
+    if (::fstatat(folder.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return 0;
     if (errno != ENOENT)
         return errno;
-    return ::faccessat(AT_FDCWD, folderOf(target).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+    return ::faccessat(folder.get(), ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+int SafeFile::openForAppending(const QString& path, int* error)
+{
+    Descriptor folder;
+    QByteArray name;
+    int failed = walk(QFile::encodeName(QFileInfo(path).absoluteFilePath()), Reach::File, &folder, &name);
+    if (!failed)
+        failed = refusal(folder.get(), name);
+    int fd = -1;
+    if (!failed) {
+        constexpr int Flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+        fd = ::openat(folder.get(), name.constData(), Flags | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0)
+            shareWithFolderGroup(fd, folder.get());
+        else if (errno == EEXIST) // another's file as it is: a sticky folder refuses a create on it
+            fd = ::openat(folder.get(), name.constData(), Flags);
+        failed = fd < 0 ? errno : 0;
+    }
+    if (error)
+        *error = failed;
+    return fd;
+}
+
+bool SafeFile::removeFile(const QString& path, int* error)
+{
+    Descriptor folder;
+    QByteArray name;
+    int failed = walk(QFile::encodeName(QFileInfo(path).absoluteFilePath()), Reach::Entry, &folder, &name);
+    if (!failed && ::unlinkat(folder.get(), name.constData(), 0) != 0)
+        failed = errno;
+    if (error)
+        *error = failed;
+    return failed == 0;
 }
 
 void SafeFile::removeLeftovers(const QString& folder)
 {
+    // (the application folder, as the program was started in it)
+    const QByteArray at = QFile::encodeName(folder);
+    const Descriptor opened(::open(at.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (opened.get() < 0)
+        return;
     QList<QByteArray> copies;
-    clearFolder(QFile::encodeName(folder), nullptr, &copies);
+    clearFolder(opened.get(), at, nullptr, &copies);
     tellKeptCopies(copies);
 }
 
 void SafeFile::shareWithFolderGroup(int fd, const QString& folder)
 {
-    const QByteArray at = QFile::encodeName(folder);
+    const Descriptor opened(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (opened.get() >= 0)
+        shareWithFolderGroup(fd, opened.get());
+}
+
+void SafeFile::shareWithFolderGroup(int fd, int folder)
+{
     struct stat dir {};
     struct stat made {};
-    const bool byGroup = ::stat(at.constData(), &dir) == 0 && (dir.st_mode & S_IWGRP);
+    const bool byGroup = ::fstat(folder, &dir) == 0 && (dir.st_mode & S_IWGRP);
     const bool byAnyone = (dir.st_mode & S_IWOTH) != 0;
     if ((!byGroup && !byAnyone) || ::fstat(fd, &made) != 0)
         return;
@@ -815,7 +1036,7 @@ void SafeFile::shareWithFolderGroup(int fd, const QString& folder)
     if (!grouped && !byAnyone)
         return;
     // A folder that gives its new files an ACL of its own has said what they give.
-    if (QByteArray acl; attributeValue(at, -1, "system.posix_acl_default", &acl))
+    if (QByteArray acl; attributeValue(pathOf(folder), -1, "system.posix_acl_default", &acl))
         return;
     const bool folderMade = S_ISDIR(made.st_mode);
     mode_t shared = folderMade ? S_IRWXG : S_IRGRP | S_IWGRP;
@@ -851,23 +1072,24 @@ bool SafeFile::open()
     cancel();
     m_error.clear();
     m_errno = 0;
-    m_target = QFile::encodeName(m_path);
-    if (const int broken = followLinks(&m_target))
+    // The folder written into is reached one step at a time and kept open: everything the
+    // write does acts on it, whatever is swapped under its name meanwhile.
+    Descriptor folder;
+    if (const int broken = walk(QFile::encodeName(m_path), Reach::File, &folder, &m_name, &m_target))
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), broken);
+    m_folder = folder.release();
     // The type and permissions of the file replaced (0: a new file).
     mode_t kept = 0;
-    if (const int refused = refusal(m_target, &kept))
+    if (const int refused = refusal(m_folder, m_name, &kept))
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), refused);
     struct stat was {};
-    if (kept && ::stat(m_target.constData(), &was) != 0)
+    if (kept && ::fstatat(m_folder, m_name.constData(), &was, AT_SYMLINK_NOFOLLOW) != 0)
         kept = 0; // gone meanwhile: a new file
-    const QByteArray folder = folderOf(m_target);
     // The folder's leftovers are cleared; copies of this file that writes in place kept are
     // told.
-    const QByteArray name = m_target.mid(m_target.lastIndexOf('/') + 1);
-    const QByteArray copiesOf = stemFor(folder, name, KeptCopy);
+    const QByteArray copiesOf = stemFor(m_folder, m_name, KeptCopy);
     QList<QByteArray> copies;
-    clearFolder(folder, &copiesOf, &copies);
+    clearFolder(m_folder, folderOf(m_target), &copiesOf, &copies);
     tellKeptCopies(copies);
     // Another user's file can be given its owner only by the administrator: any other writer
     // writes it where it stands.
@@ -878,25 +1100,59 @@ bool SafeFile::open()
     // that replaces a file is made for its owner alone until it takes the replaced file's
     // permissions.
     int error = 0;
-    m_fd = makeTemporary(m_target, kept ? 0600 : 0666, &m_temp, &error);
+    m_fd = makeTemporary(m_folder, m_name, kept ? 0600 : 0666, &m_temp, &error);
     if (m_fd < 0)
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     if (!kept)
-        shareWithFolderGroup(m_fd, QFile::decodeName(folder));
-    // The new file keeps the owner, group, ACL and permissions of the one it replaces; where
-    // the writer may not give it one of them, the file is written where it stands instead.
-    if (kept && !takeOverFrom(m_target, was, m_fd)) {
-        cancel();
-        return openInPlace(was);
+        shareWithFolderGroup(m_fd, m_folder);
+    // The new file keeps the owner, group, ACL and permissions of the one it replaces (the
+    // file as it stands in the folder, asked through a descriptor of its own); where the
+    // writer may not give it one of them, the file is written where it stands instead.
+    if (kept) {
+        const Descriptor replaced(::openat(m_folder, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (replaced.get() < 0 || ::fstat(replaced.get(), &st) != 0 || st.st_dev != was.st_dev || st.st_ino != was.st_ino
+            || !takeOverFrom(pathOf(replaced.get()), was, m_fd)) {
+            dropTemporary();
+            return openInPlace(was);
+        }
     }
     return true;
+}
+
+void SafeFile::setModified(const QDateTime& when)
+{
+    m_modified = when;
+}
+
+void SafeFile::applyModified()
+{
+    // (only a file's owner may date it: a colleague's file written where it stands keeps the
+    // time it was written)
+    if (!m_modified.isValid())
+        return;
+    const qint64 ms = m_modified.toMSecsSinceEpoch();
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+    (void)::futimens(m_fd, times);
+}
+
+void SafeFile::dropTemporary()
+{
+    // The name goes while the file is still locked: no other write's clearing meets it.
+    if (!m_temp.isEmpty()) {
+        ::unlinkat(m_folder, m_temp.constData(), 0);
+        m_temp.clear();
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 bool SafeFile::openInPlace(const struct stat& was)
 {
     // Opened so that nothing can make the open wait; the file must still be the one judged.
-    // (The file the links led to: a link put in its place meanwhile is not followed.)
-    m_fd = ::open(m_target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    // (The file the walk led to: a link put in its place meanwhile is not followed.)
+    m_fd = ::openat(m_folder, m_name.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (m_fd < 0)
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), errno);
     struct stat st {};
@@ -942,6 +1198,7 @@ bool SafeFile::commit()
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), ENOSPC);
     if (m_inPlace)
         return commitInPlace();
+    applyModified(); // (through the file itself)
     if (::fsync(m_fd) != 0)
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), errno);
     const int fd = m_fd;
@@ -954,20 +1211,23 @@ bool SafeFile::commit()
     };
     if (::close(fd) != 0) {
         const int error = errno;
-        ::unlink(m_temp.constData());
+        ::unlinkat(m_folder, m_temp.constData(), 0);
         m_temp.clear();
         release();
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     }
-    if (const int refused = refusal(m_target); refused || ::rename(m_temp.constData(), m_target.constData()) != 0) {
+    // Named in the folder it was made in, the one checked.
+    if (const int refused = refusal(m_folder, m_name);
+        refused || ::renameat(m_folder, m_temp.constData(), m_folder, m_name.constData()) != 0) {
         const int error = refused ? refused : errno;
-        ::unlink(m_temp.constData());
+        ::unlinkat(m_folder, m_temp.constData(), 0);
         m_temp.clear();
         release();
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     }
     m_temp.clear();
     release();
+    cancel();
     return true;
 }
 
@@ -975,7 +1235,7 @@ int SafeFile::keepCopy()
 {
     // The file is read through a descriptor of its own (the write's may not read); it must
     // still be the file written.
-    m_readFd = ::open(m_target.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    m_readFd = ::openat(m_folder, m_name.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (m_readFd < 0)
         return errno;
     struct stat read {};
@@ -990,17 +1250,15 @@ int SafeFile::keepCopy()
     // that write; the file may be part-written since. It stays the copy: none is made of what
     // the file holds now. (Writes of the file in place go one after the other: this one holds
     // the lock, so no copy here is one that another write is making.)
-    const qsizetype nameAt = m_target.lastIndexOf('/') + 1;
-    const QByteArray folder = folderOf(m_target);
-    const QByteArray copiesOf = stemFor(folder, m_target.mid(nameAt), KeptCopy);
+    const QByteArray copiesOf = stemFor(m_folder, m_name, KeptCopy);
     m_earlier.clear();
-    clearFolder(folder, &copiesOf, &m_earlier);
+    clearFolder(m_folder, folderOf(m_target), &copiesOf, &m_earlier);
     if (!m_earlier.isEmpty())
         return 0;
     // Written under a temporary name first: a write killed before the copy is whole leaves a
     // temporary file, which the next write clears, and only a whole copy gets the copy's name.
     int error = 0;
-    int fd = makeTemporary(m_target, 0600, &m_temp, &error);
+    int fd = makeTemporary(m_folder, m_name, 0600, &m_temp, &error);
     if (fd < 0)
         return error;
     m_copyFd = fd;
@@ -1011,13 +1269,13 @@ int SafeFile::keepCopy()
     }
     if (const int failed = writeAll(fd, m_old.constData(), m_old.size()))
         return failed;
-    narrowAccess(m_target, m_was, fd);
+    narrowAccess(pathOf(m_readFd), m_was, fd);
     if (::fsync(fd) != 0)
         return errno;
     const QByteArray& stem = copiesOf;
     for (int tries = 0;; ++tries) {
-        const QByteArray copy = m_target.left(nameAt) + markedName(stem, KeptCopy);
-        const int named = nameAnew(m_temp, copy);
+        const QByteArray copy = markedName(stem, KeptCopy);
+        const int named = nameAnew(m_folder, m_temp, copy);
         if (named == 0) {
             m_copy = copy;
             m_temp.clear();
@@ -1026,7 +1284,7 @@ int SafeFile::keepCopy()
         if (named != EEXIST || tries >= 100)
             return named;
     }
-    if (const int failed = flushFolder(folder)) {
+    if (const int failed = flushFolder(m_folder)) {
         dropCopy();
         return failed;
     }
@@ -1073,16 +1331,17 @@ void SafeFile::dropCopy()
     // Only the copy itself goes, while it is still held locked.
     struct stat held {};
     struct stat named {};
-    if (!m_copy.isEmpty() && ::fstat(m_copyFd, &held) == 0 && ::lstat(m_copy.constData(), &named) == 0
-        && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-        ::unlink(m_copy.constData());
+    if (!m_copy.isEmpty() && ::fstat(m_copyFd, &held) == 0
+        && ::fstatat(m_folder, m_copy.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
+        && named.st_ino == held.st_ino)
+        ::unlinkat(m_folder, m_copy.constData(), 0);
     m_copy.clear();
 }
 
 bool SafeFile::commitInPlace()
 {
     const QString what = nativePath(m_path) + QStringLiteral(" に書き込めません");
-    if (const int refused = refusal(m_target))
+    if (const int refused = refusal(m_folder, m_name))
         return fail(what, refused);
     if (const int busy = lockForWritingInPlace(m_fd))
         return fail(what, busy);
@@ -1112,7 +1371,7 @@ bool SafeFile::commitInPlace()
             return fail(what, error);
         }
         // (a copy an earlier write kept holds what the file held before that write)
-        const QList<QByteArray> copies = m_copy.isEmpty() ? m_earlier : QList<QByteArray>{m_copy};
+        const QList<QByteArray> copies = m_copy.isEmpty() ? m_earlier : QList<QByteArray>{folderOf(m_target) + '/' + m_copy};
         m_copy.clear();
         fail(what, error);
         QStringList kept;
@@ -1122,6 +1381,7 @@ bool SafeFile::commitInPlace()
         tellKeptCopies(copies);
         return false;
     }
+    applyModified(); // (through the file itself)
     faultAt(Fault::DoneInPlace);
     dropCopy();
     const int fd = m_fd;
@@ -1137,16 +1397,12 @@ void SafeFile::cancel()
     m_inPlace = false;
     m_data.clear();
     m_old.clear();
-    // The name goes while the file is still locked: no other write's clearing meets it.
-    if (!m_temp.isEmpty()) {
-        ::unlink(m_temp.constData());
-        m_temp.clear();
-    }
+    dropTemporary();
     // A copy of a file written in place that still has its name is kept (the file may not be
     // whole): the next write of the file tells it.
     m_copy.clear();
     m_earlier.clear();
-    for (int* fd : {&m_fd, &m_copyFd, &m_readFd}) {
+    for (int* fd : {&m_copyFd, &m_readFd, &m_folder}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -1194,31 +1450,10 @@ bool SafeFile::readWhole(const QString& path, QByteArray* data, QString* cause, 
 bool SafeFile::makeFolder(const QString& path, QString* cause, int* error)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    int failure = 0;
-    QString at;
-    for (const QString& part : absolute.split(u'/', Qt::SkipEmptyParts)) {
-        at += u'/' + part;
-        const QByteArray name = QFile::encodeName(at);
-        if (::mkdir(name.constData(), 0777) == 0) {
-            if (const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
-                shareWithFolderGroup(fd, QFileInfo(at).path());
-                ::close(fd);
-            }
-            continue;
-        }
-        const int made = errno;
-        struct stat st {};
-        // (a link another user put in a shared folder leads nowhere the folder is made)
-        if (made == EEXIST && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && foreignLink(name, st)) {
-            failure = ForeignLink;
-            break;
-        }
-        if (made == EEXIST && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            continue;
-        // links in a circle under the name are told as such, not as a file
-        failure = made == EEXIST && ::stat(name.constData(), &st) != 0 && errno == ELOOP ? ELOOP : made;
-        break;
-    }
+    // (each folder made in the one above it as the walk opened it)
+    Descriptor folder;
+    QByteArray name;
+    const int failure = walk(QFile::encodeName(absolute), Reach::MadeFolder, &folder, &name);
     if (error)
         *error = failure;
     if (failure && cause)

@@ -14,7 +14,12 @@
 // application folder's owner (whoever owns the folder that holds it); elsewhere, one in a
 // folder others may write (its group or anyone) that belongs neither to the writer nor to the
 // folder's owner. One in the target's place, on the way to it or to the file a link names
-// fails the write as ForeignLink.
+// fails the write as ForeignLink. The folder written into is reached one folder at a time,
+// each step opened without following a link and asked through its descriptor, a link followed
+// (where allowed) by walking what it names the same way; the folder stays open, and the
+// temporary file, the copy, the rename, the removal, the date and the permissions all act
+// through it or through the open file, never by name again: a folder swapped for a link
+// meanwhile ends in the write refused as ForeignLink or made where it was checked.
 // A replaced file keeps its permissions, owner, group and extended attributes (its ACL among
 // them); a new one is made as the system makes any new file (0666 less the umask), and in a
 // folder its group may write it is that group's to read and write too, in one anyone may write
@@ -49,6 +54,7 @@
 // (The library's own save file buffers small writes and can report success although the
 // flush failed on a full disk, putting an empty file in place of the previous one.)
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -65,6 +71,10 @@ public:
 
     bool open();
     bool write(const QByteArray& data);
+    // The date the file is given as its modification time at the commit, set through the
+    // written file itself (never by its name); none given, or a colleague's file written where
+    // it stands (only its owner may date it): the time it is written.
+    void setModified(const QDateTime& when);
     // Flushes to disk, closes and puts the file in place of the target.
     bool commit();
     void cancel();
@@ -114,9 +124,8 @@ public:
     // Why a write at path is refused before anything is written, links followed as the write
     // follows them: as notPlainFile, ReadOnlyFile for a read-only file, EROFS for one on a
     // read-only mount, ELOOP for links in a circle, ForeignLink for another user's link; 0
-    // when the write may go ahead (it can still fail as it is made). *written gets the file
-    // written (the links followed).
-    static int refusedTarget(const QString& path, QByteArray* written = nullptr);
+    // when the write may go ahead (it can still fail as it is made).
+    static int refusedTarget(const QString& path);
     // Why the links a write at path would follow are refused: ForeignLink, or ELOOP for links
     // in a circle; 0 otherwise (no link, or links every write follows).
     static int linkRefusal(const QString& path);
@@ -127,6 +136,14 @@ public:
     // stands yet, why its folder takes no new one (no folder, no permission, a read-only
     // mount); 0 when a write may go ahead. Nothing is made.
     static int unwritable(const QString& path);
+    // A descriptor open for appending to the plain file at path (not following a link in its
+    // place; never waiting on a pipe), reached as every write reaches its file and refused as
+    // refusedTarget refuses; a missing file is made in the folder the walk opened and shared as
+    // shareWithFolderGroup shares it. -1 with the system's error number in *error.
+    static int openForAppending(const QString& path, int* error = nullptr);
+    // Removes the file at path (a link there goes itself; a folder stays), in the folder
+    // reached as every write reaches its file; false with the system's error number.
+    static bool removeFile(const QString& path, int* error = nullptr);
     // Removes the temporary files of writes that never ended (their process was killed) from
     // the folder: only plain files whose name this writer gave (its check holds) and that no
     // write holds locked. Copies of files that writes in place which never ended kept there
@@ -155,6 +172,8 @@ public:
     // The lock file, the databases, the error log, the folders and the files the writer makes
     // take it.
     static void shareWithFolderGroup(int fd, const QString& folder);
+    // The same, the folder given open (as a walk opened it: also only as a place, O_PATH).
+    static void shareWithFolderGroup(int fd, int folder);
 
     // What a user is told of a system error number, in one short line in Japanese: a full
     // disk, a missing permission (to write or to read), a read-only file system (never told as
@@ -178,6 +197,10 @@ public:
 
 private:
     bool fail(const QString& what, int error);
+    // Removes the temporary file (its name, while it is still held) and closes it.
+    void dropTemporary();
+    // Gives the file written the date setModified gave, where the writer may.
+    void applyModified();
     bool openInPlace(const struct stat& was);
     bool commitInPlace();
     // Keeps the copy of the file written in place (m_copy, m_old), unless copies that writes
@@ -192,7 +215,12 @@ private:
     void dropCopy();
     QString m_path;
     QByteArray m_target; // the file written: the path, or the file a link there names
-    QByteArray m_temp;
+    // The folder written into, open as the walk reached it, and the file's name there: the
+    // temporary file, the copy and the file are made, named and removed in it.
+    int m_folder = -1;
+    QByteArray m_name;
+    QByteArray m_temp; // (names in m_folder, as m_copy is)
+    QDateTime m_modified;
     int m_fd = -1;
     // Written where the file stands (a file the writer may not give its owner, group or ACL):
     // m_fd is the file's own, m_data what goes into it at the commit.

@@ -1,5 +1,6 @@
 // The photo page of the main window: list, preview, adding a picture, clipboard copy.
 #include "mainwindowfixture.h"
+#include "support/folderswap.h"
 #include "support/testapp.h"
 #include "support/intheway.h"
 
@@ -116,6 +117,8 @@ struct Page {
     PhotoPage* page;
 };
 
+using folderswap::give;
+
 // A copy of this test program started with an office's folder in its environment works there
 // as the program started on it does, as the user it runs as (setpriv): it adds the picture
 // named in its environment to a project whose photo folder is PhotoFolderName, answers はい
@@ -138,12 +141,19 @@ constexpr char PhotoFolderName[] = "PHOTOFLD2026121510104";
         loadProject(app, QLatin1String(PhotoFolderName));
         Page page(app);
         page->LoadPhotoList();
-        Prompt::queueFileName(qEnvironmentVariable(AddedVariable));
-        Prompt::queueAnswer(msg::Yes);
-        click(page, "Command10");
+        // (added times over where the environment says so: each message told once)
+        const int times = qMax(1, qEnvironmentVariableIntValue("MILTEA_TEST_ADD_TIMES"));
         QStringList told;
-        for (const PromptRecord& asked : Prompt::asked())
-            told << asked.text;
+        for (int i = 0; i < times; ++i) {
+            Prompt::queueFileName(qEnvironmentVariable(AddedVariable));
+            if (Prompt::pendingAnswers() == 0)
+                Prompt::queueAnswer(msg::Yes);
+            click(page, "Command10");
+            for (const PromptRecord& asked : Prompt::asked())
+                if (!asked.text.startsWith(QStringLiteral("写真フォルダに同じ名前のファイル")) && !told.contains(asked.text))
+                    told << asked.text;
+            Prompt::reset();
+        }
         std::fputs((told.join(QStringLiteral("\n\n")).toUtf8() + '\n').constData(), stdout);
         std::fflush(stdout);
     }
@@ -181,6 +191,8 @@ private slots:
     void addPictureAlreadyInFolder();
     void aColleaguesLinkInHisPhotoFolderIsNotFollowed_data();
     void aColleaguesLinkInHisPhotoFolderIsNotFollowed();
+    void aPhotoFolderSwappedForALinkNeverTakesTheCopy_data();
+    void aPhotoFolderSwappedForALinkNeverTakesTheCopy();
     void copyToClipboard();
     void onTheMainWindow();
 };
@@ -825,6 +837,64 @@ void PhotoPageTest::aColleaguesLinkInHisPhotoFolderIsNotFollowed_data()
     QTest::newRow("made by hand (0755), no file there yet") << 0755 << false;
 }
 
+namespace {
+
+// An office's folder "事務所" (root:5000, 2775) holding the project's photo folder a member made
+// there (4343:5000, of the permissions photoMode), a colleague's private folder "private"
+// (4242, 0700) holding her "site.jpg" (0600, "private") where `there`, and the camera's
+// picture "site.jpg" that anyone may read. Only the administrator may make it so (setpriv is
+// empty otherwise, with why in skip).
+struct SharedOffice {
+    SharedOffice(int photoMode, bool there)
+    {
+        setpriv = QStandardPaths::findExecutable("setpriv");
+        if (::geteuid() != 0 || setpriv.isEmpty()) {
+            setpriv.clear();
+            return;
+        }
+        made = QDir().mkpath(photos) && QDir().mkdir(own) && give(dir.path(), 0, 0, 0755)
+            && give(office, 0, 5000, 02775) && give(photos, 4343, 5000, photoMode) && give(own, 4242, 4242, 0700);
+        if (there) {
+            writeFile(named, "private");
+            made = made && give(named, 4242, 4242, 0600);
+        }
+        writePicture(picture, 64, 48);
+        made = made && give(QFileInfo(picture).path(), 0, 0, 0755) && give(picture, 0, 0, 0644);
+    }
+
+    // Adds the picture to the project as the colleague (4242, a member of the office group) in a
+    // copy of this program, times over: false with the copy's errors when it did not end well;
+    // *told gets the messages it was shown.
+    bool addAsTheColleague(int times, QString* told, QString* errors)
+    {
+        QProcess member;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(AddIntoVariable), office);
+        env.insert(QLatin1String(AddedVariable), picture);
+        env.insert(QStringLiteral("MILTEA_TEST_ADD_TIMES"), QString::number(times));
+        member.setProcessEnvironment(env);
+        member.start(setpriv, {QStringLiteral("--reuid=4242"), QStringLiteral("--regid=4242"), QStringLiteral("--groups=5000"),
+                               QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+        const bool ended = member.waitForFinished(600000) && member.exitStatus() == QProcess::NormalExit
+            && member.exitCode() == 0;
+        *errors = QString::fromLocal8Bit(member.readAllStandardError());
+        *told = QString::fromUtf8(member.readAllStandardOutput()).trimmed();
+        return ended;
+    }
+
+    static constexpr char Skip[] = "only the administrator may add a picture as a member of the office (setpriv)";
+    QTemporaryDir dir;
+    const QString office = dir.filePath(QStringLiteral("事務所"));
+    const QString photos = office + '/' + QLatin1String(PhotoFolderName);
+    const QString own = dir.filePath(QStringLiteral("private"));
+    const QString named = own + QStringLiteral("/site.jpg");
+    const QString picture = dir.filePath(QStringLiteral("camera/site.jpg"));
+    QString setpriv;
+    bool made = false;
+};
+
+} // namespace
+
 // A member of the office (4343) made a project's photo folder in the office's folder (root:5000,
 // 2775) and put a link in it under a picture's name, naming a file in a colleague's private
 // folder (4242, 0700). The colleague adds the picture of that name: no link is followed and
@@ -834,50 +904,88 @@ void PhotoPageTest::aColleaguesLinkInHisPhotoFolderIsNotFollowed()
 {
     QFETCH(int, folderMode);
     QFETCH(bool, there);
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    if (::geteuid() != 0 || setpriv.isEmpty())
-        QSKIP("only the administrator may add a picture as a member of the office (setpriv)");
-    const auto give = [](const QString& path, uint user, uint group, int mode) {
-        const QByteArray name = QFile::encodeName(path);
-        return ::chown(name.constData(), user, group) == 0 && ::chmod(name.constData(), mode_t(mode)) == 0;
-    };
-    QTemporaryDir dir;
-    const QString office = dir.filePath(QStringLiteral("事務所"));
-    const QString photos = office + '/' + QLatin1String(PhotoFolderName);
-    const QString own = dir.filePath(QStringLiteral("private"));
-    QVERIFY(QDir().mkpath(photos) && QDir().mkdir(own));
-    QVERIFY(give(dir.path(), 0, 0, 0755) && give(office, 0, 5000, 02775) && give(photos, 4343, 5000, folderMode)
-            && give(own, 4242, 4242, 0700));
-    const QString named = own + QStringLiteral("/site.jpg");
-    if (there) {
-        writeFile(named, "private");
-        QVERIFY(give(named, 4242, 4242, 0600));
-    }
-    const QString link = photos + QStringLiteral("/site.jpg");
-    QVERIFY(QFile::link(named, link));
+    SharedOffice office(folderMode, there);
+    if (office.setpriv.isEmpty())
+        QSKIP(SharedOffice::Skip);
+    QVERIFY(office.made);
+    const QString link = office.photos + QStringLiteral("/site.jpg");
+    QVERIFY(QFile::link(office.named, link));
     QCOMPARE(::lchown(QFile::encodeName(link).constData(), 4343, 5000), 0);
-    const QString picture = dir.filePath(QStringLiteral("camera/site.jpg"));
-    writePicture(picture, 64, 48);
-    QVERIFY(give(QFileInfo(picture).path(), 0, 0, 0755) && give(picture, 0, 0, 0644));
 
-    QProcess member;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(AddIntoVariable), office);
-    env.insert(QLatin1String(AddedVariable), picture);
-    member.setProcessEnvironment(env);
-    member.start(setpriv, {QStringLiteral("--reuid=4242"), QStringLiteral("--regid=4242"), QStringLiteral("--groups=5000"),
-                           QStringLiteral("--"), QCoreApplication::applicationFilePath()});
-    QVERIFY(member.waitForFinished(120000));
-    QVERIFY2(member.exitStatus() == QProcess::NormalExit && member.exitCode() == 0, member.readAllStandardError().constData());
+    QString told;
+    QString errors;
+    QVERIFY2(office.addAsTheColleague(1, &told, &errors), qPrintable(errors));
 
-    QCOMPARE(QString::fromUtf8(member.readAllStandardOutput()).trimmed(),
-             QStringLiteral("写真ファイルをコピーできませんでした。\n%1\nほかのユーザーが置いたリンクです。")
-                 .arg(QDir::toNativeSeparators(link)));
-    QCOMPARE(QFileInfo(link).symLinkTarget(), named);
-    QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(told, QStringLiteral("写真ファイルをコピーできませんでした。\n%1\nほかのユーザーが置いたリンクです。")
+                       .arg(QDir::toNativeSeparators(link)));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), office.named);
+    QCOMPARE(QDir(office.own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              there ? QStringList{QStringLiteral("site.jpg")} : QStringList());
     if (there)
-        QCOMPARE(readFile(named), QByteArray("private"));
+        QCOMPARE(readFile(office.named), QByteArray("private"));
+}
+
+void PhotoPageTest::aPhotoFolderSwappedForALinkNeverTakesTheCopy_data()
+{
+    QTest::addColumn<bool>("there"); // her private folder holds a picture of that name
+    QTest::newRow("her picture of that name there") << true;
+    QTest::newRow("no picture of that name there") << false;
+}
+
+// A member of the office (4343) made a project's photo folder in the office's folder and swaps
+// it, over and over, with his link to a colleague's private folder (4242, 0700) while she adds
+// a picture to the project many times: each add is refused as following another user's link,
+// naming the picture's place, or copies the picture, dated as it is, into the folder it
+// checked; her private folder stays byte for byte (no copy, no empty file made by the date,
+// no date given to her picture).
+void PhotoPageTest::aPhotoFolderSwappedForALinkNeverTakesTheCopy()
+{
+    QFETCH(bool, there);
+    SharedOffice office(02775, there);
+    if (office.setpriv.isEmpty())
+        QSKIP(SharedOffice::Skip);
+    QVERIFY(office.made);
+    const QString photos = office.photos;
+    const QString own = office.own;
+    const QString picture = office.picture;
+    const QString link = office.office + QStringLiteral("/写真");
+    QVERIFY(QFile::link(own, link));
+    QCOMPARE(::lchown(QFile::encodeName(link).constData(), 4343, 5000), 0);
+    const QDateTime taken = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(taken, QFileDevice::FileModificationTime));
+    }
+    const QMap<QString, QString> before = folderswap::snapshotOf(own);
+
+    QString why;
+    folderswap::Swapper colleague;
+    QVERIFY2(colleague.start(office.setpriv, 4343, photos, link, &why), qPrintable(why));
+    QString told;
+    QString errors;
+    const bool ended = office.addAsTheColleague(40, &told, &errors);
+    QVERIFY(colleague.stop() > 0);
+    QVERIFY2(ended, qPrintable(errors));
+
+    QCOMPARE(folderswap::snapshotOf(own), before);
+    // (refused where the copy goes, or where the folder is made when it is missing)
+    const QStringList refused = {
+        QStringLiteral("写真ファイルをコピーできませんでした。\n%1\nほかのユーザーが置いたリンクです。")
+            .arg(QDir::toNativeSeparators(photos + QStringLiteral("/site.jpg"))),
+        QStringLiteral("写真フォルダを作成できませんでした。\n%1\nほかのユーザーが置いたリンクです。")
+            .arg(QDir::toNativeSeparators(photos))};
+    if (!told.isEmpty())
+        for (const QString& message : told.split(QStringLiteral("\n\n")))
+            QVERIFY2(refused.contains(message), qPrintable(told));
+    // the folder the copies went into, under either name now: the picture, with its date
+    const QString folder = QFileInfo(photos).isSymLink() ? link : photos;
+    QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
+    const QStringList copied = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(copied.isEmpty() || copied == QStringList{QStringLiteral("site.jpg")}, qPrintable(copied.join(' ')));
+    if (!copied.isEmpty()) {
+        QCOMPARE(readFile(folder + QStringLiteral("/site.jpg")), readFile(picture));
+        QCOMPARE(QFileInfo(folder + QStringLiteral("/site.jpg")).lastModified().toSecsSinceEpoch(), taken.toSecsSinceEpoch());
+    }
 }
 
 void PhotoPageTest::copyToClipboard()

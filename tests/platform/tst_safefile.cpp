@@ -13,6 +13,7 @@
 #include "platform/xlsx.h"
 #include "project/projecttables.h"
 #include "project/recordbook.h"
+#include "support/folderswap.h"
 #include "support/intheway.h"
 #include "support/otherwrite.h"
 
@@ -61,6 +62,8 @@ private slots:
     void aMembersNewFilesServeTheGroup();
     void aColleaguesLinkIsNotFollowed_data();
     void aColleaguesLinkIsNotFollowed();
+    void aFolderSwappedForALinkNeverLeadsTheWriteAway_data();
+    void aFolderSwappedForALinkNeverLeadsTheWriteAway();
     void colleaguesFileOnAFullDiskStays_data();
     void colleaguesFileOnAFullDiskStays();
     void anUnfinishedWriteInPlaceLeavesAWholeFileAndACopy_data();
@@ -76,6 +79,8 @@ private slots:
 };
 
 namespace {
+
+using folderswap::give;
 
 QStringList filesIn(const QString& folder)
 {
@@ -105,6 +110,37 @@ constexpr char WriteAsVariable[] = "MILTEA_TEST_WRITE_AS_ANOTHER";
     if (octal) {
         ::umask(mode_t(mask));
         SafeFile::makeFolder(QFileInfo(target).absolutePath());
+    }
+    if (const int times = qEnvironmentVariableIntValue("MILTEA_TEST_WRITE_TIMES")) {
+        // Written times over ("write <number>"), through the one writer or as the customers'
+        // CSV export: how many were written, then each cause of a refusal once.
+        const bool csv = qEnvironmentVariableIsSet("MILTEA_TEST_WRITE_CSV");
+        static int argc = 1;
+        static char name[] = "tst_safefile";
+        static char* argv[] = {name, nullptr};
+        QCoreApplication application(argc, argv);
+        int written = 0;
+        QStringList refused;
+        for (int i = 0; i < times; ++i) {
+            QString told;
+            if (csv) {
+                try {
+                    customers::ExportCustomersCsv(target);
+                } catch (const customers::CsvError& e) {
+                    told = e.cause();
+                }
+            } else if (!SafeFile::writeWhole(target, "write " + QByteArray::number(i) + '\n', &cause, &error)) {
+                told = QString::number(error) + ' ' + cause;
+            }
+            told.replace('\n', ' ');
+            if (told.isEmpty())
+                ++written;
+            else if (!refused.contains(told))
+                refused << told;
+        }
+        std::fputs((QString::number(written) + '\n' + refused.join('\n') + '\n').toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        ::_exit(0);
     }
     const bool written = SafeFile::writeWhole(target, qgetenv("MILTEA_TEST_WRITTEN"), &cause, &error);
     std::fputs(written ? "written\n" : (QString::number(error) + ' ' + cause + '\n').toLocal8Bit().constData(), stdout);
@@ -947,6 +983,87 @@ void SafeFileTest::aColleaguesLinkIsNotFollowed()
     QCOMPARE(SafeFile::reasonText(SafeFile::ForeignLink), QStringLiteral("ほかのユーザーが置いたリンクです。"));
 }
 
+void SafeFileTest::aFolderSwappedForALinkNeverLeadsTheWriteAway_data()
+{
+    QTest::addColumn<QString>("what");   // "file": the one writer; "csv": the customers' export
+    QTest::addColumn<uint>("fileOwner"); // the file in his folder: the writer's (4242) or his (4343, written where it stands)
+    QTest::addColumn<int>("times");
+    QTest::newRow("the one writer, her file replaced") << "file" << 4242u << 1000;
+    QTest::newRow("the one writer, his file written where it stands") << "file" << 4343u << 1000;
+    QTest::newRow("the customers' CSV export") << "csv" << 4242u << 300;
+}
+
+// A member of the office (4343) owns a project's photo folder in the office's folder and
+// swaps it, over and over, with his link to a colleague's private folder (4242, 0700) while
+// she writes a file into the photo folder many times: every write is refused as following
+// another user's link, with the path, or goes into the folder it checked (whichever name it
+// has meanwhile); her private folder stays byte for byte, and nothing is left beside the file.
+void SafeFileTest::aFolderSwappedForALinkNeverLeadsTheWriteAway()
+{
+    QFETCH(QString, what);
+    QFETCH(uint, fileOwner);
+    QFETCH(int, times);
+    QString why;
+    const QString setpriv = setprivForOthers(&why);
+    if (setpriv.isEmpty())
+        QSKIP(qPrintable(why));
+    TestApp app; // the office's folder, with its databases
+    const QString office = app.folder();
+    if (what == "csv")
+        db::Database("saledata").insert("UserMaster", {{"Name", QStringLiteral("山田太郎")}, {"U_No", 1}});
+    db::Database::closeAll();
+    QVERIFY(give(office, 0, 5000, 02775));
+    for (const QString& name : filesIn(office))
+        QVERIFY(give(office + '/' + name, 0, 5000, 0664));
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("private"));
+    QVERIFY(QDir().mkdir(own) && give(dir.path(), 0, 0, 0755) && give(own, 4242, 4242, 0700));
+    const QString name = what == "csv" ? QStringLiteral("顧客.csv") : QStringLiteral("site.jpg");
+    writeFile(own + '/' + name, "private");
+    QVERIFY(give(own + '/' + name, 4242, 4242, 0600));
+    const QString photos = office + QStringLiteral("/PHOTOFLD2026121510104");
+    const QString link = office + QStringLiteral("/写真");
+    QVERIFY(QDir().mkdir(photos) && give(photos, 4343, 5000, 02775));
+    const QString path = photos + '/' + name;
+    writeFile(path, "before");
+    QVERIFY(give(path, fileOwner, 5000, 0664));
+    QVERIFY(QFile::link(own, link));
+    QCOMPARE(::lchown(QFile::encodeName(link).constData(), 4343, 5000), 0);
+    const QMap<QString, QString> before = folderswap::snapshotOf(own);
+
+    folderswap::Swapper colleague;
+    QVERIFY2(colleague.start(setpriv, 4343, photos, link, &why), qPrintable(why));
+    QProcess member;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(WriteAsVariable), path);
+    env.insert(QStringLiteral("MILTEA_TEST_APP_FOLDER"), office);
+    env.insert(QStringLiteral("MILTEA_TEST_WRITE_TIMES"), QString::number(times));
+    if (what == "csv")
+        env.insert(QStringLiteral("MILTEA_TEST_WRITE_CSV"), QStringLiteral("1"));
+    member.setProcessEnvironment(env);
+    member.start(setpriv, {QStringLiteral("--reuid=4242"), QStringLiteral("--regid=4242"), QStringLiteral("--groups=5000"),
+                           QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+    QVERIFY(member.waitForFinished(600000));
+    const long swaps = colleague.stop();
+    QVERIFY2(member.exitStatus() == QProcess::NormalExit && member.exitCode() == 0, member.readAllStandardError().constData());
+    QVERIFY(swaps > 0);
+    const QStringList told = QString::fromUtf8(member.readAllStandardOutput()).trimmed().split('\n');
+
+    QCOMPARE(folderswap::snapshotOf(own), before);
+    const QString foreign = SafeFile::reasonText(SafeFile::ForeignLink);
+    for (const QString& refused : told.mid(1))
+        QVERIFY2((what == "csv" ? refused.startsWith(foreign) : refused.startsWith(QString::number(SafeFile::ForeignLink) + ' '))
+                     && refused.contains(QDir::toNativeSeparators(path)),
+                 qPrintable(refused));
+    // the folder the writes went into, under either name now, holds the file alone
+    const QString folder = QFileInfo(photos).isSymLink() ? link : photos;
+    QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
+    QCOMPARE(filesIn(folder), QStringList{name});
+    if (told.first().toInt() > 0)
+        QVERIFY(readFile(folder + '/' + name) != "before");
+    qInfo("%s of %d written, %ld swaps", qPrintable(told.first()), times, swaps);
+}
+
 void SafeFileTest::colleaguesFileOnAFullDiskStays_data()
 {
     QTest::addColumn<QString>("disk");
@@ -1389,6 +1506,13 @@ void SafeFileTest::makesFoldersOrTellsTheCause()
     QVERIFY(!SafeFile::makeFolder(taken + QStringLiteral("/below"), &why, &number));
     QCOMPARE(number, EEXIST); // the file above stands where a folder must
     QCOMPARE(readFile(taken), QByteArray("file"));
+
+    // below an application folder not made yet: made with it
+    const QString app = dir.filePath(QStringLiteral("事務所"));
+    SetAppFolder(app);
+    const auto unset = qScopeGuard([] { SetAppFolder(QString()); });
+    QVERIFY(SafeFile::makeFolder(app + QStringLiteral("/出力"), &why, &number));
+    QVERIFY(QFileInfo(app + QStringLiteral("/出力")).isDir());
 }
 
 // Every write clears the unlocked temporary files of its folder: writes going on at once in
