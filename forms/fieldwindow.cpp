@@ -80,6 +80,38 @@ private:
 
 } // namespace
 
+QString ChangedMeanwhileText(const QString& caption)
+{
+    QString name = caption.trimmed();
+    if (name.startsWith(QChar(0x3010)) && name.endsWith(QChar(0x3011))) // 【…】
+        name = name.mid(1, name.size() - 2);
+    while (name.endsWith(QChar(0xFF1A)) || name.endsWith(QLatin1Char(':'))) // ：
+        name.chop(1);
+    return QStringLiteral("他の方が、編集中に%1を変更しています。").arg(name);
+}
+
+void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& tables, const QStringList& kept)
+{
+    QStringList told;
+    for (const FieldTable* table : tables) {
+        for (const Field& f : *table) {
+            if (!kept.contains(f.column, Qt::CaseInsensitive) || told.contains(f.column, Qt::CaseInsensitive))
+                continue;
+            // the column's first field with a warning of its own, else its first caption
+            const Field* named = nullptr;
+            for (const Field& g : *table)
+                if (g.column.compare(f.column, Qt::CaseInsensitive) == 0
+                    && (!g.conflictText.isEmpty() || (!named && !g.caption.isEmpty())))
+                    named = &g;
+            told << f.column;
+            const QString text = !named ? ChangedMeanwhileText(f.column)
+                : named->conflictText.isEmpty() ? ChangedMeanwhileText(named->caption)
+                                                : named->conflictText;
+            Prompt::message(parent, text, msg::OkOnly, QStringLiteral("更新警告"));
+        }
+    }
+}
+
 FieldWindow::CloseQuestion FieldWindow::sheetQuestion()
 {
     return {QStringLiteral("データが編集されています。　保存しますか？"),
@@ -248,8 +280,15 @@ bool FieldWindow::apply()
     CommitOpenEditors(this);
     for (RecordBinder* b : m_binders)
         b->leaveFocused();
+    QList<int> fills;
+    for (const RecordBinder* b : m_binders)
+        fills << b->fillCount();
     if (!saveFields())
         return false;
+    // What is shown now counts as loaded, unless the save showed its row afresh.
+    for (int i = 0; i < m_binders.size() && i < fills.size(); ++i)
+        if (m_binders[i]->fillCount() == fills[i])
+            m_binders[i]->keepShownAsLoaded();
     setUnsavedEdits(false);
     return true;
 }
@@ -328,7 +367,16 @@ bool FieldWindow::tellSaveOutcome(const db::SaveOutcome& outcome, int code, cons
         Prompt::message(this, goneText, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
     }
+    tellChangedMeanwhile(outcome.kept);
     return true;
+}
+
+void FieldWindow::tellChangedMeanwhile(const QStringList& kept)
+{
+    QList<const FieldTable*> tables;
+    for (const RecordBinder* b : m_binders)
+        tables << &b->table();
+    TellChangedMeanwhile(this, tables, kept);
 }
 
 } // namespace forms
