@@ -121,7 +121,7 @@ FieldTable M_UserMasterForm::fieldTable()
         line("Furi2").named("FuriText_1").imeOn(),
         date("BTHDAY").named("BornDay").enterStays().captioned(QStringLiteral("生年月日")),
         option("Sex", "SEX").named("SexFlg_0").codes(1).enterGoesTo("Corp1")
-            .captioned(QStringLiteral("女性")),
+            .captioned(QStringLiteral("女性")).onConflict(ChangedMeanwhileText(QStringLiteral("性別"))),
         option("Sex", "SEX").named("SexFlg_1").codes(2).captioned(QStringLiteral("男性")),
         line("Corp1").imeOn().captioned(QStringLiteral("会社名")),
         line("POSITION1").named("Position").imeOn().captioned(QStringLiteral("部署")),
@@ -134,8 +134,8 @@ FieldTable M_UserMasterForm::fieldTable()
         line("Tel1").named("Tell1").imeOff().captioned(QStringLiteral("電話番号")),
         line("Fax1").imeOff().captioned(QStringLiteral("FAX番号")),
         line("HDYTEL1").named("HandyPhon1").imeOff().captioned(QStringLiteral("携帯電話")),
-        line("EMAIL1").named("E_Mail1").imeOff(),
-        line("URL1").imeOff().enterStays(),
+        line("EMAIL1").named("E_Mail1").imeOff().captioned(QStringLiteral("E-Mail")),
+        line("URL1").imeOff().enterStays().captioned(QStringLiteral("URL")),
     };
 }
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
@@ -90,6 +91,30 @@ QString ChangedMeanwhileText(const QString& caption)
     return QStringLiteral("他の方が、編集中に%1を変更しています。").arg(name);
 }
 
+namespace {
+
+// The caption the window shows for a field without one of its own: the nearest label on
+// the control's line to its left, in the same frame.
+QString shownCaption(const QWidget* window, const Field& field)
+{
+    const QWidget* control = window ? window->findChild<QWidget*>(field.objectName()) : nullptr;
+    if (!control || !control->parentWidget())
+        return {};
+    const QRect box = control->geometry();
+    const QLabel* nearest = nullptr;
+    for (const QLabel* label : control->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect at = label->geometry();
+        const int middle = at.center().y();
+        if (label->text().trimmed().isEmpty() || at.right() > box.left() || middle < box.top() || middle > box.bottom())
+            continue;
+        if (!nearest || at.right() > nearest->geometry().right())
+            nearest = label;
+    }
+    return nearest ? nearest->text().trimmed() : QString();
+}
+
+} // namespace
+
 void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& tables, const QStringList& kept)
 {
     QStringList told;
@@ -104,12 +129,19 @@ void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& table
                     && (!g.conflictText.isEmpty() || (!named && !g.caption.isEmpty())))
                     named = &g;
             told << f.column;
-            const QString text = !named ? ChangedMeanwhileText(f.column)
-                : named->conflictText.isEmpty() ? ChangedMeanwhileText(named->caption)
-                                                : named->conflictText;
-            Prompt::message(parent, text, msg::OkOnly, QStringLiteral("更新警告"));
+            if (named && !named->conflictText.isEmpty()) {
+                Prompt::message(parent, named->conflictText, msg::OkOnly, QStringLiteral("更新警告"));
+                continue;
+            }
+            const QString caption = named ? named->caption : shownCaption(parent, f);
+            TellChangedMeanwhile(parent, caption.isEmpty() ? f.column : caption);
         }
     }
+}
+
+void TellChangedMeanwhile(QWidget* parent, const QString& what)
+{
+    Prompt::message(parent, ChangedMeanwhileText(what), msg::OkOnly, QStringLiteral("更新警告"));
 }
 
 FieldWindow::CloseQuestion FieldWindow::sheetQuestion()

@@ -47,11 +47,14 @@ namespace forms {
 // office folder): a window writes only the fields the user changed since it showed the row
 // (RecordBinder::changesOnly), and where another user changed such a field meanwhile, theirs
 // stays and the user is told, once for each field, with the field's own warning
-// (conflictText) or "他の方が、編集中に<caption>を変更しています。", in a message box with
-// OK and the title "更新警告". kept: the columns the save kept (SaveOutcome::kept), told in
+// (conflictText) or "他の方が、編集中に<caption>を変更しています。" (the field's caption, else
+// the label the window shows left of it on its line), in a message box with OK and the
+// title "更新警告". kept: the columns the save kept (SaveOutcome::kept), told in
 // the order of the first table that holds them.
 QString ChangedMeanwhileText(const QString& caption);
 void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& tables, const QStringList& kept);
+// The same for one thing the user changed, by name (an item of a list).
+void TellChangedMeanwhile(QWidget* parent, const QString& what);
 
 class FieldWindow : public QWidget {
     Q_OBJECT
