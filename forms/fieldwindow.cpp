@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "forms/inputmethod.h"
+#include "forms/layouttable.h"
 #include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "manual/helpform.h"
@@ -93,24 +94,37 @@ QString ChangedMeanwhileText(const QString& caption)
 
 namespace {
 
-// The caption the window shows for a field without one of its own: the nearest label on
-// the control's line to its left, in the same frame.
+// The caption the window shows for a field without one of its own: the text the layout put
+// it beside, else the nearest label on the control's line to its left, in the innermost
+// frame around the control that has one.
 QString shownCaption(const QWidget* window, const Field& field)
 {
     const QWidget* control = window ? window->findChild<QWidget*>(field.objectName()) : nullptr;
-    if (!control || !control->parentWidget())
+    if (!control)
         return {};
-    const QRect box = control->geometry();
-    const QLabel* nearest = nullptr;
-    for (const QLabel* label : control->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        const QRect at = label->geometry();
-        const int middle = at.center().y();
-        if (label->text().trimmed().isEmpty() || at.right() > box.left() || middle < box.top() || middle > box.bottom())
-            continue;
-        if (!nearest || at.right() > nearest->geometry().right())
-            nearest = label;
+    if (const QString caption = control->property(ShownCaptionProperty).toString(); !caption.isEmpty())
+        return caption;
+    for (const QWidget* around = control->parentWidget(); around; around = around->parentWidget()) {
+        const QRect box(control->mapTo(around, QPoint(0, 0)), control->size());
+        const QLabel* nearest = nullptr;
+        int nearestRight = 0;
+        for (const QLabel* label : around->findChildren<QLabel*>()) {
+            const QRect at(label->mapTo(around, QPoint(0, 0)), label->size());
+            const int middle = at.center().y();
+            if (label->text().trimmed().isEmpty() || at.right() > box.left() || middle < box.top()
+                || middle > box.bottom())
+                continue;
+            if (!nearest || at.right() > nearestRight) {
+                nearest = label;
+                nearestRight = at.right();
+            }
+        }
+        if (nearest)
+            return nearest->text().trimmed();
+        if (around == window)
+            break;
     }
-    return nearest ? nearest->text().trimmed() : QString();
+    return {};
 }
 
 } // namespace
