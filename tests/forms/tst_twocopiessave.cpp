@@ -13,6 +13,7 @@
 #include "forms/fieldwindow.h"
 #include "mail/mailaddset.h"
 #include "mail/signform.h"
+#include "options/optionset.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-enum class Window { Customer, Architect, Partner, Account, Signature, Site, Building, RecordBook };
+enum class Window { Customer, Architect, Partner, Account, Signature, Options, Site, Building, RecordBook };
 
 // A window showing one row of the office's data, and where that row is stored.
 struct Shown {
@@ -82,6 +83,13 @@ Shown openWith(Window which, TestApp& app)
         QTreeWidget* list = static_cast<SignForm*>(w.data())->list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
         return {w, "masterdata", "SignMaster", id};
+    }
+    case Window::Options: {
+        db::Database options("optiondata");
+        if (!options.selectOne("SELECT ID FROM CorpMaster"))
+            options.insert("CorpMaster", {{"CORP_STR", QStringLiteral("山田設計事務所")}});
+        const qint64 id = options.selectOne("SELECT ID FROM CorpMaster ORDER BY ID")->num("ID");
+        return {opened<OptionSet>(ctx), "optiondata", "CorpMaster", id};
     }
     case Window::Site:
     case Window::Building:
@@ -159,6 +167,7 @@ void TwoCopiesSaveTest::anotherCopysChangeStays_data()
         {"取引先登録", Window::Partner, "TelText", "Tel", "Addr3", "電話番号"},
         {"アカウント設定", Window::Account, "SmtpText", "SMPT", "MailADDR", "SMTPサーバー名"},
         {"署名登録", Window::Signature, "BodyText", "body", "Name", "署名の内容"},
+        {"オプション設定", Window::Options, "TelText", "Tel_Str", "ADR1_STR", "TEL"},
         {"敷地", Window::Site, "Kubun", "Kubun", "Kin1", "区分"},
         {"建築物別概要", Window::Building, "Kubun30", "Kubun30", "Kubun31", "２．主要用途"},
         {"業務記録簿", Window::RecordBook, "NaiyouText_0", "F_STR05", "F_STR02", "「見積書提出」"},
