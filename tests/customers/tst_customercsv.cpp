@@ -85,6 +85,28 @@ void addFixture()
 
 const QByteArray crlf("\r\n");
 
+// The office's customers: one stored before the import.
+db::Database oneCustomerStored()
+{
+    db::Database sale("saledata");
+    sale.exec("DELETE FROM UserMaster");
+    sale.insert("UserMaster", {{"Name1", "既存"}, {"U_No", 1}});
+    return sale;
+}
+
+// The file at path imported as the user does: the customer master's CSV command, the file
+// chosen, the import started from the import window.
+QPointer<M_UserMasterForm> importThroughTheWindow(AppContext& ctx, const QString& path)
+{
+    QPointer<M_UserMasterForm> w = openMaster(ctx);
+    Prompt::queueFileName(path);
+    WindowRegistry::setModalHook([](QDialog* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+    });
+    trigger(w, "mnCSVRead");
+    return w;
+}
+
 QByteArray sjis(const char* utf8)
 {
     return cp932::encode(QString::fromUtf8(utf8));
@@ -630,9 +652,7 @@ void CustomerCsvTest::files()
     QFETCH(QString, told);
     QFETCH(QString, name1);
     TestApp app;
-    db::Database sale("saledata");
-    sale.exec("DELETE FROM UserMaster");
-    sale.insert("UserMaster", {{"Name1", "既存"}, {"U_No", 1}});
+    db::Database sale = oneCustomerStored();
     QString path = app.path("input.csv");
     if (bytes == "-gone") {
         path = app.path("gone.csv"); // chosen, then removed before it was read
@@ -643,12 +663,7 @@ void CustomerCsvTest::files()
         if (bytes == "-unreadable" && !takeReadPermission(path))
             QSKIP("a file without read permission is read all the same here (as root)");
     }
-    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
-    Prompt::queueFileName(path);
-    WindowRegistry::setModalHook([](QDialog* d) {
-        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
-    });
-    trigger(w, "mnCSVRead");
+    QPointer<M_UserMasterForm> w = importThroughTheWindow(app.ctx(), path);
     QVERIFY2(Prompt::last().text.contains(told), qPrintable(Prompt::last().text));
     const QList<db::Row> rows = sale.select("SELECT * FROM UserMaster ORDER BY ID");
     QCOMPARE(rows.size(), 1 + std::max(stored, 0));
@@ -705,9 +720,7 @@ void CustomerCsvTest::aShareThatGoesMidwayTellsTheCause()
     QFETCH(int, fromHit);
     QFETCH(QString, told);
     TestApp app;
-    db::Database sale("saledata");
-    sale.exec("DELETE FROM UserMaster");
-    sale.insert("UserMaster", {{"Name1", "既存"}, {"U_No", 1}});
+    db::Database sale = oneCustomerStored();
     QByteArray bytes = sjis("姓,名,電話番号\r\n");
     for (int i = 0; bytes.size() < 60000; ++i)
         bytes += sjis("山田,太郎") + QByteArray::number(i) + sjis(",03-1234-5678\r\n");
@@ -723,12 +736,7 @@ void CustomerCsvTest::aShareThatGoesMidwayTellsTheCause()
     if (!mounted.mount(share, QStringLiteral("顧客.csv"), bytes, &why))
         QSKIP(qPrintable(why));
 
-    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
-    Prompt::queueFileName(share + QStringLiteral("/顧客.csv"));
-    WindowRegistry::setModalHook([](QDialog* d) {
-        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
-    });
-    trigger(w, "mnCSVRead");
+    QPointer<M_UserMasterForm> w = importThroughTheWindow(app.ctx(), share + QStringLiteral("/顧客.csv"));
     const QString text = Prompt::last().text;
     QVERIFY2(text.startsWith(QStringLiteral("CSVファイルを読み込めませんでした。\n")), qPrintable(text));
     QVERIFY2(text.endsWith(told), qPrintable(text));
@@ -750,12 +758,7 @@ void CustomerCsvTest::failingInsertStoresNothing()
     writeFile(path, bytes);
     sale.exec("CREATE TRIGGER refuse BEFORE INSERT ON UserMaster WHEN NEW.Name1 = '顧客5000' "
               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
-    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
-    Prompt::queueFileName(path);
-    WindowRegistry::setModalHook([](QDialog* d) {
-        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
-    });
-    trigger(w, "mnCSVRead");
+    QPointer<M_UserMasterForm> w = importThroughTheWindow(app.ctx(), path);
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.contains("refused by the test")
                  && Prompt::last().text.contains(QStringLiteral("5001行目")),
