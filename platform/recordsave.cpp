@@ -93,6 +93,8 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
             } else if (!sameStoredValue(*c, there, read)) {
                 out.kept << c->name; // another user changed it meanwhile: theirs stays
                 continue;
+            } else if (sameStoredValue(*c, now, there)) {
+                continue; // stored as it stands already
             }
         } else if (sameStoredValue(*c, now, there)) {
             continue;
