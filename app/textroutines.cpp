@@ -245,8 +245,12 @@ int IsFileInUse(const QString& path)
 
 bool IsPlainFolderName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c))
+            return false;
+    return true;
 }
 
 int LastIndexOf(const QString& s, const QString& ch)

@@ -32,8 +32,10 @@ QString StripQuoteMark(const QString& s);
 int IsFileInUse(const QString& path);
 // Position (1-based) of the last occurrence of ch in s; 0 when none or ch is empty.
 int LastIndexOf(const QString& s, const QString& ch);
-// True for a plain folder name inside another folder: not empty, not "." or "..", no
-// separator. A photo folder name read from the database is used only when it is one.
+// True for a plain folder name inside another folder that every computer of the office can
+// use: not empty, not "." or "..", no separator, none of the characters a shared folder's
+// names may not hold (: * ? " < > |, control characters). A photo folder name read from the
+// database is used only when it is one.
 bool IsPlainFolderName(const QString& name);
 // The text after the last "/"; "" when there is none ("a/b.txt" -> "b.txt").
 QString FileNameOf(const QString& path);

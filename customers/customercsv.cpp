@@ -154,7 +154,9 @@ private:
         QStringDecoder decoder(QStringDecoder::Utf8);
         bool nonAscii = false;
         while (!m_file.atEnd()) {
+            errno = 0;
             const QByteArray chunk = m_file.read(1 << 16);
+            failedRead(QString()); // a read that stops short is no end of the file
             if (chunk.isEmpty())
                 break;
             if (!nonAscii)
@@ -178,12 +180,9 @@ private:
             return false;
         errno = 0;
         QByteArray bytes = m_file.readLine();
-        if (bytes.isEmpty() && m_file.error() != QFileDevice::NoError) {
-            const int error = errno ? errno : EIO; // the read's own number, where the system left it
-            const QString where = QStringLiteral("%1行目を読み込めません。").arg(m_line + 1);
-            throw CsvError(where + SafeFile::reasonText(error, SafeFile::Access::Read),
-                           where + m_file.errorString());
-        }
+        // A read that failed part-way gives the bytes before the fault: the line is cut, and
+        // the file could not be read (never told as a fault of its text).
+        failedRead(QStringLiteral("%1行目を読み込めません。").arg(m_line + 1));
         ++m_line;
         terminator.clear();
         if (bytes.endsWith('\n')) {
@@ -210,6 +209,16 @@ private:
             if (c != QLatin1Char('\t') && c.category() == QChar::Other_Control)
                 throw CsvError(QStringLiteral("%1行目に制御文字があります。").arg(m_line));
         return true;
+    }
+
+    // Throws when the last read of the file failed: where it failed (may be empty) and the
+    // system's cause in the user's words.
+    void failedRead(const QString& where)
+    {
+        if (m_file.error() == QFileDevice::NoError)
+            return;
+        const int error = errno ? errno : EIO; // the read's own number, where the system left it
+        throw CsvError(where + SafeFile::reasonText(error, SafeFile::Access::Read), where + m_file.errorString());
     }
 
     QFile m_file;

@@ -121,7 +121,7 @@ FieldTable M_UserMasterForm::fieldTable()
         line("Furi2").named("FuriText_1").imeOn(),
         date("BTHDAY").named("BornDay").enterStays().captioned(QStringLiteral("生年月日")),
         option("Sex", "SEX").named("SexFlg_0").codes(1).enterGoesTo("Corp1")
-            .captioned(QStringLiteral("女性")),
+            .captioned(QStringLiteral("女性")).onConflict(ChangedMeanwhileText(QStringLiteral("性別"))),
         option("Sex", "SEX").named("SexFlg_1").codes(2).captioned(QStringLiteral("男性")),
         line("Corp1").imeOn().captioned(QStringLiteral("会社名")),
         line("POSITION1").named("Position").imeOn().captioned(QStringLiteral("部署")),
@@ -134,8 +134,8 @@ FieldTable M_UserMasterForm::fieldTable()
         line("Tel1").named("Tell1").imeOff().captioned(QStringLiteral("電話番号")),
         line("Fax1").imeOff().captioned(QStringLiteral("FAX番号")),
         line("HDYTEL1").named("HandyPhon1").imeOff().captioned(QStringLiteral("携帯電話")),
-        line("EMAIL1").named("E_Mail1").imeOff(),
-        line("URL1").imeOff().enterStays(),
+        line("EMAIL1").named("E_Mail1").imeOff().captioned(QStringLiteral("E-Mail")),
+        line("URL1").imeOff().enterStays().captioned(QStringLiteral("URL")),
     };
 }
 
@@ -634,10 +634,12 @@ void M_UserMasterForm::LoadCustomerRecord()
     ShownCustomer = id;
     m_readingShownWhole = false;
     db::Record record(db::table("saledata", userMaster));
+    db::Record read = record; // the row as stored, for the save to compare with
     try {
         if (const auto stored = db::Database("saledata").selectOne(
                 "SELECT * FROM UserMaster WHERE ID = ?", {id})) {
             record = db::Record::fromRow(*record.def(), *stored);
+            read = record;
             // The boxes from the columns the import leaves empty: the whole reading in the
             // surname's box, the whole name in the given name's box. A whole reading that
             // the save composed from the two boxes (the surname's reading cleared) is no
@@ -658,7 +660,7 @@ void M_UserMasterForm::LoadCustomerRecord()
         ShownCustomer = 0; // nothing read, so nothing to save into
     }
     m_filling = true;
-    binder()->fill(record);
+    binder()->fill(record, 0, &read);
     m_filling = false;
     binder()->setChanged(false);
     m_delete->setEnabled(true);
@@ -758,27 +760,32 @@ bool M_UserMasterForm::saveFields()
     if (surname != surnameBox->text())
         surnameBox->setText(surname);
 
-    db::Record values = binder()->collect();
-    const QString given = binder()->text("NameText_1");
-    values.set("U_ID", qint64(cp932::leadCharCode(surname)));
-    values.set("Name", surname + QLatin1Char(' ') + given);
-    values.set("FURI", binder()->text("FuriText_0") + QLatin1Char(' ') + binder()->text("FuriText_1"));
     // The whole reading shown in the surname's box is written into the parts only when the
     // user edits the reading: left as it was shown, the reading stays as stored.
     const db::Record& asShown = binder()->loaded();
     const bool keepReading = m_readingShownWhole && binder()->text("FuriText_0") == asShown.text("Furi1")
         && binder()->text("FuriText_1") == asShown.text("Furi2");
 
+    // Only the fields changed since the customer was shown are written: another user's
+    // change to another field stays, and one to a field changed here too is told. The whole
+    // name, its reading and the index letter follow the parts as they end up.
     db::Database saledata("saledata");
     db::SaveRequest request;
     request.table = userMaster;
     request.keyColumn = QStringLiteral("ID");
     request.key = ShownCustomer;
-    request.values = values;
-    request.columns = columnsOf(fieldTable()) << "U_ID" << "Name" << "FURI";
+    request.values = binder()->collect();
+    request.columns = columnsOf(fieldTable());
     if (keepReading)
-        for (const char* column : {"Furi1", "Furi2", "FURI"})
+        for (const char* column : {"Furi1", "Furi2"})
             request.columns.removeAll(QLatin1String(column));
+    binder()->changesOnly(request);
+    request.compose = [keepReading](db::Record& row, const QStringList&) {
+        row.set("U_ID", qint64(cp932::leadCharCode(row.text("Name1"))));
+        row.set("Name", row.text("Name1") + QLatin1Char(' ') + row.text("Name2"));
+        if (!keepReading)
+            row.set("FURI", row.text("Furi1") + QLatin1Char(' ') + row.text("Furi2"));
+    };
     const db::SaveOutcome outcome = db::saveRow(saledata, request);
     if (outcome.status == db::SaveOutcome::Failed) {
         tellWriteFailed(usererr::CustomerSave, outcome.cause, outcome.logCause);
@@ -788,6 +795,7 @@ bool M_UserMasterForm::saveFields()
         Prompt::message(this,
                         QStringLiteral("表示されている顧客は削除されているため、登録できませんでした。"),
                         msg::OkOnly | msg::Exclamation, QStringLiteral("登録確認"));
+    tellChangedMeanwhile(outcome.kept);
 
     // The list afresh, scrolled and selected as it stood, the saved customer shown again.
     binder()->setChanged(false);

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "forms/inputmethod.h"
+#include "forms/layouttable.h"
 #include "forms/listhelpers.h"
 #include "platform/errorlog.h"
 #include "manual/helpform.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
@@ -79,6 +81,82 @@ private:
 };
 
 } // namespace
+
+QString ChangedMeanwhileText(const QString& caption)
+{
+    QString name = caption.trimmed();
+    if (name.startsWith(QChar(0x3010)) && name.endsWith(QChar(0x3011))) // 【…】
+        name = name.mid(1, name.size() - 2);
+    while (name.endsWith(QChar(0xFF1A)) || name.endsWith(QLatin1Char(':'))) // ：
+        name.chop(1);
+    return QStringLiteral("他の方が、編集中に%1を変更しています。").arg(name);
+}
+
+namespace {
+
+// The caption the window shows for a field without one of its own: the text the layout put
+// it beside, else the nearest label on the control's line to its left, in the innermost
+// frame around the control that has one.
+QString shownCaption(const QWidget* window, const Field& field)
+{
+    const QWidget* control = window ? window->findChild<QWidget*>(field.objectName()) : nullptr;
+    if (!control)
+        return {};
+    if (const QString caption = control->property(ShownCaptionProperty).toString(); !caption.isEmpty())
+        return caption;
+    for (const QWidget* around = control->parentWidget(); around; around = around->parentWidget()) {
+        const QRect box(control->mapTo(around, QPoint(0, 0)), control->size());
+        const QLabel* nearest = nullptr;
+        int nearestRight = 0;
+        for (const QLabel* label : around->findChildren<QLabel*>()) {
+            const QRect at(label->mapTo(around, QPoint(0, 0)), label->size());
+            const int middle = at.center().y();
+            if (label->text().trimmed().isEmpty() || at.right() > box.left() || middle < box.top()
+                || middle > box.bottom())
+                continue;
+            if (!nearest || at.right() > nearestRight) {
+                nearest = label;
+                nearestRight = at.right();
+            }
+        }
+        if (nearest)
+            return nearest->text().trimmed();
+        if (around == window)
+            break;
+    }
+    return {};
+}
+
+} // namespace
+
+void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& tables, const QStringList& kept)
+{
+    QStringList told;
+    for (const FieldTable* table : tables) {
+        for (const Field& f : *table) {
+            if (!kept.contains(f.column, Qt::CaseInsensitive) || told.contains(f.column, Qt::CaseInsensitive))
+                continue;
+            // the column's first field with a warning of its own, else its first caption
+            const Field* named = nullptr;
+            for (const Field& g : *table)
+                if (g.column.compare(f.column, Qt::CaseInsensitive) == 0
+                    && (!g.conflictText.isEmpty() || (!named && !g.caption.isEmpty())))
+                    named = &g;
+            told << f.column;
+            if (named && !named->conflictText.isEmpty()) {
+                Prompt::message(parent, named->conflictText, msg::OkOnly, QStringLiteral("更新警告"));
+                continue;
+            }
+            const QString caption = named ? named->caption : shownCaption(parent, f);
+            TellChangedMeanwhile(parent, caption.isEmpty() ? f.column : caption);
+        }
+    }
+}
+
+void TellChangedMeanwhile(QWidget* parent, const QString& what)
+{
+    Prompt::message(parent, ChangedMeanwhileText(what), msg::OkOnly, QStringLiteral("更新警告"));
+}
 
 FieldWindow::CloseQuestion FieldWindow::sheetQuestion()
 {
@@ -248,8 +326,15 @@ bool FieldWindow::apply()
     CommitOpenEditors(this);
     for (RecordBinder* b : m_binders)
         b->leaveFocused();
+    QList<int> fills;
+    for (const RecordBinder* b : m_binders)
+        fills << b->fillCount();
     if (!saveFields())
         return false;
+    // What is shown now counts as loaded, unless the save showed its row afresh.
+    for (int i = 0; i < m_binders.size() && i < fills.size(); ++i)
+        if (m_binders[i]->fillCount() == fills[i])
+            m_binders[i]->keepShownAsLoaded();
     setUnsavedEdits(false);
     return true;
 }
@@ -328,7 +413,16 @@ bool FieldWindow::tellSaveOutcome(const db::SaveOutcome& outcome, int code, cons
         Prompt::message(this, goneText, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
     }
+    tellChangedMeanwhile(outcome.kept);
     return true;
+}
+
+void FieldWindow::tellChangedMeanwhile(const QStringList& kept)
+{
+    QList<const FieldTable*> tables;
+    for (const RecordBinder* b : m_binders)
+        tables << &b->table();
+    TellChangedMeanwhile(this, tables, kept);
 }
 
 } // namespace forms

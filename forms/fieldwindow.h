@@ -10,7 +10,9 @@
 // - The apply button (EditBtn "適用" on the sheets, UpDateBtn on the masters) is enabled
 //   by the first edit and disabled after a save: it is the window's changed state.
 // - apply() saves through the window's saveFields(); a save that cannot write has told the
-//   user and keeps the edits and the apply button.
+//   user and keeps the edits and the apply button. A save writes only what the user changed
+//   since the window showed the row (see TellChangedMeanwhile); after it the values shown
+//   count as loaded.
 // - Every way of closing (the OK button, the close box, Esc where Esc closes, closing all
 //   windows) asks the window's question while there are unsaved edits: Yes saves and then
 //   closes (a failed save keeps the window open), No closes and drops the edits, Cancel
@@ -40,6 +42,19 @@ class QPushButton;
 struct AppContext;
 
 namespace forms {
+
+// The rule for a row another user changed meanwhile (another copy of the program on the same
+// office folder): a window writes only the fields the user changed since it showed the row
+// (RecordBinder::changesOnly), and where another user changed such a field meanwhile, theirs
+// stays and the user is told, once for each field, with the field's own warning
+// (conflictText) or "他の方が、編集中に<caption>を変更しています。" (the field's caption, else
+// the label the window shows left of it on its line), in a message box with OK and the
+// title "更新警告". kept: the columns the save kept (SaveOutcome::kept), told in
+// the order of the first table that holds them.
+QString ChangedMeanwhileText(const QString& caption);
+void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& tables, const QStringList& kept);
+// The same for one thing the user changed, by name (an item of a list).
+void TellChangedMeanwhile(QWidget* parent, const QString& what);
 
 class FieldWindow : public QWidget {
     Q_OBJECT
@@ -120,8 +135,11 @@ protected:
     // with the cause.
     void tellWriteFailed(int code, const QString& cause, const QString& logCause = {});
     // The outcome of a save told: a failed write as above, a row that is gone logged with the
-    // code and told with goneText. True when the values were stored.
+    // code and told with goneText, the fields another user changed meanwhile as
+    // TellChangedMeanwhile tells them. True when the values were stored.
     bool tellSaveOutcome(const db::SaveOutcome& outcome, int code, const QString& goneText);
+    // The fields of the window's binders that another user changed meanwhile, told.
+    void tellChangedMeanwhile(const QStringList& kept);
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

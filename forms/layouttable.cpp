@@ -991,6 +991,22 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
         follower->place();
     m_followers.clear();
 
+    // Each field knows the text it stands beside (its line's caption, or the last fixed text
+    // before it on its line, else its frame's title): a warning names the field by it.
+    for (const Frame& frame : frames)
+        for (const Line& line : frame.lines) {
+            QString caption = line.caption.isEmpty() ? frame.title.trimmed() : line.caption;
+            for (const Piece& piece : line.pieces) {
+                if (piece.kind == Piece::Kind::Text && !piece.text.trimmed().isEmpty())
+                    caption = piece.text.trimmed();
+                if (piece.kind != Piece::Kind::Field || caption.isEmpty())
+                    continue;
+                if (const Field* f = findField(m_fields, piece.name))
+                    if (QWidget* w = m_made.value(f->objectName()); w && !w->property(ShownCaptionProperty).isValid())
+                        w->setProperty(ShownCaptionProperty, caption);
+            }
+        }
+
     for (QWidget* page : pages)
         if (page->isWindow() && page->layout() && !page->property("titleRoom").toBool()) {
             page->setProperty("titleRoom", true);

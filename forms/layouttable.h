@@ -56,6 +56,10 @@ class QWidget;
 
 namespace forms {
 
+// The property a field's control made by a build holds: the text it stands beside on its
+// line (its line's caption, or the fixed text before it, else its frame's title).
+constexpr const char* ShownCaptionProperty = "shownCaption";
+
 struct Frame;
 struct LayoutStyle;
 struct Line;

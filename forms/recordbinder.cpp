@@ -1,5 +1,7 @@
 #include "forms/recordbinder.h"
 
+#include "platform/recordsave.h"
+
 #include "forms/combotexts.h"
 #include "forms/enterorder.h"
 #include "forms/focuscolors.h"
@@ -192,6 +194,7 @@ RecordBinder::RecordBinder(const db::TableDef& def, FieldTable table, QWidget* w
     for (int r = 0; r < qMax(1, rows); ++r) {
         m_shown << db::Record(def);
         m_loaded << db::Record(def);
+        m_read << db::Record(def);
     }
     m_enter = new EnterOrder(this);
     for (int i = 0; i < m_table.size(); ++i)
@@ -468,13 +471,29 @@ void RecordBinder::putValue(int index, const QVariant& value, bool stored)
     }
 }
 
-void RecordBinder::fill(const db::Record& record, int row)
+void RecordBinder::fill(const db::Record& record, int row, const db::Record* read)
 {
     {
         Count quiet(m_quiet);
         show(record, row, false);
     }
     m_loaded[row] = collect(row);
+    m_read[row] = read && read->isValid() ? *read : record.isValid() ? record : db::Record(*m_def);
+    ++m_fills;
+}
+
+void RecordBinder::changesOnly(db::SaveRequest& request, int row) const
+{
+    request.loaded = &m_loaded.at(row);
+    request.read = &m_read.at(row);
+}
+
+void RecordBinder::keepShownAsLoaded()
+{
+    for (int row = 0; row < m_shown.size(); ++row) {
+        m_loaded[row] = collect(row);
+        m_read[row] = m_loaded[row];
+    }
 }
 
 void RecordBinder::fill(const QList<db::Record>& records)

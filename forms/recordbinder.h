@@ -40,6 +40,10 @@ class QButtonGroup;
 class QComboBox;
 class QWidget;
 
+namespace db {
+struct SaveRequest;
+}
+
 namespace forms {
 
 // A combo's pick (its activated signal, a field's Click) comes only from a choice in its
@@ -80,15 +84,28 @@ public:
     bool loading() const { return m_loadingFlag || m_quiet > 0; }
 
     // Puts record into the controls of row; nothing counts as an edit, the changed state
-    // stays as it is, and the values shown afterwards are kept as loaded.
-    void fill(const db::Record& record, int row = 0);
+    // stays as it is, and the values shown afterwards are kept as loaded. read: the row as
+    // read, where the window shows record other than stored (nullptr: record is the row).
+    void fill(const db::Record& record, int row = 0, const db::Record* read = nullptr);
     void fill(const QList<db::Record>& records);
     // Puts another record into the controls of row (the binder rebinds to it). With
     // countsAsEdit a control whose value changes counts as an edit, as the user's would.
     void show(const db::Record& record, int row, bool countsAsEdit);
 
-    // The values shown right after the last fill().
+    // The values shown right after the last fill(), and the record that fill() was given
+    // (the row as read, where the window shows it as it is).
     const db::Record& loaded(int row = 0) const { return m_loaded.at(row); }
+    const db::Record& read(int row = 0) const { return m_read.at(row); }
+    // Makes request write only what changed in row since the load, as every window saves a
+    // row it read earlier: request.loaded and request.read point into this binder.
+    void changesOnly(db::SaveRequest& request, int row = 0) const;
+    // After a save: the values shown become the values as loaded and as read, so that the
+    // next save writes only what is edited from now on, and finds another user's change to
+    // a field against what the window showed.
+    void keepShownAsLoaded();
+    // How many fills the binder has had: a save that shows its row again (a fill) has its
+    // values as loaded from there.
+    int fillCount() const { return m_fills; }
     // The record shown, with the values of its controls.
     db::Record collect(int row = 0) const;
     QList<db::Record> collectAll() const;
@@ -175,6 +192,7 @@ private:
     QHash<QString, std::function<void()>> m_enterActions;
     QList<db::Record> m_shown;
     QList<db::Record> m_loaded;
+    QList<db::Record> m_read;
     MirrorTarget m_mirror;
     bool m_mirrorWhileLoading = false;
     EnterOrder* m_enter = nullptr;
@@ -184,6 +202,7 @@ private:
     int m_windowLeft = 0;   // a field is left because its window lost the activation: no edit
     bool m_changed = false;
     bool m_holdsRecord = true;
+    int m_fills = 0;
 };
 
 } // namespace forms

@@ -560,6 +560,7 @@ bool DMLabelForm::LoadLabelLayout(qint64 id)
     }
     if (!row)
         return false; // the window keeps what it shows
+    m_layoutAsRead = *row;
     m_layout->fill(*row);
     for (int k = 0; k < ItemKinds; ++k) {
         const ItemColumns c = itemColumns(k);
@@ -624,7 +625,13 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
         row.values.set(c.name, m_model.fonts[k].name);
         row.columns << c.x << c.y << c.size << c.name;
     }
-    row.wholeRow = true;
+    // The row shown is written where the window changed it; a new row (a copy of the layout
+    // shown) takes every value.
+    const bool sameRow = m_layoutAsRead.isValid() && m_layoutAsRead.num("ID") == id;
+    if (sameRow)
+        row.loaded = &m_layoutAsRead;
+    else
+        row.wholeRow = true;
     requests << row;
     const db::SaveOutcome out = db::saveRows(db, requests);
     if (out.status == db::SaveOutcome::Failed) {
@@ -632,6 +639,14 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
         Prompt::message(this, QStringLiteral("ラベル位置を保存できませんでした。\n%1").arg(out.cause),
                         msg::OkOnly | msg::Critical, QStringLiteral("保存確認"));
         return false;
+    }
+    if (out.status == db::SaveOutcome::Saved) {
+        tellChangedMeanwhile(out.kept); // the boxes of the layout
+        if (std::any_of(out.kept.cbegin(), out.kept.cend(),
+                        [this](const QString& c) { return !forms::findField(m_layout->table(), c); }))
+            forms::TellChangedMeanwhile(this, QStringLiteral("ラベルの配置"));
+        m_layoutAsRead = row.values;
+        m_layoutAsRead.set("ID", id);
     }
     return true; // a row that no longer exists is skipped
 }

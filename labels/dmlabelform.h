@@ -217,6 +217,9 @@ private:
 
     labels::LabelModel m_model;
     forms::RecordBinder* m_layout = nullptr;
+    // The layout row as read or last saved here: a save of the same row writes only what the
+    // window changed since, so that another copy's change to the rest stays.
+    db::Record m_layoutAsRead;
     forms::RecordBinder* m_active = nullptr;
     QList<LayoutEntry> LabelLayoutList;
     int WindowLoading = 0;

@@ -472,9 +472,13 @@ bool MailAddSet::saveFields()
     request.keyColumn = QStringLiteral("ID");
     request.key = id;
     request.values = binder()->collect();
-    request.values.set("Pass", QString()); // never the password, and none left from old files
+    // Only the fields changed since the account was shown; another copy's change to another
+    // field stays. The password box is no column: the password lives in the keyring, and a
+    // password left in the row by old files goes at every save.
     request.columns = forms::columnsOf(binder()->table());
-    request.wholeRow = true;
+    request.columns.removeAll(QStringLiteral("Pass"));
+    binder()->changesOnly(request);
+    request.compose = [](db::Record& row, const QStringList&) { row.set("Pass", QString()); };
     db::Database masterdata(MasterData);
     if (!tellSaveOutcome(db::saveRow(masterdata, request), code::Update,
                          QStringLiteral("登録できませんでした。\nこのアカウントは既に削除されています。")))

@@ -82,7 +82,7 @@ const QList<forms::Frame>& signLayout()
 
 const forms::FieldTable& signFields()
 {
-    static const forms::FieldTable table{forms::memo("body").named("BodyText").imeOn().enterPasses()};
+    static const forms::FieldTable table{forms::memo("body").named("BodyText").imeOn().enterPasses().captioned(QStringLiteral("署名の内容"))};
     return table;
 }
 
@@ -289,12 +289,16 @@ bool SignForm::saveFields()
     request.values = binder()->collect();
     request.values.set("Name", title);
     request.columns = {QStringLiteral("Name"), QStringLiteral("body")};
-    request.wholeRow = true;
+    binder()->changesOnly(request); // another copy's change to the other stays
     db::Database masterdata(MasterData);
-    if (!tellSaveOutcome(db::saveRow(masterdata, request), code::Update,
+    const db::SaveOutcome outcome = db::saveRow(masterdata, request);
+    if (outcome.kept.contains(QStringLiteral("Name")))
+        forms::TellChangedMeanwhile(this, QStringLiteral("署名の名前"));
+    if (!tellSaveOutcome(outcome, code::Update,
                          QStringLiteral("登録できませんでした。\nこの署名は既に削除されています。")))
         return false;
     m_shownTitle = title;
+    binder()->fill(request.values); // shown and saved as it stands now, the name included
     return true;
 }
 

@@ -374,7 +374,11 @@ void PhotoPage::Command10_Click()
     const QString folder = photoFolder();
     QString logged; // what failed, in the system's words, for the error log
     if (folder.isEmpty()) {
-        tellFailure(QStringLiteral("この物件には写真フォルダがないため、写真を追加できません。"));
+        const QString name = m_ctx.project.record.GaiyouRecord.text(QStringLiteral("PHOTO_FLD"));
+        tellFailure(name.isEmpty()
+                        ? QStringLiteral("この物件には写真フォルダがないため、写真を追加できません。")
+                        : QStringLiteral("この物件の写真フォルダ名「%1」はフォルダの名前に使えないため、写真を追加できません。")
+                              .arg(name));
         return;
     }
     if (int madeError = 0; !SafeFile::makeFolder(folder, &logged, &madeError)) {

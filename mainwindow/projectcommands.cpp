@@ -5,6 +5,7 @@
 #include "app/textroutines.h"
 #include "app/common.h"
 #include "platform/errorlog.h"
+#include "forms/fieldwindow.h"
 #include "forms/recordbinder.h"
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
@@ -122,9 +123,7 @@ bool MenuForm::SaveMainFields()
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
     }
-    for (const QString& column : outcome.kept)
-        if (const forms::Field* f = forms::findField(m_paneBinder->table(), column))
-            Prompt::message(this, f->conflictText, msg::OkOnly, QStringLiteral("更新警告"));
+    forms::TellChangedMeanwhile(this, {&m_paneBinder->table()}, outcome.kept);
 
     // The project held takes what was written, should the read that follows fail.
     db::Record& held = m_ctx.project.record.GaiyouRecord;

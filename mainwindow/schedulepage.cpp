@@ -1,5 +1,7 @@
 #include "mainwindow/schedulepage.h"
 
+#include "forms/fieldwindow.h"
+
 #include "app/appcontext.h"
 #include "mail/composepool.h"
 #include "platform/errorlog.h"
@@ -210,6 +212,8 @@ bool SchedulePage::saveSchedule()
     }
     m_dirty = false;
     FillScheduleList();
+    for (const QString& line : m_store.keptMeanwhile())
+        forms::TellChangedMeanwhile(this, line);
     return true;
 }
 

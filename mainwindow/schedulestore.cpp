@@ -161,6 +161,7 @@ bool ScheduleStore::deleteLine(int k)
 
 void ScheduleStore::save()
 {
+    m_kept.clear();
     if (m_key == 0)
         return;
     db::Database kakunin(QStringLiteral("kakunin"));
@@ -184,6 +185,7 @@ void ScheduleStore::save()
     // transaction is committed.
     QHash<int, ScheduleEntry> written;
     QList<int> removed;
+    QStringList keptLines;
     kakunin.transaction([&] {
         std::optional<bool> projectExists;
         for (const int i : std::as_const(edited)) {
@@ -206,11 +208,21 @@ void ScheduleStore::save()
                 const QVariantMap before =
                     loaded != m_loaded.constEnd() ? writtenValues(*loaded) : QVariantMap();
                 QVariantMap changed;
+                bool kept = false;
                 for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
                     const bool editedHere = !before.contains(it.key()) || before.value(it.key()) != it.value();
-                    if (editedHere && storedValues.value(it.key()) != it.value())
-                        changed.insert(it.key(), it.value());
+                    if (!editedHere || storedValues.value(it.key()) == it.value())
+                        continue;
+                    if (before.contains(it.key()) && storedValues.value(it.key()) != before.value(it.key())) {
+                        kept = true; // another user changed it meanwhile: theirs stays
+                        continue;
+                    }
+                    changed.insert(it.key(), it.value());
                 }
+                if (kept)
+                    keptLines << (e.SCJ_TITLE.trimmed().isEmpty()
+                                      ? QStringLiteral("%1/%2/%3の予定").arg(e.SCJ_YEAR, e.SCJ_MONTH, e.SCJ_DAY)
+                                      : QStringLiteral("予定「%1」").arg(e.SCJ_TITLE.trimmed()));
                 if (!changed.isEmpty())
                     kakunin.update(QStringLiteral("SCHEDULE"), e.ID, changed);
                 for (int c = 0; c < 9; ++c)
@@ -241,6 +253,7 @@ void ScheduleStore::save()
             written.insert(i, added);
         }
     });
+    m_kept = keptLines;
     // Memory follows the table: saved lines hold what is stored now, lines whose rows are
     // gone are dropped; the lines left alone stay as loaded.
     for (auto it = written.constBegin(); it != written.constEnd(); ++it) {

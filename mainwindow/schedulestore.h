@@ -74,9 +74,14 @@ public:
     // written (of the 14 written columns, those changed since the load), deleted lines
     // removed. Lines are matched to rows by ID; rows and columns that only other users
     // changed are left alone, and lines not edited here are not visited, so that a save
-    // costs what was edited. The saved lines then hold what their rows hold; deleted lines
-    // (and lines of a project deleted meanwhile) are dropped.
+    // costs what was edited. A column another user changed meanwhile keeps theirs also
+    // where it was edited here: keptMeanwhile() then names the line. The saved lines then
+    // hold what their rows hold; deleted lines (and lines of a project deleted meanwhile)
+    // are dropped.
     void save();
+    // The lines of the last save where another user had changed a column edited here: each
+    // line's title, else its date, once.
+    const QStringList& keptMeanwhile() const { return m_kept; }
 
     // The SCHEDULE columns the save writes, in their order.
     static const QStringList& writtenColumns();
@@ -85,4 +90,5 @@ private:
     QHash<qint64, ScheduleEntry> m_loaded; // the entries as read, by ID
     QList<ScheduleEntry> m_entries;
     qint64 m_key = 0;
+    QStringList m_kept;
 };

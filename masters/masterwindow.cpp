@@ -451,7 +451,7 @@ bool MasterWindow::saveFields()
     request.values = binder()->collect();
     completeRecord(request.values);
     request.columns = forms::columnsOf(binder()->table()) + m_design.extraColumns;
-    request.wholeRow = true;
+    binder()->changesOnly(request); // another copy's change to another field stays
     db::Database masterdata(MasterDatabase);
     if (!tellSaveOutcome(db::saveRow(masterdata, request), m_design.codes.update,
                          QStringLiteral("登録できませんでした。\nこの項目は既に削除されています。")))

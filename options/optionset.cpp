@@ -480,6 +480,7 @@ void OptionSet::loadOptionMaster()
             b->setValue("Option2_0", 0);
             return;
         }
+        m_asRead[Master] = db::Record::fromRow(db::table(optionData, "OptionMaster"), *row);
         db::Record show = b->collect();
         // A flag shows as its button; Null, or a value without a button, leaves the group.
         for (const char* column : {"STUP", "TIMflg", "BLODflg"}) {
@@ -533,6 +534,7 @@ void OptionSet::loadCorpMaster()
         const auto row = db::Database(optionData).selectOne("SELECT * FROM CorpMaster ORDER BY ID");
         if (!row)
             return;
+        m_asRead[Corp] = db::Record::fromRow(db::table(optionData, "CorpMaster"), *row);
         db::Record show = b->collect();
         for (const QString& column : corpColumns)
             if (row->has(column) && !row->isNull(column))
@@ -557,6 +559,7 @@ void OptionSet::loadButtonFlags()
             LogError(optionerr::OptionLoad, QStringLiteral("MemoTable: no second row"));
         if (rows.size() >= 2) {
             const db::Row& row = rows[1];
+            m_asRead[Buttons] = db::Record::fromRow(db::table(anotherOption, "MemoTable"), row);
             for (int i = 0; i < 12; ++i) {
                 const QString column = memoColumn(i);
                 bool bad = false;
@@ -593,6 +596,8 @@ void OptionSet::loadFontOption()
         const auto row = db::Database(optionData).selectOne("SELECT * FROM FontOption ORDER BY ID");
         if (!row) // the first save writes what is shown: the shipped styles, not empty boxes
             LogError(optionerr::OptionLoad, QStringLiteral("FontOption: no row, shown as shipped"));
+        else
+            m_asRead[Fonts] = db::Record::fromRow(db::table(optionData, "FontOption"), *row);
         const auto stored = [&](const QString& column) -> QVariant {
             if (!row)
                 return fallback.value(column);
@@ -741,17 +746,31 @@ bool OptionSet::saveFields()
             return row->num("ID");
         return d.insert(table, added);
     };
-    const auto write = [](db::Database& d, const QString& table, qint64 id, const db::Record& values,
-                          const QStringList& columns) {
+    // A row read at the load is written where the window changed it since (another copy's
+    // change to the rest stays; one to a value changed here too stays and is told); a row
+    // the load did not read is written whole.
+    QStringList kept[TableCount];
+    db::Record saved[TableCount];
+    const auto write = [this, &kept, &saved](db::Database& d, const QString& table, qint64 id, const db::Record& values,
+                                     const QStringList& columns, int part) {
         db::SaveRequest r;
         r.table = table;
         r.keyColumn = QStringLiteral("ID");
         r.key = id;
         r.values = values;
         r.columns = columns;
-        r.wholeRow = true;
-        if (db::writeRow(d, r).status != db::SaveOutcome::Saved)
+        const db::Record* read = part >= 0 && m_asRead[part].isValid() && m_asRead[part].num("ID") == id
+            ? &m_asRead[part] : nullptr;
+        r.loaded = read;
+        r.wholeRow = !read;
+        const db::SaveOutcome outcome = db::writeRow(d, r);
+        if (outcome.status != db::SaveOutcome::Saved)
             throw db::DbError(QStringLiteral("行が見つかりません: ") + table, d.name());
+        if (part >= 0) {
+            kept[part] = outcome.kept;
+            saved[part] = values;
+            saved[part].set(QStringLiteral("ID"), id);
+        }
     };
 
     try {
@@ -764,12 +783,12 @@ bool OptionSet::saveFields()
                 initial.insert("TAX_CAL", 0);
                 initial.insert("PROPTY_FLG", 0);
                 const qint64 id = firstRow(options, "OptionMaster", initial);
-                write(options, "OptionMaster", id, master, masterColumns);
+                write(options, "OptionMaster", id, master, masterColumns, Master);
             }
             if (m_readable[Corp])
-                write(options, "CorpMaster", firstRow(options, "CorpMaster", {}), corp, corpColumns);
+                write(options, "CorpMaster", firstRow(options, "CorpMaster", {}), corp, corpColumns, Corp);
             if (m_readable[Fonts])
-                write(options, "FontOption", firstRow(options, "FontOption", {}), fonts, fontColumns);
+                write(options, "FontOption", firstRow(options, "FontOption", {}), fonts, fontColumns, Fonts);
         });
         if (m_readable[Buttons]) {
             db::Database another(anotherOption);
@@ -781,8 +800,8 @@ bool OptionSet::saveFields()
                     rows = another.select("SELECT ID FROM MemoTable ORDER BY ID");
                 }
                 db::Record first(db::table(anotherOption, "MemoTable"));
-                write(another, "MemoTable", rows[0].num("ID"), first, {"MEMO24", "MEMO25"});
-                write(another, "MemoTable", rows[1].num("ID"), flags, columnsOf(buttonFlagFields()));
+                write(another, "MemoTable", rows[0].num("ID"), first, {"MEMO24", "MEMO25"}, -1);
+                write(another, "MemoTable", rows[1].num("ID"), flags, columnsOf(buttonFlagFields()), Buttons);
             });
         }
     } catch (const db::DbError& e) {
@@ -790,6 +809,11 @@ bool OptionSet::saveFields()
         Prompt::message(this, QStringLiteral("オプションを登録できませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
+    }
+    for (int part = 0; part < TableCount; ++part) {
+        if (saved[part].isValid())
+            m_asRead[part] = saved[part];
+        forms::TellChangedMeanwhile(this, {&m_bind[part]->table()}, kept[part]);
     }
 
     OptionMasterValues& values = context().options.values;

@@ -125,6 +125,9 @@ private:
 
     forms::RecordBinder* m_bind[TableCount] = {};
     bool m_readable[TableCount] = {true, true, true, true};
+    // Each table's row as read (or last saved here); invalid where none was read: a save
+    // writes only what differs from it, so that another copy's change to the rest stays.
+    db::Record m_asRead[TableCount];
     QTabWidget* m_tab = nullptr;       // SSTab1
     QPushButton* m_close = nullptr;    // CloseBtn "OK"
     QPushButton* m_save = nullptr;     // SaveBtn "適用"

@@ -83,16 +83,39 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
         }
         if (request.loaded) {
             const QVariant before = request.loaded->get(c->name);
-            if (sameStoredValue(*c, now, before))
-                continue; // not changed by this window
-            if (!sameStoredValue(*c, there, before)) {
+            const QVariant read = request.read ? request.read->get(c->name) : before;
+            if (sameStoredValue(*c, now, before)) {
+                // Not changed by the user. A value the window showed otherwise than stored
+                // (its own form of it) is written while nobody else changed the column.
+                if (sameStoredValue(*c, before, read) || !sameStoredValue(*c, there, read)
+                    || sameStoredValue(*c, now, there))
+                    continue;
+            } else if (!sameStoredValue(*c, there, read)) {
                 out.kept << c->name; // another user changed it meanwhile: theirs stays
                 continue;
+            } else if (sameStoredValue(*c, now, there)) {
+                continue; // stored as it stands already
             }
         } else if (sameStoredValue(*c, now, there)) {
             continue;
         }
         changes.insert(c->name, now);
+    }
+    if (request.compose) {
+        QStringList written;
+        for (const QString& name : columns)
+            if (changes.contains(def.column(name)->name))
+                written << def.column(name)->name;
+        Record row = Record::fromRow(def, *stored);
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            row.set(it.key(), it.value());
+        request.compose(row, written);
+        for (const Column& c : def.columns)
+            if (c.kind != Kind::AutoId && !changes.contains(c.name)
+                && !sameStoredValue(c, row.get(c.name), stored->value(c.name))) {
+                changes.insert(c.name, row.get(c.name));
+                columns << c.name;
+            }
     }
     // Null is never written: the record holds "" or 0 for a column without a value.
     for (auto it = changes.begin(); it != changes.end(); ++it)

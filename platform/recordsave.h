@@ -8,19 +8,26 @@
 // numbers; a stored Null reads as "" or 0, so it never hides an edit, and Null is never
 // written. Only the columns that differ are written, in one UPDATE.
 //
-// With the values as loaded (the main window's rule for edits made meanwhile by another
-// user of the same database), a column is written only when the window changed it since
-// the load and the stored value is still the loaded one; a column that another user
-// changed meanwhile keeps the stored value and is reported in `kept`.
+// With the values as loaded (the rule of every window that saves a row it read earlier:
+// another copy of the program on the same office folder may have written it meanwhile), a
+// column is written only when the window changed it since the load and the stored value is
+// still the one read then; a column that another user changed meanwhile keeps the stored
+// value and is reported in `kept`. A column the user did not change is not written, but for
+// a value the window shows in a form of its own (a number with separators, a flag as 1)
+// where nobody else changed the column. Columns the save derives from others (a whole name from its parts) are
+// composed on the row as it ends up, the other user's values included, and written where
+// they differ from what is stored.
 //
-// The whole-row mode writes every column the window edits, whatever is stored (the
-// masters' update).
+// The whole-row mode writes every column the window edits, whatever is stored (a row that
+// no window shows, written whole by its one writer).
 
 #include "platform/database.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace db {
 
@@ -35,7 +42,14 @@ struct SaveRequest {
     Record values;            // the window's values (a record of the table)
     QStringList columns;      // the columns the window edits; empty: every column of the
                               // record but ID and the key column
-    const Record* loaded = nullptr; // the values as loaded: the main window's rule
+    const Record* loaded = nullptr; // the values as the window showed them at the load
+    // With loaded: the row as read at the load, where the window shows some columns other
+    // than stored (a whole reading shown in a part's box); nullptr: loaded is the row read.
+    const Record* read = nullptr;
+    // Sets the columns the save derives from others on row, the row as it will stand
+    // (stored values, the columns written by this save put in); written lists those columns.
+    // A derived column is written where it then differs from what is stored.
+    std::function<void(Record& row, const QStringList& written)> compose;
     bool wholeRow = false;    // write every column, compared or not
 };
 
@@ -43,7 +57,7 @@ struct SaveOutcome {
     enum Status { Saved, NoRow, Failed };
     Status status = Saved;
     QStringList written; // the columns written
-    QStringList kept;    // the main window's rule: columns another user changed meanwhile
+    QStringList kept;    // with loaded: columns another user changed meanwhile, theirs kept
     QString cause;       // Failed: the database's own words; NoRow: the row looked for
     QString logCause;    // Failed: the cause with the failing statement, for the error log
 

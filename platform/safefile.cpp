@@ -1512,6 +1512,28 @@ QString SafeFile::reasonText(int error, Access access)
     case EMFILE:
     case ENFILE:
         return QStringLiteral("開いているファイルが多すぎます。");
+    // a shared folder whose computer or network went away
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ENETRESET:
+    case ENOLINK:
+    case ECOMM:
+    case EPIPE:
+        return QStringLiteral("共有フォルダとの接続が切れました。");
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNREFUSED:
+    case ETIMEDOUT:
+        return QStringLiteral("共有フォルダのあるコンピューターに接続できません。");
+    case ESTALE:
+        return QStringLiteral("共有フォルダのファイルが削除されたか、置き換えられました。");
+    case EREMOTEIO:
+        return QStringLiteral("共有フォルダのあるコンピューターで読み書きできませんでした。");
+    case ENOMEDIUM:
+        return QStringLiteral("ディスクが入っていません。");
     default:
         return (reading ? QStringLiteral("ファイルを読み込めません（エラー番号 %1）。")
                         : QStringLiteral("ファイルを読み書きできません（エラー番号 %1）。"))

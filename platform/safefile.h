@@ -178,8 +178,9 @@ public:
     // What a user is told of a system error number, in one short line in Japanese: a full
     // disk, a missing permission (to write or to read), a read-only file system (never told as
     // a missing permission: there is none to give), a missing folder or file, a folder,
-    // a file or a device in the file's or folder's place, a file in use, a failing disk and a name the disk
-    // refuses by name, anything else by its number. Every file the program writes or reads tells its
+    // a file or a device in the file's or folder's place, a file in use, a failing disk, a shared
+    // folder whose connection ended, whose computer cannot be reached or whose file was replaced
+    // meanwhile, and a name the disk refuses by name, anything else by its number. Every file the program writes or reads tells its
     // cause through it; the error log keeps the system's own words.
     static QString reasonText(int error, Access access = Access::Write);
     // The user a file belongs to as the user is told it: the account's name, else its number.

@@ -125,7 +125,8 @@ QList<db::Record> LoadKirokuboRows(qint64 bId, const QStringList& titles, int* c
     return LoadPartRows(db::Database(part.database), part, values, nullptr, created);
 }
 
-db::SaveOutcome SaveKirokuboRows(qint64 bId, const QList<db::Record>& items)
+db::SaveOutcome SaveKirokuboRows(qint64 bId, const QList<db::Record>& items,
+                                 const QList<db::Record>* loaded, QList<int>* keptItems)
 {
     // Thrown inside the transaction when a row is missing: nothing of the book is written.
     struct MissingRows {};
@@ -150,17 +151,26 @@ db::SaveOutcome SaveKirokuboRows(qint64 bId, const QList<db::Record>& items)
                 request.scopeKey = bId;
                 request.values = item;
                 request.columns = {"F_STR01", "F_STR02", "F_STR03", "F_STR04", "F_STR05"};
-                request.wholeRow = true;
-                const db::SaveOutcome one = db::writeRow(book, request);
-                if (one.status == db::SaveOutcome::NoRow)
-                    missing << QString::number(k + 1);
+                if (loaded && k < loaded->size())
+                    request.loaded = &loaded->at(k);
                 else
+                    request.wholeRow = true;
+                const db::SaveOutcome one = db::writeRow(book, request);
+                if (one.status == db::SaveOutcome::NoRow) {
+                    missing << QString::number(k + 1);
+                } else {
                     outcome.written << one.written;
+                    outcome.kept << one.kept;
+                    if (!one.kept.isEmpty() && keptItems)
+                        keptItems->append(k);
+                }
             }
             if (!missing.isEmpty())
                 throw MissingRows{};
         });
     } catch (const MissingRows&) {
+        if (keptItems)
+            keptItems->clear();
         outcome = {};
         outcome.status = db::SaveOutcome::NoRow;
         outcome.cause = QStringLiteral("%1: F_INT01 = %2, items %3")
@@ -168,6 +178,8 @@ db::SaveOutcome SaveKirokuboRows(qint64 bId, const QList<db::Record>& items)
                             .arg(bId)
                             .arg(missing.join(QStringLiteral(", ")));
     } catch (const db::DbError& e) {
+        if (keptItems)
+            keptItems->clear();
         outcome = {};
         outcome.status = db::SaveOutcome::Failed;
         outcome.cause = e.message();

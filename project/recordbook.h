@@ -57,5 +57,8 @@ QList<db::Record> LoadKirokuboRows(qint64 bId, const QStringList& titles, int* c
 // Writes F_STR01..F_STR05 of items 0..89 into their rows, each matched by its ID and the
 // project's key, all or nothing in one transaction: when a row is missing (or belongs to
 // another project) nothing is written and the outcome is NoRow, naming the items; a
-// database fault gives Failed with its cause.
-db::SaveOutcome SaveKirokuboRows(qint64 bId, const QList<db::Record>& items);
+// database fault gives Failed with its cause. With loaded (the items as the window showed
+// them) only what changed since is written, and an item another user changed meanwhile where
+// it was changed here too keeps theirs: its number (from 0) is in *keptItems.
+db::SaveOutcome SaveKirokuboRows(qint64 bId, const QList<db::Record>& items,
+                                 const QList<db::Record>* loaded = nullptr, QList<int>* keptItems = nullptr);

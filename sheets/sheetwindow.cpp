@@ -158,7 +158,7 @@ bool SheetWindow::loadSheet(bool* rowFound)
         if (!rows.isEmpty()) {
             if (rowFound)
                 *rowFound = true;
-            binder()->fill(shownRow(rows.first()));
+            binder()->fill(shownRow(rows.first()), 0, &rows.first());
         }
     } catch (const db::DbError& e) {
         // The fields hold nothing of the stored row: nothing typed into them may be saved
@@ -182,6 +182,7 @@ QList<db::SaveRequest> SheetWindow::saveRequests() const
     r.key = m_projectKey;
     r.values = binder()->collect();
     r.columns = forms::columnsOf(binder()->table());
+    binder()->changesOnly(r); // another copy's change to another field stays
     return {r};
 }
 

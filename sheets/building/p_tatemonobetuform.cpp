@@ -501,6 +501,7 @@ void P_TatemonoBetuForm::LoadBuildingSheets()
         return;
     }
     m_found = qMin(m_found, buildings);
+    m_asRead = m_buildings;
     // The rows read replace the project's buildings while it is the one shown.
     ProjectState& shown = context().project;
     if (showsOwnProject())
@@ -741,6 +742,7 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
 
     const QStringList columns = columnsOf(fields());
     bool countChanged = false;
+    QStringList kept;
     QStringList missing;
     try {
         db::Database kakunin(project::ProjectDatabase);
@@ -765,7 +767,11 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
                     r.scopeKey = projectKey();
                     r.values = building;
                     r.columns = columns;
+                    // another copy's change to another field stays
+                    if (b < m_asRead.size())
+                        r.loaded = &m_asRead[b];
                     outcome = db::writeRow(kakunin, r);
+                    kept << outcome.kept;
                 }
                 if (outcome.status == db::SaveOutcome::NoRow) {
                     missing << QString::number(b + 1);
@@ -805,6 +811,9 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
             for (int s = 0; s < FloorSlots && s < project.record.KaibetuRecords[b].size(); ++s)
                 project.record.KaibetuRecords[b][s].set(QStringLiteral("F1Kai60"), names[b][s]);
 
+    m_asRead = m_buildings;
+    kept.removeDuplicates();
+    tellChangedMeanwhile(kept);
     if (countChanged)
         Prompt::message(this,
                         QStringLiteral("【６．階数】の階数が変更されました。「建築物の階別概要」の階名が変更されている場合、再度変更してください。"),

@@ -91,6 +91,7 @@ private:
     QLabel* m_chijou = nullptr;
     QLabel* m_chika = nullptr;
     QList<db::Record> m_buildings;
+    QList<db::Record> m_asRead; // the buildings as read or last saved: the save writes what differs
     int m_found = 0; // stored rows read
     int m_current = 0;
     forms::UseCategoryList m_useCategories;

@@ -442,9 +442,22 @@ bool P_KirokuboForm::SaveRecordBook()
     if (!m_loaded)
         return false;
     const QList<db::Record> book = binder()->collectAll();
-    if (!tellSaveOutcome(SaveKirokuboRows(projectKey(), book), SheetSaveError,
+    // Only what changed since the book was shown is written; an item another user changed
+    // meanwhile where it was changed here too keeps theirs, told by its title.
+    QList<db::Record> loaded;
+    for (int k = 0; k < book.size(); ++k)
+        loaded << binder()->loaded(k);
+    QList<int> keptItems;
+    db::SaveOutcome outcome = SaveKirokuboRows(projectKey(), book, &loaded, &keptItems);
+    outcome.kept.clear();
+    if (!tellSaveOutcome(outcome, SheetSaveError,
                          QStringLiteral("業務記録簿の行が見つかりません。　内容を登録できませんでした。")))
         return false;
+    for (const int k : std::as_const(keptItems)) {
+        const QString title = book[k].text(QStringLiteral("F_STR01")).trimmed();
+        forms::TellChangedMeanwhile(this, title.isEmpty() ? QStringLiteral("%1番目の項目").arg(k + 1)
+                                                   : QStringLiteral("「%1」").arg(title));
+    }
     if (isCurrentProject())
         context().project.record.KirokuboRecords = book;
 

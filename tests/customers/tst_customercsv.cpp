@@ -12,6 +12,7 @@
 #include "support/intheway.h"
 #include "support/otherwrite.h"
 #include "support/testapp.h"
+#include "support/vanishingshare.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,6 +85,28 @@ void addFixture()
 
 const QByteArray crlf("\r\n");
 
+// The office's customers: one stored before the import.
+db::Database oneCustomerStored()
+{
+    db::Database sale("saledata");
+    sale.exec("DELETE FROM UserMaster");
+    sale.insert("UserMaster", {{"Name1", "既存"}, {"U_No", 1}});
+    return sale;
+}
+
+// The file at path imported as the user does: the customer master's CSV command, the file
+// chosen, the import started from the import window.
+QPointer<M_UserMasterForm> importThroughTheWindow(AppContext& ctx, const QString& path)
+{
+    QPointer<M_UserMasterForm> w = openMaster(ctx);
+    Prompt::queueFileName(path);
+    WindowRegistry::setModalHook([](QDialog* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+    });
+    trigger(w, "mnCSVRead");
+    return w;
+}
+
 QByteArray sjis(const char* utf8)
 {
     return cp932::encode(QString::fromUtf8(utf8));
@@ -113,6 +136,8 @@ private slots:
     void cancelStoresNothing();
     void files_data();
     void files();
+    void aShareThatGoesMidwayTellsTheCause_data();
+    void aShareThatGoesMidwayTellsTheCause();
     void failingInsertStoresNothing();
 };
 
@@ -627,9 +652,7 @@ void CustomerCsvTest::files()
     QFETCH(QString, told);
     QFETCH(QString, name1);
     TestApp app;
-    db::Database sale("saledata");
-    sale.exec("DELETE FROM UserMaster");
-    sale.insert("UserMaster", {{"Name1", "既存"}, {"U_No", 1}});
+    db::Database sale = oneCustomerStored();
     QString path = app.path("input.csv");
     if (bytes == "-gone") {
         path = app.path("gone.csv"); // chosen, then removed before it was read
@@ -640,12 +663,7 @@ void CustomerCsvTest::files()
         if (bytes == "-unreadable" && !takeReadPermission(path))
             QSKIP("a file without read permission is read all the same here (as root)");
     }
-    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
-    Prompt::queueFileName(path);
-    WindowRegistry::setModalHook([](QDialog* d) {
-        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
-    });
-    trigger(w, "mnCSVRead");
+    QPointer<M_UserMasterForm> w = importThroughTheWindow(app.ctx(), path);
     QVERIFY2(Prompt::last().text.contains(told), qPrintable(Prompt::last().text));
     const QList<db::Row> rows = sale.select("SELECT * FROM UserMaster ORDER BY ID");
     QCOMPARE(rows.size(), 1 + std::max(stored, 0));
@@ -674,6 +692,60 @@ void CustomerCsvTest::files()
     w->close();
 }
 
+void CustomerCsvTest::aShareThatGoesMidwayTellsTheCause_data()
+{
+    QTest::addColumn<int>("error");   // the share's answer; 0: the share goes
+    QTest::addColumn<int>("fromHit"); // the read past the cut that fails first (1: the first)
+    QTest::addColumn<QString>("told"); // what follows 「CSVファイルを読み込めませんでした。」
+    const QString gone = QStringLiteral("共有フォルダとの接続が切れました。");
+    QTest::newRow("the share goes at the first look") << 0 << 1 << gone;
+    QTest::newRow("the share answers ENOTCONN (107)") << int(ENOTCONN) << 1 << gone;
+    QTest::newRow("the share answers ECONNRESET") << int(ECONNRESET) << 1 << gone;
+    QTest::newRow("the share answers ESTALE") << int(ESTALE) << 1
+                                              << QStringLiteral("共有フォルダのファイルが削除されたか、置き換えられました。");
+    QTest::newRow("the share's computer is not reached") << int(EHOSTUNREACH) << 1
+                                                         << QStringLiteral("共有フォルダのあるコンピューターに接続できません。");
+    // the first looks pass; the import's read of the lines fails in the middle of a line
+    QTest::newRow("the share goes while the lines are read") << 0 << 3 << QStringLiteral("行目を読み込めません。") + gone;
+    QTest::newRow("a disk error while the lines are read")
+        << int(EIO) << 3 << QStringLiteral("行目を読み込めません。ディスクを読み書きできません。");
+}
+
+// A CSV file on a share that goes away while it is read (its computer or the network
+// drops): nothing is stored, and the user is told that the file could not be read and why,
+// in the words of the cause (never a bare error number, never a fault of the text).
+void CustomerCsvTest::aShareThatGoesMidwayTellsTheCause()
+{
+    QFETCH(int, error);
+    QFETCH(int, fromHit);
+    QFETCH(QString, told);
+    TestApp app;
+    db::Database sale = oneCustomerStored();
+    QByteArray bytes = sjis("姓,名,電話番号\r\n");
+    for (int i = 0; bytes.size() < 60000; ++i)
+        bytes += sjis("山田,太郎") + QByteArray::number(i) + sjis(",03-1234-5678\r\n");
+    // the cut falls between the two bytes of a character
+    qint64 cut = bytes.size() / 2;
+    while (!(uchar(bytes[cut - 1]) >= 0x81 && uchar(bytes[cut - 1]) <= 0x9F))
+        ++cut;
+    const QString share = app.path(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(share));
+    VanishingShare mounted;
+    mounted.failReadsPast(cut, error, fromHit);
+    QString why;
+    if (!mounted.mount(share, QStringLiteral("顧客.csv"), bytes, &why))
+        QSKIP(qPrintable(why));
+
+    QPointer<M_UserMasterForm> w = importThroughTheWindow(app.ctx(), share + QStringLiteral("/顧客.csv"));
+    const QString text = Prompt::last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("CSVファイルを読み込めませんでした。\n")), qPrintable(text));
+    QVERIFY2(text.endsWith(told), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("エラー番号")) && !text.contains(QStringLiteral("Shift-JIS")), qPrintable(text));
+    QCOMPARE(sale.select("SELECT * FROM UserMaster").size(), 1);
+    QCOMPARE(app.ctx().customers.ImportedCount, -1);
+    w->close();
+}
+
 void CustomerCsvTest::failingInsertStoresNothing()
 {
     TestApp app;
@@ -686,12 +758,7 @@ void CustomerCsvTest::failingInsertStoresNothing()
     writeFile(path, bytes);
     sale.exec("CREATE TRIGGER refuse BEFORE INSERT ON UserMaster WHEN NEW.Name1 = '顧客5000' "
               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
-    QPointer<M_UserMasterForm> w = openMaster(app.ctx());
-    Prompt::queueFileName(path);
-    WindowRegistry::setModalHook([](QDialog* d) {
-        QTest::mouseClick(d->findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
-    });
-    trigger(w, "mnCSVRead");
+    QPointer<M_UserMasterForm> w = importThroughTheWindow(app.ctx(), path);
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.contains("refused by the test")
                  && Prompt::last().text.contains(QStringLiteral("5001行目")),

@@ -18,6 +18,7 @@ private slots:
     void pickMakesTheLayoutTheOneInUse();
     void newLayoutCopiesTheShownOneAndTypingRenamesIt();
     void saveStoresEveryBoxAndNoReloads();
+    void anotherCopysChangeStays();
     void saveStoresCountsAndMillimetresByTheirRules_data();
     void saveStoresCountsAndMillimetresByTheirRules();
     void deleteLeavesTheFirstLayoutInUse();
@@ -161,6 +162,28 @@ void TestLabelLayouts::saveStoresEveryBoxAndNoReloads()
     QCOMPARE(text(w, "SpaceText_6"), QStringLiteral("60"));
     QVERIFY(!saveEnabled(w));
     QCOMPARE(layoutRow(1).real("WLABEL"), 60.0);
+}
+
+// Two copies on one office folder: the layout shown here is saved over what another copy
+// stored meanwhile only where this window changed it; where both changed one box, theirs
+// stays and the user is told.
+void TestLabelLayouts::anotherCopysChangeStays()
+{
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    child<UpDown>(w, "LBUpDown_6")->stepUp(); // ﾗﾍﾞﾙ幅 and ﾗﾍﾞﾙ高 changed here
+    child<UpDown>(w, "LBUpDown_7")->stepUp();
+    const db::Row before = layoutRow(1);
+    db::Database("anotheroption").exec("UPDATE DMlabel SET HBet = 9, HLABEL = 40 WHERE ID = 1");
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    const db::Row row = layoutRow(1);
+    QCOMPARE(row.real("HBet"), 9.0);                          // theirs, not changed here
+    QCOMPARE(row.real("WLABEL"), before.real("WLABEL") + 1);  // changed here only
+    QCOMPARE(row.real("HLABEL"), 40.0);                       // changed by both: theirs stays
+    QCOMPARE(Prompt::last().text, QStringLiteral("他の方が、編集中にﾗﾍﾞﾙ高を変更しています。"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
+    QVERIFY(!saveEnabled(w));
 }
 
 void TestLabelLayouts::saveStoresCountsAndMillimetresByTheirRules_data()
@@ -356,15 +379,16 @@ void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
     db::Database("anotheroption").exec("CREATE TRIGGER locked BEFORE UPDATE ON DMlabel"
                                        " BEGIN SELECT RAISE(ABORT, 'locked'); END");
     auto* combo = child<QComboBox>(w, "DMCombo");
-    emit combo->activated(1); // loads layout 2; its store fails
-    QVERIFY(Prompt::last().text.contains("locked"));
-    QCOMPARE(activeRow().num("DM_ID"), 1); // ACT_DM not written either
+    emit combo->activated(1); // loads layout 2: unchanged, nothing of it is written
+    QVERIFY(Prompt::asked().isEmpty());
+    QCOMPARE(activeRow().num("DM_ID"), 2);
+    db::Database("anotheroption").exec("UPDATE ACT_DM SET DM_NAME = 'x'");
     child<UpDown>(w, "LBUpDown_0")->stepUp();
     Prompt::queueAnswer(msg::Yes);
-    click(w, "SaveBtn");
+    click(w, "SaveBtn"); // the changed layout's store fails
     QVERIFY(Prompt::last().text.contains("locked"));
     QVERIFY(saveEnabled(w));
-    QCOMPARE(activeRow().num("DM_ID"), 1);
+    QCOMPARE(activeRow().text("DM_NAME"), QStringLiteral("x")); // ACT_DM not written either
 
     // 新規 that cannot add its row: told, and the log keeps the statement that failed.
     db::Database("anotheroption").exec("CREATE TRIGGER full BEFORE INSERT ON DMlabel"

@@ -188,6 +188,8 @@ private slots:
     void replacedPictureKeepsItsOwnerAndAcl();
     void addPictureCancelled();
     void addPictureFailuresAreTold();
+    void anUnusableFolderNameIsToldByName_data();
+    void anUnusableFolderNameIsToldByName();
     void addPictureAlreadyInFolder();
     void aColleaguesLinkInHisPhotoFolderIsNotFollowed_data();
     void aColleaguesLinkInHisPhotoFolderIsNotFollowed();
@@ -722,6 +724,35 @@ void PhotoPageTest::addPictureCancelled()
     QCOMPARE(Prompt::asked().size(), 0);
     QCOMPARE(listedNames(page), QStringList{"a.jpg"});
     QCOMPARE(page->previewSizeTwips(), QSize(4365, 2910)); // nothing reloaded
+}
+
+void PhotoPageTest::anUnusableFolderNameIsToldByName_data()
+{
+    QTest::addColumn<QString>("name"); // the project's photo folder name (PHOTO_FLD)
+    for (const char* name : {"PHOTO/FLD1", "PHOTO\\FLD1", "PHOTO:FLD1", "PHOTO*FLD1", "PHOTO?FLD1",
+                             "PHOTO\"FLD1", "PHOTO<FLD1", "PHOTO>FLD1", "PHOTO|FLD1", "..", "../PHOTOFLD1"})
+        QTest::newRow(name) << QString::fromUtf8(name);
+}
+
+// A photo folder name the record holds that cannot name a folder (a separator, a character
+// no folder name may hold, a step up): nothing is made or copied anywhere, and the user is
+// told that the name cannot be used, naming it.
+void PhotoPageTest::anUnusableFolderNameIsToldByName()
+{
+    QFETCH(QString, name);
+    TestApp app(false);
+    const QString source = app.path("camera/IMG_002.jpg");
+    writePicture(source, 30, 30);
+    const QStringList before = QDir(app.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    Page page(app);
+    loadProject(app, name);
+    Prompt::queueFileName(source);
+    click(page, "Command10");
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text,
+             QStringLiteral("この物件の写真フォルダ名「%1」はフォルダの名前に使えないため、写真を追加できません。").arg(name));
+    QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
+    QCOMPARE(QDir(app.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 void PhotoPageTest::addPictureFailuresAreTold()

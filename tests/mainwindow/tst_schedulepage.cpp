@@ -347,6 +347,17 @@ void SchedulePageTest::otherUsersChangesSurviveTheSave()
     QCOMPARE(rows[0].text("SCJ_TITLE"), QStringLiteral("設計打合せ"));
     QCOMPARE(rows[0].text("SCJ_BODY"), QStringLiteral("二回目"));
     QCOMPARE(rows[1].text("SCJ_TITLE"), QStringLiteral("現場検査"));
+    QVERIFY(Prompt::asked().isEmpty());
+
+    // both change the title of one line: theirs stays, and the user is told which line
+    clickLine(p.list(), 1);
+    retype(p.edit("TitleText"), QStringLiteral("基本設計打合せ"));
+    kakunin.exec("UPDATE SCHEDULE SET SCJ_TITLE = ? WHERE ID = ?", {QStringLiteral("打合せ延期"), a});
+    QVERIFY(p.page.saveSchedule());
+    QCOMPARE(rowsOf(kProject)[0].text("SCJ_TITLE"), QStringLiteral("打合せ延期"));
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("他の方が、編集中に予定「基本設計打合せ」を変更しています。"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
 }
 
 void SchedulePageTest::rowRemovedElsewhereKeepsTheEdit_data()

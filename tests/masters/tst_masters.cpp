@@ -251,7 +251,7 @@ void MastersTest::rowChangeAsksToSave()
     QTest::mouseClick(w->findChild<QCheckBox*>("GyoushaCheck_3"), Qt::LeftButton);
     QVERIFY(button(w, "UpDateBtn")->isEnabled());
     db::Record shown = w->binder()->collect();
-    // another user changes a column meanwhile: the whole entry shown is written back
+    // another user changes another column meanwhile: it stays as they stored it
     const QString otherColumn = master == Master::Architect ? "C_NAME" : "FLACK_NAME";
     db::Database("masterdata").exec("UPDATE " + tableOf(master) + " SET " + otherColumn + " = 'x' WHERE ID = ?",
                                     {first});
@@ -281,6 +281,7 @@ void MastersTest::rowChangeAsksToSave()
             shown.set("Adr_ID", 13); // the entry's own prefecture ID goes back
         }
         QCOMPARE(columns.size(), master == Master::Architect ? 29 : 19);
+        shown.set(otherColumn, QStringLiteral("x"));
         for (const QString& c : columns)
             QVERIFY2(db::sameStoredValue(*shown.def()->column(c), row.value(c), shown.get(c)), qPrintable(c));
         QCOMPARE(row.text(line2Column(master)), QStringLiteral("府中市宮町1-1２丁目"));
