@@ -949,6 +949,22 @@ bool holdsOneLine(const QString& text, const xlsx::CellFont& font, double width,
     return advance <= qMin(width - CellPadding, readerWidth - ReaderPadding - ReaderRoomSpread);
 }
 
+// Whether the paper holds every row of a page of a sheet printed at its own scale, its rows at
+// the heights fitted (the others at their own), each rounded as the file keeps it and as the
+// reader may round it up.
+bool pageHoldsItsRows(const xlsx::Sheet& sheet, int first, int last, const QMap<int, double>& fitted,
+                      const xlsx::Sheet::PageLayout& page, double scale)
+{
+    double height = 0;
+    int shown = 0;
+    for (int r = first; r <= last; ++r)
+        if (!sheet.isRowHidden(r)) {
+            ++shown;
+            height += std::round(fitted.value(r, sheet.rowHeight(r)) * 100) / 100;
+        }
+    return height <= (page.paperHeight - page.top - page.bottom) / scale - shown * RowRounding;
+}
+
 // Whether a line (a table's or a box's) stands between a row's cells in the columns given.
 bool ruleBetween(const xlsx::Sheet& sheet, int row, int left)
 {
@@ -1189,12 +1205,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             starts << sheet.pageBreakRows();
         QSet<int> several; // rows that show a value of several lines
         QMap<int, double> fitted;
+        QList<std::pair<int, int>> unprintedEnds; // a page's rows at its end that print nothing, hidden
         for (qsizetype p = 0; p < starts.size(); ++p) {
             const int first = starts[p];
             const int last = p + 1 < starts.size() ? starts[p + 1] - 1 : lastRow;
-            // (the rows at a page's end that print nothing, neither a text nor a rule, may pass
-            // its foot where the sheet prints at its own scale: LibreOffice prints no page that
-            // they alone would fill; they keep their heights)
+            // (the rows at a page's end that print nothing, neither a text nor a rule, are not
+            // counted where the sheet prints at its own scale: they keep their heights where
+            // the page still holds them, else they are hidden below, so that no page is printed
+            // that they alone would fill)
             int printing = last;
             if (!page.fitted && !flows)
                 while (printing > first && (sheet.isRowHidden(printing) || isSpacing(sheet, printing, lastColumn, textRows)))
@@ -1215,17 +1233,21 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             for (Wrapping& w : wraps)
                 if (w.rows.first() >= first && w.rows.first() <= last)
                     fit.wraps << &w;
-            if (fit.wraps.isEmpty())
-                continue;
-            fit.fit();
-            for (auto it = fit.heights.cbegin(); it != fit.heights.cend(); ++it)
-                if (std::abs(it.value() - sheet.rowHeight(it.key())) > 0.001)
-                    fitted[it.key()] = it.value();
-            for (const Wrapping* w : fit.wraps)
-                if (w->lines >= 2)
-                    for (int r : w->rows)
-                        several.insert(r);
+            if (!fit.wraps.isEmpty()) {
+                fit.fit();
+                for (auto it = fit.heights.cbegin(); it != fit.heights.cend(); ++it)
+                    if (std::abs(it.value() - sheet.rowHeight(it.key())) > 0.001)
+                        fitted[it.key()] = it.value();
+                for (const Wrapping* w : fit.wraps)
+                    if (w->lines >= 2)
+                        for (int r : w->rows)
+                            several.insert(r);
+            }
+            if (printing < last && !pageHoldsItsRows(sheet, first, last, fit.heights, page, scale))
+                unprintedEnds.append({printing + 1, last});
         }
+        for (const auto& [from, to] : unprintedEnds)
+            sheet.setRowsHidden(from, to, true);
         for (auto it = fitted.cbegin(); it != fitted.cend(); ++it)
             sheet.setRowHeight(it.key(), std::round(it.value() * 100) / 100);
         for (const Wrapping& w : wraps) {

@@ -77,6 +77,18 @@ QStringList facesOffTheirPages(const Book& b)
         for (int i = 0; i < heads.size() && i < b.count.value(sheet); ++i)
             if (!heads[i].isEmpty() && !printed::squeezed(b.pages[b.first[sheet] + i].linesText()).contains(heads[i]))
                 found << QStringLiteral("%1 page %2 does not show %3").arg(sheet).arg(i + 1).arg(heads[i]);
+        // and where a print leaves no empty page out: no page that only rows printing
+        // nothing fill
+        const QList<int> laid = b.laidOut.value(sheet), planned = b.pageStarts.value(sheet);
+        if (laid != planned) {
+            QStringList laidRows, plannedRows;
+            for (int r : laid)
+                laidRows << QString::number(r);
+            for (int r : planned)
+                plannedRows << QString::number(r);
+            found << QStringLiteral("%1 with its empty pages printed: pages from rows %2, its faces from %3")
+                         .arg(sheet, laidRows.join(u','), plannedRows.join(u','));
+        }
     }
     return found;
 }
