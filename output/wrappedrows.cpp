@@ -494,7 +494,7 @@ struct Wrapping {
 
     // Breaks the value's lines itself where LibreOffice would break them badly: at the
     // places a Japanese form breaks them, each line short enough that LibreOffice does not
-    // break it again (a text with characters outside the basic plane is left to the reader).
+    // break it again.
     // The lines it starts badly, where a line holds nothing up to a better place; -1 where
     // it cannot break them. wordsCut: the words a line holds whole (at wordsAtSize, where
     // given) its lines still break; wordsFirst: every word a line holds kept whole before the
@@ -503,8 +503,6 @@ struct Wrapping {
                     double wordsAtSize = 0)
     {
         starts.clear();
-        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
-            return -1;
         const double room = readerWidth - ReaderPadding;
         const double em = f.pointSizeF();
         double limit = qMin(room - ReaderRoomSpread, width - CellPadding) - OwnBreakSafety * em;
@@ -1254,7 +1252,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             if (w.font.size != w.templateSize)
                 sheet.setFont(w.a1, w.font);
             if (!w.starts.isEmpty() || w.endCut || w.startCut > 0)
-                sheet.setFormula(w.a1, FormulaWithLineFeeds(sheet.cell(w.a1).formula, w.starts,
+                sheet.setFormula(w.a1, FormulaWithLineFeeds(sheet.cell(w.a1).formula, w.text, w.starts,
                                                             w.endCut ? w.text.size() : -1, w.startCut));
         }
         if (flows && !KeptOnOnePage(sheet, lastRow, scale, page, smallestFont)) {
