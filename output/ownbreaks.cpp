@@ -46,13 +46,18 @@ enum class Kind { Kanji, Hiragana, Katakana, Other };
 
 Kind kindOf(char32_t u)
 {
-    // (the kanji outside the basic plane too: 𠮷, 𤋮)
-    if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x20000 && u <= 0x3FFFF) || u == U'々' ||
-        u == U'〆' || u == U'ヶ')
+    // (the kanji outside the basic plane too: 𠮷, 𤋮; the commonest kinds asked first)
+    if (u >= 0x4E00 && u <= 0x9FFF)
         return Kind::Kanji;
     if (u >= 0x3041 && u <= 0x309F)
         return Kind::Hiragana;
-    if ((u >= 0x30A0 && u <= 0x30FF && u != u'・') || (u >= 0xFF66 && u <= 0xFF9F))
+    if (u >= 0x30A0 && u <= 0x30FF)
+        return u == U'ヶ' ? Kind::Kanji : u == U'・' ? Kind::Other : Kind::Katakana;
+    if (u < 0x3005)
+        return Kind::Other;
+    if ((u >= 0x3400 && u <= 0x4DBF) || (u >= 0x20000 && u <= 0x3FFFF) || u == U'々' || u == U'〆')
+        return Kind::Kanji;
+    if (u >= 0xFF66 && u <= 0xFF9F)
         return Kind::Katakana;
     return Kind::Other;
 }
@@ -85,7 +90,7 @@ Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const std
     if (isWordCharacter(prior) && isWordCharacter(c))
         cost += cost::HalfWidthRun;
     // (kanji before hiragana: a word's kana ending, 引込|み, parts more often than a particle;
-    // a character outside the basic plane as its pair of halves reads)
+    // a character outside the basic plane as its pair of halves reads: 𠮷 a kanji)
     const Kind kind = kindOf(prior.isLowSurrogate() && i >= 2 && text[i - 2].isHighSurrogate()
                                  ? QChar::surrogateToUcs4(text[i - 2], prior)
                                  : char32_t(prior.unicode()));
@@ -287,9 +292,10 @@ QString FormulaWithLineFeeds(const QString& formula, const QString& text, const 
     // (the characters of the text from one place to another, as MID and LEN count them: a
     // character outside the basic plane is one in LibreOffice, two in Excel, as LEN counts
     // such a character itself in each)
+    const bool outside = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isHighSurrogate(); });
     const auto count = [&](qsizetype from, qsizetype to, qsizetype more) {
         qsizetype pairs = 0;
-        for (qsizetype i = from; i + 1 < to; ++i)
+        for (qsizetype i = from; outside && i + 1 < to; ++i)
             if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate())
                 ++pairs;
         QString n = QString::number(to - from - 2 * pairs + more);

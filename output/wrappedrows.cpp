@@ -561,12 +561,7 @@ QString trimmedAtTheEnd(const QString& text)
 // Whether a row holds no text and no rule in the columns given: it only spaces items out.
 bool isSpacing(const xlsx::Sheet& sheet, int row, int lastColumn, const QSet<int>& textRows)
 {
-    if (textRows.contains(row))
-        return false;
-    for (int c = 1; c <= lastColumn; ++c)
-        if (sheet.borderRecord(xlsx::CellRef{row, c}.toA1()).contains(QLatin1String("style=")))
-            return false;
-    return true;
+    return !textRows.contains(row) && !sheet.rowHasBorderEdges(row, 1, lastColumn);
 }
 
 // The rows of one page of a sheet (a face of a form) fitted to the page's room: the rows of
@@ -947,18 +942,17 @@ bool holdsOneLine(const QString& text, const xlsx::CellFont& font, double width,
     return advance <= qMin(width - CellPadding, readerWidth - ReaderPadding - ReaderRoomSpread);
 }
 
-// Whether the paper holds every row of a page of a sheet printed at its own scale, its rows at
-// the heights fitted (the others at their own), each rounded as the file keeps it and as the
-// reader may round it up.
-bool pageHoldsItsRows(const xlsx::Sheet& sheet, int first, int last, const QMap<int, double>& fitted,
+// Whether the paper holds a page of a sheet printed at its own scale: its rows that print
+// (their heights given, shown rows counted) and the rows after them to its end at their own
+// heights, each as the reader may round it up.
+bool pageHoldsItsRows(const xlsx::Sheet& sheet, double printingHeight, int shown, int from, int last,
                       const xlsx::Sheet::PageLayout& page, double scale)
 {
-    double height = 0;
-    int shown = 0;
-    for (int r = first; r <= last; ++r)
+    double height = printingHeight;
+    for (int r = from; r <= last; ++r)
         if (!sheet.isRowHidden(r)) {
             ++shown;
-            height += std::round(fitted.value(r, sheet.rowHeight(r)) * 100) / 100;
+            height += sheet.rowHeight(r);
         }
     return height <= (page.paperHeight - page.top - page.bottom) / scale - shown * RowRounding;
 }
@@ -966,9 +960,8 @@ bool pageHoldsItsRows(const xlsx::Sheet& sheet, int first, int last, const QMap<
 // Whether a line (a table's or a box's) stands between a row's cells in the columns given.
 bool ruleBetween(const xlsx::Sheet& sheet, int row, int left)
 {
-    static const QRegularExpression right(QStringLiteral("<right[^>]*style=")), leftEdge(QStringLiteral("<left[^>]*style="));
-    return sheet.borderRecord(xlsx::CellRef{row, left}.toA1()).contains(right) ||
-           sheet.borderRecord(xlsx::CellRef{row, left + 1}.toA1()).contains(leftEdge);
+    return (sheet.borderEdges(row, left) & xlsx::Sheet::RightEdge) ||
+           (sheet.borderEdges(row, left + 1) & xlsx::Sheet::LeftEdge);
 }
 
 } // namespace
@@ -1221,8 +1214,8 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             // scale the form prints at; one printed at its own scale keeps what its rows may
             // round up by free, rather than a share of the paper)
             double pageRoom = paperRoom;
+            int shown = 0;
             if (!page.fitted) {
-                int shown = 0;
                 for (int r = first; r <= printing; ++r)
                     shown += sheet.isRowHidden(r) ? 0 : 1;
                 pageRoom = (page.paperHeight - page.top - page.bottom) / scale - shown * RowRounding;
@@ -1241,8 +1234,17 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
                         for (int r : w->rows)
                             several.insert(r);
             }
-            if (printing < last && !pageHoldsItsRows(sheet, first, last, fit.heights, page, scale))
-                unprintedEnds.append({printing + 1, last});
+            if (printing < last) {
+                // (the rows that print at their heights as fitted, each as the file keeps it)
+                double printingHeight = templateHeight;
+                if (!fit.heights.isEmpty()) {
+                    printingHeight = 0;
+                    for (const double h : std::as_const(fit.heights))
+                        printingHeight += std::round(h * 100) / 100;
+                }
+                if (!pageHoldsItsRows(sheet, printingHeight, shown, printing + 1, last, page, scale))
+                    unprintedEnds.append({printing + 1, last});
+            }
         }
         for (const auto& [from, to] : unprintedEnds)
             sheet.setRowsHidden(from, to, true);

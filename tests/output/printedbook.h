@@ -1057,10 +1057,12 @@ inline QStringList embeddedFonts(const QString& pdf)
 
 // A formula as the template holds it: the output shows a value it breaks itself in lines as
 // MID((F),1,a)&CHAR(10)&MID((F),a+1,b)&…, and one without its blanks at the end as
-// MID((F),1,n), F the template's formula.
+// MID((F),1,n), F the template's formula (a count with LEN("𠮷…") for the characters
+// outside the basic plane).
 inline QString unbrokenFormula(const QString& formula)
 {
-    static const QRegularExpression broken(QStringLiteral("^MID\\(\\((.+?)\\),1,[0-9]+\\)(?:&CHAR\\(10\\)&MID\\(|$)"));
+    static const QRegularExpression broken(
+        QStringLiteral("^MID\\(\\((.+?)\\),1,[0-9]+(?:\\+LEN\\(\"[^\"]*\"\\))?\\)(?:&CHAR\\(10\\)&MID\\(|$)"));
     const QRegularExpressionMatch m = broken.match(formula);
     return m.hasMatch() ? m.captured(1) : formula;
 }
