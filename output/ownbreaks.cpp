@@ -44,14 +44,20 @@ struct Cost {
 // than one inside a run of one kind.
 enum class Kind { Kanji, Hiragana, Katakana, Other };
 
-Kind kindOf(QChar c)
+Kind kindOf(char32_t u)
 {
-    const char16_t u = c.unicode();
-    if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || u == u'々' || u == u'〆' || u == u'ヶ')
+    // (the kanji outside the basic plane too: 𠮷, 𤋮; the commonest kinds asked first)
+    if (u >= 0x4E00 && u <= 0x9FFF)
         return Kind::Kanji;
     if (u >= 0x3041 && u <= 0x309F)
         return Kind::Hiragana;
-    if ((u >= 0x30A0 && u <= 0x30FF && u != u'・') || (u >= 0xFF66 && u <= 0xFF9F))
+    if (u >= 0x30A0 && u <= 0x30FF)
+        return u == U'ヶ' ? Kind::Kanji : u == U'・' ? Kind::Other : Kind::Katakana;
+    if (u < 0x3005)
+        return Kind::Other;
+    if ((u >= 0x3400 && u <= 0x4DBF) || (u >= 0x20000 && u <= 0x3FFFF) || u == U'々' || u == U'〆')
+        return Kind::Kanji;
+    if (u >= 0xFF66 && u <= 0xFF9F)
         return Kind::Katakana;
     return Kind::Other;
 }
@@ -83,10 +89,16 @@ Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const std
     cost += partedAt[i] * cost::Word;
     if (isWordCharacter(prior) && isWordCharacter(c))
         cost += cost::HalfWidthRun;
-    // (kanji before hiragana: a word's kana ending, 引込|み, parts more often than a particle)
-    const Kind kind = kindOf(prior);
-    const bool insideAKind = !prior.isSpace() && kind != Kind::Other && kind == kindOf(c);
-    const bool ending = kind == Kind::Kanji && kindOf(c) == Kind::Hiragana;
+    // (kanji before hiragana: a word's kana ending, 引込|み, parts more often than a particle;
+    // a character outside the basic plane as its pair of halves reads: 𠮷 a kanji)
+    const Kind kind = kindOf(prior.isLowSurrogate() && i >= 2 && text[i - 2].isHighSurrogate()
+                                 ? QChar::surrogateToUcs4(text[i - 2], prior)
+                                 : char32_t(prior.unicode()));
+    const Kind next = kindOf(c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                                 ? QChar::surrogateToUcs4(c, text[i + 1])
+                                 : char32_t(c.unicode()));
+    const bool insideAKind = !prior.isSpace() && kind != Kind::Other && kind == next;
+    const bool ending = kind == Kind::Kanji && next == Kind::Hiragana;
     return {cost, insideAKind ? cost::InsideAKind : ending ? cost::KanaEnding : 0};
 }
 
@@ -269,29 +281,44 @@ QString WithLineFeeds(const QString& text, const QList<qsizetype>& starts)
     return out;
 }
 
-QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts, qsizetype length, qsizetype skipped)
+QString FormulaWithLineFeeds(const QString& formula, const QString& text, const QList<qsizetype>& starts,
+                             qsizetype length, qsizetype skipped)
 {
     // MID((formula),from,count)&CHAR(10)&MID(...)... (written out directly: a long formula
     // is copied once for each line)
     const QString f = u'(' + formula + u')';
     QString out;
     out.reserve((starts.size() + 1) * (f.size() + 24));
-    const auto piece = [&](qsizetype from, const QString& count) {
+    // (the characters of the text from one place to another, as MID and LEN count them: a
+    // character outside the basic plane is one in LibreOffice, two in Excel, as LEN counts
+    // such a character itself in each)
+    const bool outside = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isHighSurrogate(); });
+    const auto count = [&](qsizetype from, qsizetype to, qsizetype more) {
+        qsizetype pairs = 0;
+        for (qsizetype i = from; outside && i + 1 < to; ++i)
+            if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate())
+                ++pairs;
+        QString n = QString::number(to - from - 2 * pairs + more);
+        if (pairs > 0)
+            n += QStringLiteral("+LEN(\"") + QStringLiteral("\U00020BB7").repeated(pairs) + QStringLiteral("\")");
+        return n;
+    };
+    const auto piece = [&](qsizetype from, const QString& n) {
         if (!out.isEmpty())
             out += QLatin1String("&CHAR(10)&");
         out += QLatin1String("MID(");
         out += f;
         out += u',';
-        out += QString::number(skipped + from + 1);
+        out += count(0, from, skipped + 1);
         out += u',';
-        out += count;
+        out += n;
         out += u')';
     };
     qsizetype from = 0;
     for (const qsizetype at : starts) {
-        piece(from, QString::number(at - from));
+        piece(from, count(from, at, 0));
         from = at;
     }
-    piece(from, length < 0 ? QStringLiteral("LEN(") + f + u')' : QString::number(length - from));
+    piece(from, length < 0 ? QStringLiteral("LEN(") + f + u')' : count(from, length, 0));
     return out;
 }

@@ -494,7 +494,7 @@ struct Wrapping {
 
     // Breaks the value's lines itself where LibreOffice would break them badly: at the
     // places a Japanese form breaks them, each line short enough that LibreOffice does not
-    // break it again (a text with characters outside the basic plane is left to the reader).
+    // break it again.
     // The lines it starts badly, where a line holds nothing up to a better place; -1 where
     // it cannot break them. wordsCut: the words a line holds whole (at wordsAtSize, where
     // given) its lines still break; wordsFirst: every word a line holds kept whole before the
@@ -503,8 +503,6 @@ struct Wrapping {
                     double wordsAtSize = 0)
     {
         starts.clear();
-        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
-            return -1;
         const double room = readerWidth - ReaderPadding;
         const double em = f.pointSizeF();
         double limit = qMin(room - ReaderRoomSpread, width - CellPadding) - OwnBreakSafety * em;
@@ -563,12 +561,7 @@ QString trimmedAtTheEnd(const QString& text)
 // Whether a row holds no text and no rule in the columns given: it only spaces items out.
 bool isSpacing(const xlsx::Sheet& sheet, int row, int lastColumn, const QSet<int>& textRows)
 {
-    if (textRows.contains(row))
-        return false;
-    for (int c = 1; c <= lastColumn; ++c)
-        if (sheet.borderRecord(xlsx::CellRef{row, c}.toA1()).contains(QLatin1String("style=")))
-            return false;
-    return true;
+    return !textRows.contains(row) && !sheet.rowHasBorderEdges(row, 1, lastColumn);
 }
 
 // The rows of one page of a sheet (a face of a form) fitted to the page's room: the rows of
@@ -949,12 +942,26 @@ bool holdsOneLine(const QString& text, const xlsx::CellFont& font, double width,
     return advance <= qMin(width - CellPadding, readerWidth - ReaderPadding - ReaderRoomSpread);
 }
 
+// Whether the paper holds a page of a sheet printed at its own scale: its rows that print
+// (their heights given, shown rows counted) and the rows after them to its end at their own
+// heights, each as the reader may round it up.
+bool pageHoldsItsRows(const xlsx::Sheet& sheet, double printingHeight, int shown, int from, int last,
+                      const xlsx::Sheet::PageLayout& page, double scale)
+{
+    double height = printingHeight;
+    for (int r = from; r <= last; ++r)
+        if (!sheet.isRowHidden(r)) {
+            ++shown;
+            height += sheet.rowHeight(r);
+        }
+    return height <= (page.paperHeight - page.top - page.bottom) / scale - shown * RowRounding;
+}
+
 // Whether a line (a table's or a box's) stands between a row's cells in the columns given.
 bool ruleBetween(const xlsx::Sheet& sheet, int row, int left)
 {
-    static const QRegularExpression right(QStringLiteral("<right[^>]*style=")), leftEdge(QStringLiteral("<left[^>]*style="));
-    return sheet.borderRecord(xlsx::CellRef{row, left}.toA1()).contains(right) ||
-           sheet.borderRecord(xlsx::CellRef{row, left + 1}.toA1()).contains(leftEdge);
+    return (sheet.borderEdges(row, left) & xlsx::Sheet::RightEdge) ||
+           (sheet.borderEdges(row, left + 1) & xlsx::Sheet::LeftEdge);
 }
 
 } // namespace
@@ -1189,12 +1196,14 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             starts << sheet.pageBreakRows();
         QSet<int> several; // rows that show a value of several lines
         QMap<int, double> fitted;
+        QList<std::pair<int, int>> unprintedEnds; // a page's rows at its end that print nothing, hidden
         for (qsizetype p = 0; p < starts.size(); ++p) {
             const int first = starts[p];
             const int last = p + 1 < starts.size() ? starts[p + 1] - 1 : lastRow;
-            // (the rows at a page's end that print nothing, neither a text nor a rule, may pass
-            // its foot where the sheet prints at its own scale: LibreOffice prints no page that
-            // they alone would fill; they keep their heights)
+            // (the rows at a page's end that print nothing, neither a text nor a rule, are not
+            // counted where the sheet prints at its own scale: they keep their heights where
+            // the page still holds them, else they are hidden below, so that no page is printed
+            // that they alone would fill)
             int printing = last;
             if (!page.fitted && !flows)
                 while (printing > first && (sheet.isRowHidden(printing) || isSpacing(sheet, printing, lastColumn, textRows)))
@@ -1205,8 +1214,8 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             // scale the form prints at; one printed at its own scale keeps what its rows may
             // round up by free, rather than a share of the paper)
             double pageRoom = paperRoom;
+            int shown = 0;
             if (!page.fitted) {
-                int shown = 0;
                 for (int r = first; r <= printing; ++r)
                     shown += sheet.isRowHidden(r) ? 0 : 1;
                 pageRoom = (page.paperHeight - page.top - page.bottom) / scale - shown * RowRounding;
@@ -1215,24 +1224,37 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             for (Wrapping& w : wraps)
                 if (w.rows.first() >= first && w.rows.first() <= last)
                     fit.wraps << &w;
-            if (fit.wraps.isEmpty())
-                continue;
-            fit.fit();
-            for (auto it = fit.heights.cbegin(); it != fit.heights.cend(); ++it)
-                if (std::abs(it.value() - sheet.rowHeight(it.key())) > 0.001)
-                    fitted[it.key()] = it.value();
-            for (const Wrapping* w : fit.wraps)
-                if (w->lines >= 2)
-                    for (int r : w->rows)
-                        several.insert(r);
+            if (!fit.wraps.isEmpty()) {
+                fit.fit();
+                for (auto it = fit.heights.cbegin(); it != fit.heights.cend(); ++it)
+                    if (std::abs(it.value() - sheet.rowHeight(it.key())) > 0.001)
+                        fitted[it.key()] = it.value();
+                for (const Wrapping* w : fit.wraps)
+                    if (w->lines >= 2)
+                        for (int r : w->rows)
+                            several.insert(r);
+            }
+            if (printing < last) {
+                // (the rows that print at their heights as fitted, each as the file keeps it)
+                double printingHeight = templateHeight;
+                if (!fit.heights.isEmpty()) {
+                    printingHeight = 0;
+                    for (const double h : std::as_const(fit.heights))
+                        printingHeight += std::round(h * 100) / 100;
+                }
+                if (!pageHoldsItsRows(sheet, printingHeight, shown, printing + 1, last, page, scale))
+                    unprintedEnds.append({printing + 1, last});
+            }
         }
+        for (const auto& [from, to] : unprintedEnds)
+            sheet.setRowsHidden(from, to, true);
         for (auto it = fitted.cbegin(); it != fitted.cend(); ++it)
             sheet.setRowHeight(it.key(), std::round(it.value() * 100) / 100);
         for (const Wrapping& w : wraps) {
             if (w.font.size != w.templateSize)
                 sheet.setFont(w.a1, w.font);
             if (!w.starts.isEmpty() || w.endCut || w.startCut > 0)
-                sheet.setFormula(w.a1, FormulaWithLineFeeds(sheet.cell(w.a1).formula, w.starts,
+                sheet.setFormula(w.a1, FormulaWithLineFeeds(sheet.cell(w.a1).formula, w.text, w.starts,
                                                             w.endCut ? w.text.size() : -1, w.startCut));
         }
         if (flows && !KeptOnOnePage(sheet, lastRow, scale, page, smallestFont)) {

@@ -58,12 +58,14 @@ int ReaderBadBreaks(const QString& text, const QFont& font, double room, double 
 QList<qsizetype> OwnLineStarts(const QString& text, const QFont& font, double limit);
 
 // The text with a line feed before each of the starts; and a formula that shows what the
-// formula given shows with those line feeds (MID, LEN and CHAR(10)), only its first
-// `length` characters where a length is given, and after its first `skipped` ones (the
-// starts and the length counted from there).
+// formula given shows (text, after its first `skipped` characters, which are in the basic
+// plane) with those line feeds (MID, LEN and CHAR(10)), only its first `length` characters
+// where a length is given (the starts and the length counted in text, from its start); its
+// places hold in LibreOffice, which counts a character outside the basic plane as one, as in
+// Excel, which counts it as two.
 QString WithLineFeeds(const QString& text, const QList<qsizetype>& starts);
-QString FormulaWithLineFeeds(const QString& formula, const QList<qsizetype>& starts, qsizetype length = -1,
-                             qsizetype skipped = 0);
+QString FormulaWithLineFeeds(const QString& formula, const QString& text, const QList<qsizetype>& starts,
+                             qsizetype length = -1, qsizetype skipped = 0);
 
 // Fits each page of every sheet but the data sheet to its paper at the sheet's print scale:
 // a cell with a formula that does not wrap and cannot hold its value on one line (a cell

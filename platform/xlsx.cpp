@@ -344,6 +344,7 @@ struct Workbook::Impl {
         pugi::xml_node fontList, borderList, xfList;
         std::vector<pugi::xml_node> fonts, borders, xfs;
         QHash<QByteArray, int> fontAt, borderAt, xfAt;
+        std::vector<int> edges; // each cell style's border edges with a line style, -1 not yet read
     } styles;
 
     Part* part(const QString& name) const { return byName.value(name, nullptr); }
@@ -1433,6 +1434,97 @@ QString Sheet::borderRecord(const QString& a1) const
     Workbook::Impl::StyleTables& t = styleTables(d);
     const pugi::xml_node xf = recordAt(t.xfs, cellStyleIndex(d, m_d, requireRef(a1)), "セルの書式");
     return qs(canonical(recordAt(t.borders, attrInt(xf, "borderId"), "罫線")).constData());
+}
+
+// The BorderEdge flags of a cell style's border record: the edges that name a line style.
+static int borderEdgesOf(Workbook::Impl::StyleTables& t, int style)
+{
+    // (a cell style's records stay as they are: a changed style is a new one)
+    if (style >= 0 && size_t(style) < t.edges.size() && t.edges[size_t(style)] >= 0)
+        return t.edges[size_t(style)];
+    const pugi::xml_node xf = recordAt(t.xfs, style, "セルの書式");
+    int edges = 0;
+    for (pugi::xml_node e : recordAt(t.borders, attrInt(xf, "borderId"), "罫線").children()) {
+        if (!e.attribute("style"))
+            continue;
+        const std::string_view name = e.name();
+        edges |= name == "left" ? Sheet::LeftEdge
+                 : name == "right" ? Sheet::RightEdge
+                 : name == "top" ? Sheet::TopEdge
+                 : name == "bottom" ? Sheet::BottomEdge
+                                    : Sheet::OtherEdges;
+    }
+    if (t.edges.size() < t.xfs.size())
+        t.edges.resize(t.xfs.size(), -1);
+    t.edges[size_t(style)] = edges;
+    return edges;
+}
+
+int Sheet::borderEdges(int row, int column) const
+{
+    Workbook::Impl& d = *m_book->d;
+    return borderEdgesOf(styleTables(d), cellStyleIndex(d, m_d, requireRef(row, column)));
+}
+
+bool Sheet::rowHasBorderEdges(int row, int firstColumn, int lastColumn) const
+{
+    Workbook::Impl& d = *m_book->d;
+    Workbook::Impl::StyleTables& t = styleTables(d);
+    firstColumn = qMax(1, firstColumn);
+    requireRef(row, firstColumn);
+    if (lastColumn < firstColumn)
+        return false;
+    // (the row's cells once, in order; then the styles of the columns it holds no cell of,
+    // each style once: its own where it has one, else each column definition's)
+    const pugi::xml_node r = rowNode(d, m_d, row, false);
+    std::vector<bool> held(size_t(lastColumn - firstColumn + 1), false);
+    qsizetype missing = qsizetype(held.size());
+    if (r) {
+        int column = 0;
+        for (pugi::xml_node c : r.children("c")) {
+            column = cellColumn(c, column);
+            if (column < firstColumn)
+                continue;
+            if (column > lastColumn)
+                break;
+            if (borderEdgesOf(t, attrInt(c, "s")) != 0)
+                return true;
+            if (!held[size_t(column - firstColumn)]) {
+                held[size_t(column - firstColumn)] = true;
+                --missing;
+            }
+        }
+    }
+    if (missing == 0)
+        return false;
+    if (r && r.attribute("customFormat").as_bool() && r.attribute("s"))
+        return borderEdgesOf(t, attrInt(r, "s")) != 0;
+    const auto anyMissing = [&](int from, int to) {
+        for (int c = qMax(from, firstColumn); c <= qMin(to, lastColumn); ++c)
+            if (!held[size_t(c - firstColumn)]) {
+                held[size_t(c - firstColumn)] = true;
+                --missing;
+                return true;
+            }
+        return false;
+    };
+    if (pugi::xml_node cols = m_d->worksheet.child("cols"))
+        for (pugi::xml_node cdef : cols.children("col")) {
+            const int from = attrInt(cdef, "min"), to = attrInt(cdef, "max");
+            // (the first definition of a column is its own, as a cell finds it)
+            bool some = false;
+            for (int c = qMax(from, firstColumn); c <= qMin(to, lastColumn); ++c)
+                if (!held[size_t(c - firstColumn)]) {
+                    held[size_t(c - firstColumn)] = true;
+                    --missing;
+                    some = true;
+                }
+            if (some && borderEdgesOf(t, attrInt(cdef, "style")) != 0)
+                return true;
+            if (missing == 0)
+                return false;
+        }
+    return anyMissing(firstColumn, lastColumn) && borderEdgesOf(t, 0) != 0;
 }
 
 int Sheet::styleIndex(const QString& a1) const

@@ -209,6 +209,12 @@ public:
     QString formatRecord(const QString& a1) const;
     QString fontRecord(const QString& a1) const;
     QString borderRecord(const QString& a1) const;
+    // The edges of a cell's border that the file gives a line style (any style), as
+    // BorderEdge flags: the diagonal and inner ones as OtherEdges; 0 for a cell without one.
+    enum BorderEdge { LeftEdge = 1, RightEdge = 2, TopEdge = 4, BottomEdge = 8, OtherEdges = 16 };
+    int borderEdges(int row, int column) const;
+    // Whether any cell of the row in the columns given has an edge of its border so styled.
+    bool rowHasBorderEdges(int row, int firstColumn, int lastColumn) const;
 
     // Drawing objects of the sheet, by the names they carry.
     QStringList objectNames() const;

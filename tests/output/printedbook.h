@@ -724,6 +724,10 @@ struct Book {
     QMap<QString, QList<ShownCell>> cells; // sheet -> what each formula cell shows, and its columns
     QMap<QString, PrintedColumns> columns; // sheet -> its columns as LibreOffice lays them out
     QMap<QString, QStringList> heads; // sheet -> each page's first text of the form's own
+    QMap<QString, QList<int>> pageStarts; // sheet -> each page's first row shown, as the workbook sets its pages
+    // sheet -> each page's first row shown, as LibreOffice lays the sheet out for a print that
+    // leaves no empty page out
+    QMap<QString, QList<int>> laidOut;
     QMap<QString, QSet<QString>> own; // sheet -> the texts of the form's own (headings, items' numbers)
     QMap<QString, QStringList> sealed; // sheet -> the names its 印 follow, as the data sheet holds them
     QStringList highRows; // rows higher than a file may hold
@@ -772,10 +776,10 @@ inline QString office()
     return program.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("soffice")) : program;
 }
 
-// Converts a file with LibreOffice into outDir; a profile of its own, so that tests running
-// side by side do not share one. The profile reads Asian text as Japanese, as an office's
-// LibreOffice does: its lines neither start with 、 or ） nor end with （.
-inline bool convert(const QString& profile, const QString& file, const QString& format, const QString& outDir)
+// A LibreOffice profile of its own, so that tests running side by side do not share one.
+// The profile reads Asian text as Japanese, as an office's LibreOffice does: its lines neither
+// start with 、 or ） nor end with （.
+inline void makeProfile(const QString& profile)
 {
     if (QDir().mkpath(profile + QStringLiteral("/user"))) {
         QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
@@ -787,6 +791,12 @@ inline bool convert(const QString& profile, const QString& file, const QString& 
 </oor:items>
 )");
     }
+}
+
+// Converts a file with LibreOffice into outDir, in a profile of its own.
+inline bool convert(const QString& profile, const QString& file, const QString& format, const QString& outDir)
+{
+    makeProfile(profile);
     QProcess run;
     run.start(office(), {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless",
                          "--convert-to", format, "--outdir", outDir, file});
@@ -796,6 +806,107 @@ inline bool convert(const QString& profile, const QString& file, const QString& 
     if (!QFile::exists(made))
         qWarning("%s", run.readAllStandardError().constData());
     return QFile::exists(made);
+}
+
+// Each sheet's pages as LibreOffice lays a workbook out for a print that leaves no empty page
+// out (its print option 「空白ページを出力しない」 off), each page by the first row it shows: sheet ->
+// pages. Its PDF export always leaves empty pages out, so its own renderer is asked for the
+// pages, as its print dialog asks it, by a macro of a profile of its own. Empty when
+// LibreOffice does not answer.
+inline QMap<QString, QList<int>> pagesWithEmptyOnesPrinted(const QString& workbook, const QStringList& sheetNames)
+{
+    QTemporaryDir work;
+    const QString profile = work.filePath(QStringLiteral("profile"));
+    makeProfile(profile);
+    const QString profileUrl = "-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString();
+    // (the profile's first start makes its own macro library, over one put there before)
+    QProcess start;
+    start.start(office(), {profileUrl, "--headless", "--terminate_after_init"});
+    if (!start.waitForFinished(-1))
+        return {};
+    const QString basic = profile + QStringLiteral("/user/basic");
+    QDir().mkpath(basic + QStringLiteral("/Standard"));
+    // (the files' XML quotes with ', as Qt's code generator, which reads this header, takes
+    // each " in a raw string for a string's start or end)
+    const QByteArray head = R"(<?xml version='1.0' encoding='UTF-8'?>
+<!DOCTYPE library:libraries PUBLIC '-//OpenOffice.org//DTD OfficeDocument 1.0//EN' 'libraries.dtd'>
+)";
+    const QList<std::pair<QString, QByteArray>> files{
+        {"script.xlc", head + R"(<library:libraries xmlns:library='http://openoffice.org/2000/library' xmlns:xlink='http://www.w3.org/1999/xlink'>
+ <library:library library:name='Standard' xlink:href='$(USER)/basic/Standard/script.xlb/' xlink:type='simple' library:link='false'/>
+</library:libraries>
+)"},
+        {"dialog.xlc", head + R"(<library:libraries xmlns:library='http://openoffice.org/2000/library' xmlns:xlink='http://www.w3.org/1999/xlink'>
+ <library:library library:name='Standard' xlink:href='$(USER)/basic/Standard/dialog.xlb/' xlink:type='simple' library:link='false'/>
+</library:libraries>
+)"},
+        {"Standard/script.xlb", R"(<?xml version='1.0' encoding='UTF-8'?>
+<!DOCTYPE library:library PUBLIC '-//OpenOffice.org//DTD OfficeDocument 1.0//EN' 'library.dtd'>
+<library:library xmlns:library='http://openoffice.org/2000/library' library:name='Standard' library:readonly='false' library:passwordprotected='false'>
+ <library:element library:name='Pages'/>
+</library:library>
+)"},
+        {"Standard/dialog.xlb", R"(<?xml version='1.0' encoding='UTF-8'?>
+<!DOCTYPE library:library PUBLIC '-//OpenOffice.org//DTD OfficeDocument 1.0//EN' 'library.dtd'>
+<library:library xmlns:library='http://openoffice.org/2000/library' library:name='Standard' library:readonly='false' library:passwordprotected='false'/>
+)"},
+        // each page: its sheet's index and the first row it shows (from 1)
+        {"Standard/Pages.xba", R"(<?xml version='1.0' encoding='UTF-8'?>
+<!DOCTYPE script:module PUBLIC '-//OpenOffice.org//DTD OfficeDocument 1.0//EN' 'module.dtd'>
+<script:module xmlns:script='http://openoffice.org/2000/script' script:name='Pages' script:language='StarBasic'>
+Sub List(sIn As String, sOut As String)
+  Dim aLoad(0) As New com.sun.star.beans.PropertyValue
+  aLoad(0).Name = &quot;Hidden&quot; : aLoad(0).Value = True
+  oDoc = StarDesktop.loadComponentFromURL(ConvertToURL(sIn), &quot;_blank&quot;, 0, aLoad())
+  Dim aOpt(0) As New com.sun.star.beans.PropertyValue
+  aOpt(0).Name = &quot;IsSuppressEmptyPages&quot; : aOpt(0).Value = False
+  n = oDoc.getRendererCount(oDoc, aOpt())
+  iFile = FreeFile
+  Open sOut For Output As #iFile
+  For i = 0 To n - 1
+    aPage = oDoc.getRenderer(i, oDoc, aOpt())
+    For Each p In aPage
+      If p.Name = &quot;SourceRange&quot; Then
+        r = p.Value
+        oRows = oDoc.Sheets.getByIndex(r.Sheet).getRows()
+        k = r.StartRow
+        Do While k &lt; r.EndRow And Not oRows.getByIndex(k).IsVisible
+          k = k + 1
+        Loop
+        Print #iFile, r.Sheet &amp; &quot; &quot; &amp; (k + 1)
+      End If
+    Next
+  Next
+  Close #iFile
+  oDoc.close(True)
+End Sub
+</script:module>
+)"}};
+    for (const auto& [name, text] : files) {
+        QFile file(basic + u'/' + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return {};
+    }
+    // (the workbook under a plain name: the macro's arguments are a text of the command)
+    const QString copy = work.filePath(QStringLiteral("book.xlsx")), list = work.filePath(QStringLiteral("pages.txt"));
+    if (!QFile::copy(workbook, copy))
+        return {};
+    QProcess run;
+    run.start(office(), {profileUrl, "--headless", QStringLiteral("macro:///Standard.Pages.List(\"%1\",\"%2\")").arg(copy, list)});
+    if (!run.waitForFinished(-1))
+        return {};
+    QFile pages(list);
+    if (!pages.open(QIODevice::ReadOnly)) {
+        qWarning("LibreOffice listed no pages: %s", run.readAllStandardError().constData());
+        return {};
+    }
+    QMap<QString, QList<int>> out;
+    for (const QByteArray& line : pages.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() == 2 && fields[0].toInt() < sheetNames.size())
+            out[sheetNames[fields[0].toInt()]] << fields[1].toInt();
+    }
+    return out;
 }
 
 // A length of an OpenDocument file ("2.441in", "1.5cm", "12pt") in points.
@@ -946,10 +1057,12 @@ inline QStringList embeddedFonts(const QString& pdf)
 
 // A formula as the template holds it: the output shows a value it breaks itself in lines as
 // MID((F),1,a)&CHAR(10)&MID((F),a+1,b)&…, and one without its blanks at the end as
-// MID((F),1,n), F the template's formula.
+// MID((F),1,n), F the template's formula (a count with LEN("𠮷…") for the characters
+// outside the basic plane).
 inline QString unbrokenFormula(const QString& formula)
 {
-    static const QRegularExpression broken(QStringLiteral("^MID\\(\\((.+?)\\),1,[0-9]+\\)(?:&CHAR\\(10\\)&MID\\(|$)"));
+    static const QRegularExpression broken(
+        QStringLiteral("^MID\\(\\((.+?)\\),1,[0-9]+(?:\\+LEN\\(\"[^\"]*\"\\))?\\)(?:&CHAR\\(10\\)&MID\\(|$)"));
     const QRegularExpressionMatch m = broken.match(formula);
     return m.hasMatch() ? m.captured(1) : formula;
 }
@@ -1111,6 +1224,8 @@ inline void readPageHeads(xlsx::Workbook& workbook, Book& book)
             for (int r = starts[p]; r <= last; ++r) {
                 if (sheet.isRowHidden(r))
                     continue;
+                if (!shows)
+                    book.pageStarts[name] << r;
                 shows = true;
                 if (head.isEmpty())
                     head = firstText.value(r);
@@ -1272,6 +1387,7 @@ inline Book printValues(int buildings, const QList<Value>& values, const QString
         QFile::remove(keptBook);
         QFile::copy(path, keptBook);
     }
+    book.laidOut = pagesWithEmptyOnesPrinted(path, xlsx::Workbook::open(path)->sheetNames());
     book.pages = readPages(pdf);
     renderPages(pdf, work.path(), book.pages);
     book.fonts = embeddedFonts(pdf);

@@ -15,6 +15,7 @@
 #include "platform/xlsx.h"
 #include "support/intheway.h"
 
+#include <algorithm>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -130,9 +131,28 @@ void OutputApplicationTest::fillsHidesAndSelects()
     }
     auto book = xlsx::Workbook::open(out);
     xlsx::Sheet& app = book->requireSheet("確認申請");
+    // and the rows at a page's end that print nothing (no text, no rule), where the page's
+    // values leave them no room: each hidden down to its page's end
+    QList<int> pageEnds;
+    for (const int start : app.pageBreakRows())
+        pageEnds << start - 1;
+    pageEnds << app.lastRow();
+    QSet<int> hiddenAtEnds;
+    for (int r = 1; r <= 730; ++r) {
+        if (!app.isRowHidden(r) || hidden.contains(r))
+            continue;
+        const int end = *std::lower_bound(pageEnds.cbegin(), pageEnds.cend(), r);
+        bool toTheEnd = !app.rowHasBorderEdges(r, 1, 8);
+        for (int below = r; below <= end && toTheEnd; ++below)
+            toTheEnd = app.isRowHidden(below);
+        for (const QString& a1 : app.usedCells())
+            toTheEnd = toTheEnd && xlsx::CellRef::fromA1(a1).row != r;
+        QVERIFY2(toTheEnd, qPrintable(QStringLiteral("row %1 hidden").arg(r)));
+        hiddenAtEnds << r;
+    }
     for (int r = 1; r <= 730; ++r)
-        QVERIFY2(app.isRowHidden(r) == hidden.contains(r), qPrintable(QString::number(r)));
-    QCOMPARE(probe::readSheet(out, "確認申請").hiddenRows, hidden);
+        QVERIFY2(app.isRowHidden(r) == (hidden.contains(r) || hiddenAtEnds.contains(r)), qPrintable(QString::number(r)));
+    QCOMPARE(probe::readSheet(out, "確認申請").hiddenRows, hidden + hiddenAtEnds);
 
     // the sheet of the kind is the active and only selected one
     QCOMPARE(book->activeSheet(), sheet);

@@ -77,6 +77,18 @@ QStringList facesOffTheirPages(const Book& b)
         for (int i = 0; i < heads.size() && i < b.count.value(sheet); ++i)
             if (!heads[i].isEmpty() && !printed::squeezed(b.pages[b.first[sheet] + i].linesText()).contains(heads[i]))
                 found << QStringLiteral("%1 page %2 does not show %3").arg(sheet).arg(i + 1).arg(heads[i]);
+        // and where a print leaves no empty page out: no page that only rows printing
+        // nothing fill
+        const QList<int> laid = b.laidOut.value(sheet), planned = b.pageStarts.value(sheet);
+        if (laid != planned) {
+            QStringList laidRows, plannedRows;
+            for (int r : laid)
+                laidRows << QString::number(r);
+            for (int r : planned)
+                plannedRows << QString::number(r);
+            found << QStringLiteral("%1 with its empty pages printed: pages from rows %2, its faces from %3")
+                         .arg(sheet, laidRows.join(u','), plannedRows.join(u','));
+        }
     }
     return found;
 }
@@ -1084,6 +1096,7 @@ private slots:
     void noWordAboveTheTemplateSize_data() { everyBook_data(); }
     void noWordAboveTheTemplateSize();
     void namesPrintTheirOwnCharacters();
+    void recordContentsBreakAlikeWhateverTheirCharacters();
     void longValuesPrintWhole_data();
     void longValuesPrintWhole();
     void longestValuesLineUp_data();
@@ -1392,6 +1405,79 @@ void PrintedFormsTest::drawnProjectsPrintWell()
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QVERIFY2(b.count.value(it.key()) == it.value(),
                  qPrintable(QStringLiteral("%1 prints %2 pages, not %3").arg(it.key()).arg(b.count.value(it.key())).arg(it.value())));
+    const QStringList found = everyFinding(b);
+    QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 findings").arg(found.size())));
+}
+
+void PrintedFormsTest::recordContentsBreakAlikeWhateverTheirCharacters()
+{
+    // 記録's contents holding characters outside the basic plane (a surrogate pair each) print
+    // in the lines of the same contents in characters of the basic plane (吉 in their places),
+    // their words whole: once 「…打合せ（共同 / 住宅、…」, 「建 / 築主」 and 「保育 / 所」
+    const QString content = QStringLiteral("不動産の髙﨑様と打合せ（共同住宅、保育所（定員30名））、議事録を作成し建築主へ送付");
+    const QStringList contents{QStringLiteral("𠮷野𤋮") + content, QStringLiteral("𠮷野") + content,
+                               QStringLiteral("𠮷𡈽𣘺𤋮𠀋𠂉𠂢𠂤𠆢𠈓𠌫𠍱") + content};
+    const auto plain = [](const QString& text) {
+        QString out;
+        for (const char32_t c : text.toUcs4())
+            out += c > 0xFFFF ? QStringLiteral("吉") : QString::fromUcs4(&c, 1);
+        return out;
+    };
+    // (each content an item of its own without a title or a date, its plain one after them all)
+    QList<printed::Value> values = printed::realisticValues(1);
+    for (int item = 0; item < 2 * contents.size(); ++item)
+        printed::addValues(values, "StrIntTable", item,
+                           {{"F_STR01", ""}, {"F_STR02", ""}, {"F_STR03", ""}, {"F_STR04", ""},
+                            {"F_STR05", item < contents.size() ? contents[item] : plain(contents[item - contents.size()])}});
+    const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF");
+    const Book b = printed::printValues(1, values, keep.isEmpty() ? QString() : keep + QStringLiteral("/record-planes.pdf"));
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    // (the lines of the first half's contents: the words from the first content's left to
+    // the second half's heading)
+    QVERIFY(b.count.value(QStringLiteral("記録")) >= 1);
+    const printed::Page& page = b.pages[b.first[QStringLiteral("記録")]];
+    double from = -1, to = page.size.width();
+    for (const printed::Word& w : page.words) {
+        if (w.text.startsWith(contents[0].left(2))) // (𠮷, a word of its font)
+            from = w.box.left();
+        if (w.text == QStringLiteral("監理業務"))
+            to = w.box.left();
+    }
+    QVERIFY2(from >= 0, "the first content is printed");
+    printed::Page half;
+    for (const printed::Word& w : page.words)
+        if (w.box.left() >= from - 1 && w.box.left() < to)
+            half.words << w;
+    QStringList lines;
+    for (const QString& line : half.lines())
+        lines << printed::squeezed(line);
+    // the printed lines of a content: the run of lines that reads it whole
+    const auto linesOf = [&](const QString& text) {
+        for (qsizetype first = 0; first < lines.size(); ++first) {
+            QString read;
+            for (qsizetype l = first; l < lines.size() && text.startsWith(read + lines[l]) && !lines[l].isEmpty(); ++l) {
+                read += lines[l];
+                if (read == text)
+                    return lines.mid(first, l - first + 1);
+            }
+        }
+        return QStringList{};
+    };
+    for (const QString& text : contents) {
+        const QStringList printedLines = linesOf(text), plainLines = linesOf(plain(text));
+        QVERIFY2(!printedLines.isEmpty() && plainLines.size() >= 2,
+                 qPrintable(text + QStringLiteral(" not printed whole:\n") + lines.join(u'\n')));
+        QStringList asPlain;
+        for (const QString& line : printedLines)
+            asPlain << plain(line);
+        QVERIFY2(asPlain == plainLines, qPrintable(printedLines.join(u'/') + QStringLiteral(" against ") + plainLines.join(u'/')));
+        for (const QString& word : {QStringLiteral("建築主"), QStringLiteral("保育所"), QStringLiteral("打合せ")})
+            QVERIFY2(std::any_of(printedLines.cbegin(), printedLines.cend(), [&](const QString& l) { return l.contains(word); }),
+                     qPrintable(word + QStringLiteral(" parted: ") + printedLines.join(u'/')));
+    }
+    QCOMPARE(linesOf(contents[0]), (QStringList{QStringLiteral("𠮷野𤋮不動産の髙﨑様と打合せ"),
+                                                QStringLiteral("（共同住宅、保育所（定員30名））、"),
+                                                QStringLiteral("議事録を作成し建築主へ送付")}));
     const QStringList found = everyFinding(b);
     QVERIFY2(noneFound(found), qPrintable(QStringLiteral("%1 findings").arg(found.size())));
 }

@@ -259,6 +259,8 @@ private slots:
     void modelNumberStaysWhole();
     void ledgerAndRecordKeepWordsWhole_data();
     void ledgerAndRecordKeepWordsWhole();
+    void contentsBreakAlikeWhateverTheirCharacters_data();
+    void contentsBreakAlikeWhateverTheirCharacters();
     void smallerOnlyWhereItKeepsWords_data();
     void smallerOnlyWhereItKeepsWords();
     void valuesKeepWordsBesideOthers_data();
@@ -609,18 +611,25 @@ void WrappedRowsTest::lineFeedsKeepTheFormula()
     xlsx::Sheet& data = book->requireSheet(cellmap::DataSheetName);
     data.setText("D26", QStringLiteral("山本設計事務所"));
     const QString formula = QStringLiteral("IF('データ入力１'!D28=\"\",'データ入力１'!D26,\"x\")&\"様\"");
-    const QString broken = FormulaWithLineFeeds(formula, {2, 4});
+    const QString broken = FormulaWithLineFeeds(formula, QStringLiteral("山本設計事務所様"), {2, 4});
     QCOMPARE(ShownText(broken, data).value_or("?"), QStringLiteral("山本\n設計\n事務所様"));
     data.setText("D26", QStringLiteral("山本"));
     QCOMPARE(ShownText(broken, data).value_or("?"), QStringLiteral("山本\n様\n"));
     // only the first characters: a name without the blank typed after it
     data.setText("D26", QStringLiteral("山本設計事務所　"));
-    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", {}, 7), data).value_or("?"), QStringLiteral("山本設計事務所"));
-    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", {2}, 7), data).value_or("?"), QStringLiteral("山本\n設計事務所"));
+    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", QStringLiteral("山本設計事務所　"), {}, 7), data).value_or("?"), QStringLiteral("山本設計事務所"));
+    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", QStringLiteral("山本設計事務所　"), {2}, 7), data).value_or("?"), QStringLiteral("山本\n設計事務所"));
     // and after the first ones: a name without the blanks typed before it
     data.setText("D26", QStringLiteral("　　山本設計事務所　"));
-    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", {2}, 7, 2), data).value_or("?"), QStringLiteral("山本\n設計事務所"));
-    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", {}, -1, 2), data).value_or("?"), QStringLiteral("山本設計事務所　"));
+    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", QStringLiteral("山本設計事務所　"), {2}, 7, 2), data).value_or("?"), QStringLiteral("山本\n設計事務所"));
+    QCOMPARE(ShownText(FormulaWithLineFeeds("'データ入力１'!D26&\"\"", QStringLiteral("山本設計事務所　"), {}, -1, 2), data).value_or("?"), QStringLiteral("山本設計事務所　"));
+    // a character outside the basic plane: one character where LibreOffice counts, two where
+    // Excel does, as this reading (LEN of such a character)
+    data.setText("D26", QStringLiteral("𠮷野𤋮設計事務所"));
+    const QString pairs = FormulaWithLineFeeds("'データ入力１'!D26&\"\"", QStringLiteral("𠮷野𤋮設計事務所"), {5, 7}, 10);
+    QCOMPARE(ShownText(pairs, data).value_or("?"), QStringLiteral("𠮷野𤋮\n設計\n事務所"));
+    QVERIFY2(pairs.startsWith(QStringLiteral("MID(('データ入力１'!D26&\"\"),1,1+LEN(\"𠮷𠮷\"))&CHAR(10)&MID(('データ入力１'!D26&\"\"),2+LEN(\"𠮷𠮷\"),2)")),
+             qPrintable(pairs));
 }
 
 void WrappedRowsTest::blanksAtTheEndTakeNoLine_data()
@@ -1111,6 +1120,53 @@ void WrappedRowsTest::ledgerAndRecordKeepWordsWhole()
     if (sheet != u"監理報告")
         for (const QString& line : lines)
             QVERIFY2(line.trimmed().size() != 1, qPrintable(lines.join(u'/')));
+}
+
+void WrappedRowsTest::contentsBreakAlikeWhateverTheirCharacters_data()
+{
+    // a 記録 content holding characters outside the basic plane (each a surrogate pair, one
+    // character of its font's width) breaks where the same content in characters of the
+    // basic plane breaks: once left to LibreOffice, 「…打合せ（共同 / 住宅、…」, 「建 / 築主」, 「保育 / 所」
+    QTest::addColumn<QString>("value");
+    const QString content = QStringLiteral("不動産の髙﨑様と打合せ（共同住宅、保育所（定員30名））、議事録を作成し建築主へ送付");
+    QTest::newRow("two, as reported") << QStringLiteral("𠮷野𤋮") + content;
+    QTest::newRow("one") << QStringLiteral("𠮷野") + content;
+    QTest::newRow("twelve") << QStringLiteral("𠮷𡈽𣘺𤋮𠀋𠂉𠂢𠂤𠆢𠈓𠌫𠍱") + content;
+    QTest::newRow("in the words the lines keep")
+        << QStringLiteral("𠮷野不動産の髙﨑様と打合せ（共同住宅、保育所𠮷（定員30名））、議事録を作成し建築主𤋮へ送付");
+}
+
+void WrappedRowsTest::contentsBreakAlikeWhateverTheirCharacters()
+{
+    QFETCH(QString, value);
+    // (the same content with 吉, as wide, in the place of each character outside the plane)
+    QString plain;
+    for (const char32_t c : value.toUcs4())
+        plain += c > 0xFFFF ? QStringLiteral("吉") : QString::fromUcs4(&c, 1);
+    const auto linesOf = [](const QString& content) {
+        OutputFixture f(1);
+        auto book = outputWith(f, "StrIntTable", "F_STR05", content);
+        if (!book)
+            return QStringList{};
+        const xlsx::Sheet& form = book->requireSheet(QStringLiteral("記録"));
+        const QString shown =
+            ShownText(form.cell(QStringLiteral("H10")).formula, book->requireSheet(cellmap::DataSheetName)).value_or(QString());
+        QStringList lines = shown.split(u'\n');
+        if (lines.size() == 1)
+            lines = ReaderLines(shown, cellFont(form, QStringLiteral("H10")), readerRoom(form, QStringLiteral("H10")), false);
+        return lines;
+    };
+    const QStringList lines = linesOf(value), plainLines = linesOf(plain);
+    QVERIFY2(plainLines.size() >= 2 && plainLines.join(QString()) == plain, qPrintable(plainLines.join(u'/')));
+    QVERIFY2(lines.join(QString()) == value, qPrintable(lines.join(u'/')));
+    QStringList asPlain;
+    for (const QString& line : lines) {
+        QString one;
+        for (const char32_t c : line.toUcs4())
+            one += c > 0xFFFF ? QStringLiteral("吉") : QString::fromUcs4(&c, 1);
+        asPlain << one;
+    }
+    QVERIFY2(asPlain == plainLines, qPrintable(lines.join(u'/') + QStringLiteral(" against ") + plainLines.join(u'/')));
 }
 
 void WrappedRowsTest::smallerOnlyWhereItKeepsWords_data()

@@ -7,6 +7,7 @@
 #include "platform/appfolder.h"
 #include "platform/xlsx.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +41,7 @@ private slots:
     void recalculateOnOpen();
     void untouchedPartsKeptAndCalcChainDropped();
     void fontAndBottomBorder();
+    void borderEdgesAsTheRecordsName();
     void faultsAreReported();
     void failedSaveLeavesTargetAsItWas();
 
@@ -489,6 +491,38 @@ void WorkbookLayerTest::failedSaveLeavesTargetAsItWas()
     QVERIFY_THROWS_EXCEPTION(Error, book->save(path("no/such/folder/book.xlsx")));
     const QStringList left = QDir(m_tmp->path()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(left, QStringList({"book.xlsx"}));
+}
+
+void WorkbookLayerTest::borderEdgesAsTheRecordsName()
+{
+    // the edges a cell's border styles, and whether a row's cells style any, as the border
+    // records written name them: every cell of the forms' first pages (rules of tables, boxes
+    // and underlines, cells without a record of their own)
+    auto book = xlsx::Workbook::open(m_book);
+    static const QList<std::pair<xlsx::Sheet::BorderEdge, QRegularExpression>> edges{
+        {xlsx::Sheet::LeftEdge, QRegularExpression(QStringLiteral("<left[^>]*style="))},
+        {xlsx::Sheet::RightEdge, QRegularExpression(QStringLiteral("<right[^>]*style="))},
+        {xlsx::Sheet::TopEdge, QRegularExpression(QStringLiteral("<top[^>]*style="))},
+        {xlsx::Sheet::BottomEdge, QRegularExpression(QStringLiteral("<bottom[^>]*style="))}};
+    int ruled = 0;
+    for (const QString& name : {QStringLiteral("確認申請"), QStringLiteral("台帳"), QStringLiteral("防火対象物")}) {
+        const xlsx::Sheet& sheet = book->requireSheet(name);
+        for (int row = 1; row <= 60; ++row) {
+            bool any = false;
+            for (int column = 1; column <= 34; ++column) {
+                const QString record = sheet.borderRecord(xlsx::CellRef{row, column}.toA1());
+                const int flags = sheet.borderEdges(row, column);
+                QCOMPARE(flags != 0, record.contains(QStringLiteral("style=")));
+                for (const auto& [edge, named] : edges)
+                    QCOMPARE(bool(flags & edge), record.contains(named));
+                any = any || flags != 0;
+                QCOMPARE(sheet.rowHasBorderEdges(row, 1, column), any);
+                QCOMPARE(sheet.rowHasBorderEdges(row, column, column), flags != 0);
+            }
+            ruled += any ? 1 : 0;
+        }
+    }
+    QVERIFY(ruled > 20);
 }
 
 QTEST_MAIN(WorkbookLayerTest)
