@@ -438,6 +438,9 @@ private:
     const Breaks& m_b;
 };
 
+// A line whose pieces' advances take less than this share of its room fits as drawn.
+constexpr double SurelyInside = 0.95;
+
 // Most lines a text is laid out over.
 constexpr int MostLines = 12;
 
@@ -578,11 +581,15 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
         std::optional<QList<Span>> spans = breaks.balanced(count, width / scale);
         if (!spans)
             return std::nullopt;
-        // (measured as the text is drawn: a line is a shaped string, not its pieces' sum)
-        bool fits = metricsAt(fontName, points).height() * count <= height + 1e-6;
+        // (measured as the text is drawn: a line is a shaped string, not its pieces' sum; but a
+        // line whose pieces leave a twentieth of the room free fits as drawn too, and is not
+        // shaped: shaping narrows a line by its kerning, it never widens it that much)
+        if (metricsAt(fontName, points).height() * count > height + 1e-6)
+            return std::nullopt;
         for (const Span& s : *spans)
-            fits = fits && lineFits(fontName, points, spanText(text, u, s), width);
-        return fits ? spans : std::nullopt;
+            if (breaks.width(s) * scale > width * SurelyInside && !lineFits(fontName, points, spanText(text, u, s), width))
+                return std::nullopt;
+        return spans;
     };
     const auto partsAWord = [&](const QList<Span>& lines) {
         return std::any_of(lines.cbegin() + 1, lines.cend(), [&](const Span& s) { return way.breaks.cuts[s.from]; });
@@ -980,6 +987,46 @@ struct Weights {
     }
 };
 
+// A label's layouts made by the weighed rule that the simple rule makes alike (no step of
+// them differed), kept for the simple rule's pass over the same label: each with what it was
+// made from and whether its items but the largest kept their words whole (keptWordsWhole).
+struct Remembered {
+    QList<ItemFont> fonts;
+    bool keepWords = true, keepingEvery = false;
+    QList<qsizetype> growing;
+    LabelLaid laid;
+    bool keptWhole = false;
+};
+thread_local std::vector<Remembered>* remembering = nullptr; // (the weighed pass keeps them here)
+thread_local const std::vector<Remembered>* remembered = nullptr; // (the simple pass takes them)
+
+// layoutLabelTextsOnce, or what the weighed pass made alike.
+LabelLaid layoutOnce(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
+                     qsizetype largest, const QList<qsizetype>& smaller)
+{
+    const auto same = [&](const Remembered& r) {
+        if (r.keepWords != keepWordsWhole || r.keepingEvery != keepingEveryWord || r.growing != growingItems
+            || r.fonts.size() != fonts.size())
+            return false;
+        for (qsizetype k = 0; k < fonts.size(); ++k)
+            if (r.fonts[k].size != fonts[k].size || r.fonts[k].name != fonts[k].name)
+                return false;
+        return true;
+    };
+    if (remembered)
+        if (const auto it = std::find_if(remembered->cbegin(), remembered->cend(), same); it != remembered->cend()) {
+            keptWordsWhole = it->keptWhole;
+            return it->laid;
+        }
+    const bool differed = gainRulesDiffer;
+    gainRulesDiffer = false;
+    LabelLaid laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    if (remembering && !gainRulesDiffer)
+        remembering->push_back({fonts, keepWordsWhole, keepingEveryWord, growingItems, laid, keptWordsWhole});
+    gainRulesDiffer = gainRulesDiffer || differed;
+    return laid;
+}
+
 // The lines the rule chooses for a label: the items laid out keeping the words the dictionary
 // reads whole where every text still fits so and the name is as large as without, else as
 // before (where keeping them changed nothing, it is the same; the name keeps its own words
@@ -987,7 +1034,7 @@ struct Weights {
 LabelLaid layoutWeighed(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
                         qsizetype largest, const QList<qsizetype>& smaller)
 {
-    LabelLaid laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    LabelLaid laid = layoutOnce(texts, fonts, areas, largest, smaller);
     const Weights weights{texts, largest, smaller};
     const bool ranked = weights.ranked;
     const auto nameSize = [&](const QList<QList<TextLine>>& lines) { return weights.nameSize(lines); };
@@ -1005,7 +1052,7 @@ LabelLaid layoutWeighed(const QStringList& texts, const QList<ItemFont>& fonts, 
         const bool holds = holdsAll(laid.lines);
         if (!(holds && (!ranked || nameSize(laid.lines) >= sizeOf(fonts[largest]) - 1e-9))) {
             keepWordsWhole = false;
-            LabelLaid without = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+            LabelLaid without = layoutOnce(texts, fonts, areas, largest, smaller);
             keepWordsWhole = true;
             if (!holds || nameSize(without.lines) > nameSize(laid.lines) + 1e-9) {
                 if (holds && laid.cuts < without.cuts)
@@ -1051,7 +1098,7 @@ LabelLaid layoutWeighed(const QStringList& texts, const QList<ItemFont>& fonts, 
                 std::optional<LayoutKeepingWords> kept;
                 if (keeping)
                     kept.emplace();
-                tried = layoutLabelTextsOnce(texts, chosenFonts, areas, largest, smaller);
+                tried = layoutOnce(texts, chosenFonts, areas, largest, smaller);
             }
             const QList<double> was = smallestLines(chosen.lines), is = smallestLines(tried.lines);
             // (what the item gains is more than any other line loses, the name too: a name
@@ -1087,7 +1134,7 @@ LabelLaid layoutWeighed(const QStringList& texts, const QList<ItemFont>& fonts, 
     const auto wholeLaid = [&]() -> const LabelLaid& {
         if (!keepingEvery) {
             const LayoutKeepingWords keeping;
-            keepingEvery = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+            keepingEvery = layoutOnce(texts, fonts, areas, largest, smaller);
         }
         return *keepingEvery;
     };
@@ -1139,7 +1186,7 @@ LabelLaid layoutWeighed(const QStringList& texts, const QList<ItemFont>& fonts, 
             LabelLaid kept;
             {
                 const LayoutKeepingWords keeping;
-                kept = layoutLabelTextsOnce(texts, capped, areas, largest, smaller);
+                kept = layoutOnce(texts, capped, areas, largest, smaller);
             }
             if (!holdsAll(kept.lines) || kept.cuts >= laid.cuts || !keepsTheLead(kept)
                 || nameSize(kept.lines) <= nameSize(laid.lines) - WordsShrink + 1e-9)
@@ -1186,12 +1233,17 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
     if (keepingEveryWord || partingWords)
         return layoutLabelTextsOnce(texts, fonts, areas, largest, smaller).lines;
     gainRulesDiffer = false;
+    std::vector<Remembered> alike;
+    remembering = &alike;
     LabelLaid weighed = layoutWeighed(texts, fonts, areas, largest, smaller);
+    remembering = nullptr;
     if (!gainRulesDiffer)
         return weighed.lines;
     LabelLaid simple;
     takeEveryGain = true;
+    remembered = &alike;
     simple = layoutWeighed(texts, fonts, areas, largest, smaller);
+    remembered = nullptr;
     takeEveryGain = false;
     return Weights{texts, largest, smaller}.printsBetter(simple, weighed) ? simple.lines : weighed.lines;
 }
