@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cmath>
 #include <limits>
@@ -33,7 +34,8 @@ double tenthBelow(double points) { return std::floor(points * 10 + 1e-9) / 10; }
 constexpr double ReferencePoints = 100;
 
 // A size as the font is made at it: whole twips (JapaneseFontInTwips).
-int pixelsOf(double points) { return std::max(1, int(std::lround(points * 20))); }
+// (sizes are above nought: rounded half up as lround does, without its call)
+int pixelsOf(double points) { return std::max(1, int(points * 20 + 0.5)); }
 
 // The font's metrics at a size, made once for the program's run (references stay valid).
 const QFontMetricsF& metricsAt(const QString& name, double points)
@@ -137,6 +139,7 @@ struct Units {
     QList<bool> space;     // each piece a blank
     QList<double> before;  // the advance of the pieces before each one (prefix sums)
     QList<int> solid;      // the pieces but blanks before each one
+    bool blanks = false;   // any piece a blank
     qsizetype count() const { return space.size(); }
 };
 
@@ -165,6 +168,7 @@ Units unitsOf(const QString& text, const QString& fontName)
         u.at << i;
         u.solid << solid;
         u.space << isSpace(text.at(i));
+        u.blanks = u.blanks || u.space.last();
         solid += u.space.last() ? 0 : 1;
         u.before << sum;
         sum += advanceOf(fontName, ReferencePoints, text.mid(i, n));
@@ -327,7 +331,7 @@ struct Span {
     qsizetype from = 0, to = 0;
 };
 
-Span lineSpan(const Units& u, qsizetype a, qsizetype b)
+Span trimmedSpan(const Units& u, qsizetype a, qsizetype b)
 {
     if (a > 0)
         while (a < b && u.space[a])
@@ -337,6 +341,9 @@ Span lineSpan(const Units& u, qsizetype a, qsizetype b)
             --b;
     return {a, b};
 }
+
+// (most texts hold no blank: their lines are the pieces between the breaks as they stand)
+inline Span lineSpan(const Units& u, qsizetype a, qsizetype b) { return u.blanks ? trimmedSpan(u, a, b) : Span{a, b}; }
 
 // A layout that fits: its size and its lines' pieces.
 struct Fit {
@@ -387,15 +394,19 @@ public:
         const qsizetype n = m_u.count();
         const double none = std::numeric_limits<double>::infinity();
         const double parting = room * room;
-        // (by lines then pieces, in one block each: made for every size tried)
+        // (by lines then pieces, in one block each: filled for every size tried, in blocks kept
+        // for the thread's next call)
         const size_t row = size_t(n) + 1;
-        std::vector<double> cost((size_t(lines) + 1) * row, none);
-        std::vector<qsizetype> from((size_t(lines) + 1) * row, -1);
+        thread_local std::vector<double> cost;
+        thread_local std::vector<qsizetype> from;
+        thread_local std::vector<qsizetype> first;
+        cost.assign((size_t(lines) + 1) * row, none);
+        from.assign((size_t(lines) + 1) * row, -1);
         cost[0] = 0;
         // (the first piece a line ending before j can begin at: a line beginning earlier, or
         // one beginning there and ending later, is as wide or wider, the pieces' advances being
         // none below nought, so too wide)
-        std::vector<qsizetype> first(row, 0);
+        first.assign(row, 0);
         if (std::is_sorted(m_u.before.cbegin(), m_u.before.cend()))
             for (qsizetype j = 1, i = 0; j <= n; ++j) {
                 while (i < j && width(lineSpan(m_u, i, j)) > room * (1 + 1e-9))
@@ -462,18 +473,29 @@ struct Breaking {
 // takes breaks away, how it breaks parting them too (for a number wider than its line).
 struct Prepared {
     QString text;
+    QString font;
     Units units;
     QList<Breaking> ways; // the numbers kept, then (where it differs) parted
 };
 
 std::shared_ptr<Prepared> preparedOf(const QString& text, const QString& fontName)
 {
+    // (a label's few texts are asked for again at every layout of it tried: the last ones
+    // asked for are looked at first, before the texts are hashed)
+    static std::array<std::shared_ptr<Prepared>, 8> recent;
+    static size_t next = 0;
     static QHash<std::pair<QString, QString>, std::shared_ptr<Prepared>> made;
+    for (const std::shared_ptr<Prepared>& p : recent)
+        if (p && p->text == text && p->font == fontName)
+            return p;
     const std::pair<QString, QString> key{fontName, text};
-    if (const auto it = made.constFind(key); it != made.constEnd())
+    if (const auto it = made.constFind(key); it != made.constEnd()) {
+        recent[next++ % recent.size()] = *it;
         return *it;
+    }
     auto p = std::make_shared<Prepared>();
     p->text = text;
+    p->font = fontName;
     p->units = unitsOf(text, fontName);
     const int most = int(std::min<qsizetype>(p->units.count(), MostLines));
     for (const bool keepUnits : {true, false}) {
@@ -487,6 +509,7 @@ std::shared_ptr<Prepared> preparedOf(const QString& text, const QString& fontNam
     if (made.size() > 4000) // a long run's many recipients: begin again
         made.clear();
     made.insert(key, p);
+    recent[next++ % recent.size()] = p;
     return p;
 }
 
