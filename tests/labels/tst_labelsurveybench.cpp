@@ -17,29 +17,6 @@ using namespace labeltest;
 
 namespace {
 
-const QStringList& sheets()
-{
-    static const QStringList out{QStringLiteral("A4 12面（86.4×42.3mm）"),
-                                 QStringLiteral("A4 18面（70×42.3mm）"),
-                                 QStringLiteral("A4 24面（70×33.9mm）"),
-                                 QStringLiteral("A4 24面（66×33.9mm・四辺余白）"),
-                                 QStringLiteral("A4 21面（70×42.4mm・余白なし）"),
-                                 QStringLiteral("A4 21面（70×38.1mm）"),
-                                 QStringLiteral("A4 10面（86.4×50.8mm）"),
-                                 QStringLiteral("A4 8面（105×74.25mm）"),
-                                 QStringLiteral("A4 6面（105×99mm）"),
-                                 QStringLiteral("typed 4 x 52 mm")};
-    return out;
-}
-
-void choose(DMLabelForm* w, const QString& sheet)
-{
-    if (sheet == QLatin1String("typed 4 x 52 mm"))
-        setGeometry(w, {"4", "8", "12.9", "12.9", "6", "6", "0", "0", "52", "33.9"});
-    else if (!sheet.startsWith(QLatin1String("A4 12面")))
-        pickLayout(w, sheet);
-}
-
 // Long offices' recipients: an address in full with a long building's line, a company of
 // 30 to 45 characters and a name with its title.
 QList<DmRecipient> officeRecipients(quint32 seed, int labels)
@@ -91,10 +68,10 @@ private slots:
         if (!out.isEmpty())
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         int count = 0, notWhole = 0, cutLabels = 0, level = 0, lead = 0;
-        for (const QString& sheet : sheets()) {
+        for (const QString& sheet : shippedSheets() + QStringList{typedSheet}) {
             TestApp app;
             auto w = openLabels(app.ctx());
-            choose(w, sheet);
+            chooseSheet(w, sheet);
             const int labels = w->model().count();
             const QList<std::pair<QString, std::function<QList<DmRecipient>(quint32)>>> lists{
                 {"book", [&](quint32 s) { return bookRecipients(s * 1213, labels); }},
