@@ -1534,6 +1534,8 @@ void TestLabelFit::longRecipientKeepsItsWords()
         QVERIFY2(line.points >= 10 - 1e-9, qPrintable(what));
     print(w);
     QCOMPARE(Prompt::asked().size(), 1);
+    if (const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF"); !keep.isEmpty())
+        QFile::copy(pdf, QStringLiteral("%1/%2.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
     QStringList drawn;
     for (const Word& word : pdfWords(pdf).value(0))
         drawn << word.text;
