@@ -1256,7 +1256,8 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
     if (keepingEveryWord || partingWords)
         return layoutLabelTextsOnce(texts, fonts, areas, largest, smaller).lines;
     gainRulesDiffer = false;
-    std::vector<Remembered> alike;
+    thread_local std::vector<Remembered> alike; // (its room kept for the thread's next label)
+    alike.clear();
     remembering = &alike;
     LabelLaid weighed = layoutWeighed(texts, fonts, areas, largest, smaller);
     remembering = nullptr;
