@@ -481,12 +481,13 @@ struct Prepared {
 std::shared_ptr<Prepared> preparedOf(const QString& text, const QString& fontName)
 {
     // (a label's few texts are asked for again at every layout of it tried: the last ones
-    // asked for are looked at first, before the texts are hashed)
+    // asked for are looked at first, before the texts are hashed, by their characters' place
+    // in memory, which the one kept here holds on to)
     static std::array<std::shared_ptr<Prepared>, 8> recent;
     static size_t next = 0;
     static QHash<std::pair<QString, QString>, std::shared_ptr<Prepared>> made;
     for (const std::shared_ptr<Prepared>& p : recent)
-        if (p && p->text == text && p->font == fontName)
+        if (p && p->text.constData() == text.constData() && p->text.size() == text.size() && p->font == fontName)
             return p;
     const std::pair<QString, QString> key{fontName, text};
     if (const auto it = made.constFind(key); it != made.constEnd()) {
