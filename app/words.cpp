@@ -459,6 +459,25 @@ QList<std::pair<qsizetype, qsizetype>> wordsRead(QStringView text)
         first->word = true;
         pieces.erase(first + 1, last + 1);
     }
+    // the way of a street address (上ル, 下ル, 東入ル: up, down, east along the street) is one
+    // word with the kanji before it and ends there: 四条下ル, 通り上ﾙ|烏 (read above as
+    // 四条下|ル, 上|ﾙ烏: a kana alone, or one before a kanji)
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        if (!QStringView(u"ルﾙる").contains(text[at]) || !QStringView(u"上下入").contains(text[at - 1]))
+            continue;
+        const auto holding = [&](qsizetype i) {
+            return std::find_if(pieces.begin(), pieces.end(), [i](const Piece& p) { return p.from <= i && i < p.to; });
+        };
+        const auto way = holding(at - 1), kana = holding(at);
+        if (way == pieces.end() || kana == pieces.end() || way == kana)
+            continue;
+        way->to = at + 1;
+        way->word = true;
+        if (kana->to > at + 1)
+            kana->from = at + 1;
+        else
+            pieces.erase(kana);
+    }
     for (const Piece& p : pieces)
         if (p.word && p.size() >= 2
             && std::any_of(text.begin() + p.from, text.begin() + p.to, [](QChar c) { return c.unicode() >= 0x80; }))

@@ -22,7 +22,8 @@
 // a kana and its sound mark one character), and beside full-width are two words where each
 // holds three characters (ﾆｯﾎﾟﾝ|ホールディングス); a kanji read alone after a word of kanji or katakana is its
 // suffix (鉄骨|造, コンクリート|造, 配|筋 and 東京|都 are read 鉄骨造, …; 第 and a kanji numeral
-// begin a number, they end no word). A run of Latin letters and figures is left to the rules
+// begin a number, they end no word); the way of a street address is one word with the kanji
+// before it (四条下ル, 通り上ﾙ|烏, 東入ル). A run of Latin letters and figures is left to the rules
 // that keep Latin words whole. Where two words of one katakana run meet, a line breaks as
 // between any two words; the layouts that count such a break dearer than one between kanji
 // and kana see it as a place between two katakana characters that parts no word.

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cmath>
 #include <limits>
@@ -33,7 +34,8 @@ double tenthBelow(double points) { return std::floor(points * 10 + 1e-9) / 10; }
 constexpr double ReferencePoints = 100;
 
 // A size as the font is made at it: whole twips (JapaneseFontInTwips).
-int pixelsOf(double points) { return std::max(1, int(std::lround(points * 20))); }
+// (sizes are above nought: rounded half up as lround does, without its call)
+int pixelsOf(double points) { return std::max(1, int(points * 20 + 0.5)); }
 
 // The font's metrics at a size, made once for the program's run (references stay valid).
 const QFontMetricsF& metricsAt(const QString& name, double points)
@@ -137,6 +139,7 @@ struct Units {
     QList<bool> space;     // each piece a blank
     QList<double> before;  // the advance of the pieces before each one (prefix sums)
     QList<int> solid;      // the pieces but blanks before each one
+    bool blanks = false;   // any piece a blank
     qsizetype count() const { return space.size(); }
 };
 
@@ -165,6 +168,7 @@ Units unitsOf(const QString& text, const QString& fontName)
         u.at << i;
         u.solid << solid;
         u.space << isSpace(text.at(i));
+        u.blanks = u.blanks || u.space.last();
         solid += u.space.last() ? 0 : 1;
         u.before << sum;
         sum += advanceOf(fontName, ReferencePoints, text.mid(i, n));
@@ -327,7 +331,7 @@ struct Span {
     qsizetype from = 0, to = 0;
 };
 
-Span lineSpan(const Units& u, qsizetype a, qsizetype b)
+Span trimmedSpan(const Units& u, qsizetype a, qsizetype b)
 {
     if (a > 0)
         while (a < b && u.space[a])
@@ -337,6 +341,9 @@ Span lineSpan(const Units& u, qsizetype a, qsizetype b)
             --b;
     return {a, b};
 }
+
+// (most texts hold no blank: their lines are the pieces between the breaks as they stand)
+inline Span lineSpan(const Units& u, qsizetype a, qsizetype b) { return u.blanks ? trimmedSpan(u, a, b) : Span{a, b}; }
 
 // A layout that fits: its size and its lines' pieces.
 struct Fit {
@@ -387,15 +394,19 @@ public:
         const qsizetype n = m_u.count();
         const double none = std::numeric_limits<double>::infinity();
         const double parting = room * room;
-        // (by lines then pieces, in one block each: made for every size tried)
+        // (by lines then pieces, in one block each: filled for every size tried, in blocks kept
+        // for the thread's next call)
         const size_t row = size_t(n) + 1;
-        std::vector<double> cost((size_t(lines) + 1) * row, none);
-        std::vector<qsizetype> from((size_t(lines) + 1) * row, -1);
+        thread_local std::vector<double> cost;
+        thread_local std::vector<qsizetype> from;
+        thread_local std::vector<qsizetype> first;
+        cost.assign((size_t(lines) + 1) * row, none);
+        from.assign((size_t(lines) + 1) * row, -1);
         cost[0] = 0;
         // (the first piece a line ending before j can begin at: a line beginning earlier, or
         // one beginning there and ending later, is as wide or wider, the pieces' advances being
         // none below nought, so too wide)
-        std::vector<qsizetype> first(row, 0);
+        first.assign(row, 0);
         if (std::is_sorted(m_u.before.cbegin(), m_u.before.cend()))
             for (qsizetype j = 1, i = 0; j <= n; ++j) {
                 while (i < j && width(lineSpan(m_u, i, j)) > room * (1 + 1e-9))
@@ -438,6 +449,9 @@ private:
     const Breaks& m_b;
 };
 
+// A line whose pieces' advances take less than this share of its room fits as drawn.
+constexpr double SurelyInside = 0.95;
+
 // Most lines a text is laid out over.
 constexpr int MostLines = 12;
 
@@ -459,18 +473,30 @@ struct Breaking {
 // takes breaks away, how it breaks parting them too (for a number wider than its line).
 struct Prepared {
     QString text;
+    QString font;
     Units units;
     QList<Breaking> ways; // the numbers kept, then (where it differs) parted
 };
 
 std::shared_ptr<Prepared> preparedOf(const QString& text, const QString& fontName)
 {
+    // (a label's few texts are asked for again at every layout of it tried: the last ones
+    // asked for are looked at first, before the texts are hashed, by their characters' place
+    // in memory, which the one kept here holds on to)
+    static std::array<std::shared_ptr<Prepared>, 8> recent;
+    static size_t next = 0;
     static QHash<std::pair<QString, QString>, std::shared_ptr<Prepared>> made;
+    for (const std::shared_ptr<Prepared>& p : recent)
+        if (p && p->text.constData() == text.constData() && p->text.size() == text.size() && p->font == fontName)
+            return p;
     const std::pair<QString, QString> key{fontName, text};
-    if (const auto it = made.constFind(key); it != made.constEnd())
+    if (const auto it = made.constFind(key); it != made.constEnd()) {
+        recent[next++ % recent.size()] = *it;
         return *it;
+    }
     auto p = std::make_shared<Prepared>();
     p->text = text;
+    p->font = fontName;
     p->units = unitsOf(text, fontName);
     const int most = int(std::min<qsizetype>(p->units.count(), MostLines));
     for (const bool keepUnits : {true, false}) {
@@ -484,6 +510,7 @@ std::shared_ptr<Prepared> preparedOf(const QString& text, const QString& fontNam
     if (made.size() > 4000) // a long run's many recipients: begin again
         made.clear();
     made.insert(key, p);
+    recent[next++ % recent.size()] = p;
     return p;
 }
 
@@ -547,6 +574,13 @@ thread_local bool keptWordsWhole = false;
 thread_local bool keepingEveryWord = false;
 // The items laid out grown: over as many lines as keep them largest (choose()).
 thread_local QList<qsizetype> growingItems;
+// Whether every gain is taken as it comes: each of the name's lead steps that makes it larger,
+// and each address grown back that leaves every other line as large (the simple rule), rather
+// than only gains that are more than what the other lines lose (the weighed rule); and whether
+// the two rules took different steps since it was last cleared (a label is then laid out by
+// both, and the one that prints it better is taken: layoutWordsKept).
+thread_local bool takeEveryGain = false;
+thread_local bool gainRulesDiffer = false;
 
 std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Breaking& way, double size, double smallest,
                           double width, double height, bool atItsSize, bool growing = false)
@@ -571,11 +605,15 @@ std::optional<Fit> choose(const Prepared& prepared, const QString& fontName, Bre
         std::optional<QList<Span>> spans = breaks.balanced(count, width / scale);
         if (!spans)
             return std::nullopt;
-        // (measured as the text is drawn: a line is a shaped string, not its pieces' sum)
-        bool fits = metricsAt(fontName, points).height() * count <= height + 1e-6;
+        // (measured as the text is drawn: a line is a shaped string, not its pieces' sum; but a
+        // line whose pieces leave a twentieth of the room free fits as drawn too, and is not
+        // shaped: shaping narrows a line by its kerning, it never widens it that much)
+        if (metricsAt(fontName, points).height() * count > height + 1e-6)
+            return std::nullopt;
         for (const Span& s : *spans)
-            fits = fits && lineFits(fontName, points, spanText(text, u, s), width);
-        return fits ? spans : std::nullopt;
+            if (breaks.width(s) * scale > width * SurelyInside && !lineFits(fontName, points, spanText(text, u, s), width))
+                return std::nullopt;
+        return spans;
     };
     const auto partsAWord = [&](const QList<Span>& lines) {
         return std::any_of(lines.cbegin() + 1, lines.cend(), [&](const Span& s) { return way.breaks.cuts[s.from]; });
@@ -891,21 +929,20 @@ QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<It
 
 namespace {
 
-QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<ItemFont>& fonts,
-                                       const QList<TextArea>& areas, qsizetype largest,
-                                       const QList<qsizetype>& smaller)
-{
-    // the words the dictionary reads kept whole where every text still fits whole so and the
-    // name is as large as without, else laid out as before (where keeping them changed
-    // nothing, it is the same; the name keeps its own words whole only at its size)
-    if (keepingEveryWord || partingWords)
-        return layoutLabelTextsOnce(texts, fonts, areas, largest, smaller).lines;
-    LabelLaid laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
-    const bool ranked = largest >= 0 && largest < texts.size() && !texts[largest].isEmpty();
-    const auto nameSize = [&](const QList<QList<TextLine>>& lines) {
+// What a label's lines are weighed by: whether they hold every text, the name's size, how far
+// it leads the address's and the company's lines, and each item's smallest line.
+struct Weights {
+    const QStringList& texts;
+    qsizetype largest;
+    const QList<qsizetype>& smaller;
+    bool ranked = largest >= 0 && largest < texts.size() && !texts[largest].isEmpty();
+
+    double nameSize(const QList<QList<TextLine>>& lines) const
+    {
         return ranked && !lines.value(largest).isEmpty() ? lines.value(largest).first().points : 0.0;
-    };
-    const auto holdsAll = [&](const QList<QList<TextLine>>& lines) {
+    }
+    bool holdsAll(const QList<QList<TextLine>>& lines) const
+    {
         for (qsizetype k = 0; k < texts.size(); ++k) {
             QString drawn;
             for (const TextLine& line : lines.value(k))
@@ -914,7 +951,118 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
                 return false;
         }
         return true;
+    }
+    // (how far the name leads the address's and the company's lines)
+    double lead(const QList<QList<TextLine>>& lines) const
+    {
+        double other = 0;
+        for (const qsizetype k : smaller)
+            for (const TextLine& line : lines.value(k))
+                other = std::max(other, line.points);
+        return nameSize(lines) - other;
+    }
+    // (the smallest line of each item, 0 for none)
+    QList<double> smallestLines(const QList<QList<TextLine>>& lines) const
+    {
+        QList<double> out(texts.size(), 0);
+        for (qsizetype k = 0; k < texts.size(); ++k)
+            for (const TextLine& line : lines.value(k))
+                out[k] = out[k] > 0 ? std::min(out[k], line.points) : line.points;
+        return out;
+    }
+    // Whether `a` prints the label better than `b`, by this order: every text held; no more
+    // words parted, unless the name gains a full point by them and no line of the address or
+    // the company loses more than the name gains; the name a point ahead of every other line;
+    // the name ahead of them at all; the larger smallest line of the name, the address and
+    // the company.
+    bool printsBetter(const LabelLaid& a, const LabelLaid& b) const
+    {
+        const bool aHolds = holdsAll(a.lines);
+        if (aHolds != holdsAll(b.lines))
+            return aHolds;
+        if (a.cuts != b.cuts) {
+            const LabelLaid& parting = a.cuts > b.cuts ? a : b;
+            const LabelLaid& keeping = a.cuts > b.cuts ? b : a;
+            const double gain = nameSize(parting.lines) - nameSize(keeping.lines);
+            const QList<double> was = smallestLines(keeping.lines), is = smallestLines(parting.lines);
+            double loss = 0;
+            for (const qsizetype k : smaller)
+                if (k >= 0 && k < texts.size())
+                    loss = std::max(loss, was[k] - is[k]);
+            const bool bought = ranked && gain >= WordsShrink - 1e-9 && loss <= gain + 1e-9;
+            return (&parting == &a) == bought;
+        }
+        if (ranked) {
+            const double aLead = lead(a.lines), bLead = lead(b.lines);
+            if ((aLead >= NameLead - 1e-9) != (bLead >= NameLead - 1e-9))
+                return aLead >= NameLead - 1e-9;
+            if ((aLead > 1e-9) != (bLead > 1e-9))
+                return aLead > 1e-9;
+        }
+        const auto smallestOf = [&](const LabelLaid& l) {
+            const QList<double> each = smallestLines(l.lines);
+            double out = 0;
+            for (qsizetype k = 0; k < each.size(); ++k)
+                if ((k == largest || smaller.contains(k)) && each[k] > 0)
+                    out = out > 0 ? std::min(out, each[k]) : each[k];
+            return out;
+        };
+        return smallestOf(a) > smallestOf(b) + 1e-9;
+    }
+};
+
+// A label's layouts made by the weighed rule that the simple rule makes alike (no step of
+// them differed), kept for the simple rule's pass over the same label: each with what it was
+// made from and whether its items but the largest kept their words whole (keptWordsWhole).
+struct Remembered {
+    QList<ItemFont> fonts;
+    bool keepWords = true, keepingEvery = false;
+    QList<qsizetype> growing;
+    LabelLaid laid;
+    bool keptWhole = false;
+};
+thread_local std::vector<Remembered>* remembering = nullptr; // (the weighed pass keeps them here)
+thread_local const std::vector<Remembered>* remembered = nullptr; // (the simple pass takes them)
+
+// layoutLabelTextsOnce, or what the weighed pass made alike.
+LabelLaid layoutOnce(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
+                     qsizetype largest, const QList<qsizetype>& smaller)
+{
+    const auto same = [&](const Remembered& r) {
+        if (r.keepWords != keepWordsWhole || r.keepingEvery != keepingEveryWord || r.growing != growingItems
+            || r.fonts.size() != fonts.size())
+            return false;
+        for (qsizetype k = 0; k < fonts.size(); ++k)
+            if (r.fonts[k].size != fonts[k].size || r.fonts[k].name != fonts[k].name)
+                return false;
+        return true;
     };
+    if (remembered)
+        if (const auto it = std::find_if(remembered->cbegin(), remembered->cend(), same); it != remembered->cend()) {
+            keptWordsWhole = it->keptWhole;
+            return it->laid;
+        }
+    const bool differed = gainRulesDiffer;
+    gainRulesDiffer = false;
+    LabelLaid laid = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+    if (remembering && !gainRulesDiffer)
+        remembering->push_back({fonts, keepWordsWhole, keepingEveryWord, growingItems, laid, keptWordsWhole});
+    gainRulesDiffer = gainRulesDiffer || differed;
+    return laid;
+}
+
+// The lines the rule chooses for a label: the items laid out keeping the words the dictionary
+// reads whole where every text still fits so and the name is as large as without, else as
+// before (where keeping them changed nothing, it is the same; the name keeps its own words
+// whole only at its size), weighed against the layout that keeps every word whole.
+LabelLaid layoutWeighed(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
+                        qsizetype largest, const QList<qsizetype>& smaller)
+{
+    LabelLaid laid = layoutOnce(texts, fonts, areas, largest, smaller);
+    const Weights weights{texts, largest, smaller};
+    const bool ranked = weights.ranked;
+    const auto nameSize = [&](const QList<QList<TextLine>>& lines) { return weights.nameSize(lines); };
+    const auto holdsAll = [&](const QList<QList<TextLine>>& lines) { return weights.holdsAll(lines); };
     // (whether the name is below a line of the address or the company)
     const auto nameBelow = [&](const QList<QList<TextLine>>& lines) {
         for (const qsizetype k : smaller)
@@ -923,32 +1071,22 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
                     return true;
         return false;
     };
+    std::optional<LabelLaid> keptFirst; // (the lines keeping the words, where the name was larger without)
     if (keptWordsWhole) {
         const bool holds = holdsAll(laid.lines);
         if (!(holds && (!ranked || nameSize(laid.lines) >= sizeOf(fonts[largest]) - 1e-9))) {
             keepWordsWhole = false;
-            LabelLaid without = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
+            LabelLaid without = layoutOnce(texts, fonts, areas, largest, smaller);
             keepWordsWhole = true;
-            if (!holds || nameSize(without.lines) > nameSize(laid.lines) + 1e-9)
+            if (!holds || nameSize(without.lines) > nameSize(laid.lines) + 1e-9) {
+                if (holds && laid.cuts < without.cuts)
+                    keptFirst = std::move(laid);
                 laid = std::move(without);
+            }
         }
     }
-    // (how far the name leads the address's and the company's lines)
-    const auto lead = [&](const QList<QList<TextLine>>& lines) {
-        double other = 0;
-        for (const qsizetype k : smaller)
-            for (const TextLine& line : lines.value(k))
-                other = std::max(other, line.points);
-        return nameSize(lines) - other;
-    };
-    // (the smallest line of each item, 0 for none)
-    const auto smallestLines = [&](const QList<QList<TextLine>>& lines) {
-        QList<double> out(texts.size(), 0);
-        for (qsizetype k = 0; k < texts.size(); ++k)
-            for (const TextLine& line : lines.value(k))
-                out[k] = out[k] > 0 ? std::min(out[k], line.points) : line.points;
-        return out;
-    };
+    const auto lead = [&](const QList<QList<TextLine>>& lines) { return weights.lead(lines); };
+    const auto smallestLines = [&](const QList<QList<TextLine>>& lines) { return weights.smallestLines(lines); };
     // An item the chosen lines set over further lines below its size is laid out again over
     // as many lines as keep it largest (growingItems), the items above it first, in the mode
     // the lines were chosen in; that is taken where it holds as much, parts no more words,
@@ -956,7 +1094,7 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
     // or a point, and the item larger.
     const auto grown = [&](LabelLaid chosen, const QList<ItemFont>& chosenFonts, bool keeping) {
         if (!ranked)
-            return chosen.lines;
+            return chosen;
         QList<qsizetype> order = smaller;
         std::sort(order.begin(), order.end(), [&areas](qsizetype a, qsizetype b) { return areas[a].top < areas[b].top; });
         for (const qsizetype k : order) {
@@ -984,7 +1122,7 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
                 std::optional<LayoutKeepingWords> kept;
                 if (keeping)
                     kept.emplace();
-                tried = layoutLabelTextsOnce(texts, chosenFonts, areas, largest, smaller);
+                tried = layoutOnce(texts, chosenFonts, areas, largest, smaller);
             }
             const QList<double> was = smallestLines(chosen.lines), is = smallestLines(tried.lines);
             // (what the item gains is more than any other line loses, the name too: a name
@@ -992,91 +1130,147 @@ QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<Ite
             // the item loses; the name as far ahead as before or a point, or still ahead where
             // it gave that way)
             const double grows = is[k] - was[k];
-            bool better = grows > 1e-9 && tried.cuts <= chosen.cuts && (holdsAll(tried.lines) || !holdsAll(chosen.lines))
-                          && (lead(tried.lines) >= std::min(lead(chosen.lines), NameLead) - 1e-9
-                              || (was[largest] > is[largest] + 1e-9 && was[largest] - is[largest] < WordsShrink - 1e-9
-                                  && lead(tried.lines) > 1e-9));
-            for (qsizetype j = 0; j < texts.size() && better; ++j)
-                better = j == k || is[j] >= was[j] - 1e-9 || is[j] > was[j] - grows + 0.05; // (sizes in tenths)
-            if (better)
+            const bool kept = grows > 1e-9 && tried.cuts <= chosen.cuts && (holdsAll(tried.lines) || !holdsAll(chosen.lines));
+            const bool ahead = lead(tried.lines) >= std::min(lead(chosen.lines), NameLead) - 1e-9;
+            bool weighed = kept
+                           && (ahead
+                               || (was[largest] > is[largest] + 1e-9 && was[largest] - is[largest] < WordsShrink - 1e-9
+                                   && lead(tried.lines) > 1e-9));
+            bool simple = kept && ahead; // (and no other line smaller)
+            for (qsizetype j = 0; j < texts.size(); ++j) {
+                weighed = weighed && (j == k || is[j] >= was[j] - 1e-9 || is[j] > was[j] - grows + 0.05); // (sizes in tenths)
+                simple = simple && is[j] >= was[j] - 1e-9;
+            }
+            gainRulesDiffer = gainRulesDiffer || weighed != simple;
+            if (takeEveryGain ? simple : weighed)
                 chosen = std::move(tried);
             else
                 growingItems.removeLast();
         }
         growingItems.clear();
-        return chosen.lines;
+        return chosen;
     };
     const bool laidHolds = laid.cuts > 0 && holdsAll(laid.lines);
+    if (laid.cuts == 0)
+        return grown(laid, fonts, false);
+    // The layout that keeps every word whole, made once it is asked for.
+    std::optional<LabelLaid> keepingEvery;
+    const auto wholeLaid = [&]() -> const LabelLaid& {
+        if (!keepingEvery) {
+            const LayoutKeepingWords keeping;
+            keepingEvery = layoutOnce(texts, fonts, areas, largest, smaller);
+        }
+        return *keepingEvery;
+    };
     // A word is parted only for a name a point larger than the layout that keeps every word
     // whole gives it, or ahead of the other lines where that one leaves it none: at a smaller
     // gain (or none, at the same sizes) that layout is taken.
-    if (laid.cuts == 0)
-        return grown(laid, fonts, false);
-    // (not where even the name's largest lines keeping its words whole are a point smaller)
-    if (ranked && laidHolds
-        && largestWhole(texts[largest], fonts[largest].name, sizeOf(fonts[largest]), areas[largest])
-               <= nameSize(laid.lines) - WordsShrink + 1e-9)
-        return grown(laid, fonts, false);
-    LabelLaid whole;
-    {
-        const LayoutKeepingWords keeping;
-        whole = layoutLabelTextsOnce(texts, fonts, areas, largest, smaller);
-    }
-    // (a word kept whole leaves the name ahead of every other line where the parting lines do,
-    // unless they part the name's own words for that, which they do only for a point; and
-    // where it leaves the name smaller and a line of the address or the company larger, the
-    // name still a point ahead: the name gives way to their whole words, not to their size)
-    const auto keepsTheLead = [&](const LabelLaid& kept) {
-        if (!ranked || !laidHolds || laid.nameCuts > kept.nameCuts)
-            return true;
-        if (nameBelow(kept.lines) || (lead(laid.lines) > 1e-9 && lead(kept.lines) <= 1e-9))
-            return false;
-        const QList<double> was = smallestLines(laid.lines), is = smallestLines(kept.lines);
-        const bool othersGrow = std::any_of(smaller.cbegin(), smaller.cend(), [&](qsizetype k) {
-            return k >= 0 && k < texts.size() && is[k] > was[k] + 1e-9;
-        });
-        return !othersGrow || nameSize(kept.lines) >= nameSize(laid.lines) - 1e-9 || lead(kept.lines) >= NameLead - 1e-9;
-    };
-    // Where that layout gives the name less, the parting lines are weighed against those that
-    // keep every word with the address and the company at the sizes the parting lines give
-    // them (their own larger sizes may be what leaves the name less): those are taken where
-    // they hold every text, part fewer words, print the address and the company at the same
-    // sizes and leave the name its lead and less than a point smaller.
-    const auto keptAtTheseSizes = [&]() -> std::optional<QList<QList<TextLine>>> {
-        if (!ranked || !laidHolds)
-            return std::nullopt;
-        QList<ItemFont> capped = fonts;
-        const QList<double> laidSize = smallestLines(laid.lines);
-        bool smallerThanOwn = false;
-        for (const qsizetype k : smaller)
-            for (const TextLine& line : k >= 0 && k < texts.size() ? laid.lines.value(k) : QList<TextLine>())
-                if (line.points < sizeOf(capped[k]) - 1e-9) {
-                    capped[k].size = line.points;
-                    smallerThanOwn = true;
-                }
-        if (!smallerThanOwn)
-            return std::nullopt; // (that is the layout above)
-        LabelLaid kept;
-        {
-            const LayoutKeepingWords keeping;
-            kept = layoutLabelTextsOnce(texts, capped, areas, largest, smaller);
-        }
-        if (!holdsAll(kept.lines) || kept.cuts >= laid.cuts || !keepsTheLead(kept)
-            || nameSize(kept.lines) <= nameSize(laid.lines) - WordsShrink + 1e-9)
-            return std::nullopt;
-        const QList<double> keptSize = smallestLines(kept.lines);
-        for (const qsizetype k : smaller)
-            if (k >= 0 && k < texts.size() && keptSize[k] < laidSize[k] - 1e-9)
+    const auto rule = [&]() -> LabelLaid {
+        // (not where even the name's largest lines keeping its words whole are a point smaller)
+        if (ranked && laidHolds
+            && largestWhole(texts[largest], fonts[largest].name, sizeOf(fonts[largest]), areas[largest])
+                   <= nameSize(laid.lines) - WordsShrink + 1e-9)
+            return grown(laid, fonts, false);
+        const LabelLaid& whole = wholeLaid();
+        // (a word kept whole leaves the name ahead of every other line where the parting lines do,
+        // unless they part the name's own words for that, which they do only for a point; and
+        // where it leaves the name smaller and a line of the address or the company larger, the
+        // name still a point ahead: the name gives way to their whole words, not to their size)
+        const auto keepsTheLead = [&](const LabelLaid& kept) {
+            if (!ranked || !laidHolds || laid.nameCuts > kept.nameCuts)
+                return true;
+            if (nameBelow(kept.lines) || (lead(laid.lines) > 1e-9 && lead(kept.lines) <= 1e-9))
+                return false;
+            const QList<double> was = smallestLines(laid.lines), is = smallestLines(kept.lines);
+            const bool othersGrow = std::any_of(smaller.cbegin(), smaller.cend(), [&](qsizetype k) {
+                return k >= 0 && k < texts.size() && is[k] > was[k] + 1e-9;
+            });
+            return !othersGrow || nameSize(kept.lines) >= nameSize(laid.lines) - 1e-9
+                   || lead(kept.lines) >= NameLead - 1e-9;
+        };
+        // Where that layout gives the name less, the parting lines are weighed against those that
+        // keep every word with the address and the company at the sizes the parting lines give
+        // them (their own larger sizes may be what leaves the name less): those are taken where
+        // they hold every text, part fewer words, print the address and the company at the same
+        // sizes and leave the name its lead and less than a point smaller.
+        const auto keptAtTheseSizes = [&]() -> std::optional<LabelLaid> {
+            if (!ranked || !laidHolds)
                 return std::nullopt;
-        return grown(kept, capped, true);
+            QList<ItemFont> capped = fonts;
+            const QList<double> laidSize = smallestLines(laid.lines);
+            bool smallerThanOwn = false;
+            for (const qsizetype k : smaller)
+                for (const TextLine& line : k >= 0 && k < texts.size() ? laid.lines.value(k) : QList<TextLine>())
+                    if (line.points < sizeOf(capped[k]) - 1e-9) {
+                        capped[k].size = line.points;
+                        smallerThanOwn = true;
+                    }
+            if (!smallerThanOwn)
+                return std::nullopt; // (that is the layout above)
+            LabelLaid kept;
+            {
+                const LayoutKeepingWords keeping;
+                kept = layoutOnce(texts, capped, areas, largest, smaller);
+            }
+            if (!holdsAll(kept.lines) || kept.cuts >= laid.cuts || !keepsTheLead(kept)
+                || nameSize(kept.lines) <= nameSize(laid.lines) - WordsShrink + 1e-9)
+                return std::nullopt;
+            const QList<double> keptSize = smallestLines(kept.lines);
+            for (const qsizetype k : smaller)
+                if (k >= 0 && k < texts.size() && keptSize[k] < laidSize[k] - 1e-9)
+                    return std::nullopt;
+            return grown(kept, capped, true);
+        };
+        if (!holdsAll(whole.lines) || whole.cuts >= laid.cuts || !keepsTheLead(whole)
+            || (ranked && laidHolds && nameSize(laid.lines) >= nameSize(whole.lines) + WordsShrink - 1e-9)) {
+            if (const auto kept = keptAtTheseSizes())
+                return *kept;
+            return grown(laid, fonts, false);
+        }
+        return grown(whole, fonts, true);
     };
-    if (!holdsAll(whole.lines) || whole.cuts >= laid.cuts || !keepsTheLead(whole)
-        || (ranked && laidHolds && nameSize(laid.lines) >= nameSize(whole.lines) + WordsShrink - 1e-9)) {
-        if (const auto kept = keptAtTheseSizes())
-            return *kept;
-        return grown(laid, fonts, false);
+    LabelLaid chosen = rule();
+    // Lines that part a word where lines keeping it whole print the label better (the name
+    // gains less than a point by the parted word, or less than another line loses): those.
+    if (chosen.cuts > 0 && ranked) {
+        if (keptFirst && keptFirst->cuts < chosen.cuts) {
+            LabelLaid kept = grown(*keptFirst, fonts, false);
+            if (weights.printsBetter(kept, chosen))
+                chosen = std::move(kept);
+        }
+        if (wholeLaid().cuts < chosen.cuts) {
+            LabelLaid kept = grown(wholeLaid(), fonts, true);
+            if (weights.printsBetter(kept, chosen))
+                chosen = std::move(kept);
+        }
     }
-    return grown(whole, fonts, true);
+    return chosen;
+}
+
+// The lines of a label by the weighed rule and, where the simple rule would take other steps,
+// by that too: the one that prints the label better (Weights::printsBetter), the weighed where
+// neither does.
+QList<QList<TextLine>> layoutWordsKept(const QStringList& texts, const QList<ItemFont>& fonts,
+                                       const QList<TextArea>& areas, qsizetype largest,
+                                       const QList<qsizetype>& smaller)
+{
+    if (keepingEveryWord || partingWords)
+        return layoutLabelTextsOnce(texts, fonts, areas, largest, smaller).lines;
+    gainRulesDiffer = false;
+    thread_local std::vector<Remembered> alike; // (its room kept for the thread's next label)
+    alike.clear();
+    remembering = &alike;
+    LabelLaid weighed = layoutWeighed(texts, fonts, areas, largest, smaller);
+    remembering = nullptr;
+    if (!gainRulesDiffer)
+        return weighed.lines;
+    LabelLaid simple;
+    takeEveryGain = true;
+    remembered = &alike;
+    simple = layoutWeighed(texts, fonts, areas, largest, smaller);
+    remembered = nullptr;
+    takeEveryGain = false;
+    return Weights{texts, largest, smaller}.printsBetter(simple, weighed) ? simple.lines : weighed.lines;
 }
 
 LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& fonts, const QList<TextArea>& areas,
@@ -1261,13 +1455,17 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
                 out = out > 0 ? std::min(out, line.points) : line.points;
             return out;
         };
-        // (no word of the dictionary parted that those lines keep whole)
+        // (no word of the dictionary parted that those lines keep whole; each item's words
+        // read once)
+        QList<std::optional<QList<std::pair<qsizetype, qsizetype>>>> wordsRead(texts.size());
         const auto partsNoOtherWord = [&](const Laying& tried) {
             for (qsizetype k = 0; k < texts.size(); ++k)
                 for (const qsizetype at : tried.cutAt[k]) {
                     if (start.cutAt[k].contains(at))
                         continue;
-                    const auto words = words::wordsOf(texts[k]);
+                    if (!wordsRead[k])
+                        wordsRead[k] = words::wordsOf(texts[k]);
+                    const auto& words = *wordsRead[k];
                     const auto word = std::find_if(words.cbegin(), words.cend(),
                                                    [at](const auto& w) { return w.first < at && at < w.second; });
                     if (word == words.cend()
@@ -1286,12 +1484,13 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
                     loss = std::max(loss, smallestOf(start, k) - smallestOf(tried, k));
             return nameOf(tried) - nameOf(start) > loss - 0.05; // (sizes in tenths: as much at the least)
         };
-        // (no line below four fifths of its size that was not)
-        const auto fourFifthsKept = [&](const Laying& tried) {
+        // (no line below four fifths of its size that was not before its lead, or, by the simple
+        // rule, before this step)
+        const auto fourFifthsKept = [&](const Laying& tried, const Laying& before) {
             for (const qsizetype k : all)
                 for (const TextLine& line : tried.lines[k])
                     if (line.points < OneLineShrink * sizeOf(fonts[k]) - 1e-9
-                        && std::none_of(start.lines[k].cbegin(), start.lines[k].cend(),
+                        && std::none_of(before.lines[k].cbegin(), before.lines[k].cend(),
                                         [&](const TextLine& was) { return was.points <= line.points + 1e-9; }))
                         return false;
             return true;
@@ -1304,9 +1503,12 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
             && nameLargerIn({nameArea.left, name.first().top, nameArea.right, nameArea.bottom}, name.first().points)) {
             Laying tried = layAll(result.cap, {}, true);
             if (tried.whole && tried.cuts <= result.cuts && nameOf(tried) > nameOf(result) + 1e-9
-                && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9 && gainsMore(tried)
-                && partsNoOtherWord(tried) && fourFifthsKept(tried))
-                result = std::move(tried);
+                && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9) {
+                const bool weighed = gainsMore(tried) && partsNoOtherWord(tried) && fourFifthsKept(tried, start);
+                gainRulesDiffer = gainRulesDiffer || !weighed;
+                if (weighed || takeEveryGain)
+                    result = std::move(tried);
+            }
         }
         for (const QList<qsizetype>& shrinking : {over, all}) {
             double from = 0;
@@ -1318,11 +1520,16 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
                                                            && nameOf(result) - othersOf(result) < NameLead - 1e-9;
                  cap -= 0.5) {
                 Laying tried = layAll(cap, shrinking, true);
-                if (!(tried.whole && tried.cuts <= result.cuts && nameOf(tried) > nameOf(result) + 1e-9
-                      && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9 && partsNoOtherWord(tried)
-                      && fourFifthsKept(tried)))
+                const bool larger = tried.whole && tried.cuts <= result.cuts && nameOf(tried) > nameOf(result) + 1e-9
+                                    && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9;
+                const bool simple = larger && fourFifthsKept(tried, result);
+                const bool goesOn = larger && partsNoOtherWord(tried) && fourFifthsKept(tried, start);
+                // (else larger, not yet by more than they lose: further on)
+                const bool weighed = goesOn && gainsMore(tried);
+                gainRulesDiffer = gainRulesDiffer || simple != goesOn || simple != weighed;
+                if (takeEveryGain ? !simple : !goesOn)
                     break;
-                if (gainsMore(tried)) // (else larger, not yet by more than they lose: further on)
+                if (takeEveryGain || weighed)
                     result = std::move(tried);
             }
         }
@@ -1330,13 +1537,22 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
         // as far as four fifths of their sizes, where the name keeps its size)
         if (!all.isEmpty() && nameOf(result) < largestSize - 1e-9 && nameOf(result) - othersOf(result) <= 1e-9) {
             const double cap = std::max(tenthBelow(nameOf(result) - NameLead + 1e-9), least);
-            const auto below = [&](const Laying& tried) {
+            const auto simplyBelow = [&](const Laying& tried) {
                 return tried.whole && tried.cuts <= result.cuts && nameOf(tried) >= nameOf(result) - 1e-9
                        && othersOf(tried) < othersOf(result) - 1e-9
-                       && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9 && partsNoOtherWord(tried)
-                       && fourFifthsKept(tried);
+                       && tried.balance >= std::min(result.balance, OneLineShrink) - 1e-9 && fourFifthsKept(tried, result);
+            };
+            const auto below = [&](const Laying& tried) {
+                return simplyBelow(tried) && partsNoOtherWord(tried) && fourFifthsKept(tried, start);
             };
             Laying tried = layAll(cap, all, true);
+            const bool simple = simplyBelow(tried);
+            gainRulesDiffer = gainRulesDiffer || simple != below(tried);
+            if (takeEveryGain) {
+                if (simple)
+                    result = std::move(tried);
+                return {result.lines, result.cuts, result.nameCuts};
+            }
             // (where one of them over further lines would rather take fewer smaller still, it keeps
             // as many as hold it largest at that size)
             if (!below(tried)) {
@@ -1344,8 +1560,10 @@ LabelLaid layoutLabelTextsOnce(const QStringList& texts, const QList<ItemFont>& 
                 for (const qsizetype k : all)
                     if (result.lines[k].size() > 1 && !growingItems.contains(k))
                         growingItems << k;
-                if (growingItems.size() > had)
+                if (growingItems.size() > had) {
                     tried = layAll(cap, all, true);
+                    gainRulesDiffer = gainRulesDiffer || below(tried);
+                }
                 growingItems.resize(had);
             }
             if (below(tried))

@@ -100,7 +100,13 @@ QList<TextLine> layoutItemText(const QString& text, const ItemFont& font, const 
 // the label as large, the name as far ahead as before (or a point), every text as whole and
 // parts no more words, or where it gains more than any other line loses and the name loses
 // less than a point and stays ahead: a label never shrinks a text for nothing, nor an
-// address's lines for a name's smaller gain.
+// address's lines for a name's smaller gain. Where the simple rule (every lead step that makes the
+// name larger taken, every address grown back that leaves every other line as large) would
+// take other steps than these, the label is laid out by both, and lines that part a word by
+// the lines that keep it whole: the layout that prints the label better is taken, by this
+// order: every text held; no more words parted, unless the name gains a full point by them
+// and no line of the address or the company loses more than the name gains; the name a
+// point ahead of every other line; the name ahead at all; the larger smallest line.
 QList<QList<TextLine>> layoutLabelTexts(const QStringList& texts, const QList<ItemFont>& fonts,
                                         const QList<TextArea>& areas, qsizetype largest = -1,
                                         const QList<qsizetype>& smaller = {});

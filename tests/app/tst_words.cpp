@@ -73,6 +73,10 @@ void WordsTest::wordsOf_data()
     QTest::newRow("half-width park side") << QStringLiteral("桜木町2-3ﾊﾟｰｸｻｲﾄﾞﾏﾝｼｮﾝ東館1203号室")
                                           << QStringLiteral("桜木町|ﾊﾟｰｸ|ｻｲﾄﾞ|ﾏﾝｼｮﾝ|東館|号室");
     QTest::newRow("half-width hills") << QStringLiteral("ﾘﾊﾞｰｻｲﾄﾞﾋﾙｽﾞ") << QStringLiteral("ﾘﾊﾞｰ|ｻｲﾄﾞ|ﾋﾙｽﾞ");
+    QTest::newRow("way of a street") << QStringLiteral("四条下ル水銀屋町") << QStringLiteral("四条下ル|水銀屋町");
+    QTest::newRow("way of a street, half-width") << QStringLiteral("京都市左京区東雲二条通り上ﾙ烏2-74-82")
+                                                 << QStringLiteral("京都市|左京区|東雲|二条|通り|上ﾙ");
+    QTest::newRow("way east") << QStringLiteral("烏丸通御池東入ル梅屋町") << QStringLiteral("烏丸通|御池|東入ル|梅屋町");
     QTest::newRow("half-width only") << QStringLiteral("ABC 123") << QString();
 }
 

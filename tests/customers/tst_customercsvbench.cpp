@@ -7,6 +7,7 @@
 #include "customers/m_usermasterform.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
+#include "platform/safefile.h"
 #include "platform/windowregistry.h"
 #include "support/benchfigures.h"
 #include "support/testapp.h"
@@ -52,6 +53,7 @@ class CustomerCsvBench : public QObject {
     Q_OBJECT
 private slots:
     void exportTenThousand();
+    void exportOverAColleaguesFile();
     void importTenThousand();
     void importHundredThousandCompletes();
     void growthWithTheFile_data();
@@ -66,6 +68,22 @@ void CustomerCsvBench::exportTenThousand()
     QBENCHMARK {
         QVERIFY(customers::ExportCustomersCsv(path).written);
     }
+}
+
+// The export of 1,000 customers written a third time over a file written in place, as a
+// colleague's file is (the figure is the third write's).
+void CustomerCsvBench::exportOverAColleaguesFile()
+{
+    TestApp app;
+    addCustomers(1000);
+    const QString path = app.path("export.csv");
+    SafeFile::setFaultForTests(SafeFile::Fault::InPlace);
+    QVERIFY(customers::ExportCustomersCsv(path).written);
+    QVERIFY(customers::ExportCustomersCsv(path).written);
+    QBENCHMARK_ONCE {
+        QVERIFY(customers::ExportCustomersCsv(path).written);
+    }
+    SafeFile::setFaultForTests(SafeFile::Fault::None);
 }
 
 void CustomerCsvBench::importTenThousand()

@@ -205,4 +205,42 @@ inline void changeSheet(QWidget* w, const QString& change)
     }
 }
 
+// --- sheets ---
+
+inline const QString twelve = QStringLiteral("A4 12面（86.4×42.3mm）");
+
+inline const QStringList& shippedSheets()
+{
+    static const QStringList sheets{twelve,
+                                    QStringLiteral("A4 18面（70×42.3mm）"),
+                                    QStringLiteral("A4 24面（70×33.9mm）"),
+                                    QStringLiteral("A4 24面（66×33.9mm・四辺余白）"),
+                                    QStringLiteral("A4 21面（70×42.4mm・余白なし）"),
+                                    QStringLiteral("A4 21面（70×38.1mm）"),
+                                    QStringLiteral("A4 10面（86.4×50.8mm）"),
+                                    QStringLiteral("A4 8面（105×74.25mm）"),
+                                    QStringLiteral("A4 6面（105×99mm）")};
+    return sheets;
+}
+
+// A sheet of 3 columns of 52 mm labels, typed where 4 columns were meant (3 is the most).
+inline const QString typedSheet = QStringLiteral("typed 4 x 52 mm");
+inline const QStringList typedGeometry{"4", "8", "12.9", "12.9", "6", "6", "0", "0", "52", "33.9"};
+
+// Chooses a sheet by its name as shippedSheets() and typedSheet give it, or a shipped sheet
+// with its labels' width typed narrower: "A4 24面（70×33.9mm）, 50 mm typed".
+inline void chooseSheet(DMLabelForm* w, const QString& layout)
+{
+    static const QRegularExpression typedWidth(QStringLiteral("^(.*), ([0-9.]+) mm typed$"));
+    if (const QRegularExpressionMatch m = typedWidth.match(layout); m.hasMatch()) {
+        pickLayout(w, m.captured(1));
+        box(w, "SpaceText_6")->setText(m.captured(2));
+        enter(w, "RetuText", text(w, "RetuText")); // applies every box
+    } else if (layout == typedSheet) {
+        setGeometry(w, typedGeometry);
+    } else if (layout != twelve) {
+        pickLayout(w, layout);
+    }
+}
+
 } // namespace labeltest

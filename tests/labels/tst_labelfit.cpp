@@ -1,5 +1,6 @@
 // Every label of a sheet laid out alike, however the grid came to be, and every printed
 // character inside its own label and on the paper; the preview shows what prints.
+#include "app/textroutines.h"
 #include "app/words.h"
 #include "bookrecipients.h"
 #include "labelfixture.h"
@@ -18,7 +19,6 @@ namespace {
 
 const double A4Width = 11906 / 20.0; // points
 const double A4Height = 16838 / 20.0;
-const QString twelve = QStringLiteral("A4 12面（86.4×42.3mm）");
 
 // A label's box on the printed page (points).
 struct Rect {
@@ -83,39 +83,6 @@ QString sortedCharacters(QString text)
     text.remove(blanks);
     std::sort(text.begin(), text.end());
     return text;
-}
-
-const QStringList& shippedSheets()
-{
-    static const QStringList sheets{twelve,
-                                    QStringLiteral("A4 18面（70×42.3mm）"),
-                                    QStringLiteral("A4 24面（70×33.9mm）"),
-                                    QStringLiteral("A4 24面（66×33.9mm・四辺余白）"),
-                                    QStringLiteral("A4 21面（70×42.4mm・余白なし）"),
-                                    QStringLiteral("A4 21面（70×38.1mm）"),
-                                    QStringLiteral("A4 10面（86.4×50.8mm）"),
-                                    QStringLiteral("A4 8面（105×74.25mm）"),
-                                    QStringLiteral("A4 6面（105×99mm）")};
-    return sheets;
-}
-
-// A sheet of 3 columns of 52 mm labels, typed where 4 columns were meant (3 is the most).
-const QString typedSheet = QStringLiteral("typed 4 x 52 mm");
-const QStringList typedGeometry{"4", "8", "12.9", "12.9", "6", "6", "0", "0", "52", "33.9"};
-
-// A shipped sheet with its labels' width typed narrower: "A4 24面（70×33.9mm）, 50 mm typed".
-void chooseSheet(DMLabelForm* w, const QString& layout)
-{
-    static const QRegularExpression typedWidth(QStringLiteral("^(.*), ([0-9.]+) mm typed$"));
-    if (const QRegularExpressionMatch m = typedWidth.match(layout); m.hasMatch()) {
-        pickLayout(w, m.captured(1));
-        box(w, "SpaceText_6")->setText(m.captured(2));
-        enter(w, "RetuText", text(w, "RetuText")); // applies every box
-    } else if (layout == typedSheet) {
-        setGeometry(w, typedGeometry);
-    } else if (layout != twelve) {
-        pickLayout(w, layout);
-    }
 }
 
 // The numbers with their counters an address holds (8番地36, ３番４号, 二丁目, 1203号室, １５階).
@@ -417,6 +384,8 @@ private slots:
     void drawnLabelsLoseNothingForNothing();
     void nameLeadsOnEverySheet_data();
     void nameLeadsOnEverySheet();
+    void longRecipientKeepsItsWords_data();
+    void longRecipientKeepsItsWords();
 };
 
 void TestLabelFit::textTakesTheRoomItHas_data()
@@ -1244,6 +1213,18 @@ void TestLabelFit::wordsPartOnlyForALargerName_data()
         << QStringList{QStringLiteral("有限会社ホールディングス"), QStringLiteral("エステートコンサルタンツ"),
                        QStringLiteral("エンジニアリング北関東企画")}
         << 9.6 << 11.1;
+    // On A4 21面（70×42.4mm・余白なし） the way of a street address parted 「…東雲二条通り上 /
+    // ﾙ烏2-74-82…」: 上ﾙ is one word, on one line with the street.
+    for (const QString& name : {QStringLiteral("鈴木建築設計事務所B棟東京本社設計第二室"), QStringLiteral("施設管理課長補佐 五十嵐美智子")})
+        QTest::addRow("way of a street, %s", qPrintable(name))
+            << QStringLiteral("A4 21面（70×42.4mm・余白なし）")
+            << QStringList{name, QString(), QStringLiteral("京都府"),
+                           QStringLiteral("京都市上京区上賀茂字西ﾉ前水銀屋町東雲二条通り上ﾙ烏2-74-82"),
+                           QStringLiteral("ﾗｲｵﾝｽﾞﾏﾝｼｮﾝ烏丸御池第二701号室ﾊﾟｰｸﾊｲﾂ"), QStringLiteral("中村建築設計事務所B棟ｻ")}
+            << int(labels::Addr2)
+            << QStringList{QStringLiteral("銀屋町東雲二条通り上ﾙ"), QStringLiteral("烏2-74-82ﾗｲｵﾝｽﾞﾏﾝｼｮﾝ"),
+                           QStringLiteral("烏丸御池第二701号室ﾊﾟｰｸﾊｲﾂ")}
+            << 10.0 << 12.0;
 }
 
 void TestLabelFit::wordsPartOnlyForALargerName()
@@ -1425,14 +1406,15 @@ void TestLabelFit::nameLeadsOnEverySheet_data()
                        QStringLiteral("宇都宮市三軒茶屋天神橋36番地8"), QStringLiteral("レイクサイドアーバンハイツ弐番館2階"),
                        QStringLiteral("株式会社デザインプランニングパートナーズ北関東設計")}
         << QStringList{QStringLiteral("ｻﾝﾗｲｽﾞ建設工業"), QStringLiteral("株式会社不動産ﾆ山 様")} << 12.0 << 8.1 << 10.0 << 1.0;
-    // On 52 mm labels an address kept whole over a line more at 8.5 pt took the name from 9.8 to
-    // 9.1 pt and its lead below a point: the parting lines as before.
+    // On 52 mm labels the address's lines at 7.4 pt parting グランドメゾン make the name 9.8 pt;
+    // kept whole over a line more at 8.5 pt they leave it 9.1: a word is parted only for a name
+    // a full point larger, so the address keeps its words (the name still ahead).
     QTest::newRow("name beside a grown address")
         << typedSheet
         << QStringList{QStringLiteral("佐藤誠建築設計事務所総合ホール"), QString(), QStringLiteral("東京都"),
                        QStringLiteral("相模原市中央区本町字西ﾉ前三軒茶屋字西ノ前上賀茂字北ノ町二十七丁目9-16"),
                        QStringLiteral("グランドメゾン山本建物株式会社内パークハイツ"), QString()}
-        << QStringList{QStringLiteral("佐藤誠建築設計事務所総合"), QStringLiteral("ホール 様")} << 9.8 << 7.2 << 0.0 << 0.8;
+        << QStringList{QStringLiteral("佐藤誠建築設計事務所総合"), QStringLiteral("ホール 様")} << 9.1 << 8.5 << 0.0 << 0.6;
     // A name parted inside a word for 0.6 pt more (株式会社山本建物山本建物サンライ / ズ…): whole,
     // over a line more.
     QTest::newRow("name whole for less than a point")
@@ -1466,6 +1448,28 @@ void TestLabelFit::nameLeadsOnEverySheet_data()
                        QStringLiteral("ｼｬﾄｰ新宿 7F1985号山本建物株式会社内"), QString()}
         << QStringList{QStringLiteral("佐藤修建築設計事務所山本建物不動産"), QStringLiteral("開発不動産ホールディングス 様")}
         << 10.0 << 9.0 << 0.0 << 1.0;
+    // A name over two lines a point ahead of the company or the address, where one line
+    // gained it less than they lost (24面 四辺余白: 9.1 pt on one line beside an address at 9;
+    // 24面: 10.9 beside a company at 10; 21面: 10.6 beside a company at 10): the two lines,
+    // the company or the address as they were.
+    QTest::newRow("24面 四辺余白, a name a point ahead over two lines")
+        << QStringLiteral("A4 24面（66×33.9mm・四辺余白）")
+        << QStringList{QStringLiteral("代表取締役　建設工業工務店 山本　"), QString(), QStringLiteral("東京都"),
+                       QStringLiteral("名古屋市中区栄字中ﾉ坪上賀茂字中ﾉ坪22番地6"), QStringLiteral("パークハイツ浪速設計株式会社気付"),
+                       QStringLiteral("有限会社鈴木花子一級建築士事務所東日本支社総務部設計本部設計本部一級建築士事務所")}
+        << QStringList{QStringLiteral("代表取締役"), QStringLiteral("建設工業工務店 山本　 様")} << 9.5 << 8.5 << 8.1 << 1.0;
+    QTest::newRow("24面, a name a point ahead over two lines")
+        << QStringLiteral("A4 24面（70×33.9mm）")
+        << QStringList{QStringLiteral("施設管理課長補佐　佐藤さくら"), QString(), QStringLiteral("愛知県"),
+                       QStringLiteral("札幌市北区三軒茶屋字北ノ町36番地7"), QStringLiteral("ｼｬﾄｰ新宿 24F828号"),
+                       QStringLiteral("有限会社関東電設工務店中村一郎ｻﾝﾗｲｽ一級建築士事務所設計本部")}
+        << QStringList{QStringLiteral("施設管理課長補佐"), QStringLiteral("佐藤さくら 様")} << 11.1 << 10.0 << 9.5 << 1.0;
+    QTest::newRow("21面, a name a point ahead over two lines")
+        << QStringLiteral("A4 21面（70×38.1mm）")
+        << QStringList{QStringLiteral("株式会社東都東都ｻﾝﾗ開発不動産"), QString(), QStringLiteral("神奈川県"),
+                       QStringLiteral("京都市左京区上賀茂30-36-571"), QStringLiteral("TowerA棟698号室山本建物株式会社内"),
+                       QStringLiteral("佐藤建築設計事務所Ｂ棟Ｂ棟東不動産一級建築士事務所関西営業所ｸﾞﾘｰﾝﾎｰﾑｽﾞ")}
+        << QStringList{QStringLiteral("株式会社東都東都"), QStringLiteral("ｻﾝﾗ開発不動産 様")} << 11.3 << 8.1 << 9.0 << 1.0;
 }
 
 void TestLabelFit::nameLeadsOnEverySheet()
@@ -1486,6 +1490,58 @@ void TestLabelFit::nameLeadsOnEverySheet()
     for (const int k : {labels::Addr1, labels::Addr2, labels::Corp})
         for (const labels::TextLine& line : label.lines[k])
             QVERIFY2(line.points >= (k == labels::Corp ? company : address) - 1e-9, qPrintable(what));
+}
+
+void TestLabelFit::longRecipientKeepsItsWords_data()
+{
+    // A recipient of a long address, a long building's line and a long company, typed as the
+    // customer book holds it (the label prints katakana and figures half-width, as the program
+    // converts them): the lines at 8.1 pt parting ｻﾝﾗｲｽﾞ (「…58-843-4ｻ / ﾝﾗｲｽﾞ…」) made the name
+    // 12 pt over two lines instead of 10.3, less than the address lost. Printed, the building's
+    // words whole and the address at its 10 pt; the name no smaller than 10.3 pt.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("company");
+    const QString company = QStringLiteral("有限会社グリーンホームズ設計本部関西営業所一級建築士事務所");
+    for (const QString& sheet : {QStringLiteral("A4 18面（70×42.3mm）"), QStringLiteral("A4 21面（70×42.4mm・余白なし）")})
+        for (const QString& more : {QStringLiteral("東日本支社第二設計室"), QStringLiteral("設計第二室東京本社関東"),
+                                    QStringLiteral("ホールディングス東京本社"), QString()})
+            QTest::addRow("%s, %s", qPrintable(sheet), qPrintable(more.isEmpty() ? QStringLiteral("29 characters") : more))
+                << sheet << company + more;
+}
+
+void TestLabelFit::longRecipientKeepsItsWords()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, company);
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    chooseSheet(w, layout);
+    const DmRecipient r = labeltest::recipient(
+        ToNarrow(QStringLiteral("施設管理課長補佐　五十嵐美智子")), QStringLiteral("100-6952"),
+        ToNarrow(QStringLiteral("大阪府日高郡みなべ町")),
+        ToNarrow(QStringLiteral("大字下九沢字東原御堂筋本町烏丸通四条下ル水銀屋町５８－８４３－４")),
+        ToNarrow(QStringLiteral("サンライズレジデンス港南メゾン・ド・別館5階７５０３ﾙｰﾑ総務部御中転送プラウド新宿ライオンズマンション中之島ヒルズ")),
+        ToNarrow(company));
+    w->takeChosenRecipients({r});
+    const ShownLabel label = shownLabel(w, 0);
+    const QString what = described(label);
+    const Weighed weighed = weigh(label.texts, label.lines);
+    QVERIFY2(weighed.whole && weighed.cuts == 0, qPrintable(what));
+    QVERIFY2(weighed.name >= 10.3 - 1e-9 && weighed.name > weighed.largestOther + 1e-9, qPrintable(what));
+    for (const labels::TextLine& line : label.lines[labels::Addr2])
+        QVERIFY2(line.points >= 10 - 1e-9, qPrintable(what));
+    print(w);
+    QCOMPARE(Prompt::asked().size(), 1);
+    if (const QString keep = qEnvironmentVariable("MILTEA_KEEP_PDF"); !keep.isEmpty())
+        QFile::copy(pdf, QStringLiteral("%1/%2.pdf").arg(keep, QString::fromUtf8(QTest::currentDataTag())));
+    QStringList drawn;
+    for (const Word& word : pdfWords(pdf).value(0))
+        drawn << word.text;
+    for (const QString& one : {QStringLiteral("ｻﾝﾗｲｽﾞﾚｼﾞﾃﾞﾝｽ"), QStringLiteral("58-843-4")})
+        QVERIFY2(std::any_of(drawn.cbegin(), drawn.cend(), [&](const QString& d) { return d.contains(one); }),
+                 qPrintable(QStringLiteral("「%1」 not printed whole: %2").arg(one, drawn.join(u'/'))));
 }
 
 QTEST_MAIN(TestLabelFit)

@@ -435,7 +435,6 @@ void TestLabelPrint::anotherLayoutAfterRandomPicksPrintsEveryone()
 }
 
 namespace {
-const QString twelve = QStringLiteral("A4 12面（86.4×42.3mm）");
 const QString eighteen = QStringLiteral("A4 18面（70×42.3mm）");
 const QString twentyFour = QStringLiteral("A4 24面（70×33.9mm）");
 const QString otherTwentyFour = QStringLiteral("A4 24面（66×33.9mm・四辺余白）");
