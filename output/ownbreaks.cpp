@@ -44,7 +44,7 @@ struct Cost {
 // than one inside a run of one kind.
 enum class Kind { Kanji, Hiragana, Katakana, Other };
 
-Kind kindOf(char32_t u)
+inline Kind kindOf(char32_t u)
 {
     // (the kanji outside the basic plane too: 𠮷, 𤋮; the commonest kinds asked first)
     if (u >= 0x4E00 && u <= 0x9FFF)
@@ -94,10 +94,13 @@ Cost breakCost(QStringView text, qsizetype i, const BreakSpans& spans, const std
     const Kind kind = kindOf(prior.isLowSurrogate() && i >= 2 && text[i - 2].isHighSurrogate()
                                  ? QChar::surrogateToUcs4(text[i - 2], prior)
                                  : char32_t(prior.unicode()));
+    // (after a character of no kind the next one's kind does not matter)
+    if (kind == Kind::Other)
+        return {cost, 0};
     const Kind next = kindOf(c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
                                  ? QChar::surrogateToUcs4(c, text[i + 1])
                                  : char32_t(c.unicode()));
-    const bool insideAKind = !prior.isSpace() && kind != Kind::Other && kind == next;
+    const bool insideAKind = !prior.isSpace() && kind == next;
     const bool ending = kind == Kind::Kanji && next == Kind::Hiragana;
     return {cost, insideAKind ? cost::InsideAKind : ending ? cost::KanaEnding : 0};
 }
