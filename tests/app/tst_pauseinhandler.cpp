@@ -2356,8 +2356,11 @@ void PauseInHandlerTest::clickMadeBeforeALateMessageShowed()
             if (madeAfterMs < 0) // made before, handed over as the message shows
                 return click(shownAt + madeAfterMs);
             afterTheChangeIsShown([&] { // handed over once it was drawn
+                // made that long after the drawing, however long a busy machine keeps the
+                // test from handing it over
+                const quint64 at = platformNow() + madeAfterMs;
                 std::this_thread::sleep_for(std::chrono::milliseconds(madeAfterMs));
-                click(platformNow());
+                click(at);
             });
         },
         Qt::QueuedConnection);
