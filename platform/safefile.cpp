@@ -554,6 +554,7 @@ int walk(const QByteArray& path, Reach reach, Descriptor* folder, QByteArray* na
     if (const int failed = walkStart(path, folder, &at, &names, &app))
         return failed;
     int links = 0;
+    int remade = 0; // folders made here that were gone again before they could be entered
     while (!names.isEmpty()) {
         const QByteArray step = names.takeFirst();
         const bool last = names.isEmpty();
@@ -586,6 +587,8 @@ int walk(const QByteArray& path, Reach reach, Descriptor* folder, QByteArray* na
             if (failed == ENOENT && reach == Reach::MadeFolder) {
                 if (const int made = makeFolderIn(folder->get(), step); made && made != EEXIST)
                     return made;
+                if (++remade > 40) // removed as often as it is made: not to be had
+                    return ENOENT;
                 names.prepend(step); // entered as any folder there
                 continue;
             }
@@ -1204,16 +1207,11 @@ bool SafeFile::commit()
     const int fd = m_fd;
     m_fd = -1;
     // The lock stays held through a second descriptor until the file has its name.
-    const int held = ::dup(fd);
-    const auto release = [held] {
-        if (held >= 0)
-            ::close(held);
-    };
+    const Descriptor held(::dup(fd));
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlinkat(m_folder, m_temp.constData(), 0);
         m_temp.clear();
-        release();
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     }
     // Named in the folder it was made in, the one checked.
@@ -1222,11 +1220,9 @@ bool SafeFile::commit()
         const int error = refused ? refused : errno;
         ::unlinkat(m_folder, m_temp.constData(), 0);
         m_temp.clear();
-        release();
         return fail(nativePath(m_path) + QStringLiteral(" に書き込めません"), error);
     }
     m_temp.clear();
-    release();
     cancel();
     return true;
 }
