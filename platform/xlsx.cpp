@@ -1499,15 +1499,6 @@ bool Sheet::rowHasBorderEdges(int row, int firstColumn, int lastColumn) const
         return false;
     if (r && r.attribute("customFormat").as_bool() && r.attribute("s"))
         return borderEdgesOf(t, attrInt(r, "s")) != 0;
-    const auto anyMissing = [&](int from, int to) {
-        for (int c = qMax(from, firstColumn); c <= qMin(to, lastColumn); ++c)
-            if (!held[size_t(c - firstColumn)]) {
-                held[size_t(c - firstColumn)] = true;
-                --missing;
-                return true;
-            }
-        return false;
-    };
     if (pugi::xml_node cols = m_d->worksheet.child("cols"))
         for (pugi::xml_node cdef : cols.children("col")) {
             const int from = attrInt(cdef, "min"), to = attrInt(cdef, "max");
@@ -1524,7 +1515,8 @@ bool Sheet::rowHasBorderEdges(int row, int firstColumn, int lastColumn) const
             if (missing == 0)
                 return false;
         }
-    return anyMissing(firstColumn, lastColumn) && borderEdgesOf(t, 0) != 0;
+    // (some column is still without a style of its own: the default style's)
+    return borderEdgesOf(t, 0) != 0;
 }
 
 int Sheet::styleIndex(const QString& a1) const
