@@ -974,6 +974,7 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
         xlsx::Sheet& sheet = book.requireSheet(name);
         QMap<int, double> oneLine; // row -> the height of one line of its largest font
         QSet<int> textRows;        // rows that show a text
+        QSet<int> spannedRows;     // every row a cell stands over, merged rows below it included
         std::vector<Wrapping> wraps;
         QList<std::pair<QString, xlsx::Sheet::Range>> ranges; // every used cell's range
         QMap<int, int> seals; // row -> the column of its seal (印)
@@ -1024,6 +1025,8 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             smallestFont = qMin(smallestFont, cellFont.size);
             oneLine[at.row] = qMax(oneLine.value(at.row), lineHeightOf(cellFont) + RowPadding);
             textRows.insert(at.row);
+            for (int r = range.first.row; r <= range.last.row; ++r)
+                spannedRows.insert(r);
             const xlsx::CellValue cell = sheet.cell(a1);
             if (cell.formula.isEmpty() && cell.text.trimmed() == QStringLiteral("印"))
                 seals.insert(at.row, at.column);
@@ -1206,7 +1209,8 @@ void FitWrappedRows(xlsx::Workbook& book, const xlsx::Sheet& data)
             // that they alone would fill)
             int printing = last;
             if (!page.fitted && !flows)
-                while (printing > first && (sheet.isRowHidden(printing) || isSpacing(sheet, printing, lastColumn, textRows)))
+                while (printing > first && !spannedRows.contains(printing)
+                       && (sheet.isRowHidden(printing) || isSpacing(sheet, printing, lastColumn, textRows)))
                     --printing;
             PageFit fit{sheet, first, printing, 0, smallest, lastColumn, oneLine, textRows, {}, {}};
             const double templateHeight = shownHeight(sheet, first, printing);
