@@ -1377,7 +1377,7 @@ void DMLabelForm::PrepareRecipientGrid()
     const QColor fixed = palette().color(QPalette::Button);
     for (int c = 0; c < 7; ++c) {
         auto* item = new QTableWidgetItem(headings[c]);
-        item->setTextAlignment(c == 3 ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter));
+        item->setTextAlignment(c == 3 ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment(Qt::AlignCenter));
         item->setBackground(fixed);
         MSFlexGrid1->setItem(0, c + 1, item);
     }

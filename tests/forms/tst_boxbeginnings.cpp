@@ -316,7 +316,7 @@ void BoxBeginningsTest::listHoldsItsLongestEntry()
         showPageOf(w, combo);
         QTRY_VERIFY(combo->isVisible());
         // a box is fitted once its page is laid out
-        QTest::qWaitFor([&] { return longestWidth <= textRoom(combo); }, 2000);
+        (void)QTest::qWaitFor([&] { return longestWidth <= textRoom(combo); }, 2000);
         if (longestWidth > textRoom(combo))
             faults << QStringLiteral("%1: 「%2」 %3 px in %4 px")
                           .arg(combo->objectName(), combo->itemText(longest))

@@ -543,7 +543,7 @@ void TestLabelFit::wordsPartAtTheirJoins()
     QFETCH(QString, text);
     QFETCH(double, ems);
     QFETCH(QStringList, lines);
-    const labels::TextArea area{100, 0, 100 + ems * 200 + 1, 2000};
+    const labels::TextArea area{100, 0, double(100 + ems * 200 + 1), 2000};
     QStringList shown;
     for (const labels::TextLine& line : layoutItemText(text, {10, QStringLiteral("ＭＳ 明朝")}, area)) {
         shown << line.text;
@@ -1009,7 +1009,7 @@ void TestLabelFit::numbersKeepTheirCounters()
     QFETCH(QString, text);
     QFETCH(QStringList, units);
     for (int ems = 8; ems <= 22; ++ems) {
-        const labels::TextArea area{100, 0, 100 + ems * 200 + 1, 2000};
+        const labels::TextArea area{100, 0, double(100 + ems * 200 + 1), 2000};
         QStringList shown;
         for (const labels::TextLine& line : layoutItemText(text, {10, QStringLiteral("ＭＳ 明朝")}, area))
             shown << line.text;

@@ -221,7 +221,7 @@ void WriteFormTest::cancelAsksOnlyAfterAnEdit()
     {
         QDialog modal(w);
         QTimer::singleShot(0, &modal, [&] {
-            QTest::qWaitForWindowActive(&modal);
+            (void)QTest::qWaitForWindowActive(&modal);
             modal.accept();
         });
         modal.exec();
