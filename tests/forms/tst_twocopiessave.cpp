@@ -378,9 +378,6 @@ void TwoCopiesSaveTest::keptValueIsShownAsStored()
     QTest::mouseClick(w.window->applyButton(), Qt::LeftButton);
 
     QCOMPARE(storedRow(w).text(column), theirs);
-    QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, forms::ChangedMeanwhileText(field) + QLatin1Char('\n') + line);
-    QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
     // the window shows what is stored, as loaded; the project in memory holds the same
     QCOMPARE(shownIn(w.window, box), shown);
     QVERIFY(!w.window->applyButton()->isEnabled());
@@ -389,6 +386,9 @@ void TwoCopiesSaveTest::keptValueIsShownAsStored()
         QCOMPARE(held->text(column), shown);
     if (window == Window::Floor) // the floor's line in the list names it as stored
         QCOMPARE(w.window->findChild<QTreeWidget*>()->topLevelItem(0)->text(0), shown);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, forms::ChangedMeanwhileText(field) + QLatin1Char('\n') + line);
+    QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
 
     // 出力 prints what the window shows
     if (printed) {
@@ -414,8 +414,9 @@ void TwoCopiesSaveTest::keptValueIsShownAsStored()
     QCOMPARE(Prompt::asked().size(), told);
     QVERIFY(storedRow(w).text(column) != theirs);
     QVERIFY(!w.window->hasUnsavedEdits());
-    w.window->close();
+    w.window->close(); // nothing asked
     QTRY_VERIFY(!w.window);
+    QCOMPARE(Prompt::asked().size(), told);
 }
 
 QTEST_MAIN(TwoCopiesSaveTest)
