@@ -795,7 +795,7 @@ bool M_UserMasterForm::saveFields()
         Prompt::message(this,
                         QStringLiteral("表示されている顧客は削除されているため、登録できませんでした。"),
                         msg::OkOnly | msg::Exclamation, QStringLiteral("登録確認"));
-    tellChangedMeanwhile(outcome.kept);
+    tellChangedMeanwhile(outcome);
 
     // The list afresh, scrolled and selected as it stood, the saved customer shown again.
     binder()->setChanged(false);

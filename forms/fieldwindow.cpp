@@ -127,9 +127,71 @@ QString shownCaption(const QWidget* window, const Field& field)
     return {};
 }
 
+// The value held, by column (its key in any case), if it is there.
+std::optional<QVariant> heldValue(const QVariantMap& held, const QString& column)
+{
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return std::nullopt;
+}
+
+// The second line of the warning for a field of table holding value: a text as it is, a
+// check box's or an option's state in words.
+QString notSavedLineOf(const FieldTable& table, const Field& field, const QVariant& value)
+{
+    if (field.kind == Kind::Check) {
+        const qint64 state = value.toLongLong();
+        return NotSavedLine(state == 1   ? QStringLiteral("チェックあり")
+                            : state == 2 ? QStringLiteral("グレー表示")
+                                         : QStringLiteral("チェックなし"),
+                            false);
+    }
+    if (field.kind == Kind::Option) {
+        if (!field.coded)
+            return NotSavedLine(value.toLongLong() != 0 ? QStringLiteral("選択あり") : QStringLiteral("選択なし"),
+                                false);
+        for (const Field& o : table)
+            if (o.kind == Kind::Option && o.coded && o.row == field.row
+                && o.column.compare(field.column, Qt::CaseInsensitive) == 0 && o.code == value.toLongLong())
+                return NotSavedLine(o.caption.trimmed());
+        return NotSavedLine(QStringLiteral("選択なし"), false);
+    }
+    return NotSavedLine(value.isNull() ? QString() : value.toString());
+}
+
+void sayChangedMeanwhile(QWidget* parent, const QString& text, const QString& line)
+{
+    Prompt::message(parent, line.isEmpty() ? text : text + QLatin1Char('\n') + line, msg::OkOnly,
+                    QStringLiteral("更新警告"));
+}
+
 } // namespace
 
-void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& tables, const QStringList& kept)
+QString NotSavedLine(const QString& held, bool isText)
+{
+    const QString lead = QStringLiteral("入力された内容は保存されていません。");
+    if (!isText)
+        return lead + QStringLiteral("現在の内容：") + held;
+    // one line: its line breaks as blanks, a long text cut (never inside a character)
+    constexpr int Longest = 30;
+    if (held.trimmed().isEmpty())
+        return lead + QStringLiteral("現在は空欄です。");
+    QString text = held;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (text.size() > Longest) {
+        int cut = Longest;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text = text.left(cut) + QChar(0x2026);
+    }
+    return lead + QStringLiteral("現在の内容：「%1」").arg(text);
+}
+
+void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& tables, const QStringList& kept,
+                          const QVariantMap& held)
 {
     QStringList told;
     for (const FieldTable* table : tables) {
@@ -143,19 +205,26 @@ void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& table
                     && (!g.conflictText.isEmpty() || (!named && !g.caption.isEmpty())))
                     named = &g;
             told << f.column;
+            const std::optional<QVariant> now = heldValue(held, f.column);
+            const QString line = now ? notSavedLineOf(*table, f, *now) : QString();
             if (named && !named->conflictText.isEmpty()) {
-                Prompt::message(parent, named->conflictText, msg::OkOnly, QStringLiteral("更新警告"));
+                sayChangedMeanwhile(parent, named->conflictText, line);
                 continue;
             }
             const QString caption = named ? named->caption : shownCaption(parent, f);
-            TellChangedMeanwhile(parent, caption.isEmpty() ? f.column : caption);
+            sayChangedMeanwhile(parent, ChangedMeanwhileText(caption.isEmpty() ? f.column : caption), line);
         }
     }
 }
 
 void TellChangedMeanwhile(QWidget* parent, const QString& what)
 {
-    Prompt::message(parent, ChangedMeanwhileText(what), msg::OkOnly, QStringLiteral("更新警告"));
+    sayChangedMeanwhile(parent, ChangedMeanwhileText(what), {});
+}
+
+void TellChangedMeanwhile(QWidget* parent, const QString& what, const QString& held)
+{
+    sayChangedMeanwhile(parent, ChangedMeanwhileText(what), NotSavedLine(held));
 }
 
 FieldWindow::CloseQuestion FieldWindow::sheetQuestion()
@@ -413,16 +482,35 @@ bool FieldWindow::tellSaveOutcome(const db::SaveOutcome& outcome, int code, cons
         Prompt::message(this, goneText, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
     }
-    tellChangedMeanwhile(outcome.kept);
+    tellChangedMeanwhile(outcome);
     return true;
 }
 
-void FieldWindow::tellChangedMeanwhile(const QStringList& kept)
+void FieldWindow::tellChangedMeanwhile(const db::SaveOutcome& outcome)
 {
+    if (outcome.kept.isEmpty())
+        return;
+    const QVariantMap held = showKept(outcome);
     QList<const FieldTable*> tables;
     for (const RecordBinder* b : m_binders)
         tables << &b->table();
-    TellChangedMeanwhile(this, tables, kept);
+    TellChangedMeanwhile(this, tables, outcome.kept, held);
+}
+
+QVariantMap FieldWindow::showKept(const db::SaveOutcome& outcome)
+{
+    QVariantMap held;
+    for (const db::SaveOutcome::Kept& k : outcome.keptValues) {
+        if (k.request != 0)
+            continue;
+        for (RecordBinder* b : m_binders) {
+            if (!b->showsColumn(k.column))
+                continue;
+            held.insert(k.column, b->showKept(k.column, k.stored));
+            break;
+        }
+    }
+    return held;
 }
 
 } // namespace forms

@@ -50,11 +50,20 @@ namespace forms {
 // (conflictText) or "他の方が、編集中に<caption>を変更しています。" (the field's caption, else
 // the label the window shows left of it on its line), in a message box with OK and the
 // title "更新警告". kept: the columns the save kept (SaveOutcome::kept), told in
-// the order of the first table that holds them.
+// the order of the first table that holds them. held: what each kept field holds now (the
+// value its control gives, else the value stored), by column: the warning then says on a
+// second line that the user's entry was not saved and what the field holds (NotSavedLine).
 QString ChangedMeanwhileText(const QString& caption);
-void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& tables, const QStringList& kept);
-// The same for one thing the user changed, by name (an item of a list).
+// "入力された内容は保存されていません。現在の内容：「…」": held as shown, on one line, a long
+// text cut with "…" ("現在は空欄です。" for an empty one); a value that is no text (a check
+// box's state) named as it is, without quotes.
+QString NotSavedLine(const QString& held, bool isText = true);
+void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& tables, const QStringList& kept,
+                          const QVariantMap& held = {});
+// The same for one thing the user changed, by name (an item of a list); with held, the
+// second line says what it holds now.
 void TellChangedMeanwhile(QWidget* parent, const QString& what);
+void TellChangedMeanwhile(QWidget* parent, const QString& what, const QString& held);
 
 class FieldWindow : public QWidget {
     Q_OBJECT
@@ -135,11 +144,19 @@ protected:
     // with the cause.
     void tellWriteFailed(int code, const QString& cause, const QString& logCause = {});
     // The outcome of a save told: a failed write as above, a row that is gone logged with the
-    // code and told with goneText, the fields another user changed meanwhile as
-    // TellChangedMeanwhile tells them. True when the values were stored.
+    // code and told with goneText, the fields another user changed meanwhile shown as stored
+    // now (showKept) and told as TellChangedMeanwhile tells them. True when the values were
+    // stored.
     bool tellSaveOutcome(const db::SaveOutcome& outcome, int code, const QString& goneText);
-    // The fields of the window's binders that another user changed meanwhile, told.
-    void tellChangedMeanwhile(const QStringList& kept);
+    // The fields of the window's binders that another user changed meanwhile, shown as stored
+    // now (showKept) and told with what they hold.
+    void tellChangedMeanwhile(const db::SaveOutcome& outcome);
+    // After a save that kept other users' values (outcome.keptValues): the window shows each
+    // as stored now, as loaded (RecordBinder::showKept), and keeps it wherever it holds the
+    // row's values, the project in memory included. Gives what each kept field shows now, by
+    // column. By default the kept values of the first request go into the first binder that
+    // shows their column, row 0.
+    virtual QVariantMap showKept(const db::SaveOutcome& outcome);
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

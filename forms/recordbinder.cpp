@@ -195,6 +195,7 @@ RecordBinder::RecordBinder(const db::TableDef& def, FieldTable table, QWidget* w
         m_shown << db::Record(def);
         m_loaded << db::Record(def);
         m_read << db::Record(def);
+        m_keptRead << QVariantMap();
     }
     m_enter = new EnterOrder(this);
     for (int i = 0; i < m_table.size(); ++i)
@@ -479,6 +480,7 @@ void RecordBinder::fill(const db::Record& record, int row, const db::Record* rea
     }
     m_loaded[row] = collect(row);
     m_read[row] = read && read->isValid() ? *read : record.isValid() ? record : db::Record(*m_def);
+    m_keptRead[row].clear();
     ++m_fills;
 }
 
@@ -493,7 +495,44 @@ void RecordBinder::keepShownAsLoaded()
     for (int row = 0; row < m_shown.size(); ++row) {
         m_loaded[row] = collect(row);
         m_read[row] = m_loaded[row];
+        // another user's value kept by the save is read as stored
+        for (auto it = m_keptRead[row].cbegin(); it != m_keptRead[row].cend(); ++it)
+            m_read[row].set(it.key(), it.value());
+        m_keptRead[row].clear();
     }
+}
+
+bool RecordBinder::showsColumn(const QString& column, int row) const
+{
+    for (const Field& f : m_table)
+        if (f.row == row && f.column.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QVariant RecordBinder::showKept(const QString& column, const QVariant& shown, int row, const QVariant& stored)
+{
+    if (row < 0 || row >= m_shown.size() || !m_shown[row].contains(column))
+        return {};
+    int first = -1;
+    {
+        Count quiet(m_quiet);
+        for (int i = 0; i < m_table.size(); ++i) {
+            if (m_table[i].row != row || m_table[i].column.compare(column, Qt::CaseInsensitive) != 0)
+                continue;
+            if (first < 0)
+                first = i;
+            putValue(i, shown, true);
+        }
+    }
+    const QVariant now = first >= 0 ? valueAt(first) : shown;
+    for (db::Record* record : {&m_shown[row], &m_loaded[row], mirrorTarget(row)})
+        if (record && record->isValid() && record->contains(column))
+            record->set(column, now);
+    const QVariant asStored = stored.isValid() ? stored : shown;
+    m_read[row].set(column, asStored);
+    m_keptRead[row].insert(column, asStored);
+    return now;
 }
 
 void RecordBinder::fill(const QList<db::Record>& records)

@@ -103,6 +103,17 @@ public:
     // next save writes only what is edited from now on, and finds another user's change to
     // a field against what the window showed.
     void keepShownAsLoaded();
+    // After a save that kept another user's value of column in row: the controls show it as
+    // a load would (shown: in the form the window shows it; stored: as stored, where that
+    // differs), with no edit, the mirror takes what they then hold, and it counts as loaded
+    // and (as stored) as read, also past the keepShownAsLoaded() that follows the save, so
+    // that the next save compares against it. A column no control of row shows is taken all
+    // the same. Gives what row holds for the column then (invalid where the binder has no
+    // such column).
+    QVariant showKept(const QString& column, const QVariant& shown, int row = 0,
+                      const QVariant& stored = QVariant());
+    // Whether a field of row shows the column.
+    bool showsColumn(const QString& column, int row = 0) const;
     // How many fills the binder has had: a save that shows its row again (a fill) has its
     // values as loaded from there.
     int fillCount() const { return m_fills; }
@@ -193,6 +204,7 @@ private:
     QList<db::Record> m_shown;
     QList<db::Record> m_loaded;
     QList<db::Record> m_read;
+    QList<QVariantMap> m_keptRead; // per row: the kept values as stored, read from the next keep on
     MirrorTarget m_mirror;
     bool m_mirrorWhileLoading = false;
     EnterOrder* m_enter = nullptr;

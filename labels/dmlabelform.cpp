@@ -641,14 +641,62 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
         return false;
     }
     if (out.status == db::SaveOutcome::Saved) {
-        tellChangedMeanwhile(out.kept); // the boxes of the layout
+        tellChangedMeanwhile(out); // the boxes of the layout, shown as stored now
         if (std::any_of(out.kept.cbegin(), out.kept.cend(),
                         [this](const QString& c) { return !forms::findField(m_layout->table(), c); }))
             forms::TellChangedMeanwhile(this, QStringLiteral("ラベルの配置"));
         m_layoutAsRead = row.values;
         m_layoutAsRead.set("ID", id);
+        for (const db::SaveOutcome::Kept& k : out.keptValues)
+            if (m_layoutAsRead.contains(k.column))
+                m_layoutAsRead.set(k.column, k.stored);
     }
     return true; // a row that no longer exists is skipped
+}
+
+QVariantMap DMLabelForm::showKept(const db::SaveOutcome& outcome)
+{
+    // Every kept value is the layout row's (the row in use is written whole).
+    QVariantMap held;
+    bool sheet = false;
+    bool items = false;
+    for (const db::SaveOutcome::Kept& k : outcome.keptValues) {
+        if (m_layout->showsColumn(k.column)) {
+            held.insert(k.column, m_layout->showKept(k.column, k.stored));
+            sheet = true;
+            continue;
+        }
+        if (k.column == QLatin1String("Name")) {
+            showComboName(k.stored.toString());
+            continue;
+        }
+        for (int kind = 0; kind < ItemKinds; ++kind) {
+            const ItemColumns c = itemColumns(kind);
+            if (k.column == c.x)
+                m_model.cellX[kind][0] = qint16(k.stored.toLongLong());
+            else if (k.column == c.y)
+                m_model.cellY[kind][0] = qint16(k.stored.toLongLong());
+            else if (k.column == c.size)
+                m_model.fonts[kind].size = k.stored.toDouble();
+            else if (k.column == c.name)
+                m_model.fonts[kind].name = k.stored.toString();
+            else
+                continue;
+            items = true;
+        }
+    }
+    // as after a load: the items placed, the arrows beside the boxes set to them, then the
+    // sheet and its labels following the boxes
+    if (items)
+        PlaceLabelItems();
+    if (sheet) {
+        const int loading = WindowLoading;
+        WindowLoading = 1;
+        SyncSpinButtons();
+        WindowLoading = loading;
+        ApplySheetGeometry();
+    }
+    return held;
 }
 
 bool DMLabelForm::saveFields() { return SaveLabelLayout(shownId(), DMnameText->text()); }

@@ -92,6 +92,9 @@ public:
 
 protected:
     bool saveFields() override;
+    // A value of the layout another user stored meanwhile: the boxes, the sheet and the items
+    // show it as stored now.
+    QVariantMap showKept(const db::SaveOutcome& outcome) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;

@@ -123,13 +123,22 @@ bool MenuForm::SaveMainFields()
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
     }
-    forms::TellChangedMeanwhile(this, {&m_paneBinder->table()}, outcome.kept);
+    // Told with what each such field holds now (the pane shows it once read again below).
+    QVariantMap stored;
+    for (const db::SaveOutcome::Kept& k : outcome.keptValues)
+        stored.insert(k.column, k.stored);
+    forms::TellChangedMeanwhile(this, {&m_paneBinder->table()}, outcome.kept, stored);
 
-    // The project held takes what was written, should the read that follows fail.
+    // The project held takes what was written and what another user's change kept, should
+    // the read that follows fail.
     db::Record& held = m_ctx.project.record.GaiyouRecord;
-    if (held.isValid())
+    if (held.isValid()) {
         for (const QString& column : outcome.written)
             held.set(column, request.values.get(column));
+        for (const db::SaveOutcome::Kept& k : outcome.keptValues)
+            if (held.contains(k.column))
+                held.set(k.column, k.stored);
+    }
     if (m_ctx.project.record.ShikichiRecord.isValid())
         m_ctx.project.record.ShikichiRecord.set(QStringLiteral("Tou1"), QString::number(buildingCount()));
     if (QAction* save = saveAction())

@@ -212,8 +212,15 @@ bool SchedulePage::saveSchedule()
     }
     m_dirty = false;
     FillScheduleList();
-    for (const QString& line : m_store.keptMeanwhile())
-        forms::TellChangedMeanwhile(this, line);
+    // The lines show what is stored now; the user is told what was not saved.
+    const QStringList& kept = m_store.keptMeanwhile();
+    for (int i = 0; i < kept.size(); ++i) {
+        const QStringList held = m_store.keptTexts().value(i);
+        if (held.isEmpty())
+            forms::TellChangedMeanwhile(this, kept[i]);
+        else
+            forms::TellChangedMeanwhile(this, kept[i], held.join(QStringLiteral("／")));
+    }
     return true;
 }
 

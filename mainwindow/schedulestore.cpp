@@ -162,6 +162,7 @@ bool ScheduleStore::deleteLine(int k)
 void ScheduleStore::save()
 {
     m_kept.clear();
+    m_keptHeld.clear();
     if (m_key == 0)
         return;
     db::Database kakunin(QStringLiteral("kakunin"));
@@ -186,6 +187,7 @@ void ScheduleStore::save()
     QHash<int, ScheduleEntry> written;
     QList<int> removed;
     QStringList keptLines;
+    QList<QStringList> keptHeld;
     kakunin.transaction([&] {
         std::optional<bool> projectExists;
         for (const int i : std::as_const(edited)) {
@@ -209,20 +211,25 @@ void ScheduleStore::save()
                     loaded != m_loaded.constEnd() ? writtenValues(*loaded) : QVariantMap();
                 QVariantMap changed;
                 bool kept = false;
+                QStringList held; // the texts kept, as stored
                 for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
                     const bool editedHere = !before.contains(it.key()) || before.value(it.key()) != it.value();
                     if (!editedHere || storedValues.value(it.key()) == it.value())
                         continue;
                     if (before.contains(it.key()) && storedValues.value(it.key()) != before.value(it.key())) {
                         kept = true; // another user changed it meanwhile: theirs stays
+                        if (storedValues.value(it.key()).typeId() == QMetaType::QString)
+                            held << storedValues.value(it.key()).toString();
                         continue;
                     }
                     changed.insert(it.key(), it.value());
                 }
-                if (kept)
+                if (kept) {
                     keptLines << (e.SCJ_TITLE.trimmed().isEmpty()
                                       ? QStringLiteral("%1/%2/%3の予定").arg(e.SCJ_YEAR, e.SCJ_MONTH, e.SCJ_DAY)
                                       : QStringLiteral("予定「%1」").arg(e.SCJ_TITLE.trimmed()));
+                    keptHeld << held;
+                }
                 if (!changed.isEmpty())
                     kakunin.update(QStringLiteral("SCHEDULE"), e.ID, changed);
                 for (int c = 0; c < 9; ++c)
@@ -254,6 +261,7 @@ void ScheduleStore::save()
         }
     });
     m_kept = keptLines;
+    m_keptHeld = keptHeld;
     // Memory follows the table: saved lines hold what is stored now, lines whose rows are
     // gone are dropped; the lines left alone stay as loaded.
     for (auto it = written.constBegin(); it != written.constEnd(); ++it) {

@@ -82,6 +82,9 @@ public:
     // The lines of the last save where another user had changed a column edited here: each
     // line's title, else its date, once.
     const QStringList& keptMeanwhile() const { return m_kept; }
+    // For each of those lines, the texts of it that another user's change kept, as stored
+    // now (none where only check boxes were kept).
+    const QList<QStringList>& keptTexts() const { return m_keptHeld; }
 
     // The SCHEDULE columns the save writes, in their order.
     static const QStringList& writtenColumns();
@@ -91,4 +94,5 @@ private:
     QList<ScheduleEntry> m_entries;
     qint64 m_key = 0;
     QStringList m_kept;
+    QList<QStringList> m_keptHeld;
 };

@@ -729,7 +729,7 @@ bool OptionSet::saveFields()
     master.set("TIMERdt", std::floor(m_bind[Master]->text("TimerText").trimmed().toDouble()));
     master.set("BOLD_CNT", std::floor(m_bind[Master]->text("SecText").trimmed().toDouble()));
     const db::Record corp = m_bind[Corp]->collect();
-    const db::Record flags = m_bind[Buttons]->collect();
+    db::Record flags = m_bind[Buttons]->collect();
     db::Record fonts = m_bind[Fonts]->collect();
     fonts.set("LineInt1", m_bind[Fonts]->widgetAs<QComboBox>("LineStyle")->currentIndex());
     for (int n = 1; n <= 4; ++n) {
@@ -749,7 +749,7 @@ bool OptionSet::saveFields()
     // A row read at the load is written where the window changed it since (another copy's
     // change to the rest stays; one to a value changed here too stays and is told); a row
     // the load did not read is written whole.
-    QStringList kept[TableCount];
+    db::SaveOutcome kept[TableCount];
     db::Record saved[TableCount];
     const auto write = [this, &kept, &saved](db::Database& d, const QString& table, qint64 id, const db::Record& values,
                                      const QStringList& columns, int part) {
@@ -767,7 +767,7 @@ bool OptionSet::saveFields()
         if (outcome.status != db::SaveOutcome::Saved)
             throw db::DbError(QStringLiteral("行が見つかりません: ") + table, d.name());
         if (part >= 0) {
-            kept[part] = outcome.kept;
+            kept[part] = outcome;
             saved[part] = values;
             saved[part].set(QStringLiteral("ID"), id);
         }
@@ -811,9 +811,19 @@ bool OptionSet::saveFields()
         return false;
     }
     for (int part = 0; part < TableCount; ++part) {
+        // A value another user stored meanwhile is shown as stored now, and is what the
+        // window read and what the program holds from here on.
+        QVariantMap held;
+        for (const db::SaveOutcome::Kept& k : kept[part].keptValues) {
+            const QVariant now = m_bind[part]->showKept(k.column, k.stored);
+            held.insert(k.column, now);
+            for (db::Record* values : {&saved[part], &master, &flags})
+                if (values->isValid() && values->def() == &m_bind[part]->tableDef() && values->contains(k.column))
+                    values->set(k.column, now);
+        }
         if (saved[part].isValid())
             m_asRead[part] = saved[part];
-        forms::TellChangedMeanwhile(this, {&m_bind[part]->table()}, kept[part]);
+        forms::TellChangedMeanwhile(this, {&m_bind[part]->table()}, kept[part].kept, held);
     }
 
     OptionMasterValues& values = context().options.values;

@@ -92,6 +92,7 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
                     continue;
             } else if (!sameStoredValue(*c, there, read)) {
                 out.kept << c->name; // another user changed it meanwhile: theirs stays
+                out.keptValues.append({c->name, there});
                 continue;
             } else if (sameStoredValue(*c, now, there)) {
                 continue; // stored as it stands already
@@ -140,10 +141,14 @@ SaveOutcome saveRows(Database& db, const QList<SaveRequest>& requests)
     SaveOutcome all;
     try {
         db.transaction([&] {
-            for (const SaveRequest& r : requests) {
-                const SaveOutcome one = writeRow(db, r);
+            for (int i = 0; i < requests.size(); ++i) {
+                const SaveOutcome one = writeRow(db, requests[i]);
                 all.written << one.written;
                 all.kept << one.kept;
+                for (SaveOutcome::Kept k : one.keptValues) {
+                    k.request = i;
+                    all.keptValues << k;
+                }
                 if (one.status == SaveOutcome::NoRow) {
                     all.status = SaveOutcome::NoRow;
                     all.cause += (all.cause.isEmpty() ? "" : "\n") + one.cause;

@@ -55,9 +55,16 @@ struct SaveRequest {
 
 struct SaveOutcome {
     enum Status { Saved, NoRow, Failed };
+    // A column another user changed meanwhile, with the value stored now (theirs).
+    struct Kept {
+        QString column;
+        QVariant stored;
+        int request = 0; // saveRows: the index of the request whose row it is
+    };
     Status status = Saved;
     QStringList written; // the columns written
     QStringList kept;    // with loaded: columns another user changed meanwhile, theirs kept
+    QList<Kept> keptValues; // the same columns with their stored values, row by row
     QString cause;       // Failed: the database's own words; NoRow: the row looked for
     QString logCause;    // Failed: the cause with the failing statement, for the error log
 

@@ -161,6 +161,10 @@ db::SaveOutcome SaveKirokuboRows(qint64 bId, const QList<db::Record>& items,
                 } else {
                     outcome.written << one.written;
                     outcome.kept << one.kept;
+                    for (db::SaveOutcome::Kept kept : one.keptValues) {
+                        kept.request = k;
+                        outcome.keptValues << kept;
+                    }
                     if (!one.kept.isEmpty() && keptItems)
                         keptItems->append(k);
                 }

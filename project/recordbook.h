@@ -59,6 +59,7 @@ QList<db::Record> LoadKirokuboRows(qint64 bId, const QStringList& titles, int* c
 // another project) nothing is written and the outcome is NoRow, naming the items; a
 // database fault gives Failed with its cause. With loaded (the items as the window showed
 // them) only what changed since is written, and an item another user changed meanwhile where
-// it was changed here too keeps theirs: its number (from 0) is in *keptItems.
+// it was changed here too keeps theirs: its number (from 0) is in *keptItems, and the
+// outcome's keptValues give the values kept with the item's number as their request.
 db::SaveOutcome SaveKirokuboRows(qint64 bId, const QList<db::Record>& items,
                                  const QList<db::Record>* loaded = nullptr, QList<int>* keptItems = nullptr);

@@ -196,6 +196,23 @@ bool SheetWindow::saveFields()
                            QStringLiteral("物件が見つかりません。　内容を登録できませんでした。"));
 }
 
+QVariantMap SheetWindow::showKept(const db::SaveOutcome& outcome)
+{
+    QVariantMap held;
+    if (!binder())
+        return held;
+    // The row as stored now, as far as the save knows it, in the form the fields show it.
+    db::Record stored = binder()->read();
+    for (const db::SaveOutcome::Kept& k : outcome.keptValues)
+        if (k.request == 0 && stored.contains(k.column))
+            stored.set(k.column, k.stored);
+    const db::Record shown = shownRow(stored);
+    for (const db::SaveOutcome::Kept& k : outcome.keptValues)
+        if (k.request == 0 && binder()->showsColumn(k.column))
+            held.insert(k.column, binder()->showKept(k.column, shown.get(k.column), 0, k.stored));
+    return held;
+}
+
 void SheetWindow::setVisible(bool visible)
 {
     if (visible && m_loadFailed) {

@@ -101,6 +101,10 @@ protected:
     // What 適用 writes: by default the bound fields into the project's row of the table.
     virtual QList<db::SaveRequest> saveRequests() const;
     bool saveFields() override;
+    // A value another user stored meanwhile is shown as the load shows it (shownRow), and
+    // the project in memory takes it through the mirror. A sheet of several requests shows
+    // each by its request (its own override).
+    QVariantMap showKept(const db::SaveOutcome& outcome) override;
 
     void setSaveErrorCode(int code) { m_saveErrorCode = code; }
 

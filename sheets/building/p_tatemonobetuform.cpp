@@ -525,6 +525,34 @@ void P_TatemonoBetuForm::ShowBuildingRecord()
     }
 }
 
+QVariantMap P_TatemonoBetuForm::showKept(const db::SaveOutcome& outcome)
+{
+    // Each kept value by its building (the request's index): the building shown shows it,
+    // and the building held and the project's building take what the fields make of it.
+    QVariantMap held;
+    for (const db::SaveOutcome::Kept& k : outcome.keptValues) {
+        if (k.request < 0 || k.request >= m_buildings.size() || !m_buildings[k.request].contains(k.column))
+            continue;
+        QVariant now = k.stored;
+        if (k.request == m_current) {
+            now = binder()->showKept(k.column, k.stored);
+            if (k.column == QLatin1String("Kai30"))
+                m_chijou->setText(now.toString());
+            else if (k.column == QLatin1String("Kai31"))
+                m_chika->setText(now.toString());
+        }
+        m_buildings[k.request].set(k.column, now);
+        if (showsOwnProject()) {
+            QList<db::Record>& records = context().project.record.TatemonoBetuRecords;
+            if (k.request < records.size() && records[k.request].isValid())
+                records[k.request].set(k.column, now);
+        }
+        if (!held.contains(k.column))
+            held.insert(k.column, now);
+    }
+    return held;
+}
+
 void P_TatemonoBetuForm::UpDown1_Change(int value)
 {
     m_numText->setText(QString::number(value));
@@ -742,7 +770,7 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
 
     const QStringList columns = columnsOf(fields());
     bool countChanged = false;
-    QStringList kept;
+    db::SaveOutcome kept; // the columns kept, each by its building (its request)
     QStringList missing;
     try {
         db::Database kakunin(project::ProjectDatabase);
@@ -771,7 +799,11 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
                     if (b < m_asRead.size())
                         r.loaded = &m_asRead[b];
                     outcome = db::writeRow(kakunin, r);
-                    kept << outcome.kept;
+                    kept.kept << outcome.kept;
+                    for (db::SaveOutcome::Kept k : outcome.keptValues) {
+                        k.request = b;
+                        kept.keptValues << k;
+                    }
                 }
                 if (outcome.status == db::SaveOutcome::NoRow) {
                     missing << QString::number(b + 1);
@@ -780,10 +812,13 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
                 if (outcome.written.contains(QStringLiteral("Kai30"))
                     || outcome.written.contains(QStringLiteral("Kai31")))
                     countChanged = true;
-                // The floors of the building follow its counts; a slot without a name of
-                // its own keeps the one it has.
+                // The floors of the building follow its counts as stored (another user's
+                // kept); a slot without a name of its own keeps the one it has.
+                db::Record counted = building;
+                for (const db::SaveOutcome::Kept& k : outcome.keptValues)
+                    counted.set(k.column, k.stored);
                 const std::array<QString, 6> named = FloorNames(
-                    building.text(QStringLiteral("Kai31")), building.text(QStringLiteral("Kai30")));
+                    counted.text(QStringLiteral("Kai31")), counted.text(QStringLiteral("Kai30")));
                 for (int s = 0; s < FloorSlots; ++s)
                     if (!named[s].isNull() && b < names.size())
                         names[b][s] = named[s];
@@ -811,9 +846,12 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
             for (int s = 0; s < FloorSlots && s < project.record.KaibetuRecords[b].size(); ++s)
                 project.record.KaibetuRecords[b][s].set(QStringLiteral("F1Kai60"), names[b][s]);
 
-    m_asRead = m_buildings;
-    kept.removeDuplicates();
+    kept.kept.removeDuplicates();
     tellChangedMeanwhile(kept);
+    m_asRead = m_buildings;
+    for (const db::SaveOutcome::Kept& k : kept.keptValues)
+        if (k.request < m_asRead.size())
+            m_asRead[k.request].set(k.column, k.stored); // read as stored now
     if (countChanged)
         Prompt::message(this,
                         QStringLiteral("【６．階数】の階数が変更されました。「建築物の階別概要」の階名が変更されている場合、再度変更してください。"),

@@ -63,6 +63,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool saveFields() override;
+    QVariantMap showKept(const db::SaveOutcome& outcome) override;
 
 private:
     void buildWindow();

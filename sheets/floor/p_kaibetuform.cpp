@@ -391,6 +391,39 @@ QList<db::SaveRequest> P_KaibetuForm::saveRequests() const
     return requests;
 }
 
+QVariantMap P_KaibetuForm::showKept(const db::SaveOutcome& outcome)
+{
+    // The floors in the order saveRequests() writes them.
+    QList<std::pair<int, int>> written;
+    for (int b = 0; b < Buildings; ++b)
+        for (int s = 0; s < m_rows[b]; ++s)
+            written.append({b, s});
+    ProjectState& project = context().project;
+    const bool current = project.CurrentProjectKey.B_ID == projectKey();
+    QVariantMap held;
+    for (const db::SaveOutcome::Kept& k : outcome.keptValues) {
+        if (k.request < 0 || k.request >= written.size())
+            continue;
+        const auto [b, s] = written[k.request];
+        db::Record& floor = m_floors[b][s];
+        if (!floor.contains(k.column))
+            continue;
+        floor.set(k.column, k.stored);
+        QVariant now = floor.get(k.column);
+        if (b == CurrentBuilding && s == m_slot)
+            now = binder()->showKept(k.column, k.stored);
+        if (current && b < project.record.KaibetuRecords.size() && s < project.record.KaibetuRecords[b].size()
+            && project.record.KaibetuRecords[b][s].isValid())
+            project.record.KaibetuRecords[b][s].set(k.column, now);
+        if (b == CurrentBuilding && k.column == QLatin1String("F1Kai60"))
+            if (QTreeWidgetItem* item = m_list->topLevelItem(s))
+                item->setText(0, now.toString());
+        if (!held.contains(k.column))
+            held.insert(k.column, now);
+    }
+    return held;
+}
+
 bool P_KaibetuForm::saveFields()
 {
     if (!SheetWindow::saveFields())

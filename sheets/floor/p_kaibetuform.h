@@ -47,6 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QList<db::SaveRequest> saveRequests() const override;
     bool saveFields() override;
+    QVariantMap showKept(const db::SaveOutcome& outcome) override;
 
 private:
     void buildWindow();

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -449,17 +450,26 @@ bool P_KirokuboForm::SaveRecordBook()
         loaded << binder()->loaded(k);
     QList<int> keptItems;
     db::SaveOutcome outcome = SaveKirokuboRows(projectKey(), book, &loaded, &keptItems);
+    const QList<db::SaveOutcome::Kept> keptValues = outcome.keptValues;
     outcome.kept.clear();
+    outcome.keptValues.clear();
     if (!tellSaveOutcome(outcome, SheetSaveError,
                          QStringLiteral("業務記録簿の行が見つかりません。　内容を登録できませんでした。")))
         return false;
+    // An item another user changed meanwhile shows what is stored now (the book in memory
+    // takes it through the mirror) and is told by its title with what it holds.
+    QHash<int, QStringList> held;
+    for (const db::SaveOutcome::Kept& k : keptValues)
+        held[k.request] << binder()->showKept(k.column, k.stored, k.request).toString();
     for (const int k : std::as_const(keptItems)) {
         const QString title = book[k].text(QStringLiteral("F_STR01")).trimmed();
-        forms::TellChangedMeanwhile(this, title.isEmpty() ? QStringLiteral("%1番目の項目").arg(k + 1)
-                                                   : QStringLiteral("「%1」").arg(title));
+        forms::TellChangedMeanwhile(this,
+                                    title.isEmpty() ? QStringLiteral("%1番目の項目").arg(k + 1)
+                                                    : QStringLiteral("「%1」").arg(title),
+                                    held.value(k).join(QStringLiteral("／")));
     }
     if (isCurrentProject())
-        context().project.record.KirokuboRecords = book;
+        context().project.record.KirokuboRecords = binder()->collectAll();
 
     // The titles of this book become the titles of books created from now on. The rows are
     // saved whatever becomes of the file.

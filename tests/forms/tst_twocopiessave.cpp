@@ -2,10 +2,13 @@
 // earlier shows the row, the other copy writes the same row in the database file (its own
 // connection) before the user's 適用, and the stored row tells what was kept: another
 // field's change stays beside the user's edit; a change to the field the user edited stays
-// too, and the user is told which field it was.
+// too, and the user is told which field it was, that the entry was not saved and what the
+// field holds. The window then shows what is stored, as loaded (the project in memory and
+// what 出力 writes with it), and a later edit of the field is saved without a warning.
 #include "mail/fakekeyring.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "masters/masterfixture.h"
+#include "output/outputrun.h"
 #include "support/activewindow.h"
 #include "support/testapp.h"
 
@@ -18,20 +21,32 @@
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
 #include "project/projectstore.h"
+#include "output/cellmap.h"
+#include "output/outputapplication.h"
 #include "sheets/building/p_tatemonobetuform.h"
+#include "sheets/business/p_gyoumuform.h"
+#include "sheets/floor/p_kaibetuform.h"
+#include "sheets/outline/p_gaiyouform.h"
 #include "sheets/recordbook/p_kirokuboform.h"
 #include "sheets/site/p_shikichiform.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 namespace {
 
-enum class Window { Customer, Architect, Partner, Account, Signature, Options, Site, Building, RecordBook };
+enum class Window {
+    Customer, Architect, Partner, Account, Signature, Options, Outline, Site, Business, Building, Floor, RecordBook
+};
 
 // A window showing one row of the office's data, and where that row is stored.
 struct Shown {
@@ -52,8 +67,9 @@ qint64 firstId(const QString& database, const QString& table, const QString& whe
     return db::Database(database).selectOne("SELECT ID FROM " + table + " WHERE " + where + " = ? ORDER BY ID", {key})->num("ID");
 }
 
-// The office holds the window's row; the window is opened showing it.
-Shown openWith(Window which, TestApp& app)
+// The office holds the window's row, with the values of before; the window is opened
+// showing it.
+Shown openWith(Window which, TestApp& app, const QVariantMap& before = {})
 {
     AppContext& ctx = app.ctx();
     switch (which) {
@@ -91,27 +107,110 @@ Shown openWith(Window which, TestApp& app)
         const qint64 id = options.selectOne("SELECT ID FROM CorpMaster ORDER BY ID")->num("ID");
         return {opened<OptionSet>(ctx), "optiondata", "CorpMaster", id};
     }
+    case Window::Outline:
     case Window::Site:
+    case Window::Business:
     case Window::Building:
+    case Window::Floor:
     case Window::RecordBook: {
         const qint64 key = fixture::addProject(1, QStringLiteral("山田邸新築工事"));
-        LoadProjectRecord(ctx.project, key);
-        if (which == Window::Site)
-            return {opened<P_ShikichiForm>(ctx), "kakunin", "SHIKICHI", firstId("kakunin", "SHIKICHI", "B_ID", key)};
-        if (which == Window::Building)
-            return {opened<P_TatemonoBetuForm>(ctx), "kakunin", "TATEMONOBETU",
-                    firstId("kakunin", "TATEMONOBETU", "B_ID", key)};
-        QPointer<forms::FieldWindow> w = opened<P_KirokuboForm>(ctx);
-        return {w, "anotheroption", "StrIntTable", firstId("anotheroption", "StrIntTable", "F_INT01", key)};
+        db::Database kakunin("kakunin");
+        // building 1 has one floor above ground: the per-floor sheet lists it
+        kakunin.update("TATEMONOBETU", firstId("kakunin", "TATEMONOBETU", "B_ID", key), {{"Kai30", "1"}});
+        const auto row = [&](const QString& table) {
+            const qint64 id = firstId("kakunin", table, "B_ID", key);
+            if (!before.isEmpty())
+                kakunin.update(table, id, before);
+            LoadProjectRecord(ctx.project, key);
+            return id;
+        };
+        switch (which) {
+        case Window::Outline: {
+            const qint64 id = row("GAIYOU");
+            return {opened<P_GaiyouForm>(ctx), "kakunin", "GAIYOU", id};
+        }
+        case Window::Site: {
+            const qint64 id = row("SHIKICHI");
+            return {opened<P_ShikichiForm>(ctx), "kakunin", "SHIKICHI", id};
+        }
+        case Window::Business: {
+            const qint64 id = row("GYOUMU");
+            return {opened<P_GyoumuForm>(ctx), "kakunin", "GYOUMU", id};
+        }
+        case Window::Building: {
+            const qint64 id = row("TATEMONOBETU");
+            return {opened<P_TatemonoBetuForm>(ctx), "kakunin", "TATEMONOBETU", id};
+        }
+        case Window::Floor: {
+            const qint64 id = row("KAIBETU");
+            return {opened<P_KaibetuForm>(ctx), "kakunin", "KAIBETU", id};
+        }
+        default: {
+            LoadProjectRecord(ctx.project, key);
+            QPointer<forms::FieldWindow> w = opened<P_KirokuboForm>(ctx);
+            return {w, "anotheroption", "StrIntTable", firstId("anotheroption", "StrIntTable", "F_INT01", key)};
+        }
+        }
     }
     }
     return {};
 }
 
-// Types text at the end of a box, as the user does.
+// The project's record in memory that the window's edits are copied into (nullptr: none;
+// the output reads such a row afresh).
+const db::Record* heldInMemory(Window which, const AppContext& ctx)
+{
+    const ProjectRecord& r = ctx.project.record;
+    switch (which) {
+    case Window::Site: return &r.ShikichiRecord;
+    case Window::Building: return &r.TatemonoBetuRecords.at(0);
+    case Window::Floor: return &r.KaibetuRecords.at(0).at(0);
+    case Window::RecordBook: return &r.KirokuboRecords.at(0);
+    default: return nullptr;
+    }
+}
+
+// What a box shows: its text, a check box 1 or 0.
+QString shownIn(QWidget* window, const QString& control)
+{
+    if (auto* line = window->findChild<QLineEdit*>(control))
+        return line->text();
+    if (auto* memo = window->findChild<QPlainTextEdit*>(control))
+        return memo->toPlainText();
+    if (auto* combo = window->findChild<QComboBox*>(control))
+        return combo->currentText();
+    if (auto* check = window->findChild<QCheckBox*>(control))
+        return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    qFatal("no box %s", qPrintable(control));
+}
+
+// The data-sheet cell that 出力 writes a column of a part into, as plain text.
+QString dataCellOf(cellmap::Part part, const QString& column)
+{
+    for (const cellmap::CellWrite& w : cellmap::expand(cellmap::CellMap()))
+        if (w.table->part == part && w.entry->write == cellmap::Write::Text && w.entry->columns.value(0) == column)
+            return w.cell;
+    return {};
+}
+
+// Types text at the end of a box, as the user does; a check box is clicked instead.
 void typeAtEnd(QWidget* window, const QString& control, const QString& text)
 {
-    if (auto* line = window->findChild<QLineEdit*>(control)) {
+    if (auto* check = window->findChild<QCheckBox*>(control)) {
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+        return;
+    }
+    // the page that holds the box is chosen first, by its tab
+    if (QWidget* target = window->findChild<QWidget*>(control))
+        for (QWidget* page = target; page && page != window; page = page->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
+                tabs && tabs->indexOf(page) >= 0 && tabs->currentWidget() != page)
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tabs->indexOf(page)).center());
+    if (auto* combo = window->findChild<QComboBox*>(control); combo && combo->lineEdit()) {
+        combo->lineEdit()->setFocus();
+        combo->lineEdit()->end(false);
+        typeText(combo->lineEdit(), text);
+    } else if (auto* line = window->findChild<QLineEdit*>(control)) {
         line->setFocus();
         line->end(false);
         typeText(line, text);
@@ -140,6 +239,8 @@ private slots:
     void cleanup() { keyring::SetKeyringBackend(nullptr); }
     void anotherCopysChangeStays_data();
     void anotherCopysChangeStays();
+    void keptValueIsShownAsStored_data();
+    void keptValueIsShownAsStored();
 
 private:
     std::shared_ptr<FakeKeyring> m_keyring;
@@ -176,7 +277,8 @@ void TwoCopiesSaveTest::anotherCopysChangeStays_data()
         QTest::addRow("%s, another field", c.name) << c.window << c.box << c.column << c.otherColumn << false << QString();
         QTest::addRow("%s, the same field", c.name)
             << c.window << c.box << c.column << c.otherColumn << true
-            << forms::ChangedMeanwhileText(QString::fromUtf8(c.field));
+            << forms::ChangedMeanwhileText(QString::fromUtf8(c.field))
+                   + QStringLiteral("\n入力された内容は保存されていません。現在の内容：「34」");
     }
 }
 
@@ -214,6 +316,107 @@ void TwoCopiesSaveTest::anotherCopysChangeStays()
     }
     QVERIFY(!shown.window->hasUnsavedEdits());
     shown.window->close();
+}
+
+void TwoCopiesSaveTest::keptValueIsShownAsStored_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QString>("box");       // the box the user types into (a check box: clicks)
+    QTest::addColumn<QString>("column");    // its column
+    QTest::addColumn<QVariantMap>("before"); // the row as the window shows it first
+    QTest::addColumn<QString>("theirs");    // what the other copy stores into the column
+    QTest::addColumn<QString>("field");     // the field as the warning names it
+    QTest::addColumn<QString>("shown");     // what the box shows after the warning
+    QTest::addColumn<QString>("line");      // the warning's second line
+    QTest::addColumn<bool>("printed");      // 出力 writes the column as it is into a cell
+    const QString lead = QStringLiteral("入力された内容は保存されていません。");
+    const QString longText = QStringLiteral("隣地との境界に高さ一・八メートルのブロック塀があり、工事中は養生シートで覆う。");
+    QTest::newRow("顧客登録") << Window::Customer << "Tell1" << "Tel1" << QVariantMap() << "03-9999-0000"
+                              << "電話番号" << "03-9999-0000" << lead + "現在の内容：「03-9999-0000」" << false;
+    QTest::newRow("業者登録") << Window::Architect << "TelText" << "U_TEL" << QVariantMap() << "06-1111-2222"
+                              << "電話番号" << "06-1111-2222" << lead + "現在の内容：「06-1111-2222」" << false;
+    QTest::newRow("オプション設定") << Window::Options << "TelText" << "Tel_Str" << QVariantMap() << "045-000-1111"
+                                    << "TEL" << "045-000-1111" << lead + "現在の内容：「045-000-1111」" << false;
+    QTest::newRow("概要") << Window::Outline << "Addr1" << "Addr1" << QVariantMap{{"Addr1", "横浜市"}}
+                          << "川崎市中原区" << "ヘ．住所" << "川崎市中原区" << lead + "現在の内容：「川崎市中原区」" << false;
+    QTest::newRow("敷地, a long text") << Window::Site << "Jikou10" << "Jikou10" << QVariantMap() << longText
+                                       << "１８．その他必要な事項" << longText
+                                       << lead + "現在の内容：「" + longText.left(30) + "…」" << true;
+    QTest::newRow("敷地, emptied") << Window::Site << "Kubun" << "Kubun" << QVariantMap{{"Kubun", "旧区分"}} << ""
+                                   << "区分" << "" << lead + "現在は空欄です。" << false;
+    QTest::newRow("業務, an amount") << Window::Business << "Kin1" << "Kin1" << QVariantMap{{"Kin1", "1000"}}
+                                     << "1500000" << "【契約報酬額】" << "1,500,000"
+                                     << lead + "現在の内容：「1,500,000」" << false;
+    QTest::newRow("業務, a check box") << Window::Business << "Shu1" << "Shu1" << QVariantMap{{"Shu1", 1}} << "2"
+                                       << "企画・調査" << "1" << lead + "現在の内容：チェックあり" << false;
+    QTest::newRow("建築物別概要") << Window::Building << "Kubun30" << "Kubun30" << QVariantMap() << "共同住宅"
+                                  << "２．主要用途" << "共同住宅" << lead + "現在の内容：「共同住宅」" << false;
+    QTest::newRow("階別概要") << Window::Floor << "F1Kai60" << "F1Kai60" << QVariantMap{{"F1Kai60", "1F"}}
+                              << "中2F" << "２．階" << "中2F" << lead + "現在の内容：「中2F」" << false;
+    QTest::newRow("業務記録簿") << Window::RecordBook << "NaiyouText_0" << "F_STR05" << QVariantMap() << "提出済"
+                                << "「見積書提出」" << "提出済" << lead + "現在の内容：「提出済」" << false;
+}
+
+void TwoCopiesSaveTest::keptValueIsShownAsStored()
+{
+    QFETCH(Window, window);
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(QVariantMap, before);
+    QFETCH(QString, theirs);
+    QFETCH(QString, field);
+    QFETCH(QString, shown);
+    QFETCH(QString, line);
+    QFETCH(bool, printed);
+    TestApp app;
+    const Shown w = openWith(window, app, before);
+    QVERIFY(w.window);
+
+    // the user changes the field; meanwhile the other copy stores another value into it
+    typeAtEnd(w.window, box, QStringLiteral("12"));
+    db::Database(w.database).exec("UPDATE " + w.table + " SET " + column + " = ? WHERE ID = ?", {theirs, w.id});
+    QTest::mouseClick(w.window->applyButton(), Qt::LeftButton);
+
+    QCOMPARE(storedRow(w).text(column), theirs);
+    // the window shows what is stored, as loaded; the project in memory holds the same
+    QCOMPARE(shownIn(w.window, box), shown);
+    QVERIFY(!w.window->applyButton()->isEnabled());
+    QVERIFY(!w.window->hasUnsavedEdits());
+    if (const db::Record* held = heldInMemory(window, app.ctx()))
+        QCOMPARE(held->text(column), shown);
+    if (window == Window::Floor) // the floor's line in the list names it as stored
+        QCOMPARE(w.window->findChild<QTreeWidget*>()->topLevelItem(0)->text(0), shown);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, forms::ChangedMeanwhileText(field) + QLatin1Char('\n') + line);
+    QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
+
+    // 出力 prints what the window shows
+    if (printed) {
+        QVERIFY(QFile::copy(fixture::shippedTemplate(), app.path(QStringLiteral("確認申請.xlsx"))));
+        SetWorkbookOpener([](const QString&, QString*) { return true; });
+        const QString cell = dataCellOf(cellmap::Part::Shikichi, column);
+        QVERIFY(!cell.isEmpty());
+        Prompt::reset();
+        OutputApplication(app.ctx(), 0);
+        SetWorkbookOpener({});
+        QVERIFY(Prompt::asked().isEmpty());
+        const auto book = xlsx::Workbook::open(app.ctx().excel.OutputBookPath);
+        QVERIFY(book);
+        QCOMPARE(fixture::textIn(*book, cell), theirs);
+        Prompt::reset();
+    }
+
+    // the user enters the field again on purpose: saved, nothing told
+    const int told = int(Prompt::asked().size());
+    typeAtEnd(w.window, box, QStringLiteral("5"));
+    QVERIFY(w.window->hasUnsavedEdits());
+    QTest::mouseClick(w.window->applyButton(), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), told);
+    QVERIFY(storedRow(w).text(column) != theirs);
+    QVERIFY(!w.window->hasUnsavedEdits());
+    w.window->close(); // nothing asked
+    QTRY_VERIFY(!w.window);
+    QCOMPARE(Prompt::asked().size(), told);
 }
 
 QTEST_MAIN(TwoCopiesSaveTest)

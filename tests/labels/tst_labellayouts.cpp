@@ -181,9 +181,18 @@ void TestLabelLayouts::anotherCopysChangeStays()
     QCOMPARE(row.real("HBet"), 9.0);                          // theirs, not changed here
     QCOMPARE(row.real("WLABEL"), before.real("WLABEL") + 1);  // changed here only
     QCOMPARE(row.real("HLABEL"), 40.0);                       // changed by both: theirs stays
-    QCOMPARE(Prompt::last().text, QStringLiteral("他の方が、編集中にﾗﾍﾞﾙ高を変更しています。"));
+    QCOMPARE(Prompt::last().text, QStringLiteral("他の方が、編集中にﾗﾍﾞﾙ高を変更しています。\n"
+                                                 "入力された内容は保存されていません。現在の内容：「40」"));
     QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
     QVERIFY(!saveEnabled(w));
+    // the layout shows what is stored, and the next save writes it back as it is
+    QCOMPARE(geometryTexts(w).last(), QStringLiteral("40"));
+    QCOMPARE(geometryTexts(w).at(8), QString::number(before.real("WLABEL") + 1));
+    child<UpDown>(w, "LBUpDown_7")->stepUp();
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QCOMPARE(layoutRow(1).real("HLABEL"), 41.0);
+    QCOMPARE(Prompt::last().title, QStringLiteral("保存確認"));
 }
 
 void TestLabelLayouts::saveStoresCountsAndMillimetresByTheirRules_data()

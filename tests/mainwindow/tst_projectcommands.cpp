@@ -274,7 +274,7 @@ void ProjectCommandsTest::changeByAnotherUserIsKept()
     replaceText(edit(s.form, "Name7"), QStringLiteral("山田太郎"));
     s.form.SaveProject();
     QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, warning);
+    QCOMPARE(Prompt::last().text, warning + QStringLiteral("\n入力された内容は保存されていません。現在の内容：「他人の値」"));
     QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
     QCOMPARE(Prompt::last().buttons, QList<int>{msg::Ok});
     QCOMPARE(stored(s.office.a, field), QStringLiteral("他人の値"));

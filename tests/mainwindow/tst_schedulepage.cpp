@@ -356,8 +356,16 @@ void SchedulePageTest::otherUsersChangesSurviveTheSave()
     QVERIFY(p.page.saveSchedule());
     QCOMPARE(rowsOf(kProject)[0].text("SCJ_TITLE"), QStringLiteral("打合せ延期"));
     QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, QStringLiteral("他の方が、編集中に予定「基本設計打合せ」を変更しています。"));
+    QCOMPARE(Prompt::last().text, QStringLiteral("他の方が、編集中に予定「基本設計打合せ」を変更しています。\n"
+                                                 "入力された内容は保存されていません。現在の内容：「打合せ延期」"));
     QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
+    // the line shows what is stored, and the title entered again is saved without a word
+    clickLine(p.list(), 1);
+    QCOMPARE(p.edit("TitleText")->text(), QStringLiteral("打合せ延期"));
+    retype(p.edit("TitleText"), QStringLiteral("基本設計打合せ"));
+    QVERIFY(p.page.saveSchedule());
+    QCOMPARE(rowsOf(kProject)[0].text("SCJ_TITLE"), QStringLiteral("基本設計打合せ"));
+    QCOMPARE(Prompt::asked().size(), 1);
 }
 
 void SchedulePageTest::rowRemovedElsewhereKeepsTheEdit_data()
