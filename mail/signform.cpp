@@ -292,13 +292,20 @@ bool SignForm::saveFields()
     binder()->changesOnly(request); // another copy's change to the other stays
     db::Database masterdata(MasterData);
     const db::SaveOutcome outcome = db::saveRow(masterdata, request);
-    if (outcome.kept.contains(QStringLiteral("Name")))
-        forms::TellChangedMeanwhile(this, QStringLiteral("署名の名前"));
+    // What another user stored meanwhile stays, and is what the window shows from now on.
+    db::Record stored = request.values;
+    for (const db::SaveOutcome::Kept& k : outcome.keptValues)
+        stored.set(k.column, k.stored);
+    if (outcome.kept.contains(QStringLiteral("Name"))) {
+        title = stored.text("Name");
+        m_list->topLevelItem(row - 1)->setText(0, title);
+        forms::TellChangedMeanwhile(this, QStringLiteral("署名の名前"), title);
+    }
     if (!tellSaveOutcome(outcome, code::Update,
                          QStringLiteral("登録できませんでした。\nこの署名は既に削除されています。")))
         return false;
     m_shownTitle = title;
-    binder()->fill(request.values); // shown and saved as it stands now, the name included
+    binder()->fill(stored); // shown and saved as it stands now, the name included
     return true;
 }
 

@@ -335,6 +335,8 @@ void TwoCopiesSaveTest::keptValueIsShownAsStored_data()
                               << "電話番号" << "03-9999-0000" << lead + "現在の内容：「03-9999-0000」" << false;
     QTest::newRow("業者登録") << Window::Architect << "TelText" << "U_TEL" << QVariantMap() << "06-1111-2222"
                               << "電話番号" << "06-1111-2222" << lead + "現在の内容：「06-1111-2222」" << false;
+    QTest::newRow("署名登録") << Window::Signature << "BodyText" << "body" << QVariantMap() << "今後ともよろしく"
+                              << "署名の内容" << "今後ともよろしく" << lead + "現在の内容：「今後ともよろしく」" << false;
     QTest::newRow("オプション設定") << Window::Options << "TelText" << "Tel_Str" << QVariantMap() << "045-000-1111"
                                     << "TEL" << "045-000-1111" << lead + "現在の内容：「045-000-1111」" << false;
     QTest::newRow("概要") << Window::Outline << "Addr1" << "Addr1" << QVariantMap{{"Addr1", "横浜市"}}
