@@ -992,10 +992,17 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
     m_followers.clear();
 
     // Each field knows the text it stands beside (its line's caption, or the last fixed text
-    // before it on its line, else its frame's title): a warning names the field by it.
-    for (const Frame& frame : frames)
+    // before it on its line, else the heading over its line: a line of one text alone, else
+    // its frame's title): a warning names the field by it.
+    for (const Frame& frame : frames) {
+        QString heading;
         for (const Line& line : frame.lines) {
-            QString caption = line.caption.isEmpty() ? frame.title.trimmed() : line.caption;
+            QString caption = !line.caption.isEmpty() ? line.caption
+                              : !heading.isEmpty()    ? heading
+                                                      : frame.title.trimmed();
+            heading.clear();
+            if (line.caption.isEmpty() && line.pieces.size() == 1 && line.pieces.first().kind == Piece::Kind::Text)
+                heading = line.pieces.first().text.trimmed();
             for (const Piece& piece : line.pieces) {
                 if (piece.kind == Piece::Kind::Text && !piece.text.trimmed().isEmpty())
                     caption = piece.text.trimmed();
@@ -1006,6 +1013,7 @@ void LayoutBuilder::build(const QList<Frame>& frames, const QList<QWidget*>& pag
                         w->setProperty(ShownCaptionProperty, caption);
             }
         }
+    }
 
     for (QWidget* page : pages)
         if (page->isWindow() && page->layout() && !page->property("titleRoom").toBool()) {

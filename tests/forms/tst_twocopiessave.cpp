@@ -355,6 +355,9 @@ void TwoCopiesSaveTest::keptValueIsShownAsStored_data()
                                   << "２．主要用途" << "共同住宅" << lead + "現在の内容：「共同住宅」" << false;
     QTest::newRow("階別概要") << Window::Floor << "F1Kai60" << "F1Kai60" << QVariantMap{{"F1Kai60", "1F"}}
                               << "中2F" << "２．階" << "中2F" << lead + "現在の内容：「中2F」" << false;
+    QTest::newRow("階別概要, a heading over the box")
+        << Window::Floor << "F1Bikou60" << "F1Bikou60" << QVariantMap() << "避難階段あり" << "８．その他必要な事項"
+        << "避難階段あり" << lead + "現在の内容：「避難階段あり」" << false;
     QTest::newRow("業務記録簿") << Window::RecordBook << "NaiyouText_0" << "F_STR05" << QVariantMap() << "提出済"
                                 << "「見積書提出」" << "提出済" << lead + "現在の内容：「提出済」" << false;
 }
@@ -386,7 +389,7 @@ void TwoCopiesSaveTest::keptValueIsShownAsStored()
     QVERIFY(!w.window->hasUnsavedEdits());
     if (const db::Record* held = heldInMemory(window, app.ctx()))
         QCOMPARE(held->text(column), shown);
-    if (window == Window::Floor) // the floor's line in the list names it as stored
+    if (window == Window::Floor && column == QLatin1String("F1Kai60")) // the floor's line in the list names it as stored
         QCOMPARE(w.window->findChild<QTreeWidget*>()->topLevelItem(0)->text(0), shown);
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().text, forms::ChangedMeanwhileText(field) + QLatin1Char('\n') + line);
