@@ -491,8 +491,18 @@ void RecordBinder::changesOnly(db::SaveRequest& request, int row) const
 void RecordBinder::keepShownAsLoaded()
 {
     for (int row = 0; row < m_shown.size(); ++row) {
-        m_loaded[row] = collect(row);
-        m_read[row] = m_loaded[row];
+        const db::Record shown = collect(row);
+        // A field changed since the load was saved; one left alone was not written, and
+        // its row holds what was read (a value the window shows in a form of its own).
+        const db::Record& before = m_loaded[row];
+        const bool byPosition = shown.def() == m_def && before.def() == m_def;
+        for (int i = 0; i < m_def->columns.size(); ++i) {
+            const QString& name = m_def->columns[i].name;
+            const QVariant now = byPosition ? shown.at(i) : shown.get(name);
+            if (!db::sameStoredValue(m_def->columns[i], now, byPosition ? before.at(i) : before.get(name)))
+                m_read[row].set(name, now);
+        }
+        m_loaded[row] = shown;
     }
 }
 

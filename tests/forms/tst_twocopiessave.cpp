@@ -2,7 +2,8 @@
 // earlier shows the row, the other copy writes the same row in the database file (its own
 // connection) before the user's 適用, and the stored row tells what was kept: another
 // field's change stays beside the user's edit; a change to the field the user edited stays
-// too, and the user is told which field it was.
+// too, and the user is told which field it was; one set to the user's own value is no
+// conflict.
 #include "mail/fakekeyring.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "masters/masterfixture.h"
@@ -152,7 +153,8 @@ void TwoCopiesSaveTest::anotherCopysChangeStays_data()
     QTest::addColumn<QString>("column");       // its column
     QTest::addColumn<QString>("otherColumn");  // a column of another field, the other copy's
     QTest::addColumn<bool>("sameField");       // the other copy changes the user's field instead
-    QTest::addColumn<QString>("told");         // what the user is told ("" for nothing)
+    QTest::addColumn<QString>("told");         // what the user is told ("" for nothing: the
+                                               // other copy stored the user's own value)
     struct Case {
         const char* name;
         Window window;
@@ -177,6 +179,8 @@ void TwoCopiesSaveTest::anotherCopysChangeStays_data()
         QTest::addRow("%s, the same field", c.name)
             << c.window << c.box << c.column << c.otherColumn << true
             << forms::ChangedMeanwhileText(QString::fromUtf8(c.field));
+        QTest::addRow("%s, the same field set alike", c.name)
+            << c.window << c.box << c.column << c.otherColumn << true << QString();
     }
 }
 
@@ -187,6 +191,7 @@ void TwoCopiesSaveTest::anotherCopysChangeStays()
     QFETCH(QString, column);
     QFETCH(QString, otherColumn);
     QFETCH(bool, sameField);
+    QFETCH(QString, told);
     TestApp app;
     const Shown shown = openWith(window, app);
     QVERIFY(shown.window);
@@ -194,16 +199,19 @@ void TwoCopiesSaveTest::anotherCopysChangeStays()
 
     // the user edits one field; meanwhile the other copy saves the row
     typeAtEnd(shown.window, box, QStringLiteral("12"));
-    const QString theirs = QStringLiteral("34");
+    const QString theirs = sameField && told.isEmpty() ? before.text(column) + QStringLiteral("12")
+                                                       : QStringLiteral("34");
     const QString changed = sameField ? column : otherColumn;
     db::Database(shown.database).exec("UPDATE " + shown.table + " SET " + changed + " = ? WHERE ID = ?",
                                       {theirs, shown.id});
     QTest::mouseClick(shown.window->applyButton(), Qt::LeftButton);
 
     const db::Row after = storedRow(shown);
-    if (sameField) {
+    if (sameField && told.isEmpty()) {
         QCOMPARE(after.text(column), theirs);
-        QFETCH(QString, told);
+        QVERIFY(Prompt::asked().isEmpty());
+    } else if (sameField) {
+        QCOMPARE(after.text(column), theirs);
         QCOMPARE(Prompt::asked().size(), 1);
         QCOMPARE(Prompt::last().text, told);
         QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
