@@ -486,6 +486,14 @@ void RecordBinder::changesOnly(db::SaveRequest& request, int row) const
 {
     request.loaded = &m_loaded.at(row);
     request.read = &m_read.at(row);
+    // The options of a group, each its own column, hold the one choice together.
+    QHash<QString, QStringList> groups;
+    for (const Field& f : m_table)
+        if (f.row == row && f.kind == Kind::Option && !f.coded && !f.group.isEmpty())
+            groups[f.group] << f.column;
+    for (const QStringList& columns : std::as_const(groups))
+        if (columns.size() > 1)
+            request.together << columns;
 }
 
 void RecordBinder::keepShownAsLoaded()

@@ -101,6 +101,25 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
         return r.def() == &def ? r.at(i) : r.get(def.columns[i].name);
     };
 
+    // The columns of a group the user changed count as changed by the user, each of them.
+    QVarLengthArray<char, 128> touched(count, 0);
+    if (request.loaded && !request.wholeRow)
+        for (const QStringList& group : request.together) {
+            QVarLengthArray<int, 8> members;
+            bool changed = false;
+            for (const QString& name : group) {
+                const Column* c = def.column(name);
+                if (!c)
+                    throw DbError("列 " + name + " は定義されていません。", db.path());
+                const int i = int(c - def.columns.constData());
+                members.append(i);
+                changed = changed || !sameStoredValue(*c, valueOf(request.values, i), valueOf(*request.loaded, i));
+            }
+            if (changed)
+                for (const int i : members)
+                    touched[i] = 1;
+        }
+
     QVarLengthArray<int, 16> written;      // in the order of the columns
     QVarLengthArray<QVariant, 16> writing; // their values
     for (const int i : columns) {
@@ -112,7 +131,7 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
             const QVariant there = storedValue(i);
             if (request.loaded && listed[i] != 2) {
                 const QVariant before = valueOf(*request.loaded, i);
-                if (sameStoredValue(c, now, before))
+                if (!touched[i] && sameStoredValue(c, now, before))
                     continue; // not changed by the user, whatever the window shows
                 if (sameStoredValue(c, now, there))
                     continue; // stored as it stands already, by whoever stored it

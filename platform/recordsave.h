@@ -16,7 +16,8 @@
 // value and is reported in `kept`, while one they set to the user's own value is no
 // conflict. A column the user did not change is never written, also where the window shows
 // it in a form of its own (a number with separators, a Null as 1, a count held to its
-// range). Columns the save sets at every save whatever is stored (`always`) are written
+// range); the user's choice in a group of columns that hold one value together is a change
+// of each of them. Columns the save sets at every save whatever is stored (`always`) are written
 // wherever the stored value is not theirs (a Null included), never kept. Columns the save derives from others (a
 // whole name from its parts) are composed on the row as it ends up, the other user's values
 // included, and written where they differ from what is stored.
@@ -48,6 +49,9 @@ struct SaveRequest {
     // Columns every save sets to their value in values, whatever was loaded or is stored
     // now (a flag the save resets): written wherever the stored value is not that value.
     QStringList always;
+    // With loaded: columns that hold one value together (the options of a group, each its
+    // own column): where the user changed one of them, each counts as changed by the user.
+    QList<QStringList> together;
     const Record* loaded = nullptr; // the values as the window showed them at the load
     // With loaded: the row as read at the load, where the window shows some columns other
     // than stored (a whole reading shown in a part's box); nullptr: loaded is the row read.
