@@ -488,13 +488,31 @@ void RecordBinder::changesOnly(db::SaveRequest& request, int row) const
 {
     request.loaded = &m_loaded.at(row);
     request.read = &m_read.at(row);
+    // The options of a group, each its own column, hold the one choice together.
+    QHash<QString, QStringList> groups;
+    for (const Field& f : m_table)
+        if (f.row == row && f.kind == Kind::Option && !f.coded && !f.group.isEmpty())
+            groups[f.group] << f.column;
+    for (const QStringList& columns : std::as_const(groups))
+        if (columns.size() > 1)
+            request.together << columns;
 }
 
 void RecordBinder::keepShownAsLoaded()
 {
     for (int row = 0; row < m_shown.size(); ++row) {
-        m_loaded[row] = collect(row);
-        m_read[row] = m_loaded[row];
+        const db::Record shown = collect(row);
+        // A field changed since the load was saved; one left alone was not written, and
+        // its row holds what was read (a value the window shows in a form of its own).
+        const db::Record& before = m_loaded[row];
+        const bool byPosition = shown.def() == m_def && before.def() == m_def;
+        for (int i = 0; i < m_def->columns.size(); ++i) {
+            const QString& name = m_def->columns[i].name;
+            const QVariant now = byPosition ? shown.at(i) : shown.get(name);
+            if (!db::sameStoredValue(m_def->columns[i], now, byPosition ? before.at(i) : before.get(name)))
+                m_read[row].set(name, now);
+        }
+        m_loaded[row] = shown;
         // another user's value kept by the save is read as stored
         for (auto it = m_keptRead[row].cbegin(); it != m_keptRead[row].cend(); ++it)
             m_read[row].set(it.key(), it.value());

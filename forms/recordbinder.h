@@ -99,9 +99,10 @@ public:
     // Makes request write only what changed in row since the load, as every window saves a
     // row it read earlier: request.loaded and request.read point into this binder.
     void changesOnly(db::SaveRequest& request, int row = 0) const;
-    // After a save: the values shown become the values as loaded and as read, so that the
-    // next save writes only what is edited from now on, and finds another user's change to
-    // a field against what the window showed.
+    // After a save: the values shown become the values as loaded, and those the user
+    // changed the values as read (the others were not written), so that the next save
+    // writes only what is edited from now on, and finds another user's change to a field
+    // against what the row held.
     void keepShownAsLoaded();
     // After a save that kept another user's value of column in row: the controls show it as
     // a load would (shown: in the form the window shows it; stored: as stored, where that

@@ -569,6 +569,8 @@ bool DMLabelForm::LoadLabelLayout(qint64 id)
         m_model.fonts[k] = {row->real(c.size), row->text(c.name)};
     }
     PlaceLabelItems();
+    m_layoutAsShown = layoutValues();
+    m_layoutAsShown.set("ID", id);
     return true;
 }
 
@@ -578,6 +580,30 @@ void DMLabelForm::PlaceLabelItems()
     m_model.placeItems();
     for (int k = 0; k < ItemKinds; ++k)
         showItems(k);
+}
+
+db::Record DMLabelForm::layoutValues(QStringList* columns) const
+{
+    db::Record values(db::table(store, "DMlabel"));
+    values.set("SIDE", countValue(RetuText->text(), 1, MaxColumns, m_model.columns));
+    values.set("LENG", countValue(GyouText->text(), 1, MaxRows, m_model.rows));
+    values.set("Name", DMCombo->currentText());
+    QStringList names{"SIDE", "LENG", "Name"};
+    for (int i = 0; i < 8; ++i) {
+        values.set(geometryColumn(i), leadingNumber(SpaceText[i]->text()));
+        names << geometryColumn(i);
+    }
+    for (int k = 0; k < ItemKinds; ++k) {
+        const ItemColumns c = itemColumns(k);
+        values.set(c.x, m_model.cellX[k][0]);
+        values.set(c.y, m_model.cellY[k][0]);
+        values.set(c.size, m_model.fonts[k].size);
+        values.set(c.name, m_model.fonts[k].name);
+        names << c.x << c.y << c.size << c.name;
+    }
+    if (columns)
+        *columns = names;
+    return values;
 }
 
 bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
@@ -608,30 +634,17 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
     row.table = "DMlabel";
     row.keyColumn = "ID";
     row.key = id;
-    row.values = db::Record(db::table(store, "DMlabel"));
-    row.values.set("SIDE", countValue(RetuText->text(), 1, MaxColumns, m_model.columns));
-    row.values.set("LENG", countValue(GyouText->text(), 1, MaxRows, m_model.rows));
-    row.values.set("Name", DMCombo->currentText());
-    row.columns = QStringList{"SIDE", "LENG", "Name"};
-    for (int i = 0; i < 8; ++i) {
-        row.values.set(geometryColumn(i), leadingNumber(SpaceText[i]->text()));
-        row.columns << geometryColumn(i);
-    }
-    for (int k = 0; k < ItemKinds; ++k) {
-        const ItemColumns c = itemColumns(k);
-        row.values.set(c.x, m_model.cellX[k][0]);
-        row.values.set(c.y, m_model.cellY[k][0]);
-        row.values.set(c.size, m_model.fonts[k].size);
-        row.values.set(c.name, m_model.fonts[k].name);
-        row.columns << c.x << c.y << c.size << c.name;
-    }
-    // The row shown is written where the window changed it; a new row (a copy of the layout
-    // shown) takes every value.
+    row.values = layoutValues(&row.columns);
+    // The row shown is written where the user changed it (a value shown otherwise than
+    // stored and left alone is not written); a new row (a copy of the layout shown) takes
+    // every value.
     const bool sameRow = m_layoutAsRead.isValid() && m_layoutAsRead.num("ID") == id;
-    if (sameRow)
-        row.loaded = &m_layoutAsRead;
-    else
+    if (sameRow) {
+        row.loaded = &m_layoutAsShown;
+        row.read = &m_layoutAsRead;
+    } else {
         row.wholeRow = true;
+    }
     requests << row;
     const db::SaveOutcome out = db::saveRows(db, requests);
     if (out.status == db::SaveOutcome::Failed) {
@@ -645,11 +658,19 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
         if (std::any_of(out.kept.cbegin(), out.kept.cend(),
                         [this](const QString& c) { return !forms::findField(m_layout->table(), c); }))
             forms::TellChangedMeanwhile(this, QStringLiteral("ラベルの配置"));
-        m_layoutAsRead = row.values;
+        // The row as it stands now: what was written; a value left alone as it was read.
+        if (!sameRow)
+            m_layoutAsRead = row.values;
+        for (const QString& column : out.written)
+            if (m_layoutAsRead.contains(column))
+                m_layoutAsRead.set(column, row.values.get(column));
         m_layoutAsRead.set("ID", id);
         for (const db::SaveOutcome::Kept& k : out.keptValues)
             if (m_layoutAsRead.contains(k.column))
                 m_layoutAsRead.set(k.column, k.stored);
+        // what the window shows now, another user's kept values included
+        m_layoutAsShown = layoutValues();
+        m_layoutAsShown.set("ID", id);
     }
     return true; // a row that no longer exists is skipped
 }

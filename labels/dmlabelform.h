@@ -120,6 +120,8 @@ private:
     bool LoadLabelLayout(qint64 id);
     void PlaceLabelItems();
     bool SaveLabelLayout(qint64 id, const QString& name);
+    // The layout row's values as a save writes them from the window; columns: those written.
+    db::Record layoutValues(QStringList* columns = nullptr) const;
     void DeleteLabelLayout(qint64& id);
     void MarkLayoutChanged();
     void ClearLayoutChanged();
@@ -223,6 +225,9 @@ private:
     // The layout row as read or last saved here: a save of the same row writes only what the
     // window changed since, so that another copy's change to the rest stays.
     db::Record m_layoutAsRead;
+    // The layout's values as the window showed them then (as a save would write them): a
+    // value the user did not change from these is not written.
+    db::Record m_layoutAsShown;
     forms::RecordBinder* m_active = nullptr;
     QList<LayoutEntry> LabelLayoutList;
     int WindowLoading = 0;

@@ -437,6 +437,9 @@ void OptionSet::LoadOptions()
     loadCorpMaster();
     loadButtonFlags();
     loadFontOption();
+    for (int part = 0; part < TableCount; ++part)
+        if (m_asRead[part].isValid())
+            m_asShown[part] = valuesOf(Table(part));
 }
 
 void OptionSet::loadFailed(Table table, const QString& what, const db::DbError& e)
@@ -716,6 +719,23 @@ bool OptionSet::checkNumberBox(const QString& box, const QString& what)
     return false;
 }
 
+db::Record OptionSet::valuesOf(Table part) const
+{
+    db::Record values = m_bind[part]->collect();
+    if (part == Master) {
+        values.set("SendID", 0);
+        values.set("TIMERdt", std::floor(m_bind[Master]->text("TimerText").trimmed().toDouble()));
+        values.set("BOLD_CNT", std::floor(m_bind[Master]->text("SecText").trimmed().toDouble()));
+    } else if (part == Fonts) {
+        values.set("LineInt1", m_bind[Fonts]->widgetAs<QComboBox>("LineStyle")->currentIndex());
+        for (int n = 1; n <= 4; ++n) {
+            values.set(QStringLiteral("FontColor%1").arg(n), context().options.TemplateStyle.group(n).FontColor);
+            values.set(QStringLiteral("FontColor0%1").arg(n), sampleColor(n));
+        }
+    }
+    return values;
+}
+
 bool OptionSet::saveFields()
 {
     // Both number boxes first: nothing is written while one of them is empty.
@@ -724,18 +744,10 @@ bool OptionSet::saveFields()
             || !checkNumberBox("SecText", QStringLiteral("メールを開封済みの設定（秒）"))))
         return false;
 
-    db::Record master = m_bind[Master]->collect();
-    master.set("SendID", 0);
-    master.set("TIMERdt", std::floor(m_bind[Master]->text("TimerText").trimmed().toDouble()));
-    master.set("BOLD_CNT", std::floor(m_bind[Master]->text("SecText").trimmed().toDouble()));
-    const db::Record corp = m_bind[Corp]->collect();
-    db::Record flags = m_bind[Buttons]->collect();
-    db::Record fonts = m_bind[Fonts]->collect();
-    fonts.set("LineInt1", m_bind[Fonts]->widgetAs<QComboBox>("LineStyle")->currentIndex());
-    for (int n = 1; n <= 4; ++n) {
-        fonts.set(QStringLiteral("FontColor%1").arg(n), context().options.TemplateStyle.group(n).FontColor);
-        fonts.set(QStringLiteral("FontColor0%1").arg(n), sampleColor(n));
-    }
+    db::Record master = valuesOf(Master);
+    const db::Record corp = valuesOf(Corp);
+    db::Record flags = valuesOf(Buttons);
+    const db::Record fonts = valuesOf(Fonts);
     QStringList fontColumns = columnsOf(fontFields());
     fontColumns << "LineInt1" << "FontColor1" << "FontColor2" << "FontColor3" << "FontColor4"
                 << "FontColor01" << "FontColor02" << "FontColor03" << "FontColor04";
@@ -746,9 +758,10 @@ bool OptionSet::saveFields()
             return row->num("ID");
         return d.insert(table, added);
     };
-    // A row read at the load is written where the window changed it since (another copy's
-    // change to the rest stays; one to a value changed here too stays and is told); a row
-    // the load did not read is written whole.
+    // A row read at the load is written where the user changed it since (another copy's
+    // change to the rest stays; one to a value changed here too stays and is told; a value
+    // shown otherwise than stored and left alone is not written); a row the load did not
+    // read is written whole. SendID is set by every save.
     db::SaveOutcome kept[TableCount];
     db::Record saved[TableCount];
     const auto write = [this, &kept, &saved](db::Database& d, const QString& table, qint64 id, const db::Record& values,
@@ -759,9 +772,11 @@ bool OptionSet::saveFields()
         r.key = id;
         r.values = values;
         r.columns = columns;
-        const db::Record* read = part >= 0 && m_asRead[part].isValid() && m_asRead[part].num("ID") == id
-            ? &m_asRead[part] : nullptr;
-        r.loaded = read;
+        if (part == Master)
+            r.always = QStringList{"SendID"};
+        const bool read = part >= 0 && m_asRead[part].isValid() && m_asRead[part].num("ID") == id;
+        r.loaded = read ? &m_asShown[part] : nullptr;
+        r.read = read ? &m_asRead[part] : nullptr;
         r.wholeRow = !read;
         const db::SaveOutcome outcome = db::writeRow(d, r);
         if (outcome.status != db::SaveOutcome::Saved)
@@ -812,7 +827,7 @@ bool OptionSet::saveFields()
     }
     for (int part = 0; part < TableCount; ++part) {
         // A value another user stored meanwhile is shown as stored now, and is what the
-        // window read and what the program holds from here on.
+        // window holds and what the program holds from here on.
         QVariantMap held;
         for (const db::SaveOutcome::Kept& k : kept[part].keptValues) {
             const QVariant now = m_bind[part]->showKept(k.column, k.stored);
@@ -821,8 +836,18 @@ bool OptionSet::saveFields()
                 if (values->isValid() && values->def() == &m_bind[part]->tableDef() && values->contains(k.column))
                     values->set(k.column, now);
         }
-        if (saved[part].isValid())
-            m_asRead[part] = saved[part];
+        // The row as it stands now: what was written; a value left alone as it was read; a
+        // value another user stored meanwhile as stored.
+        if (saved[part].isValid() && m_asRead[part].isValid()
+            && m_asRead[part].num("ID") == saved[part].num("ID")) {
+            for (const QString& column : kept[part].written)
+                m_asRead[part].set(column, saved[part].get(column));
+            for (const db::SaveOutcome::Kept& k : kept[part].keptValues)
+                m_asRead[part].set(k.column, k.stored);
+            m_asShown[part] = saved[part];
+        } else if (saved[part].isValid()) {
+            m_asRead[part] = m_asShown[part] = saved[part];
+        }
         forms::TellChangedMeanwhile(this, {&m_bind[part]->table()}, kept[part].kept, held);
     }
 

@@ -122,12 +122,17 @@ private:
     void loadFailed(Table table, const QString& what, const db::DbError& e);
     void closeTable(Table table);
     bool checkNumberBox(const QString& box, const QString& caption);
+    // A table's values as the save writes them from the window.
+    db::Record valuesOf(Table part) const;
 
     forms::RecordBinder* m_bind[TableCount] = {};
     bool m_readable[TableCount] = {true, true, true, true};
     // Each table's row as read (or last saved here); invalid where none was read: a save
     // writes only what differs from it, so that another copy's change to the rest stays.
     db::Record m_asRead[TableCount];
+    // The values the window showed of that row (as the save would write them): a value the
+    // user did not change from these is not written.
+    db::Record m_asShown[TableCount];
     QTabWidget* m_tab = nullptr;       // SSTab1
     QPushButton* m_close = nullptr;    // CloseBtn "OK"
     QPushButton* m_save = nullptr;     // SaveBtn "適用"

@@ -189,8 +189,12 @@ QVariant Column::emptyValue() const
 
 const Column* TableDef::column(const QString& columnName) const
 {
+    // The name as written first; another case only among names of its length.
     for (const Column& c : columns)
-        if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
+        if (c.name == columnName)
+            return &c;
+    for (const Column& c : columns)
+        if (c.name.size() == columnName.size() && c.name.compare(columnName, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
@@ -442,6 +446,20 @@ QVariant Row::value(const QString& column) const
     return m_record.value(i);
 }
 
+int Row::indexOf(const QString& column, int hint) const
+{
+    if (hint >= 0 && hint < m_record.count() && m_record.fieldName(hint) == column)
+        return hint;
+    return m_record.indexOf(column);
+}
+
+QVariant Row::valueAt(int index) const
+{
+    if (index < 0 || m_record.isNull(index))
+        return QVariant();
+    return m_record.value(index);
+}
+
 QString Row::text(const QString& column) const
 {
     return textOf(value(column));
@@ -477,7 +495,7 @@ Record Record::fromRow(const TableDef& def, const Row& row)
     Record r(def);
     for (int i = 0; i < def.columns.size(); ++i) {
         const Column& c = def.columns[i];
-        const QVariant v = row.value(c.name); // invalid when missing or Null
+        const QVariant v = row.valueAt(row.indexOf(c.name, i)); // invalid when missing or Null
         if (!v.isValid())
             continue; // keeps the empty value ("" / 0, or Null where the column keeps Null)
         r.m_values[i] = toStored(&c, v);

@@ -160,6 +160,10 @@ public:
     bool has(const QString& column) const { return m_record.indexOf(column) >= 0; }
     bool isNull(const QString& column) const;
     QVariant value(const QString& column) const; // raw value, Null kept (invalid QVariant)
+    // The position of a column in the row, -1 where it has none; the column is looked for at
+    // hint first (a table's columns stand in their declared order), by its name as written.
+    int indexOf(const QString& column, int hint = -1) const;
+    QVariant valueAt(int index) const; // as value(), by position (-1: invalid)
     QString text(const QString& column) const;   // Null reads as ""
     qint64 num(const QString& column) const;     // Null or non-numeric reads as 0
     double real(const QString& column) const;    // Null or non-numeric reads as 0
@@ -182,6 +186,8 @@ public:
     bool contains(const QString& column) const;
 
     QVariant get(const QString& column) const;  // raw (Null kept for keepsNull columns)
+    // By the column's position in the declaration (def()->columns).
+    const QVariant& at(int index) const { return m_values.at(index); }
     QString text(const QString& column) const;  // Null -> ""
     qint64 num(const QString& column) const;    // Null / non-numeric -> 0
     double real(const QString& column) const;

@@ -1,5 +1,9 @@
 #include "platform/recordsave.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -61,73 +65,118 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
         return out;
     }
 
-    QStringList columns = request.columns;
-    columns.removeDuplicates();
-    if (columns.isEmpty())
-        for (const Column& c : def.columns)
-            if (c.kind != Kind::AutoId && c.name.compare(keyColumn->name, Qt::CaseInsensitive) != 0)
-                columns << c.name;
-
-    QVariantMap changes;
-    for (const QString& name : columns) {
+    // Each column the save handles, by its position in the declaration: the records of the
+    // table are read by position (a record of another declaration by name), the stored row
+    // by the position its table gives the column.
+    const int count = int(def.columns.size());
+    QVarLengthArray<int, 128> columns;
+    QVarLengthArray<char, 128> listed(count, 0); // 1: requested, 2: set by every save
+    const auto list = [&](int i, char how) {
+        if (!listed[i])
+            columns.append(i);
+        listed[i] = std::max(listed[i], how);
+    };
+    const auto resolve = [&](const QString& name, char how) {
         const Column* c = def.column(name);
         if (!c)
             throw DbError("列 " + name + " は定義されていません。", db.path());
-        if (c->kind == Kind::AutoId)
-            continue;
-        const QVariant now = request.values.get(c->name);
-        const QVariant there = stored->value(c->name);
-        if (request.wholeRow) {
-            changes.insert(c->name, now);
-            continue;
-        }
-        if (request.loaded) {
-            const QVariant before = request.loaded->get(c->name);
-            const QVariant read = request.read ? request.read->get(c->name) : before;
-            if (sameStoredValue(*c, now, before)) {
-                // Not changed by the user. A value the window showed otherwise than stored
-                // (its own form of it) is written while nobody else changed the column.
-                if (sameStoredValue(*c, before, read) || !sameStoredValue(*c, there, read)
-                    || sameStoredValue(*c, now, there))
-                    continue;
-            } else if (!sameStoredValue(*c, there, read)) {
-                out.kept << c->name; // another user changed it meanwhile: theirs stays
-                out.keptValues.append({c->name, there});
-                continue;
-            } else if (sameStoredValue(*c, now, there)) {
-                continue; // stored as it stands already
+        list(int(c - def.columns.constData()), how);
+    };
+    for (const QString& name : request.columns)
+        resolve(name, 1);
+    if (request.columns.isEmpty())
+        for (int i = 0; i < count; ++i)
+            if (def.columns[i].kind != Kind::AutoId && &def.columns[i] != keyColumn)
+                list(i, 1);
+    for (const QString& name : request.always)
+        resolve(name, 2);
+
+    QVarLengthArray<int, 128> storedAt(count, -2); // -2: not looked for yet
+    const auto storedValue = [&](int i) {
+        if (storedAt[i] == -2)
+            storedAt[i] = stored->indexOf(def.columns[i].name, i);
+        return stored->valueAt(storedAt[i]);
+    };
+    const auto valueOf = [&def](const Record& r, int i) {
+        return r.def() == &def ? r.at(i) : r.get(def.columns[i].name);
+    };
+
+    // The columns of a group the user changed count as changed by the user, each of them.
+    QVarLengthArray<char, 128> touched(count, 0);
+    if (request.loaded && !request.wholeRow)
+        for (const QStringList& group : request.together) {
+            QVarLengthArray<int, 8> members;
+            bool changed = false;
+            for (const QString& name : group) {
+                const Column* c = def.column(name);
+                if (!c)
+                    throw DbError("列 " + name + " は定義されていません。", db.path());
+                const int i = int(c - def.columns.constData());
+                members.append(i);
+                changed = changed || !sameStoredValue(*c, valueOf(request.values, i), valueOf(*request.loaded, i));
             }
-        } else if (sameStoredValue(*c, now, there)) {
-            continue;
+            if (changed)
+                for (const int i : members)
+                    touched[i] = 1;
         }
-        changes.insert(c->name, now);
+
+    QVarLengthArray<int, 16> written;      // in the order of the columns
+    QVarLengthArray<QVariant, 16> writing; // their values
+    for (const int i : columns) {
+        const Column& c = def.columns[i];
+        if (c.kind == Kind::AutoId)
+            continue;
+        const QVariant now = valueOf(request.values, i);
+        if (!request.wholeRow) {
+            const QVariant there = storedValue(i);
+            if (request.loaded && listed[i] != 2) {
+                const QVariant before = valueOf(*request.loaded, i);
+                if (!touched[i] && sameStoredValue(c, now, before))
+                    continue; // not changed by the user, whatever the window shows
+                if (sameStoredValue(c, now, there))
+                    continue; // stored as it stands already, by whoever stored it
+                const QVariant read = request.read ? valueOf(*request.read, i) : before;
+                if (!sameStoredValue(c, there, read)) {
+                    out.kept << c.name; // another user changed it meanwhile: theirs stays
+                    out.keptValues.append({c.name, there});
+                    continue;
+                }
+            } else if (sameStoredValue(c, now, there) && (listed[i] != 2 || !isNull(there))) {
+                continue; // (a column set by every save takes its value over a Null too)
+            }
+        }
+        written.append(i);
+        writing.append(now);
     }
     if (request.compose) {
-        QStringList written;
-        for (const QString& name : columns)
-            if (changes.contains(def.column(name)->name))
-                written << def.column(name)->name;
+        QStringList names;
+        for (const int i : written)
+            names << def.columns[i].name;
         Record row = Record::fromRow(def, *stored);
-        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-            row.set(it.key(), it.value());
-        request.compose(row, written);
-        for (const Column& c : def.columns)
-            if (c.kind != Kind::AutoId && !changes.contains(c.name)
-                && !sameStoredValue(c, row.get(c.name), stored->value(c.name))) {
-                changes.insert(c.name, row.get(c.name));
-                columns << c.name;
+        for (int k = 0; k < written.size(); ++k)
+            row.set(def.columns[written[k]].name, writing[k]);
+        request.compose(row, names);
+        QVarLengthArray<char, 128> isWritten(count, 0);
+        for (const int i : written)
+            isWritten[i] = 1;
+        for (int i = 0; i < count; ++i)
+            if (def.columns[i].kind != Kind::AutoId && !isWritten[i]
+                && !sameStoredValue(def.columns[i], row.at(i), storedValue(i))) {
+                written.append(i);
+                writing.append(row.at(i));
             }
     }
     // Null is never written: the record holds "" or 0 for a column without a value.
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        if (isNull(it.value()))
-            it.value() = def.column(it.key())->isText() ? QVariant(QStringLiteral(""))
-                                                        : QVariant(qint64(0));
+    QVariantMap changes;
+    for (int k = 0; k < written.size(); ++k) {
+        const Column& c = def.columns[written[k]];
+        changes.insert(c.name, !isNull(writing[k]) ? writing[k]
+                               : c.isText()       ? QVariant(QStringLiteral(""))
+                                                  : QVariant(qint64(0)));
+        out.written << c.name;
+    }
     if (!changes.isEmpty())
         db.update(def.name, stored->num("ID"), changes);
-    for (const QString& name : columns)
-        if (changes.contains(def.column(name)->name))
-            out.written << def.column(name)->name;
     return out;
 }
 

@@ -10,13 +10,17 @@
 //
 // With the values as loaded (the rule of every window that saves a row it read earlier:
 // another copy of the program on the same office folder may have written it meanwhile), a
-// column is written only when the window changed it since the load and the stored value is
-// still the one read then; a column that another user changed meanwhile keeps the stored
-// value and is reported in `kept`. A column the user did not change is not written, but for
-// a value the window shows in a form of its own (a number with separators, a flag as 1)
-// where nobody else changed the column. Columns the save derives from others (a whole name from its parts) are
-// composed on the row as it ends up, the other user's values included, and written where
-// they differ from what is stored.
+// column is written only when the user changed it since the load (the value now differs
+// from the one shown then), the stored value is still the one read then and differs from the
+// user's; a column that another user changed meanwhile to another value keeps the stored
+// value and is reported in `kept`, while one they set to the user's own value is no
+// conflict. A column the user did not change is never written, also where the window shows
+// it in a form of its own (a number with separators, a Null as 1, a count held to its
+// range); the user's choice in a group of columns that hold one value together is a change
+// of each of them. Columns the save sets at every save whatever is stored (`always`) are written
+// wherever the stored value is not theirs (a Null included), never kept. Columns the save derives from others (a
+// whole name from its parts) are composed on the row as it ends up, the other user's values
+// included, and written where they differ from what is stored.
 //
 // The whole-row mode writes every column the window edits, whatever is stored (a row that
 // no window shows, written whole by its one writer).
@@ -42,6 +46,12 @@ struct SaveRequest {
     Record values;            // the window's values (a record of the table)
     QStringList columns;      // the columns the window edits; empty: every column of the
                               // record but ID and the key column
+    // Columns every save sets to their value in values, whatever was loaded or is stored
+    // now (a flag the save resets): written wherever the stored value is not that value.
+    QStringList always;
+    // With loaded: columns that hold one value together (the options of a group, each its
+    // own column): where the user changed one of them, each counts as changed by the user.
+    QList<QStringList> together;
     const Record* loaded = nullptr; // the values as the window showed them at the load
     // With loaded: the row as read at the load, where the window shows some columns other
     // than stored (a whole reading shown in a part's box); nullptr: loaded is the row read.

@@ -3,8 +3,9 @@
 // connection) before the user's 適用, and the stored row tells what was kept: another
 // field's change stays beside the user's edit; a change to the field the user edited stays
 // too, and the user is told which field it was, that the entry was not saved and what the
-// field holds. The window then shows what is stored, as loaded (the project in memory and
-// what 出力 writes with it), and a later edit of the field is saved without a warning.
+// field holds; one set to the user's own value is no conflict. The window then shows what is
+// stored, as loaded (the project in memory and what 出力 writes with it), and a later edit of
+// the field is saved without a warning.
 #include "mail/fakekeyring.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "masters/masterfixture.h"
@@ -253,7 +254,8 @@ void TwoCopiesSaveTest::anotherCopysChangeStays_data()
     QTest::addColumn<QString>("column");       // its column
     QTest::addColumn<QString>("otherColumn");  // a column of another field, the other copy's
     QTest::addColumn<bool>("sameField");       // the other copy changes the user's field instead
-    QTest::addColumn<QString>("told");         // what the user is told ("" for nothing)
+    QTest::addColumn<QString>("told");         // what the user is told ("" for nothing: the
+                                               // other copy stored the user's own value)
     struct Case {
         const char* name;
         Window window;
@@ -279,6 +281,8 @@ void TwoCopiesSaveTest::anotherCopysChangeStays_data()
             << c.window << c.box << c.column << c.otherColumn << true
             << forms::ChangedMeanwhileText(QString::fromUtf8(c.field))
                    + QStringLiteral("\n入力された内容は保存されていません。現在の内容：「34」");
+        QTest::addRow("%s, the same field set alike", c.name)
+            << c.window << c.box << c.column << c.otherColumn << true << QString();
     }
 }
 
@@ -289,6 +293,7 @@ void TwoCopiesSaveTest::anotherCopysChangeStays()
     QFETCH(QString, column);
     QFETCH(QString, otherColumn);
     QFETCH(bool, sameField);
+    QFETCH(QString, told);
     TestApp app;
     const Shown shown = openWith(window, app);
     QVERIFY(shown.window);
@@ -296,16 +301,19 @@ void TwoCopiesSaveTest::anotherCopysChangeStays()
 
     // the user edits one field; meanwhile the other copy saves the row
     typeAtEnd(shown.window, box, QStringLiteral("12"));
-    const QString theirs = QStringLiteral("34");
+    const QString theirs = sameField && told.isEmpty() ? before.text(column) + QStringLiteral("12")
+                                                       : QStringLiteral("34");
     const QString changed = sameField ? column : otherColumn;
     db::Database(shown.database).exec("UPDATE " + shown.table + " SET " + changed + " = ? WHERE ID = ?",
                                       {theirs, shown.id});
     QTest::mouseClick(shown.window->applyButton(), Qt::LeftButton);
 
     const db::Row after = storedRow(shown);
-    if (sameField) {
+    if (sameField && told.isEmpty()) {
         QCOMPARE(after.text(column), theirs);
-        QFETCH(QString, told);
+        QVERIFY(Prompt::asked().isEmpty());
+    } else if (sameField) {
+        QCOMPARE(after.text(column), theirs);
         QCOMPARE(Prompt::asked().size(), 1);
         QCOMPARE(Prompt::last().text, told);
         QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));

@@ -19,6 +19,7 @@ private slots:
     void newLayoutCopiesTheShownOneAndTypingRenamesIt();
     void saveStoresEveryBoxAndNoReloads();
     void anotherCopysChangeStays();
+    void countsShownWithinTheSheetStayUntilChanged();
     void saveStoresCountsAndMillimetresByTheirRules_data();
     void saveStoresCountsAndMillimetresByTheirRules();
     void deleteLeavesTheFirstLayoutInUse();
@@ -193,6 +194,33 @@ void TestLabelLayouts::anotherCopysChangeStays()
     click(w, "SaveBtn");
     QCOMPARE(layoutRow(1).real("HLABEL"), 41.0);
     QCOMPARE(Prompt::last().title, QStringLiteral("保存確認"));
+}
+
+// Counts stored beyond the sheet are shown within it; a save of another box leaves them as
+// stored, and once the user changes one it is stored, with no one else to warn about.
+void TestLabelLayouts::countsShownWithinTheSheetStayUntilChanged()
+{
+    TestApp app;
+    db::Database("anotheroption").exec("UPDATE DMlabel SET SIDE = 5, LENG = 12 WHERE ID = 1");
+    auto w = openLabels(app.ctx());
+    const double width = layoutRow(1).real("WLABEL");
+    child<UpDown>(w, "LBUpDown_6")->stepUp();
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QVERIFY(!saveEnabled(w));
+    db::Row row = layoutRow(1);
+    QCOMPARE(row.real("WLABEL"), width + 1);
+    QCOMPARE(row.num("SIDE"), 5);
+    QCOMPARE(row.num("LENG"), 12);
+
+    child<UpDown>(w, "RetuUpDown")->stepDown();
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QVERIFY(!saveEnabled(w));
+    QCOMPARE(Prompt::last().title, QStringLiteral("保存確認")); // no warning after it
+    row = layoutRow(1);
+    QCOMPARE(row.num("SIDE"), 2);
+    QCOMPARE(row.num("LENG"), 12);
 }
 
 void TestLabelLayouts::saveStoresCountsAndMillimetresByTheirRules_data()

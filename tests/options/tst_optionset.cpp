@@ -130,6 +130,7 @@ private slots:
     void storedValuesTheWindowCannotShow();
     void badStoredValuesGiveWay_data();
     void badStoredValuesGiveWay();
+    void everySaveSetsTheSendFlagAndEmptiesTheMemos();
     void minutesTypedAsZeroComeBackAsOne();
     void anEmptyNumberBoxWritesNothing_data();
     void anEmptyNumberBoxWritesNothing();
@@ -348,7 +349,8 @@ void OptionSetTest::everyValueIsStoredAndShownAgain()
 void OptionSetTest::storedValuesTheWindowCannotShow()
 {
     // A Null style, a size beyond its bar, minutes beyond theirs, a Null flag and a flag
-    // without a button: shown as the window can, logged, and stored as shown.
+    // without a button: shown as the window can, logged, left as stored by a save of
+    // another field, and stored as shown once the user changes them.
     TestApp app(false);
     createOldTables();
     db::Database::ensureAllSchemas();
@@ -390,25 +392,57 @@ void OptionSetTest::storedValuesTheWindowCannotShow()
         QVERIFY2(log.contains(column), column);
     QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
 
-    // 適用 stores exactly what is shown.
+    // 適用 of another field leaves them as stored.
     retype(w, "CorpText", "設計室");
     QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
     QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
-    const db::Row fonts = firstRow("optiondata", "FontOption");
-    QCOMPARE(fonts.text("FontStyle2"), QStringLiteral("太字"));
-    QCOMPARE(fonts.text("FontSize1"), QStringLiteral("12"));
+    QCOMPARE(firstRow("optiondata", "CorpMaster").text("CORP_STR"), QStringLiteral("設計室"));
+    db::Row fonts = firstRow("optiondata", "FontOption");
+    QVERIFY(fonts.isNull("FontStyle2"));
+    QCOMPARE(fonts.text("FontSize1"), QStringLiteral("20"));
     QCOMPARE(fonts.text("FontSize2"), QStringLiteral("17"));
-    QCOMPARE(fonts.text("FontName3"), QStringLiteral("IPA明朝"));
     QCOMPARE(fonts.num("LineInt1"), 4);
-    QCOMPARE(fonts.num("FontColor3"), 16);
     QCOMPARE(fonts.num("FontColor02"), 16711680);
-    QCOMPARE(fonts.num("WakuFlg"), 1);
-    const db::Row master = firstRow("optiondata", "OptionMaster");
-    QCOMPARE(master.num("TIMERdt"), 100);
+    db::Row master = firstRow("optiondata", "OptionMaster");
+    QCOMPARE(master.num("TIMERdt"), 150);
     QCOMPARE(master.num("BOLD_CNT"), 30);
     QCOMPARE(master.num("STUP"), 1);
-    QCOMPARE(master.num("TIMflg"), 0);
-    QCOMPARE(master.num("BLODflg"), 0);
+    QVERIFY(master.isNull("TIMflg"));
+    QCOMPARE(master.num("BLODflg"), 7);
+    QCOMPARE(master.num("SendID"), 0);
+
+    // Changed by the user, they are stored as shown.
+    openNumberBoxes(w);
+    retype(w, "TimerText", "45");
+    clickScrollArrow(child<QScrollBar>(w, "VScroll3"), false); // 12 -> 11
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    master = firstRow("optiondata", "OptionMaster");
+    QCOMPARE(master.num("TIMERdt"), 45);
+    QCOMPARE(master.num("TIMflg"), 1);
+    QCOMPARE(master.num("BLODflg"), 1);
+    fonts = firstRow("optiondata", "FontOption");
+    QCOMPARE(fonts.text("FontSize1"), QStringLiteral("11"));
+    QVERIFY(fonts.isNull("FontStyle2"));
+}
+
+void OptionSetTest::everySaveSetsTheSendFlagAndEmptiesTheMemos()
+{
+    // Another copy writes them while the window is open; the next save sets them again.
+    TestApp app;
+    db::Database("optiondata").insert("OptionMaster", {{"STUP", 0}, {"TIMflg", 0}, {"TIMERdt", 5},
+                                                       {"BLODflg", 0}, {"SendID", 0}});
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    db::Database("optiondata").exec("UPDATE OptionMaster SET SendID = 9");
+    db::Database("anotheroption").exec("UPDATE MemoTable SET MEMO24 = 'x', MEMO25 = 'y'");
+    retype(w, "CorpText", "設計室");
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QVERIFY(Prompt::asked().isEmpty());
+    QCOMPARE(firstRow("optiondata", "OptionMaster").num("SendID"), 0);
+    const db::Row memo1 = firstRow("anotheroption", "MemoTable");
+    QCOMPARE(memo1.text("MEMO24"), QString());
+    QCOMPARE(memo1.text("MEMO25"), QString());
 }
 
 void OptionSetTest::badStoredValuesGiveWay_data()
@@ -417,14 +451,16 @@ void OptionSetTest::badStoredValuesGiveWay_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("shown");      // what the window shows
     QTest::addColumn<QString>("column");     // FontOption / OptionMaster column after 適用
-    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("stored");     // of another field: a value left alone stays
 
     QTest::newRow("underline outside the list: none")
-        << "UPDATE FontOption SET LineInt1 = 9" << "LineStyle" << "" << "LineInt1" << "-1";
+        << "UPDATE FontOption SET LineInt1 = 9" << "LineStyle" << "" << "LineInt1" << "9";
     QTest::newRow("size below its bar")
-        << "UPDATE FontOption SET FontSize2 = '9'" << "SizeText2" << "15" << "FontSize2" << "15";
+        << "UPDATE FontOption SET FontSize2 = '9'" << "SizeText2" << "15" << "FontSize2" << "9";
     QTest::newRow("size that is no number: the shipped one")
-        << "UPDATE FontOption SET FontSize3 = 'abc'" << "SizeText3" << "9" << "FontSize3" << "9";
+        << "UPDATE FontOption SET FontSize3 = 'abc'" << "SizeText3" << "9" << "FontSize3" << "abc";
+    QTest::newRow("minutes 0: shown as 1")
+        << "UPDATE OptionMaster SET TIMERdt = 0" << "TimerText" << "1" << "TIMERdt" << "0";
     QTest::newRow("no style row: the shipped styles, written by the save")
         << "DELETE FROM FontOption" << "FontStyle2" << "太字" << "FontStyle2" << "太字";
     QTest::newRow("font name of no list, as stored")

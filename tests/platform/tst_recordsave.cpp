@@ -130,7 +130,7 @@ void RecordSaveTest::anotherUsersChangeIsKept_data()
     QTest::newRow("edited here only") << "a" << "a" << "b" << "b" << false;
     QTest::newRow("changed elsewhere only") << "a" << "c" << "a" << "c" << false;
     QTest::newRow("changed in both") << "a" << "c" << "b" << "c" << true;
-    QTest::newRow("both to the same text") << "a" << "b" << "b" << "b" << true;
+    QTest::newRow("both to the same text: no conflict") << "a" << "b" << "b" << "b" << false;
 }
 
 void RecordSaveTest::anotherUsersChangeIsKept()

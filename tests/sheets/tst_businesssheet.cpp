@@ -107,6 +107,7 @@ private slots:
     void roundTripOfEveryColumn();
     void loadShows_data();
     void loadShows();
+    void feeLeftAloneStaysUntilTheUserChangesIt();
     void whatMarksTheSheet_data();
     void whatMarksTheSheet();
     void nothingMarksWhileLoading();
@@ -242,19 +243,18 @@ void BusinessSheetTest::loadShows_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("shows");
-    QTest::addColumn<bool>("savedAgain"); // a later save writes what is shown
-    QTest::newRow("fee without separators") << "Kin1" << QVariant("1234567") << "1,234,567" << true;
-    QTest::newRow("fee with separators") << "Kin1" << QVariant("1,234,567") << "1,234,567" << false;
-    QTest::newRow("fee of zero") << "Kin2" << QVariant("0") << "0" << false;
-    QTest::newRow("fee empty") << "Kin1" << QVariant("") << "" << false;
-    QTest::newRow("fee that is no number") << "Kin2" << QVariant(QStringLiteral("未定")) << "未定" << false;
-    QTest::newRow("budget without separators") << "Yosan3" << QVariant("1500000") << "1500000" << false;
-    QTest::newRow("budget Null") << "Yosan3" << QVariant() << "" << false;
-    QTest::newRow("grand total that disagrees") << "Ttl7" << QVariant("9,999") << "9,999" << false;
-    QTest::newRow("item not in the list") << "Kou2" << QVariant(QStringLiteral("外構工事")) << "外構工事" << false;
-    QTest::newRow("service ticked") << "Shu3" << QVariant(1) << "1" << false;
-    QTest::newRow("service stored as 2") << "Shu1" << QVariant(2) << "1" << true;
-    QTest::newRow("service stored as -1") << "Shu5" << QVariant(-1) << "1" << true;
+    QTest::newRow("fee without separators") << "Kin1" << QVariant("1234567") << "1,234,567";
+    QTest::newRow("fee with separators") << "Kin1" << QVariant("1,234,567") << "1,234,567";
+    QTest::newRow("fee of zero") << "Kin2" << QVariant("0") << "0";
+    QTest::newRow("fee empty") << "Kin1" << QVariant("") << "";
+    QTest::newRow("fee that is no number") << "Kin2" << QVariant(QStringLiteral("未定")) << "未定";
+    QTest::newRow("budget without separators") << "Yosan3" << QVariant("1500000") << "1500000";
+    QTest::newRow("budget Null") << "Yosan3" << QVariant() << "";
+    QTest::newRow("grand total that disagrees") << "Ttl7" << QVariant("9,999") << "9,999";
+    QTest::newRow("item not in the list") << "Kou2" << QVariant(QStringLiteral("外構工事")) << "外構工事";
+    QTest::newRow("service ticked") << "Shu3" << QVariant(1) << "1";
+    QTest::newRow("service stored as 2") << "Shu1" << QVariant(2) << "1";
+    QTest::newRow("service stored as -1") << "Shu5" << QVariant(-1) << "1";
 }
 
 void BusinessSheetTest::loadShows()
@@ -262,7 +262,6 @@ void BusinessSheetTest::loadShows()
     QFETCH(QString, column);
     QFETCH(QVariant, stored);
     QFETCH(QString, shows);
-    QFETCH(bool, savedAgain);
     rowsheet::Office o;
     // the amounts hold Null as a new project's row does; Ttl7 disagrees with them
     o.setRow("GYOUMU", o.a, {{"Yosan1", "1,000"}, {"Ttl1", "1,000"}, {"Ttl7", "1,000"}, {column, stored}});
@@ -276,22 +275,34 @@ void BusinessSheetTest::loadShows()
         for (const QString& other : {"Shu1", "Shu2", "Shu4", "Shu5"})
             QCOMPARE(shown(sheet, other), QString("0"));
 
-    // Another edit and a save: the column is written only where the shown text differs.
+    // Another edit and a save: the column the user left alone is not written, however the
+    // sheet shows it.
     rowsheet::WrittenColumns written("GYOUMU", sheetColumns());
     typeAtEnd(sheet, "Tan1", "x");
     QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
-    QStringList expected{"Tan1"};
-    if (savedAgain)
-        expected << column;
-    expected.sort();
-    QCOMPARE(written.take(), expected);
+    QCOMPARE(written.take(), QStringList{"Tan1"});
     const db::Row row = o.row("GYOUMU", o.a);
-    if (isService(column))
-        QCOMPARE(QString::number(row.num(column)), shows);
-    else
-        QCOMPARE(row.isNull(column), stored.isNull());
-    if (!stored.isNull() && !isService(column))
-        QCOMPARE(row.text(column), savedAgain ? shows : stored.toString());
+    QCOMPARE(row.isNull(column), stored.isNull());
+    if (!stored.isNull())
+        QCOMPARE(row.text(column), stored.toString());
+}
+
+void BusinessSheetTest::feeLeftAloneStaysUntilTheUserChangesIt()
+{
+    // Shown with separators, a fee is not written by a save of another field; the user's own
+    // edit of it later is written, and no other user is taken to have changed it.
+    rowsheet::Office o;
+    o.setRow("GYOUMU", o.a, {{"Kin1", "1234567"}});
+    QPointer<P_GyoumuForm> sheet = openSheet(o);
+    typeAtEnd(sheet, "Tan1", "x");
+    QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
+    QCOMPARE(o.row("GYOUMU", o.a).text("Kin1"), QStringLiteral("1234567"));
+    typeAtEnd(sheet, "Kin1", "8");
+    QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
+    QVERIFY(Prompt::asked().isEmpty());
+    QVERIFY(!applyButton(sheet)->isEnabled());
+    QCOMPARE(o.row("GYOUMU", o.a).text("Kin1"), shown(sheet, "Kin1"));
+    QCOMPARE(shown(sheet, "Kin1"), QStringLiteral("12,345,678"));
 }
 
 enum Action { TypeText, TickService, UntickService, PickItem, TypeItem, ChooseTab, PressEnter };

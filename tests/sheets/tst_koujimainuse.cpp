@@ -263,15 +263,16 @@ void KoujiMainUseTest::buildingRows()
         QVERIFY2(get<QWidget>(sheet, n)->isEnabled(), qPrintable(n));
     act(sheet, "erase:Ban2");
 
-    // the save stores the kept ticks of the closed building as they stand
+    // the save stores the kept ticks of the closed building as they stand; building 1, left
+    // alone, keeps both its stored structures
     clickApply(sheet);
     QCOMPARE(Prompt::asked().size(), 0);
     const db::Record row = koujiRow(o.key);
     QCOMPARE(row.text("Ban2"), QString());
-    for (const char* column : {"KouzoCHK14", "YoutoCHK12", "YoutoCHK15", "YoutoCHK17", "KouzoCHK04", "KouzoCHK22"})
+    for (const char* column : {"KouzoCHK14", "YoutoCHK12", "YoutoCHK15", "YoutoCHK17", "KouzoCHK04", "KouzoCHK22",
+                               "KouzoCHK01"})
         QVERIFY2(row.num(column) == 1, column);
-    for (const char* column : {"KouzoCHK11", "KouzoCHK01"})
-        QVERIFY2(row.num(column) == 0, column);
+    QCOMPARE(row.num("KouzoCHK11"), 0);
 }
 
 void KoujiMainUseTest::removalTabWhileItsFieldsAreOff()
