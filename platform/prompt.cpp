@@ -141,6 +141,9 @@ void questionAnswered(QWidget* parent, const QPointer<QWidget>& askedFrom)
 {
     AnsweredQuestion& answered = answeredQuestion();
     answered.backTo = parent ? parent->window() : askedFrom.data();
+    // (under a window still shown modally the focus stays in that window)
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != answered.backTo)
+        answered.backTo = modal;
     answered.at.start();
     activateAgain(answered.backTo);
 }
@@ -151,8 +154,8 @@ void questionAnswered(QWidget* parent, const QPointer<QWidget>& askedFrom)
 // window below), where the keys typed next would land. A platform that activates the notice
 // as it shows (one that does not hear that it is shown without activating), or as a question
 // of the user's goes, is not the user turning to it: the focus goes back at once. The user
-// turns to it with the pointer over it, or once they can have seen it (a glance after it
-// showed, or after their question went: the keyboard).
+// turns to it with the pointer brought over it, or once they can have seen it (a glance
+// after it showed, or after their question went: the keyboard).
 class FocusReturn : public QObject {
 public:
     explicit FocusReturn(QWidget* notice) : QObject(notice), m_notice(notice)
@@ -170,9 +173,12 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             m_shown.start();
+            m_pointerAtShow = QCursor::pos();
             break;
         case QEvent::WindowActivate: {
-            if (m_notice->frameGeometry().contains(QCursor::pos()))
+            // (a pointer that rested where the notice came is no turn of the user's)
+            const QPoint pointer = QCursor::pos();
+            if (m_notice->frameGeometry().contains(pointer) && pointer != m_pointerAtShow)
                 break; // the user turned to it with the mouse
             const AnsweredQuestion& answered = answeredQuestion();
             if (m_shown.isValid() && !m_shown.hasExpired(GlanceMs))
@@ -213,6 +219,7 @@ private:
     QWidget* m_notice;
     QPointer<QWidget> m_userWindow;
     QElapsedTimer m_shown;
+    QPoint m_pointerAtShow;
 };
 
 // The notices shown now, as the desktop frames them (one not framed yet with the frame
