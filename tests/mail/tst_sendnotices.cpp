@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QProcess>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -167,6 +168,8 @@ void SendNoticesTest::failedSendStaysInSight()
         QSKIP(qPrintable(why));
     TestApp app;
     QVERIFY(accountOfAClosedServer() > 0);
+    // (the compose windows go at the end, once the questions shown were closed)
+    const auto closeWindows = qScopeGuard([&app] { closeComposeWindows(app.ctx()); });
     const PromptsShown shown; // the notices really show
     QPointer<WriteForm> sending = composed(app.ctx(), "to@example.jp", QStringLiteral("図面送付"), {40, 40});
     QPointer<WriteForm> user = composed(app.ctx(), "client@example.jp", QStringLiteral("打合せ"), {80, 80});
@@ -223,6 +226,8 @@ void SendNoticesTest::noticesStandApart()
     TestApp app;
     const qint64 failing = accountOfAClosedServer();
     QVERIFY(failing > 0);
+    // (the compose windows go at the end, once the questions shown were closed)
+    const auto closeWindows = qScopeGuard([&app] { closeComposeWindows(app.ctx()); });
     const PromptsShown shown;
     QList<QPointer<WriteForm>> sends;
     for (const QString subject : {QStringLiteral("図面一"), QStringLiteral("図面二"), QStringLiteral("図面三")})
@@ -289,6 +294,8 @@ void SendNoticesTest::answeredQuestionHandsBackTheFocus()
             QSKIP(qPrintable(why));
     TestApp app;
     QVERIFY(accountOfAClosedServer() > 0);
+    // (the compose windows go at the end, once the questions shown were closed)
+    const auto closeWindows = qScopeGuard([&app] { closeComposeWindows(app.ctx()); });
     const PromptsShown shown;
     QPointer<WriteForm> sending = composed(app.ctx(), "to@example.jp", QStringLiteral("図面送付"), {40, 40});
     QPointer<WriteForm> user = composed(app.ctx(), "client@example.jp", QStringLiteral("打合せ"), {300, 80});
@@ -388,6 +395,8 @@ void SendNoticesTest::closeBoxWhileAMailWaits()
     QVERIFY(id > 0);
     db::Database("masterdata").exec("UPDATE MailAcountMaster SET Acount = 'taro' WHERE ID = ?", {id});
     m_keyring->holdsAnswers = true;
+    // (the compose windows go at the end, once the questions shown were closed)
+    const auto closeWindows = qScopeGuard([&app] { closeComposeWindows(app.ctx()); });
     const PromptsShown shown;
     auto mainWindow = std::make_unique<MenuForm>(app.ctx());
     mainWindow->show();
@@ -427,6 +436,8 @@ void SendNoticesTest::closeBoxWhileAMailWaits()
         QCOMPARE(shownNotices().size(), 1);
         qobject_cast<QInputDialog*>(shownNotices().first())->reject();
         QTRY_VERIFY(!w->isSending());
+    } else {
+        m_keyring->answerHeld(false); // none there: the question, cancelled as the test ends
     }
 }
 
