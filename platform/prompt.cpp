@@ -99,16 +99,27 @@ bool isNotice(const QWidget* w)
     return w && w->property(NoticeProperty).toBool();
 }
 
-// Puts the focus on the window, now and once more after the desktop has handled what went
-// before (a window closed: it may have chosen another).
-void activateAgain(const QPointer<QWidget>& back)
+// Whether the focus should go to the window: it stands elsewhere, and, where only a stray
+// focus is taken back, on no window, a notice or a window that has gone (never on a window
+// the program opened meanwhile).
+bool focusElsewhere(const QPointer<QWidget>& back, bool onlyStray)
 {
     if (!back || !back->isVisible())
-        return;
-    if (QApplication::activeWindow() != back)
+        return false;
+    QWidget* active = QApplication::activeWindow();
+    if (active == back)
+        return false;
+    return !onlyStray || !active || isNotice(active) || !active->isVisible();
+}
+
+// Puts the focus on the window, now and once more after the desktop has handled what went
+// before (a window closed: it may have chosen another).
+void activateAgain(const QPointer<QWidget>& back, bool onlyStray = false)
+{
+    if (focusElsewhere(back, onlyStray))
         back->activateWindow();
-    QTimer::singleShot(0, back, [back] {
-        if (back && back->isVisible() && QApplication::activeWindow() != back)
+    QTimer::singleShot(0, back, [back, onlyStray] {
+        if (focusElsewhere(back, onlyStray))
             back->activateWindow();
     });
 }
@@ -145,7 +156,7 @@ void questionAnswered(QWidget* parent, const QPointer<QWidget>& askedFrom)
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != answered.backTo)
         answered.backTo = modal;
     answered.at.start();
-    activateAgain(answered.backTo);
+    activateAgain(answered.backTo, true);
 }
 
 // Keeps the window the user works in while a notice is shown (the last active window of the
@@ -184,7 +195,7 @@ protected:
             if (m_shown.isValid() && !m_shown.hasExpired(GlanceMs))
                 giveBack(); // activated by the platform as it showed
             else if (answered.backTo && answered.at.isValid() && !answered.at.hasExpired(GlanceMs))
-                activateAgain(answered.backTo); // by the desktop, as the user's question went
+                activateAgain(answered.backTo, true); // by the desktop, as the user's question went
             break;
         }
         case QEvent::Hide:
@@ -203,7 +214,6 @@ private:
     void noteUserWindow()
     {
         QWidget* active = QApplication::activeWindow();
-        // (a modal question stands for the window it belongs to once it has gone)
         if (active && !isNotice(active))
             m_userWindow = active;
     }
