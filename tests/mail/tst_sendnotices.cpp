@@ -44,6 +44,31 @@ QList<WId> stacking()
     return ids;
 }
 
+// The window with the frame the window manager put round it (its _NET_FRAME_EXTENTS); the
+// window alone where none has framed it.
+QRect framedOnScreen(QWidget* window)
+{
+    if (!realdesktop::missing().isEmpty())
+        return window->frameGeometry();
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {"-id", QString::number(window->winId()), "-notype", "_NET_FRAME_EXTENTS"});
+    if (!p.waitForFinished(30000))
+        return window->geometry();
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    const QStringList sides = out.mid(out.indexOf('=') + 1).split(',');
+    if (!out.contains('=') || sides.size() != 4)
+        return window->geometry();
+    const int left = sides[0].trimmed().toInt(), right = sides[1].trimmed().toInt();
+    const int top = sides[2].trimmed().toInt(), bottom = sides[3].trimmed().toInt();
+    return window->geometry().adjusted(-left, -top, right, bottom);
+}
+
+// Whether the window manager has framed the window.
+bool framedByTheDesktop(QWidget* window)
+{
+    return QTest::qWaitFor([window] { return framedOnScreen(window) != window->geometry(); }, 30000);
+}
+
 // The share of the window's frame in sight, in percent: what the program's windows stacked
 // above it leave of it (0 where the window manager does not show it).
 int shareInSight(QWidget* window)
@@ -52,12 +77,12 @@ int shareInSight(QWidget* window)
     const qsizetype at = order.indexOf(window->winId());
     if (at < 0 || !window->isVisible())
         return 0;
-    const QRect frame = window->frameGeometry();
+    const QRect frame = framedOnScreen(window);
     QRegion seen(frame);
     for (qsizetype i = at + 1; i < order.size(); ++i)
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top->internalWinId() == order[i])
-                seen -= top->frameGeometry();
+                seen -= framedOnScreen(top);
     qint64 area = 0;
     for (const QRect& r : seen)
         area += qint64(r.width()) * r.height();
@@ -173,7 +198,7 @@ void SendNoticesTest::failedSendStaysInSight()
     const PromptsShown shown; // the notices really show
     QPointer<WriteForm> sending = composed(app.ctx(), "to@example.jp", QStringLiteral("図面送付"), {40, 40});
     QPointer<WriteForm> user = composed(app.ctx(), "client@example.jp", QStringLiteral("打合せ"), {80, 80});
-    if (!realdesktop::framed(user))
+    if (!framedByTheDesktop(user))
         QSKIP("no window manager frames the windows");
     const QRect room = user->screen()->availableGeometry();
     if (maximized)
@@ -188,8 +213,8 @@ void SendNoticesTest::failedSendStaysInSight()
     press(sending, "SendBtn");
     QTRY_VERIFY_WITH_TIMEOUT(noticeTitled(QStringLiteral("メール送信エラー")), 20000);
     const QPointer<QMessageBox> notice = noticeTitled(QStringLiteral("メール送信エラー"));
+    QVERIFY(framedByTheDesktop(notice));
     QTRY_COMPARE(shareInSight(notice), 100);
-    QVERIFY(realdesktop::framed(notice));
     QCOMPARE(QApplication::activeWindow(), user.data());
 
     // the user's clicks in the window, on points of its body the notice leaves free
@@ -198,7 +223,7 @@ void SendNoticesTest::failedSendStaysInSight()
                                free.topLeft() + QPoint(free.width() / 4, 0)};
     Presses presses(user);
     for (const QPoint& at : points) {
-        QVERIFY(!notice->frameGeometry().contains(at));
+        QVERIFY(!framedOnScreen(notice).contains(at));
         const int before = presses.count;
         QVERIFY(realdesktop::click(at));
         QTRY_VERIFY(presses.count > before); // (the window manager raised the window before)
@@ -257,8 +282,8 @@ void SendNoticesTest::noticesStandApart()
         QVERIFY(QTest::qWaitForWindowExposed(notice));
         QVERIFY(!notice->isActiveWindow());
         if (onDesktop)
-            QVERIFY(realdesktop::framed(notice));
-        frames << notice->frameGeometry();
+            QVERIFY(framedByTheDesktop(notice));
+        frames << framedOnScreen(notice);
     }
     const QRect room = user.screen()->availableGeometry();
     for (qsizetype i = 0; i < frames.size(); ++i) {
@@ -299,7 +324,7 @@ void SendNoticesTest::answeredQuestionHandsBackTheFocus()
     const PromptsShown shown;
     QPointer<WriteForm> sending = composed(app.ctx(), "to@example.jp", QStringLiteral("図面送付"), {40, 40});
     QPointer<WriteForm> user = composed(app.ctx(), "client@example.jp", QStringLiteral("打合せ"), {300, 80});
-    if (desktop && !realdesktop::framed(user))
+    if (desktop && !framedByTheDesktop(user))
         QSKIP("no window manager frames the windows");
     QVERIFY(active(user));
     QLineEdit* subject = box(user, "SubjectText");
@@ -326,7 +351,7 @@ void SendNoticesTest::answeredQuestionHandsBackTheFocus()
             notice = noticeTitled(QStringLiteral("メール送信エラー"));
             return;
         }
-        if (answered || !notice->isVisible() || (desktop && !realdesktop::framed(notice)))
+        if (answered || !notice->isVisible() || (desktop && framedOnScreen(notice) == notice->geometry()))
             return;
         answered = true;
         if (desktop) {
@@ -422,7 +447,7 @@ void SendNoticesTest::closeBoxWhileAMailWaits()
     });
     reader.start();
     if (desktop) {
-        QVERIFY(realdesktop::framed(mainWindow.get()));
+        QVERIFY(framedByTheDesktop(mainWindow.get()));
         QCOMPARE(QProcess::execute(QStandardPaths::findExecutable("xdotool"), {"key", "alt+F4"}), 0);
     } else {
         QCoreApplication::postEvent(mainWindow->windowHandle(), new QCloseEvent);
