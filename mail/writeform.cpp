@@ -754,6 +754,20 @@ void WriteForm::setBusy(bool on)
     m_status->clearMessage();
 }
 
+QString WriteForm::whyItCannotClose() const
+{
+    if (!m_sending)
+        return {};
+    const QString about = QStringLiteral("\n（件名：%1）").arg(m_subject->text());
+    if (Prompt::questionWaits(this))
+        return QStringLiteral("パスワードの入力を待っているメールがあるため、終了できません。\n"
+                              "画面右下の「パスワード入力」でパスワードを入力するか、キャンセルしてから、"
+                              "もう一度終了してください。")
+            + about;
+    return QStringLiteral("送信中のメールがあるため、終了できません。\n送信が終わってから、もう一度終了してください。")
+        + about;
+}
+
 void WriteForm::closeEvent(QCloseEvent* event)
 {
     if (m_sending) {

@@ -68,6 +68,9 @@ public:
     // The account of the From box (empty when there is none).
     const MailAccount& fromAccount() const { return m_account; }
     bool isSending() const { return m_sending; }
+    // Why the window cannot close now, in the user's words (its mail waits for the password
+    // asked in the corner of the screen, or goes out); empty where it can.
+    QString whyItCannotClose() const;
     // The mail changed since the window was last activated (ComposeDirty).
     bool composeDirty() const { return hasUnsavedEdits(); }
 

@@ -7,6 +7,7 @@
 #include "mainwindow/menucommands.h"
 #include "mainwindow/photopage.h"
 #include "mainwindow/schedulepage.h"
+#include "mail/writeform.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
@@ -223,9 +224,15 @@ bool MenuForm::AskSaveChanges()
 }
 
 // The other windows close first: one with unsaved edits asks, and one that the user keeps
-// open keeps the program running.
+// open keeps the program running. A mail still being sent (waiting for its password, or
+// going out) keeps the program, and the user is told why; no window is closed then.
 bool MenuForm::closeOtherWindows()
 {
+    for (const QPointer<WriteForm>& compose : m_ctx.mail.ComposeWindows)
+        if (const QString why = compose ? compose->whyItCannotClose() : QString(); !why.isEmpty()) {
+            Prompt::message(this, why, msg::OkOnly | msg::Exclamation, QStringLiteral("メール送信中"));
+            return false;
+        }
     for (QWidget* w : WindowRegistry::openWindows())
         if (w != this && !w->close())
             return false;

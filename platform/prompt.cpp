@@ -17,12 +17,14 @@
 #include <QPushButton>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QLayout>
 #include <QWindow>
 #include <QPointer>
 #include <QQueue>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +39,8 @@ struct State {
     QQueue<std::optional<QString>> secrets;
     QList<PromptRecord> asked;
     QStringList dialogs;
+    // the questions raised later shown now, each with the window that asked
+    QList<QPair<QPointer<QWidget>, QPointer<QWidget>>> waiting;
 };
 
 State& state()
@@ -95,13 +99,74 @@ bool isNotice(const QWidget* w)
     return w && w->property(NoticeProperty).toBool();
 }
 
+// Whether the focus should go to the window: it stands elsewhere, and, where only a stray
+// focus is taken back, on no window, a notice or a window that has gone (never on a window
+// the program opened meanwhile).
+bool focusElsewhere(const QPointer<QWidget>& back, bool onlyStray)
+{
+    if (!back || !back->isVisible())
+        return false;
+    QWidget* active = QApplication::activeWindow();
+    if (active == back)
+        return false;
+    return !onlyStray || !active || isNotice(active) || !active->isVisible();
+}
+
+// Puts the focus on the window, now and once more after the desktop has handled what went
+// before (a window closed: it may have chosen another).
+void activateAgain(const QPointer<QWidget>& back, bool onlyStray = false)
+{
+    if (focusElsewhere(back, onlyStray))
+        back->activateWindow();
+    QTimer::singleShot(0, back, [back, onlyStray] {
+        if (focusElsewhere(back, onlyStray))
+            back->activateWindow();
+    });
+}
+
+// A question of the user's own just answered (Prompt::message, Prompt::secretText): the window
+// it belongs to and when it was answered. A desktop that puts the focus on a notice as the
+// question goes (a notice that came while it was open stands next in the desktop's order)
+// has it given back to that window: the user did not turn to the notice.
+struct AnsweredQuestion {
+    QPointer<QWidget> backTo;
+    QElapsedTimer at;
+};
+
+AnsweredQuestion& answeredQuestion()
+{
+    static AnsweredQuestion answered;
+    return answered;
+}
+
+// The window the user works in now: the active one, where it is no notice.
+QWidget* userWindowNow()
+{
+    QWidget* active = QApplication::activeWindow();
+    return active && !isNotice(active) ? active : nullptr;
+}
+
+// A modal question has been answered: the focus goes back to the window it belongs to (its
+// parent's, else the one the user was in when it was asked), never to a notice.
+void questionAnswered(QWidget* parent, const QPointer<QWidget>& askedFrom)
+{
+    AnsweredQuestion& answered = answeredQuestion();
+    answered.backTo = parent ? parent->window() : askedFrom.data();
+    // (under a window still shown modally the focus stays in that window)
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != answered.backTo)
+        answered.backTo = modal;
+    answered.at.start();
+    activateAgain(answered.backTo, true);
+}
+
 // Keeps the window the user works in while a notice is shown (the last active window of the
 // program that is no notice), and gives it the focus again when the user closes the notice
 // they turned to: the desktop would give it to another window (the notice's group, the
 // window below), where the keys typed next would land. A platform that activates the notice
-// as it shows (one that does not hear that it is shown without activating) is not the user
-// turning to it: the focus goes back at once. The user turns to it with the pointer over it,
-// or once they can have seen it (a glance after it showed: the keyboard).
+// as it shows (one that does not hear that it is shown without activating), or as a question
+// of the user's goes, is not the user turning to it: the focus goes back at once. The user
+// turns to it with the pointer brought over it, or once they can have seen it (a glance
+// after it showed, or after their question went: the keyboard).
 class FocusReturn : public QObject {
 public:
     explicit FocusReturn(QWidget* notice) : QObject(notice), m_notice(notice)
@@ -119,12 +184,20 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             m_shown.start();
+            m_pointerAtShow = QCursor::pos();
             break;
-        case QEvent::WindowActivate:
-            if (!m_notice->frameGeometry().contains(QCursor::pos()) && m_shown.isValid()
-                && !m_shown.hasExpired(GlanceMs))
+        case QEvent::WindowActivate: {
+            // (a pointer that rested where the notice came is no turn of the user's)
+            const QPoint pointer = QCursor::pos();
+            if (m_notice->frameGeometry().contains(pointer) && pointer != m_pointerAtShow)
+                break; // the user turned to it with the mouse
+            const AnsweredQuestion& answered = answeredQuestion();
+            if (m_shown.isValid() && !m_shown.hasExpired(GlanceMs))
                 giveBack(); // activated by the platform as it showed
+            else if (answered.backTo && answered.at.isValid() && !answered.at.hasExpired(GlanceMs))
+                activateAgain(answered.backTo, true); // by the desktop, as the user's question went
             break;
+        }
         case QEvent::Hide:
             // closed by the user who had turned to it: the platform has put the focus on no
             // window of the program yet, or it still stands on the notice
@@ -147,48 +220,117 @@ private:
 
     void giveBack()
     {
-        const QPointer<QWidget> back = m_userWindow;
-        if (!back || !back->isVisible())
-            return;
-        back->activateWindow();
-        // once more after the desktop has handled the close (it may have chosen another)
-        QTimer::singleShot(0, back, [back] {
-            if (back && back->isVisible() && QApplication::activeWindow() != back)
-                back->activateWindow();
-        });
+        QPointer<QWidget> back = m_userWindow;
+        if ((!back || !back->isVisible()) && answeredQuestion().backTo)
+            back = answeredQuestion().backTo; // the user's question went meanwhile
+        activateAgain(back);
     }
 
     QWidget* m_notice;
     QPointer<QWidget> m_userWindow;
     QElapsedTimer m_shown;
+    QPoint m_pointerAtShow;
 };
+
+// The notices shown now, as the desktop frames them (one not framed yet with the frame
+// allowed for).
+QList<QRect> shownNotices(const QWidget* besides, int frame, int title)
+{
+    QList<QRect> shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != besides && isNotice(top) && top->isVisible())
+            shown << (top->frameGeometry() != top->geometry()
+                          ? top->frameGeometry()
+                          : top->geometry().adjusted(-frame, -title, frame, frame));
+    return shown;
+}
+
+// Puts a notice in the lower right corner of the screen, over the others shown there: a
+// column of them going up from the corner, the next column to the left of a full one, so
+// that each stands in sight, never on another.
+void placeInTheCorner(QWidget* box, QScreen* screen)
+{
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const int frame = 8, title = 32; // the desktop's frame round it, allowed for
+    const int margin = 8, gap = 6;
+    const QList<QRect> shown = shownNotices(box, frame, title);
+    const QSize outer = box->size() + QSize(2 * frame, title + frame);
+    int columnRight = room.right() - margin;
+    int columnLeft = columnRight - outer.width() + 1;
+    QRect slot(QPoint(columnLeft, room.bottom() - margin - outer.height() + 1), outer);
+    for (int tries = 0; tries <= shown.size() * 2; ++tries) {
+        const auto hit = std::find_if(shown.begin(), shown.end(), [&](const QRect& r) {
+            return r.adjusted(-gap, -gap, gap, gap).intersects(slot);
+        });
+        if (hit == shown.end())
+            break;
+        columnLeft = qMin(columnLeft, hit->left());
+        slot.moveBottom(hit->top() - gap - 1);
+        if (slot.top() >= room.top())
+            continue;
+        // the column is full: the next one to its left, from the foot again
+        columnRight = columnLeft - gap - 1;
+        columnLeft = columnRight - outer.width() + 1;
+        slot.moveTopLeft(QPoint(columnLeft, room.bottom() - margin - outer.height() + 1));
+        if (slot.left() < room.left()) {
+            // no room left: over the others, each one further in from the corner
+            const int step = 24 * int(shown.size() % 12 + 1);
+            slot.moveBottomRight(QPoint(room.right() - margin - step, room.bottom() - margin - step));
+            break;
+        }
+    }
+    box->move(qMax(room.left(), slot.left() + frame), qMax(room.top(), slot.top() + title));
+}
+
+// A box the program shows by itself: placed once it has taken its size, as it shows (a
+// message box sizes itself to its text only then).
+template <class Box>
+class LateBox : public Box {
+public:
+    explicit LateBox(QScreen* screen) : m_screen(screen) {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        Box::showEvent(event);
+        if (event->spontaneous() || m_placed)
+            return;
+        m_placed = true;
+        placeInTheCorner(this, m_screen);
+    }
+
+private:
+    QPointer<QScreen> m_screen;
+    bool m_placed = false;
+};
+
+// The screen of the window a notice concerns, else the user's.
+QScreen* noticeScreen(QWidget* about)
+{
+    QWidget* near = about ? about->window() : QApplication::activeWindow();
+    return near && near->isVisible() ? near->screen() : QGuiApplication::primaryScreen();
+}
 
 // Shows a box the program raises by itself, later than the act that caused it: non-modal,
 // without taking the focus as it shows, in the lower right corner of the screen of the window
-// it concerns (else the user's), the input the user made before they could see it dropped,
-// and the focus given back where the user left it when they close it. It goes once closed.
-void showAsNotice(QDialog* box, QWidget* about)
+// it concerns (else the user's) above the other notices there, kept above the windows the
+// user works in until they close it (a click in another window, one filling the screen
+// included, never hides it), the input the user made before they could see it dropped, and
+// the focus given back where the user left it when they close it. It goes once closed.
+void showAsNotice(QDialog* box)
 {
     box->setObjectName(QStringLiteral("LateNotice"));
     box->setProperty(NoticeProperty, true);
     box->setWindowModality(Qt::NonModal);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
     new FocusReturn(box);
-
-    QWidget* near = about ? about->window() : QApplication::activeWindow();
-    QScreen* screen = near && near->isVisible() ? near->screen() : QGuiApplication::primaryScreen();
-    box->ensurePolished();
-    if (box->layout())
-        box->layout()->activate();
-    const QSize size = box->sizeHint();
-    if (screen) {
-        const QRect room = screen->availableGeometry();
-        const int frame = 8, title = 32; // the desktop's frame round it, allowed for
-        box->move(qMax(room.left(), room.right() - size.width() - 2 * frame - 8),
-                  qMax(room.top(), room.bottom() - size.height() - title - frame - 8));
-    }
     box->show();
     ShownByItself(box); // what the user made for what lay beneath before they could see it
 }
@@ -299,9 +441,11 @@ int Prompt::message(QWidget* parent, const QString& text, int style, const QStri
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const QPointer<QWidget> askedFrom = userWindowNow();
     box.exec();
     if (busy)
         QApplication::restoreOverrideCursor();
+    questionAnswered(parent, askedFrom);
     int answer = rec.buttons.contains(msg::Cancel) ? msg::Cancel : rec.defaultAnswer;
     for (const auto& [button, code] : map)
         if (box.clickedButton() == button)
@@ -321,9 +465,9 @@ void Prompt::notice(QWidget* about, const QString& text, int style, const QStrin
         return;
 
     // No parent: it outlives the window it concerns, and stands over no window's controls.
-    auto* box = new QMessageBox;
+    auto* box = new LateBox<QMessageBox>(noticeScreen(about));
     fillBox(*box, rec);
-    showAsNotice(box, about);
+    showAsNotice(box);
 }
 
 QString Prompt::openFileName(QWidget* parent, const QString& caption, const QString& dir,
@@ -406,9 +550,11 @@ std::optional<QString> Prompt::secretText(QWidget* parent, const QString& text,
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const QPointer<QWidget> askedFrom = userWindowNow();
     const int rc = box.exec();
     if (busy)
         QApplication::restoreOverrideCursor();
+    questionAnswered(parent, askedFrom);
     if (rc != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
@@ -422,12 +568,21 @@ void Prompt::secretTextLater(QWidget* asking, const QString& text, const QString
     if (s.testMode || (asking && asking->window()->isActiveWindow()))
         return done(secretText(asking, text, title));
     s.dialogs << title + QLatin1Char(' ') + text;
-    auto* box = new QInputDialog;
+    auto* box = new LateBox<QInputDialog>(noticeScreen(asking));
+    s.waiting.append({box, asking});
     fillSecretBox(*box, text, title);
     QObject::connect(box, &QDialog::finished, box, [box, done](int result) {
         done(result == QDialog::Accepted ? std::optional<QString>(box->textValue()) : std::nullopt);
     });
-    showAsNotice(box, asking);
+    showAsNotice(box);
+}
+
+bool Prompt::questionWaits(const QWidget* asking)
+{
+    State& s = state();
+    s.waiting.removeIf([](const auto& shown) { return !shown.first || !shown.first->isVisible(); });
+    return asking && std::any_of(s.waiting.cbegin(), s.waiting.cend(),
+                                 [asking](const auto& shown) { return shown.second == asking; });
 }
 
 void Prompt::setTestMode(bool on)

@@ -65,7 +65,9 @@ struct PromptRecord {
 class Prompt {
 public:
     // Shows a message box; returns the answer code of the button pressed (Esc gives
-    // Cancel where the box has one, otherwise the box cannot be dismissed with Esc).
+    // Cancel where the box has one, otherwise the box cannot be dismissed with Esc). Once
+    // answered, the focus goes back to the window the box belongs to (the parent's, else the
+    // one active when it was asked), never to a notice that came meanwhile.
     static int message(QWidget* parent, const QString& text, int style, const QString& title);
 
     // A message the program raises by itself, later than the act that caused it (a keyring's
@@ -74,8 +76,9 @@ public:
     // lower corner of the screen without taking the focus and blocks no window; a key, click
     // or Enter made for another window goes on reaching it, and input the user made before
     // they can have seen the notice (a glance after it was drawn) is dropped where it falls
-    // on it. It stays until the user turns to it and closes it; the focus then goes back
-    // where the user left it. The text says what it is about. Returns at once; about: the
+    // on it. It stays in sight, above the windows the user works in, until the user turns to
+    // it and closes it (a click in another window never hides it); the focus then goes back
+    // where the user left it. Several notices stand one above the other in the corner. The text says what it is about. Returns at once; about: the
     // window it concerns (its screen), or none. An answer the user's own act in its handler
     // asks for (a question, a refusal) goes through message().
     static void notice(QWidget* about, const QString& text, int style, const QString& title);
@@ -109,6 +112,10 @@ public:
     // user turns to it. done gets the answer, now or when the user has answered.
     static void secretTextLater(QWidget* asking, const QString& text, const QString& title,
                                 std::function<void(const std::optional<QString>& answer)> done);
+
+    // Whether a question raised later for the window (secretTextLater) is shown and waits
+    // for the user's answer.
+    static bool questionWaits(const QWidget* asking);
 
     // --- test seam ---
     static void setTestMode(bool on);

@@ -19,6 +19,7 @@ tests=("$@")
   tst_buildingsheet:comingBackOnADesktopAsksNothing,comingBackWithNothingTypedAsksNothing
   tst_pauseinhandler:underAWindowManager,actsOnADesktop,actsFollowingADroppedOne,clickHeldThroughTheRedraw,lateMessageOnADesktop,lateMessageAmongQueuedKeys,lateQuestionWhileTypingElsewhere
   tst_outputshown:toldWhileTypingElsewhere
+  tst_sendnotices
   tst_realinputmethod
 )
 # the tests that need the input method running
