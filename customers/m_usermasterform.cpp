@@ -785,6 +785,10 @@ bool M_UserMasterForm::saveFields()
         row.set("Name", row.text("Name1") + QLatin1Char(' ') + row.text("Name2"));
         if (!keepReading)
             row.set("FURI", row.text("Furi1") + QLatin1Char(' ') + row.text("Furi2"));
+        // The sex as the two options give it: a value neither stands for (a new customer's
+        // -1) is stored as none chosen, 0; a choice another user made meanwhile stays.
+        if (const qint64 sex = row.num("SEX"); sex != 1 && sex != 2)
+            row.set("SEX", qint64(0));
     };
     const db::SaveOutcome outcome = db::saveRow(saledata, request);
     if (outcome.status == db::SaveOutcome::Failed) {

@@ -84,6 +84,7 @@ bool MenuForm::SaveMainFields()
     request.values = m_paneBinder->collect();
     request.columns = forms::columnsOf(m_paneBinder->table());
     request.loaded = &m_ctx.project.LoadedPaneValues;
+    request.alikeIsChange = true; // warned of even where both typed the same text
     db::SaveOutcome outcome;
     // The building count lives in the site row. A project without one keeps a count that
     // was not changed here; a changed count that cannot be stored fails the whole save.
@@ -123,10 +124,13 @@ bool MenuForm::SaveMainFields()
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
         return false;
     }
-    // Told with what each such field holds now (the pane shows it once read again below).
+    // Told with what each such field holds now (the pane shows it once read again below),
+    // where that is not what the user entered.
     QVariantMap stored;
     for (const db::SaveOutcome::Kept& k : outcome.keptValues)
-        stored.insert(k.column, k.stored);
+        if (const db::Column* c = request.values.def()->column(k.column);
+            !c || !db::sameStoredValue(*c, k.stored, request.values.get(k.column)))
+            stored.insert(k.column, k.stored);
     forms::TellChangedMeanwhile(this, {&m_paneBinder->table()}, outcome.kept, stored);
 
     // The project held takes what was written and what another user's change kept, should

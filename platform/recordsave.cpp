@@ -133,10 +133,11 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
                 const QVariant before = valueOf(*request.loaded, i);
                 if (!touched[i] && sameStoredValue(c, now, before))
                     continue; // not changed by the user, whatever the window shows
-                if (sameStoredValue(c, now, there))
-                    continue; // stored as it stands already, by whoever stored it
                 const QVariant read = request.read ? valueOf(*request.read, i) : before;
-                if (!sameStoredValue(c, there, read)) {
+                const bool theirs = !sameStoredValue(c, there, read);
+                if (sameStoredValue(c, now, there) && !(theirs && request.alikeIsChange))
+                    continue; // stored as it stands already, by whoever stored it
+                if (theirs) {
                     out.kept << c.name; // another user changed it meanwhile: theirs stays
                     out.keptValues.append({c.name, there});
                     continue;

@@ -60,6 +60,9 @@ struct SaveRequest {
     // (stored values, the columns written by this save put in); written lists those columns.
     // A derived column is written where it then differs from what is stored.
     std::function<void(Record& row, const QStringList& written)> compose;
+    // With loaded: a column another user set meanwhile to the user's own value is kept and
+    // reported all the same (a window whose rule warns of every field both users changed).
+    bool alikeIsChange = false;
     bool wholeRow = false;    // write every column, compared or not
 };
 

@@ -240,13 +240,12 @@ void UserCustomerTest::importedRowsTakeTheFallbacks()
     QCOMPARE(boxes(), (QStringList{QStringLiteral("鈴木"), QString(), QString(), QString()}));
     QCOMPARE(sex(), "00");
 
-    // saved without choosing: SEX as stored (-1, not given to every reader, as 0 is), and the
-    // Null Adr2_ID stays Null
+    // saved without choosing: SEX 0, and the Null Adr2_ID stays Null
     typeText(field(w, "NameText_1"), QStringLiteral("一郎"));
     QTest::mouseClick(applyOf(w), Qt::LeftButton);
     const auto row = db::Database("saledata").selectOne(
         "SELECT * FROM UserMaster WHERE Name1 = ?", {QStringLiteral("鈴木")});
-    QCOMPARE(row->num("SEX"), -1);
+    QCOMPARE(row->num("SEX"), 0);
     QVERIFY(row->isNull("Adr2_ID"));
     QCOMPARE(row->text("Name"), QStringLiteral("鈴木 一郎"));
     w->close();
@@ -370,13 +369,13 @@ void UserCustomerTest::saveComposesTheColumns_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("furi");
     QTest::addColumn<int>("code");
-    QTest::addColumn<int>("sexValue"); // with no option clicked, the stored -1 stays
+    QTest::addColumn<int>("sexValue");
     QTest::newRow("surname and given name") << "あべ" << "太郎" << "あべ" << "1" << "あべ"
                                             << "あべ 太郎" << "あべ " << -32096 << 2;
     QTest::newRow("surname only") << "Abe" << "" << "" << "0" << "Abe" << "Abe " << " " << 65 << 1;
     QTest::newRow("blanks around the surname")
-        << " 　山田　 " << "花子" << "" << "" << "山田" << "山田 花子" << " " << int(qint16(0x8E52)) << -1;
-    QTest::newRow("surname of blanks") << "　 　" << "花子" << "" << "" << "" << " 花子" << " " << 0 << -1;
+        << " 　山田　 " << "花子" << "" << "" << "山田" << "山田 花子" << " " << int(qint16(0x8E52)) << 0;
+    QTest::newRow("surname of blanks") << "　 　" << "花子" << "" << "" << "" << " 花子" << " " << 0 << 0;
 }
 
 void UserCustomerTest::saveComposesTheColumns()

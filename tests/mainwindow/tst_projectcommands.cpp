@@ -251,19 +251,24 @@ void ProjectCommandsTest::saveWritesOnlyTheEditedFields()
 void ProjectCommandsTest::changeByAnotherUserIsKept_data()
 {
     QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("theirs"); // what the other user stores
     QTest::addColumn<QString>("warning");
-    QTest::newRow("name") << "Kouji" << QStringLiteral("他の方が、編集中に名前を変更しています。");
-    QTest::newRow("address") << "Addr6" << QStringLiteral("他の方が、編集中にふりがなを変更しています。");
-    QTest::newRow("kind of owner") << "Shu1" << QStringLiteral("他の方が、編集中にふりがなを変更しています。");
+    const QString line = QStringLiteral("\n入力された内容は保存されていません。現在の内容：「他人の値」");
+    QTest::newRow("name") << "Kouji" << "他人の値" << QStringLiteral("他の方が、編集中に名前を変更しています。") + line;
+    QTest::newRow("address") << "Addr6" << "他人の値" << QStringLiteral("他の方が、編集中にふりがなを変更しています。") + line;
+    QTest::newRow("kind of owner") << "Shu1" << "他人の値"
+                                   << QStringLiteral("他の方が、編集中にふりがなを変更しています。") + line;
+    // the window's rule: a field both users changed is warned about, even to the same text
+    QTest::newRow("name, both the same") << "Kouji" << "私の値" << QStringLiteral("他の方が、編集中に名前を変更しています。");
 }
 
 void ProjectCommandsTest::changeByAnotherUserIsKept()
 {
     QFETCH(QString, field);
+    QFETCH(QString, theirs);
     QFETCH(QString, warning);
     Shown s;
-    otherUserRuns(QStringLiteral("UPDATE GAIYOU SET %1 = ? WHERE ID = ?").arg(field),
-                  {QStringLiteral("他人の値"), s.office.a});
+    otherUserRuns(QStringLiteral("UPDATE GAIYOU SET %1 = ? WHERE ID = ?").arg(field), {theirs, s.office.a});
     QWidget* w = s.form.findChild<QWidget*>(field);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         combo->setFocus();
@@ -274,16 +279,16 @@ void ProjectCommandsTest::changeByAnotherUserIsKept()
     replaceText(edit(s.form, "Name7"), QStringLiteral("山田太郎"));
     s.form.SaveProject();
     QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, warning + QStringLiteral("\n入力された内容は保存されていません。現在の内容：「他人の値」"));
+    QCOMPARE(Prompt::last().text, warning);
     QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
     QCOMPARE(Prompt::last().buttons, QList<int>{msg::Ok});
-    QCOMPARE(stored(s.office.a, field), QStringLiteral("他人の値"));
+    QCOMPARE(stored(s.office.a, field), theirs);
     QCOMPARE(stored(s.office.a, "Name7"), QStringLiteral("山田太郎"));
     // after the relist the window shows the other user's value
     if (auto* combo = qobject_cast<QComboBox*>(w))
-        QCOMPARE(combo->currentText(), QStringLiteral("他人の値"));
+        QCOMPARE(combo->currentText(), theirs);
     else
-        QCOMPARE(static_cast<QLineEdit*>(w)->text(), QStringLiteral("他人の値"));
+        QCOMPARE(static_cast<QLineEdit*>(w)->text(), theirs);
     QVERIFY(!saveButton(s.form)->isEnabled());
 }
 
