@@ -76,20 +76,20 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
             columns.append(i);
         listed[i] = std::max(listed[i], how);
     };
-    const auto resolve = [&](const QString& name, char how) {
+    const auto place = [&](const QString& name) {
         const Column* c = def.column(name);
         if (!c)
             throw DbError("列 " + name + " は定義されていません。", db.path());
-        list(int(c - def.columns.constData()), how);
+        return int(c - def.columns.constData());
     };
     for (const QString& name : request.columns)
-        resolve(name, 1);
+        list(place(name), 1);
     if (request.columns.isEmpty())
         for (int i = 0; i < count; ++i)
             if (def.columns[i].kind != Kind::AutoId && &def.columns[i] != keyColumn)
                 list(i, 1);
     for (const QString& name : request.always)
-        resolve(name, 2);
+        list(place(name), 2);
 
     QVarLengthArray<int, 128> storedAt(count, -2); // -2: not looked for yet
     const auto storedValue = [&](int i) {
@@ -108,12 +108,10 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
             QVarLengthArray<int, 8> members;
             bool changed = false;
             for (const QString& name : group) {
-                const Column* c = def.column(name);
-                if (!c)
-                    throw DbError("列 " + name + " は定義されていません。", db.path());
-                const int i = int(c - def.columns.constData());
+                const int i = place(name);
                 members.append(i);
-                changed = changed || !sameStoredValue(*c, valueOf(request.values, i), valueOf(*request.loaded, i));
+                changed = changed
+                    || !sameStoredValue(def.columns[i], valueOf(request.values, i), valueOf(*request.loaded, i));
             }
             if (changed)
                 for (const int i : members)
@@ -181,6 +179,16 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
     return out;
 }
 
+void SaveOutcome::add(const SaveOutcome& one, int request)
+{
+    written << one.written;
+    kept << one.kept;
+    for (Kept k : one.keptValues) {
+        k.request = request;
+        keptValues << k;
+    }
+}
+
 SaveOutcome saveRow(Database& db, const SaveRequest& request)
 {
     return saveRows(db, {request});
@@ -193,12 +201,7 @@ SaveOutcome saveRows(Database& db, const QList<SaveRequest>& requests)
         db.transaction([&] {
             for (int i = 0; i < requests.size(); ++i) {
                 const SaveOutcome one = writeRow(db, requests[i]);
-                all.written << one.written;
-                all.kept << one.kept;
-                for (SaveOutcome::Kept k : one.keptValues) {
-                    k.request = i;
-                    all.keptValues << k;
-                }
+                all.add(one, i);
                 if (one.status == SaveOutcome::NoRow) {
                     all.status = SaveOutcome::NoRow;
                     all.cause += (all.cause.isEmpty() ? "" : "\n") + one.cause;

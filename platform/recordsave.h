@@ -82,6 +82,9 @@ struct SaveOutcome {
     QString logCause;    // Failed: the cause with the failing statement, for the error log
 
     bool ok() const { return status == Saved; }
+    // Takes in what the save of one of several rows wrote and kept, its kept values marked
+    // with the row's request.
+    void add(const SaveOutcome& one, int request);
 };
 
 // Whether two values of a column are the same for the save (Null as "" or 0).

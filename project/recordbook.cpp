@@ -159,12 +159,7 @@ db::SaveOutcome SaveKirokuboRows(qint64 bId, const QList<db::Record>& items,
                 if (one.status == db::SaveOutcome::NoRow) {
                     missing << QString::number(k + 1);
                 } else {
-                    outcome.written << one.written;
-                    outcome.kept << one.kept;
-                    for (db::SaveOutcome::Kept kept : one.keptValues) {
-                        kept.request = k;
-                        outcome.keptValues << kept;
-                    }
+                    outcome.add(one, k);
                     if (!one.kept.isEmpty() && keptItems)
                         keptItems->append(k);
                 }

@@ -770,7 +770,7 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
 
     const QStringList columns = columnsOf(fields());
     bool countChanged = false;
-    db::SaveOutcome kept; // the columns kept, each by its building (its request)
+    db::SaveOutcome kept; // what each building's save wrote and kept, by its building (its request)
     QStringList missing;
     try {
         db::Database kakunin(project::ProjectDatabase);
@@ -799,11 +799,7 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
                     if (b < m_asRead.size())
                         r.loaded = &m_asRead[b];
                     outcome = db::writeRow(kakunin, r);
-                    kept.kept << outcome.kept;
-                    for (db::SaveOutcome::Kept k : outcome.keptValues) {
-                        k.request = b;
-                        kept.keptValues << k;
-                    }
+                    kept.add(outcome, b);
                 }
                 if (outcome.status == db::SaveOutcome::NoRow) {
                     missing << QString::number(b + 1);

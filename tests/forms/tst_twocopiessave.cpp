@@ -43,6 +43,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <type_traits>
+
 namespace {
 
 enum class Window {
@@ -118,34 +120,20 @@ Shown openWith(Window which, TestApp& app, const QVariantMap& before = {})
         db::Database kakunin("kakunin");
         // building 1 has one floor above ground: the per-floor sheet lists it
         kakunin.update("TATEMONOBETU", firstId("kakunin", "TATEMONOBETU", "B_ID", key), {{"Kai30", "1"}});
-        const auto row = [&](const QString& table) {
+        // the sheet's row as the case wants it, the project loaded, then the sheet opened
+        const auto sheet = [&]<class Form>(std::type_identity<Form>, const QString& table) -> Shown {
             const qint64 id = firstId("kakunin", table, "B_ID", key);
             if (!before.isEmpty())
                 kakunin.update(table, id, before);
             LoadProjectRecord(ctx.project, key);
-            return id;
+            return {opened<Form>(ctx), "kakunin", table, id};
         };
         switch (which) {
-        case Window::Outline: {
-            const qint64 id = row("GAIYOU");
-            return {opened<P_GaiyouForm>(ctx), "kakunin", "GAIYOU", id};
-        }
-        case Window::Site: {
-            const qint64 id = row("SHIKICHI");
-            return {opened<P_ShikichiForm>(ctx), "kakunin", "SHIKICHI", id};
-        }
-        case Window::Business: {
-            const qint64 id = row("GYOUMU");
-            return {opened<P_GyoumuForm>(ctx), "kakunin", "GYOUMU", id};
-        }
-        case Window::Building: {
-            const qint64 id = row("TATEMONOBETU");
-            return {opened<P_TatemonoBetuForm>(ctx), "kakunin", "TATEMONOBETU", id};
-        }
-        case Window::Floor: {
-            const qint64 id = row("KAIBETU");
-            return {opened<P_KaibetuForm>(ctx), "kakunin", "KAIBETU", id};
-        }
+        case Window::Outline: return sheet(std::type_identity<P_GaiyouForm>{}, "GAIYOU");
+        case Window::Site: return sheet(std::type_identity<P_ShikichiForm>{}, "SHIKICHI");
+        case Window::Business: return sheet(std::type_identity<P_GyoumuForm>{}, "GYOUMU");
+        case Window::Building: return sheet(std::type_identity<P_TatemonoBetuForm>{}, "TATEMONOBETU");
+        case Window::Floor: return sheet(std::type_identity<P_KaibetuForm>{}, "KAIBETU");
         default: {
             LoadProjectRecord(ctx.project, key);
             QPointer<forms::FieldWindow> w = opened<P_KirokuboForm>(ctx);
