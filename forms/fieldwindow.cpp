@@ -138,7 +138,7 @@ std::optional<QVariant> heldValue(const QVariantMap& held, const QString& column
 
 // The second line of the warning for a field of table holding value: a text as it is, a
 // check box's or an option's state in words.
-QString notSavedLineOf(const FieldTable& table, const Field& field, const QVariant& value)
+QString notSavedLineOf(const FieldTable& table, const Field& field, const QVariant& value, const QVariantMap& held)
 {
     if (field.kind == Kind::Check) {
         const qint64 state = value.toLongLong();
@@ -148,9 +148,16 @@ QString notSavedLineOf(const FieldTable& table, const Field& field, const QVaria
                             false);
     }
     if (field.kind == Kind::Option) {
-        if (!field.coded)
+        if (!field.coded) {
+            // the option of its group that is chosen now, where one is
+            for (const Field& o : table)
+                if (o.kind == Kind::Option && !o.coded && !field.group.isEmpty() && o.group == field.group
+                    && o.row == field.row)
+                    if (const std::optional<QVariant> chosen = heldValue(held, o.column); chosen && chosen->toLongLong() != 0)
+                        return NotSavedLine(o.caption.trimmed());
             return NotSavedLine(value.toLongLong() != 0 ? QStringLiteral("選択あり") : QStringLiteral("選択なし"),
                                 false);
+        }
         for (const Field& o : table)
             if (o.kind == Kind::Option && o.coded && o.row == field.row
                 && o.column.compare(field.column, Qt::CaseInsensitive) == 0 && o.code == value.toLongLong())
@@ -206,7 +213,7 @@ void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& table
                     named = &g;
             told << f.column;
             const std::optional<QVariant> now = heldValue(held, f.column);
-            const QString line = now ? notSavedLineOf(*table, f, *now) : QString();
+            const QString line = now ? notSavedLineOf(*table, f, *now, held) : QString();
             if (named && !named->conflictText.isEmpty()) {
                 sayChangedMeanwhile(parent, named->conflictText, line);
                 continue;
@@ -488,8 +495,8 @@ bool FieldWindow::tellSaveOutcome(const db::SaveOutcome& outcome, int code, cons
 
 void FieldWindow::tellChangedMeanwhile(const db::SaveOutcome& outcome)
 {
-    if (outcome.kept.isEmpty())
-        return;
+    if (outcome.keptValues.isEmpty())
+        return; // the row stands as the window shows it
     const QVariantMap held = showKept(outcome);
     QList<const FieldTable*> tables;
     for (const RecordBinder* b : m_binders)

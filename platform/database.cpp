@@ -77,7 +77,7 @@ QString journalOfAnother(const QString& file)
 // SQLite's primary result codes, and its own texts for the statements whose failure reaches
 // us without a code (a failed COMMIT).
 enum { Perm = 3, Busy = 5, Locked = 6, NoMem = 7, ReadOnly = 8, IoErr = 10, Corrupt = 11, Full = 13,
-       CantOpen = 14, Auth = 23, NotADb = 26 };
+       CantOpen = 14, Schema = 17, TooBig = 18, Constraint = 19, Auth = 23, NotADb = 26 };
 
 // The primary result code of a failure reported with this code (0: none) and text.
 int primaryCode(int resultCode, const QString& databaseText)
@@ -116,8 +116,8 @@ DbError::DbError(const QSqlError& error, const QString& file, const QString& sta
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
     const QString cause = FailureCause(numeric ? code : 0, firstLine(error.databaseText()));
-    if (!cause.isEmpty())
-        m_message = cause; // else the driver's own text, which is all there is
+    // the driver's own words (English) go to the log only
+    m_message = !cause.isEmpty() ? cause : QStringLiteral("データベースの処理に失敗しました。");
     const int primary = primaryCode(numeric ? code : 0, firstLine(error.databaseText()));
     m_readOnly = primary == ReadOnly;
     if (m_readOnly && SafeFile::onReadOnlyMount(file)) // no permission to look for
@@ -161,9 +161,33 @@ QString FailureCause(int resultCode, const QString& databaseText)
         return SafeFile::reasonText(EIO);
     case NoMem:
         return QStringLiteral("メモリが足りません。");
+    case Schema:
+        return AnotherVersionText();
+    case TooBig:
+        return QStringLiteral("データが大きすぎるため、書き込めません。");
+    case Constraint:
+        return QStringLiteral("データベースが書き込みを受け付けませんでした。");
     default:
-        return databaseText;
+        break;
     }
+    // The layout a statement names is not there: another version of the program changed it.
+    static const char* const missing[] = {"no such column", "no such table", "has no column named"};
+    for (const char* text : missing)
+        if (databaseText.contains(QLatin1String(text), Qt::CaseInsensitive))
+            return AnotherVersionText();
+    if (code == 0 && databaseText.isEmpty())
+        return {};
+    // the database's own words go to the error log only
+    return code ? QStringLiteral("データベースの処理に失敗しました（エラー番号 %1）。").arg(code)
+                : QStringLiteral("データベースの処理に失敗しました。");
+}
+
+QString AnotherVersionText(const QString& table, const QString& column)
+{
+    const QString text = QStringLiteral("データベースが別のバージョンのプログラムによって変更されています。");
+    if (table.isEmpty())
+        return text;
+    return text + QStringLiteral("（表「%1」に項目「%2」がありません）").arg(table, column);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -787,11 +811,67 @@ QSqlQuery prepared(const QString& conn, const QString& file, const QString& sql,
     return q;
 }
 
+// Reads the table layouts afresh where another connection changed them since this one last
+// read them: a statement of the file looks at the layout's version as it starts.
+void readLayoutAfresh(const QString& conn, const QString& file)
+{
+    QSqlQuery q(QSqlDatabase::database(conn, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")))
+        throw DbError(q.lastError(), file, q.lastQuery());
+}
+
+// Whether the columns a statement gives follow the table's layout as it stands when it runs
+// (SELECT *, t.*).
+bool columnsFollowTheLayout(const QString& sql)
+{
+    return sql.contains(QLatin1Char('*'));
+}
+
+// Runs read on a layout that holds still while it runs. A statement that gives a table's
+// columns as they stand (SELECT *) is prepared on the layout this connection last read; where
+// another copy of the program changed the table since (a column added by a newer version's
+// start, the table rebuilt by an older one), the library prepares it again as it first steps,
+// with the columns as they are now, after the driver sized its first row by the old ones: a
+// write past that row. Such a statement runs where the layout was read afresh and no other
+// connection may change it until it ends: inside a transaction, which reads it as it begins,
+// else in a read transaction of its own.
+template <class Read>
+void withSteadyLayout(const QString& conn, const QString& file, const QString& sql, Read read)
+{
+    if (!columnsFollowTheLayout(sql) || transactionDepth().value(conn) > 0) {
+        read();
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(conn, false);
+    const auto control = [&](const char* statement) {
+        QSqlQuery q(db);
+        return q.exec(QLatin1String(statement)) ? QSqlError() : q.lastError();
+    };
+    if (const QSqlError err = control("BEGIN"); err.isValid())
+        throw DbError(err, file);
+    try {
+        readLayoutAfresh(conn, file);
+        read();
+    } catch (...) {
+        control("ROLLBACK");
+        throw;
+    }
+    control("COMMIT"); // a read: nothing to keep
+}
+
 } // namespace
 
 QList<Row> Database::select(const QString& sql, const QVariantList& params) const
 {
     open();
+    QList<Row> rows;
+    withSteadyLayout(connectionName(), path(), sql, [&] { rows = selectNow(sql, params); });
+    return rows;
+}
+
+QList<Row> Database::selectNow(const QString& sql, const QVariantList& params) const
+{
     QSqlQuery q = prepared(connectionName(), path(), sql, params);
     QList<Row> rows;
     // The driver's record is built once; each row shares its fields and takes its values.
@@ -821,18 +901,20 @@ void Database::eachRow(const QString& sql, const QVariantList& params,
                        const std::function<bool(const QVariantList& values)>& each) const
 {
     open();
-    QSqlQuery q = prepared(connectionName(), path(), sql, params);
-    QVariantList values;
-    while (q.next()) {
-        if (values.isEmpty())
-            values.resize(q.record().count());
-        for (int i = 0; i < values.size(); ++i)
-            values[i] = q.value(i);
-        if (!each(values))
-            return;
-    }
-    if (q.lastError().isValid())
-        throw DbError(q.lastError(), path(), sql);
+    withSteadyLayout(connectionName(), path(), sql, [&] {
+        QSqlQuery q = prepared(connectionName(), path(), sql, params);
+        QVariantList values;
+        while (q.next()) {
+            if (values.isEmpty())
+                values.resize(q.record().count());
+            for (int i = 0; i < values.size(); ++i)
+                values[i] = q.value(i);
+            if (!each(values))
+                return;
+        }
+        if (q.lastError().isValid())
+            throw DbError(q.lastError(), path(), sql);
+    });
 }
 
 int Database::exec(const QString& sql, const QVariantList& params)
@@ -944,6 +1026,9 @@ void Database::transaction(const std::function<void()>& work)
         throw DbError(err, path());
     transactionDepth()[conn] = 1;
     try {
+        // The layouts as they are now, held still by the lock until the end (see
+        // withSteadyLayout): every statement of the work reads and writes the columns there are.
+        readLayoutAfresh(conn, path());
         work();
     } catch (const DbError& e) {
         transactionDepth()[conn] = 0;

@@ -66,9 +66,14 @@ private:
 };
 
 // The cause of a failure that SQLite reported with this result code and text, as a user is
-// told it: a full disk, a missing permission, a file in use by another program, a damaged
-// file by name; anything else as the database says it.
+// told it, in Japanese: a full disk, a missing permission, a file in use by another program, a
+// damaged file by name, a table or column that another version of the program changed; any
+// other failure by its number. The database's own words are for the error log only ("" for
+// no code and no text).
 QString FailureCause(int resultCode, const QString& databaseText);
+// A table's layout that another version of the program changed (a column the program saves is
+// not there), naming the table and the column where given.
+QString AnotherVersionText(const QString& table = {}, const QString& column = {});
 
 // ---------------------------------------------------------------------------------------
 // Table declarations: every table's columns are declared once; the declaration drives the
@@ -278,6 +283,7 @@ public:
 
 private:
     friend class RowInserter;
+    QList<Row> selectNow(const QString& sql, const QVariantList& params) const;
     QString connectionName() const;
     void open() const;
     // Opens the connection for a write (see exec).

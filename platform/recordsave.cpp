@@ -91,19 +91,34 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
     for (const QString& name : request.always)
         list(place(name), 2);
 
+    // The stored row holds the table's columns as they are now (the caller's transaction read
+    // the layout afresh): one another version of the program took away is not there.
     QVarLengthArray<int, 128> storedAt(count, -2); // -2: not looked for yet
-    const auto storedValue = [&](int i) {
+    const auto storedIndex = [&](int i) {
         if (storedAt[i] == -2)
             storedAt[i] = stored->indexOf(def.columns[i].name, i);
-        return stored->valueAt(storedAt[i]);
+        return storedAt[i];
     };
+    const auto storedValue = [&](int i) { return stored->valueAt(storedIndex(i)); };
+    const auto gone = [&](int i) { return storedIndex(i) < 0; };
     const auto valueOf = [&def](const Record& r, int i) {
         return r.def() == &def ? r.at(i) : r.get(def.columns[i].name);
     };
+    const auto holds = [&def](const Record* r, int i) {
+        return r && r->isValid() && (r->def() == &def || r->contains(def.columns[i].name));
+    };
+    // A value the user gives for a column the table no longer has cannot be saved: told, and
+    // nothing of the save is written.
+    const auto refuseGone = [&](int i) {
+        throw DbError(AnotherVersionText(def.name, def.columns[i].name), db.path(),
+                      QStringLiteral("no column ") + def.columns[i].name + QStringLiteral(" in ") + def.name);
+    };
+    const bool loadedMode = request.loaded && !request.wholeRow;
+    const Record* asRead = request.read ? request.read : request.loaded;
 
     // The columns of a group the user changed count as changed by the user, each of them.
     QVarLengthArray<char, 128> touched(count, 0);
-    if (request.loaded && !request.wholeRow)
+    if (loadedMode)
         for (const QStringList& group : request.together) {
             QVarLengthArray<int, 8> members;
             bool changed = false;
@@ -118,35 +133,82 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
                     touched[i] = 1;
         }
 
-    QVarLengthArray<int, 16> written;      // in the order of the columns
-    QVarLengthArray<QVariant, 16> writing; // their values
+    // What becomes of each column: 1 written with the user's value, 2 another user's value
+    // kept (told), 3 another user's value kept with its group (told where the user changed it).
+    QVarLengthArray<char, 128> fate(count, 0);
     for (const int i : columns) {
         const Column& c = def.columns[i];
         if (c.kind == Kind::AutoId)
             continue;
         const QVariant now = valueOf(request.values, i);
-        if (!request.wholeRow) {
+        if (request.wholeRow) {
+            if (gone(i)) {
+                if (!sameStoredValue(c, now, QVariant()))
+                    refuseGone(i);
+                continue;
+            }
+            fate[i] = 1;
+            continue;
+        }
+        if (loadedMode && listed[i] != 2) {
+            const QVariant before = valueOf(*request.loaded, i);
+            if (!touched[i] && sameStoredValue(c, now, before))
+                continue; // not changed by the user, whatever the window shows
+            if (gone(i))
+                refuseGone(i);
             const QVariant there = storedValue(i);
-            if (request.loaded && listed[i] != 2) {
-                const QVariant before = valueOf(*request.loaded, i);
-                if (!touched[i] && sameStoredValue(c, now, before))
-                    continue; // not changed by the user, whatever the window shows
-                const QVariant read = request.read ? valueOf(*request.read, i) : before;
-                const bool theirs = !sameStoredValue(c, there, read);
-                if (sameStoredValue(c, now, there) && !(theirs && request.alikeIsChange))
-                    continue; // stored as it stands already, by whoever stored it
-                if (theirs) {
-                    out.kept << c.name; // another user changed it meanwhile: theirs stays
-                    out.keptValues.append({c.name, there});
+            const QVariant read = valueOf(*asRead, i);
+            const bool theirs = !sameStoredValue(c, there, read);
+            if (sameStoredValue(c, now, there) && !(theirs && request.alikeIsChange))
+                continue; // stored as it stands already, by whoever stored it
+            fate[i] = theirs ? 2 : 1; // another user changed it meanwhile: theirs stays
+            continue;
+        }
+        if (gone(i)) {
+            if (listed[i] != 2 && !sameStoredValue(c, now, QVariant()))
+                refuseGone(i);
+            continue; // (a flag every save sets that the table no longer has)
+        }
+        const QVariant there = storedValue(i);
+        if (sameStoredValue(c, now, there) && (listed[i] != 2 || !isNull(there)))
+            continue; // (a column set by every save takes its value over a Null too)
+        fate[i] = 1;
+    }
+    // A group whose choice another user changed meanwhile keeps theirs whole: none of its
+    // options is written, so that exactly one stays chosen.
+    if (loadedMode)
+        for (const QStringList& group : request.together) {
+            bool keeps = false;
+            for (const QString& name : group)
+                keeps = keeps || fate[place(name)] == 2;
+            if (!keeps)
+                continue;
+            for (const QString& name : group) {
+                const int i = place(name);
+                if (gone(i))
                     continue;
-                }
-            } else if (sameStoredValue(c, now, there) && (listed[i] != 2 || !isNull(there))) {
-                continue; // (a column set by every save takes its value over a Null too)
+                const QVariant now = valueOf(request.values, i);
+                if (!sameStoredValue(def.columns[i], now, storedValue(i)))
+                    fate[i] = sameStoredValue(def.columns[i], now, valueOf(*request.loaded, i)) ? 3 : 2;
+                else
+                    fate[i] = 0;
             }
         }
-        written.append(i);
-        writing.append(now);
+
+    QVarLengthArray<int, 16> written;      // in the order of the columns
+    QVarLengthArray<QVariant, 16> writing; // their values
+    for (const int i : columns) {
+        if (fate[i] == 1) {
+            written.append(i);
+            writing.append(valueOf(request.values, i));
+        } else if (fate[i] == 2) {
+            out.kept << def.columns[i].name;
+            out.keptValues.append({def.columns[i].name, storedValue(i)});
+        } else if (fate[i] == 3) {
+            out.keptValues.append({def.columns[i].name, storedValue(i), 0, false});
+        }
     }
+    const int byUser = int(written.size());
     if (request.compose) {
         QStringList names;
         for (const int i : written)
@@ -159,11 +221,33 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
         for (const int i : written)
             isWritten[i] = 1;
         for (int i = 0; i < count; ++i)
-            if (def.columns[i].kind != Kind::AutoId && !isWritten[i]
+            if (def.columns[i].kind != Kind::AutoId && !isWritten[i] && !gone(i)
                 && !sameStoredValue(def.columns[i], row.at(i), storedValue(i))) {
                 written.append(i);
                 writing.append(row.at(i));
             }
+    }
+    // The rest of the row as it ends up, where it stands otherwise than the window read it
+    // (another user's change to a field the user left alone, a column composed): the window
+    // shows it as stored, untold.
+    if (loadedMode) {
+        QVarLengthArray<char, 128> settled(count, 0);
+        for (int k = 0; k < byUser; ++k)
+            settled[written[k]] = 1;
+        for (int i = 0; i < count; ++i)
+            if (fate[i] > 1)
+                settled[i] = 1;
+        QVarLengthArray<int, 128> composedAt(count, -1);
+        for (int k = byUser; k < written.size(); ++k)
+            composedAt[written[k]] = k;
+        for (int i = 0; i < count; ++i) {
+            const Column& c = def.columns[i];
+            if (settled[i] || c.kind == Kind::AutoId || &c == keyColumn || gone(i) || !holds(asRead, i))
+                continue;
+            const QVariant ends = composedAt[i] >= 0 ? writing[composedAt[i]] : storedValue(i);
+            if (!sameStoredValue(c, ends, valueOf(*asRead, i)))
+                out.keptValues.append({c.name, ends, 0, false});
+        }
     }
     // Null is never written: the record holds "" or 0 for a column without a value.
     QVariantMap changes;

@@ -17,13 +17,19 @@
 // conflict. A column the user did not change is never written, also where the window shows
 // it in a form of its own (a number with separators, a Null as 1, a count held to its
 // range); the user's choice in a group of columns that hold one value together is a change
-// of each of them. Columns the save sets at every save whatever is stored (`always`) are written
+// of each of them, and where another user chose otherwise meanwhile their choice stays
+// whole. After the save the outcome lists every column of the row that stands otherwise than
+// the window read it, so that the window shows the row as stored. Columns the save sets at every save whatever is stored (`always`) are written
 // wherever the stored value is not theirs (a Null included), never kept. Columns the save derives from others (a
 // whole name from its parts) are composed on the row as it ends up, the other user's values
 // included, and written where they differ from what is stored.
 //
 // The whole-row mode writes every column the window edits, whatever is stored (a row that
-// no window shows, written whole by its one writer).
+// no window shows, written whole by its one writer, or one the save itself has just added).
+//
+// The row is read with the table's columns as they are now: a column another version of the
+// program took away is left out where the user did not change it; a change to it is refused
+// with AnotherVersionText and nothing is written.
 
 #include "platform/database.h"
 
@@ -68,16 +74,23 @@ struct SaveRequest {
 
 struct SaveOutcome {
     enum Status { Saved, NoRow, Failed };
-    // A column another user changed meanwhile, with the value stored now (theirs).
+    // A column that stands otherwise than the window read it once the save is done, with the
+    // value stored now: another user's change to a field the user changed too (told), or,
+    // untold, another user's change to a field the user left alone, a column the save
+    // composed, an option of a group whose choice another user's stays.
     struct Kept {
         QString column;
         QVariant stored;
         int request = 0; // saveRows: the index of the request whose row it is
+        bool told = true; // a conflict, named in kept
     };
     Status status = Saved;
     QStringList written; // the columns written
     QStringList kept;    // with loaded: columns another user changed meanwhile, theirs kept
-    QList<Kept> keptValues; // the same columns with their stored values, row by row
+    // With loaded: the same columns with their stored values, and every other column of the
+    // row that ends otherwise than it was read (told false), row by row: what the window
+    // shows as stored after the save, so that it shows the whole row as it stands.
+    QList<Kept> keptValues;
     QString cause;       // Failed: the database's own words; NoRow: the row looked for
     QString logCause;    // Failed: the cause with the failing statement, for the error log
 

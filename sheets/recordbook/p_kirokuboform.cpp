@@ -458,9 +458,13 @@ bool P_KirokuboForm::SaveRecordBook()
         return false;
     // An item another user changed meanwhile shows what is stored now (the book in memory
     // takes it through the mirror) and is told by its title with what it holds.
+    // Another user's change to an item left alone here is shown too, untold.
     QHash<int, QStringList> held;
-    for (const db::SaveOutcome::Kept& k : keptValues)
-        held[k.request] << binder()->showKept(k.column, k.stored, k.request).toString();
+    for (const db::SaveOutcome::Kept& k : keptValues) {
+        const QString now = binder()->showKept(k.column, k.stored, k.request).toString();
+        if (k.told)
+            held[k.request] << now;
+    }
     for (const int k : std::as_const(keptItems)) {
         const QString title = book[k].text(QStringLiteral("F_STR01")).trimmed();
         forms::TellChangedMeanwhile(this,

@@ -293,7 +293,15 @@ void DatabaseTest::failuresAreToldByCause_data()
     QTest::newRow("damaged") << 11 << "database disk image is malformed" << QStringLiteral("ファイルが壊れています。");
     QTest::newRow("disk") << 10 << "disk I/O error" << QStringLiteral("ディスクを読み書きできません。");
     QTest::newRow("no code, full") << 0 << "database or disk is full" << QStringLiteral("ディスクの空き容量が足りません。");
-    QTest::newRow("a refusal") << 19 << "refused by a trigger" << "refused by a trigger";
+    // the database's own words are never told: they go to the error log
+    QTest::newRow("a refusal") << 19 << "refused by a trigger" << QStringLiteral("データベースが書き込みを受け付けませんでした。");
+    QTest::newRow("a column another version took away")
+        << 1 << "no such column: Seko1" << QStringLiteral("データベースが別のバージョンのプログラムによって変更されています。");
+    QTest::newRow("a table another version took away")
+        << 1 << "no such table: KOUJI" << QStringLiteral("データベースが別のバージョンのプログラムによって変更されています。");
+    QTest::newRow("any other failure") << 1 << "near \"x\": syntax error"
+                                       << QStringLiteral("データベースの処理に失敗しました（エラー番号 1）。");
+    QTest::newRow("no code") << 0 << "Unable to fetch row" << QStringLiteral("データベースの処理に失敗しました。");
 }
 
 void DatabaseTest::failuresAreToldByCause()

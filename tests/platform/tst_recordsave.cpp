@@ -7,6 +7,8 @@
 #include "platform/recordsave.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -23,6 +25,21 @@ const db::TableRegistrar savedTable(db::TableDef{
      {"Other", db::Kind::Text},
      {"NullTxt", db::Kind::Text, QVariant(), true},
      {"NullNum", db::Kind::Long, QVariant(), true}},
+});
+
+// A choice among options that each hold their own column, and a total of two parts.
+const db::TableRegistrar pickedTable(db::TableDef{
+    "formstest",
+    "PICKED",
+    {{"ID", db::Kind::AutoId},
+     {"B_ID", db::Kind::Long},
+     {"O1", db::Kind::Boolean},
+     {"O2", db::Kind::Boolean},
+     {"O3", db::Kind::Boolean},
+     {"Part1", db::Kind::Text},
+     {"Part2", db::Kind::Text},
+     {"Total", db::Kind::Text},
+     {"Note", db::Kind::Text}},
 });
 
 struct Rows {
@@ -71,6 +88,10 @@ private slots:
     void failingWriteLeavesTheRowsAsTheyWere();
     void saveWaitsForAnotherProgramsWrite_data();
     void saveWaitsForAnotherProgramsWrite();
+    void theRowEndsWholeAndConsistent_data();
+    void theRowEndsWholeAndConsistent();
+    void tableChangedByAnotherCopy_data();
+    void tableChangedByAnotherCopy();
 };
 
 void RecordSaveTest::onlyDifferingColumnsAreWritten_data()
@@ -224,7 +245,9 @@ void RecordSaveTest::failingWriteLeavesTheRowsAsTheyWere()
     const db::SaveOutcome out =
         db::saveRows(rows.db, {request(first), request(second, {}, 8)});
     QCOMPARE(out.status, db::SaveOutcome::Failed);
-    QVERIFY2(out.cause.contains("held by the test"), qPrintable(out.cause));
+    // told in Japanese; the database's own words are for the log
+    QCOMPARE(out.cause, QStringLiteral("データベースが書き込みを受け付けませんでした。"));
+    QVERIFY2(out.logCause.contains("held by the test"), qPrintable(out.logCause));
     QCOMPARE(rows.row(7)->text("Txt"), QStringLiteral("abc"));
     QCOMPARE(rows.row(8)->text("Txt"), QStringLiteral("second"));
     // once the fault is gone the same save goes through
@@ -270,6 +293,150 @@ void RecordSaveTest::saveWaitsForAnotherProgramsWrite()
     QCOMPARE(outcome.cause, QStringLiteral("他のプログラムが使用中です。"));
     QVERIFY2(elapsed >= 4900, qPrintable(QString::number(elapsed)));
     QCOMPARE(rows.row(7)->text("Txt"), QStringLiteral("abc"));
+}
+
+void RecordSaveTest::theRowEndsWholeAndConsistent_data()
+{
+    // The row as the window read it: O1 chosen, parts 1 and 2, total 3, note "a". What the
+    // user changes, what another copy stored meanwhile, and how the row ends.
+    QTest::addColumn<QVariantMap>("user");
+    QTest::addColumn<QVariantMap>("theirs");
+    QTest::addColumn<QVariantMap>("after");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("shownAsStored"); // untold: every other column ending otherwise
+                                                    // than read, shown as stored
+    QTest::newRow("both pick another option: theirs stays whole")
+        << QVariantMap{{"O1", 0}, {"O3", -1}} << QVariantMap{{"O1", 0}, {"O2", -1}}
+        << QVariantMap{{"O1", 0}, {"O2", -1}, {"O3", 0}} << QStringList{"O3"} << QStringList{"O1", "O2"};
+    QTest::newRow("both pick the same option")
+        << QVariantMap{{"O1", 0}, {"O2", -1}} << QVariantMap{{"O1", 0}, {"O2", -1}}
+        << QVariantMap{{"O1", 0}, {"O2", -1}, {"O3", 0}} << QStringList() << QStringList{"O1", "O2"};
+    QTest::newRow("a part each: the total adds the stored parts")
+        << QVariantMap{{"Part1", "10"}} << QVariantMap{{"Part2", "20"}, {"Total", "21"}}
+        << QVariantMap{{"Part1", "10"}, {"Part2", "20"}, {"Total", "30"}} << QStringList()
+        << QStringList{"Part2", "Total"};
+    QTest::newRow("the same part: theirs and its total stay")
+        << QVariantMap{{"Part1", "10"}, {"Note", "b"}} << QVariantMap{{"Part1", "7"}, {"Total", "9"}}
+        << QVariantMap{{"Part1", "7"}, {"Part2", "2"}, {"Total", "9"}, {"Note", "b"}} << QStringList{"Part1"}
+        << QStringList{"Total"};
+    QTest::newRow("another field changed elsewhere is shown")
+        << QVariantMap{{"Part1", "5"}} << QVariantMap{{"Note", "c"}}
+        << QVariantMap{{"Part1", "5"}, {"Total", "7"}, {"Note", "c"}} << QStringList()
+        << QStringList{"Total", "Note"};
+}
+
+// The window's pick among options each held in a column of its own ends with one chosen, a
+// total is composed from the row as it ends up, and the outcome lists every column that ends
+// otherwise than the window read it, so that the window shows the whole stored row.
+void RecordSaveTest::theRowEndsWholeAndConsistent()
+{
+    QFETCH(QVariantMap, user);
+    QFETCH(QVariantMap, theirs);
+    QFETCH(QVariantMap, after);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, shownAsStored);
+    TestApp app;
+    db::Database db("formstest");
+    db.insert("PICKED", {{"B_ID", 7}, {"O1", -1}, {"Part1", "1"}, {"Part2", "2"}, {"Total", "3"}, {"Note", "a"}});
+    const db::TableDef& def = db::table("formstest", "PICKED");
+    const db::Record asRead = db::Record::fromRow(def, *db.selectOne("SELECT * FROM PICKED WHERE B_ID = 7"));
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) // another copy's save
+        db.exec("UPDATE PICKED SET " + it.key() + " = ? WHERE B_ID = 7", {it.value()});
+
+    db::Record values = asRead;
+    for (auto it = user.cbegin(); it != user.cend(); ++it)
+        values.set(it.key(), it.value());
+    db::SaveRequest r = request(values, {"O1", "O2", "O3", "Part1", "Part2", "Note"});
+    r.table = "PICKED";
+    r.loaded = &asRead;
+    r.together = {{"O1", "O2", "O3"}};
+    r.compose = [](db::Record& row, const QStringList&) {
+        row.set("Total", QString::number(row.text("Part1").toLongLong() + row.text("Part2").toLongLong()));
+    };
+    const db::SaveOutcome out = db::saveRow(db, r);
+    QVERIFY2(out.ok(), qPrintable(out.cause));
+
+    const db::Record stored = db::Record::fromRow(def, *db.selectOne("SELECT * FROM PICKED WHERE B_ID = 7"));
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        QVERIFY2(db::sameStoredValue(*def.column(it.key()), stored.get(it.key()), it.value()), qPrintable(it.key()));
+    QCOMPARE(stored.num("O1") + stored.num("O2") + stored.num("O3"), -1); // one option chosen
+    QCOMPARE(stored.text("Total").toLongLong(), stored.text("Part1").toLongLong() + stored.text("Part2").toLongLong());
+    QCOMPARE(out.kept, told);
+    QStringList untold;
+    for (const db::SaveOutcome::Kept& k : out.keptValues) {
+        QVERIFY2(db::sameStoredValue(*def.column(k.column), k.stored, stored.get(k.column)), qPrintable(k.column));
+        QCOMPARE(k.told, told.contains(k.column));
+        if (!k.told)
+            untold << k.column;
+    }
+    // every column that ends otherwise than read and than the user's own value is listed
+    for (const db::Column& c : def.columns)
+        if (c.kind != db::Kind::AutoId && !db::sameStoredValue(c, stored.get(c.name), asRead.get(c.name))
+            && !db::sameStoredValue(c, stored.get(c.name), values.get(c.name)))
+            QVERIFY2(told.contains(c.name) || untold.contains(c.name), qPrintable(c.name));
+    untold.sort();
+    shownAsStored.sort();
+    QCOMPARE(untold, shownAsStored);
+}
+
+void RecordSaveTest::tableChangedByAnotherCopy_data()
+{
+    QTest::addColumn<QString>("change"); // "added": 40 columns added; "dropped": Other taken away
+    QTest::addColumn<QString>("typed");  // the column the user changed
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("columns added") << "added" << "Txt" << true;
+    QTest::newRow("a column left alone taken away") << "dropped" << "Txt" << true;
+    QTest::newRow("the user's column taken away") << "dropped" << "Other" << false;
+}
+
+// Another copy of the program changes the table between the window's load and its save (a
+// newer version's start adds columns, an older one rebuilds the table without one): the save
+// reads the table as it is now and writes the user's change into the columns there are;
+// a change to a column that is gone is told in Japanese and nothing is written.
+void RecordSaveTest::tableChangedByAnotherCopy()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    TestApp app;
+    Rows rows;
+    const db::Record asRead = rows.record(7);
+    QCOMPARE(rows.db.select("SELECT * FROM SAVED").size(), 2); // the layout read by this connection
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("another copy"));
+        other.setDatabaseName(rows.db.path());
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        if (change == QLatin1String("added")) {
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(q.exec(QStringLiteral("ALTER TABLE SAVED ADD COLUMN Newer%1 TEXT NOT NULL DEFAULT 'n'").arg(i)));
+        } else {
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE SAVED DROP COLUMN Other")));
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("another copy"));
+
+    db::Record values = asRead;
+    values.set(typed, QStringLiteral("typed"));
+    db::SaveRequest r = request(values, {"Txt", "Other", "Chk"});
+    r.loaded = &asRead;
+    const db::SaveOutcome out = db::saveRow(rows.db, r);
+    if (saved) {
+        QVERIFY2(out.ok(), qPrintable(out.cause));
+        QCOMPARE(out.written, QStringList{typed});
+        QVERIFY(out.kept.isEmpty());
+        QCOMPARE(rows.row(7)->text(typed), QStringLiteral("typed"));
+    } else {
+        QCOMPARE(out.status, db::SaveOutcome::Failed);
+        QCOMPARE(out.cause, db::AnotherVersionText("SAVED", "Other"));
+        QVERIFY(out.cause.startsWith(QStringLiteral("データベースが別のバージョンのプログラムによって変更されています。")));
+    }
+    // a read of the whole row gives the table as it is now
+    const db::Row now = *rows.row(7);
+    QCOMPARE(now.has("Newer39"), change == QLatin1String("added"));
+    QCOMPARE(now.has("Other"), change != QLatin1String("dropped"));
+    QCOMPARE(now.text("Txt"), saved && typed == QLatin1String("Txt") ? QStringLiteral("typed") : QStringLiteral("abc"));
 }
 
 QTEST_MAIN(RecordSaveTest)
