@@ -47,8 +47,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   echo "Installing: ${missing[*]}"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  # Another package run (on a fresh desktop the daily update, in its first minutes) is waited
+  # for here; apt's own wait covers dpkg's locks taken between the check and the call.
+  source scripts/aptlock.sh
+  wait_for_apt_locks
+  $SUDO apt-get -o DPkg::Lock::Timeout="$APT_LOCK_WAIT" update
+  wait_for_apt_locks
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout="$APT_LOCK_WAIT" \
+    install -y --no-install-recommends "${missing[@]}"
 fi
 
 # The Japanese fonts the forms name (ＭＳ 明朝, ＭＳ Ｐゴシック, ...) served by the IPA fonts,
