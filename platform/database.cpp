@@ -822,10 +822,17 @@ void readLayoutAfresh(const QString& conn, const QString& file)
 }
 
 // Whether the columns a statement gives follow the table's layout as it stands when it runs
-// (SELECT *, t.*).
+// (SELECT *, t.*; a count(*) does not).
 bool columnsFollowTheLayout(const QString& sql)
 {
-    return sql.contains(QLatin1Char('*'));
+    for (qsizetype at = sql.indexOf(QLatin1Char('*')); at >= 0; at = sql.indexOf(QLatin1Char('*'), at + 1)) {
+        qsizetype before = at - 1;
+        while (before >= 0 && sql.at(before).isSpace())
+            --before;
+        if (before < 0 || sql.at(before) != QLatin1Char('('))
+            return true;
+    }
+    return false;
 }
 
 // Runs read on a layout that holds still while it runs. A statement that gives a table's

@@ -26,6 +26,7 @@
 #include "output/outputapplication.h"
 #include "sheets/building/p_tatemonobetuform.h"
 #include "sheets/business/p_gyoumuform.h"
+#include "sheets/construction/p_koujiform.h"
 #include "sheets/floor/p_kaibetuform.h"
 #include "sheets/outline/p_gaiyouform.h"
 #include "sheets/recordbook/p_kirokuboform.h"
@@ -38,6 +39,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -48,7 +51,8 @@
 namespace {
 
 enum class Window {
-    Customer, Architect, Partner, Account, Signature, Options, Outline, Site, Business, Building, Floor, RecordBook
+    Customer, Architect, Partner, Account, Signature, Options, Outline, Site, Business, Building, Floor, RecordBook,
+    Construction
 };
 
 // A window showing one row of the office's data, and where that row is stored.
@@ -115,6 +119,7 @@ Shown openWith(Window which, TestApp& app, const QVariantMap& before = {})
     case Window::Business:
     case Window::Building:
     case Window::Floor:
+    case Window::Construction:
     case Window::RecordBook: {
         const qint64 key = fixture::addProject(1, QStringLiteral("山田邸新築工事"));
         db::Database kakunin("kakunin");
@@ -134,6 +139,7 @@ Shown openWith(Window which, TestApp& app, const QVariantMap& before = {})
         case Window::Business: return sheet(std::type_identity<P_GyoumuForm>{}, "GYOUMU");
         case Window::Building: return sheet(std::type_identity<P_TatemonoBetuForm>{}, "TATEMONOBETU");
         case Window::Floor: return sheet(std::type_identity<P_KaibetuForm>{}, "KAIBETU");
+        case Window::Construction: return sheet(std::type_identity<P_KoujiForm>{}, "KOUJI");
         default: {
             LoadProjectRecord(ctx.project, key);
             QPointer<forms::FieldWindow> w = opened<P_KirokuboForm>(ctx);
@@ -212,6 +218,23 @@ void typeAtEnd(QWidget* window, const QString& control, const QString& text)
     }
 }
 
+// Another copy of the program changes a table of database on its own connection, as a newer
+// version's start adds columns or an older one rebuilds a table without one.
+void anotherCopyRuns(const QString& database, const QStringList& statements)
+{
+    const QString name = QStringLiteral("another copy");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(db::Database(database).path());
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        for (const QString& statement : statements)
+            QVERIFY2(q.exec(statement), qPrintable(statement));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 db::Row storedRow(const Shown& shown)
 {
     return *db::Database(shown.database).selectOne("SELECT * FROM " + shown.table + " WHERE ID = ?", {shown.id});
@@ -230,6 +253,8 @@ private slots:
     void anotherCopysChangeStays();
     void keptValueIsShownAsStored_data();
     void keptValueIsShownAsStored();
+    void tableChangedMeanwhile_data();
+    void tableChangedMeanwhile();
 
 private:
     std::shared_ptr<FakeKeyring> m_keyring;
@@ -418,6 +443,85 @@ void TwoCopiesSaveTest::keptValueIsShownAsStored()
     w.window->close(); // nothing asked
     QTRY_VERIFY(!w.window);
     QCOMPARE(Prompt::asked().size(), told);
+}
+
+void TwoCopiesSaveTest::tableChangedMeanwhile_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QString>("box");    // the box the user types into
+    QTest::addColumn<QString>("column"); // its column
+    QTest::addColumn<QString>("other");  // a column of a field the user leaves alone
+    QTest::addColumn<QString>("change"); // what the other copy does to the table meanwhile
+    struct Case {
+        const char* name;
+        Window window;
+        const char* box;
+        const char* column;
+        const char* other;
+    };
+    const Case cases[] = {
+        {"工事届", Window::Construction, "Seko1", "Seko1", "Seko2"},
+        {"顧客登録", Window::Customer, "Tell1", "Tel1", "ADR13"},
+        {"階別概要", Window::Floor, "F1Bikou60", "F1Bikou60", "F1Ban60"},
+        {"敷地", Window::Site, "Kubun", "Kubun", "Kin1"},
+        {"業者登録", Window::Architect, "TelText", "U_TEL", "U_ADDR3"},
+        {"オプション設定", Window::Options, "TelText", "Tel_Str", "ADR1_STR"},
+        {"建築物別概要", Window::Building, "Kubun30", "Kubun30", "Kubun31"},
+    };
+    for (const Case& c : cases)
+        for (const char* change : {"columns added", "another column taken away", "the user's column taken away"})
+            QTest::addRow("%s, %s", c.name, change) << c.window << c.box << c.column << c.other << QString::fromLatin1(change);
+}
+
+// Another copy of the program changes the window's table while the window holds a typed
+// entry: the program never ends, the save writes the entry into the columns there are, and
+// where its column is gone the user is told in Japanese, the entry stays in the window and
+// nothing is stored.
+void TwoCopiesSaveTest::tableChangedMeanwhile()
+{
+    QFETCH(Window, window);
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(QString, other);
+    QFETCH(QString, change);
+    TestApp app;
+    const Shown w = openWith(window, app);
+    QVERIFY(w.window);
+    const bool userColumnGone = change == QLatin1String("the user's column taken away");
+    // typed, the table changed, 適用: a few times over, each on the table as it then is
+    for (int round = 0; round < (userColumnGone ? 1 : 3); ++round) {
+        const QString before = shownIn(w.window, box);
+        typeAtEnd(w.window, box, QString::number(round));
+        QStringList statements;
+        if (change == QLatin1String("columns added")) {
+            for (int i = 0; i < 30; ++i)
+                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN Newer%2_%3 TEXT NOT NULL DEFAULT ''")
+                                  .arg(w.table).arg(round).arg(i);
+        } else if (round == 0) {
+            statements << QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(w.table, userColumnGone ? column : other);
+        }
+        if (!statements.isEmpty())
+            anotherCopyRuns(w.database, statements);
+        QTest::mouseClick(w.window->applyButton(), Qt::LeftButton);
+        if (userColumnGone) {
+            QCOMPARE(Prompt::asked().size(), 1);
+            const QString told = Prompt::last().text;
+            QVERIFY2(told.contains(db::AnotherVersionText(w.table, column)), qPrintable(told));
+            QVERIFY2(!told.contains(QLatin1String("no such")), qPrintable(told));
+            QCOMPARE(shownIn(w.window, box), before + QStringLiteral("0")); // the entry stays
+            QVERIFY(w.window->hasUnsavedEdits());
+            QVERIFY(w.window->applyButton()->isEnabled());
+            break;
+        }
+        QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::asked().isEmpty() ? QString() : Prompt::last().text));
+        QCOMPARE(storedRow(w).text(column), before + QString::number(round));
+        QVERIFY(!w.window->hasUnsavedEdits());
+    }
+    // the window goes as the user closes it (a question only where the entry was not stored)
+    if (userColumnGone)
+        Prompt::queueAnswer(msg::No);
+    w.window->close();
+    QTRY_VERIFY(!w.window);
 }
 
 QTEST_MAIN(TwoCopiesSaveTest)
