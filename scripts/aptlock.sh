@@ -26,26 +26,35 @@ apt_lock_open_by() {
 
 # Prints "PID FILE" for the first of the lock files that a process holds, nothing when none is
 # held. PID is -1 for a lock that belongs to an open file rather than to a process.
+#
+# The kernel hands the list out a page at a time and counts its place by lines, so that locks
+# other programs take and give up meanwhile (a database's, every moment) shift the lines
+# between two pages and may hide the one looked for: a lock counts as free only where several
+# readings of the whole list agree.
 apt_lock_holder() {
-  local files file ino dev major minor kind pid where
+  local files file ino dev major minor kind pid where locks reading
   [ -r /proc/locks ] || return 0
   read -r -a files <<< "${SETUP_LOCK_FILES:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock}"
-  for file in "${files[@]}"; do
-    read -r ino dev <<< "$(stat -L -c '%i %d' "$file" 2>/dev/null)" || true
-    [ -n "${ino:-}" ] || continue
-    # st_dev as the kernel splits it into major and minor.
-    major=$(( (dev >> 8 & 0xfff) | (dev >> 32 & ~0xfff) ))
-    minor=$(( (dev & 0xff) | (dev >> 12 & ~0xff) ))
-    while read -r _ kind _ _ pid where _; do
-      [ "$kind" != "->" ] || continue
-      [[ $where =~ ^([0-9a-f]+):([0-9a-f]+):([0-9]+)$ ]] || continue
-      [ "${BASH_REMATCH[3]}" = "$ino" ] || continue
-      if (( 16#${BASH_REMATCH[1]} == major && 16#${BASH_REMATCH[2]} == minor )) \
-         || apt_lock_open_by "$pid" "$file"; then
-        echo "$pid $file"
-        return 0
-      fi
-    done < /proc/locks
+  for reading in 1 2 3 4 5; do
+    locks=$(< /proc/locks)
+    for file in "${files[@]}"; do
+      ino=""; dev=""
+      read -r ino dev <<< "$(stat -L -c '%i %d' "$file" 2>/dev/null)" || true
+      [ -n "$ino" ] || continue
+      # st_dev as the kernel splits it into major and minor.
+      major=$(( (dev >> 8 & 0xfff) | (dev >> 32 & ~0xfff) ))
+      minor=$(( (dev & 0xff) | (dev >> 12 & ~0xff) ))
+      while read -r _ kind _ _ pid where _; do
+        [ "$kind" != "->" ] || continue
+        [[ $where =~ ^([0-9a-f]+):([0-9a-f]+):([0-9]+)$ ]] || continue
+        [ "${BASH_REMATCH[3]}" = "$ino" ] || continue
+        if (( 16#${BASH_REMATCH[1]} == major && 16#${BASH_REMATCH[2]} == minor )) \
+           || apt_lock_open_by "$pid" "$file"; then
+          echo "$pid $file"
+          return 0
+        fi
+      done <<< "$locks"
+    done
   done
 }
 
