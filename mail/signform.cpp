@@ -296,11 +296,16 @@ bool SignForm::saveFields()
     db::Record stored = request.values;
     for (const db::SaveOutcome::Kept& k : outcome.keptValues)
         stored.set(k.column, k.stored);
-    if (outcome.kept.contains(QStringLiteral("Name"))) {
+    // The list names the text by its title as stored, also one another user gave it while the
+    // user left the title alone (told only where the user changed it too).
+    if (stored.text("Name") != title) {
         title = stored.text("Name");
+        m_selecting = true;
         m_list->topLevelItem(row - 1)->setText(0, title);
-        forms::TellChangedMeanwhile(this, QStringLiteral("署名の名前"), title);
+        m_selecting = false;
     }
+    if (outcome.kept.contains(QStringLiteral("Name")))
+        forms::TellChangedMeanwhile(this, QStringLiteral("署名の名前"), title);
     if (!tellSaveOutcome(outcome, code::Update,
                          QStringLiteral("登録できませんでした。\nこの署名は既に削除されています。")))
         return false;

@@ -162,14 +162,21 @@ QList<db::Record> LoadPartRows(const db::Database& database, const ProjectPart& 
                                const NewRowValues& values, int* found, int* created)
 {
     QList<db::Record> rows = projectRows(database, part, values.key);
-    const int had = int(rows.size());
+    int had = int(rows.size());
     int added = 0;
     if (part.made == ProjectPart::Made::ByLoad && had < part.rows) {
-        // Missing rows are added in row order, all or none.
+        // Missing rows are added in row order, all or none. They are counted again under
+        // the write lock: another copy of the program opening the same project may have
+        // made them since, and then none are added (the project keeps one set of rows).
         db::Database writable(database.name());
-        NewRowValues forKey = values;
-        makePartRows(writable, part, forKey, had);
-        added = part.rows - had;
+        writable.transaction([&] {
+            had = int(projectRows(writable, part, values.key).size());
+            if (had >= part.rows)
+                return;
+            NewRowValues forKey = values;
+            makePartRows(writable, part, forKey, had);
+            added = part.rows - had;
+        });
         rows = projectRows(database, part, values.key);
     }
     if (found)

@@ -50,8 +50,9 @@ QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 
 
 // The project's rows of a part in ID order, at most the part's rows; *found (if given) is
 // the number of rows the project has. A part that the load makes first gets the rows it
-// lacks, all or none, in one transaction (*created, if given, tells how many). Throws
-// db::DbError.
+// lacks, all or none, in one transaction that counts them again under its write lock (rows
+// another copy of the program made meanwhile count: none are made twice; *created, if
+// given, tells how many were made). Throws db::DbError.
 QList<db::Record> LoadPartRows(const db::Database& database, const project::ProjectPart& part,
                                const project::NewRowValues& values, int* found = nullptr,
                                int* created = nullptr);

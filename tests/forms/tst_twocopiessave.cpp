@@ -17,13 +17,17 @@
 #include "forms/fieldwindow.h"
 #include "mail/mailaddset.h"
 #include "mail/signform.h"
+#include "mainwindow/menucommands.h"
 #include "options/optionset.h"
 #include "platform/database.h"
 #include "platform/prompt.h"
 #include "platform/windowregistry.h"
 #include "project/projectstore.h"
+#include "project/recordbook.h"
 #include "output/cellmap.h"
+#include "output/fixedlines.h"
 #include "output/outputapplication.h"
+#include "sheets/attorney/p_ininform.h"
 #include "sheets/building/p_tatemonobetuform.h"
 #include "sheets/business/p_gyoumuform.h"
 #include "sheets/construction/p_koujiform.h"
@@ -39,11 +43,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <type_traits>
@@ -52,7 +59,7 @@ namespace {
 
 enum class Window {
     Customer, Architect, Partner, Account, Signature, Options, Outline, Site, Business, Building, Floor, RecordBook,
-    Construction
+    Construction, Attorney
 };
 
 // A window showing one row of the office's data, and where that row is stored.
@@ -120,6 +127,7 @@ Shown openWith(Window which, TestApp& app, const QVariantMap& before = {})
     case Window::Building:
     case Window::Floor:
     case Window::Construction:
+    case Window::Attorney:
     case Window::RecordBook: {
         const qint64 key = fixture::addProject(1, QStringLiteral("山田邸新築工事"));
         db::Database kakunin("kakunin");
@@ -140,6 +148,7 @@ Shown openWith(Window which, TestApp& app, const QVariantMap& before = {})
         case Window::Building: return sheet(std::type_identity<P_TatemonoBetuForm>{}, "TATEMONOBETU");
         case Window::Floor: return sheet(std::type_identity<P_KaibetuForm>{}, "KAIBETU");
         case Window::Construction: return sheet(std::type_identity<P_KoujiForm>{}, "KOUJI");
+        case Window::Attorney: return sheet(std::type_identity<P_IninForm>{}, "ININ");
         default: {
             LoadProjectRecord(ctx.project, key);
             QPointer<forms::FieldWindow> w = opened<P_KirokuboForm>(ctx);
@@ -240,6 +249,46 @@ db::Row storedRow(const Shown& shown)
     return *db::Database(shown.database).selectOne("SELECT * FROM " + shown.table + " WHERE ID = ?", {shown.id});
 }
 
+// The data-sheet cell that 出力 writes a column of a part into as text, in the first building,
+// floor slot and record-book item.
+QString firstTextCellOf(cellmap::Part part, const QString& column)
+{
+    for (const cellmap::CellWrite& w : cellmap::expand(cellmap::CellMap()))
+        if (w.table->part == part && w.entry->write == cellmap::Write::Text && w.entry->columns.value(0) == column
+            && w.at.building == 0 && w.at.floor == 0 && w.at.item == 0)
+            return w.cell;
+    return {};
+}
+
+// Runs 出力 (確認申請) as the main window does, on the project read again from the store, and
+// opens what it wrote; nullptr when it asked anything.
+std::unique_ptr<xlsx::Workbook> outputOf(TestApp& app)
+{
+    if (LoadProjectRecord(app.ctx().project, app.ctx().project.CurrentProjectKey.B_ID) != 0)
+        return nullptr;
+    if (!QFile::exists(app.path(QStringLiteral("確認申請.xlsx"))))
+        QFile::copy(fixture::shippedTemplate(), app.path(QStringLiteral("確認申請.xlsx")));
+    SetWorkbookOpener([](const QString&, QString*) { return true; });
+    Prompt::reset();
+    OutputApplication(app.ctx(), 0);
+    SetWorkbookOpener({});
+    if (!Prompt::asked().isEmpty()) {
+        qWarning("the output asked: %s", qPrintable(Prompt::last().text));
+        return nullptr;
+    }
+    return xlsx::Workbook::open(app.ctx().excel.OutputBookPath);
+}
+
+// The line of a window's list that names the row shown (the signature's title, the floor's
+// name), where the window has one.
+QString shownListLine(Window which, QWidget* window)
+{
+    if (which != Window::Signature && which != Window::Floor)
+        return {};
+    auto* list = window->findChild<QTreeWidget*>();
+    return list && list->topLevelItemCount() > 0 ? list->topLevelItem(0)->text(0) : QString();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Window)
@@ -255,6 +304,11 @@ private slots:
     void keptValueIsShownAsStored();
     void tableChangedMeanwhile_data();
     void tableChangedMeanwhile();
+    void theWholeStoredRowIsShownAfterTheSave_data();
+    void theWholeStoredRowIsShownAfterTheSave();
+    void aChoiceAmongOptionsStaysSingle_data();
+    void aChoiceAmongOptionsStaysSingle();
+    void aRecordBookMadeByBothCopiesIsOneBook();
 
 private:
     std::shared_ptr<FakeKeyring> m_keyring;
@@ -522,6 +576,285 @@ void TwoCopiesSaveTest::tableChangedMeanwhile()
         Prompt::queueAnswer(msg::No);
     w.window->close();
     QTRY_VERIFY(!w.window);
+void TwoCopiesSaveTest::theWholeStoredRowIsShownAfterTheSave_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QVariantMap>("before");  // the row as the window shows it first
+    QTest::addColumn<QString>("box");         // the box the user types "12" into
+    QTest::addColumn<QString>("column");      // its column
+    QTest::addColumn<QString>("field");       // the field as a warning names it
+    QTest::addColumn<QVariantMap>("theirs");  // what the other copy stores into fields the user leaves alone
+    QTest::addColumn<QVariantMap>("shows");   // what their boxes then show, by box
+    QTest::addColumn<QString>("listLine");    // what the window's list line for the row then shows
+    QTest::addColumn<bool>("sameField");      // the other copy stores "34" into the user's field too
+    QTest::addColumn<int>("part");            // the part 出力 writes the row from (-1: none)
+    struct Case {
+        const char* name;
+        Window window;
+        QVariantMap before;
+        const char* box;
+        const char* column;
+        const char* field;
+        QVariantMap theirs;
+        QVariantMap shows;
+        const char* listLine;
+        int part;
+    };
+    const QString permit = QStringLiteral("建築基準法第43条第2項第2号許可");
+    const Case cases[] = {
+        {"敷地", Window::Site, {{"Taka1", "9.85"}}, "Jikou10", "Jikou10", "１８．その他必要な事項",
+         {{"Taka1", "99.99"}, {"Kyoka10", permit}}, {{"Taka1", "99.99"}, {"Kyoka10", permit}}, "",
+         int(cellmap::Part::Shikichi)},
+        {"概要", Window::Outline, {{"Addr1", "横浜市"}}, "Tel1", "Tel1", "ト．電話番号",
+         {{"Addr1", "川崎市中原区"}}, {{"Addr1", "川崎市中原区"}}, "", int(cellmap::Part::Gaiyou)},
+        {"建築物別概要", Window::Building, {{"Kai30", ""}, {"Takasa30", "9.85"}}, "Bikou40", "Bikou40", "１６．その他必要な事項",
+         {{"Kai30", "3"}, {"Takasa30", "99.99"}}, {{"Kai30", "3"}, {"Takasa30", "99.99"}}, "",
+         int(cellmap::Part::TatemonoBetu)},
+        {"階別概要", Window::Floor, {{"F1Kai60", "1F"}}, "F1Bikou60", "F1Bikou60", "８．その他必要な事項",
+         {{"F1Kai60", "中1F"}}, {{"F1Kai60", "中1F"}}, "中1F", int(cellmap::Part::Kaibetu)},
+        {"業務記録簿", Window::RecordBook, {}, "NaiyouText_0", "F_STR05", "「見積書提出」",
+         {{"F_STR02", "6"}, {"F_STR04", "15"}}, {{"YearText_0", "6"}, {"DayText_0", "15"}}, "",
+         int(cellmap::Part::Kirokubo)},
+        {"顧客登録", Window::Customer, {}, "Tell1", "Tel1", "電話番号", {{"ADR13", QStringLiteral("新住所ビル")}},
+         {{"Addr13", QStringLiteral("新住所ビル")}}, "", -1},
+        {"業者登録", Window::Architect, {}, "TelText", "U_TEL", "電話番号", {{"U_ADDR3", QStringLiteral("駅前ビル")}},
+         {{"Addr3Text", QStringLiteral("駅前ビル")}}, "", -1},
+        {"署名登録", Window::Signature, {}, "BodyText", "body", "署名の内容", {{"Name", QStringLiteral("年賀")}}, {},
+         "年賀", -1},
+    };
+    for (const Case& c : cases)
+        for (const bool same : {false, true})
+            QTest::addRow("%s, %s", c.name, same ? "the user's field too" : "other fields")
+                << c.window << c.before << c.box << c.column << QString::fromUtf8(c.field) << c.theirs << c.shows
+                << QString::fromUtf8(c.listLine) << same << c.part;
+}
+
+void TwoCopiesSaveTest::theWholeStoredRowIsShownAfterTheSave()
+{
+    QFETCH(Window, window);
+    QFETCH(QVariantMap, before);
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(QString, field);
+    QFETCH(QVariantMap, theirs);
+    QFETCH(QVariantMap, shows);
+    QFETCH(QString, listLine);
+    QFETCH(bool, sameField);
+    QFETCH(int, part);
+    TestApp app;
+    const Shown w = openWith(window, app, before);
+    QVERIFY(w.window);
+    const QString typed = shownIn(w.window, box) + QStringLiteral("12");
+
+    // the user types into one field; meanwhile the other copy saves others (and that one)
+    typeAtEnd(w.window, box, QStringLiteral("12"));
+    QVariantMap written = theirs;
+    if (sameField)
+        written.insert(column, QStringLiteral("34"));
+    db::Database other(w.database);
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        other.exec("UPDATE " + w.table + " SET " + it.key() + " = ? WHERE ID = ?", {it.value(), w.id});
+    QTest::mouseClick(w.window->applyButton(), Qt::LeftButton);
+
+    // the warning names only the field the user changed
+    if (sameField) {
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::last().text,
+                 forms::ChangedMeanwhileText(field) + QLatin1Char('\n') + forms::NotSavedLine(QStringLiteral("34")));
+    } else {
+        QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::asked().isEmpty() ? QString() : Prompt::last().text));
+    }
+    const QString mine = sameField ? QStringLiteral("34") : typed;
+
+    // the store holds the colleague's values beside the user's
+    const db::Row stored = storedRow(w);
+    QCOMPARE(stored.text(column), mine);
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+        QCOMPARE(stored.text(it.key()), it.value().toString());
+
+    // every box shows the row as stored, as loaded
+    QCOMPARE(shownIn(w.window, box), mine);
+    for (auto it = shows.cbegin(); it != shows.cend(); ++it)
+        QCOMPARE(shownIn(w.window, it.key()), it.value().toString());
+    if (!listLine.isEmpty())
+        QCOMPARE(shownListLine(window, w.window), listLine);
+    QVERIFY(!w.window->applyButton()->isEnabled());
+    QVERIFY(!w.window->hasUnsavedEdits());
+
+    // the project in memory holds the same
+    if (const db::Record* held = heldInMemory(window, app.ctx())) {
+        QCOMPARE(held->text(column), mine);
+        for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+            QCOMPARE(held->text(it.key()), it.value().toString());
+    }
+    // with the colleague's storeys held, the per-floor sheet opens without a word
+    if (window == Window::Building) {
+        MenuForm menu(app.ctx());
+        Prompt::reset();
+        menu.commands()->MenuItemClick(QStringLiteral("mnKaiBetu"));
+        QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::asked().isEmpty() ? QString() : Prompt::last().text));
+        QPointer<P_KaibetuForm> floors = WindowRegistry::find<P_KaibetuForm>();
+        QVERIFY(floors);
+        floors->close();
+    }
+
+    // 出力 prints what the window shows
+    if (part >= 0) {
+        const auto book = outputOf(app);
+        QVERIFY(book);
+        QStringList columns = theirs.keys();
+        columns << column;
+        for (const QString& c : columns) {
+            const QString cell = firstTextCellOf(cellmap::Part(part), c);
+            QVERIFY2(!cell.isEmpty(), qPrintable(c));
+            QCOMPARE(fixture::textIn(*book, cell), stored.text(c));
+        }
+    }
+
+    // nothing more to save: closing asks nothing
+    Prompt::reset();
+    w.window->close();
+    QTRY_VERIFY(!w.window);
+    QVERIFY(Prompt::asked().isEmpty());
+}
+
+void TwoCopiesSaveTest::aChoiceAmongOptionsStaysSingle_data()
+{
+    QTest::addColumn<QString>("before"); // the option chosen when the sheet opens ("": none)
+    QTest::addColumn<QString>("theirs"); // the option the other copy chooses and saves
+    QTest::addColumn<QString>("mine");   // the option the user then chooses and saves
+    QTest::newRow("none chosen before") << "" << "Inin2" << "Inin3";
+    QTest::newRow("建築確認 before") << "Inin1" << "Inin2" << "Inin3";
+    QTest::newRow("完了検査 before") << "Inin3" << "Inin1" << "Inin2";
+    QTest::newRow("both choose 完了検査") << "" << "Inin3" << "Inin3";
+}
+
+void TwoCopiesSaveTest::aChoiceAmongOptionsStaysSingle()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, theirs);
+    QFETCH(QString, mine);
+    const QStringList options{"Inin1", "Inin2", "Inin3"};
+    const auto chosenOnly = [&](const QString& option) {
+        QVariantMap row;
+        for (const QString& o : options)
+            row.insert(o, o == option ? -1 : 0);
+        return row;
+    };
+    const QMap<QString, QString> printed{{"Inin1", fixedlines::AttorneyConfirmation},
+                                         {"Inin2", fixedlines::AttorneyInterim},
+                                         {"Inin3", fixedlines::AttorneyCompletion}};
+    TestApp app;
+    Shown w = openWith(Window::Attorney, app, chosenOnly(before));
+    QVERIFY(w.window);
+    const auto caption = [&](const QString& option) {
+        return w.window->findChild<QRadioButton*>(option)->text();
+    };
+    const QString theirCaption = caption(theirs);
+
+    // the other copy chooses and saves; then the user chooses another and presses 適用
+    db::Database other("kakunin");
+    const QVariantMap theirRow = chosenOnly(theirs);
+    for (auto it = theirRow.cbegin(); it != theirRow.cend(); ++it)
+        other.exec("UPDATE ININ SET " + it.key() + " = ? WHERE ID = ?", {it.value(), w.id});
+    auto* option = w.window->findChild<QRadioButton*>(mine);
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+    QVERIFY(w.window->hasUnsavedEdits());
+    QTest::mouseClick(w.window->applyButton(), Qt::LeftButton);
+
+    // theirs stays whole: exactly one chosen; the user is told where the choice was not theirs
+    const db::Row stored = storedRow(w);
+    for (const QString& o : options)
+        QCOMPARE(stored.num(o), o == theirs ? -1 : 0);
+    if (theirs == mine) {
+        QVERIFY(Prompt::asked().isEmpty());
+    } else {
+        QCOMPARE(Prompt::asked().size(), 1);
+        QCOMPARE(Prompt::last().text, forms::ChangedMeanwhileText(caption(mine)) + QLatin1Char('\n')
+                                          + forms::NotSavedLine(theirCaption));
+    }
+    const auto shownChoice = [&](QWidget* sheet) {
+        QStringList chosen;
+        for (const QString& o : options)
+            if (sheet->findChild<QRadioButton*>(o)->isChecked())
+                chosen << o;
+        return chosen;
+    };
+    QCOMPARE(shownChoice(w.window), QStringList{theirs});
+    QVERIFY(!w.window->applyButton()->isEnabled());
+
+    // 出力 prints the same choice
+    const auto book = outputOf(app);
+    QVERIFY(book);
+    QCOMPARE(fixture::textIn(*book, "D520"), printed.value(theirs));
+
+    // closed and opened again, the sheet shows it still
+    Prompt::reset();
+    w.window->close();
+    QTRY_VERIFY(!w.window);
+    QVERIFY(Prompt::asked().isEmpty());
+    QPointer<forms::FieldWindow> again = opened<P_IninForm>(app.ctx());
+    QVERIFY(again);
+    QCOMPARE(shownChoice(again), QStringList{theirs});
+    again->close();
+}
+
+void TwoCopiesSaveTest::aRecordBookMadeByBothCopiesIsOneBook()
+{
+    TestApp app;
+    const qint64 key = fixture::addProject(1, QStringLiteral("山田邸新築工事"));
+    app.ctx().project.CurrentProjectKey.B_ID = key; // chosen, its book not made yet
+
+    // The other copy opens the book too: it makes the 90 rows in its own transaction, which
+    // it commits while this copy's opening waits to make them as well.
+    const QString file = db::Database("anotheroption").path();
+    QSemaphore made;
+    std::unique_ptr<QThread> otherCopy(QThread::create([&] {
+        const QString name = QStringLiteral("the-other-copy");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            QSqlQuery q(db);
+            bool ok = db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            for (int k = 0; ok && k < 90; ++k) {
+                ok = q.prepare(QStringLiteral("INSERT INTO StrIntTable (F_INT01, F_STR01, F_STR02, F_STR03, F_STR04, F_STR05) "
+                                              "VALUES (?, ?, '', '', '', '')"));
+                q.addBindValue(key);
+                q.addBindValue(BuiltInKirokuboTitles().at(k));
+                ok = ok && q.exec();
+            }
+            made.release();
+            QThread::msleep(2000); // the other copy's transaction takes its time
+            if (ok)
+                q.exec(QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }));
+    otherCopy->start();
+    made.acquire();
+    QPointer<forms::FieldWindow> sheet = opened<P_KirokuboForm>(app.ctx());
+    otherCopy->wait();
+    QVERIFY(sheet);
+    const auto rowsOfBook = [&] {
+        return db::Database("anotheroption").select("SELECT ID, F_STR05 FROM StrIntTable WHERE F_INT01 = ? ORDER BY ID", {key});
+    };
+    QCOMPARE(rowsOfBook().size(), 90); // one book, whoever made it
+
+    // the colleague types the first item's content and saves; the user types the second's
+    const qint64 first = rowsOfBook().first().num("ID");
+    db::Database("anotheroption").exec("UPDATE StrIntTable SET F_STR05 = ? WHERE ID = ?", {QStringLiteral("同僚の記録"), first});
+    typeAtEnd(sheet, "NaiyouText_1", QStringLiteral("12"));
+    QTest::mouseClick(sheet->applyButton(), Qt::LeftButton);
+    QVERIFY(Prompt::asked().isEmpty());
+
+    const QList<db::Row> book = rowsOfBook();
+    QCOMPARE(book.size(), 90);
+    QCOMPARE(book[0].text("F_STR05"), QStringLiteral("同僚の記録"));
+    QCOMPARE(book[1].text("F_STR05"), QStringLiteral("12"));
+    QCOMPARE(shownIn(sheet, "NaiyouText_0"), QStringLiteral("同僚の記録"));
+    QVERIFY(!sheet->hasUnsavedEdits());
+    sheet->close();
 }
 
 QTEST_MAIN(TwoCopiesSaveTest)

@@ -108,6 +108,7 @@ private slots:
     void deleteAnsweredNoChangesNothing();
     void hiddenColumnsSurviveSaves();
     void otherUsersChangesSurviveTheSave();
+    void theSavedLineShowsItsWholeStoredRow();
     void rowRemovedElsewhereKeepsTheEdit_data();
     void rowRemovedElsewhereKeepsTheEdit();
     void saveWritesOnlyWhatWasEdited();
@@ -366,6 +367,35 @@ void SchedulePageTest::otherUsersChangesSurviveTheSave()
     QVERIFY(p.page.saveSchedule());
     QCOMPARE(rowsOf(kProject)[0].text("SCJ_TITLE"), QStringLiteral("基本設計打合せ"));
     QCOMPARE(Prompt::asked().size(), 1);
+}
+
+void SchedulePageTest::theSavedLineShowsItsWholeStoredRow()
+{
+    TestApp app;
+    addRow(kProject, {{"SCJ_TITLE", "打合せ"}, {"SCJ_BODY", "初回"}, {"SCJ_HOUR", "10"}});
+    Page p(app.ctx());
+    p.page.loadProject(kProject);
+    clickLine(p.list(), 1);
+    retype(p.edit("TitleText"), QStringLiteral("設計打合せ"));
+    // another copy of the program changes the fields of the line the user leaves alone
+    db::Database("kakunin").exec("UPDATE SCHEDULE SET SCJ_BODY = ?, SCJ_HOUR = ?, SCJ_SV_FLG2 = 1 WHERE B_ID = ?",
+                                 {QStringLiteral("二回目"), "14", kProject});
+    QVERIFY(p.page.saveSchedule());
+    QVERIFY(Prompt::asked().isEmpty());
+    // the line shows the row as stored: the user's title beside the other user's fields
+    QCOMPARE(p.list()->topLevelItem(0)->text(1), QStringLiteral("設計打合せ"));
+    QCOMPARE(p.edit("TitleText")->text(), QStringLiteral("設計打合せ"));
+    QCOMPARE(p.edit("HourText")->text(), QStringLiteral("14"));
+    QCOMPARE(p.get<QPlainTextEdit>("BodyText")->toPlainText(), QStringLiteral("二回目"));
+    QVERIFY(p.get<QCheckBox>("Check1_1")->isChecked());
+    QVERIFY(!p.page.hasUnsavedChanges());
+    const ScheduleEntry& held = p.page.store().ScheduleEntries().at(0);
+    QCOMPARE(held.SCJ_BODY, QStringLiteral("二回目"));
+    QCOMPARE(held.flag(2), 1);
+    // saved again, nothing changes
+    QVERIFY(p.page.saveSchedule());
+    QCOMPARE(rowsOf(kProject).at(0).text("SCJ_BODY"), QStringLiteral("二回目"));
+    QCOMPARE(rowsOf(kProject).at(0).text("SCJ_TITLE"), QStringLiteral("設計打合せ"));
 }
 
 void SchedulePageTest::rowRemovedElsewhereKeepsTheEdit_data()
