@@ -186,6 +186,14 @@ QString trimHalfWidthSpaces(const QString& s)
     return s.mid(from, to - from);
 }
 
+// A value of a layout column as a load shows it: a Null as the design layout's.
+QVariant asLoaded(const QString& column, const QVariant& stored)
+{
+    db::Record r(db::table(store, "DMlabel"));
+    r.set(column, stored);
+    return r.get(column);
+}
+
 // A stored layout row, a column without a value read as the design layout's.
 std::optional<db::Record> readLayoutRow(const db::Database& db, qint64 id)
 {
@@ -551,15 +559,26 @@ void DMLabelForm::LoadActiveLabelLayout()
 
 bool DMLabelForm::LoadLabelLayout(qint64 id)
 {
+    m_addedId = 0; // a row shown from now on is read, or stands as the window shows it
     std::optional<db::Record> row;
+    // A row not read: the window keeps what it shows, and that stands for what it read, so
+    // that a save of that ID writes only what the user changes from now on.
+    const auto keepShown = [this, id] {
+        m_layoutAsShown = layoutValues();
+        m_layoutAsShown.set("ID", id);
+        m_layoutAsRead = m_layoutAsShown;
+    };
     try {
         row = readLayoutRow(db::Database(store), id);
     } catch (const db::DbError& e) {
         tellStoreFault(e);
+        keepShown();
         return false;
     }
-    if (!row)
-        return false; // the window keeps what it shows
+    if (!row) {
+        keepShown();
+        return false;
+    }
     m_layoutAsRead = *row;
     m_layout->fill(*row);
     for (int k = 0; k < ItemKinds; ++k) {
@@ -606,15 +625,19 @@ db::Record DMLabelForm::layoutValues(QStringList* columns) const
     return values;
 }
 
-bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
+bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name, bool choosesLayout)
 {
     if (!layoutLoaded())
         return true; // no layout in the window: nothing to store
     db::Database db(store);
     QList<db::SaveRequest> requests;
+    m_activeRequest = -1;
     try {
         const QList<db::Row> act = db.select(QStringLiteral("SELECT ID FROM ACT_DM ORDER BY ID"));
         if (!act.isEmpty()) {
+            // The layout in use is written where the user changed it since the window read
+            // it (its name typed), or where the user chose it (a pick, 新規, the renaming):
+            // another copy's choice stays where this window only stores the layout it shows.
             db::SaveRequest r;
             r.table = "ACT_DM";
             r.keyColumn = "ID";
@@ -623,7 +646,11 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
             r.values.set("DM_ID", id);
             r.values.set("DM_NAME", name);
             r.columns = {"DM_ID", "DM_NAME"};
-            r.wholeRow = true;
+            m_active->changesOnly(r);
+            r.together << r.columns; // the layout and its name, one choice
+            if (choosesLayout)
+                r.always = r.columns;
+            m_activeRequest = int(requests.size());
             requests << r;
         }
     } catch (const db::DbError& e) {
@@ -636,16 +663,24 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
     row.key = id;
     row.values = layoutValues(&row.columns);
     // The row shown is written where the user changed it (a value shown otherwise than
-    // stored and left alone is not written); a new row (a copy of the layout shown) takes
-    // every value.
+    // stored and left alone is not written); the row 新規 has just added (a copy of the
+    // layout shown) takes every value; a row the window did not read is written where the
+    // user changed what the window showed.
+    const bool added = id == m_addedId;
     const bool sameRow = m_layoutAsRead.isValid() && m_layoutAsRead.num("ID") == id;
-    if (sameRow) {
+    db::Record shown = m_layoutAsShown.isValid() ? m_layoutAsShown : layoutValues();
+    if (added) {
+        row.wholeRow = true;
+    } else if (sameRow) {
         row.loaded = &m_layoutAsShown;
         row.read = &m_layoutAsRead;
     } else {
-        row.wholeRow = true;
+        row.loaded = &shown;
+        row.read = &shown;
     }
+    m_layoutRequest = int(requests.size());
     requests << row;
+    const int fills = m_active->fillCount();
     const db::SaveOutcome out = db::saveRows(db, requests);
     if (out.status == db::SaveOutcome::Failed) {
         LogError(-1, out.logCause);
@@ -654,53 +689,81 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name)
         return false;
     }
     if (out.status == db::SaveOutcome::Saved) {
-        tellChangedMeanwhile(out); // the boxes of the layout, shown as stored now
-        if (std::any_of(out.kept.cbegin(), out.kept.cend(),
-                        [this](const QString& c) { return !forms::findField(m_layout->table(), c); }))
-            forms::TellChangedMeanwhile(this, QStringLiteral("ラベルの配置"));
+        if (added)
+            m_addedId = 0;
         // The row as it stands now: what was written; a value left alone as it was read.
         if (!sameRow)
-            m_layoutAsRead = row.values;
+            m_layoutAsRead = added ? row.values : shown;
         for (const QString& column : out.written)
             if (m_layoutAsRead.contains(column))
                 m_layoutAsRead.set(column, row.values.get(column));
         m_layoutAsRead.set("ID", id);
         for (const db::SaveOutcome::Kept& k : out.keptValues)
-            if (m_layoutAsRead.contains(k.column))
+            if (k.request == m_layoutRequest && m_layoutAsRead.contains(k.column))
                 m_layoutAsRead.set(k.column, k.stored);
+        tellChangedMeanwhile(out); // the layout and the layout in use, shown as stored now
+        if (std::any_of(out.keptValues.cbegin(), out.keptValues.cend(), [this](const db::SaveOutcome::Kept& k) {
+                return k.told && k.request == m_layoutRequest && !forms::findField(m_layout->table(), k.column);
+            }))
+            forms::TellChangedMeanwhile(this, QStringLiteral("ラベルの配置"));
         // what the window shows now, another user's kept values included
         m_layoutAsShown = layoutValues();
         m_layoutAsShown.set("ID", id);
+        if (m_active->fillCount() == fills)
+            m_active->keepShownAsLoaded();
     }
     return true; // a row that no longer exists is skipped
 }
 
 QVariantMap DMLabelForm::showKept(const db::SaveOutcome& outcome)
 {
-    // Every kept value is the layout row's (the row in use is written whole).
     QVariantMap held;
     bool sheet = false;
     bool items = false;
+    // The layout in use as it stands now: shown where it names the layout in the window;
+    // where another copy chose another layout meanwhile the window goes on with its own,
+    // and holds the other copy's choice as read.
+    db::Record active = m_active->read();
+    bool activeKept = false;
+    for (const db::SaveOutcome::Kept& k : outcome.keptValues)
+        if (k.request == m_activeRequest) {
+            active.set(k.column, k.stored);
+            activeKept = true;
+        }
+    if (activeKept && active.num("DM_ID") != shownId()) {
+        db::Record windows(db::table(store, "ACT_DM"));
+        windows.set("DM_ID", IDText->text());
+        windows.set("DM_NAME", DMnameText->text());
+        m_active->fill(windows, 0, &active);
+    } else if (activeKept) {
+        for (const db::SaveOutcome::Kept& k : outcome.keptValues)
+            if (k.request == m_activeRequest)
+                held.insert(k.column, m_active->showKept(k.column, k.stored));
+    }
     for (const db::SaveOutcome::Kept& k : outcome.keptValues) {
+        if (k.request != m_layoutRequest)
+            continue;
+        // a Null as a load shows it: the design layout's value
+        const QVariant value = asLoaded(k.column, k.stored);
         if (m_layout->showsColumn(k.column)) {
-            held.insert(k.column, m_layout->showKept(k.column, k.stored));
+            held.insert(k.column, m_layout->showKept(k.column, value, 0, k.stored));
             sheet = true;
             continue;
         }
         if (k.column == QLatin1String("Name")) {
-            showComboName(k.stored.toString());
+            showComboName(value.toString());
             continue;
         }
         for (int kind = 0; kind < ItemKinds; ++kind) {
             const ItemColumns c = itemColumns(kind);
             if (k.column == c.x)
-                m_model.cellX[kind][0] = qint16(k.stored.toLongLong());
+                m_model.cellX[kind][0] = qint16(value.toLongLong());
             else if (k.column == c.y)
-                m_model.cellY[kind][0] = qint16(k.stored.toLongLong());
+                m_model.cellY[kind][0] = qint16(value.toLongLong());
             else if (k.column == c.size)
-                m_model.fonts[kind].size = k.stored.toDouble();
+                m_model.fonts[kind].size = value.toDouble();
             else if (k.column == c.name)
-                m_model.fonts[kind].name = k.stored.toString();
+                m_model.fonts[kind].name = value.toString();
             else
                 continue;
             items = true;
@@ -752,6 +815,7 @@ void DMLabelForm::Command1_Click()
         return;
     }
     IDText->setText(QString::number(id));
+    m_addedId = id; // its first store writes it whole
     DelBtn->setEnabled(true);
     ListLabelLayouts();
     {
@@ -767,7 +831,7 @@ void DMLabelForm::DMCombo_Change()
 {
     showActiveName(DMCombo->currentText()); // the combo's guard has passed what was typed
     if (layoutLoaded())
-        SaveLabelLayout(shownId(), DMnameText->text());
+        SaveLabelLayout(shownId(), DMnameText->text(), true); // renamed, it is the layout in use
     MarkLayoutChanged();
 }
 
@@ -796,7 +860,7 @@ void DMLabelForm::DMCombo_Click(int index)
     // its pages and its first sheet.
     TopBtn_Click();
     if (layoutLoaded())
-        SaveLabelLayout(shownId(), DMnameText->text());
+        SaveLabelLayout(shownId(), DMnameText->text(), true); // chosen: the layout in use
 }
 
 void DMLabelForm::DelBtn_Click()

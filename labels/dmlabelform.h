@@ -93,7 +93,8 @@ public:
 protected:
     bool saveFields() override;
     // A value of the layout another user stored meanwhile: the boxes, the sheet and the items
-    // show it as stored now.
+    // show it as stored now (a Null as a load shows it); the layout in use where it still
+    // names the layout shown.
     QVariantMap showKept(const db::SaveOutcome& outcome) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -119,7 +120,9 @@ private:
     void LoadActiveLabelLayout();
     bool LoadLabelLayout(qint64 id);
     void PlaceLabelItems();
-    bool SaveLabelLayout(qint64 id, const QString& name);
+    // choosesLayout: the user's act chose the layout (a pick, 新規, the renaming), which
+    // makes it the layout in use whatever another copy chose.
+    bool SaveLabelLayout(qint64 id, const QString& name, bool choosesLayout = false);
     // The layout row's values as a save writes them from the window; columns: those written.
     db::Record layoutValues(QStringList* columns = nullptr) const;
     void DeleteLabelLayout(qint64& id);
@@ -229,6 +232,11 @@ private:
     // value the user did not change from these is not written.
     db::Record m_layoutAsShown;
     forms::RecordBinder* m_active = nullptr;
+    // The row 新規 has added, until its first store writes it whole (0: none).
+    qint64 m_addedId = 0;
+    // The requests of the last save: the layout in use (-1: none) and the layout row.
+    int m_activeRequest = -1;
+    int m_layoutRequest = 0;
     QList<LayoutEntry> LabelLayoutList;
     int WindowLoading = 0;
     bool m_settingCombo = false;

@@ -31,9 +31,16 @@ QString stringOf(const QVariant& v)
 
 bool sameStoredValue(const Column& column, const QVariant& a, const QVariant& b)
 {
+    // A Null reads as a load reads it: the value the column declares for a row that holds
+    // none (a label layout's design margin), else "" or 0.
+    QVariant empty;
+    if (isNull(a) || isNull(b))
+        empty = column.emptyValue();
+    const QVariant& x = isNull(a) ? empty : a;
+    const QVariant& y = isNull(b) ? empty : b;
     if (column.isText())
-        return stringOf(a) == stringOf(b);
-    return numberOf(a) == numberOf(b);
+        return stringOf(x) == stringOf(y);
+    return numberOf(x) == numberOf(y);
 }
 
 SaveOutcome writeRow(Database& db, const SaveRequest& request)

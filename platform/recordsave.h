@@ -5,8 +5,9 @@
 // B_ID, a master's entry or a building's row by ID. The save compares each column with the
 // value stored now, by the column's kind: texts exactly (case, character width and
 // trailing blanks count), whole numbers (check boxes 0/1, options -1/0) and amounts as
-// numbers; a stored Null reads as "" or 0, so it never hides an edit, and Null is never
-// written. Only the columns that differ are written, in one UPDATE.
+// numbers; a stored Null reads as a load reads it (Record::fromRow: the value the column
+// declares for a row without one, else "" or 0), so it never hides an edit and is the same
+// as what the window shows for it, and Null is never written. Only the columns that differ are written, in one UPDATE.
 //
 // With the values as loaded (the rule of every window that saves a row it read earlier:
 // another copy of the program on the same office folder may have written it meanwhile), a
@@ -100,7 +101,8 @@ struct SaveOutcome {
     void add(const SaveOutcome& one, int request);
 };
 
-// Whether two values of a column are the same for the save (Null as "" or 0).
+// Whether two values of a column are the same for the save (Null as the column's empty
+// value: its declared default, else "" or 0).
 bool sameStoredValue(const Column& column, const QVariant& a, const QVariant& b);
 
 // The save inside the caller's transaction: throws DbError on a fault (the caller's

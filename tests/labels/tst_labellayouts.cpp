@@ -4,9 +4,48 @@
 
 #include "manual/helpform.h"
 
+#include "platform/printer.h"
+
 #include <QFile>
 
 using namespace labeltest;
+
+namespace {
+
+// Where the postcode of the first label of the first page printed, points from the paper's
+// top left corner.
+QPointF firstPostcodeAt(QWidget* w, const QString& pdf)
+{
+    qobject_cast<DMLabelForm*>(w)->takeChosenRecipients({recipient(QStringLiteral("山田"), QStringLiteral("1000001"))});
+    print(w);
+    for (const Word& word : pdfWords(pdf).value(0))
+        if (word.text == QLatin1String("100-0001"))
+            return {word.x, word.y};
+    return {-1, -1};
+}
+
+// Millimetres from the paper's top to where the postcode of the first label prints (its line
+// POSTY of the shipped layouts is 2: one cell of 239.7 twips below the label's top).
+double marginPrinted(const QPointF& at) { return (at.y() - 239.7 / 20) * 25.4 / 72; }
+
+// A label store whose layout columns keep Null, as an older file's may: its rows keep what
+// they hold, the design layout's columns none.
+void layoutColumnsKeepNull()
+{
+    db::Database another("anotheroption");
+    another.exec("CREATE TABLE old_copy AS SELECT * FROM DMlabel");
+    another.exec("DROP TABLE DMlabel");
+    another.exec("CREATE TABLE DMlabel (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, SORT_NUM INTEGER,"
+                 " SIDE INTEGER, LENG INTEGER, NUM INTEGER, MUp REAL, MDown REAL, MLeft REAL, MRight REAL,"
+                 " HBet REAL, WBet REAL, WLABEL REAL, HLABEL REAL, POSTX INTEGER, POSTY INTEGER, P_FSIZE REAL,"
+                 " P_FNAME TEXT, ADR1X INTEGER, ADR1Y INTEGER, A1_FSIZE REAL, A1_FNAME TEXT, ADR2X INTEGER,"
+                 " ADR2Y INTEGER, A2_FSIZE REAL, A2_FNAME TEXT, CORPX INTEGER, CORPY INTEGER, C_FSIZE REAL,"
+                 " C_FNAME TEXT, UNAMEX INTEGER, UNAMEY INTEGER, U_FSIZE REAL, U_FNAME TEXT)");
+    another.exec("INSERT INTO DMlabel SELECT * FROM old_copy");
+    another.exec("DROP TABLE old_copy");
+}
+
+} // namespace
 
 class TestLabelLayouts : public QObject {
     Q_OBJECT
@@ -19,6 +58,11 @@ private slots:
     void newLayoutCopiesTheShownOneAndTypingRenamesIt();
     void saveStoresEveryBoxAndNoReloads();
     void anotherCopysChangeStays();
+    void anotherCopysBoxesShownAndPrintedAfterTheSave();
+    void layoutInUseWrittenOnlyWhereTheUserChangedIt_data();
+    void layoutInUseWrittenOnlyWhereTheUserChangedIt();
+    void nullIsTheValueShownForIt_data();
+    void nullIsTheValueShownForIt();
     void countsShownWithinTheSheetStayUntilChanged();
     void saveStoresCountsAndMillimetresByTheirRules_data();
     void saveStoresCountsAndMillimetresByTheirRules();
@@ -194,6 +238,175 @@ void TestLabelLayouts::anotherCopysChangeStays()
     click(w, "SaveBtn");
     QCOMPARE(layoutRow(1).real("HLABEL"), 41.0);
     QCOMPARE(Prompt::last().title, QStringLiteral("保存確認"));
+}
+
+// Another copy's change to boxes and items the user left alone: after the user's save the
+// window shows it, unchanged, and prints with it; nothing is told.
+void TestLabelLayouts::anotherCopysBoxesShownAndPrintedAfterTheSave()
+{
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    auto w = openLabels(app.ctx());
+    child<UpDown>(w, "LBUpDown_7")->stepUp(); // ﾗﾍﾞﾙ高 42.3 -> 43.3
+    // the other copy renamed the layout too, as its renaming does: the row and the layout in use
+    const QString renamed = QStringLiteral("事務所用");
+    db::Database another("anotheroption");
+    another.exec("UPDATE DMlabel SET MUp = 30, MLeft = 25, POSTX = 6, Name = ? WHERE ID = 1", {renamed});
+    another.exec("UPDATE ACT_DM SET DM_NAME = ?", {renamed});
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QCOMPARE(Prompt::asked().size(), 1); // the save's question, no warning
+    const db::Row row = layoutRow(1);
+    QCOMPARE(row.real("HLABEL"), 43.3);
+    QCOMPARE(row.real("MUp"), 30.0);
+    QCOMPARE(row.text("Name"), renamed);
+    QCOMPARE(activeRow().text("DM_NAME"), renamed);
+    QCOMPARE(text(w, "DMCombo"), renamed);
+    QCOMPARE(text(w, "DMnameText"), renamed);
+    QCOMPARE(geometryTexts(w), (QStringList{"2", "6", "30", "22", "25", "18.6", "0", "0", "86.4", "43.3"}));
+    QVERIFY(!saveEnabled(w));
+    QCOMPARE(w->model().cellX[labels::Post][0], 6);
+    const QPointF at = firstPostcodeAt(w, pdf);
+    QVERIFY2(std::abs(marginPrinted(at) - 30) < 1, qPrintable(QString::number(marginPrinted(at))));
+    const double left = 25 * 72 / 25.4 + 5 * 126.0 / 20; // 25 mm, then the item's sixth cell
+    QVERIFY2(std::abs(at.x() - left) < 72 / 25.4, qPrintable(QString::number(at.x())));
+    // and a later save writes none of it back
+    child<UpDown>(w, "LBUpDown_7")->stepUp();
+    another.exec("UPDATE DMlabel SET MUp = 35 WHERE ID = 1");
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QCOMPARE(layoutRow(1).real("MUp"), 35.0);
+    QCOMPARE(text(w, "SpaceText_0"), QStringLiteral("35"));
+    QCOMPARE(layoutRow(1).text("Name"), renamed);
+    QCOMPARE(activeRow().text("DM_NAME"), renamed);
+}
+
+// The layout in use (ACT_DM) that another copy chose meanwhile stays where the user saved a
+// layout without choosing one; picking a layout or renaming the one shown makes it the
+// layout in use, as every choice of the user does.
+void TestLabelLayouts::layoutInUseWrittenOnlyWhereTheUserChangedIt_data()
+{
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<qint64>("inUse");
+    QTest::addColumn<QString>("inUseName");
+    const QString second = QStringLiteral("A4 18面（70×42.3mm）");
+    QTest::newRow("設定保存") << "save" << qint64(2) << second;
+    QTest::newRow("closed, saved") << "close" << qint64(2) << second;
+    QTest::newRow("another layout picked") << "pick" << qint64(3) << QStringLiteral("A4 24面（70×33.9mm）");
+    QTest::newRow("the layout renamed") << "rename" << qint64(1) << QStringLiteral("A4 12面（86.4×42.3mm）B");
+}
+
+void TestLabelLayouts::layoutInUseWrittenOnlyWhereTheUserChangedIt()
+{
+    QFETCH(QString, act);
+    QFETCH(qint64, inUse);
+    QFETCH(QString, inUseName);
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    child<UpDown>(w, "LBUpDown_2")->stepUp(); // 左余白 18.6 -> 19.6
+    db::Database("anotheroption").exec("UPDATE ACT_DM SET DM_ID = 2, DM_NAME = ?",
+                                       {QStringLiteral("A4 18面（70×42.3mm）")});
+    if (act == QLatin1String("save")) {
+        Prompt::queueAnswer(msg::Yes);
+        click(w, "SaveBtn");
+    } else if (act == QLatin1String("close")) {
+        Prompt::queueAnswer(msg::Yes);
+        click(w, "CloseBtn");
+        QTRY_VERIFY(!w);
+    } else if (act == QLatin1String("pick")) {
+        pickLayout(w, inUseName);
+    } else {
+        auto* name = child<QComboBox>(w, "DMCombo")->lineEdit();
+        name->setFocus();
+        name->end(false);
+        typeText(name, "B");
+    }
+    QCOMPARE(activeRow().num("DM_ID"), inUse);
+    QCOMPARE(activeRow().text("DM_NAME"), inUseName);
+    QCOMPARE(layoutRow(1).real("MLeft"), act == QLatin1String("pick") ? 18.6 : 19.6);
+    QVERIFY2(Prompt::asked().size() <= 1, qPrintable(Prompt::last().text)); // no warning
+    if (!w)
+        return;
+    // the window goes on with the layout it shows
+    QCOMPARE(text(w, "IDText"), QString::number(act == QLatin1String("pick") ? 3 : 1));
+    if (act == QLatin1String("save")) {
+        QCOMPARE(text(w, "DMnameText"), QStringLiteral("A4 12面（86.4×42.3mm）"));
+        QVERIFY(!saveEnabled(w));
+        // and a later store of it still leaves the other copy's choice
+        child<UpDown>(w, "LBUpDown_2")->stepUp();
+        Prompt::queueAnswer(msg::Yes);
+        click(w, "SaveBtn");
+        QCOMPARE(layoutRow(1).real("MLeft"), 20.6);
+        QCOMPARE(activeRow().num("DM_ID"), 2);
+        QCOMPARE(Prompt::asked().size(), 2);
+    }
+}
+
+// A layout column holding Null (an older file's table allows it) is shown as the design
+// layout's value, and that is the value it holds for the save: the user's change to it is
+// stored with no warning, a Null left alone stays, and one another copy stored meanwhile is
+// shown as a load shows it; the print follows the boxes.
+void TestLabelLayouts::nullIsTheValueShownForIt_data()
+{
+    QTest::addColumn<bool>("nullAtLoad"); // 上余白 Null when the window opens (else 25)
+    QTest::addColumn<bool>("nullMeanwhile"); // set Null by another copy before the save
+    QTest::addColumn<QString>("change"); // the user's: "spin" 上余白 up, or a value typed into it
+    QTest::addColumn<double>("stored");  // MUp afterwards (-1: Null)
+    QTest::addColumn<QString>("shown");  // 上余白 afterwards
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("raised") << true << false << "spin" << 22.2 << "22.2" << "";
+    QTest::newRow("typed 0") << true << false << "0" << 0.0 << "0" << "";
+    QTest::newRow("typed as shown") << true << false << "21.2" << -1.0 << "21.2" << "";
+    QTest::newRow("another box changed") << true << false << "" << -1.0 << "21.2" << "";
+    QTest::newRow("Null stored meanwhile") << false << true << "" << -1.0 << "21.2" << "";
+    QTest::newRow("Null stored meanwhile, raised here")
+        << false << true << "spin" << -1.0 << "21.2"
+        << QStringLiteral("他の方が、編集中に上余白を変更しています。\n入力された内容は保存されていません。現在の内容：「21.2」");
+}
+
+void TestLabelLayouts::nullIsTheValueShownForIt()
+{
+    QFETCH(bool, nullAtLoad);
+    QFETCH(bool, nullMeanwhile);
+    QFETCH(QString, change);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, warning);
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    layoutColumnsKeepNull();
+    db::Database another("anotheroption");
+    another.exec(nullAtLoad ? "UPDATE DMlabel SET MUp = NULL WHERE ID = 1" : "UPDATE DMlabel SET MUp = 25 WHERE ID = 1");
+    auto w = openLabels(app.ctx());
+    QCOMPARE(text(w, "SpaceText_0"), nullAtLoad ? QStringLiteral("21.2") : QStringLiteral("25"));
+    if (nullMeanwhile)
+        another.exec("UPDATE DMlabel SET MUp = NULL WHERE ID = 1");
+    if (change == QLatin1String("spin"))
+        child<UpDown>(w, "LBUpDown_0")->stepUp();
+    else if (!change.isEmpty())
+        enter(w, "SpaceText_0", change);
+    child<UpDown>(w, "LBUpDown_7")->stepUp(); // ﾗﾍﾞﾙ高 42.3 -> 43.3: the layout is changed
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    const db::Row row = layoutRow(1);
+    if (stored < 0)
+        QVERIFY2(row.isNull("MUp"), qPrintable(row.text("MUp")));
+    else
+        QCOMPARE(row.real("MUp"), stored);
+    QCOMPARE(row.real("HLABEL"), 43.3);
+    QCOMPARE(Prompt::last().text, warning.isEmpty() ? QStringLiteral("現在の位置情報を保存します。　よろしいですか？")
+                                                    : warning);
+    QCOMPARE(text(w, "SpaceText_0"), shown);
+    QVERIFY(!saveEnabled(w));
+    const double printed = marginPrinted(firstPostcodeAt(w, pdf));
+    QVERIFY2(std::abs(printed - shown.toDouble()) < 1, qPrintable(QString::number(printed)));
+    // the window opened again shows the same
+    w->close();
+    QTRY_VERIFY(!w);
+    w = openLabels(app.ctx());
+    QCOMPARE(text(w, "SpaceText_0"), shown);
 }
 
 // Counts stored beyond the sheet are shown within it; a save of another box leaves them as
@@ -423,7 +636,9 @@ void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
     child<UpDown>(w, "LBUpDown_0")->stepUp();
     Prompt::queueAnswer(msg::Yes);
     click(w, "SaveBtn"); // the changed layout's store fails
-    QVERIFY(Prompt::last().text.contains("locked"));
+    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("ラベル位置を保存できませんでした。\n")),
+             qPrintable(Prompt::last().text));
+    QVERIFY(readFile(app.path("e-mail.log")).contains("locked")); // the database's words: logged
     QVERIFY(saveEnabled(w));
     QCOMPARE(activeRow().text("DM_NAME"), QStringLiteral("x")); // ACT_DM not written either
 
@@ -431,9 +646,10 @@ void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
     db::Database("anotheroption").exec("CREATE TRIGGER full BEFORE INSERT ON DMlabel"
                                        " BEGIN SELECT RAISE(ABORT, 'no room'); END");
     click(w, "Command1");
-    QVERIFY(Prompt::last().text.contains("no room"));
+    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("ラベル位置を読み書きできませんでした。\n")),
+             qPrintable(Prompt::last().text));
     const QByteArray log = readFile(app.path("e-mail.log"));
-    QVERIFY2(log.contains("INSERT INTO") && log.contains("DMlabel"), log.constData());
+    QVERIFY2(log.contains("INSERT INTO") && log.contains("DMlabel") && log.contains("no room"), log.constData());
 }
 
 void TestLabelLayouts::storedNameWithLineBreakIsShownAndKeptWhole()
