@@ -437,9 +437,31 @@ void OptionSet::LoadOptions()
     loadCorpMaster();
     loadButtonFlags();
     loadFontOption();
+    // What each table shows, found or not: a save writes only what the user changes from it.
     for (int part = 0; part < TableCount; ++part)
-        if (m_asRead[part].isValid())
+        if (m_readable[part]) {
             m_asShown[part] = valuesOf(Table(part));
+            readNullAsShown(Table(part));
+        }
+}
+
+void OptionSet::readNullAsShown(Table part)
+{
+    // A Null and the form the window shows for it are one value: another copy storing that
+    // form (its save of what its window showed) is no change.
+    db::Record& read = m_asRead[part];
+    if (!read.isValid() || !m_asShown[part].isValid())
+        return;
+    for (const QString& column : std::as_const(m_nullRead[part]))
+        read.set(column, m_asShown[part].get(column));
+}
+
+void OptionSet::noteNulls(Table part, const db::Row& row)
+{
+    m_nullRead[part].clear();
+    for (const QString& column : row.columns())
+        if (row.isNull(column) && m_asRead[part].contains(column))
+            m_nullRead[part].insert(column);
 }
 
 void OptionSet::loadFailed(Table table, const QString& what, const db::DbError& e)
@@ -469,6 +491,150 @@ void OptionSet::closeTable(Table table)
     }
 }
 
+QVariant OptionSet::shownForm(Table part, const QString& column, const QVariant& stored, bool log) const
+{
+    const auto logged = [log](const QString& what) {
+        if (log)
+            LogError(optionerr::OptionLoad, what);
+    };
+    const bool null = !stored.isValid() || stored.isNull();
+    switch (part) {
+    case Master: {
+        // A flag shows as its button; Null, or a value without a button, leaves the group.
+        if (column == QLatin1String("STUP") || column == QLatin1String("TIMflg") || column == QLatin1String("BLODflg")) {
+            bool bad = false;
+            const auto v = numberOf(stored, &bad);
+            if (v && (*v == 0 || *v == 1))
+                return int(*v);
+            if (v || bad)
+                logged(QStringLiteral("OptionMaster.%1: %2 has no button").arg(column, stored.toString()));
+            return {};
+        }
+        // Minutes and seconds: a value above the bar's range is shown at its top, none at all
+        // (0, negative, Null) as 1.
+        const int which = column == QLatin1String("TIMERdt") ? 0 : column == QLatin1String("BOLD_CNT") ? 1 : -1;
+        if (which < 0)
+            return stored; // not shown
+        const Bar& bar = bars()[size_t(which)];
+        bool bad = false;
+        const auto v = numberOf(stored, &bad);
+        int n = 1;
+        if (bad) {
+            logged(QStringLiteral("OptionMaster.%1: %2 is no number").arg(column, stored.toString()));
+        } else if (v && *v > 0) {
+            n = int(std::nearbyint(std::min(*v, 1e6)));
+            if (n > bar.high)
+                logged(QStringLiteral("OptionMaster.%1: %2 is above %3").arg(column).arg(*v).arg(bar.high));
+            n = std::clamp(n, bar.low, bar.high);
+        }
+        return QString::number(n);
+    }
+    case Corp:
+        return null ? QString() : stored.toString(); // an empty column: an empty box
+    case Buttons: {
+        bool bad = false;
+        const auto v = numberOf(stored, &bad);
+        if (v && (*v == 0 || *v == 1))
+            return int(*v);
+        if (v || bad)
+            logged(QStringLiteral("MemoTable.%1: %2 is no flag").arg(column, stored.toString()));
+        return {};
+    }
+    case Fonts:
+    case TableCount:
+        break;
+    }
+
+    // The style groups: what the program ships stands in for a value the row lacks.
+    QVariant v = stored;
+    if (null) {
+        logged(QStringLiteral("FontOption.%1: empty, shown as shipped").arg(column));
+        v = m_shippedStyles.value(column);
+    }
+    // A stored whole number; a value that is no number takes the shipped one.
+    const auto whole = [&]() -> qint64 {
+        bool bad = false;
+        if (const auto d = numberOf(v, &bad))
+            return qint64(std::nearbyint(std::clamp(*d, -2147483648.0, 2147483647.0)));
+        logged(QStringLiteral("FontOption.%1: %2 is no number, shown as shipped").arg(column, v.toString()));
+        return qint64(m_shippedStyles.value(column).toString().toLongLong());
+    };
+    if (column.startsWith(QLatin1String("FontName")) || column.startsWith(QLatin1String("FontStyle"))
+        || column.startsWith(QLatin1String("SeiFukuText")))
+        return v.toString();
+    if (column.startsWith(QLatin1String("FontSize"))) {
+        // the size as the bar can show it
+        const Bar& bar = bars()[size_t(column.right(1).toInt() + 1)];
+        const qint64 size = whole();
+        const qint64 shown = std::clamp<qint64>(size, bar.low, bar.high);
+        if (shown != size)
+            logged(QStringLiteral("%1: %2 is outside %3-%4").arg("FontOption." + column).arg(size).arg(bar.low).arg(bar.high));
+        return QString::number(shown);
+    }
+    if (column == QLatin1String("LineInt1")) {
+        // the underline is the entry at its stored position; none when outside the list
+        const qint64 lineInt = whole();
+        const int count = m_bind[Fonts]->widgetAs<QComboBox>("LineStyle")->count();
+        if (lineInt >= 0 && lineInt < count)
+            return int(lineInt);
+        logged(QStringLiteral("FontOption.LineInt1: %1 is no entry of the list").arg(lineInt));
+        return -1;
+    }
+    if (column == QLatin1String("LineStyle1"))
+        return {}; // the combo shows the entry at LineInt1
+    if (column == QLatin1String("WakuFlg")) {
+        const qint64 waku = whole();
+        if (waku == 0 || waku == 1)
+            return waku;
+        logged(QStringLiteral("FontOption.WakuFlg: %1 has no button").arg(waku));
+        return {};
+    }
+    if (column.startsWith(QLatin1String("FontColor0"))) {
+        // a sample colour; one that is no colour as shipped
+        const qint64 sample = whole();
+        if (sample >= 0 && sample <= 0xFFFFFF)
+            return sample;
+        logged(QStringLiteral("FontOption.%1: %2 is no colour, shown as shipped").arg(column).arg(sample));
+        return m_shippedStyles.value(column).toString().toLongLong();
+    }
+    if (column.startsWith(QLatin1String("FontColor")))
+        return whole(); // a group's colour code
+    return stored; // not shown
+}
+
+QVariant OptionSet::showStored(Table part, const QString& column, const QVariant& stored)
+{
+    RecordBinder* b = m_bind[part];
+    QVariant shown = shownForm(part, column, stored, false);
+    if (!shown.isValid())
+        shown = valuesOf(part).get(column); // the control stays as it is
+    // What a field table does not show: the bars beside the numbers, the underline's place in
+    // its list, the colour codes and the sample colours. A bar set here marks no edit.
+    const auto showOnBar = [this](const QString& bar, int number) {
+        QSignalBlocker quiet(m_bars.value(bar));
+        setBarValue(bar, number);
+    };
+    if (part == Master && column == QLatin1String("TIMERdt")) {
+        showOnBar("VScroll1", shown.toInt());
+    } else if (part == Master && column == QLatin1String("BOLD_CNT")) {
+        showOnBar("VScroll2", shown.toInt());
+    } else if (part == Fonts && column.startsWith(QLatin1String("FontSize"))) {
+        showOnBar(QStringLiteral("VScroll%1").arg(column.right(1).toInt() + 2), shown.toInt());
+    } else if (part == Fonts && column == QLatin1String("LineInt1")) {
+        // the entry at the stored position, duplicates or not
+        auto* lines = b->widgetAs<QComboBox>("LineStyle");
+        const int index = shown.toInt();
+        b->showKept("LineStyle1", index < 0 ? QString() : lines->itemText(index));
+        if (lines->currentIndex() != index)
+            lines->setCurrentIndex(index);
+    } else if (part == Fonts && column.startsWith(QLatin1String("FontColor0"))) {
+        setSampleColor(column.right(1).toInt(), qint32(shown.toLongLong()));
+    } else if (part == Fonts && column.startsWith(QLatin1String("FontColor"))) {
+        context().options.TemplateStyle.group(column.right(1).toInt()).FontColor = qint32(shown.toLongLong());
+    }
+    return b->showKept(column, shown, 0, stored);
+}
+
 void OptionSet::loadOptionMaster()
 {
     RecordBinder* b = m_bind[Master];
@@ -481,49 +647,29 @@ void OptionSet::loadOptionMaster()
             AddDefaultOptionRow(options, values);
             b->setValue("Option1_0", 0);
             b->setValue("Option2_0", 0);
+            // read as added, so that a save writes only what the user changes from here
+            if (const auto added = options.selectOne("SELECT * FROM OptionMaster ORDER BY ID")) {
+                m_asRead[Master] = db::Record::fromRow(db::table(optionData, "OptionMaster"), *added);
+                noteNulls(Master, *added);
+            }
             return;
         }
         m_asRead[Master] = db::Record::fromRow(db::table(optionData, "OptionMaster"), *row);
+        noteNulls(Master, *row);
         db::Record show = b->collect();
-        // A flag shows as its button; Null, or a value without a button, leaves the group.
-        for (const char* column : {"STUP", "TIMflg", "BLODflg"}) {
-            bool bad = false;
-            const auto v = numberOf(row->value(column), &bad);
-            if (v && (*v == 0 || *v == 1))
-                show.set(column, int(*v));
-            else if (v || bad)
-                LogError(optionerr::OptionLoad, QStringLiteral("OptionMaster.%1: %2 has no button")
-                                                    .arg(column, row->value(column).toString()));
-        }
-        // Minutes and seconds: a value above the bar's range is shown at its top.
-        int barValue[2] = {1, 1};
-        const char* numberColumns[2] = {"TIMERdt", "BOLD_CNT"};
-        for (int i = 0; i < 2; ++i) {
-            const Bar& bar = bars()[size_t(i)];
-            bool bad = false;
-            const auto v = numberOf(row->value(numberColumns[i]), &bad);
-            int n = 1;
-            if (bad)
-                LogError(optionerr::OptionLoad, QStringLiteral("OptionMaster.%1: %2 is no number")
-                                                    .arg(numberColumns[i], row->value(numberColumns[i]).toString()));
-            else if (v && *v > 0) {
-                n = int(std::nearbyint(std::min(*v, 1e6)));
-                if (n > bar.high)
-                    LogError(optionerr::OptionLoad,
-                             QStringLiteral("OptionMaster.%1: %2 is above %3").arg(numberColumns[i]).arg(*v).arg(bar.high));
-                n = std::clamp(n, bar.low, bar.high);
-            }
-            barValue[i] = n;
-            show.set(numberColumns[i], QString::number(n));
-        }
+        for (const char* column : {"STUP", "TIMflg", "BLODflg", "TIMERdt", "BOLD_CNT"})
+            if (const QVariant v = shownForm(Master, column, row->value(column), true); v.isValid())
+                show.set(column, v);
         b->fill(show);
-        setBarValue("VScroll1", barValue[0]);
-        setBarValue("VScroll2", barValue[1]);
+        const int minutes = show.get("TIMERdt").toInt();
+        const int seconds = show.get("BOLD_CNT").toInt();
+        setBarValue("VScroll1", minutes);
+        setBarValue("VScroll2", seconds);
         values.STUP = int(b->value("STUP").toLongLong());
         values.TIMflg = int(b->value("TIMflg").toLongLong());
         values.BLODflg = int(b->value("BLODflg").toLongLong());
-        values.TIMERdt = barValue[0];
-        values.BOLD_CNT = barValue[1];
+        values.TIMERdt = minutes;
+        values.BOLD_CNT = seconds;
         m_keepOnScreen = true;
     } catch (const db::DbError& e) {
         loadFailed(Master, QStringLiteral("オプションを読み込めませんでした。"), e);
@@ -538,10 +684,10 @@ void OptionSet::loadCorpMaster()
         if (!row)
             return;
         m_asRead[Corp] = db::Record::fromRow(db::table(optionData, "CorpMaster"), *row);
+        noteNulls(Corp, *row);
         db::Record show = b->collect();
         for (const QString& column : corpColumns)
-            if (row->has(column) && !row->isNull(column))
-                show.set(column, row->text(column));
+            show.set(column, shownForm(Corp, column, row->value(column), true));
         b->fill(show);
     } catch (const db::DbError& e) {
         loadFailed(Corp, QStringLiteral("自社情報を読み込めませんでした。"), e);
@@ -563,16 +709,10 @@ void OptionSet::loadButtonFlags()
         if (rows.size() >= 2) {
             const db::Row& row = rows[1];
             m_asRead[Buttons] = db::Record::fromRow(db::table(anotherOption, "MemoTable"), row);
-            for (int i = 0; i < 12; ++i) {
-                const QString column = memoColumn(i);
-                bool bad = false;
-                const auto v = numberOf(row.value(column), &bad);
-                if (v && (*v == 0 || *v == 1))
-                    show.set(column, int(*v));
-                else if (v || bad)
-                    LogError(optionerr::OptionLoad, QStringLiteral("MemoTable.%1: %2 is no flag")
-                                                        .arg(column, row.value(column).toString()));
-            }
+            noteNulls(Buttons, row);
+            for (int i = 0; i < 12; ++i)
+                if (const QVariant v = shownForm(Buttons, memoColumn(i), row.value(memoColumn(i)), true); v.isValid())
+                    show.set(memoColumn(i), v);
         }
         b->fill(show);
         for (int i = 0; i < 12; ++i)
@@ -592,79 +732,44 @@ void OptionSet::loadFontOption()
         // What the program ships stands in for whatever the stored row lacks.
         QStringList header;
         const QList<QStringList> shipped = db::readShippedRows(optionData, "FontOption", &header);
-        QVariantMap fallback;
+        m_shippedStyles.clear();
         for (int i = 0; i < header.size() && !shipped.isEmpty() && i < shipped.first().size(); ++i)
-            fallback.insert(header[i], shipped.first()[i]);
+            m_shippedStyles.insert(header[i], shipped.first()[i]);
 
         const auto row = db::Database(optionData).selectOne("SELECT * FROM FontOption ORDER BY ID");
         if (!row) // the first save writes what is shown: the shipped styles, not empty boxes
             LogError(optionerr::OptionLoad, QStringLiteral("FontOption: no row, shown as shipped"));
-        else
+        else {
             m_asRead[Fonts] = db::Record::fromRow(db::table(optionData, "FontOption"), *row);
-        const auto stored = [&](const QString& column) -> QVariant {
-            if (!row)
-                return fallback.value(column);
-            if (!row->has(column) || row->isNull(column)) {
-                LogError(optionerr::OptionLoad,
-                         QStringLiteral("FontOption.%1: empty, shown as shipped").arg(column));
-                return fallback.value(column);
-            }
-            return row->value(column);
-        };
-        // A stored whole number; a value that is no number takes the shipped one.
-        const auto whole = [&](const QString& column) -> qint64 {
-            const QVariant v = stored(column);
-            bool bad = false;
-            if (const auto d = numberOf(v, &bad))
-                return qint64(std::nearbyint(std::clamp(*d, -2147483648.0, 2147483647.0)));
-            LogError(optionerr::OptionLoad,
-                     QStringLiteral("FontOption.%1: %2 is no number, shown as shipped").arg(column, v.toString()));
-            return qint64(fallback.value(column).toString().toLongLong());
+            noteNulls(Fonts, *row);
+        }
+        const auto shown = [&](const QString& column) {
+            return shownForm(Fonts, column, row ? row->value(column) : m_shippedStyles.value(column), true);
         };
 
         db::Record show = b->collect();
         int sizes[4] = {};
         for (int n = 1; n <= 4; ++n) {
             const QString g = QString::number(n);
-            show.set("FontName" + g, stored("FontName" + g).toString());
-            show.set("FontStyle" + g, stored("FontStyle" + g).toString());
-            // The size as the bar can show it.
-            const Bar& bar = bars()[size_t(n + 1)];
-            const qint64 size = whole("FontSize" + g);
-            sizes[n - 1] = int(std::clamp<qint64>(size, bar.low, bar.high));
-            if (sizes[n - 1] != size)
-                LogError(optionerr::OptionLoad, QStringLiteral("FontOption.FontSize%1: %2 is outside %3-%4")
-                                                    .arg(g).arg(size).arg(bar.low).arg(bar.high));
-            show.set("FontSize" + g, QString::number(sizes[n - 1]));
+            show.set("FontName" + g, shown("FontName" + g));
+            show.set("FontStyle" + g, shown("FontStyle" + g));
+            const QVariant size = shown("FontSize" + g);
+            sizes[n - 1] = size.toInt();
+            show.set("FontSize" + g, size);
         }
-        // The underline is the entry at its stored position; none when outside the list.
         const auto* lines = b->widgetAs<QComboBox>("LineStyle");
-        const qint64 lineInt = whole("LineInt1");
-        const int lineIndex = lineInt >= 0 && lineInt < lines->count() ? int(lineInt) : -1;
-        if (lineIndex < 0)
-            LogError(optionerr::OptionLoad,
-                     QStringLiteral("FontOption.LineInt1: %1 is no entry of the list").arg(lineInt));
+        const int lineIndex = shown("LineInt1").toInt();
         show.set("LineStyle1", lineIndex < 0 ? QString() : lines->itemText(lineIndex));
-        const qint64 waku = whole("WakuFlg");
-        if (waku == 0 || waku == 1)
+        if (const QVariant waku = shown("WakuFlg"); waku.isValid())
             show.set("WakuFlg", waku);
-        else
-            LogError(optionerr::OptionLoad, QStringLiteral("FontOption.WakuFlg: %1 has no button").arg(waku));
-        show.set("SeiFukuText1", stored("SeiFukuText1").toString());
-        show.set("SeiFukuText2", stored("SeiFukuText2").toString());
-
+        show.set("SeiFukuText1", shown("SeiFukuText1"));
+        show.set("SeiFukuText2", shown("SeiFukuText2"));
         // Colours: each group's code and its sample.
         qint64 codes[4];
         qint64 samples[4];
         for (int n = 1; n <= 4; ++n) {
-            codes[n - 1] = whole(QStringLiteral("FontColor%1").arg(n));
-            const QString sampleColumn = QStringLiteral("FontColor0%1").arg(n);
-            samples[n - 1] = whole(sampleColumn);
-            if (samples[n - 1] < 0 || samples[n - 1] > 0xFFFFFF) {
-                LogError(optionerr::OptionLoad, QStringLiteral("FontOption.%1: %2 is no colour, shown as shipped")
-                                                    .arg(sampleColumn).arg(samples[n - 1]));
-                samples[n - 1] = fallback.value(sampleColumn).toString().toLongLong();
-            }
+            codes[n - 1] = shown(QStringLiteral("FontColor%1").arg(n)).toLongLong();
+            samples[n - 1] = shown(QStringLiteral("FontColor0%1").arg(n)).toLongLong();
         }
 
         b->fill(show);
@@ -744,48 +849,64 @@ bool OptionSet::saveFields()
             || !checkNumberBox("SecText", QStringLiteral("メールを開封済みの設定（秒）"))))
         return false;
 
-    db::Record master = valuesOf(Master);
+    const db::Record master = valuesOf(Master);
     const db::Record corp = valuesOf(Corp);
-    db::Record flags = valuesOf(Buttons);
+    const db::Record flags = valuesOf(Buttons);
     const db::Record fonts = valuesOf(Fonts);
     QStringList fontColumns = columnsOf(fontFields());
     fontColumns << "LineInt1" << "FontColor1" << "FontColor2" << "FontColor3" << "FontColor4"
                 << "FontColor01" << "FontColor02" << "FontColor03" << "FontColor04";
 
-    // The one row of a table: its ID, added when the table has none.
+    // The one row of a table: its ID, and whether the save has just added it (the table
+    // had none).
+    struct Found {
+        qint64 id;
+        bool added;
+    };
     const auto firstRow = [](db::Database& d, const QString& table, const QVariantMap& added) {
         if (const auto row = d.selectOne("SELECT ID FROM \"" + table + "\" ORDER BY ID"))
-            return row->num("ID");
-        return d.insert(table, added);
+            return Found{row->num("ID"), false};
+        return Found{d.insert(table, added), true};
     };
-    // A row read at the load is written where the user changed it since (another copy's
-    // change to the rest stays; one to a value changed here too stays and is told; a value
-    // shown otherwise than stored and left alone is not written); a row the load did not
-    // read is written whole. SendID is set by every save.
+    // Only what the user changed since the load is written: against the row as read, or,
+    // where the load found none and another copy has added it meanwhile, against what the
+    // window showed then; another copy's change to the rest stays, one to a value changed
+    // here too stays and is told, and a value shown otherwise than stored and left alone is
+    // not written. A row the save itself has just added is written whole.
     db::SaveOutcome kept[TableCount];
     db::Record saved[TableCount];
-    const auto write = [this, &kept, &saved](db::Database& d, const QString& table, qint64 id, const db::Record& values,
-                                     const QStringList& columns, int part) {
+    db::Record comparedWith[TableCount]; // the row as the save took it to be read
+    const auto write = [this, &kept, &saved, &comparedWith](db::Database& d, const QString& table, Found row,
+                                                            const db::Record& values, const QStringList& columns,
+                                                            Table part) {
         db::SaveRequest r;
         r.table = table;
         r.keyColumn = QStringLiteral("ID");
-        r.key = id;
+        r.key = row.id;
         r.values = values;
         r.columns = columns;
         if (part == Master)
-            r.always = QStringList{"SendID"};
-        const bool read = part >= 0 && m_asRead[part].isValid() && m_asRead[part].num("ID") == id;
-        r.loaded = read ? &m_asShown[part] : nullptr;
-        r.read = read ? &m_asRead[part] : nullptr;
-        r.wholeRow = !read;
+            r.always = QStringList{"SendID"}; // set by every save
+        if (part == Fonts) {
+            // a colour picked in the palette is a code and a sample, an underline a text and
+            // its place in the list: each pair stands together
+            for (int n = 1; n <= 3; ++n)
+                r.together << QStringList{QStringLiteral("FontColor%1").arg(n), QStringLiteral("FontColor0%1").arg(n)};
+            r.together << QStringList{"LineStyle1", "LineInt1"};
+        }
+        const bool read = m_asRead[part].isValid() && m_asRead[part].num("ID") == row.id;
+        r.wholeRow = row.added;
+        if (!row.added && m_asShown[part].isValid()) {
+            r.loaded = &m_asShown[part];
+            r.read = read ? &m_asRead[part] : &m_asShown[part];
+            comparedWith[part] = *r.read;
+        }
         const db::SaveOutcome outcome = db::writeRow(d, r);
         if (outcome.status != db::SaveOutcome::Saved)
             throw db::DbError(QStringLiteral("行が見つかりません: ") + table, d.name());
-        if (part >= 0) {
-            kept[part] = outcome;
-            saved[part] = values;
-            saved[part].set(QStringLiteral("ID"), id);
-        }
+        kept[part] = outcome;
+        saved[part] = values;
+        saved[part].set(QStringLiteral("ID"), row.id);
     };
 
     try {
@@ -797,8 +918,7 @@ bool OptionSet::saveFields()
                 initial.insert("Tax", 5);
                 initial.insert("TAX_CAL", 0);
                 initial.insert("PROPTY_FLG", 0);
-                const qint64 id = firstRow(options, "OptionMaster", initial);
-                write(options, "OptionMaster", id, master, masterColumns, Master);
+                write(options, "OptionMaster", firstRow(options, "OptionMaster", initial), master, masterColumns, Master);
             }
             if (m_readable[Corp])
                 write(options, "CorpMaster", firstRow(options, "CorpMaster", {}), corp, corpColumns, Corp);
@@ -810,13 +930,21 @@ bool OptionSet::saveFields()
             another.transaction([&] {
                 // Both rows exist before either is written.
                 QList<db::Row> rows = another.select("SELECT ID FROM MemoTable ORDER BY ID");
+                const qsizetype had = rows.size();
                 while (rows.size() < 2) {
                     another.insert("MemoTable", {});
                     rows = another.select("SELECT ID FROM MemoTable ORDER BY ID");
                 }
-                db::Record first(db::table(anotherOption, "MemoTable"));
-                write(another, "MemoTable", rows[0].num("ID"), first, {"MEMO24", "MEMO25"}, -1);
-                write(another, "MemoTable", rows[1].num("ID"), flags, columnsOf(buttonFlagFields()), Buttons);
+                // The first row's two texts are emptied by every save.
+                db::SaveRequest first;
+                first.table = QStringLiteral("MemoTable");
+                first.keyColumn = QStringLiteral("ID");
+                first.key = rows[0].num("ID");
+                first.values = db::Record(db::table(anotherOption, "MemoTable"));
+                first.columns = first.always = QStringList{"MEMO24", "MEMO25"};
+                db::writeRow(another, first);
+                write(another, "MemoTable", Found{rows[1].num("ID"), had < 2}, flags, columnsOf(buttonFlagFields()),
+                      Buttons);
             });
         }
     } catch (const db::DbError& e) {
@@ -826,39 +954,54 @@ bool OptionSet::saveFields()
         return false;
     }
     for (int part = 0; part < TableCount; ++part) {
-        // A value another user stored meanwhile is shown as stored now, and is what the
-        // window holds and what the program holds from here on.
+        if (!saved[part].isValid())
+            continue; // not written
+        // Every column that stands otherwise than the window read it (another user's
+        // change, kept) is shown as stored now, as the load shows it, and is what the program
+        // holds from here on; only the fields both users changed are told.
         QVariantMap held;
-        for (const db::SaveOutcome::Kept& k : kept[part].keptValues) {
-            const QVariant now = m_bind[part]->showKept(k.column, k.stored);
-            held.insert(k.column, now);
-            for (db::Record* values : {&saved[part], &master, &flags})
-                if (values->isValid() && values->def() == &m_bind[part]->tableDef() && values->contains(k.column))
-                    values->set(k.column, now);
-        }
+        for (const db::SaveOutcome::Kept& k : kept[part].keptValues)
+            held.insert(k.column, showStored(Table(part), k.column, k.stored));
         // The row as it stands now: what was written; a value left alone as it was read; a
         // value another user stored meanwhile as stored.
-        if (saved[part].isValid() && m_asRead[part].isValid()
-            && m_asRead[part].num("ID") == saved[part].num("ID")) {
-            for (const QString& column : kept[part].written)
-                m_asRead[part].set(column, saved[part].get(column));
-            for (const db::SaveOutcome::Kept& k : kept[part].keptValues)
-                m_asRead[part].set(k.column, k.stored);
-            m_asShown[part] = saved[part];
-        } else if (saved[part].isValid()) {
-            m_asRead[part] = m_asShown[part] = saved[part];
+        db::Record& read = m_asRead[part];
+        if (!read.isValid() || read.num("ID") != saved[part].num("ID")) {
+            read = comparedWith[part].isValid() ? comparedWith[part] : saved[part];
+            read.set(QStringLiteral("ID"), saved[part].num("ID"));
         }
+        for (const QString& column : kept[part].written) {
+            read.set(column, saved[part].get(column));
+            m_nullRead[part].remove(column);
+        }
+        for (const db::SaveOutcome::Kept& k : kept[part].keptValues) {
+            read.set(k.column, k.stored);
+            if (!k.stored.isValid() || k.stored.isNull())
+                m_nullRead[part].insert(k.column);
+            else
+                m_nullRead[part].remove(k.column);
+        }
+        m_asShown[part] = valuesOf(Table(part));
+        readNullAsShown(Table(part));
         forms::TellChangedMeanwhile(this, {&m_bind[part]->table()}, kept[part].kept, held);
+        // A group's colour is no field of the table: where both users changed it, told once.
+        if (part == Fonts)
+            for (int n = 1; n <= 4; ++n)
+                if (kept[part].kept.contains(QStringLiteral("FontColor%1").arg(n))
+                    || kept[part].kept.contains(QStringLiteral("FontColor0%1").arg(n)))
+                    forms::TellChangedMeanwhile(this, groupTitles[n - 1] + QStringLiteral("のフォント色"));
     }
 
+    // What the program holds: the values as the window shows them now.
     OptionMasterValues& values = context().options.values;
-    values.STUP = int(master.num("STUP"));
-    values.TIMflg = int(master.num("TIMflg"));
-    values.BLODflg = int(master.num("BLODflg"));
-    values.TIMERdt = int(master.num("TIMERdt"));
-    values.BOLD_CNT = int(master.num("BOLD_CNT"));
+    const db::Record nowMaster = valuesOf(Master);
+    values.STUP = int(nowMaster.num("STUP"));
+    values.TIMflg = int(nowMaster.num("TIMflg"));
+    values.BLODflg = int(nowMaster.num("BLODflg"));
+    values.TIMERdt = int(nowMaster.num("TIMERdt"));
+    values.BOLD_CNT = int(nowMaster.num("BOLD_CNT"));
+    const db::Record nowFlags = valuesOf(Buttons);
     for (int i = 0; i < 12; ++i)
-        context().options.ButtonFlags[size_t(i)] = int(flags.num(memoColumn(i)));
+        context().options.ButtonFlags[size_t(i)] = int(nowFlags.num(memoColumn(i)));
     m_close->setFocus();
     return true;
 }

@@ -23,6 +23,8 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
+#include <QVariantMap>
 
 #include <array>
 #include <functional>
@@ -124,6 +126,18 @@ private:
     bool checkNumberBox(const QString& box, const QString& caption);
     // A table's values as the save writes them from the window.
     db::Record valuesOf(Table part) const;
+    // What the window shows for a stored value of a column, as the load shows it (a Null
+    // style as shipped, minutes beyond the bar at its top, a flag as its button); invalid
+    // where the load leaves the control as it is (a flag without a button). With log, a value
+    // the window cannot show as stored is logged (-142).
+    QVariant shownForm(Table part, const QString& column, const QVariant& stored, bool log) const;
+    // After a save: a column that stands otherwise than the window read it (another copy's
+    // change, kept) is shown as the load shows it (its box, bar, sample colour or colour
+    // code), with no edit. Gives the value the window holds for it then.
+    QVariant showStored(Table part, const QString& column, const QVariant& stored);
+    // Takes a Null of the row as read as the value the window shows for it.
+    void readNullAsShown(Table part);
+    void noteNulls(Table part, const db::Row& row);
 
     forms::RecordBinder* m_bind[TableCount] = {};
     bool m_readable[TableCount] = {true, true, true, true};
@@ -131,8 +145,11 @@ private:
     // writes only what differs from it, so that another copy's change to the rest stays.
     db::Record m_asRead[TableCount];
     // The values the window showed of that row (as the save would write them): a value the
-    // user did not change from these is not written.
+    // user did not change from these is not written. Where the load found no row, the
+    // values it showed: a row another copy adds meanwhile is saved against them.
     db::Record m_asShown[TableCount];
+    QVariantMap m_shippedStyles; // the shipped FontOption row: what a missing style shows
+    QSet<QString> m_nullRead[TableCount]; // the columns of the row as read that hold Null
     QTabWidget* m_tab = nullptr;       // SSTab1
     QPushButton* m_close = nullptr;    // CloseBtn "OK"
     QPushButton* m_save = nullptr;     // SaveBtn "適用"

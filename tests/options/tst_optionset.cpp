@@ -1,8 +1,10 @@
 // The options window keeps its data: a fresh installation, every value saved and shown
-// again, stored values the window cannot show, a save refused or failed, and a button-flag
-// table that lacks its second row.
+// again, stored values the window cannot show, a save refused or failed, a button-flag
+// table that lacks its second row, and another copy of the program on the same office
+// folder saving the options between the window's load and the user's 適用.
 #include "options/optionset.h"
 
+#include "forms/fieldwindow.h"
 #include "platform/errorlog.h"
 #include "platform/cp932.h"
 #include "platform/database.h"
@@ -120,6 +122,70 @@ void createOldTables()
                  "VALUES (1, NULL, 150, 30, 7)");
 }
 
+// What the window shows for a name, as text: a box's or a combo's text, a check or option
+// button 1 or 0; a bar (VScroll3) its number, a sample (FontColor01) its colour, a combo's
+// position (LineStyle#), and what the program holds: TemplateStyle1 the colour code of
+// group 1, ButtonFlags2 the flag of BotanCheck(2), TIMERdt and STUP the values of OptionMaster.
+QString shownAs(OptionSet* w, AppContext& ctx, const QString& name)
+{
+    const auto number = [](qint64 v) { return QString::number(v); };
+    if (name.startsWith("VScroll"))
+        return number(w->barValue(name));
+    if (name.startsWith("FontColor0"))
+        return number(w->sampleColor(name.right(1).toInt()));
+    if (name.startsWith("TemplateStyle"))
+        return number(ctx.options.TemplateStyle.group(name.right(1).toInt()).FontColor);
+    if (name.startsWith("ButtonFlags"))
+        return number(ctx.options.ButtonFlags.at(size_t(name.mid(11).toInt())));
+    if (name == "TIMERdt")
+        return number(ctx.options.values.TIMERdt);
+    if (name == "STUP")
+        return number(ctx.options.values.STUP);
+    if (name.endsWith('#'))
+        return number(child<QComboBox>(w, name.chopped(1))->currentIndex());
+    if (auto* b = w->findChild<QAbstractButton*>(name); b && b->isCheckable())
+        return b->isChecked() ? "1" : "0";
+    return text(w, name);
+}
+
+// The user's change: text typed at the end of a box, a check box clicked, a bar's up arrow.
+void userChanges(OptionSet* w, const QString& name, const QString& typed)
+{
+    if (name.startsWith("VScroll")) {
+        clickScrollArrow(child<QScrollBar>(w, name), true);
+    } else if (auto* check = w->findChild<QCheckBox*>(name)) {
+        check->click(); // the button flags' frame is not shown
+    } else {
+        auto* edit = child<QLineEdit>(w, name);
+        edit->setFocus();
+        edit->end(false);
+        typeText(edit, typed);
+    }
+}
+
+// The row of a table the window shows (MemoTable: its second row).
+db::Row shownRow(const QString& table)
+{
+    if (table == "MemoTable")
+        return db::Database("anotheroption").select("SELECT * FROM MemoTable ORDER BY ID").value(1);
+    return firstRow("optiondata", table);
+}
+
+void compareRow(const QString& table, const QVariantMap& expected)
+{
+    const db::Row row = shownRow(table);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(row.text(it.key()) == it.value().toString(),
+                 qPrintable(table + "." + it.key() + ": " + row.text(it.key())));
+}
+
+void compareShown(OptionSet* w, AppContext& ctx, const QVariantMap& expected)
+{
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(shownAs(w, ctx, it.key()) == it.value().toString(),
+                 qPrintable(it.key() + ": " + shownAs(w, ctx, it.key())));
+}
+
 } // namespace
 
 class OptionSetTest : public QObject {
@@ -138,6 +204,13 @@ private slots:
     void aFailedWriteKeepsTheEdits();
     void aTableThatCannotBeReadIsLeftAlone();
     void aSaveIntoAnEmptyOptionMasterKeepsTheShownValues();
+    void aRowAnotherCopyAddedMeanwhileKeepsTheirValues_data();
+    void aRowAnotherCopyAddedMeanwhileKeepsTheirValues();
+    void anotherCopysChangeToAFieldLeftAloneIsShown_data();
+    void anotherCopysChangeToAFieldLeftAloneIsShown();
+    void aColumnAnotherVersionTookAwayIsTold_data();
+    void aColumnAnotherVersionTookAwayIsTold();
+    void aNullIsTheValueShownForIt();
     void typedKeys_data();
     void typedKeys();
     void enterOrder();
@@ -146,6 +219,7 @@ private slots:
     void escOnOkAndTheCloseBoxAsk();
     void postcodeFillsTheAddress();
     void paletteHandsBackTheLastClick();
+    void aColourBothPickedKeepsTheirsAndIsTold();
     void paletteCancelledOrEmptyChangesNothing();
     void colourDialogStartsOnItsOwnColour();
     void formattingButton();
@@ -579,10 +653,13 @@ void OptionSetTest::aFailedWriteKeepsTheEdits()
     w->setBarValue("VScroll3", 11);
     QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
     QCOMPARE(Prompt::asked().size(), 1);
-    QVERIFY(Prompt::last().text.contains("readonly"));
+    // told in Japanese; the database's own words go to the error log
+    QVERIFY(Prompt::last().text.startsWith(QStringLiteral("オプションを登録できませんでした。\n")));
+    QVERIFY(!Prompt::last().text.contains("readonly"));
     QVERIFY(child<QPushButton>(w, "SaveBtn")->isEnabled());
     QCOMPARE(dumpAll(), before);
     QVERIFY(errorLog().contains(QStringLiteral("エラーコード：-143")));
+    QVERIFY(errorLog().contains("readonly"));
 
     // Writable again: 適用 stores everything.
     for (const char* op : {"UPDATE", "INSERT"})
@@ -631,6 +708,254 @@ void OptionSetTest::aSaveIntoAnEmptyOptionMasterKeepsTheShownValues()
     QCOMPARE(row.num("PROPTY_FLG"), 0);
     QCOMPARE(row.num("STUP"), 1);
     QCOMPARE(row.num("TIMERdt"), 1);
+}
+
+void OptionSetTest::aRowAnotherCopyAddedMeanwhileKeepsTheirValues_data()
+{
+    // The table is empty as the window opens (an office's first set-up); a colleague's copy
+    // adds its row with their entries before the user's 適用.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QVariantMap>("theirs"); // the row their 適用 adds (MemoTable: the second)
+    QTest::addColumn<QString>("box");        // what the user changes
+    QTest::addColumn<QVariantMap>("stored"); // the row after the user's 適用
+    QTest::addColumn<QVariantMap>("shown");  // what the window shows and holds then
+    QTest::addColumn<QString>("told");       // the warning ("" for none)
+
+    const QVariantMap office{{"CORP_STR", QStringLiteral("山田設計事務所")},
+                             {"POST_STR", "150-0001"},
+                             {"ADR1_STR", QStringLiteral("東京都渋谷区神宮前")},
+                             {"Tel_Str", "03-1234-5678"}};
+    const QVariantMap officeShown{{"CorpText", QStringLiteral("山田設計事務所")},
+                                  {"PostText", "150-0001"},
+                                  {"Adr1Text", QStringLiteral("東京都渋谷区神宮前")},
+                                  {"TelText", "03-1234-5678"}};
+    QVariantMap stored = office;
+    stored.insert("E_MAIL_STR", "info@yamada.jp");
+    QVariantMap shown = officeShown;
+    shown.insert("E_MailText", "info@yamada.jp");
+    QTest::newRow("自社情報") << "CorpMaster" << office << "E_MailText" << stored << shown << QString();
+
+    QVariantMap both = office;
+    both.insert("E_MAIL_STR", "office@yamada.jp");
+    stored = both;
+    shown = officeShown;
+    shown.insert("E_MailText", "office@yamada.jp");
+    QTest::newRow("自社情報, the same field")
+        << "CorpMaster" << both << "E_MailText" << stored << shown
+        << forms::ChangedMeanwhileText("E_Mail")
+               + QStringLiteral("\n入力された内容は保存されていません。現在の内容：「office@yamada.jp」");
+
+    // Their window showed every flag off as this one does; they chose 転送 and 印刷.
+    QVariantMap flags;
+    for (int i = 2; i <= 13; ++i)
+        flags.insert(QString("MEMO%1").arg(i, 2, 10, QLatin1Char('0')), i == 5 || i == 7 ? 1 : 0);
+    QTest::newRow("ボタン表示指定") << "MemoTable" << flags << "BotanCheck_0"
+                                   << QVariantMap{{"MEMO02", 1}, {"MEMO03", 0}, {"MEMO05", 1}, {"MEMO07", 1}}
+                                   << QVariantMap{{"BotanCheck_0", 1}, {"BotanCheck_1", 0}, {"BotanCheck_3", 1},
+                                                  {"BotanCheck_5", 1}, {"ButtonFlags3", 1}, {"ButtonFlags5", 1}}
+                                   << QString();
+
+    // Their window showed the shipped styles as this one does.
+    QTest::newRow("書式設定")
+        << "FontOption"
+        << QVariantMap{{"FontName1", QStringLiteral("ＭＳ ゴシック")}, {"FontSize2", "18"}, {"FontColor01", 255},
+                       {"FontColor1", 3}}
+        << "VScroll5"
+        << QVariantMap{{"FontName1", QStringLiteral("ＭＳ ゴシック")}, {"FontSize2", "18"}, {"FontSize3", "10"},
+                       {"FontColor01", 255}, {"FontColor1", 3}, {"FontStyle2", QStringLiteral("太字")}}
+        << QVariantMap{{"FontName1", QStringLiteral("ＭＳ ゴシック")}, {"SizeText2", "18"}, {"VScroll4", 18},
+                       {"SizeText3", "10"}, {"FontColor01", 255}, {"TemplateStyle1", 3}}
+        << QString();
+}
+
+void OptionSetTest::aRowAnotherCopyAddedMeanwhileKeepsTheirValues()
+{
+    QFETCH(QString, table);
+    QFETCH(QVariantMap, theirs);
+    QFETCH(QString, box);
+    QFETCH(QVariantMap, stored);
+    QFETCH(QVariantMap, shown);
+    QFETCH(QString, told);
+    TestApp app;
+    const QString database = table == "MemoTable" ? "anotheroption" : "optiondata";
+    db::Database d(database);
+    QVariantMap row; // the shipped styles, which their copy shows as this one does
+    if (const auto shipped = d.selectOne("SELECT * FROM \"" + table + "\" ORDER BY ID"))
+        for (const QString& c : shipped->columns())
+            if (c != "ID")
+                row.insert(c, shipped->value(c));
+    d.exec("DELETE FROM \"" + table + "\"");
+    QPointer<OptionSet> w = openOptions(app.ctx());
+
+    userChanges(w, box, "info@yamada.jp");
+    QVERIFY(w->hasUnsavedEdits());
+    if (table == "MemoTable")
+        d.insert(table, {});
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+        row.insert(it.key(), it.value());
+    d.insert(table, table == "FontOption" ? row : theirs);
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+
+    compareRow(table, stored);
+    compareShown(w, app.ctx(), shown);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(Prompt::asked().size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QCOMPARE(Prompt::last().text, told);
+    QCOMPARE(db::Database(database).select("SELECT ID FROM \"" + table + "\"").size(), table == "MemoTable" ? 2 : 1);
+
+    // a later 適用 of another field leaves them as they stand
+    child<QAbstractButton>(w, "Option1_1")->click();
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(firstRow("optiondata", "OptionMaster").num("STUP"), 1);
+    compareRow(table, stored);
+    QCOMPARE(Prompt::asked().size(), told.isEmpty() ? 0 : 1);
+}
+
+void OptionSetTest::anotherCopysChangeToAFieldLeftAloneIsShown_data()
+{
+    // Every table has its row as the window opens; a colleague's copy changes a field the
+    // user leaves alone, the user changes the office name and presses 適用.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QVariantMap>("theirs"); // their change to the row
+    QTest::addColumn<QVariantMap>("shown");  // what the window shows and holds after the save
+
+    QTest::newRow("minutes") << "OptionMaster" << QVariantMap{{"TIMERdt", 30}}
+                             << QVariantMap{{"TimerText", "30"}, {"VScroll1", 30}, {"TIMERdt", 30}};
+    QTest::newRow("minutes beyond the bar, shown at its top")
+        << "OptionMaster" << QVariantMap{{"TIMERdt", 150}}
+        << QVariantMap{{"TimerText", "100"}, {"VScroll1", 100}, {"TIMERdt", 100}};
+    QTest::newRow("minutes 0, shown as 1") << "OptionMaster" << QVariantMap{{"TIMERdt", 0}, {"BOLD_CNT", 45}}
+                                           << QVariantMap{{"TimerText", "1"}, {"VScroll1", 1}, {"TIMERdt", 1},
+                                                          {"SecText", "45"}, {"VScroll2", 45}};
+    QTest::newRow("a size") << "FontOption" << QVariantMap{{"FontSize1", "11"}}
+                            << QVariantMap{{"SizeText1", "11"}, {"VScroll3", 11}};
+    QTest::newRow("a sample colour") << "FontOption" << QVariantMap{{"FontColor02", 255}}
+                                     << QVariantMap{{"FontColor02", 255}};
+    QTest::newRow("a colour code") << "FontOption" << QVariantMap{{"FontColor3", 7}}
+                                   << QVariantMap{{"TemplateStyle3", 7}};
+    QTest::newRow("the underline") << "FontOption" << QVariantMap{{"LineInt1", 4}}
+                                   << QVariantMap{{"LineStyle#", 4}};
+}
+
+void OptionSetTest::anotherCopysChangeToAFieldLeftAloneIsShown()
+{
+    QFETCH(QString, table);
+    QFETCH(QVariantMap, theirs);
+    QFETCH(QVariantMap, shown);
+    TestApp app;
+    db::Database("optiondata").insert("CorpMaster", {{"CORP_STR", QStringLiteral("山田設計")}});
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+
+    retype(w, "CorpText", QStringLiteral("山田設計事務所"));
+    const db::Row before = shownRow(table);
+    QStringList set;
+    QVariantList values;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        set << it.key() + " = ?";
+        values << it.value();
+    }
+    values << before.num("ID");
+    db::Database(table == "MemoTable" ? "anotheroption" : "optiondata")
+        .exec("UPDATE " + table + " SET " + set.join(", ") + " WHERE ID = ?", values);
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+
+    QCOMPARE(firstRow("optiondata", "CorpMaster").text("CORP_STR"), QStringLiteral("山田設計事務所"));
+    compareRow(table, theirs);
+    compareShown(w, app.ctx(), shown);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QVERIFY(Prompt::asked().isEmpty());
+
+    // the next 適用 of the office name leaves theirs as stored
+    retype(w, "CorpText", QStringLiteral("山田建築設計"));
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+    QCOMPARE(firstRow("optiondata", "CorpMaster").text("CORP_STR"), QStringLiteral("山田建築設計"));
+    compareRow(table, theirs);
+    compareShown(w, app.ctx(), shown);
+    QVERIFY(Prompt::asked().isEmpty());
+}
+
+void OptionSetTest::aColumnAnotherVersionTookAwayIsTold_data()
+{
+    QTest::addColumn<bool>("rowAtOpen"); // the office data is there as the window opens
+    QTest::addColumn<QString>("box");    // the box the user types into
+    QTest::addColumn<QString>("told");   // the cause told ("" for a save without warning)
+    const QString cause = db::AnotherVersionText("CorpMaster", "E_MAIL_STR");
+    QTest::newRow("a changed field whose column is gone") << true << "E_MailText" << cause;
+    QTest::newRow("the row added meanwhile by the other version") << false << "E_MailText" << cause;
+    QTest::newRow("another field saved") << true << "TelText" << QString();
+}
+
+void OptionSetTest::aColumnAnotherVersionTookAwayIsTold()
+{
+    QFETCH(bool, rowAtOpen);
+    QFETCH(QString, box);
+    QFETCH(QString, told);
+    TestApp app;
+    db::Database options("optiondata");
+    if (rowAtOpen)
+        options.insert("CorpMaster", {{"CORP_STR", QStringLiteral("山田設計")}});
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    userChanges(w, box, "03");
+
+    // another version rebuilds the table without the mail address (and adds its row)
+    options.exec("ALTER TABLE CorpMaster DROP COLUMN E_MAIL_STR");
+    if (!rowAtOpen)
+        options.insert("CorpMaster", {{"CORP_STR", QStringLiteral("山田設計")}});
+    const auto before = dump("optiondata", "CorpMaster");
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+
+    if (told.isEmpty()) {
+        QVERIFY(Prompt::asked().isEmpty());
+        QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+        QCOMPARE(firstRow("optiondata", "CorpMaster").text("Tel_Str"), QStringLiteral("03"));
+        return;
+    }
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("オプションを登録できませんでした。\n") + told);
+    QVERIFY(!Prompt::last().text.contains(QStringLiteral("現在は空欄です")));
+    QVERIFY(child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(dump("optiondata", "CorpMaster"), before);
+    QCOMPARE(text(w, box), QStringLiteral("03"));
+}
+
+void OptionSetTest::aNullIsTheValueShownForIt()
+{
+    // An earlier program's table keeps Null: a style without a value shows the shipped one.
+    TestApp app(false);
+    createOldTables();
+    db::Database::ensureAllSchemas();
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    QCOMPARE(text(w, "FontStyle2"), QStringLiteral("太字"));
+
+    // the user picks another style for group 2; meanwhile another copy stores what its
+    // window showed for the Null, and an older one empties group 4's font
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(1);
+    auto* style = child<QComboBox>(w, "FontStyle2");
+    style->setFocus();
+    QTest::keyClick(style, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(style->view()->isVisible());
+    QTest::keyClick(style->view(), Qt::Key_Down);
+    QTest::keyClick(style->view(), Qt::Key_Return);
+    const QString picked = style->currentText();
+    QVERIFY(picked != QStringLiteral("太字"));
+    db::Database("optiondata").exec("UPDATE FontOption SET FontStyle2 = ?, FontName4 = NULL", {QStringLiteral("太字")});
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+
+    // no conflict: the pick is stored; the Null kept is shown as the load shows it
+    QVERIFY2(Prompt::asked().isEmpty(), qPrintable(Prompt::last().text));
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    const db::Row fonts = firstRow("optiondata", "FontOption");
+    QCOMPARE(fonts.text("FontStyle2"), picked);
+    QVERIFY(fonts.isNull("FontName4"));
+    QCOMPARE(text(w, "FontName4"), QStringLiteral("ＭＳ 明朝"));
+    QCOMPARE(text(w, "FontStyle2"), picked);
 }
 
 void OptionSetTest::typedKeys_data()
@@ -883,6 +1208,32 @@ void OptionSetTest::paletteHandsBackTheLastClick()
     QCOMPARE(OptionSet::colorOf(w->sampleColor(1)), QColor(128, 64, 0));
     QCOMPARE(app.ctx().options.TemplateStyle.group(1).FontColor, 9);
     QCOMPARE(ColorSplash::lastCode(), 9);
+}
+
+void OptionSetTest::aColourBothPickedKeepsTheirsAndIsTold()
+{
+    // the user picks brown (code 9) for the input data; meanwhile a colleague's copy stored
+    // red (code 3): their colour stays whole, code and sample, and the user is told
+    TestApp app;
+    QPointer<OptionSet> w = openOptions(app.ctx());
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(1);
+    withPalette([](ColorSplash* p) {
+        clickColour(p, 7);
+        QTest::mouseClick(child<QPushButton>(p, "OKBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(w, "ColorDialgBtn1"), Qt::LeftButton);
+    QCOMPARE(app.ctx().options.TemplateStyle.group(1).FontColor, 9);
+    db::Database("optiondata").exec("UPDATE FontOption SET FontColor1 = 3, FontColor01 = 255");
+    QTest::mouseClick(child<QPushButton>(w, "SaveBtn"), Qt::LeftButton);
+
+    QCOMPARE(firstRow("optiondata", "FontOption").num("FontColor1"), 3);
+    QCOMPARE(firstRow("optiondata", "FontOption").num("FontColor01"), 255);
+    QCOMPARE(w->sampleColor(1), 255);
+    QCOMPARE(app.ctx().options.TemplateStyle.group(1).FontColor, 3);
+    QVERIFY(!child<QPushButton>(w, "SaveBtn")->isEnabled());
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, forms::ChangedMeanwhileText(QStringLiteral("入力データの書式設定のフォント色")));
+    QCOMPARE(Prompt::last().title, QStringLiteral("更新警告"));
 }
 
 void OptionSetTest::paletteCancelledOrEmptyChangesNothing()
