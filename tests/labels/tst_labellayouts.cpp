@@ -423,7 +423,7 @@ void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
     child<UpDown>(w, "LBUpDown_0")->stepUp();
     Prompt::queueAnswer(msg::Yes);
     click(w, "SaveBtn"); // the changed layout's store fails
-    QVERIFY(Prompt::last().text.contains("locked"));
+    QVERIFY(Prompt::last().text.contains(QStringLiteral("データベースが書き込みを受け付けませんでした。"))); // the database's "locked" in the log
     QVERIFY(saveEnabled(w));
     QCOMPARE(activeRow().text("DM_NAME"), QStringLiteral("x")); // ACT_DM not written either
 
@@ -431,9 +431,9 @@ void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
     db::Database("anotheroption").exec("CREATE TRIGGER full BEFORE INSERT ON DMlabel"
                                        " BEGIN SELECT RAISE(ABORT, 'no room'); END");
     click(w, "Command1");
-    QVERIFY(Prompt::last().text.contains("no room"));
+    QVERIFY(Prompt::last().text.contains(QStringLiteral("データベースが書き込みを受け付けませんでした。")));
     const QByteArray log = readFile(app.path("e-mail.log"));
-    QVERIFY2(log.contains("INSERT INTO") && log.contains("DMlabel"), log.constData());
+    QVERIFY2(log.contains("INSERT INTO") && log.contains("DMlabel") && log.contains("no room"), log.constData());
 }
 
 void TestLabelLayouts::storedNameWithLineBreakIsShownAndKeptWhole()
