@@ -387,7 +387,8 @@ int ImportCustomersCsv(const QString& path, const QList<int>& columnMap, bool sk
             try {
                 inserter.insert(row);
             } catch (const db::DbError& e) {
-                throw CsvError(QStringLiteral("%1行目を登録できません: %2").arg(reader.line()).arg(e.message()));
+                const QString where = QStringLiteral("%1行目を登録できません: ").arg(reader.line());
+                throw CsvError(where + e.message(), where + e.logText());
             }
             ++count;
         }

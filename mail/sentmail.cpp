@@ -100,7 +100,8 @@ qint64 StoreSentMail(const SentMail& mail, const QDateTime& when)
                              {"dmy_str01", ComposeAttachmentText(mail.attachments)},
                          });
         if (data.update(QStringLiteral("MailData"), id, {{"D_ID", id}}) != 1)
-            throw db::DbError(QStringLiteral("the new row was not found"), data.path());
+            throw db::DbError(db::NewRowMissingText(), data.path(),
+                              QStringLiteral("UPDATE MailData SET D_ID = %1 WHERE ID = %1").arg(id));
     });
     return id;
 }

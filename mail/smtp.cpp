@@ -2,8 +2,11 @@
 
 #include "mail/mailaccounts.h"
 #include "mail/mimemessage.h"
+#include "platform/errorlog.h"
+#include "platform/safefile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -14,6 +17,8 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+
+#include <cerrno>
 
 #include <memory>
 #include <mutex>
@@ -78,6 +83,20 @@ std::optional<QByteArray> urlHost(const QString& host)
     return ace;
 }
 
+// A text the user typed, as a result text names it: its line breaks and NULs taken out.
+QString named(const QString& typed)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\x00]"));
+    return QString(typed).remove(breaks);
+}
+
+// An attachment that cannot be read, with why in the user's words.
+QString attachmentRefused(const QString& path, int error)
+{
+    return QStringLiteral("添付ファイル「%1」を読み込めません。%2")
+        .arg(QDir::toNativeSeparators(path), SafeFile::reasonText(error, SafeFile::Access::Read));
+}
+
 // Checks the texts and settings; nothing here touches the network. Returns the reason
 // when the send cannot go ahead.
 std::optional<QString> prepare(Job& job, const QString& server, const QString& recipients,
@@ -86,35 +105,34 @@ std::optional<QString> prepare(Job& job, const QString& server, const QString& r
 {
     job.host = server.trimmed();
     if (job.host.isEmpty())
-        return fail(smtptext::CantConnect, QStringLiteral("no server name"));
+        return fail(smtptext::CantConnect, QStringLiteral("送信サーバーが設定されていません。"));
     const auto host = mime::HasLineBreakOrNul(job.host) ? std::nullopt : urlHost(job.host);
     if (!host)
-        return fail(smtptext::CantConnect, QStringLiteral("invalid server name \"%1\"")
-                                                .arg(QString(job.host).remove(QRegularExpression("[\\r\\n\\x00]"))));
+        return fail(smtptext::CantConnect,
+                    QStringLiteral("送信サーバー名「%1」が正しくありません。").arg(named(job.host)));
 
     const QString portText = account.port.trimmed();
     if (!portText.isEmpty()) {
         bool ok = false;
         job.port = portText.toInt(&ok);
         if (!ok || job.port < 1 || job.port > 65535)
-            return QStringLiteral("Invalid SMTP port \"%1\": nothing was sent")
-                .arg(QString(portText).remove(QRegularExpression("[\\r\\n\\x00]")));
+            return QStringLiteral("送信サーバーのポート番号「%1」が正しくありません。").arg(named(portText));
     }
     job.implicitTls = job.port == 465;
     job.url = (job.implicitTls ? QByteArray("smtps://") : QByteArray("smtp://")) + *host + ':'
         + QByteArray::number(job.port);
 
     if (mime::HasLineBreakOrNul(from))
-        return QStringLiteral("Invalid sender: the From text holds a line break");
+        return QStringLiteral("送信者のアドレスに改行が含まれています。");
     job.from = mime::ParseFrom(from);
     if (job.from.address.isEmpty())
-        return QStringLiteral("Invalid sender: no From address");
+        return QStringLiteral("送信者のアドレスがありません。");
 
     if (mime::HasLineBreakOrNul(recipients))
-        return fail(smtptext::ToInvalid, QStringLiteral("a recipient holds a line break"));
+        return fail(smtptext::ToInvalid, QStringLiteral("宛先に改行が含まれています。"));
     job.recipients = mime::ParseRecipients(recipients);
     if (job.recipients.empty())
-        return fail(smtptext::ToInvalid, QStringLiteral("no recipient address"));
+        return fail(smtptext::ToInvalid, QStringLiteral("宛先のアドレスがありません。"));
 
     for (const QString& raw : attachments.split(QLatin1Char('\t'))) {
         const QString path = raw.trimmed();
@@ -122,11 +140,11 @@ std::optional<QString> prepare(Job& job, const QString& server, const QString& r
             continue;
         const QFileInfo info(path);
         if (!info.exists())
-            return QStringLiteral("Attachment not found: %1").arg(path);
+            return attachmentRefused(path, ENOENT);
         if (!info.isFile())
-            return QStringLiteral("Attachment is not a file: %1").arg(path);
+            return attachmentRefused(path, ENODEV); // a folder, a pipe, a device
         if (!info.isReadable())
-            return QStringLiteral("Attachment cannot be read: %1").arg(path);
+            return attachmentRefused(path, EACCES);
         job.attachmentPaths << path;
     }
     job.user = account.user.trimmed();
@@ -193,21 +211,58 @@ size_t onRead(char* buffer, size_t size, size_t count, void* userp)
     return size_t(n);
 }
 
-QString describe(CURLcode rc, const char* errorBuffer, const Trace& trace, const Job& job)
+// Why the transport failed, in the user's words.
+QString transportCause(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("送信サーバーが見つかりません。");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("プロキシサーバーが見つかりません。");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("送信サーバーに接続できません。");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("送信サーバーから応答がありません。");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("送信サーバーと暗号化した接続を始められません。");
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        return QStringLiteral("証明書のファイルを読み込めません。");
+    case CURLE_USE_SSL_FAILED:
+        return smtptext::NoEncryption + QStringLiteral("。");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("送信サーバーとの接続が切れました。");
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral("送信サーバーの応答を読み取れません。");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("送信サーバーがログインを受け付けませんでした。");
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("メモリが足りません。");
+    default:
+        return QStringLiteral("メールを送信できませんでした（エラー番号 %1）。").arg(int(rc));
+    }
+}
+
+// The result text of a failed transfer; *logged gets the transport's own words for the log.
+QString describe(CURLcode rc, const char* errorBuffer, const Trace& trace, const Job& job, QString* logged)
 {
     const QString curlText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                             : QString::fromUtf8(curl_easy_strerror(rc));
-    const QString where = QStringLiteral("%1 port %2").arg(job.host).arg(job.port);
+    const QString reply = QString::fromUtf8(trace.errorReply);
+    *logged = QStringLiteral("%1 port %2: %3").arg(job.host).arg(job.port).arg(curlText)
+        + (reply.isEmpty() ? QString() : QStringLiteral(" [") + reply + QLatin1Char(']'));
+    const QString where = QStringLiteral("%1（ポート %2）").arg(job.host).arg(job.port);
     // A login goes only inside encryption: a server that offers none got no password.
     if (rc == CURLE_USE_SSL_FAILED && !job.user.isEmpty() && !job.implicitTls)
-        return fail(smtptext::NoEncryption, where + QStringLiteral(": ") + curlText);
+        return fail(smtptext::NoEncryption, where);
     switch (rc) {
     // the server's certificate: untrusted, expired, for another name
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return fail(smtptext::CantConnect, where + QStringLiteral(": ") + smtptext::CertificateNotVerified
-                                               + QStringLiteral(": ") + curlText);
+        return fail(smtptext::CantConnect, where + QStringLiteral(": ") + smtptext::CertificateNotVerified);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
@@ -216,22 +271,22 @@ QString describe(CURLcode rc, const char* errorBuffer, const Trace& trace, const
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_USE_SSL_FAILED:
-        return fail(smtptext::CantConnect, where + QStringLiteral(": ") + curlText);
+        return fail(smtptext::CantConnect, where + QStringLiteral(": ") + transportCause(rc));
     default:
         break;
     }
     if (!trace.greeted)
-        return fail(smtptext::CantConnect, where + QStringLiteral(": ") + curlText);
-    const QString reply = QString::fromUtf8(trace.errorReply);
+        return fail(smtptext::CantConnect, where + QStringLiteral(": ") + transportCause(rc));
+    // the server's own refusal, as it answered
     const bool transaction = trace.errorCommand == "MAIL" || trace.errorCommand == "RCPT"
         || trace.errorCommand == "DATA";
     if (transaction && !reply.isEmpty())
         return fail(smtptext::BadServerOrTo, reply);
     if (rc == CURLE_LOGIN_DENIED)
-        return smtptext::LoginFailed + QStringLiteral(": ") + (reply.isEmpty() ? curlText : reply);
+        return smtptext::LoginFailed + QStringLiteral(": ") + (reply.isEmpty() ? transportCause(rc) : reply);
     if (!reply.isEmpty())
-        return reply + QStringLiteral(" (") + curlText + ')';
-    return curlText;
+        return reply;
+    return transportCause(rc);
 }
 
 QString scrubbed(QString text, const QString& password)
@@ -245,20 +300,28 @@ QString perform(const Job& job)
 {
     QList<mime::Attachment> attachments;
     for (const QString& path : job.attachmentPaths) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return QStringLiteral("Attachment cannot be read: %1").arg(path);
+        QFile f;
+        QString why;
+        int error = 0;
+        if (!SafeFile::openForReading(f, path, &why, &error)) {
+            LogError(kSendFailureLogged, why);
+            return attachmentRefused(path, error);
+        }
         attachments.append({QFileInfo(path).fileName(), f.readAll()});
-        if (f.error() != QFileDevice::NoError)
-            return QStringLiteral("Attachment cannot be read: %1").arg(path);
+        if (f.error() != QFileDevice::NoError) {
+            LogError(kSendFailureLogged, QDir::toNativeSeparators(path) + QStringLiteral(": ") + f.errorString());
+            return attachmentRefused(path, EIO);
+        }
     }
     const QByteArray message = mime::BuildMessage(job.from, job.recipients, job.subject, job.body,
                                                   attachments, QDateTime::currentDateTime());
     attachments.clear();
 
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl)
-        return QStringLiteral("The mail transport could not start");
+    if (!curl) {
+        LogError(kSendFailureLogged, QStringLiteral("curl_easy_init failed"));
+        return QStringLiteral("メールを送信する準備ができませんでした。");
+    }
     CURL* h = curl.get();
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -307,7 +370,10 @@ QString perform(const Job& job)
     const CURLcode rc = curl_easy_perform(h);
     if (rc == CURLE_OK)
         return QString();
-    return describe(rc, errorBuffer, trace, job);
+    QString logged;
+    const QString result = describe(rc, errorBuffer, trace, job, &logged);
+    LogError(kSendFailureLogged, scrubbed(logged, job.password));
+    return result;
 }
 
 } // namespace
@@ -404,7 +470,7 @@ bool ServerCertificateNotVerified(const QString& text)
 {
     // as describe() words it: the phrase right after the server and its port, never a
     // server's own answer that happens to hold it
-    static const QRegularExpression said(QStringLiteral("^%1: \\S+ port \\d+: %2: ")
+    static const QRegularExpression said(QStringLiteral("^%1: \\S+（ポート \\d+）: %2$")
                                              .arg(QRegularExpression::escape(smtptext::CantConnect),
                                                   QRegularExpression::escape(smtptext::CertificateNotVerified)));
     return said.match(text).hasMatch();

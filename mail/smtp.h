@@ -2,12 +2,15 @@
 // Mail leaves the program here: SMTP over libcurl. SendMail takes the six texts of the
 // compose window (server, recipients, from, subject, body, attachments) and the settings
 // of the account that sends, and returns "" exactly when the server accepted the message,
-// else a text that says why. The result texts hold the phrases SendMailMessage looks for.
+// else a text that says why. The result texts hold the phrases SendMailMessage looks for
+// ("Cant connect Server", "TO field invalid", "BAD Server or TO field") and the server's
+// own refusal as it answered; everything else in them is the cause in Japanese. The
+// transport's own words (libcurl's message) go to the error log only (kSendFailureLogged).
 //
 // Security: port 465 speaks TLS from the start; other ports use STARTTLS when offered and
 // require it when the account has a user name, so a login is only ever made inside TLS.
 // Certificates are always verified (the system's store, or the CA file of SmtpOptions).
-// The password never appears in a result text.
+// The password never appears in a result text, nor in the log.
 
 #include <QString>
 
@@ -22,16 +25,16 @@ inline const QString CantConnect = QStringLiteral("Cant connect Server");
 inline const QString ToInvalid = QStringLiteral("TO field invalid");
 inline const QString BadServerOrTo = QStringLiteral("BAD Server or TO field");
 // The user cancelled the password question: nothing was sent.
-inline const QString Cancelled = QStringLiteral("Send cancelled: no password was given");
+inline const QString Cancelled = QStringLiteral("パスワードが入力されなかったため、送信していません。");
 // The account logs in, and the server offers no encrypted connection: the password was not
 // sent, nor the mail.
-inline const QString NoEncryption = QStringLiteral("No encrypted connection offered, the password was not sent");
+inline const QString NoEncryption = QStringLiteral("送信サーバーが暗号化した接続に対応していません");
 // The server's certificate could not be verified (self-signed, of an unknown authority,
-// expired, or for another name): nothing was sent. It stands after CantConnect, so the
-// code stays -4.
-inline const QString CertificateNotVerified = QStringLiteral("Server certificate not verified");
-// The server did not take the login, followed by its reply ("Login failed: 535 ...").
-inline const QString LoginFailed = QStringLiteral("Login failed");
+// expired, or for another name): nothing was sent. It stands after CantConnect and the
+// server, so the code stays -4.
+inline const QString CertificateNotVerified = QStringLiteral("送信サーバーの証明書を検証できません。");
+// The server did not take the login, followed by its reply ("ログインできません: 535 ...").
+inline const QString LoginFailed = QStringLiteral("ログインできません");
 } // namespace smtptext
 
 class QObject;
@@ -81,6 +84,8 @@ QString SendMail(const QString& server, const QString& recipients, const QString
 
 constexpr int kSendCancelled = -5;
 constexpr int kSendNoEncryption = -6;
+// Error code of the log line that keeps the transport's own words for a send that failed.
+constexpr int kSendFailureLogged = -215;
 
 // The send wrapper of the compose window (note: subject second). 0 sent (errorText left
 // as it was); otherwise errorText is the result text and the code tells its kind:

@@ -143,8 +143,8 @@ void ScheduleStore::addLine(const QDate& today)
                                       {"SCJ_TITLE", QStringLiteral("<新規>")}});
     const auto row = kakunin.selectOne(QStringLiteral("SELECT * FROM SCHEDULE WHERE ID = ?"), {id});
     if (!row)
-        throw db::DbError(QStringLiteral("SCHEDULE: the new row %1 cannot be read back").arg(id),
-                          kakunin.path());
+        throw db::DbError(db::NewRowMissingText(), kakunin.path(),
+                          QStringLiteral("SELECT * FROM SCHEDULE WHERE ID = %1").arg(id));
     const ScheduleEntry e = ScheduleEntry::fromRow(*row);
     m_entries.append(e);
     m_loaded.insert(e.ID, e);

@@ -74,6 +74,12 @@ QString FailureCause(int resultCode, const QString& databaseText);
 // A table's layout that another version of the program changed (a column the program saves is
 // not there), naming the table and the column where given.
 QString AnotherVersionText(const QString& table = {}, const QString& column = {});
+// A row the program has just added that it cannot find again (another program's trigger
+// removed it, say): the user is told this, the log keeps the table and the row.
+inline QString NewRowMissingText()
+{
+    return QStringLiteral("追加した行が見つかりません。");
+}
 
 // ---------------------------------------------------------------------------------------
 // Table declarations: every table's columns are declared once; the declaration drives the

@@ -5,6 +5,7 @@
 #include "customers/userinportform.h"
 #include "platform/cp932.h"
 #include "platform/database.h"
+#include "platform/errorlog.h"
 #include "platform/prompt.h"
 #include "platform/safefile.h"
 #include "platform/windowregistry.h"
@@ -760,9 +761,10 @@ void CustomerCsvTest::failingInsertStoresNothing()
               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     QPointer<M_UserMasterForm> w = importThroughTheWindow(app.ctx(), path);
     QCOMPARE(Prompt::asked().size(), 1);
-    QVERIFY2(Prompt::last().text.contains("refused by the test")
-                 && Prompt::last().text.contains(QStringLiteral("5001行目")),
-             qPrintable(Prompt::last().text));
+    // the line and the cause in Japanese; the database's own words in the log only
+    QCOMPARE(Prompt::last().text, QStringLiteral("CSVファイルを読み込めませんでした。\n"
+                                                 "5001行目を登録できません: データベースが書き込みを受け付けませんでした。"));
+    QVERIFY(readFile(ErrorLogPath()).contains("refused by the test"));
     QCOMPARE(customerCount(), stored);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     w->close();

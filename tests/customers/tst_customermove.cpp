@@ -467,12 +467,15 @@ void CustomerMoveTest::failuresChangeNothing()
         drag(list, 3, folderRow(w, 1), Qt::LeftButton);
     }
     const PromptRecord told = Prompt::last();
-    QVERIFY2(told.text.contains(QStringLiteral("refused by the test")), qPrintable(told.text));
+    // the cause in Japanese; the database's own words in the log only
+    QVERIFY2(told.text.contains(QStringLiteral("データベースが書き込みを受け付けませんでした。")) && !told.text.contains(QStringLiteral("refused by the test")),
+             qPrintable(told.text));
     QCOMPARE(told.title, QStringLiteral("エラー"));
     for (const qint64 id : o.ids)
         QCOMPARE(slotsOf(id), (QList<qint64>{3, -1, -1, -1, -1}));
     QCOMPARE(count("SELECT COUNT(*) AS N FROM FamilyForm"), 4);
     QVERIFY(readFile(o.app.path("e-mail.log")).contains(deleting ? "-229" : "-228"));
+    QVERIFY(readFile(o.app.path("e-mail.log")).contains("refused by the test"));
     QCOMPARE(lines(list).size(), 4);
     w->close();
 }

@@ -6,6 +6,7 @@
 #include "fakekeyring.h"
 #include "app/pause.h"
 #include "smtptestserver.h"
+#include "support/latinwords.h"
 
 #include "platform/errorlog.h"
 #include "mail/mailaddset.h"
@@ -22,6 +23,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <unistd.h>
 
 using namespace composetest;
 
@@ -81,8 +84,8 @@ private slots:
     void accountDeletedMeanwhile_data();
     void accountDeletedMeanwhile();
     void certificateNotVerifiedIsToldInJapanese();
-    void refusedRecipientOrMissingAttachment_data();
-    void refusedRecipientOrMissingAttachment();
+    void failedSendIsToldInJapanese_data();
+    void failedSendIsToldInJapanese();
     void slowServerLeavesTheProgramAlive();
     void closedWhileItsSendRuns_data();
     void closedWhileItsSendRuns();
@@ -90,6 +93,7 @@ private slots:
     void closedWhileTheKeyringIsAsked();
     void checksBeforeSending_data();
     void checksBeforeSending();
+    void recordThatCannotBeWritten_data();
     void recordThatCannotBeWritten();
     void passwordIsAskedOnTheUserInterfaceThread();
     void loginToAServerWithoutEncryptionIsToldSo();
@@ -445,9 +449,13 @@ void ComposeSendTest::certificateNotVerifiedIsToldInJapanese()
     QCOMPARE(told.style, msg::OkOnly);
     const QString lead = QStringLiteral("送信できませんでした。　送信サーバーの証明書を検証できませんでした。(");
     QVERIFY2(told.text.startsWith(lead) && told.text.contains(QStringLiteral(")\n（件名：")) && told.late, qPrintable(told.text));
-    // the layer's result text as the send's contract words it: "Cant connect Server", code -4
-    QVERIFY2(told.text.contains(QStringLiteral("(Cant connect Server: 127.0.0.1 port %1: ").arg(server.portText())),
+    // the layer's result text as the send's contract words it: "Cant connect Server", code -4;
+    // the library's own words go to the log only
+    QVERIFY2(told.text.contains(QStringLiteral("(Cant connect Server: 127.0.0.1（ポート %1）: 送信サーバーの証明書を検証できません。)")
+                                    .arg(server.portText())),
              qPrintable(told.text));
+    QVERIFY2(latinWords(told.text, {smtptext::CantConnect, QStringLiteral("127.0.0.1")}).isEmpty(), qPrintable(told.text));
+    QVERIFY(cp932::decode(readFile(ErrorLogPath())).contains(QStringLiteral("127.0.0.1 port %1: SSL certificate problem").arg(server.portText())));
     const QList<QJsonObject> sessions = server.waitFor("session", 1);
     QCOMPARE(sessions.size(), 1);
     QVERIFY(!strings(sessions.first().value("commands")).contains("MAIL"));
@@ -458,20 +466,38 @@ void ComposeSendTest::certificateNotVerifiedIsToldInJapanese()
     closeComposeWindows(app.ctx());
 }
 
-void ComposeSendTest::refusedRecipientOrMissingAttachment_data()
+void ComposeSendTest::failedSendIsToldInJapanese_data()
 {
     QTest::addColumn<QString>("to");
-    QTest::addColumn<bool>("fileGone");
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("recipient refused") << "bad@example.jp" << false << "BAD Server or TO field";
-    QTest::newRow("attachment deleted after it was chosen") << "ok@example.jp" << true << "Attachment not found";
+    QTest::addColumn<QString>("fault"); // "", "attachment gone", "unreadable attachment", "server gone"
+    QTest::addColumn<QString>("cause"); // in the user's words, after the contract's phrase
+    QTest::addColumn<QString>("kept");  // the text named as it is: the server's own refusal
+    QTest::addColumn<bool>("logged");   // the transport's own words are in the log
+
+    QTest::newRow("recipient refused")
+        << "bad@example.jp" << "" << "BAD Server or TO field: 550"
+        << "550 5.1.1 <bad@example.jp>: Recipient address rejected" << true;
+    QTest::newRow("attachment deleted after it was chosen")
+        << "ok@example.jp" << "attachment gone" << QStringLiteral("」を読み込めません。ファイルがありません。") << ""
+        << false;
+    if (getuid() != 0) // root reads every file
+        QTest::newRow("attachment no longer readable")
+            << "ok@example.jp" << "unreadable attachment" << QStringLiteral("」を読み込めません。読み込む権限がありません。")
+            << "" << false;
+    QTest::newRow("server no longer listening")
+        << "ok@example.jp" << "server gone" << QStringLiteral("）: 送信サーバーに接続できません。)") << "" << true;
 }
 
-void ComposeSendTest::refusedRecipientOrMissingAttachment()
+// A send that fails is told in Japanese, the layer's result text in brackets: the phrases the
+// send's contract looks for and the server's own refusal as it is, nothing else of the
+// transport's English, which goes to the error log. The mail stays for another try.
+void ComposeSendTest::failedSendIsToldInJapanese()
 {
     QFETCH(QString, to);
-    QFETCH(bool, fileGone);
+    QFETCH(QString, fault);
     QFETCH(QString, cause);
+    QFETCH(QString, kept);
+    QFETCH(bool, logged);
     TestApp app;
     SmtpTestServer server;
     QVERIFY(server.start({"--refuse", "bad@example.jp"}));
@@ -482,11 +508,24 @@ void ComposeSendTest::refusedRecipientOrMissingAttachment()
     QVERIFY(active(w));
     w->setAttachments({file});
     typeText(body(w), QStringLiteral("本文"));
-    if (fileGone)
+    if (fault == "attachment gone")
         QVERIFY(QFile::remove(file));
+    if (fault == "unreadable attachment")
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+    if (fault == "server gone")
+        server.stop();
     QVERIFY(sendAndWait(w));
-    QCOMPARE(Prompt::last().title, QStringLiteral("メール送信エラー"));
-    QVERIFY2(Prompt::last().text.contains(cause), qPrintable(Prompt::last().text));
+    const PromptRecord told = Prompt::last();
+    QCOMPARE(told.title, QStringLiteral("メール送信エラー"));
+    QVERIFY2(told.text.startsWith(QStringLiteral("送信できませんでした。　回線接続状況を確認してください。(")),
+             qPrintable(told.text));
+    QVERIFY2(told.text.contains(cause), qPrintable(told.text));
+    const QStringList shownAsTheyAre{smtptext::CantConnect, smtptext::ToInvalid, smtptext::BadServerOrTo,
+                                     kept, QStringLiteral("127.0.0.1"), file};
+    QVERIFY2(latinWords(told.text, shownAsTheyAre).isEmpty(), qPrintable(told.text));
+    const QString log = cp932::decode(readFile(ErrorLogPath()));
+    QCOMPARE(log.contains(QStringLiteral("エラーコード：%1 127.0.0.1 port %2: ").arg(kSendFailureLogged).arg(server.portText())),
+             logged);
     QVERIFY(server.records("message").isEmpty());
     QCOMPARE(sentRows().size(), 1);
     QVERIFY(w && w->isVisible());
@@ -686,21 +725,41 @@ void ComposeSendTest::checksBeforeSending()
     closeComposeWindows(app.ctx());
 }
 
+void ComposeSendTest::recordThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("fault");  // SQL run on maildata before the send
+    QTest::addColumn<QString>("cause");  // told in brackets
+    QTest::addColumn<QString>("detail"); // what the log keeps besides
+    QTest::newRow("table taken away")
+        << "DROP TABLE MailData" << QStringLiteral("データベースが別のバージョンのプログラムによって変更されています。")
+        << "no such table";
+    QTest::newRow("new row removed at once")
+        << "CREATE TRIGGER gone AFTER INSERT ON MailData BEGIN DELETE FROM MailData WHERE ID = NEW.ID; END"
+        << QStringLiteral("追加した行が見つかりません。") << "UPDATE MailData SET D_ID";
+}
+
 void ComposeSendTest::recordThatCannotBeWritten()
 {
+    QFETCH(QString, fault);
+    QFETCH(QString, cause);
+    QFETCH(QString, detail);
     TestApp app;
     SmtpTestServer server;
     QVERIFY(server.start());
     addAccount("A", "a@example.jp", "127.0.0.1", server.portText());
-    db::Database("maildata").exec("DROP TABLE MailData");
+    db::Database("maildata").exec(fault);
     QPointer<WriteForm> w = ComposeMailTo(app.ctx(), "to@example.jp");
     QVERIFY(active(w));
     QVERIFY(sendAndWait(w));
     QCOMPARE(server.waitFor("message", 1).size(), 1);
-    QVERIFY(Prompt::last().text.startsWith(
-        QStringLiteral("メールは送信しましたが、送信記録を保存できませんでした。(")));
+    const QString told = Prompt::last().text;
+    QVERIFY2(told.startsWith(QStringLiteral("メールは送信しましたが、送信記録を保存できませんでした。(") + cause + u')'),
+             qPrintable(told));
+    QVERIFY2(latinWords(told).isEmpty(), qPrintable(told));
     QTRY_VERIFY(w.isNull());
-    QVERIFY(cp932::decode(readFile(ErrorLogPath())).contains(QStringLiteral("エラーコード：-210")));
+    const QString log = cp932::decode(readFile(ErrorLogPath()));
+    QVERIFY(log.contains(QStringLiteral("エラーコード：-210")));
+    QVERIFY2(log.contains(detail), qPrintable(log));
 }
 
 void ComposeSendTest::passwordIsAskedOnTheUserInterfaceThread()

@@ -928,10 +928,12 @@ void MailAddSetTest::failedWriteSaysSoAndKeepsApply()
     typeInto(w, "NameText", "x");
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
     QCOMPARE(Prompt::asked().size(), 1);
-    QVERIFY(Prompt::last().text.contains("the disk is full"));
+    // the cause in Japanese, the database's own words in the log
+    QCOMPARE(Prompt::last().text, QStringLiteral("登録できませんでした。\nデータベースが書き込みを受け付けませんでした。"));
     QVERIFY(button(w, "UpDateBtn")->isEnabled());
     QCOMPARE(edit(w, "NameText")->text(), QStringLiteral("一x"));
-    QVERIFY(QString::fromLocal8Bit(readFile(ErrorLogPath())).contains("-133"));
+    const QString log = QString::fromLocal8Bit(readFile(ErrorLogPath()));
+    QVERIFY(log.contains("-133") && log.contains("the disk is full"));
 }
 
 void MailAddSetTest::placeAndWidthsComeBack()

@@ -9,6 +9,7 @@
 #include "mail/signform.h"
 #include "mainwindow/menuform.h"
 #include "platform/database.h"
+#include "platform/errorlog.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
 #include "platform/windowregistry.h"
@@ -235,7 +236,9 @@ void SignFormTest::failedWriteKeepsTheEdits()
     QPointer<SignForm> w = openFromMainWindow(app.ctx());
     typeIntoBody(w, "x");
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
-    QVERIFY(Prompt::last().text.contains("the disk is full"));
+    // the cause in Japanese, the database's own words in the log
+    QVERIFY(Prompt::last().text.contains(QStringLiteral("データベースが書き込みを受け付けませんでした。")));
+    QVERIFY(readFile(ErrorLogPath()).contains("the disk is full"));
     QVERIFY(button(w, "UpDateBtn")->isEnabled());
     QCOMPARE(body(w)->toPlainText(), QStringLiteral("本文x"));
 }

@@ -5,8 +5,14 @@
 #include "mail/mailaccounts.h"
 
 #include "smtptestserver.h"
+#include "support/latinwords.h"
+
+#include "platform/appfolder.h"
+#include "platform/cp932.h"
+#include "platform/errorlog.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -101,6 +107,7 @@ private:
 
 void SmtpTest::initTestCase()
 {
+    SetAppFolder(m_dir.path()); // the error log's
     SetMailPasswordSource([](const MailAccount& a, QWidget*, PasswordAnswer done) {
         done(a.Acount == "taro" ? kPassword : QString());
     });
@@ -275,20 +282,24 @@ void SmtpTest::refusedBeforeConnecting_data()
     QTest::newRow("address with NUL") << "127.0.0.1" << "*" << QString("<a@x.jp") + QChar(0) + "b>" << from
                                       << "" << -2 << "TO field invalid";
     QTest::newRow("from with CRLF") << "127.0.0.1" << "*" << ok << "N<o@x.jp>\r\nBcc: evil@x.jp" << "" << -1
-                                    << "sender";
-    QTest::newRow("from without address") << "127.0.0.1" << "*" << ok << "N<>" << "" << -1 << "sender";
-    QTest::newRow("port not a number") << "127.0.0.1" << "abc" << ok << from << "" << -1 << "\"abc\"";
-    QTest::newRow("port 0") << "127.0.0.1" << "0" << ok << from << "" << -1 << "\"0\"";
-    QTest::newRow("port 65536") << "127.0.0.1" << "65536" << ok << from << "" << -1 << "\"65536\"";
-    QTest::newRow("port negative") << "127.0.0.1" << "-25" << ok << from << "" << -1 << "\"-25\"";
+                                    << QStringLiteral("送信者のアドレスに改行");
+    QTest::newRow("from without address") << "127.0.0.1" << "*" << ok << "N<>" << "" << -1
+                                          << QStringLiteral("送信者のアドレスがありません。");
+    QTest::newRow("port not a number") << "127.0.0.1" << "abc" << ok << from << "" << -1 << QStringLiteral("「abc」");
+    QTest::newRow("port 0") << "127.0.0.1" << "0" << ok << from << "" << -1 << QStringLiteral("「0」");
+    QTest::newRow("port 65536") << "127.0.0.1" << "65536" << ok << from << "" << -1 << QStringLiteral("「65536」");
+    QTest::newRow("port negative") << "127.0.0.1" << "-25" << ok << from << "" << -1 << QStringLiteral("「-25」");
     const QString missing = m_dir.filePath(QStringLiteral("無い.pdf"));
-    QTest::newRow("missing attachment") << "127.0.0.1" << "*" << ok << from << missing << -1 << missing;
-    QTest::newRow("folder as attachment") << "127.0.0.1" << "*" << ok << from << m_dir.path() << -1 << m_dir.path();
+    QTest::newRow("missing attachment") << "127.0.0.1" << "*" << ok << from << missing << -1
+                                        << QStringLiteral("「%1」を読み込めません。ファイルがありません。").arg(missing);
+    QTest::newRow("folder as attachment") << "127.0.0.1" << "*" << ok << from << m_dir.path() << -1
+                                          << QStringLiteral("「%1」を読み込めません。通常のファイルではありません。").arg(m_dir.path());
     if (getuid() != 0) { // root reads every file
         const QString locked = m_dir.filePath("locked.txt");
         writeBytes(locked, "x");
         QFile::setPermissions(locked, QFileDevice::WriteOwner);
-        QTest::newRow("unreadable attachment") << "127.0.0.1" << "*" << ok << from << locked << -1 << locked;
+        QTest::newRow("unreadable attachment") << "127.0.0.1" << "*" << ok << from << locked << -1
+                                               << QStringLiteral("「%1」を読み込めません。読み込む権限がありません。").arg(locked);
     }
 }
 
@@ -309,6 +320,9 @@ void SmtpTest::refusedBeforeConnecting()
     QCOMPARE(rc, code);
     QVERIFY2(errorText.contains(named), qPrintable(errorText));
     QVERIFY(!errorText.contains('\n') && !errorText.contains('\r'));
+    // the cause in Japanese: only the contract's phrases and what the user typed as typed
+    QVERIFY2(latinWords(errorText, {smtptext::CantConnect, smtptext::ToInvalid, server, port, attachments}).isEmpty(),
+             qPrintable(errorText));
     // no connection was made: the server's first session is one the test opens now
     {
         const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -341,7 +355,7 @@ void SmtpTest::sendMailMessage()
     QCOMPARE(strings(m[0].value("rcpt_tos")), QStringList{"to@x.jp"});
     // SendMailText hands back the result text itself
     QCOMPARE(SendMailText("127.0.0.1", "s", "o@x.jp", "<cc\tbcc>", "b", {}, account(server.portText())),
-             QString("TO field invalid: no recipient address"));
+             QStringLiteral("TO field invalid: 宛先のアドレスがありません。"));
 }
 
 void SmtpTest::resultCodes_data()
@@ -392,6 +406,15 @@ void SmtpTest::connectionFailures()
                                    account(server.portText()));
     QCOMPARE(rc, -4);
     QVERIFY(errorText.contains(server.portText()));
+    // why, in Japanese; libcurl's own words in the log only
+    QCOMPARE(errorText, QStringLiteral("Cant connect Server: 127.0.0.1（ポート %1）: %2")
+                            .arg(server.portText(), silent ? QStringLiteral("送信サーバーから応答がありません。")
+                                                           : QStringLiteral("送信サーバーに接続できません。")));
+    QFile log(ErrorLogPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(cp932::decode(log.readAll()).contains(QStringLiteral("エラーコード：%1 127.0.0.1 port %2: ")
+                                                      .arg(kSendFailureLogged)
+                                                      .arg(server.portText())));
 }
 
 void SmtpTest::refusedRecipientStopsTheWholeSend()

@@ -105,6 +105,8 @@ private slots:
     void listText();
     void addEditDeleteAndSaveStoreExactlyThat();
     void addingKeepsUnsavedEdits();
+    void addFailureIsToldInJapanese_data();
+    void addFailureIsToldInJapanese();
     void deleteAnsweredNoChangesNothing();
     void hiddenColumnsSurviveSaves();
     void otherUsersChangesSurviveTheSave();
@@ -291,6 +293,41 @@ void SchedulePageTest::addingKeepsUnsavedEdits()
     QVERIFY(p.page.hasUnsavedChanges());
     QVERIFY(p.page.saveSchedule());
     QCOMPARE(rowsOf(kProject)[0].text("SCJ_TITLE"), QStringLiteral("設計打合せ"));
+}
+
+void SchedulePageTest::addFailureIsToldInJapanese_data()
+{
+    QTest::addColumn<QString>("trigger"); // put on SCHEDULE by another program
+    QTest::addColumn<QString>("cause");   // told under the failure
+    QTest::addColumn<QString>("detail");  // what the log keeps besides
+    QTest::newRow("the database refuses the row")
+        << "BEFORE INSERT ON SCHEDULE BEGIN SELECT RAISE(ABORT, 'no such column: Seko1'); END"
+        << QStringLiteral("データベースが書き込みを受け付けませんでした。") << "no such column: Seko1";
+    QTest::newRow("the new row is removed at once")
+        << "AFTER INSERT ON SCHEDULE BEGIN DELETE FROM SCHEDULE WHERE ID = NEW.ID; END"
+        << QStringLiteral("追加した行が見つかりません。") << "SELECT * FROM SCHEDULE WHERE ID = ";
+}
+
+// 1作業追加 that cannot add the line tells why in Japanese; the database's words and the
+// row go to the log.
+void SchedulePageTest::addFailureIsToldInJapanese()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, cause);
+    QFETCH(QString, detail);
+    TestApp app;
+    addRow(kProject, {{"SCJ_TITLE", "打合せ"}});
+    Page p(app.ctx());
+    p.page.loadProject(kProject);
+    db::Database("kakunin").exec("CREATE TRIGGER other " + trigger);
+    Prompt::reset();
+    QTest::mouseClick(p.get<QPushButton>("LineAddBtn"), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, QStringLiteral("作業を追加できませんでした。\n") + cause);
+    QCOMPARE(p.list()->topLevelItemCount(), 1);
+    const QString log = QString::fromLocal8Bit(readFile(ErrorLogPath()));
+    QVERIFY(log.contains("-213"));
+    QVERIFY2(log.contains(detail), qPrintable(log));
 }
 
 void SchedulePageTest::deleteAnsweredNoChangesNothing()

@@ -532,8 +532,9 @@ void MastersTest::writeThatFailsKeepsTheEdits()
     QTest::mouseClick(button(w, "UpDateBtn"), Qt::LeftButton);
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("登録できませんでした。")), qPrintable(Prompt::last().text));
-    QVERIFY(Prompt::last().text.contains(QStringLiteral("readonly")));
-    QVERIFY(logged(updateCode));
+    // the cause in Japanese, the database's own words in the log
+    QVERIFY(Prompt::last().text.contains(QStringLiteral("データベースが書き込みを受け付けませんでした。")));
+    QVERIFY(logged(updateCode) && readFile(ErrorLogPath()).contains("readonly"));
     QCOMPARE(edit(w, "Addr2Text")->text(), QStringLiteral("府中市宮町1-1２丁目"));
     QVERIFY(button(w, "UpDateBtn")->isEnabled());
     QVERIFY(popupEntry(w, "pUpdate")->isEnabled());

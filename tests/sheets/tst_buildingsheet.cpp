@@ -731,7 +731,7 @@ private slots:
         retype(child<QLineEdit>(sheet, "Setubi40"), QStringLiteral("昇降機"));
         QTest::mouseClick(child<QPushButton>(sheet, "EditBtn"), Qt::LeftButton);
         QCOMPARE(Prompt::asked().size(), 1);
-        QVERIFY(Prompt::asked().first().text.contains(QStringLiteral("locked")));
+        QVERIFY(Prompt::asked().first().text.contains(QStringLiteral("データベースが書き込みを受け付けませんでした。")));
         QVERIFY(applyEnabled(sheet));
         QCOMPARE(office.stored(0).text("Kai30"), QStringLiteral("2"));
         QCOMPARE(office.stored(0).text("Setubi40"), QString());

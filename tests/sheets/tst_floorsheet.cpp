@@ -521,7 +521,7 @@ void FloorSheetTest::saveThatCannotWrite()
     QTest::mouseClick(applyBtn(sheet), Qt::LeftButton);
     QCOMPARE(Prompt::asked().size(), 1);
     QVERIFY(Prompt::last().text.startsWith(QStringLiteral("登録できませんでした。\n")));
-    QVERIFY(Prompt::last().text.contains("floor refused"));
+    QVERIFY(Prompt::last().text.contains(QStringLiteral("データベースが書き込みを受け付けませんでした。"))); // the database's words in the log
     QCOMPARE(o.floorRow(0).text("F1Bikou60"), QString());
     QCOMPARE(o.floorRow(1).text("F1Bikou60"), QString());
     QVERIFY(applyBtn(sheet)->isEnabled());

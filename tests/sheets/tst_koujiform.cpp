@@ -611,7 +611,7 @@ void KoujiFormTest::applyThatCannotWrite()
         QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("登録できませんでした。\n")),
                  qPrintable(Prompt::last().text));
         if (cause == "refused")
-            QVERIFY(Prompt::last().text.contains("value refused by KOUJI"));
+            QVERIFY(Prompt::last().text.contains(QStringLiteral("データベースが書き込みを受け付けませんでした。"))); // the database's words in the log
         const db::Record row = koujiRow(o.key); // nothing half-written
         QCOMPARE(row.text("Seko1"), QStringLiteral("山田解体"));
         QCOMPARE(row.num("Kin1"), 0);
