@@ -2,6 +2,7 @@
 #include "output/datasheetcells.h"
 #include "output/fixedlines.h"
 #include "platform/xlsx.h"
+#include "sheets/business/businessvalues.h"
 
 namespace cellmap {
 
@@ -27,20 +28,51 @@ QList<Entry> heldDown(const QString& firstCell, const QStringList& columns)
     return out;
 }
 
-// The service-type line: each label after its mark, ■ for a ticked box (the flag reads as
-// the number 1), □ otherwise. A flag that holds no number reads as 0: not ticked.
+// A kind of service as the business record sheet shows it: ticked by any value but 0.
+bool ticked(const Fields& f, int i)
+{
+    return business::ShownService(f.value(i)).toLongLong() == 1;
+}
+
+// The service-type line: each label after its mark, ■ for a box the sheet shows ticked, □
+// otherwise (a flag that holds no number is not ticked).
 QVariant serviceTypeLine(const Fields& f)
 {
     const QStringList& labels = fixedlines::ServiceTypeLabels;
     QString line;
     for (int i = 0; i < labels.size(); ++i)
-        line += (f.num(i) == 1 ? fixedlines::Chosen : fixedlines::NotChosen) + labels[i];
+        line += (ticked(f, i) ? fixedlines::Chosen : fixedlines::NotChosen) + labels[i];
     return line;
+}
+
+// One kind of service as the sheet shows it: "1" ticked, "0" not.
+QVariant serviceFlag(const Fields& f)
+{
+    return ticked(f, 0) ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A fee as the sheet shows it: with separators (a text that is no number as it is); Null
+// empties the cell.
+QVariant shownFee(const Fields& f)
+{
+    return business::ShownFee(f.value(0));
+}
+
+// Composed entries down one column from firstCell, one column each.
+QList<Entry> composedDown(const QString& firstCell, const QStringList& columns, Compose compose)
+{
+    QList<Entry> out;
+    xlsx::CellRef ref = xlsx::CellRef::fromA1(firstCell);
+    for (const QString& column : columns) {
+        out << composed(ref.toA1(), {column}, compose);
+        ++ref.row;
+    }
+    return out;
 }
 
 } // namespace
 
-// The business record (GYOUMU): the contracting party (also over the owner's block that
+// The business record (GYOUMU), each value as the business record sheet shows it: the contracting party (also over the owner's block that
 // the outline cells wrote into J43-J47 and E557-E561), contract, services, fees,
 // outsourcing, architects in charge, the cost table and the seven construction parties.
 // Row 601 of the cost table gets only the grand total: its column totals are the
@@ -52,8 +84,8 @@ QList<Table> BusinessRecordTables()
     Table gyoumu{Routine::BusinessRecord, Part::Gyoumu};
     gyoumu.entries << textsDown("E557", party) << text("D563", "Day1") << textsDown("J43", party)
                    << composed("D565", services, serviceTypeLine)
-                   // the five flags as the texts of their numbers ("0", "1")
-                   << textsDown("F565", services) << textsDown("D572", {"Kin1", "Kin2"})
+                   // the five flags and the fees as the sheet shows them ("0", "1"; 18,500,000)
+                   << composedDown("F565", services, serviceFlag) << composedDown("D572", {"Kin1", "Kin2"}, shownFee)
                    << text("D575", "Day2") << textsDown("F577", numbered("Tori", 1, 3))
                    << textsDown("F581", numbered("Sekei", 1, 6) + numbered("Kanri", 1, 6))
                    << textsDown("C595", numbered("Kou", 1, 6)) << heldDown("E595", numbered("Yosan", 1, 6))

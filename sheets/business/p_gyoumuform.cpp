@@ -5,19 +5,19 @@
 #include "app/appcontext.h"
 #include "app/textroutines.h"
 #include "forms/layouttable.h"
-#include "forms/numbertext.h"
 #include "forms/recordbinder.h"
 #include "masters/contactpick.h"
 #include "platform/printer.h"
+#include "platform/recordsave.h"
+#include "sheets/business/businessvalues.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 
-#include <cmath>
+#include <algorithm>
 
 using namespace forms;
 
@@ -28,21 +28,13 @@ constexpr int InitialHeight = 590;
 constexpr int LineHeight = 21;
 constexpr int AmountWidth = 130;
 
-const char* const KinFormat = "#,###,##0";
-
 // An amount or fee: right-aligned text with the input method off, typed freely.
 Field amount(const QString& column)
 {
     Field f = number(column);
     f.filter = Filter::None;
-    f.formatted(QString::fromLatin1(KinFormat));
+    f.formatted(business::AmountFormat());
     return f;
-}
-
-bool isCostAmount(const QString& column)
-{
-    static const QRegularExpression amounts(QStringLiteral("^(Yosan|Keiy|Ed)[1-6]$"));
-    return amounts.match(column).hasMatch();
 }
 
 FieldTable makeFields()
@@ -223,7 +215,7 @@ P_GyoumuForm::P_GyoumuForm(AppContext& context, QWidget* parent)
 
     // The load: page 0, the loading flag, the item lists, the row, 摘要 off.
     m_tabs->setCurrentIndex(0);
-    bindSheet(QStringLiteral("GYOUMU"), fieldTable()); // loading until the first activation
+    bindSheet(QStringLiteral("GYOUMU"), fieldTable(), &ProjectRecord::GyoumuRecord); // loading until the first activation
     for (int n = 1; n <= 6; ++n) {
         auto* kou = binder()->widgetAs<QComboBox>(QStringLiteral("Kou%1").arg(n));
         kou->clear();
@@ -234,7 +226,7 @@ P_GyoumuForm::P_GyoumuForm(AppContext& context, QWidget* parent)
     setKeyboardOrder();
     connectLookups();
     connect(binder(), &RecordBinder::fieldLeft, this, [this](const QString& column) {
-        if (isCostAmount(column))
+        if (business::IsCostAmount(column))
             ComputeCostTotals();
     });
     connect(m_tabs, &QTabWidget::currentChanged, this, &P_GyoumuForm::tabChanged);
@@ -277,19 +269,37 @@ void P_GyoumuForm::LoadBusinessRecord()
 
 db::Record P_GyoumuForm::shownRow(const db::Record& stored) const
 {
-    db::Record shown = stored;
-    // The fees with separators; a text that is no number as stored.
-    for (const QString column : {QStringLiteral("Kin1"), QStringLiteral("Kin2")})
-        if (shown.contains(column) && !shown.get(column).isNull())
-            shown.set(column, FormatNumberText(shown.text(column), QString::fromLatin1(KinFormat)));
-    // A kind of service is ticked by any value but 0 (and saved as 1 from then on).
-    for (int n = 1; n <= 5; ++n) {
-        const QString column = QStringLiteral("Shu%1").arg(n);
-        const QVariant v = shown.contains(column) ? shown.get(column) : QVariant();
-        if (!v.isNull() && v.isValid())
-            shown.set(column, qint64(v.toLongLong() != 0 ? 1 : 0));
+    // The fees with separators, a kind of service ticked by any value but 0: as 台帳 prints
+    // them.
+    return business::ShownRow(stored);
+}
+
+QList<db::SaveRequest> P_GyoumuForm::saveRequests() const
+{
+    QList<db::SaveRequest> requests = SheetWindow::saveRequests();
+    if (requests.isEmpty())
+        return requests;
+    db::SaveRequest& r = requests.first();
+    // The totals are never the user's: they are composed on the row as it ends up (another
+    // user's amounts included) wherever the save writes an amount or the sheet recomputed
+    // them since the load, so that the stored totals add up the stored amounts. A row whose
+    // totals nobody recomputed keeps them as stored.
+    const db::TableDef& def = binder()->tableDef();
+    bool recomputed = false;
+    for (const QString& column : business::CostTotalColumns()) {
+        r.columns.removeAll(column);
+        recomputed = recomputed
+            || (r.loaded && !db::sameStoredValue(*def.column(column), r.values.get(column), r.loaded->get(column)));
     }
-    return shown;
+    const std::shared_ptr<QVariantMap> ends = m_totalsAsSaved;
+    ends->clear();
+    r.compose = [recomputed, ends](db::Record& row, const QStringList& written) {
+        if (recomputed || std::any_of(written.cbegin(), written.cend(), business::IsCostAmount))
+            business::ComposeCostTotals(row);
+        for (const QString& column : business::CostTotalColumns())
+            ends->insert(column, row.get(column));
+    };
+    return requests;
 }
 
 bool P_GyoumuForm::saveFields()
@@ -297,7 +307,15 @@ bool P_GyoumuForm::saveFields()
     // The field being edited is left first (the frame's apply has done so already; a save
     // started elsewhere does it here), so that what leaving it does is saved too.
     binder()->leaveFocused();
-    return SheetWindow::saveFields();
+    if (!SheetWindow::saveFields())
+        return false;
+    // The totals as the row ends up, also where the save kept them as read while the sheet
+    // shows them recomputed from its boxes.
+    for (auto it = m_totalsAsSaved->cbegin(); it != m_totalsAsSaved->cend(); ++it)
+        if (!db::sameStoredValue(*binder()->tableDef().column(it.key()), binder()->value(it.key()), it.value()))
+            binder()->showKept(it.key(), it.value());
+    m_totalsAsSaved->clear();
+    return true;
 }
 
 void P_GyoumuForm::tabChanged(int index)
@@ -313,84 +331,14 @@ void P_GyoumuForm::tabChanged(int index)
 // ---------------------------------------------------------------------------------------
 // The cost totals.
 
-double P_GyoumuForm::AmountValue(const QString& typed)
-{
-    // A number as the fee boxes accept it (separators, blanks, a decimal point) counts
-    // with two decimals; any other text by its leading number: 12abc counts 12, abc 0.
-    // A number out of range (1e999, hundreds of digits) counts 0. Full-width figures and
-    // marks count as their half-width forms, as the business ledger prints them (and its
-    // column totals add them up).
-    const QString text = ToNarrow(typed);
-    QString digits = text.trimmed();
-    digits.remove(QLatin1Char(','));
-    bool ok = false;
-    double value = digits.isEmpty() ? 0 : digits.toDouble(&ok);
-    if (std::isinf(value))
-        return 0;
-    if (ok)
-        return std::fabs(value) < 1e15 ? std::round(value * 100) / 100 : value;
-    int i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    const int start = i;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        ++i;
-    bool dot = false;
-    while (i < text.size()) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('.') && !dot)
-            dot = true;
-        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            break;
-        ++i;
-    }
-    value = text.mid(start, i - start).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
-
-QString P_GyoumuForm::TotalText(double total)
-{
-    // Only a positive total shows; one beyond the range shows nothing.
-    if (!(total > 0) || !std::isfinite(total))
-        return QString();
-    return FormatNumberText(QString::number(total, 'g', 17), QString::fromLatin1(KinFormat));
-}
-
 void P_GyoumuForm::ComputeCostTotals()
 {
-    auto value = [this](const QString& column, int n) {
-        return AmountValue(binder()->text(column + QString::number(n)));
-    };
-    double budget = 0, contract = 0, changes = 0;
-    double rows[6] = {};
-    for (int n = 1; n <= 6; ++n) {
-        const double y = value(QStringLiteral("Yosan"), n);
-        const double k = value(QStringLiteral("Keiy"), n);
-        const double e = value(QStringLiteral("Ed"), n);
-        budget += y;
-        contract += k;
-        changes += e;
-        rows[n - 1] = y + k + e;
-    }
-    QList<QPair<QString, double>> totals{{QStringLiteral("Yosan7"), budget},
-                                         {QStringLiteral("Keiy7"), contract},
-                                         {QStringLiteral("Ed7"), changes}};
-    for (int n = 1; n <= 6; ++n)
-        totals.append({QStringLiteral("Ttl%1").arg(n), rows[n - 1]});
-    totals.append({QStringLiteral("Ttl7"), budget + contract + changes});
-
-    // The project record gets the shown texts only while the sheet's project is current.
-    AppContext& ctx = context();
-    db::Record* shared = ctx.project.CurrentProjectKey.B_ID == projectKey()
-                             && ctx.project.record.GyoumuRecord.isValid()
-                         ? &ctx.project.record.GyoumuRecord
-                         : nullptr;
-    for (const auto& [column, total] : totals) {
-        const QString text = TotalText(total);
+    // From the texts as typed; the mirror takes each into the project record while the
+    // sheet's project is current.
+    const QList<QPair<QString, QString>> totals =
+        business::CostTotals([this](const QString& column) { return binder()->text(column); });
+    for (const auto& [column, text] : totals)
         binder()->setValue(column, text);
-        if (shared)
-            shared->set(column, text);
-    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -18,13 +18,24 @@
 // an amount box is left: leaving one recomputes all ten and reformats the box.
 //
 // Leaving an amount box (the binder's fieldLeft, which runs also for the focused field
-// right before a save) recomputes the totals from the texts as typed and copies them into
-// the project record while the sheet's project is current; the box is then reformatted.
+// right before a save) recomputes the totals from the texts as typed; the box is then
+// reformatted. Every edit, the totals included, is copied into the project record while
+// the sheet's project is current.
+//
+// The save writes the columns the user changed; the totals are never the user's: wherever
+// the save writes an amount, or the sheet recomputed its totals since the load, they are
+// composed on the row as it ends up (another user's amounts included), so that the stored
+// totals add up the stored amounts. The sheet then shows the row as stored, the totals
+// included, and the project record holds the same. The fees and the kinds of service are
+// shown (and printed) by the rule of sheets/business/businessvalues.h.
 // Enter in Name3 and the button 住所 look the address up by the postcode, 〒 the postcode
 // by the address; CorpPop_0..CorpPop_6 fill their row from the architect or partner master.
 #include "sheets/sheetwindow.h"
 
 #include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
 
 class QTabWidget;
 
@@ -41,15 +52,9 @@ public:
     // The loading flag: from the start of the load until the window is first activated.
     bool SheetLoading() const;
 
-    // What an amount box's text counts in the totals: the text read as a number with two
-    // decimals (separators and blanks allowed), else its leading number, else 0; a number
-    // out of range counts 0.
-    static double AmountValue(const QString& text);
-    // How a total shows: above 0 a whole number with separators, otherwise nothing.
-    static QString TotalText(double total);
-
 protected:
     db::Record shownRow(const db::Record& stored) const override;
+    QList<db::SaveRequest> saveRequests() const override;
     bool saveFields() override;
 
 private:
@@ -64,4 +69,6 @@ private:
     void PickParty(int k);        // row k + 1 from its master
 
     QTabWidget* m_tabs = nullptr;
+    // The totals as the last save left the row, from its composition.
+    std::shared_ptr<QVariantMap> m_totalsAsSaved = std::make_shared<QVariantMap>();
 };

@@ -1,7 +1,8 @@
 // The business record and the record book on the data sheet, through a real output of a
 // project stored in a real database: every value at the cell its item has, the
 // contracting party over the owner's block, the amounts as the GYOUMU columns hold them,
-// the service-type line, and the 90 record-book rows.
+// the kinds of service and the fees as the business record sheet shows them, and the 90
+// record-book rows.
 #include "outputfixture.h"
 
 #include "app/textroutines.h"
@@ -193,9 +194,11 @@ void BusinessRecordTest::serviceTypeLine_data()
     QTest::newRow("all") << QStringList{"1", "1", "1", "1", "1"} << QList<bool>{true, true, true, true, true};
     QTest::newRow("first and fourth") << QStringList{"1", "0", "0", "1", "0"}
                                       << QList<bool>{true, false, false, true, false};
+    // ticked as the business record sheet shows it: by any number but 0
+    QTest::newRow("-1 and 2") << QStringList{"-1", "0", "2", "0", "1"} << QList<bool>{true, false, true, false, true};
     // a flag that holds no number is not ticked, and the output goes on
     QTest::newRow("no numbers") << QStringList{"'abc'", "''", "1", "'x1'", "2"}
-                                << QList<bool>{false, false, true, false, false};
+                                << QList<bool>{false, false, true, false, true};
 }
 
 void BusinessRecordTest::serviceTypeLine()

@@ -1,7 +1,10 @@
 // The business record sheet: the project's GYOUMU row on two pages, what marks it edited,
-// the Enter chains, the save of the changed columns into the project it was opened for,
-// and closing.
+// the Enter chains, the save of the changed columns into the project it was opened for
+// (another copy of the program writing the row meanwhile: the totals add up the row as it
+// ends up), what 台帳 prints of what the sheet shows, and closing.
 #include "sheets/projectrowsheet.h"
+
+#include "output/outputrun.h"
 
 #include "forms/focuscolors.h"
 #include "forms/recordbinder.h"
@@ -14,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -34,6 +38,9 @@ QStringList sheetColumns()
             out << c.name;
     return out;
 }
+
+// The ten total labels of the cost table.
+const QStringList costTotals{"Yosan7", "Keiy7", "Ed7", "Ttl1", "Ttl2", "Ttl3", "Ttl4", "Ttl5", "Ttl6", "Ttl7"};
 
 bool isService(const QString& column)
 {
@@ -98,6 +105,55 @@ QPointer<P_GyoumuForm> openSheet(rowsheet::Office& o)
     return rowsheet::open<P_GyoumuForm>(o.app.ctx());
 }
 
+// Replaces the text of a box as the user does: all of it selected, the new text typed.
+void retype(QWidget* sheet, const QString& name, const QString& text)
+{
+    typeAtEnd(sheet, name, QString());
+    QTest::keyClick(box(sheet, name), Qt::Key_A, Qt::ControlModifier);
+    typeText(box(sheet, name), text);
+}
+
+// Whether the totals of a stored row add up its amounts (whole amounts with separators, a
+// total above 0 with separators, else empty); the first total that does not, else "".
+QString totalThatDoesNotAddUp(const db::Row& row)
+{
+    const auto amount = [&row](const QString& column) {
+        return row.text(column).remove(QLatin1Char(',')).toLongLong();
+    };
+    const auto shows = [](qint64 sum) { return sum > 0 ? QLocale(QLocale::English).toString(sum) : QString(); };
+    qint64 all = 0;
+    QMap<QString, qint64> totals;
+    for (int n = 1; n <= 6; ++n) {
+        qint64 line = 0;
+        for (const char* part : {"Yosan", "Keiy", "Ed"}) {
+            const QString column = QLatin1String(part) + QString::number(n);
+            line += amount(column);
+            totals[QLatin1String(part) + QStringLiteral("7")] += amount(column);
+        }
+        totals[QStringLiteral("Ttl%1").arg(n)] = line;
+        all += line;
+    }
+    totals[QStringLiteral("Ttl7")] = all;
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it)
+        if (row.text(it.key()) != shows(it.value()))
+            return it.key() + " " + row.text(it.key()) + " for " + shows(it.value());
+    return {};
+}
+
+// Runs 出力 of 台帳 from the project held in memory and opens the workbook it wrote.
+std::unique_ptr<xlsx::Workbook> printed(rowsheet::Office& o)
+{
+    if (!QFile::exists(o.app.path(QStringLiteral("確認申請.xlsx"))))
+        QFile::copy(fixture::shippedTemplate(), o.app.path(QStringLiteral("確認申請.xlsx")));
+    SetWorkbookOpener([](const QString&, QString*) { return true; });
+    const qsizetype asked = Prompt::asked().size();
+    OutputApplication(o.app.ctx(), 10);
+    SetWorkbookOpener({});
+    if (Prompt::asked().size() != asked)
+        return nullptr;
+    return xlsx::Workbook::open(o.app.ctx().excel.OutputBookPath);
+}
+
 } // namespace
 
 class BusinessSheetTest : public QObject {
@@ -115,6 +171,9 @@ private slots:
     void enterChains();
     void nullAmountEditedIsSaved();
     void focusedFieldIsLeftBeforeTheSave();
+    void totalsAddUpTheRowAsItEndsUp_data();
+    void totalsAddUpTheRowAsItEndsUp();
+    void printedAsTheSheetShows();
     void saveThatCannotWrite_data();
     void saveThatCannotWrite();
     void closing_data();
@@ -514,6 +573,133 @@ void BusinessSheetTest::focusedFieldIsLeftBeforeTheSave()
     QCOMPARE(left.value(0), QStringLiteral("Keiy2"));
     QCOMPARE(o.row("GYOUMU", o.a).text("Keiy2"), QStringLiteral("2,000"));
     QCOMPARE(o.row("GYOUMU", o.a).text("Ttl2"), QStringLiteral("2,000"));
+}
+
+void BusinessSheetTest::totalsAddUpTheRowAsItEndsUp_data()
+{
+    // The sheet shows row 1 with 予算 1,000,000 and 契約 2,000,000 (and their totals), or no
+    // row at all; the other copy stores theirs; the user types 2,200,000 into 契約 of row 1.
+    QTest::addColumn<bool>("rowThere");     // the sheet found the row at its load
+    QTest::addColumn<QVariantMap>("theirs"); // what the other copy stores meanwhile
+    QTest::addColumn<QString>("told");       // the warning ("" for none)
+    QTest::addColumn<QVariantMap>("after");  // the row as stored after the user's 適用
+    QTest::newRow("予算 of the same row, saved with its totals")
+        << true
+        << QVariantMap{{"Yosan1", "1,500,000"}, {"Ttl1", "3,500,000"}, {"Yosan7", "1,500,000"}, {"Ttl7", "3,500,000"}}
+        << QString()
+        << QVariantMap{{"Yosan1", "1,500,000"}, {"Keiy1", "2,200,000"}, {"Ttl1", "3,700,000"},
+                       {"Yosan7", "1,500,000"}, {"Keiy7", "2,200,000"}, {"Ttl7", "3,700,000"}};
+    QTest::newRow("an amount of another row")
+        << true << QVariantMap{{"Yosan2", "800,000"}, {"Ttl2", "800,000"}, {"Yosan7", "1,800,000"}, {"Ttl7", "3,800,000"}}
+        << QString()
+        << QVariantMap{{"Yosan2", "800,000"}, {"Keiy1", "2,200,000"}, {"Ttl1", "3,200,000"}, {"Ttl2", "800,000"},
+                       {"Yosan7", "1,800,000"}, {"Keiy7", "2,200,000"}, {"Ttl7", "4,000,000"}};
+    QTest::newRow("an amount alone, without separators, its totals as they were")
+        << true << QVariantMap{{"Yosan1", "1500000"}} << QString()
+        << QVariantMap{{"Yosan1", "1500000"}, {"Keiy1", "2,200,000"}, {"Ttl1", "3,700,000"},
+                       {"Yosan7", "1,500,000"}, {"Keiy7", "2,200,000"}, {"Ttl7", "3,700,000"}};
+    QTest::newRow("the same amount")
+        << true << QVariantMap{{"Keiy1", "3,000,000"}, {"Ttl1", "4,000,000"}, {"Keiy7", "3,000,000"}, {"Ttl7", "4,000,000"}}
+        << forms::ChangedMeanwhileText(QStringLiteral("工事費")) + QStringLiteral("\n入力された内容は保存されていません。現在の内容：「3,000,000」")
+        << QVariantMap{{"Keiy1", "3,000,000"}, {"Ttl1", "4,000,000"}, {"Keiy7", "3,000,000"}, {"Ttl7", "4,000,000"}};
+    QTest::newRow("a row the other copy added meanwhile")
+        << false << QVariantMap{{"Yosan1", "1,000,000"}, {"Ttl1", "1,000,000"}, {"Yosan7", "1,000,000"}, {"Ttl7", "1,000,000"}}
+        << QString()
+        << QVariantMap{{"Yosan1", "1,000,000"}, {"Keiy1", "2,200,000"}, {"Ttl1", "3,200,000"},
+                       {"Yosan7", "1,000,000"}, {"Keiy7", "2,200,000"}, {"Ttl7", "3,200,000"}};
+}
+
+void BusinessSheetTest::totalsAddUpTheRowAsItEndsUp()
+{
+    QFETCH(bool, rowThere);
+    QFETCH(QVariantMap, theirs);
+    QFETCH(QString, told);
+    QFETCH(QVariantMap, after);
+    rowsheet::Office o;
+    db::Database kakunin("kakunin");
+    if (rowThere)
+        o.setRow("GYOUMU", o.a, {{"Yosan1", "1,000,000"}, {"Keiy1", "2,000,000"}, {"Ttl1", "3,000,000"},
+                                 {"Yosan7", "1,000,000"}, {"Keiy7", "2,000,000"}, {"Ttl7", "3,000,000"}});
+    else
+        kakunin.exec("DELETE FROM GYOUMU WHERE B_ID = ?", {o.a});
+    o.select(o.a);
+    Prompt::reset(); // (what the main window said of a missing part)
+    QPointer<P_GyoumuForm> sheet = openSheet(o);
+
+    // the user types the contract amount; meanwhile the other copy saves the row
+    retype(sheet, "Keiy1", "2200000");
+    if (rowThere) {
+        o.setRow("GYOUMU", o.a, theirs);
+    } else {
+        QVariantMap added = theirs;
+        added.insert("B_ID", o.a);
+        kakunin.insert("GYOUMU", added);
+    }
+    QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
+
+    // the stored totals add up the stored amounts; only the user's own field is warned of
+    const db::Row stored = o.row("GYOUMU", o.a);
+    QCOMPARE(totalThatDoesNotAddUp(stored), QString());
+    QCOMPARE(Prompt::asked().size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QCOMPARE(Prompt::last().text, told);
+    // the sheet shows the row as stored, as loaded; the project in memory holds the same
+    const db::Record& held = o.app.ctx().project.record.GyoumuRecord;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        QCOMPARE(stored.text(it.key()), it.value().toString());
+        QCOMPARE(shown(sheet, it.key()), it.value().toString());
+        QCOMPARE(held.text(it.key()), it.value().toString());
+    }
+    for (const QString& column : costTotals)
+        QCOMPARE(held.text(column), stored.text(column));
+    QVERIFY(!applyButton(sheet)->isEnabled());
+
+    // 出力 prints the same
+    auto book = printed(o);
+    QVERIFY(book);
+    for (const auto& [cell, column] : {std::pair{"E595", "Yosan1"}, {"G595", "Keiy1"}, {"K595", "Ttl1"}, {"K601", "Ttl7"}})
+        QCOMPARE(fixture::textIn(*book, cell), stored.text(column));
+
+    // a later edit of another amount: saved without a word, the totals still adding up
+    retype(sheet, "Ed1", "100000");
+    QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
+    QCOMPARE(Prompt::asked().size(), told.isEmpty() ? 0 : 1);
+    const db::Row again = o.row("GYOUMU", o.a);
+    QCOMPARE(again.text("Ed1"), QStringLiteral("100,000"));
+    QCOMPARE(totalThatDoesNotAddUp(again), QString());
+    for (const QString& column : costTotals)
+        QCOMPARE(shown(sheet, column), again.text(column));
+}
+
+void BusinessSheetTest::printedAsTheSheetShows()
+{
+    // Kinds of service stored as -1 and 2 show ticked, a fee stored without separators shows
+    // them; a save that leaves them alone does not write them, and 台帳 prints them as shown.
+    rowsheet::Office o;
+    o.setRow("GYOUMU", o.a, {{"Shu1", -1}, {"Shu3", 2}, {"Kin1", "18500000"}, {"Kin2", QStringLiteral("未定")}});
+    o.select(o.a);
+    QPointer<P_GyoumuForm> sheet = openSheet(o);
+    QCOMPARE(shown(sheet, "Shu1"), QStringLiteral("1"));
+    QCOMPARE(shown(sheet, "Shu3"), QStringLiteral("1"));
+    QCOMPARE(shown(sheet, "Kin1"), QStringLiteral("18,500,000"));
+    typeAtEnd(sheet, "Tan1", QStringLiteral("様"));
+    QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
+    QVERIFY(Prompt::asked().isEmpty());
+    const db::Row stored = o.row("GYOUMU", o.a);
+    QCOMPARE(stored.num("Shu1"), -1);
+    QCOMPARE(stored.num("Shu3"), 2);
+    QCOMPARE(stored.text("Kin1"), QStringLiteral("18500000"));
+
+    auto book = printed(o);
+    QVERIFY(book);
+    const QString gap(2, QChar(0x3000));
+    QCOMPARE(fixture::textIn(*book, "D565"), QStringLiteral("■企画・調査") + gap + QStringLiteral("□基本設計") + gap
+                                                 + QStringLiteral("■実施設計") + gap + QStringLiteral("□工事監理") + gap
+                                                 + QStringLiteral("□その他"));
+    QCOMPARE(fixture::textIn(*book, "D572"), QStringLiteral("18,500,000"));
+    QCOMPARE(fixture::textIn(*book, "D573"), QStringLiteral("未定"));
+    for (const auto& [cell, flag] : {std::pair{"F565", "1"}, {"F566", "0"}, {"F567", "1"}})
+        QCOMPARE(fixture::textIn(*book, cell), QString::fromLatin1(flag));
 }
 
 void BusinessSheetTest::saveThatCannotWrite_data()
