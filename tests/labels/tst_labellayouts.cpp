@@ -636,13 +636,9 @@ void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
     child<UpDown>(w, "LBUpDown_0")->stepUp();
     Prompt::queueAnswer(msg::Yes);
     click(w, "SaveBtn"); // the changed layout's store fails
-<<<<<<< HEAD
-    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("ラベル位置を保存できませんでした。\n")),
-             qPrintable(Prompt::last().text));
+    QCOMPARE(Prompt::last().text,
+             QStringLiteral("ラベル位置を保存できませんでした。\nデータベースが書き込みを受け付けませんでした。"));
     QVERIFY(readFile(app.path("e-mail.log")).contains("locked")); // the database's words: logged
-=======
-    QVERIFY(Prompt::last().text.contains(QStringLiteral("データベースが書き込みを受け付けませんでした。"))); // the database's "locked" in the log
->>>>>>> wt-words
     QVERIFY(saveEnabled(w));
     QCOMPARE(activeRow().text("DM_NAME"), QStringLiteral("x")); // ACT_DM not written either
 
@@ -650,12 +646,8 @@ void TestLabelLayouts::storeFaultIsToldAndWritesNothing()
     db::Database("anotheroption").exec("CREATE TRIGGER full BEFORE INSERT ON DMlabel"
                                        " BEGIN SELECT RAISE(ABORT, 'no room'); END");
     click(w, "Command1");
-<<<<<<< HEAD
-    QVERIFY2(Prompt::last().text.startsWith(QStringLiteral("ラベル位置を読み書きできませんでした。\n")),
-             qPrintable(Prompt::last().text));
-=======
-    QVERIFY(Prompt::last().text.contains(QStringLiteral("データベースが書き込みを受け付けませんでした。")));
->>>>>>> wt-words
+    QCOMPARE(Prompt::last().text,
+             QStringLiteral("ラベル位置を読み書きできませんでした。\nデータベースが書き込みを受け付けませんでした。"));
     const QByteArray log = readFile(app.path("e-mail.log"));
     QVERIFY2(log.contains("INSERT INTO") && log.contains("DMlabel") && log.contains("no room"), log.constData());
 }
