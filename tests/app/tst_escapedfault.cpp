@@ -39,8 +39,10 @@ void EscapedFaultTest::databaseErrorInAClickIsToldAndTheProgramGoesOn()
     const QStringList shown = Prompt::last().text.split('\n');
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0], QStringLiteral("処理中にエラーが発生しました。　処理を中断します。"));
-    QVERIFY2(shown[1].contains("NoSuchColumn") && !shown[1].contains("UPDATE"), qPrintable(shown[1]));
+    // the cause in Japanese; the database's own words go to the log with the statement
+    QCOMPARE(shown[1], db::AnotherVersionText());
     const QString log = cp932::decode(readFile(app.path("e-mail.log")));
+    QVERIFY2(log.contains("no such column: NoSuchColumn"), qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("エラーコード：-302")));
     QVERIFY2(log.contains("[UPDATE GAIYOU SET NoSuchColumn = ? WHERE ID = ?]"), qPrintable(log));
     // the window still works

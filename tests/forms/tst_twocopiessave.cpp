@@ -576,6 +576,8 @@ void TwoCopiesSaveTest::tableChangedMeanwhile()
         Prompt::queueAnswer(msg::No);
     w.window->close();
     QTRY_VERIFY(!w.window);
+}
+
 void TwoCopiesSaveTest::theWholeStoredRowIsShownAfterTheSave_data()
 {
     QTest::addColumn<Window>("window");

@@ -347,7 +347,7 @@ void ProjectPaneTest::projectThatCannotBeReadLeavesTheShownOne_data()
     // the save's own reading again: the fields show what was saved
     QTest::newRow("part unreadable, save")
         << "unreadable" << "save" << true
-        << QStringLiteral("物件データを読み込めませんでした。\nno such table: BOUKA");
+        << QStringLiteral("物件データを読み込めませんでした。\nデータベースが別のバージョンのプログラムによって変更されています。");
 }
 
 // Another program holds the database for longer than a read waits (a colleague's tool, a
