@@ -573,15 +573,9 @@ void TestLabelLayouts::nullColumnsReadAsTheDesignLayout()
 {
     TestApp app;
     // An older file: a row whose item columns hold nothing.
+    layoutColumnsKeepNull();
     db::Database another("anotheroption");
-    another.exec("CREATE TABLE old_copy AS SELECT * FROM DMlabel");
-    another.exec("DROP TABLE DMlabel");
-    another.exec("CREATE TABLE DMlabel (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, SORT_NUM INTEGER,"
-                 " SIDE INTEGER, LENG INTEGER, NUM INTEGER, MUp REAL, MDown REAL, MLeft REAL, MRight REAL,"
-                 " HBet REAL, WBet REAL, WLABEL REAL, HLABEL REAL, POSTX INTEGER, POSTY INTEGER, P_FSIZE REAL,"
-                 " P_FNAME TEXT, ADR1X INTEGER, ADR1Y INTEGER, A1_FSIZE REAL, A1_FNAME TEXT, ADR2X INTEGER,"
-                 " ADR2Y INTEGER, A2_FSIZE REAL, A2_FNAME TEXT, CORPX INTEGER, CORPY INTEGER, C_FSIZE REAL,"
-                 " C_FNAME TEXT, UNAMEX INTEGER, UNAMEY INTEGER, U_FSIZE REAL, U_FNAME TEXT)");
+    another.exec("DELETE FROM DMlabel");
     another.exec("INSERT INTO DMlabel (ID, Name, SORT_NUM, SIDE, LENG, MUp, WLABEL, HLABEL)"
                  " VALUES (1, 'old', 1, 2, 3, 10, 80, 40)");
     auto w = openLabels(app.ctx());
