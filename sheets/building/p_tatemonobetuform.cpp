@@ -1,10 +1,11 @@
 #include "sheets/building/p_tatemonobetuform.h"
+#include "sheets/building/floorareatotals.h"
 
 #include "app/appcontext.h"
 #include "app/common.h"
 #include "platform/errorlog.h"
-#include "forms/numbertext.h"
 #include "forms/layouttable.h"
+#include "forms/numbertext.h"
 #include "forms/recordbinder.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
@@ -19,7 +20,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-#include <cmath>
+#include <algorithm>
 
 using namespace forms;
 
@@ -94,14 +95,6 @@ QString men(int n)
 {
     return QStringLiteral("Men%1").arg(n);
 }
-bool isAreaCell(const QString& column)
-{
-    for (int n : applied + others)
-        if (column == men(n))
-            return true;
-    return false;
-}
-
 FieldTable makeFields()
 {
     FieldTable first;
@@ -317,14 +310,6 @@ const QList<Frame>& frames()
               {{fixed("【１６．その他必要な事項】"), field("Bikou40")}, {fixed("【１７．備考】"), field("Bikou41")}}}.inColumns(),
     };
     return all;
-}
-
-// The value of a total as its label shows it: formatted above 0, blank otherwise.
-QString totalText(double sum)
-{
-    // The cells hold two decimals: a sum is compared as the amount it shows.
-    const double cents = std::round(sum * 100.0);
-    return cents > 0 ? FormatAmount(cents / 100.0) : QString();
 }
 
 } // namespace
@@ -637,7 +622,7 @@ void P_TatemonoBetuForm::onFieldLeft(const QString& column)
     if (column == QLatin1String("Kai30") || column == QLatin1String("Kai31")) {
         RebuildFloorRowNames();
         ShowBuildingRecord(); // the rows and the counts beside the table follow
-    } else if (isAreaCell(column)) {
+    } else if (building::IsFloorAreaCell(column)) {
         RecalcFloorAreaTotals();
     }
 }
@@ -664,22 +649,11 @@ void P_TatemonoBetuForm::RebuildFloorRowNames()
 
 void P_TatemonoBetuForm::RecalcFloorAreaTotals()
 {
-    // The totals are computed from the cells as they read now (a cell not yet rewritten
-    // counts the same as once formatted).
-    auto cell = [this](int n) { return NumberValue(binder()->text(men(n))); };
-    double applying = 0, other = 0;
-    for (int n : applied)
-        applying += cell(n);
-    for (int n : others)
-        other += cell(n);
-    QList<std::pair<int, double>> totals;
-    totals << std::pair{58, applying} << std::pair{59, other};
-    for (int row = 0; row < rowTotals.size(); ++row)
-        totals << std::pair{rowTotals[row], cell(applied[row]) + cell(others[row])};
-    totals << std::pair{60, applying + other};
-    for (const auto& [n, sum] : totals) {
-        binder()->setValue(men(n), totalText(sum)); // the label takes its caption
-        store(men(n), binder()->text(men(n)));
+    const QList<QPair<QString, QString>> totals =
+        building::FloorAreaTotals([this](const QString& column) { return binder()->text(column); });
+    for (const auto& [column, text] : totals) {
+        binder()->setValue(column, text); // the label takes its caption
+        store(column, binder()->text(column));
     }
 }
 
@@ -769,6 +743,7 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
                 names[b][s] = project.record.KaibetuRecords[b][s].text(QStringLiteral("F1Kai60"));
 
     const QStringList columns = columnsOf(fields());
+    const db::TableDef& def = binder()->tableDef();
     bool countChanged = false;
     db::SaveOutcome kept; // what each building's save wrote and kept, by its building (its request)
     QStringList missing;
@@ -798,7 +773,33 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
                     // another copy's change to another field stays
                     if (b < m_asRead.size())
                         r.loaded = &m_asRead[b];
+                    // The totals are never the user's: composed on the row as it ends up
+                    // (another user's cells included) wherever the save writes a cell or
+                    // the sheet recomputed them since the load.
+                    bool recomputed = false;
+                    for (const QString& column : building::FloorAreaTotalColumns()) {
+                        r.columns.removeAll(column);
+                        recomputed = recomputed
+                            || (r.loaded && !db::sameStoredValue(*def.column(column), building.get(column),
+                                                                 r.loaded->get(column)));
+                    }
+                    db::Record ends;
+                    r.compose = [recomputed, &ends](db::Record& row, const QStringList& written) {
+                        if (recomputed || std::any_of(written.cbegin(), written.cend(), building::IsFloorAreaCell))
+                            building::ComposeFloorAreaTotals(row);
+                        ends = row;
+                    };
                     outcome = db::writeRow(kakunin, r);
+                    // A total the sheet shows otherwise than the row ends up is shown as
+                    // stored, also where it stands as read.
+                    if (outcome.ok() && ends.isValid())
+                        for (const QString& column : building::FloorAreaTotalColumns()) {
+                            const bool listed = std::any_of(
+                                outcome.keptValues.cbegin(), outcome.keptValues.cend(),
+                                [&column](const db::SaveOutcome::Kept& k) { return k.column == column; });
+                            if (!listed && !db::sameStoredValue(*def.column(column), building.get(column), ends.get(column)))
+                                outcome.keptValues.append({column, ends.get(column), 0, false});
+                        }
                     kept.add(outcome, b);
                 }
                 if (outcome.status == db::SaveOutcome::NoRow) {

@@ -14,7 +14,9 @@
 // check boxes of the work type, fire resistance, toilet and exemption follow their rules
 // (a table of box, new value and effects) whenever their value changes, also while a
 // building is shown. 適用 writes every building's changed columns and names the floors of
-// the project's KAIBETU rows from the counts, in one transaction.
+// the project's KAIBETU rows from the counts, in one transaction. The totals are never the
+// user's: the save composes them on each row as it ends up (sheets/building/floorareatotals.h),
+// and the sheet and the project's buildings then hold them as stored.
 #include "forms/usecategories.h"
 #include "sheets/sheetwindow.h"
 

@@ -2,19 +2,18 @@
 
 #include "platform/errorlog.h"
 #include "app/textroutines.h"
-#include "forms/numbertext.h"
 #include "forms/layouttable.h"
 #include "forms/recordbinder.h"
 #include "platform/printer.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
 #include "sheets/site/constructionperiod.h"
+#include "sheets/site/sitevalues.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -527,23 +526,9 @@ void P_ShikichiForm::tabChanged(int index)
 
 void P_ShikichiForm::onFieldLeft(const QString& column)
 {
-    static const QRegularExpression size(QStringLiteral("^Size([0-9]+)$"));
-    static const QRegularExpression men(QStringLiteral("^Men([0-9]+)$"));
-    if (const auto m = size.match(column); m.hasMatch()) {
-        const int n = m.captured(1).toInt();
-        if (n >= 5 && n <= 8)
-            SumSiteArea(1);
-        else if (n >= 9 && n <= 12)
-            SumSiteArea(2);
-    } else if (const auto m2 = men.match(column); m2.hasMatch()) {
-        const int n = m2.captured(1).toInt();
-        if (n == 1 || n == 2)
-            ComputeCoverageRatio();
-        else if (n == 4 || n == 5)
-            ComputeFloorAreaRatio();
-        else if (n >= 7 && n <= 17 && (n - 7) % 3 != 2)
-            SumFloorAreaRow(n - (n - 7) % 3);
-    }
+    site::Group group;
+    if (site::GroupOfInput(column, &group))
+        ComputeResults(group);
 }
 
 void P_ShikichiForm::showResult(const QString& column, const QString& caption, const QString& kept)
@@ -553,47 +538,63 @@ void P_ShikichiForm::showResult(const QString& column, const QString& caption, c
         record->set(column, kept);
 }
 
-void P_ShikichiForm::SumSiteArea(int row)
+void P_ShikichiForm::ComputeResults(site::Group group)
 {
-    const int first = row == 1 ? 5 : 9;
-    double sum = 0;
-    for (int n = first; n < first + 4; ++n)
-        sum += NumberValue(binder()->text(QStringLiteral("Size%1").arg(n)));
-    const QString total = row == 1 ? QStringLiteral("Size17") : QStringLiteral("Size18");
-    const QString caption = PlainNumberText(sum);
-    showResult(total, caption, FormatNumberText(caption, AmountPattern));
+    // From the texts as the user left them; Size17 as its caption shows it now.
+    const QList<site::Result> results = site::Compute(group, [this](const QString& c) { return binder()->text(c); });
+    for (const site::Result& r : results)
+        showResult(r.column, r.caption, r.kept);
 }
 
-void P_ShikichiForm::SumFloorAreaRow(int first)
+QList<db::SaveRequest> P_ShikichiForm::saveRequests() const
 {
-    const double sum = NumberValue(binder()->text(QStringLiteral("Men%1").arg(first)))
-        + NumberValue(binder()->text(QStringLiteral("Men%1").arg(first + 1)));
-    const QString caption = PlainNumberText(sum);
-    showResult(QStringLiteral("Men%1").arg(first + 2), caption, FormatNumberText(caption, AmountPattern));
+    QList<db::SaveRequest> requests = SheetWindow::saveRequests();
+    if (requests.isEmpty())
+        return requests;
+    db::SaveRequest& r = requests.first();
+    // The totals and ratios are never the user's: a group is composed on the row as it ends
+    // up (another user's parts included) wherever the save writes one of its inputs or the
+    // sheet recomputed it since the load, so that the stored results agree with the stored
+    // parts. A group nobody recomputed keeps its results as stored.
+    const db::TableDef& def = binder()->tableDef();
+    QList<site::Group> recomputed;
+    for (const site::Group group : site::Groups())
+        for (const QString& column : site::ResultsOf(group)) {
+            r.columns.removeAll(column);
+            if (r.loaded && !recomputed.contains(group)
+                && !db::sameStoredValue(*def.column(column), r.values.get(column), r.loaded->get(column)))
+                recomputed << group;
+        }
+    const std::shared_ptr<QVariantMap> ends = m_resultsAsSaved;
+    ends->clear();
+    r.compose = [recomputed, ends](db::Record& row, const QStringList& written) {
+        QList<site::Group> groups = recomputed;
+        for (const site::Group group : site::Groups())
+            for (const QString& input : site::InputsOf(group))
+                if (written.contains(input) && !groups.contains(group))
+                    groups << group;
+        site::Compose(row, groups);
+        for (const QString& column : site::ResultColumns())
+            ends->insert(column, row.get(column));
+    };
+    return requests;
 }
 
-void P_ShikichiForm::ComputeCoverageRatio()
+bool P_ShikichiForm::saveFields()
 {
-    const double area = NumberValue(binder()->text(QStringLiteral("Men1")))
-        + NumberValue(binder()->text(QStringLiteral("Men2")));
-    const QString caption = PlainNumberText(area);
-    showResult(QStringLiteral("Men3"), caption, FormatNumberText(caption, AmountPattern));
-    const double site = NumberValue(binder()->text(QStringLiteral("Size17")));
-    const QString ratio = FormatAmount(site > 0 ? area / site * 100 : 0);
-    showResult(QStringLiteral("Par11"), ratio, ratio);
-}
-
-void P_ShikichiForm::ComputeFloorAreaRatio()
-{
-    const double total = NumberValue(binder()->text(QStringLiteral("Men4")))
-        + NumberValue(binder()->text(QStringLiteral("Men5")));
-    const QString plain = PlainNumberText(total);
-    showResult(QStringLiteral("Men6"), plain, plain);
-    const QString formatted = FormatAmount(total);
-    showResult(QStringLiteral("Men19"), formatted, FormatNumberText(formatted, AmountPattern));
-    const double site = NumberValue(binder()->text(QStringLiteral("Size17")));
-    const QString ratio = FormatAmount(site > 0 ? total / site * 100 : 0);
-    showResult(QStringLiteral("Par12"), ratio, ratio);
+    if (!SheetWindow::saveFields())
+        return false;
+    // The results as the row ends up, also where the save kept them as read while the sheet
+    // shows them recomputed from its boxes; the project record then holds them as stored.
+    db::Record* record = binder()->mirrorTarget();
+    for (auto it = m_resultsAsSaved->cbegin(); it != m_resultsAsSaved->cend(); ++it) {
+        if (!db::sameStoredValue(*binder()->tableDef().column(it.key()), binder()->value(it.key()), it.value()))
+            binder()->showKept(it.key(), it.value());
+        if (record && record->contains(it.key()))
+            record->set(it.key(), binder()->value(it.key()));
+    }
+    m_resultsAsSaved->clear();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

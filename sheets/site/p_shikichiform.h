@@ -7,10 +7,17 @@
 // opening fills the lookup lists, then shows the row as stored: nothing is reformatted or
 // filtered, and nothing the opening does counts as an edit. Every change of a field, the
 // opening's included, is copied into the project's ShikichiRecord while the main window
-// still shows the project the sheet was opened for; 適用 writes the columns that differ
-// from what is stored now into that project's row.
+// still shows the project the sheet was opened for; 適用 writes the columns the user
+// changed into that project's row. The totals and ratios are never the user's: the save
+// composes them on the row as it ends up (sheets/site/sitevalues.h), the sheet then shows
+// them as stored and the project record holds the same.
 #include "forms/usecategories.h"
 #include "sheets/sheetwindow.h"
+#include "sheets/site/sitevalues.h"
+
+#include <QVariantMap>
+
+#include <memory>
 
 class QTabWidget;
 
@@ -28,17 +35,19 @@ public:
     // The use categories of KubunDisp's list: entry i of the list has code i.
     const forms::UseCategoryList& useCategories() const { return m_useCategories; }
 
+protected:
+    QList<db::SaveRequest> saveRequests() const override;
+    bool saveFields() override;
+
 private:
     void onFieldEvent(const QString& column, int event);
     void onFieldLeft(const QString& column);
     void tabChanged(int index);
 
-    // The totals and ratios, each run when one of its inputs is left. They read the texts
-    // as the user left them; nothing is computed at opening or while typing.
-    void SumSiteArea(int row);          // row 1: Size5-Size8 into Size17; row 2: Size9-Size12 into Size18
-    void SumFloorAreaRow(int first);    // Men<first> + Men<first+1> into Men<first+2>
-    void ComputeCoverageRatio();        // Men1 + Men2 into Men3, over Size17 into Par11
-    void ComputeFloorAreaRatio();       // Men4 + Men5 into Men6 and Men19, over Size17 into Par12
+    // The totals and ratios of a group (sheets/site/sitevalues.h), run when one of its
+    // inputs is left. They read the texts as the user left them; nothing is computed at
+    // opening or while typing.
+    void ComputeResults(site::Group group);
     // A computed caption, and the text the project record keeps for it.
     void showResult(const QString& column, const QString& caption, const QString& kept);
 
@@ -59,4 +68,6 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     forms::UseCategoryList m_useCategories;
+    // The totals and ratios as the last save left the row, from its composition.
+    std::shared_ptr<QVariantMap> m_resultsAsSaved = std::make_shared<QVariantMap>();
 };

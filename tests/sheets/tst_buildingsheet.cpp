@@ -193,6 +193,36 @@ class TestBuildingSheet : public QObject {
 private slots:
     void cleanup() { WindowRegistry::closeAll(); Prompt::reset(); }
 
+    // Two copies: the user changes an applied cell, another copy saves another cell (and its
+    // totals) before 適用. The stored totals add up the stored cells, nothing is warned of,
+    // and the sheet and the project in memory show the totals as stored.
+    void twoCopiesComposeTheFloorAreaTotals()
+    {
+        Office office;
+        office.setBuilding(0, {{"Men40", "100.00"}, {"Men41", "50.00"}, {"Men42", "150.00"},
+                               {"Men58", "100.00"}, {"Men59", "50.00"}, {"Men60", "150.00"}});
+        office.load();
+        auto sheet = openSheet(office.app.ctx());
+        showPage(sheet, 1);
+        auto* cell = child<QLineEdit>(sheet, "Men40");
+        retype(cell, "200");
+        leave(sheet, cell);
+        QCOMPARE(textOf(sheet, "Men60"), QStringLiteral("250.00"));
+        office.setBuilding(0, {{"Men41", "80.00"}, {"Men42", "180.00"}, {"Men59", "80.00"}, {"Men60", "180.00"}});
+        QTest::mouseClick(child<QPushButton>(sheet, "EditBtn"), Qt::LeftButton);
+
+        const db::Row stored = office.stored(0);
+        const QVariantMap after{{"Men40", "200.00"}, {"Men41", "80.00"}, {"Men42", "280.00"},
+                                {"Men58", "200.00"}, {"Men59", "80.00"}, {"Men60", "280.00"}};
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            QCOMPARE(stored.text(it.key()), it.value().toString());
+            QCOMPARE(textOf(sheet, it.key()), it.value().toString());
+            QCOMPARE(office.buildings()[0].text(it.key()), it.value().toString());
+        }
+        QVERIFY(Prompt::asked().isEmpty());
+        QVERIFY(!applyEnabled(sheet));
+    }
+
     void opensOnBuildingOneWithItsLists()
     {
         Office office;

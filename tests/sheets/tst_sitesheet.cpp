@@ -2,6 +2,7 @@
 // edit copied into the project record at once, 適用 into the project the sheet was opened
 // for, the ordinals of the specified processes, Enter through the dates, and closing.
 #include "sheets/projectrowsheet.h"
+#include "output/outputrun.h"
 
 #include "forms/inputfilters.h"
 #include "forms/numbertext.h"
@@ -213,6 +214,8 @@ private slots:
     void totalsAndRatiosOnLeaving_data();
     void totalsAndRatiosOnLeaving();
     void ratioWaitsForItsOwnInputs();
+    void twoCopiesComposeTheResults_data();
+    void twoCopiesComposeTheResults();
     void anotherWindowTakesNoEditFromAField_data();
     void anotherWindowTakesNoEditFromAField();
     void useCategoryPickSetsTheCode();
@@ -861,6 +864,103 @@ void SiteSheetTest::ratioWaitsForItsOwnInputs()
     retype(sheet, "Men1", "60");
     retype(sheet, "Kubun", "");
     QCOMPARE(par11->text(), QStringLiteral("15.00"));
+}
+
+void SiteSheetTest::twoCopiesComposeTheResults_data()
+{
+    QTest::addColumn<QVariantMap>("before"); // stored when the sheet opens
+    QTest::addColumn<QStringList>("typed");  // field=text, each left in turn
+    QTest::addColumn<QVariantMap>("theirs"); // another copy's save before 適用
+    QTest::addColumn<QVariantMap>("after");  // stored, shown and held once applied
+    QTest::addColumn<QString>("told");       // the one warning's current content, if any
+    const QVariantMap site{{"Size5", "100"}, {"Size6", "50"}, {"Size17", "150"}};
+    QTest::newRow("their site area, mine: the total adds up both")
+        << site << QStringList{"Size6=60"} << QVariantMap{{"Size5", "200.00"}, {"Size17", "250"}}
+        << QVariantMap{{"Size5", "200.00"}, {"Size6", "60.00"}, {"Size17", "260"}} << QString();
+    QTest::newRow("the ratio divides the site area as it ends up")
+        << QVariantMap{{"Size5", "100"}, {"Size17", "100"}, {"Men1", "50"}, {"Men3", "50"}, {"Par11", "50.00"}}
+        << QStringList{"Size6=100", "Men1=60"}
+        << QVariantMap{{"Size5", "200.00"}, {"Size17", "200"}, {"Par11", "25.00"}}
+        << QVariantMap{{"Size17", "300"}, {"Men3", "60"}, {"Par11", "20.00"}} << QString();
+    QTest::newRow("their floor area, mine: total, area and ratio")
+        << QVariantMap{{"Size17", "1000"}, {"Men4", "100"}, {"Men5", "50"}, {"Men6", "150"},
+                       {"Men19", "150.00"}, {"Par12", "15.00"}}
+        << QStringList{"Men4=300"}
+        << QVariantMap{{"Men5", "100.00"}, {"Men6", "200"}, {"Men19", "200.00"}, {"Par12", "20.00"}}
+        << QVariantMap{{"Men6", "400"}, {"Men19", "400.00"}, {"Par12", "40.00"}} << QString();
+    QTest::newRow("a floor row")
+        << QVariantMap{{"Men7", "1"}, {"Men8", "2"}, {"Men9", "3"}} << QStringList{"Men7=10"}
+        << QVariantMap{{"Men8", "5.00"}, {"Men9", "6"}} << QVariantMap{{"Men9", "15"}} << QString();
+    QTest::newRow("the total ends as read: shown as stored")
+        << site << QStringList{"Size6=60"} << QVariantMap{{"Size5", "90.00"}, {"Size6", "60.00"}, {"Size17", "150"}}
+        << QVariantMap{{"Size5", "90.00"}, {"Size6", "60.00"}, {"Size17", "150"}} << QString();
+    QTest::newRow("the same part: theirs stays, only the part is told")
+        << site << QStringList{"Size6=60"} << QVariantMap{{"Size6", "70.00"}, {"Size17", "170"}}
+        << QVariantMap{{"Size6", "70.00"}, {"Size17", "170"}} << QStringLiteral("70.00");
+    QTest::newRow("nothing recomputed: their total shown")
+        << site << QStringList{"Tiban=変更"} << QVariantMap{{"Size5", "200.00"}, {"Size17", "250"}}
+        << QVariantMap{{"Size5", "200.00"}, {"Size17", "250"}} << QString();
+}
+
+// Two copies on one office folder: the user types and leaves the parts, another copy saves
+// the row meanwhile, then 適用. The totals and ratios are the row's own, never named in a
+// warning; the sheet then shows them as stored and the project in memory holds the same.
+void SiteSheetTest::twoCopiesComposeTheResults()
+{
+    QFETCH(QVariantMap, before);
+    QFETCH(QStringList, typed);
+    QFETCH(QVariantMap, theirs);
+    QFETCH(QVariantMap, after);
+    QFETCH(QString, told);
+    Office o;
+    QVariantMap values;
+    for (int n = 1; n <= 19; ++n)
+        values.insert(QStringLiteral("Men%1").arg(n), "");
+    for (int n = 5; n <= 18; ++n)
+        if (n < 13 || n > 16)
+            values.insert(QStringLiteral("Size%1").arg(n), "");
+    values.insert("Par11", "");
+    values.insert("Par12", "");
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        values.insert(it.key(), it.value());
+    o.setRow(o.a, values);
+    QPointer<P_ShikichiForm> sheet = openSheet(o.app.ctx());
+    for (const QString& entry : typed)
+        retype(sheet, entry.section('=', 0, 0), entry.section('=', 1));
+    retype(sheet, forms::findField(fields(), typed.last().section('=', 0, 0))->page == 0 ? "Jdisp" : "Kubun",
+           QStringLiteral("変更")); // leaves the last part
+    QStringList sets;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+        sets << QStringLiteral("\"%1\" = ?").arg(it.key());
+    db::Database("kakunin").exec("UPDATE SHIKICHI SET " + sets.join(", ") + " WHERE B_ID = ?",
+                                 QVariantList(theirs.values()) << o.a);
+    QTest::mouseClick(applyOf(sheet), Qt::LeftButton);
+
+    const db::Row stored = o.row(o.a);
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        QCOMPARE(stored.text(it.key()), it.value().toString());
+    QCOMPARE(Prompt::asked().size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QVERIFY2(Prompt::last().text.endsWith(QStringLiteral("「%1」").arg(told)), qPrintable(Prompt::last().text));
+    // every result as stored: the label's caption and the project in memory
+    for (const QString& column : {"Size17", "Size18", "Men3", "Men6", "Men9", "Men12", "Men15", "Men18", "Men19",
+                                  "Par11", "Par12"}) {
+        QCOMPARE(sheet->findChild<QLabel*>(column)->text(), stored.text(column));
+        QCOMPARE(o.record().text(column), stored.text(column));
+    }
+    QVERIFY(!applyOf(sheet)->isEnabled());
+
+    // 出力 from the project in memory prints the same
+    QFile::copy(fixture::shippedTemplate(), o.app.path(QStringLiteral("確認申請.xlsx")));
+    SetWorkbookOpener([](const QString&, QString*) { return true; });
+    OutputApplication(o.app.ctx(), 0);
+    SetWorkbookOpener({});
+    QVERIFY2(Prompt::asked().size() == (told.isEmpty() ? 0 : 1), qPrintable(Prompt::last().text));
+    const auto book = xlsx::Workbook::open(o.app.ctx().excel.OutputBookPath);
+    QVERIFY(book);
+    for (const auto& [cell, column] : {std::pair{"E105", "Size17"}, {"K124", "Men3"}, {"G125", "Par11"},
+                                       {"K128", "Men6"}, {"K129", "Men9"}, {"G133", "Men19"}, {"G134", "Par12"}})
+        QCOMPARE(fixture::textIn(*book, cell), stored.text(column));
 }
 
 void SiteSheetTest::useCategoryPickSetsTheCode()
