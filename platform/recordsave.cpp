@@ -17,6 +17,17 @@ double numberOf(const QVariant& v)
 {
     if (isNull(v))
         return 0;
+    switch (v.typeId()) { // a number as it is, without a text made of it
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    default:
+        break;
+    }
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
     return ok ? d : 0;
