@@ -302,7 +302,8 @@ Outcome ApplyTemplateStyles(xlsx::Workbook& book, const TemplateStyles& styles, 
             } catch (const xlsx::Error& e) {
                 if (at)
                     failed.place = QStringLiteral("セル %1").arg(at->toA1());
-                failed.cause = e.message();
+                failed.cause = e.cause();
+                failed.logCause = e.message();
                 return failed;
             }
         }
@@ -357,7 +358,7 @@ bool FormatApplicationTemplate(AppContext& ctx, QWidget* parent)
         const Outcome outcome = ApplyTemplateStyles(*book, ctx.options.TemplateStyle, passes);
         if (!outcome.ok)
             return stop(QStringLiteral("シート「%1」%2").arg(outcome.sheet, outcome.place.isEmpty() ? QString() : QStringLiteral(" ") + outcome.place),
-                        outcome.cause);
+                        outcome.cause, outcome.logCause);
         book->save();
     } catch (const xlsx::Error& e) {
         return stop(QFileInfo(path).fileName(), e.cause(), e.message());

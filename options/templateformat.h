@@ -73,7 +73,8 @@ struct Outcome {
     QString pass;
     QString sheet;
     QString place; // the cell (A1) or the object's name
-    QString cause;
+    QString cause;    // as the user is told it
+    QString logCause; // the library's own words too, for the error log ("" for the cause)
 };
 
 // The passes over a workbook in memory, in order; the first failure ends the run.
