@@ -498,18 +498,20 @@ QVariant OptionSet::shownForm(Table part, const QString& column, const QVariant&
             LogError(optionerr::OptionLoad, what);
     };
     const bool null = !stored.isValid() || stored.isNull();
+    // A flag shows as its button (0 or 1); Null, or a value without a button, leaves it clear.
+    const auto flag = [&](const QString& fault) -> QVariant {
+        bool bad = false;
+        const auto v = numberOf(stored, &bad);
+        if (v && (*v == 0 || *v == 1))
+            return int(*v);
+        if (v || bad)
+            logged(fault.arg(column, stored.toString()));
+        return {};
+    };
     switch (part) {
     case Master: {
-        // A flag shows as its button; Null, or a value without a button, leaves the group.
-        if (column == QLatin1String("STUP") || column == QLatin1String("TIMflg") || column == QLatin1String("BLODflg")) {
-            bool bad = false;
-            const auto v = numberOf(stored, &bad);
-            if (v && (*v == 0 || *v == 1))
-                return int(*v);
-            if (v || bad)
-                logged(QStringLiteral("OptionMaster.%1: %2 has no button").arg(column, stored.toString()));
-            return {};
-        }
+        if (column == QLatin1String("STUP") || column == QLatin1String("TIMflg") || column == QLatin1String("BLODflg"))
+            return flag(QStringLiteral("OptionMaster.%1: %2 has no button"));
         // Minutes and seconds: a value above the bar's range is shown at its top, none at all
         // (0, negative, Null) as 1.
         const int which = column == QLatin1String("TIMERdt") ? 0 : column == QLatin1String("BOLD_CNT") ? 1 : -1;
@@ -531,15 +533,8 @@ QVariant OptionSet::shownForm(Table part, const QString& column, const QVariant&
     }
     case Corp:
         return null ? QString() : stored.toString(); // an empty column: an empty box
-    case Buttons: {
-        bool bad = false;
-        const auto v = numberOf(stored, &bad);
-        if (v && (*v == 0 || *v == 1))
-            return int(*v);
-        if (v || bad)
-            logged(QStringLiteral("MemoTable.%1: %2 is no flag").arg(column, stored.toString()));
-        return {};
-    }
+    case Buttons:
+        return flag(QStringLiteral("MemoTable.%1: %2 is no flag"));
     case Fonts:
     case TableCount:
         break;

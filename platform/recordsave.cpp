@@ -100,11 +100,16 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
             throw DbError("列 " + name + " は定義されていません。", db.path());
         return int(c - def.columns.constData());
     };
+    // The columns the save composes are never the user's, whatever the window shows in them.
+    QVarLengthArray<char, 128> derived(count, 0);
+    for (const QString& name : request.derived)
+        derived[place(name)] = 1;
     for (const QString& name : request.columns)
-        list(place(name), 1);
+        if (const int i = place(name); !derived[i])
+            list(i, 1);
     if (request.columns.isEmpty())
         for (int i = 0; i < count; ++i)
-            if (def.columns[i].kind != Kind::AutoId && &def.columns[i] != keyColumn)
+            if (def.columns[i].kind != Kind::AutoId && &def.columns[i] != keyColumn && !derived[i])
                 list(i, 1);
     for (const QString& name : request.always)
         list(place(name), 2);
@@ -231,6 +236,12 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
         QStringList names;
         for (const int i : written)
             names << def.columns[i].name;
+        // a column the window composed again since it read the row is to be composed too
+        if (request.loaded)
+            for (int i = 0; i < count; ++i)
+                if (derived[i]
+                    && !sameStoredValue(def.columns[i], valueOf(request.values, i), valueOf(*request.loaded, i)))
+                    names << def.columns[i].name;
         Record row = Record::fromRow(def, *stored);
         for (int k = 0; k < written.size(); ++k)
             row.set(def.columns[written[k]].name, writing[k]);
@@ -262,8 +273,10 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
             const Column& c = def.columns[i];
             if (settled[i] || c.kind == Kind::AutoId || &c == keyColumn || gone(i) || !holds(asRead, i))
                 continue;
+            // (a composed column also where the window shows it composed otherwise)
             const QVariant ends = composedAt[i] >= 0 ? writing[composedAt[i]] : storedValue(i);
-            if (!sameStoredValue(c, ends, valueOf(*asRead, i)))
+            if (!sameStoredValue(c, ends, valueOf(*asRead, i))
+                || (derived[i] && !sameStoredValue(c, ends, valueOf(request.values, i))))
                 out.keptValues.append({c.name, ends, 0, false});
         }
     }

@@ -64,9 +64,13 @@ struct SaveRequest {
     // than stored (a whole reading shown in a part's box); nullptr: loaded is the row read.
     const Record* read = nullptr;
     // Sets the columns the save derives from others on row, the row as it will stand
-    // (stored values, the columns written by this save put in); written lists those columns.
-    // A derived column is written where it then differs from what is stored.
+    // (stored values, the columns written by this save put in); written lists those columns,
+    // and the derived ones the window composed again since the load. A derived column is
+    // written where it then differs from what is stored.
     std::function<void(Record& row, const QStringList& written)> compose;
+    // The columns compose sets (totals, ratios): never the user's, never told; after the
+    // save one that ends otherwise than the window shows it is listed to be shown as stored.
+    QStringList derived;
     // With loaded: a column another user set meanwhile to the user's own value is kept and
     // reported all the same (a window whose rule warns of every field both users changed).
     bool alikeIsChange = false;

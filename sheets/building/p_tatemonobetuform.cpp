@@ -743,7 +743,6 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
                 names[b][s] = project.record.KaibetuRecords[b][s].text(QStringLiteral("F1Kai60"));
 
     const QStringList columns = columnsOf(fields());
-    const db::TableDef& def = binder()->tableDef();
     bool countChanged = false;
     db::SaveOutcome kept; // what each building's save wrote and kept, by its building (its request)
     QStringList missing;
@@ -776,30 +775,15 @@ bool P_TatemonoBetuForm::SaveBuildingSheets()
                     // The totals are never the user's: composed on the row as it ends up
                     // (another user's cells included) wherever the save writes a cell or
                     // the sheet recomputed them since the load.
-                    bool recomputed = false;
-                    for (const QString& column : building::FloorAreaTotalColumns()) {
-                        r.columns.removeAll(column);
-                        recomputed = recomputed
-                            || (r.loaded && !db::sameStoredValue(*def.column(column), building.get(column),
-                                                                 r.loaded->get(column)));
-                    }
-                    db::Record ends;
-                    r.compose = [recomputed, &ends](db::Record& row, const QStringList& written) {
-                        if (recomputed || std::any_of(written.cbegin(), written.cend(), building::IsFloorAreaCell))
+                    r.derived = building::FloorAreaTotalColumns();
+                    r.compose = [](db::Record& row, const QStringList& written) {
+                        if (std::any_of(written.cbegin(), written.cend(), [](const QString& column) {
+                                return building::IsFloorAreaCell(column)
+                                    || building::FloorAreaTotalColumns().contains(column);
+                            }))
                             building::ComposeFloorAreaTotals(row);
-                        ends = row;
                     };
                     outcome = db::writeRow(kakunin, r);
-                    // A total the sheet shows otherwise than the row ends up is shown as
-                    // stored, also where it stands as read.
-                    if (outcome.ok() && ends.isValid())
-                        for (const QString& column : building::FloorAreaTotalColumns()) {
-                            const bool listed = std::any_of(
-                                outcome.keptValues.cbegin(), outcome.keptValues.cend(),
-                                [&column](const db::SaveOutcome::Kept& k) { return k.column == column; });
-                            if (!listed && !db::sameStoredValue(*def.column(column), building.get(column), ends.get(column)))
-                                outcome.keptValues.append({column, ends.get(column), 0, false});
-                        }
                     kept.add(outcome, b);
                 }
                 if (outcome.status == db::SaveOutcome::NoRow) {

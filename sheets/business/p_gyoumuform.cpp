@@ -284,20 +284,12 @@ QList<db::SaveRequest> P_GyoumuForm::saveRequests() const
     // user's amounts included) wherever the save writes an amount or the sheet recomputed
     // them since the load, so that the stored totals add up the stored amounts. A row whose
     // totals nobody recomputed keeps them as stored.
-    const db::TableDef& def = binder()->tableDef();
-    bool recomputed = false;
-    for (const QString& column : business::CostTotalColumns()) {
-        r.columns.removeAll(column);
-        recomputed = recomputed
-            || (r.loaded && !db::sameStoredValue(*def.column(column), r.values.get(column), r.loaded->get(column)));
-    }
-    const std::shared_ptr<QVariantMap> ends = m_totalsAsSaved;
-    ends->clear();
-    r.compose = [recomputed, ends](db::Record& row, const QStringList& written) {
-        if (recomputed || std::any_of(written.cbegin(), written.cend(), business::IsCostAmount))
+    r.derived = business::CostTotalColumns();
+    r.compose = [](db::Record& row, const QStringList& written) {
+        if (std::any_of(written.cbegin(), written.cend(), [](const QString& column) {
+                return business::IsCostAmount(column) || business::CostTotalColumns().contains(column);
+            }))
             business::ComposeCostTotals(row);
-        for (const QString& column : business::CostTotalColumns())
-            ends->insert(column, row.get(column));
     };
     return requests;
 }
@@ -307,15 +299,7 @@ bool P_GyoumuForm::saveFields()
     // The field being edited is left first (the frame's apply has done so already; a save
     // started elsewhere does it here), so that what leaving it does is saved too.
     binder()->leaveFocused();
-    if (!SheetWindow::saveFields())
-        return false;
-    // The totals as the row ends up, also where the save kept them as read while the sheet
-    // shows them recomputed from its boxes.
-    for (auto it = m_totalsAsSaved->cbegin(); it != m_totalsAsSaved->cend(); ++it)
-        if (!db::sameStoredValue(*binder()->tableDef().column(it.key()), binder()->value(it.key()), it.value()))
-            binder()->showKept(it.key(), it.value());
-    m_totalsAsSaved->clear();
-    return true;
+    return SheetWindow::saveFields();
 }
 
 void P_GyoumuForm::tabChanged(int index)

@@ -69,6 +69,4 @@ private:
     void PickParty(int k);        // row k + 1 from its master
 
     QTabWidget* m_tabs = nullptr;
-    // The totals as the last save left the row, from its composition.
-    std::shared_ptr<QVariantMap> m_totalsAsSaved = std::make_shared<QVariantMap>();
 };

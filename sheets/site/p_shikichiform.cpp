@@ -556,26 +556,14 @@ QList<db::SaveRequest> P_ShikichiForm::saveRequests() const
     // up (another user's parts included) wherever the save writes one of its inputs or the
     // sheet recomputed it since the load, so that the stored results agree with the stored
     // parts. A group nobody recomputed keeps its results as stored.
-    const db::TableDef& def = binder()->tableDef();
-    QList<site::Group> recomputed;
-    for (const site::Group group : site::Groups())
-        for (const QString& column : site::ResultsOf(group)) {
-            r.columns.removeAll(column);
-            if (r.loaded && !recomputed.contains(group)
-                && !db::sameStoredValue(*def.column(column), r.values.get(column), r.loaded->get(column)))
-                recomputed << group;
-        }
-    const std::shared_ptr<QVariantMap> ends = m_resultsAsSaved;
-    ends->clear();
-    r.compose = [recomputed, ends](db::Record& row, const QStringList& written) {
-        QList<site::Group> groups = recomputed;
+    r.derived = site::ResultColumns();
+    r.compose = [](db::Record& row, const QStringList& written) {
+        QList<site::Group> groups;
         for (const site::Group group : site::Groups())
-            for (const QString& input : site::InputsOf(group))
-                if (written.contains(input) && !groups.contains(group))
+            for (const QString& column : site::InputsOf(group) + site::ResultsOf(group))
+                if (written.contains(column) && !groups.contains(group))
                     groups << group;
         site::Compose(row, groups);
-        for (const QString& column : site::ResultColumns())
-            ends->insert(column, row.get(column));
     };
     return requests;
 }
@@ -584,16 +572,12 @@ bool P_ShikichiForm::saveFields()
 {
     if (!SheetWindow::saveFields())
         return false;
-    // The results as the row ends up, also where the save kept them as read while the sheet
-    // shows them recomputed from its boxes; the project record then holds them as stored.
-    db::Record* record = binder()->mirrorTarget();
-    for (auto it = m_resultsAsSaved->cbegin(); it != m_resultsAsSaved->cend(); ++it) {
-        if (!db::sameStoredValue(*binder()->tableDef().column(it.key()), binder()->value(it.key()), it.value()))
-            binder()->showKept(it.key(), it.value());
-        if (record && record->contains(it.key()))
-            record->set(it.key(), binder()->value(it.key()));
-    }
-    m_resultsAsSaved->clear();
+    // The project record holds the results as stored (while the user types it holds them as
+    // the labels keep them, separators included).
+    if (db::Record* record = binder()->mirrorTarget())
+        for (const QString& column : site::ResultColumns())
+            if (record->contains(column))
+                record->set(column, binder()->value(column));
     return true;
 }
 

@@ -68,6 +68,4 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     forms::UseCategoryList m_useCategories;
-    // The totals and ratios as the last save left the row, from its composition.
-    std::shared_ptr<QVariantMap> m_resultsAsSaved = std::make_shared<QVariantMap>();
 };
