@@ -47,6 +47,8 @@ using namespace labels;
 namespace {
 
 const QString store = QStringLiteral("anotheroption");
+// A layout the user picks, names or saves is no longer stored.
+const QString layoutGoneText = QStringLiteral("このラベルの設定は、他の方が削除しています。");
 const QColor white(255, 255, 255);
 const QColor chosenYellow(255, 255, 192); // &HC0FFFF
 const QColor offPaperGrey(192, 192, 192);  // a label that does not lie on the paper
@@ -547,11 +549,27 @@ void DMLabelForm::LoadActiveLabelLayout()
         if (rows.isEmpty())
             return;
         const db::Record active = db::Record::fromRow(db::table(store, "ACT_DM"), rows.first());
-        m_active->fill(active);
-        showComboName(active.text("DM_NAME"));
+        if (readLayoutRow(db, active.num("DM_ID"))) {
+            m_active->fill(active);
+            showComboName(active.text("DM_NAME"));
+        } else {
+            // The layout in use is no longer stored (deleted by another copy, or a file left
+            // so): the window opens on the first layout of the list, as after a delete, and
+            // holds the stored choice as read: it stays until the user chooses a layout.
+            // Without any layout the window opens with none.
+            const std::optional<db::Row> first =
+                db.selectOne(QStringLiteral("SELECT ID, Name FROM DMlabel ORDER BY SORT_NUM, ID"));
+            if (!first)
+                return;
+            db::Record windows(db::table(store, "ACT_DM"));
+            windows.set("DM_ID", first->num("ID"));
+            windows.set("DM_NAME", first->text("Name"));
+            m_active->fill(windows, 0, &active);
+            showComboName(windows.text("DM_NAME"));
+        }
         DMnameText->setCursorPosition(0);
         DMCombo->lineEdit()->setCursorPosition(0);
-        LoadLabelLayout(active.num("DM_ID"));
+        LoadLabelLayout(shownId());
     } catch (const db::DbError& e) {
         tellStoreFault(e);
     }
@@ -579,6 +597,7 @@ bool DMLabelForm::LoadLabelLayout(qint64 id)
         keepShown();
         return false;
     }
+    m_goneId = 0;
     m_layoutAsRead = *row;
     m_layout->fill(*row);
     for (int k = 0; k < ItemKinds; ++k) {
@@ -632,31 +651,6 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name, bool choosesLa
     db::Database db(store);
     QList<db::SaveRequest> requests;
     m_activeRequest = -1;
-    try {
-        const QList<db::Row> act = db.select(QStringLiteral("SELECT ID FROM ACT_DM ORDER BY ID"));
-        if (!act.isEmpty()) {
-            // The layout in use is written where the user changed it since the window read
-            // it (its name typed), or where the user chose it (a pick, 新規, the renaming):
-            // another copy's choice stays where this window only stores the layout it shows.
-            db::SaveRequest r;
-            r.table = "ACT_DM";
-            r.keyColumn = "ID";
-            r.key = act.first().num("ID");
-            r.values = db::Record(db::table(store, "ACT_DM"));
-            r.values.set("DM_ID", id);
-            r.values.set("DM_NAME", name);
-            r.columns = {"DM_ID", "DM_NAME"};
-            m_active->changesOnly(r);
-            r.together << r.columns; // the layout and its name, one choice
-            if (choosesLayout)
-                r.always = r.columns;
-            m_activeRequest = int(requests.size());
-            requests << r;
-        }
-    } catch (const db::DbError& e) {
-        tellStoreFault(e);
-        return false;
-    }
     db::SaveRequest row;
     row.table = "DMlabel";
     row.keyColumn = "ID";
@@ -680,12 +674,56 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name, bool choosesLa
     }
     m_layoutRequest = int(requests.size());
     requests << row;
+    try {
+        const QList<db::Row> act = db.select(QStringLiteral("SELECT ID FROM ACT_DM ORDER BY ID"));
+        if (!act.isEmpty()) {
+            // The layout in use is written where the user changed it since the window read
+            // it (its name typed), or where the user chose it (a pick, 新規, the renaming):
+            // another copy's choice stays where this window only stores the layout it shows.
+            // It is written with its row only: a layout another copy deleted is never the
+            // layout in use.
+            db::SaveRequest r;
+            r.table = "ACT_DM";
+            r.keyColumn = "ID";
+            r.key = act.first().num("ID");
+            r.values = db::Record(db::table(store, "ACT_DM"));
+            r.values.set("DM_ID", id);
+            r.values.set("DM_NAME", name);
+            r.columns = {"DM_ID", "DM_NAME"};
+            m_active->changesOnly(r);
+            r.together << r.columns; // the layout and its name, one choice
+            r.withRowOf = m_layoutRequest;
+            if (choosesLayout) {
+                r.always = r.columns;
+                // The layout chosen is in use under its name as stored: where the window's
+                // name was not stored (another user renamed it meanwhile), theirs.
+                const QString shownName = row.values.text("Name");
+                r.follow = [shownName](db::Record& values, const db::Record& layout) {
+                    if (layout.text("Name") != shownName)
+                        values.set("DM_NAME", layout.text("Name"));
+                };
+            }
+            m_activeRequest = int(requests.size());
+            requests << r;
+        }
+    } catch (const db::DbError& e) {
+        tellStoreFault(e);
+        return false;
+    }
+    m_activeFollowsName = choosesLayout && m_activeRequest >= 0;
     const int fills = m_active->fillCount();
     const db::SaveOutcome out = db::saveRows(db, requests);
     if (out.status == db::SaveOutcome::Failed) {
         LogError(-1, out.logCause);
         Prompt::message(this, QStringLiteral("ラベル位置を保存できませんでした。\n%1").arg(out.cause),
                         msg::OkOnly | msg::Critical, QStringLiteral("保存確認"));
+        return false;
+    }
+    if (out.missing.contains(m_layoutRequest)) {
+        // Another copy deleted the layout: the window keeps what it shows (新規 stores it
+        // as a layout of its own).
+        m_goneId = id;
+        tellLayoutGone();
         return false;
     }
     if (out.status == db::SaveOutcome::Saved) {
@@ -712,7 +750,24 @@ bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name, bool choosesLa
         if (m_active->fillCount() == fills)
             m_active->keepShownAsLoaded();
     }
-    return true; // a row that no longer exists is skipped
+    return true;
+}
+
+void DMLabelForm::tellLayoutGone()
+{
+    Prompt::message(this, layoutGoneText, msg::OkOnly | msg::Exclamation, QStringLiteral("DMラベル印刷"));
+    if (!m_typingName) {
+        ListLabelLayouts();
+        return;
+    }
+    // A name being typed: the list is read again once the key is handled, the name going on
+    // where the user was typing.
+    QTimer::singleShot(0, this, [this] {
+        QLineEdit* name = DMCombo->lineEdit();
+        const int at = name->cursorPosition();
+        ListLabelLayouts();
+        name->setCursorPosition(at);
+    });
 }
 
 QVariantMap DMLabelForm::showKept(const db::SaveOutcome& outcome)
@@ -752,6 +807,8 @@ QVariantMap DMLabelForm::showKept(const db::SaveOutcome& outcome)
         }
         if (k.column == QLatin1String("Name")) {
             showComboName(value.toString());
+            if (m_activeFollowsName) // the layout chosen is in use under that name
+                showActiveName(value.toString());
             continue;
         }
         for (int kind = 0; kind < ItemKinds; ++kind) {
@@ -830,8 +887,12 @@ void DMLabelForm::Command1_Click()
 void DMLabelForm::DMCombo_Change()
 {
     showActiveName(DMCombo->currentText()); // the combo's guard has passed what was typed
-    if (layoutLoaded())
-        SaveLabelLayout(shownId(), DMnameText->text(), true); // renamed, it is the layout in use
+    // renamed, it is the layout in use; a layout told gone is not told again at every key
+    if (layoutLoaded() && shownId() != m_goneId) {
+        m_typingName = true;
+        SaveLabelLayout(shownId(), DMnameText->text(), true);
+        m_typingName = false;
+    }
     MarkLayoutChanged();
 }
 
@@ -850,6 +911,21 @@ void DMLabelForm::DMCombo_Click(int index)
     if (index < 0 || index >= LabelLayoutList.size())
         return;
     const LayoutEntry entry = LabelLayoutList.at(index);
+    // A layout another copy deleted since the list was read is not taken: the window goes
+    // on with the layout it shows.
+    bool listed = false;
+    try {
+        listed = readLayoutRow(db::Database(store), entry.ID).has_value();
+    } catch (const db::DbError& e) {
+        showComboName(DMnameText->text());
+        tellStoreFault(e);
+        return;
+    }
+    if (!listed) {
+        showComboName(DMnameText->text());
+        tellLayoutGone();
+        return;
+    }
     showComboName(entry.Name);
     showActiveName(entry.Name);
     IDText->setText(QString::number(entry.ID));

@@ -137,6 +137,9 @@ private:
     bool layoutLoaded() const;
     qint64 shownId() const;
     void tellStoreFault(const db::DbError& fault);
+    // The layout the user picked, named or saved is no longer stored (another copy deleted
+    // it): told, the list read again.
+    void tellLayoutGone();
 
     // Geometry and preview
     void SyncSpinButtons();
@@ -237,6 +240,11 @@ private:
     // The requests of the last save: the layout in use (-1: none) and the layout row.
     int m_activeRequest = -1;
     int m_layoutRequest = 0;
+    // The last save chose the layout: the layout in use takes the layout's name as stored.
+    bool m_activeFollowsName = false;
+    // The layout told gone (0: none): the renaming stores it no more.
+    qint64 m_goneId = 0;
+    bool m_typingName = false; // a key typed into the combo is being handled
     QList<LayoutEntry> LabelLayoutList;
     int WindowLoading = 0;
     bool m_settingCombo = false;

@@ -171,10 +171,14 @@ void LabelModel::placeItems()
             cellX[k][e] = cellX[k][0];
             cellY[k][e] = cellY[k][0];
         }
-        // every slot, shown or not: a slot shown later, when the sheet grows, is alike
+        // every slot, shown or not: a slot shown later, when the sheet grows, is alike; a
+        // cell below 1 (an older file's) stands at cell 1, inside its label, as a drag stops
+        // there
+        const int x = std::max(cellX[k][0], 1);
+        const int y = std::max(cellY[k][0], 1);
         for (int s = 0; s < SlotCount; ++s) {
-            items[k][s].left = (cellX[k][0] - 1) * CellWidth;
-            items[k][s].top = (cellY[k][0] - 1) * CellHeight;
+            items[k][s].left = (x - 1) * CellWidth;
+            items[k][s].top = (y - 1) * CellHeight;
         }
     }
 }

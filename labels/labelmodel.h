@@ -115,7 +115,7 @@ struct LabelModel {
     // The slots' sizes and places from millimetre texts: whole millimetres (nearest), single
     // precision twips; the bottom and right margins take no part.
     void placeSlots(const std::array<QString, 8>& millimetreTexts);
-    // Every shown slot's items at the cells of entry 0.
+    // Every shown slot's items at the cells of entry 0 (a cell below 1 at cell 1).
     void placeItems();
     // Fonts, heights and address widths of every shown slot's items; both address items
     // take the width from Addr1's left on slot 0.

@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 
 namespace db {
 
@@ -54,6 +55,32 @@ bool sameStoredValue(const Column& column, const QVariant& a, const QVariant& b)
     return numberOf(x) == numberOf(y);
 }
 
+namespace {
+
+// The row a request addresses as stored now; wanted: how it was looked for, for the cause
+// of a missing row.
+std::optional<Row> requestedRow(Database& db, const SaveRequest& request, QString& wanted)
+{
+    const TableDef& def = table(db.name(), request.table);
+    const Column* keyColumn = def.column(request.keyColumn);
+    if (!keyColumn)
+        throw DbError("列 " + request.keyColumn + " は定義されていません。", db.path());
+    QString where = "\"" + keyColumn->name + "\" = ?";
+    QVariantList params{request.key};
+    wanted = keyColumn->name + " = " + QString::number(request.key);
+    if (!request.scopeColumn.isEmpty()) {
+        const Column* scope = def.column(request.scopeColumn);
+        if (!scope)
+            throw DbError("列 " + request.scopeColumn + " は定義されていません。", db.path());
+        where += " AND \"" + scope->name + "\" = ?";
+        params << request.scopeKey;
+        wanted += ", " + scope->name + " = " + QString::number(request.scopeKey);
+    }
+    return db.selectOne("SELECT * FROM \"" + def.name + "\" WHERE " + where + " ORDER BY ID", params);
+}
+
+} // namespace
+
 SaveOutcome writeRow(Database& db, const SaveRequest& request)
 {
     SaveOutcome out;
@@ -64,19 +91,8 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
     if (!keyColumn)
         throw DbError("列 " + request.keyColumn + " は定義されていません。", db.path());
 
-    QString where = "\"" + keyColumn->name + "\" = ?";
-    QVariantList params{request.key};
-    QString wanted = keyColumn->name + " = " + QString::number(request.key);
-    if (!request.scopeColumn.isEmpty()) {
-        const Column* scope = def.column(request.scopeColumn);
-        if (!scope)
-            throw DbError("列 " + request.scopeColumn + " は定義されていません。", db.path());
-        where += " AND \"" + scope->name + "\" = ?";
-        params << request.scopeKey;
-        wanted += ", " + scope->name + " = " + QString::number(request.scopeKey);
-    }
-    const auto stored =
-        db.selectOne("SELECT * FROM \"" + def.name + "\" WHERE " + where + " ORDER BY ID", params);
+    QString wanted;
+    const auto stored = requestedRow(db, request, wanted);
     if (!stored) {
         out.status = SaveOutcome::NoRow;
         out.cause = def.name + ": " + wanted;
@@ -315,10 +331,29 @@ SaveOutcome saveRows(Database& db, const QList<SaveRequest>& requests)
     try {
         db.transaction([&] {
             for (int i = 0; i < requests.size(); ++i) {
-                const SaveOutcome one = writeRow(db, requests[i]);
+                const SaveRequest& request = requests[i];
+                const int with = request.withRowOf;
+                if (with >= i)
+                    throw DbError(QStringLiteral("保存の順序が正しくありません: ") + request.table, db.path());
+                SaveOutcome one;
+                if (with >= 0 && all.missing.contains(with)) {
+                    one.status = SaveOutcome::NoRow; // it belongs with a row that is gone
+                    one.cause = request.table + ": " + requests[with].table;
+                } else if (with >= 0 && request.follow) {
+                    QString wanted;
+                    const std::optional<Row> that = requestedRow(db, requests[with], wanted);
+                    SaveRequest followed = request;
+                    if (that)
+                        request.follow(followed.values,
+                                       Record::fromRow(table(db.name(), requests[with].table), *that));
+                    one = writeRow(db, followed);
+                } else {
+                    one = writeRow(db, request);
+                }
                 all.add(one, i);
                 if (one.status == SaveOutcome::NoRow) {
                     all.status = SaveOutcome::NoRow;
+                    all.missing << i;
                     all.cause += (all.cause.isEmpty() ? "" : "\n") + one.cause;
                 }
             }

@@ -75,6 +75,12 @@ struct SaveRequest {
     // reported all the same (a window whose rule warns of every field both users changed).
     bool alikeIsChange = false;
     bool wholeRow = false;    // write every column, compared or not
+    // With saveRows: an earlier request (its index) whose row this one belongs with (the
+    // record naming that row): where that row is missing, this one writes nothing and is
+    // missing too. follow, where set, then sets this request's values from that row as its
+    // save leaves it (another user's values that were kept included).
+    int withRowOf = -1;
+    std::function<void(Record& values, const Record& thatRow)> follow;
 };
 
 struct SaveOutcome {
@@ -96,6 +102,7 @@ struct SaveOutcome {
     // row that ends otherwise than it was read (told false), row by row: what the window
     // shows as stored after the save, so that it shows the whole row as it stands.
     QList<Kept> keptValues;
+    QList<int> missing;  // saveRows: the requests whose row was missing (NoRow)
     QString cause;       // Failed: the database's own words; NoRow: the row looked for
     QString logCause;    // Failed: the cause with the failing statement, for the error log
 
@@ -119,7 +126,8 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request);
 SaveOutcome saveRow(Database& db, const SaveRequest& request);
 
 // Several rows all or nothing: the first fault gives Failed and nothing is written; rows
-// that are missing give NoRow (the others are written) and their causes are joined.
+// that are missing give NoRow (the others are written, but those that belong with a missing
+// row), their requests listed in missing and their causes joined.
 SaveOutcome saveRows(Database& db, const QList<SaveRequest>& requests);
 
 } // namespace db

@@ -160,8 +160,9 @@ inline void print(QWidget* w)
     clickPrint(w);
 }
 
-// Picks a layout from the open list of the layout combo, as a user does.
-inline void pickLayout(QWidget* w, const QString& name)
+// Picks a layout from the open list of the layout combo, as a user does; taken: the window
+// takes it (else the list closes, whatever the window then shows).
+inline void pickLayout(QWidget* w, const QString& name, bool taken = true)
 {
     auto* combo = child<QComboBox>(w, "DMCombo");
     const int index = combo->findText(name);
@@ -174,7 +175,9 @@ inline void pickLayout(QWidget* w, const QString& name)
     const QModelIndex item = view->model()->index(index, 0);
     view->scrollTo(item);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
-    if (!QTest::qWaitFor([combo, index] { return combo->currentIndex() == index && !combo->view()->isVisible(); }))
+    if (!QTest::qWaitFor([combo, index, taken] {
+            return (!taken || combo->currentIndex() == index) && !combo->view()->isVisible();
+        }))
         qFatal("the layout %s was not picked", qPrintable(name));
 }
 

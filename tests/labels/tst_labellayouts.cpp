@@ -66,6 +66,9 @@ private slots:
     void countsShownWithinTheSheetStayUntilChanged();
     void saveStoresCountsAndMillimetresByTheirRules_data();
     void saveStoresCountsAndMillimetresByTheirRules();
+    void layoutAnotherCopyDeletedOrRenamedIsNotInUse_data();
+    void layoutAnotherCopyDeletedOrRenamedIsNotInUse();
+    void openingOnAGoneLayoutShowsTheFirstLayout();
     void deleteLeavesTheFirstLayoutInUse();
     void deleteOfTheLastLayoutIsRefused();
     void closingAsksWhileChangedAndForgetsRecipients();
@@ -462,6 +465,148 @@ void TestLabelLayouts::saveStoresCountsAndMillimetresByTheirRules()
     click(w, "SaveBtn");
     QCOMPARE(layoutRow(1).num("SIDE"), side);
     QCOMPARE(layoutRow(1).real("MUp"), mup);
+}
+
+// Two copies on one office folder: the other copy deletes or renames a layout between this
+// window's opening and the user's act. A layout no longer stored is never made the layout in
+// use: the user is told and shown the layouts there are, and a save that can store nothing
+// says so and keeps the user's values; a renaming refused as the colleague's change leaves
+// the layout in use under the stored name.
+void TestLabelLayouts::layoutAnotherCopyDeletedOrRenamedIsNotInUse_data()
+{
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<qint64>("inUse");
+    QTest::addColumn<QString>("inUseName");
+    const QString gone = QStringLiteral("このラベルの設定は、他の方が削除しています。");
+    const QString first = QStringLiteral("A4 12面（86.4×42.3mm）");
+    QTest::newRow("a deleted layout picked") << "pick" << gone << qint64(1) << first;
+    QTest::newRow("its own 新規 layout named") << "new" << gone << qint64(1) << first;
+    QTest::newRow("the layout shown saved") << "save" << gone << qint64(2) << QStringLiteral("A4 18面（70×42.3mm）");
+    QTest::newRow("the layout shown renamed") << "rename"
+                                              << QStringLiteral("他の方が、編集中にラベルの配置を変更しています。")
+                                              << qint64(1) << QStringLiteral("RENAMED-A");
+}
+
+void TestLabelLayouts::layoutAnotherCopyDeletedOrRenamedIsNotInUse()
+{
+    QFETCH(QString, act);
+    QFETCH(QString, told);
+    QFETCH(qint64, inUse);
+    QFETCH(QString, inUseName);
+    TestApp app;
+    auto w = openLabels(app.ctx());
+    auto* combo = child<QComboBox>(w, "DMCombo");
+    QLineEdit* name = combo->lineEdit();
+    const QString picked = QStringLiteral("A4 24面（70×33.9mm）"); // layout 3
+    db::Database another("anotheroption");
+    // what the other copy's delete leaves: the first layout by the list order in use
+    const auto deleteThere = [&](qint64 id) {
+        another.exec("DELETE FROM DMlabel WHERE ID = ?", {id});
+        const db::Row first = *another.selectOne("SELECT ID, Name FROM DMlabel ORDER BY SORT_NUM, ID");
+        another.exec("UPDATE ACT_DM SET DM_ID = ?, DM_NAME = ?", {first.num("ID"), first.text("Name")});
+    };
+    qint64 added = 0;
+    if (act == QLatin1String("pick")) {
+        deleteThere(3);
+        pickLayout(w, picked, false);
+    } else if (act == QLatin1String("new")) {
+        click(w, "Command1");
+        added = text(w, "IDText").toLongLong();
+        QCOMPARE(activeRow().num("DM_ID"), added);
+        deleteThere(added);
+        typeText(name, "R"); // <R
+    } else if (act == QLatin1String("save")) {
+        child<UpDown>(w, "LBUpDown_0")->stepUp(); // 上余白 21.2 -> 22.2
+        deleteThere(1);
+        Prompt::queueAnswer(msg::Yes);
+        click(w, "SaveBtn");
+    } else {
+        another.exec("UPDATE DMlabel SET Name = 'RENAMED-A' WHERE ID = 1");
+        another.exec("UPDATE ACT_DM SET DM_NAME = 'RENAMED-A'");
+        name->setFocus();
+        name->selectAll();
+        typeText(name, "R");
+    }
+    QVERIFY2(std::any_of(Prompt::asked().cbegin(), Prompt::asked().cend(),
+                         [&](const PromptRecord& p) { return p.text.startsWith(told); }),
+             qPrintable(Prompt::last().text));
+    QCOMPARE(activeRow().num("DM_ID"), inUse);
+    QCOMPARE(activeRow().text("DM_NAME"), inUseName);
+    QVERIFY(db::Database("anotheroption").selectOne("SELECT ID FROM DMlabel WHERE ID = ?", {activeRow().num("DM_ID")}));
+    if (act == QLatin1String("rename")) {
+        // the stored name shown, and the layout in use under it
+        QCOMPARE(layoutRow(1).text("Name"), QStringLiteral("RENAMED-A"));
+        QCOMPARE(text(w, "DMCombo"), QStringLiteral("RENAMED-A"));
+        QCOMPARE(text(w, "DMnameText"), QStringLiteral("RENAMED-A"));
+        return;
+    }
+    const PromptRecord gone = *std::find_if(Prompt::asked().cbegin(), Prompt::asked().cend(),
+                                            [&](const PromptRecord& p) { return p.text == told; });
+    QCOMPARE(gone.title, QStringLiteral("DMラベル印刷"));
+    QCOMPARE(gone.style, msg::OkOnly | msg::Exclamation);
+    // the layouts there are, read again
+    QTRY_COMPARE(combo->count(), act == QLatin1String("new") ? 9 : 8);
+    QCOMPARE(combo->findText(act == QLatin1String("pick") ? picked : QStringLiteral("<新規>")), -1);
+    if (act == QLatin1String("pick")) {
+        // the window goes on with the layout it showed
+        QCOMPARE(text(w, "IDText"), QStringLiteral("1"));
+        QCOMPARE(text(w, "DMCombo"), QStringLiteral("A4 12面（86.4×42.3mm）"));
+        QCOMPARE(text(w, "RetuText"), QStringLiteral("2"));
+        QVERIFY(!saveEnabled(w));
+        return;
+    }
+    // The user's values stay in the window, unsaved; the renaming told it once, a save tells
+    // it again.
+    QVERIFY(saveEnabled(w));
+    if (act == QLatin1String("new")) {
+        const qsizetype asked = Prompt::asked().size();
+        typeText(name, "S");
+        QCOMPARE(text(w, "DMCombo"), QStringLiteral("<RS"));
+        QCOMPARE(Prompt::asked().size(), asked);
+        Prompt::queueAnswer(msg::Yes);
+        click(w, "SaveBtn");
+        QCOMPARE(Prompt::last().text, told);
+        QVERIFY(saveEnabled(w));
+        QCOMPARE(activeRow().num("DM_ID"), inUse);
+        return;
+    }
+    QCOMPARE(text(w, "SpaceText_0"), QStringLiteral("22.2"));
+    // 新規 stores them as a layout of their own, the layout in use
+    click(w, "Command1");
+    const qint64 id = text(w, "IDText").toLongLong();
+    QCOMPARE(layoutRow(id).real("MUp"), 22.2);
+    QCOMPARE(activeRow().num("DM_ID"), id);
+}
+
+// A layout in use that is no longer stored (a file left so): the window opens on the first
+// layout of the list, as after a delete, not on the design layout under the gone name; the
+// stored choice stays until the user chooses a layout.
+void TestLabelLayouts::openingOnAGoneLayoutShowsTheFirstLayout()
+{
+    TestApp app;
+    db::Database another("anotheroption");
+    another.exec("UPDATE DMlabel SET SORT_NUM = 0 WHERE ID = 3");
+    another.exec("DELETE FROM DMlabel WHERE ID = 2");
+    another.exec("UPDATE ACT_DM SET DM_ID = 2, DM_NAME = 'A4 18面（70×42.3mm）'");
+    auto w = openLabels(app.ctx());
+    QCOMPARE(text(w, "IDText"), QStringLiteral("3"));
+    QCOMPARE(text(w, "DMnameText"), QStringLiteral("A4 24面（70×33.9mm）"));
+    QCOMPARE(text(w, "DMCombo"), QStringLiteral("A4 24面（70×33.9mm）"));
+    QCOMPARE(geometryTexts(w), (QStringList{"3", "8", "12.7", "13.1", "0", "0", "0", "0", "70", "33.9"}));
+    QCOMPARE(w->model().count(), 24);
+    QVERIFY(!saveEnabled(w));
+    QVERIFY(Prompt::asked().isEmpty());
+    QCOMPARE(activeRow().num("DM_ID"), 2); // the opening writes nothing
+    // its save stores the layout shown
+    child<UpDown>(w, "LBUpDown_0")->stepUp();
+    Prompt::queueAnswer(msg::Yes);
+    click(w, "SaveBtn");
+    QCOMPARE(layoutRow(3).real("MUp"), 13.7);
+    QVERIFY(!saveEnabled(w));
+    // a pick makes a stored layout the one in use
+    pickLayout(w, QStringLiteral("A4 12面（86.4×42.3mm）"));
+    QCOMPARE(activeRow().num("DM_ID"), 1);
 }
 
 void TestLabelLayouts::deleteLeavesTheFirstLayoutInUse()

@@ -97,6 +97,8 @@ private slots:
     void sheetsBecomePagesInLabelOrder();
     void itemsPrintWhereThePreviewShowsThem();
     void nameAndAddressLines();
+    void itemCellsBelowOneStandAtCellOne_data();
+    void itemCellsBelowOneStandAtCellOne();
     void nothingToPrint();
     void noPrinter();
     void unwritablePdfKeepsTheEarlierFile();
@@ -200,6 +202,69 @@ void TestLabelPrint::itemsPrintWhereThePreviewShowsThem()
                                     .arg(texts[kind]).arg(word.x).arg(word.y).arg(x).arg(y)));
         }
     }
+}
+
+// An item cell below 1 stored in a layout (an older file's; a drag stops at cell 1) stands
+// at cell 1, inside its label, in the preview and in the print alike; the stored cells stay.
+void TestLabelPrint::itemCellsBelowOneStandAtCellOne_data()
+{
+    QTest::addColumn<int>("cellX"); // of every item
+    QTest::addColumn<int>("cellY"); // of the postcode
+    QTest::newRow("column 0") << 0 << 2;
+    QTest::newRow("column -4, line 0") << -4 << 0;
+    QTest::newRow("line -3") << 3 << -3;
+}
+
+void TestLabelPrint::itemCellsBelowOneStandAtCellOne()
+{
+    QFETCH(int, cellX);
+    QFETCH(int, cellY);
+    TestApp app;
+    const QString pdf = app.path("labels.pdf");
+    SetPrintTarget({false, pdf});
+    db::Database("anotheroption")
+        .exec("UPDATE DMlabel SET POSTX = ?, ADR1X = ?, ADR2X = ?, CORPX = ?, UNAMEX = ?, POSTY = ? WHERE ID = 1",
+              {cellX, cellX, cellX, cellX, cellX, cellY});
+    auto w = openLabels(app.ctx());
+    w->takeChosenRecipients({recipient(QStringLiteral("R001"), QStringLiteral("1000001"), QStringLiteral("東京都")),
+                             recipient(QStringLiteral("R002"), QStringLiteral("1000002"), QStringLiteral("大阪府"))});
+    const double left = (std::max(cellX, 1) - 1) * labels::CellWidth;
+    const double top = (std::max(cellY, 1) - 1) * labels::CellHeight;
+    // the preview: the item and its lines inside the label
+    for (int slot : {0, 1}) {
+        QCOMPARE(w->model().items[labels::Post][slot].left, left);
+        QCOMPARE(w->model().items[labels::Post][slot].top, top);
+        const auto lines = w->previewLines(slot);
+        QCOMPARE(lines[labels::Post].value(0).left, left);
+        QCOMPARE(lines[labels::Post].value(0).top, top);
+        QCOMPARE(lines[labels::Name].value(0).left, left);
+        QVERIFY(child<QLabel>(w, QStringLiteral("POST_%1").arg(slot))->x() >= 0);
+    }
+    print(w);
+    const QList<QList<Word>> pages = pdfWords(pdf);
+    QCOMPARE(pages.size(), 1);
+    const double mm = 72 / 25.4;
+    int found = 0;
+    for (int slot : {0, 1}) {
+        const labels::Box& label = w->model().boxes[slot];
+        for (const Word& word : pages.first()) {
+            const bool post = word.text == QStringLiteral("100-000%1").arg(slot + 1);
+            const bool name = word.text.startsWith(QStringLiteral("R00%1").arg(slot + 1));
+            if (!post && !name)
+                continue;
+            ++found;
+            // where the preview shows it: inside its own label
+            QVERIFY2(std::abs(word.x - (label.left + left) / 20) < mm,
+                     qPrintable(QStringLiteral("%1 at %2").arg(word.text).arg(word.x)));
+            if (post)
+                QVERIFY2(std::abs(word.y - (label.top + top) / 20) < mm,
+                         qPrintable(QStringLiteral("%1 at %2").arg(word.text).arg(word.y)));
+        }
+    }
+    QCOMPARE(found, 4);
+    // the stored cells stay as they are
+    QCOMPARE(layoutRow(1).num("POSTX"), cellX);
+    QCOMPARE(layoutRow(1).num("POSTY"), cellY);
 }
 
 void TestLabelPrint::nameAndAddressLines()

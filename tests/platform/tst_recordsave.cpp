@@ -84,6 +84,7 @@ private slots:
     void anotherUsersChangeIsKept();
     void wholeRowWritesEveryColumn();
     void missingRowIsReported();
+    void rowBelongingWithAMissingRowIsNotWritten();
     void failingWriteLeavesTheRowsAsTheyWere_data();
     void failingWriteLeavesTheRowsAsTheyWere();
     void saveWaitsForAnotherProgramsWrite_data();
@@ -221,6 +222,41 @@ void RecordSaveTest::missingRowIsReported()
     other.scopeKey = 8;
     QCOMPARE(db::saveRow(rows.db, other).status, db::SaveOutcome::Saved);
     QCOMPARE(rows.row(8)->text("Txt"), QStringLiteral("not mine"));
+}
+
+// A row that names another (a choice of it) is written with it only: where the other is
+// missing, nothing of it is written; where it is there, follow sees it as its save leaves it.
+void RecordSaveTest::rowBelongingWithAMissingRowIsNotWritten()
+{
+    TestApp app;
+    Rows rows;
+    db::Record named = rows.record(7);
+    named.set("Txt", "mine");
+    db::Record naming = rows.record(8);
+    naming.set("Other", "names 7");
+    db::SaveRequest choice = request(naming, {}, 8);
+    choice.withRowOf = 0;
+    QString seen;
+    choice.follow = [&seen](db::Record& values, const db::Record& that) {
+        seen = that.text("Txt");
+        values.set("Txt", that.text("Other"));
+    };
+    // another copy changed what the first row keeps
+    rows.db.exec("UPDATE SAVED SET Other = 'theirs' WHERE B_ID = 7");
+    db::SaveOutcome out = db::saveRows(rows.db, {request(named, {"Txt"}), choice});
+    QCOMPARE(out.status, db::SaveOutcome::Saved);
+    QCOMPARE(seen, QStringLiteral("mine"));
+    QCOMPARE(rows.row(8)->text("Other"), QStringLiteral("names 7"));
+    QCOMPARE(rows.row(8)->text("Txt"), QStringLiteral("theirs"));
+
+    rows.db.exec("DELETE FROM SAVED WHERE B_ID = 7");
+    naming.set("Other", "names a gone row");
+    choice.values = naming;
+    out = db::saveRows(rows.db, {request(named, {"Txt"}), choice});
+    QCOMPARE(out.status, db::SaveOutcome::NoRow);
+    QCOMPARE(out.missing, (QList<int>{0, 1}));
+    QVERIFY(out.written.isEmpty());
+    QCOMPARE(rows.row(8)->text("Other"), QStringLiteral("names 7"));
 }
 
 void RecordSaveTest::failingWriteLeavesTheRowsAsTheyWere_data()
