@@ -615,8 +615,12 @@ void RecordBinder::fillLookupList(QComboBox* combo, const QString& lookup)
     if (!column)
         throw db::DbError("列 " + columnName + " は定義されていません。", def.name);
     const QString order = def.column(QStringLiteral("ID")) ? QStringLiteral(" ORDER BY ID") : QString();
+    // The column named with its table: a column another version of the program renamed is
+    // not there (the database would read a lone quoted name it does not find as a text, and
+    // list that text once per row).
+    const QString table = "\"" + def.name + "\"";
     const QList<db::Row> rows = db::Database(def.database)
-        .select("SELECT \"" + column->name + "\" FROM \"" + def.name + "\"" + order);
+        .select("SELECT " + table + ".\"" + column->name + "\" FROM " + table + order);
     combo->clear();
     for (const db::Row& row : rows)
         combo->addItem(row.text(column->name));
@@ -625,12 +629,22 @@ void RecordBinder::fillLookupList(QComboBox* combo, const QString& lookup)
 
 void RecordBinder::fillLookupLists()
 {
+    fillLookupLists([](const Field&, const db::DbError& fault) { throw fault; });
+}
+
+void RecordBinder::fillLookupLists(const ListFailed& failed)
+{
     Count code(m_codeSets);
     Count quiet(m_quiet);
     for (int i = 0; i < m_table.size(); ++i)
         if (!m_table[i].lookup.isEmpty())
-            if (auto* combo = qobject_cast<QComboBox*>(m_bound[i].widget))
-                fillLookupList(combo, m_table[i].lookup);
+            if (auto* combo = qobject_cast<QComboBox*>(m_bound[i].widget)) {
+                try {
+                    fillLookupList(combo, m_table[i].lookup);
+                } catch (const db::DbError& fault) {
+                    failed(m_table[i], fault);
+                }
+            }
 }
 
 void RecordBinder::setChanged(bool changed)

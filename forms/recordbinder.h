@@ -151,6 +151,12 @@ public:
     // order; no entry is shown afterwards. A list is "Table.Column" of masterdata, declared
     // there. Throws db::DbError.
     void fillLookupLists();
+    // The same, where a list that cannot be read (another program holding the database past
+    // the wait, a table another version of the program changed) leaves its combo empty and
+    // the others are filled all the same: failed is called with each such list's field and
+    // the fault, for the window to tell once.
+    using ListFailed = std::function<void(const Field& field, const db::DbError& fault)>;
+    void fillLookupLists(const ListFailed& failed);
     static void fillLookupList(QComboBox* combo, const QString& lookup);
 
     // Enter in the field first runs action, then moves as the table says.

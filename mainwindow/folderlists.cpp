@@ -127,6 +127,8 @@ void MenuForm::ShowFolderProjects(qint64 folderKey, qint64 selectKey)
     // Read first: a folder that cannot be read (another program holding the database) leaves
     // the list and the project shown as they were.
     const QList<db::Row> rows = folderProjectRows(folderKey);
+    m_unreadKey = 0;
+    m_unreadText.clear();
     // the same folder listed again keeps its scroll position
     const int scroll = folderKey == m_listedFolder ? m_projectList->verticalScrollBar()->value() : 0;
     m_listedFolder = folderKey;
@@ -186,7 +188,10 @@ void MenuForm::ListView1_Click()
     const bool any = m_projectList->topLevelItemCount() > 0;
     if (!any)
         ClearPanes();
-    SetPanesEnabled(any);
+    if (any && m_loadedKey == 0)
+        shutPanes(); // the chosen project could not be read (told): nothing to type into
+    else
+        SetPanesEnabled(any);
 }
 
 void MenuForm::restoreLoadedSelection()
@@ -244,15 +249,24 @@ bool MenuForm::loadProjectAt(int row)
     CurrentProjectRow = row;
     const qint64 key = UserListRows.value(row).B_ID;
     try {
-        if (LoadProjectRecord(m_ctx.project, key, this) != 0) {
+        QString told;
+        if (LoadProjectRecord(m_ctx.project, key, this, &told) != 0) {
             // The store has logged and told the failure and holds the project read before.
             keepShownProject();
+            // none held in its place: the line stays chosen, and a sheet asked for tells why
+            // it does not open
+            m_unreadKey = m_ctx.project.loaded() ? 0 : key;
+            m_unreadText = told;
             ListsBuilt = false;
             IsLoading = false;
             return false;
         }
+        m_unreadKey = 0;
+        m_unreadText.clear();
         LoadedIndex = row + 1;
         m_loadedKey = key;
+        if (m_panesShut)
+            SetPanesEnabled(true); // shut while none could be read
         fillPaneFromRecord();
         m_schedulePage->loadProject(key);
     } catch (const std::exception& e) {
@@ -288,11 +302,13 @@ void MenuForm::keepShownProject()
     // schedule and photo pages never left it.
     const int row = m_ctx.project.CurrentProjectKey.B_ID == m_loadedKey ? rowOfKey(m_loadedKey) : -1;
     if (row < 0) {
-        // none was shown, or it is not listed (another folder's, deleted meanwhile): none is
+        // none was shown, or it is not listed (another folder's, deleted meanwhile): none is,
+        // and the pane takes no typing that could not be stored
         ClearProjectRecord(m_ctx.project);
         ClearPanes();
         LoadedIndex = 0;
         m_loadedKey = 0;
+        shutPanes();
         return;
     }
     CurrentProjectRow = row;
@@ -305,6 +321,23 @@ void MenuForm::keepShownProject()
         del->setEnabled(true);
     if (QAction* save = saveAction())
         save->setEnabled(false);
+}
+
+QString MenuForm::unreadProjectText() const
+{
+    if (m_unreadText.isEmpty() || m_ctx.project.loaded())
+        return {};
+    if (m_unreadKey == 0) {
+        // the lists could not be read: what they would show is not known
+        return m_unreadText + (FolderEntries.isEmpty()
+                                   ? QStringLiteral("\nしばらくしてから、システムを起動し直してください。")
+                                   : QStringLiteral("\nしばらくしてから、もう一度フォルダを選んでください。"));
+    }
+    QTreeWidgetItem* item = m_projectList->currentItem();
+    const int row = item ? m_projectList->indexOfTopLevelItem(item) : -1;
+    if (row < 0 || !item->isSelected() || UserListRows.value(row).B_ID != m_unreadKey)
+        return {};
+    return m_unreadText + QStringLiteral("\nしばらくしてから、もう一度物件を選んでください。");
 }
 
 void MenuForm::UserListView_DblClick()
@@ -350,7 +383,10 @@ void MenuForm::rebuildLists()
         m_loadedKey = 0;
     }
     const bool any = m_projectList->topLevelItemCount() > 0;
-    SetPanesEnabled(any);
+    if (any && m_loadedKey == 0)
+        shutPanes(); // the chosen project could not be read (told)
+    else
+        SetPanesEnabled(any);
     if (!any)
         SetCustomerFieldsEnabled(false);
     ListsBuilt = false;

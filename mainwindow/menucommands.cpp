@@ -360,6 +360,12 @@ bool MenuCommands::ConfirmProjectExists()
 {
     if (m_ctx.project.loaded())
         return true;
+    // The project on the main window's chosen line (or the list itself) could not be read:
+    // the office is not sent to make a project that exists.
+    if (const QString unread = m_form->unreadProjectText(); !unread.isEmpty()) {
+        Prompt::message(m_form, unread, msg::OkOnly | msg::Exclamation, QStringLiteral("警告"));
+        return false;
+    }
     Prompt::message(m_form,
                     QStringLiteral("物件登録が行われていません、別件の新規作成を行ってください。"),
                     msg::OkOnly, QStringLiteral("警告"));

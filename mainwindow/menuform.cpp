@@ -128,7 +128,7 @@ void MenuForm::LoadWindowPosition()
         at.setY(qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() - margin / 2)));
         move(at);
     } catch (const db::DbError& e) {
-        LogError(errcode::DatabaseOpen, e.logText());
+        openingFault(menuerr::PositionLoad, QStringLiteral("画面の位置"), e);
     }
 }
 
@@ -147,6 +147,7 @@ void MenuForm::SaveWindowPosition()
 void MenuForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    tellOpeningFaults();
     if (!FolderListPrimed)
         FormActivate();
 }
@@ -165,10 +166,40 @@ void MenuForm::runGuarded(int code, const std::function<void()>& work)
     } catch (const db::DbError& e) {
         ListsBuilt = false;
         IsLoading = false;
+        // A fault that leaves no project in the pane (a list that could not be read at the
+        // start) leaves nothing typed there that could be stored.
+        if (m_loadedKey == 0) {
+            shutPanes();
+            m_unreadKey = 0;
+            m_unreadText = QStringLiteral("物件の一覧を読み込めませんでした。\n") + e.message();
+        }
         LogError(code, e.logText());
         Prompt::message(this, QStringLiteral("データベースを読み書きできませんでした。\n%1").arg(e.message()),
                         msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
     }
+}
+
+// What the window's build cannot read (another program holding the database past the wait, a
+// table another version of the program changed) stays empty or as designed; the window goes
+// on and tells it once it shows.
+void MenuForm::openingFault(int code, const QString& what, const db::DbError& fault)
+{
+    LogError(code, fault.logText());
+    if (!m_openingWhat.contains(what))
+        m_openingWhat << what;
+    if (!m_openingCauses.contains(fault.message()))
+        m_openingCauses << fault.message();
+}
+
+void MenuForm::tellOpeningFaults()
+{
+    if (m_openingWhat.isEmpty())
+        return;
+    const QString text = QStringLiteral("%1を読み込めませんでした。\n%2")
+                             .arg(m_openingWhat.join(QStringLiteral("、")), m_openingCauses.join(QLatin1Char('\n')));
+    m_openingWhat.clear();
+    m_openingCauses.clear();
+    Prompt::message(this, text, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
 }
 
 void MenuForm::FormActivate()

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@ class StepBar;
 class ListDrag;
 }
 namespace db {
+class DbError;
 class Row;
 }
 class MenuCommands;
@@ -50,6 +52,8 @@ struct FolderEntry {
 
 // Error codes of the main window's handlers (written to the error log).
 namespace menuerr {
+constexpr int PaneLists = -195;
+constexpr int PositionLoad = -196;
 constexpr int PositionSave = -197;
 constexpr int MoveProjects = -198;
 constexpr int RelistAfterDrop = -199;
@@ -97,6 +101,10 @@ public:
     qint64 currentFolder() const { return CurrentFolder; }
     // Key (B_ID) of the project whose fields the pane shows; 0 when none.
     qint64 loadedProjectKey() const { return m_loadedKey; }
+    // Where no project is held because the one on the chosen line of the project list, or
+    // the lists themselves, could not be read (another program held the database): what the
+    // user was told then and what to do; "" otherwise.
+    QString unreadProjectText() const;
     // Reads the folders again; returns how many there are.
     int LoadFolderList();
     // Lists the projects of a folder and loads the one at the remembered row (or, when
@@ -160,6 +168,9 @@ private:
     void FormActivate();
     bool closeOtherWindows();
     void runGuarded(int code, const std::function<void()>& work);
+    void openingFault(int code, const QString& what, const db::DbError& fault);
+    void tellOpeningFaults();
+    void shutPanes();
     void activateLists();
     QAction* saveAction() const;
     QAction* deleteAction() const;
@@ -237,4 +248,13 @@ private:
     Qt::MouseButton DragButton = Qt::NoButton;
     std::shared_ptr<forms::ListDrag> m_drag; // projects dragged onto the folder list
     bool SearchPending = false;
+    // What the window's build could not read (the lists, the position) and why, told once
+    // the window shows.
+    QStringList m_openingWhat;
+    QStringList m_openingCauses;
+    // The project on the chosen line whose load failed with none held (0: the lists could
+    // not be read), and what was told; "" where neither.
+    qint64 m_unreadKey = 0;
+    QString m_unreadText;
+    bool m_panesShut = false; // shut by a fault that left no project in them
 };

@@ -108,7 +108,7 @@ bool MenuForm::SaveMainFields()
         if (siteMissing) {
             LogError(menuerr::FieldSave, e.logText());
             Prompt::message(this, QStringLiteral("物件データの一部が見つかりません。\n%1\n内容を登録できませんでした。")
-                                      .arg(project::ProjectPartOf(QStringLiteral("SHIKICHI")).caption()),
+                                      .arg(project::ProjectPartOf(QStringLiteral("SHIKICHI")).label),
                             msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
             return false;
         }

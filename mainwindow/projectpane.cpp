@@ -156,7 +156,12 @@ void MenuForm::buildPane(QWidget* page)
 
 void MenuForm::LoadPaneLists()
 {
-    m_paneBinder->fillLookupLists();
+    // A list that cannot be read stays empty (the field takes typed text as ever).
+    m_paneBinder->fillLookupLists([this](const forms::Field& field, const db::DbError& fault) {
+        QString name = field.caption;
+        name.remove(QChar(u'【')).remove(QChar(u'】'));
+        openingFault(menuerr::PaneLists, QStringLiteral("%1の一覧").arg(name), fault);
+    });
 }
 
 int MenuForm::buildingCount() const
@@ -236,8 +241,15 @@ void MenuForm::SetCustomerFieldsEnabled(bool enabled)
         w->setEnabled(enabled);
 }
 
+void MenuForm::shutPanes()
+{
+    SetPanesEnabled(false);
+    m_panesShut = true;
+}
+
 void MenuForm::SetPanesEnabled(bool enabled)
 {
+    m_panesShut = false;
     m_telText->setEnabled(enabled);
     m_frame3->setEnabled(enabled);
     m_frame2->setEnabled(enabled);

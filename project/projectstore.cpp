@@ -246,7 +246,7 @@ QList<QList<db::Record>> LoadKaibetuRecords(const db::Database& kakunin, qint64 
 // ---------------------------------------------------------------------------------------
 // The whole project
 
-int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent)
+int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent, QString* told)
 {
     if (bId <= 0) {
         ClearProjectRecord(project);
@@ -276,13 +276,16 @@ int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent)
     if (failed) {
         LogError(ProjectLoadError, logText);
         qWarning("project load failed: %s", qPrintable(logText));
-        tellLoadFailed(parent, cause.isEmpty() ? userText : userText + QLatin1Char('\n') + cause);
+        const QString text = cause.isEmpty() ? userText : userText + QLatin1Char('\n') + cause;
+        tellLoadFailed(parent, text);
+        if (told)
+            *told = text;
         return ProjectLoadError;
     }
     if (!project.MissingParts.isEmpty()) {
         QStringList captions;
         for (const QString& table : project.MissingParts)
-            captions << project::ProjectPartOf(table).caption();
+            captions << project::ProjectPartOf(table).label;
         LogError(ProjectLoadError, "B_ID " + QString::number(bId) + " missing rows: "
                                        + project.MissingParts.join(", "));
         Prompt::message(parent,

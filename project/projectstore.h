@@ -24,9 +24,11 @@ constexpr int ProjectLoadError = -201;
 // save tells it), and a negative code returns. A key of 0 or less empties the project.
 // A project whose GAIYOU row exists but whose other rows are partly missing loads what
 // exists (the rest stays empty), lists the tables in project.MissingParts, logs them and
-// tells the user; it counts as loaded (0). The record-book rows are created when the
-// project has none. parent: the window the messages belong to.
-int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent = nullptr);
+// tells the user the parts' labels; it counts as loaded (0). The record-book rows are created when the
+// project has none. parent: the window the messages belong to. told (if given): on failure,
+// the text the user was told.
+int LoadProjectRecord(ProjectState& project, qint64 bId, QWidget* parent = nullptr,
+                      QString* told = nullptr);
 // Empties every part of the in-memory project (no project loaded); the record-book titles stay.
 void ClearProjectRecord(ProjectState& project);
 

@@ -60,7 +60,7 @@ struct ProjectPart {
     QString table;
     QString keyColumn;      // the column that holds the project's key
     int rows = 1;           // rows a project has; the first rows in ID order count
-    QString label;          // the name users know the part by
+    QString label;          // the name users know the part by ("敷地"), which messages use
     PartMember member;
     Made made = Made::WithProject;
     bool keyIsOwnId = false;          // the project itself: its key is the row's own ID
@@ -69,9 +69,6 @@ struct ProjectPart {
     QVariantMap (*newRow)(int row, const NewRowValues& values) = nullptr;
     // Applied to each row as it enters the record (may be null).
     void (*onRead)(db::Record& row) = nullptr;
-
-    // "敷地（SHIKICHI）": how the message about missing rows names the part.
-    QString caption() const { return label + QStringLiteral("（") + table + QStringLiteral("）"); }
 };
 
 // Every part of a project, in the order in which a project is loaded and created: the

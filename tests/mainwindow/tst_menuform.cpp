@@ -1,11 +1,22 @@
 // The main window: frame, position, folder and project lists.
 #include "mainwindowfixture.h"
 
+#include "app/startup.h"
+#include "mail/keyring.h"
+#include "mainwindow/menucommands.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
+#include "platform/windowregistry.h"
+#include "support/writelockholder.h"
 
 #include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
+#include <QToolBar>
+
+#include <optional>
 
 using namespace fixture;
 
@@ -21,6 +32,8 @@ private slots:
     void exitAsksToSaveFirst();
     void exitWhoseSaveFailsKeepsTheProgram_data();
     void exitWhoseSaveFailsKeepsTheProgram();
+    void startWhileAnotherCopyHoldsADatabase_data();
+    void startWhileAnotherCopyHoldsADatabase();
 };
 
 void MenuFormTest::frameAndDefaultOptions()
@@ -233,6 +246,129 @@ void MenuFormTest::exitWhoseSaveFailsKeepsTheProgram()
     QVERIFY(!form.isVisible());
     QCOMPARE(db::Database("kakunin").selectOne("SELECT Kouji FROM GAIYOU WHERE ID = ?", {office.a})->text("Kouji"),
              QStringLiteral("山田邸新築工事（第二期）"));
+}
+
+namespace {
+
+// A statement of another copy of the program (another version of it) on one of the databases.
+void anotherCopyRuns(const QString& database, const QString& sql)
+{
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "anothercopy");
+        other.setDatabaseName(db::Database(database).path());
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("anothercopy");
+}
+
+} // namespace
+
+void MenuFormTest::startWhileAnotherCopyHoldsADatabase_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("change");   // another version's statement; none: the file held
+    QTest::addColumn<QStringList>("told"); // by the start, in order
+    QTest::addColumn<QString>("sheet");    // asked for afterwards ("": it opens)
+    const QString busy = QStringLiteral("他のプログラムが使用中です。");
+    const QString changed = QStringLiteral("データベースが別のバージョンのプログラムによって変更されています。");
+    const QString lists = QStringLiteral("データベースを読み書きできませんでした。\n");
+    const QString unlisted = QStringLiteral("物件の一覧を読み込めませんでした。\n");
+    const QString again = QStringLiteral("\nしばらくしてから、もう一度フォルダを選んでください。");
+    const QString restart = QStringLiteral("\nしばらくしてから、システムを起動し直してください。");
+    QTest::newRow("masterdata held")
+        << "masterdata" << QString()
+        << QStringList{QStringLiteral("建築主の種別の一覧、業種の一覧を読み込めませんでした。\n") + busy} << QString();
+    QTest::newRow("optiondata held") << "optiondata" << QString()
+                                     << QStringList{QStringLiteral("画面の位置を読み込めませんでした。\n") + busy}
+                                     << QString();
+    QTest::newRow("saledata held") << "saledata" << QString() << QStringList{lists + busy}
+                                   << unlisted + busy + restart;
+    QTest::newRow("kakunin held") << "kakunin" << QString() << QStringList{lists + busy} << unlisted + busy + again;
+    QTest::newRow("anotheroption held")
+        << "anotheroption" << QString() << QStringList{QStringLiteral("物件データを読み込めませんでした。\n") + busy}
+        << QStringLiteral("物件データを読み込めませんでした。\n") + busy
+               + QStringLiteral("\nしばらくしてから、もう一度物件を選んでください。");
+    QTest::newRow("maildata held") << "maildata" << QString() << QStringList() << QString();
+    QTest::newRow("a list's column renamed")
+        << "masterdata" << "ALTER TABLE UserType RENAME COLUMN USER_TYPE TO USER_KIND"
+        << QStringList{QStringLiteral("建築主の種別の一覧を読み込めませんでした。\n") + changed} << QString();
+    QTest::newRow("the folders' column renamed")
+        << "saledata" << "ALTER TABLE KentikuNusiFlder RENAME COLUMN Folder TO FolderName"
+        << QStringList{lists + changed} << unlisted + changed + restart;
+    QTest::newRow("the projects' column renamed")
+        << "kakunin" << "ALTER TABLE GAIYOU RENAME COLUMN Kouji TO KoujiName"
+        << QStringList{lists + changed} << unlisted + changed + again;
+}
+
+// Another copy holds a database (a long import, a copy stopped inside a write) from just after
+// this copy's database check until past the wait, or another version changed a table the start
+// reads: the main window is built and shown all the same, told once what could not be read,
+// offers no typing for a project it does not hold, and never sends the office to make a project
+// that exists. Once the other copy lets go, the window goes on.
+void MenuFormTest::startWhileAnotherCopyHoldsADatabase()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, change);
+    QFETCH(QStringList, told);
+    QFETCH(QString, sheet);
+    TestApp app(false);
+    QVERIFY(PrepareDatabases()); // the start's database check
+    Office office;
+    std::optional<WriteLockHolder> other;
+    if (change.isEmpty()) {
+        other.emplace(db::Database(database).path(), 600000, WriteLockHolder::Hold::Exclusive);
+        QVERIFY(other->held());
+    } else {
+        anotherCopyRuns(database, change);
+    }
+    Prompt::reset();
+
+    // the rest of the start, as the program makes it
+    RemoveLeftovers(app.folder());
+    keyring::RemoveLeftPasswords();
+    MenuForm form(app.ctx());
+    showActive(form);
+    QStringList asked;
+    for (const PromptRecord& r : Prompt::asked())
+        asked << r.text;
+    QCOMPARE(asked, told);
+    const bool held = app.ctx().project.loaded();
+    QCOMPARE(held, sheet.isEmpty());
+    QCOMPARE(edit(form, "Kouji")->isEnabled(), held);
+    if (held)
+        QCOMPARE(edit(form, "Kouji")->text(), QStringLiteral("山田邸新築工事"));
+    if (other)
+        other->letGo();
+    other.reset();
+
+    // a sheet asked for: it opens on the project shown, or tells why none is
+    Prompt::reset();
+    QAction* outline = form.commands()->action("btnKentukuNushi");
+    QWidget* button = form.commands()->toolbar()->widgetForAction(outline);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+    if (sheet.isEmpty()) {
+        QCOMPARE(WindowRegistry::openWindows().size(), 1);
+        WindowRegistry::closeAll();
+        return;
+    }
+    QCOMPARE(Prompt::asked().size(), 1);
+    QCOMPARE(Prompt::last().text, sheet);
+    QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
+    QVERIFY(WindowRegistry::openWindows().isEmpty());
+    if (!change.isEmpty() || form.folderList()->topLevelItemCount() == 0)
+        return;
+    // the held project is read once chosen again
+    Prompt::reset();
+    if (form.projectList()->topLevelItemCount() == 0)
+        clickLine(form.folderList(), 0);
+    else
+        clickLine(form.projectList(), 0);
+    QCOMPARE(Prompt::asked().size(), 0);
+    QCOMPARE(app.ctx().project.CurrentProjectKey.B_ID, office.a);
+    QVERIFY(edit(form, "Kouji")->isEnabled());
+    QCOMPARE(edit(form, "Kouji")->text(), QStringLiteral("山田邸新築工事"));
 }
 
 QTEST_MAIN(MenuFormTest)

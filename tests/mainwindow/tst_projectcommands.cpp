@@ -350,7 +350,7 @@ void ProjectCommandsTest::siteRowDeletedMeanwhile()
     s.form.SaveProject();
     // the changed building count has nowhere to go: said, nothing written, edits kept
     QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, QStringLiteral("物件データの一部が見つかりません。\n敷地（SHIKICHI）\n内容を登録できませんでした。"));
+    QCOMPARE(Prompt::last().text, QStringLiteral("物件データの一部が見つかりません。\n敷地\n内容を登録できませんでした。"));
     QCOMPARE(stored(s.office.a, "Buken"), QStringLiteral("山田邸"));
     QVERIFY(saveButton(s.form)->isEnabled());
     QCOMPARE(s.app.ctx().project.BuildingCount, 3);
@@ -363,7 +363,7 @@ void ProjectCommandsTest::siteRowDeletedMeanwhile()
     QCOMPARE(stored(s.office.a, "Buken"), QStringLiteral("山田邸本館"));
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
-    QVERIFY2(Prompt::last().text.contains(QStringLiteral("敷地（SHIKICHI）")), qPrintable(Prompt::last().text));
+    QCOMPARE(Prompt::last().text, QStringLiteral("物件データの一部が見つかりません。\n敷地\n見つかった部分だけを読み込みました。"));
 }
 
 void ProjectCommandsTest::deleteRemovesTheSelectedProjects()

@@ -313,10 +313,9 @@ void ProjectStoreTest::partlyMissingRowsLoadWhatExists()
 
     QCOMPARE(Prompt::asked().size(), 1);
     QCOMPARE(Prompt::last().title, QStringLiteral("警告"));
-    const QString told = Prompt::last().text;
-    QVERIFY(told.indexOf("SHIKICHI") >= 0);
-    QVERIFY(told.indexOf("SHIKICHI") < told.indexOf("TATEMONOBETU"));
-    QVERIFY(told.indexOf("TATEMONOBETU") < told.indexOf(QStringLiteral("工事届")));
+    // the parts by the names users know them by, in the order they are loaded
+    QCOMPARE(Prompt::last().text, QStringLiteral("物件データの一部が見つかりません。\n敷地、棟別概要、工事届\n"
+                                                 "見つかった部分だけを読み込みました。"));
     QVERIFY(cp932::decode(readFile(ErrorLogPath())).contains(QStringLiteral("エラーコード：-201")));
 }
 
