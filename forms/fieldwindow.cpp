@@ -478,6 +478,33 @@ void FieldWindow::tellWriteFailed(int code, const QString& cause, const QString&
                     QStringLiteral("エラー"));
 }
 
+void FieldWindow::tellReadFailed(int code, const QString& what, const QString& cause, const QString& logCause)
+{
+    LogError(code, logCause.isEmpty() ? cause : logCause);
+    Prompt::message(this, QStringLiteral("%1を読み込めませんでした。\n%2").arg(what, cause),
+                    msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+}
+
+void FieldWindow::setFieldsRead(bool read)
+{
+    if (read == m_fieldsRead)
+        return;
+    m_fieldsRead = read;
+    if (read) {
+        for (const QPointer<QWidget>& w : std::as_const(m_closedFields))
+            if (w)
+                w->setEnabled(true);
+        m_closedFields.clear();
+        return;
+    }
+    for (RecordBinder* b : std::as_const(m_binders))
+        for (QWidget* w : b->widgets())
+            if (w && !w->testAttribute(Qt::WA_ForceDisabled)) {
+                w->setEnabled(false);
+                m_closedFields << w;
+            }
+}
+
 bool FieldWindow::tellSaveOutcome(const db::SaveOutcome& outcome, int code, const QString& goneText)
 {
     if (outcome.status == db::SaveOutcome::Failed) {

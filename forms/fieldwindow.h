@@ -26,9 +26,15 @@
 //   is handled, whether the user came from another window of the program
 //   (cameFromAnotherWindow()); showAsLoaded() runs a showing of values the window already
 //   holds (at an activation, after a recomputation) without counting it as an edit.
+// - A window that could not read what it shows (another program holds the database past the
+//   wait, another version changed its layout) tells the user once, "<what>を読み込めません
+//   でした。" and the cause (tellReadFailed), and closes its fields (setFieldsRead(false)):
+//   nothing is typed over values that were never read. A later read that succeeds opens them
+//   again as they were.
 
 #include "forms/recordbinder.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -126,6 +132,13 @@ public:
     // loading flag is as before afterwards.
     void showAsLoaded(const std::function<void()>& show);
 
+    // Whether the fields show what is stored. Closed (false), every control of every binder
+    // is disabled, so that nothing can be typed where it could not be stored; opened again,
+    // each control the closing disabled is enabled again (one the window disabled itself stays
+    // as it was).
+    void setFieldsRead(bool read);
+    bool fieldsRead() const { return m_fieldsRead; }
+
     // Unsaved edits: the apply button's state.
     bool hasUnsavedEdits() const;
     // Sets or clears the changed state (an edit made outside the fields, a load that ends
@@ -143,6 +156,9 @@ protected:
     // more than the user, the statement say) and tells the user "登録できませんでした。"
     // with the cause.
     void tellWriteFailed(int code, const QString& cause, const QString& logCause = {});
+    // A read of what the window shows that failed: logs the code with the database's words
+    // and tells the user "<what>を読み込めませんでした。" with the cause, in Japanese.
+    void tellReadFailed(int code, const QString& what, const QString& cause, const QString& logCause = {});
     // The outcome of a save told: a failed write as above, a row that is gone logged with the
     // code and told with goneText, the fields another user changed meanwhile shown as stored
     // now (showKept) and told as TellChangedMeanwhile tells them. True when the values were
@@ -178,6 +194,8 @@ private:
     bool m_helpModal = false;
     bool m_asking = false;
     bool m_centreOnShow = false;
+    bool m_fieldsRead = true;
+    QList<QPointer<QWidget>> m_closedFields; // the controls setFieldsRead(false) disabled
 };
 
 } // namespace forms
