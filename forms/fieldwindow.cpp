@@ -481,8 +481,29 @@ void FieldWindow::tellWriteFailed(int code, const QString& cause, const QString&
 void FieldWindow::tellReadFailed(int code, const QString& what, const QString& cause, const QString& logCause)
 {
     LogError(code, logCause.isEmpty() ? cause : logCause);
-    Prompt::message(this, QStringLiteral("%1を読み込めませんでした。\n%2").arg(what, cause),
-                    msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+    if (!m_unread.contains(what))
+        m_unread << what;
+    if (!cause.isEmpty() && !m_unreadCauses.contains(cause))
+        m_unreadCauses << cause;
+    if (m_opening == 0)
+        endOpening();
+}
+
+void FieldWindow::beginOpening()
+{
+    ++m_opening;
+}
+
+void FieldWindow::endOpening()
+{
+    if (m_opening > 0 && --m_opening > 0)
+        return;
+    if (m_unread.isEmpty())
+        return;
+    const QString text = (m_unread + m_unreadCauses).join(QLatin1Char('\n'));
+    m_unread.clear();
+    m_unreadCauses.clear();
+    Prompt::message(this, text, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
 }
 
 void FieldWindow::setFieldsRead(bool read)

@@ -27,8 +27,8 @@
 //   (cameFromAnotherWindow()); showAsLoaded() runs a showing of values the window already
 //   holds (at an activation, after a recomputation) without counting it as an edit.
 // - A window that could not read what it shows (another program holds the database past the
-//   wait, another version changed its layout) tells the user once, "<what>を読み込めません
-//   でした。" and the cause (tellReadFailed), and closes its fields (setFieldsRead(false)):
+//   wait, another version changed its layout) tells the user once what it could not read and
+//   the cause (tellReadFailed), and closes its fields (setFieldsRead(false)):
 //   nothing is typed over values that were never read. A later read that succeeds opens them
 //   again as they were.
 
@@ -36,6 +36,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -157,8 +158,14 @@ protected:
     // with the cause.
     void tellWriteFailed(int code, const QString& cause, const QString& logCause = {});
     // A read of what the window shows that failed: logs the code with the database's words
-    // and tells the user "<what>を読み込めませんでした。" with the cause, in Japanese.
+    // and tells the user what could not be read ("署名を読み込めませんでした。") with the
+    // cause, in Japanese, in a message titled "エラー".
     void tellReadFailed(int code, const QString& what, const QString& cause, const QString& logCause = {});
+    // The reads of the window's opening, between beginOpening() and endOpening(): the reads
+    // that fail meanwhile (tellReadFailed) are told at the end, in one message: what could not
+    // be read, then the causes, each once.
+    void beginOpening();
+    void endOpening();
     // The outcome of a save told: a failed write as above, a row that is gone logged with the
     // code and told with goneText, the fields another user changed meanwhile shown as stored
     // now (showKept) and told as TellChangedMeanwhile tells them. True when the values were
@@ -195,6 +202,8 @@ private:
     bool m_asking = false;
     bool m_centreOnShow = false;
     bool m_fieldsRead = true;
+    int m_opening = 0;
+    QStringList m_unread, m_unreadCauses; // what the opening could not read, and why
     QList<QPointer<QWidget>> m_closedFields; // the controls setFieldsRead(false) disabled
 };
 

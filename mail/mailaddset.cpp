@@ -281,7 +281,7 @@ void MailAddSet::Reload()
         }
         // nothing of the table was read: told once, and the boxes take nothing that could
         // not be stored until a later reading (coming back to the window) succeeds
-        tellReadFailed(code::Reload, QStringLiteral("メールアカウント"), e.message(), e.logText());
+        tellReadFailed(code::Reload, QStringLiteral("メールアカウントを読み込めませんでした。"), e.message(), e.logText());
         setFieldsRead(false);
         return;
     }

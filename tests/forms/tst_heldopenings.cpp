@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // The visible top-level window of the given class, or nullptr.
@@ -60,6 +63,8 @@ private slots:
     void listWindowTellsAndTakesNoTyping_data();
     void listWindowTellsAndTakesNoTyping();
     void signaturesOfAnotherVersionAreTold();
+    void openingTellsWhatItCouldNotReadOnce_data();
+    void openingTellsWhatItCouldNotReadOnce();
 };
 
 void HeldOpeningsTest::listWindowTellsAndTakesNoTyping_data()
@@ -147,6 +152,53 @@ void HeldOpeningsTest::signaturesOfAnotherVersionAreTold()
     QWidget* w = openWindow("SignForm");
     QVERIFY(w);
     QVERIFY(!w->findChild<QWidget*>("BodyText")->isEnabled());
+}
+
+void HeldOpeningsTest::openingTellsWhatItCouldNotReadOnce_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QStringList>("unread"); // what the one message names, in turn
+
+    QTest::newRow("オプション") << "mnOption" << "OptionSet"
+                           << QStringList{QStringLiteral("フォントの一覧"), QStringLiteral("オプション"),
+                                          QStringLiteral("自社情報"), QStringLiteral("ボタン表示指定")};
+    QTest::newRow("建築物及び敷地") << "mnShikiChi" << "P_ShikichiForm"
+                             << QStringList{QStringLiteral("一覧"), QStringLiteral("データ")};
+    QTest::newRow("建築物別概要") << "mnTatemonoBetu" << "P_TatemonoBetuForm"
+                            << QStringList{QStringLiteral("一覧"), QStringLiteral("データ")};
+    // (the two use lists are one)
+    QTest::newRow("階別概要") << "mnKaiBetu" << "P_KaibetuForm"
+                          << QStringList{QStringLiteral("用途の一覧"), QStringLiteral("データ")};
+}
+
+void HeldOpeningsTest::openingTellsWhatItCouldNotReadOnce()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, className);
+    QFETCH(QStringList, unread);
+    TestApp app;
+    MenuForm form(app.ctx());
+    fixture::showActive(form);
+    app.ctx().project.CurrentProjectKey.B_ID = fixture::addProject(1, QStringLiteral("山田邸新築工事"));
+    app.ctx().project.BuildingCount = 0; // the floor sheet opens without the floor-count check
+    {
+        std::vector<std::unique_ptr<WriteLockHolder>> others;
+        for (const char* name : {"masterdata", "kakunin", "saledata", "optiondata", "anotheroption"}) {
+            others.push_back(std::make_unique<WriteLockHolder>(db::Database(name).path(), 600000,
+                                                               WriteLockHolder::Hold::Exclusive));
+            QVERIFY(others.back()->held());
+        }
+        form.commands()->action(key)->trigger();
+        QCOMPARE(Prompt::asked().size(), 1);
+    }
+    QStringList told;
+    for (const QString& what : unread)
+        told << what + QStringLiteral("を読み込めませんでした。");
+    told << heldCause;
+    QCOMPARE(Prompt::last().text, told.join('\n'));
+    QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
+    QVERIFY(openWindow(className));
 }
 
 QTEST_MAIN(HeldOpeningsTest)
