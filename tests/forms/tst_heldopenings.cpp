@@ -159,17 +159,24 @@ void HeldOpeningsTest::openingTellsWhatItCouldNotReadOnce_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QStringList>("unread"); // what the one message names, in turn
+    QTest::addColumn<bool>("opens");         // a sheet that read nothing of its row does not open
 
     QTest::newRow("オプション") << "mnOption" << "OptionSet"
                            << QStringList{QStringLiteral("フォントの一覧"), QStringLiteral("オプション"),
-                                          QStringLiteral("自社情報"), QStringLiteral("ボタン表示指定")};
+                                          QStringLiteral("自社情報"), QStringLiteral("ボタン表示指定")}
+                           << true;
+    QTest::newRow("建築主等の概要") << "mnKentukuNushi" << "P_GaiyouForm"
+                             << QStringList{QStringLiteral("設計者・資格の一覧（masterdata.db）"), QStringLiteral("データ")}
+                             << true;
     QTest::newRow("建築物及び敷地") << "mnShikiChi" << "P_ShikichiForm"
-                             << QStringList{QStringLiteral("一覧"), QStringLiteral("データ")};
+                             << QStringList{QStringLiteral("一覧"), QStringLiteral("データ")} << true;
     QTest::newRow("建築物別概要") << "mnTatemonoBetu" << "P_TatemonoBetuForm"
-                            << QStringList{QStringLiteral("一覧"), QStringLiteral("データ")};
+                            << QStringList{QStringLiteral("一覧"), QStringLiteral("データ")} << true;
     // (the two use lists are one)
     QTest::newRow("階別概要") << "mnKaiBetu" << "P_KaibetuForm"
-                          << QStringList{QStringLiteral("用途の一覧"), QStringLiteral("データ")};
+                          << QStringList{QStringLiteral("用途の一覧"), QStringLiteral("データ")} << true;
+    QTest::newRow("工事届") << "mnKoujiTodoke" << "P_KoujiForm"
+                         << QStringList{QStringLiteral("用途の一覧"), QStringLiteral("データ")} << false;
 }
 
 void HeldOpeningsTest::openingTellsWhatItCouldNotReadOnce()
@@ -177,6 +184,7 @@ void HeldOpeningsTest::openingTellsWhatItCouldNotReadOnce()
     QFETCH(QString, key);
     QFETCH(QString, className);
     QFETCH(QStringList, unread);
+    QFETCH(bool, opens);
     TestApp app;
     MenuForm form(app.ctx());
     fixture::showActive(form);
@@ -198,7 +206,7 @@ void HeldOpeningsTest::openingTellsWhatItCouldNotReadOnce()
     told << heldCause;
     QCOMPARE(Prompt::last().text, told.join('\n'));
     QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
-    QVERIFY(openWindow(className));
+    QCOMPARE(openWindow(className) != nullptr, opens);
 }
 
 QTEST_MAIN(HeldOpeningsTest)
