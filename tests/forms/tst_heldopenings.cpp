@@ -165,6 +165,10 @@ void HeldOpeningsTest::openingTellsWhatItCouldNotReadOnce_data()
                            << QStringList{QStringLiteral("フォントの一覧"), QStringLiteral("オプション"),
                                           QStringLiteral("自社情報"), QStringLiteral("ボタン表示指定")}
                            << true;
+    QTest::newRow("顧客登録") << "UserEdit" << "M_UserMasterForm"
+                          << QStringList{QStringLiteral("画面の位置"), QStringLiteral("都道府県の一覧"),
+                                         QStringLiteral("顧客フォルダ")}
+                          << true;
     QTest::newRow("建築主等の概要") << "mnKentukuNushi" << "P_GaiyouForm"
                              << QStringList{QStringLiteral("設計者・資格の一覧（masterdata.db）"), QStringLiteral("データ")}
                              << true;
