@@ -165,6 +165,8 @@ void HeldOpeningsTest::openingTellsWhatItCouldNotReadOnce_data()
                            << QStringList{QStringLiteral("フォントの一覧"), QStringLiteral("オプション"),
                                           QStringLiteral("自社情報"), QStringLiteral("ボタン表示指定")}
                            << true;
+    QTest::newRow("DMラベル印刷") << "mnDM_Print" << "DMLabelForm"
+                            << QStringList{QStringLiteral("ラベル位置を読み書きできませんでした。")} << true;
     QTest::newRow("顧客登録") << "UserEdit" << "M_UserMasterForm"
                           << QStringList{QStringLiteral("画面の位置"), QStringLiteral("都道府県の一覧"),
                                          QStringLiteral("顧客フォルダ")}
@@ -206,7 +208,7 @@ void HeldOpeningsTest::openingTellsWhatItCouldNotReadOnce()
     }
     QStringList told;
     for (const QString& what : unread)
-        told << what + QStringLiteral("を読み込めませんでした。");
+        told << (what.endsWith(QStringLiteral("。")) ? what : what + QStringLiteral("を読み込めませんでした。"));
     told << heldCause;
     QCOMPARE(Prompt::last().text, told.join('\n'));
     QCOMPARE(Prompt::last().title, QStringLiteral("エラー"));
