@@ -275,7 +275,7 @@ void MailAddSet::Reload()
     try {
         rows = db::Database(MasterData).records(AccountTable);
     } catch (const db::DbError& e) {
-        if (!m_opening) {
+        if (!m_firstReading) {
             LogError(code::Reload, e.logText()); // the list stays as last read
             return;
         }
@@ -642,9 +642,9 @@ void MailAddSet::showEvent(QShowEvent* event)
         m_firstShow = false;
         if (m_placement.placed())
             move(m_placement.at());
-        m_opening = true;
+        m_firstReading = true;
         Reload();
-        m_opening = false;
+        m_firstReading = false;
     }
 }
 

@@ -116,7 +116,7 @@ private:
     qint64 m_passOwner = 0;
     bool m_passOwnerChosen = false;
     bool m_firstShow = true;
-    bool m_opening = false; // the first reading of the list, as the window opens
+    bool m_firstReading = false; // the first reading of the list, as the window opens
     bool m_activatedBefore = false;
     bool m_selecting = false;
     bool m_rowPressed = false; // a press on the list, not yet let go
