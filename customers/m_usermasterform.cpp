@@ -187,6 +187,9 @@ M_UserMasterForm::M_UserMasterForm(AppContext& context, QWidget* parent)
             [this] { SrchBtn2_Click(); });
     setUpDrag();
 
+    // The opening runs until the first activation has listed the folders: what it could not
+    // read is told then, in one message.
+    beginOpening();
     LoadWindowPosition();
     for (int i = 0; i < 3; ++i)
         m_customers->header()->resizeSection(i, twips::toPixels(ColumnWidths[i]));
@@ -338,7 +341,7 @@ void M_UserMasterForm::LoadWindowPosition()
         const double left = stored.left.value_or(twips::fromPixels(pos().x()));
         m_placement.place(this, top, left);
     } catch (const db::DbError& e) {
-        tell(usererr::PositionLoad, QStringLiteral("画面の位置を読み込めませんでした。"), e);
+        tellReadFailed(usererr::PositionLoad, QStringLiteral("画面の位置を読み込めませんでした。"), e.message(), e.logText());
     }
 }
 
@@ -367,8 +370,8 @@ void M_UserMasterForm::LoadPrefectures()
                 combo->addItem(row.text("ADR_NAME"));
         }
     } catch (const db::DbError& e) {
-        tell(usererr::Prefectures, QStringLiteral("都道府県の一覧を読み込めませんでした。"),
-             e);
+        tellReadFailed(usererr::Prefectures, QStringLiteral("都道府県の一覧を読み込めませんでした。"), e.message(),
+                       e.logText());
     }
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());
@@ -381,6 +384,7 @@ void M_UserMasterForm::showEvent(QShowEvent* event)
 {
     FieldWindow::showEvent(event);
     FormActivate();
+    endOpening();
 }
 
 bool M_UserMasterForm::event(QEvent* event)
@@ -422,7 +426,7 @@ int M_UserMasterForm::LoadCustomerFolders()
     try {
         FolderRows = customers::LoadCustomerFolders();
     } catch (const db::DbError& e) {
-        tell(usererr::Folders, QStringLiteral("顧客フォルダを読み込めませんでした。"), e);
+        tellReadFailed(usererr::Folders, QStringLiteral("顧客フォルダを読み込めませんでした。"), e.message(), e.logText());
     }
     m_folders->clear();
     QList<QTreeWidgetItem*> items;
@@ -438,7 +442,7 @@ void M_UserMasterForm::ListCustomersInFolder(qint64 folder)
     try {
         UserListRows = customers::ListCustomersInFolder(folder);
     } catch (const db::DbError& e) {
-        tell(usererr::Customers, QStringLiteral("顧客の一覧を読み込めませんでした。"), e);
+        tellReadFailed(usererr::Customers, QStringLiteral("顧客の一覧を読み込めませんでした。"), e.message(), e.logText());
     }
     showCustomerRows();
     ResetCustomerEditor();
@@ -656,7 +660,7 @@ void M_UserMasterForm::LoadCustomerRecord()
         }
         // A customer deleted meanwhile shows empty fields; nothing is written.
     } catch (const db::DbError& e) {
-        tell(usererr::CustomerLoad, QStringLiteral("顧客を読み込めませんでした。"), e);
+        tellReadFailed(usererr::CustomerLoad, QStringLiteral("顧客を読み込めませんでした。"), e.message(), e.logText());
         ShownCustomer = 0; // nothing read, so nothing to save into
     }
     m_filling = true;

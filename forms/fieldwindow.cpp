@@ -478,6 +478,54 @@ void FieldWindow::tellWriteFailed(int code, const QString& cause, const QString&
                     QStringLiteral("エラー"));
 }
 
+void FieldWindow::tellReadFailed(int code, const QString& what, const QString& cause, const QString& logCause)
+{
+    LogError(code, logCause.isEmpty() ? cause : logCause);
+    if (!m_unread.contains(what))
+        m_unread << what;
+    if (!cause.isEmpty() && !m_unreadCauses.contains(cause))
+        m_unreadCauses << cause;
+    if (m_opening == 0)
+        endOpening();
+}
+
+void FieldWindow::beginOpening()
+{
+    ++m_opening;
+}
+
+void FieldWindow::endOpening()
+{
+    if (m_opening > 0 && --m_opening > 0)
+        return;
+    if (m_unread.isEmpty())
+        return;
+    const QString text = (m_unread + m_unreadCauses).join(QLatin1Char('\n'));
+    m_unread.clear();
+    m_unreadCauses.clear();
+    Prompt::message(this, text, msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+}
+
+void FieldWindow::setFieldsRead(bool read)
+{
+    if (read == m_fieldsRead)
+        return;
+    m_fieldsRead = read;
+    if (read) {
+        for (const QPointer<QWidget>& w : std::as_const(m_closedFields))
+            if (w)
+                w->setEnabled(true);
+        m_closedFields.clear();
+        return;
+    }
+    for (RecordBinder* b : std::as_const(m_binders))
+        for (QWidget* w : b->widgets())
+            if (w && !w->testAttribute(Qt::WA_ForceDisabled)) {
+                w->setEnabled(false);
+                m_closedFields << w;
+            }
+}
+
 bool FieldWindow::tellSaveOutcome(const db::SaveOutcome& outcome, int code, const QString& goneText)
 {
     if (outcome.status == db::SaveOutcome::Failed) {

@@ -26,10 +26,17 @@
 //   is handled, whether the user came from another window of the program
 //   (cameFromAnotherWindow()); showAsLoaded() runs a showing of values the window already
 //   holds (at an activation, after a recomputation) without counting it as an edit.
+// - A window that could not read what it shows (another program holds the database past the
+//   wait, another version changed its layout) tells the user once what it could not read and
+//   the cause (tellReadFailed), and closes its fields (setFieldsRead(false)):
+//   nothing is typed over values that were never read. A later read that succeeds opens them
+//   again as they were.
 
 #include "forms/recordbinder.h"
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -126,6 +133,13 @@ public:
     // loading flag is as before afterwards.
     void showAsLoaded(const std::function<void()>& show);
 
+    // Whether the fields show what is stored. Closed (false), every control of every binder
+    // is disabled, so that nothing can be typed where it could not be stored; opened again,
+    // each control the closing disabled is enabled again (one the window disabled itself stays
+    // as it was).
+    void setFieldsRead(bool read);
+    bool fieldsRead() const { return m_fieldsRead; }
+
     // Unsaved edits: the apply button's state.
     bool hasUnsavedEdits() const;
     // Sets or clears the changed state (an edit made outside the fields, a load that ends
@@ -143,6 +157,15 @@ protected:
     // more than the user, the statement say) and tells the user "登録できませんでした。"
     // with the cause.
     void tellWriteFailed(int code, const QString& cause, const QString& logCause = {});
+    // A read of what the window shows that failed: logs the code with the database's words
+    // and tells the user what could not be read ("署名を読み込めませんでした。") with the
+    // cause, in Japanese, in a message titled "エラー".
+    void tellReadFailed(int code, const QString& what, const QString& cause, const QString& logCause = {});
+    // The reads of the window's opening, between beginOpening() and endOpening(): the reads
+    // that fail meanwhile (tellReadFailed) are told at the end, in one message: what could not
+    // be read, then the causes, each once.
+    void beginOpening();
+    void endOpening();
     // The outcome of a save told: a failed write as above, a row that is gone logged with the
     // code and told with goneText, the fields another user changed meanwhile shown as stored
     // now (showKept) and told as TellChangedMeanwhile tells them. True when the values were
@@ -178,6 +201,10 @@ private:
     bool m_helpModal = false;
     bool m_asking = false;
     bool m_centreOnShow = false;
+    bool m_fieldsRead = true;
+    int m_opening = 0;
+    QStringList m_unread, m_unreadCauses; // what the opening could not read, and why
+    QList<QPointer<QWidget>> m_closedFields; // the controls setFieldsRead(false) disabled
 };
 
 } // namespace forms

@@ -472,10 +472,12 @@ void DMLabelForm::wireHandlers()
 void DMLabelForm::Form_Load()
 {
     WindowLoading = 1;
+    beginOpening(); // what the opening could not read is told once
     FormatChosenPostcodes();
     PrepareRecipientGrid();
     ListLabelLayouts();
     LoadActiveLabelLayout();
+    endOpening();
     DelBtn->setEnabled(layoutLoaded());
     SyncSpinButtons();
     ApplySheetGeometry();
@@ -495,6 +497,11 @@ qint64 DMLabelForm::shownId() const { return qint64(leadingNumber(IDText->text()
 
 void DMLabelForm::tellStoreFault(const db::DbError& fault)
 {
+    if (WindowLoading == 1) {
+        tellReadFailed(-1, QStringLiteral("ラベル位置を読み書きできませんでした。"), fault.message(),
+                       QStringLiteral("DMラベル: %1").arg(fault.logText()));
+        return;
+    }
     LogError(-1, QStringLiteral("DMラベル: %1").arg(fault.logText()));
     Prompt::message(this, QStringLiteral("ラベル位置を読み書きできませんでした。\n%1").arg(fault.message()),
                     msg::OkOnly | msg::Critical, QStringLiteral("DMラベル印刷"));

@@ -275,9 +275,17 @@ void MailAddSet::Reload()
     try {
         rows = db::Database(MasterData).records(AccountTable);
     } catch (const db::DbError& e) {
-        LogError(code::Reload, e.logText());
+        if (!m_firstReading) {
+            LogError(code::Reload, e.logText()); // the list stays as last read
+            return;
+        }
+        // nothing of the table was read: told once, and the boxes take nothing that could
+        // not be stored until a later reading (coming back to the window) succeeds
+        tellReadFailed(code::Reload, QStringLiteral("メールアカウントを読み込めませんでした。"), e.message(), e.logText());
+        setFieldsRead(false);
         return;
     }
+    setFieldsRead(true);
     m_cache = rows;
     {
         const QSignalBlocker quiet(m_list);
@@ -634,7 +642,9 @@ void MailAddSet::showEvent(QShowEvent* event)
         m_firstShow = false;
         if (m_placement.placed())
             move(m_placement.at());
+        m_firstReading = true;
         Reload();
+        m_firstReading = false;
     }
 }
 

@@ -29,6 +29,8 @@
 //   is clicking a row of it or has chosen one since coming back (the click that brought it
 //   forward is the user's choice of a row as shown: a list read again under the press, or
 //   after the click, would lose it).
+//   A list that cannot be read as the window opens is told once; the boxes take no input
+//   until a later reading succeeds. A later reading that fails leaves the list as it was.
 // - Every write reloads the program's account list (MailAccounts), and so does every close.
 //   The window's place and its list's column widths are kept in OptionMaster.
 
@@ -114,6 +116,7 @@ private:
     qint64 m_passOwner = 0;
     bool m_passOwnerChosen = false;
     bool m_firstShow = true;
+    bool m_firstReading = false; // the first reading of the list, as the window opens
     bool m_activatedBefore = false;
     bool m_selecting = false;
     bool m_rowPressed = false; // a press on the list, not yet let go

@@ -102,7 +102,9 @@ SignForm::SignForm(AppContext& context, QWidget* parent) : forms::FieldWindow(co
     b->setHoldsRecord(false); // no text shown yet: typing is no edit
     m_send->setEnabled(m_pickMode);
     m_del->setEnabled(false);
+    beginOpening();
     LoadSignatureList();
+    endOpening();
 }
 
 void SignForm::buildControls()
@@ -192,9 +194,12 @@ void SignForm::LoadSignatureList()
     try {
         rows = db::Database(MasterData).select("SELECT ID, Name FROM SignMaster ORDER BY ID");
     } catch (const db::DbError& e) {
-        LogError(code::ListLoad, e.logText());
+        tellReadFailed(code::ListLoad, QStringLiteral("署名を読み込めませんでした。"), e.message(), e.logText());
+        if (m_ids.isEmpty())
+            setFieldsRead(false); // no text was read: the body takes nothing that could not be stored
         return;
     }
+    setFieldsRead(true);
     m_selecting = true;
     m_list->clear();
     m_ids.clear();
@@ -237,9 +242,14 @@ void SignForm::SignListView_Click()
     try {
         found = db::Database(MasterData).selectOne("SELECT ID, Name, body FROM SignMaster WHERE ID = ?", {id});
     } catch (const db::DbError& e) {
-        LogError(code::RowClick, e.logText());
+        // the text shown stays, and so does the line that names it
+        tellReadFailed(code::RowClick, QStringLiteral("署名を読み込めませんでした。"), e.message(), e.logText());
+        highlight(m_ids.indexOf(m_shownId) + 1);
+        if (m_shownId == 0)
+            setFieldsRead(false);
         return;
     }
+    setFieldsRead(true);
     m_shownId = id;
     m_shownTitle = found ? found->text("Name") : QString();
     forms::RecordBinder* b = binder();

@@ -1,7 +1,9 @@
 #pragma once
 // The signature window "署名登録": titled texts (signatures, newsletter texts) of SignMaster,
 // the titles in SignListView (edited in place), the text of the highlighted one in
-// BodyText. 適用 writes the shown text's title and body by its ID.
+// BodyText. 適用 writes the shown text's title and body by its ID. Texts that cannot be read
+// are told ("署名を読み込めませんでした。" and the cause); while no text was read the body takes
+// no input.
 //
 // Two modes, chosen by ctx.mail.SignPickMode when the window is made:
 // - 0, from the main window: modeless, one instance, 転送 disabled;

@@ -245,10 +245,15 @@ bool MasterWindow::loadList(Show show, int position)
             rows = db::Database(MasterDatabase).records(m_design.table, where);
     } catch (const db::DbError& e) {
         LogError(m_design.codes.listLoad, e.logText());
-        if (m_opening && !m_openingFaults.contains(e.message()))
-            m_openingFaults << e.message();
+        if (m_opening) {
+            if (!m_openingFaults.contains(e.message()))
+                m_openingFaults << e.message();
+            // no entry was read: the detail takes nothing that could not be stored
+            setFieldsRead(false);
+        }
         return false;
     }
+    setFieldsRead(true);
     m_cache = rows;
     m_appCtx.masters.MasterRowCount = rows.size();
 

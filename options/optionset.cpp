@@ -396,10 +396,12 @@ void OptionSet::Form_Load()
 {
     for (const char* name : {"VScroll1", "VScroll2"})
         setBarValue(name, 1);
+    beginOpening();
     LoadFontNameList();
     LoadFontStyleList();
     LoadLineStyleList();
     LoadOptions();
+    endOpening();
     setUnsavedEdits(false); // what the load put in is no edit
     m_tab->setCurrentIndex(0);
 }
@@ -466,10 +468,10 @@ void OptionSet::noteNulls(Table part, const db::Row& row)
 
 void OptionSet::loadFailed(Table table, const QString& what, const db::DbError& e)
 {
-    LogError(optionerr::OptionLoad, e.logText());
-    if (m_readable[table]) // told once per table
-        Prompt::message(this, what + QLatin1Char('\n') + e.message(), msg::OkOnly | msg::Critical,
-                        QStringLiteral("エラー"));
+    if (m_readable[table]) // told once per table; the opening tells its failures in one message
+        tellReadFailed(optionerr::OptionLoad, what, e.message(), e.logText());
+    else
+        LogError(optionerr::OptionLoad, e.logText());
     closeTable(table);
 }
 

@@ -164,9 +164,7 @@ bool SheetWindow::loadSheet(bool* rowFound)
         // The fields hold nothing of the stored row: nothing typed into them may be saved
         // over it, so they stay closed to input.
         m_body->setEnabled(false);
-        LogError(SheetLoadError, e.logText());
-        Prompt::message(this, QStringLiteral("データを読み込めませんでした。\n%1").arg(e.message()),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        tellReadFailed(SheetLoadError, QStringLiteral("データを読み込めませんでした。"), e.message(), e.logText());
         return false;
     }
     return true;

@@ -373,8 +373,10 @@ P_TatemonoBetuForm::P_TatemonoBetuForm(AppContext& context, QWidget* parent)
     }
     m_numText->setText(QStringLiteral("1"));
     m_current = 0;
+    beginOpening();
     FillBuildingSheetLists();
     LoadBuildingSheets();
+    endOpening();
     m_tabs->setCurrentIndex(0);
     connect(m_tabs, &QTabWidget::currentChanged, this, &P_TatemonoBetuForm::onPageChanged);
     setUnsavedEdits(false);
@@ -452,8 +454,7 @@ void P_TatemonoBetuForm::FillBuildingSheetLists()
         attempt([&] { RecordBinder::fillLookupList(c, field.lookup); });
     }
     if (!failure.isEmpty())
-        Prompt::message(this, QStringLiteral("一覧を読み込めませんでした。\n%1").arg(failure),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        tellReadFailed(BuildingListError, QStringLiteral("一覧を読み込めませんでした。"), failure);
 }
 
 bool P_TatemonoBetuForm::showsOwnProject() const
@@ -480,9 +481,7 @@ void P_TatemonoBetuForm::LoadBuildingSheets()
     } catch (const db::DbError& e) {
         m_found = 0;
         body()->setEnabled(false);
-        LogError(SheetLoadError, e.logText());
-        Prompt::message(this, QStringLiteral("データを読み込めませんでした。\n%1").arg(e.message()),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        tellReadFailed(SheetLoadError, QStringLiteral("データを読み込めませんでした。"), e.message(), e.logText());
         return;
     }
     m_found = qMin(m_found, buildings);

@@ -343,8 +343,11 @@ P_KoujiForm::P_KoujiForm(AppContext& context, QWidget* parent)
     fillFixedLists();
     for (int building = 1; building <= 3; ++building)
         EnableBuildingRow(building, false);
+    beginOpening();
     FillUseCodeLists();
-    if (!LoadConstructionNotice())
+    const bool loaded = LoadConstructionNotice();
+    endOpening();
+    if (!loaded)
         return; // told; the sheet does not open
     ApplyLoadedState();
     m_tabs->setCurrentIndex(0);
@@ -436,9 +439,7 @@ void P_KoujiForm::FillUseCodeLists()
                    .select(QStringLiteral("SELECT S_ID, S_Name FROM ShuYouto2 ORDER BY ID"));
     } catch (const db::DbError& e) {
         // The sheet still opens, with empty use lists.
-        LogError(KoujiUseListError, e.logText());
-        Prompt::message(this, QStringLiteral("用途の一覧を読み込めませんでした。\n%1").arg(e.message()),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        tellReadFailed(KoujiUseListError, QStringLiteral("用途の一覧を読み込めませんでした。"), e.message(), e.logText());
         return;
     }
     if (rows.isEmpty())

@@ -136,9 +136,11 @@ P_KaibetuForm::P_KaibetuForm(AppContext& context, QWidget* parent)
     }
     m_numText->setText(QStringLiteral("1"));
     CurrentBuilding = 0;
+    beginOpening();
     LoadUseCategoryList();
     LoadConcreteUseList();
     LoadFloorSheets();
+    endOpening();
     FillFloorList();
     ShowFloorRecord();
     b->setChanged(false);
@@ -194,9 +196,7 @@ void P_KaibetuForm::LoadUseCategoryList()
         m_categories = UseCategoryList::load();
     } catch (const db::DbError& e) {
         // The lists stay empty: a code then finds no category.
-        LogError(FloorListError, e.logText());
-        Prompt::message(this, QStringLiteral("用途の一覧を読み込めませんでした。\n%1").arg(e.message()),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        tellReadFailed(FloorListError, QStringLiteral("用途の一覧を読み込めませんでした。"), e.message(), e.logText());
         return;
     }
     for (int row = 0; row < 6; ++row)
@@ -212,9 +212,7 @@ void P_KaibetuForm::LoadConcreteUseList()
             RecordBinder::fillLookupList(c, QStringLiteral("GutaiYouto.G_NAME"));
         }
     } catch (const db::DbError& e) {
-        LogError(FloorListError, e.logText());
-        Prompt::message(this, QStringLiteral("用途の一覧を読み込めませんでした。\n%1").arg(e.message()),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        tellReadFailed(FloorListError, QStringLiteral("用途の一覧を読み込めませんでした。"), e.message(), e.logText());
     }
 }
 
@@ -243,9 +241,7 @@ void P_KaibetuForm::LoadFloorSheets()
         }
     } catch (const db::DbError& e) {
         body()->setEnabled(false); // nothing unread may be saved over the rows
-        LogError(SheetLoadError, e.logText());
-        Prompt::message(this, QStringLiteral("データを読み込めませんでした。\n%1").arg(e.message()),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        tellReadFailed(SheetLoadError, QStringLiteral("データを読み込めませんでした。"), e.message(), e.logText());
     }
     m_saved = m_floors;
     // The rows read replace the project's floors while it is the one shown.

@@ -221,8 +221,10 @@ P_GaiyouForm::P_GaiyouForm(AppContext& context, QWidget* parent)
 
     // The opening: the first page (no focus moves while loading), the lists, the row.
     m_tabs->setCurrentIndex(0);
+    beginOpening();
     LoadOutlineLists();
     loadSheet();
+    endOpening();
 }
 
 void P_GaiyouForm::buildWindow()
@@ -264,11 +266,8 @@ void P_GaiyouForm::LoadOutlineLists()
             loadPersonList(master, list);
     } catch (const db::DbError& e) {
         // The sheet still opens: its stored texts show and every combo takes typed text.
-        LogError(ListsLoadError, e.logText());
-        Prompt::message(this,
-                        QStringLiteral("設計者・資格の一覧（masterdata.db）を読み込めませんでした。\n%1")
-                            .arg(e.message()),
-                        msg::OkOnly | msg::Exclamation, QStringLiteral("建築主等の概要"));
+        tellReadFailed(ListsLoadError, QStringLiteral("設計者・資格の一覧（masterdata.db）を読み込めませんでした。"),
+                       e.message(), e.logText());
     }
 }
 

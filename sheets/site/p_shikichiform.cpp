@@ -305,8 +305,10 @@ P_ShikichiForm::P_ShikichiForm(AppContext& context, QWidget* parent)
             &P_ShikichiForm::KeisanBtn_Click);
 
     // The opening: the lists, the row as stored, the first page.
+    beginOpening();
     LoadSiteLists();
     loadSheet();
+    endOpening();
     m_tabs->setCurrentIndex(0);
 }
 
@@ -405,8 +407,7 @@ void P_ShikichiForm::LoadSiteLists()
     });
 
     if (!failure.isEmpty())
-        Prompt::message(this, QStringLiteral("一覧を読み込めませんでした。\n%1").arg(failure),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
+        tellReadFailed(SiteListError, QStringLiteral("一覧を読み込めませんでした。"), failure);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -504,11 +504,13 @@ void UserMasterTest::unreadableDatabases()
     for (const char* name : {"saledata.db", "optiondata.db", "masterdata.db"})
         writeFile(app.path(name), QByteArray(4096, 'x'));
     QPointer<M_UserMasterForm> w = openMaster(app.ctx());
-    // told with the cause, the window usable with what it has
-    QVERIFY(Prompt::asked().size() >= 3);
+    // told once, every read that failed with the cause, the window usable with what it has
+    QCOMPARE(Prompt::asked().size(), 1);
     for (const PromptRecord& r : Prompt::asked()) {
         QCOMPARE(r.title, QStringLiteral("エラー"));
-        QVERIFY2(r.text.contains('\n') && r.text.section('\n', 1).size() > 0, qPrintable(r.text));
+        QVERIFY2(r.text.count(QStringLiteral("を読み込めませんでした。\n")) >= 3, qPrintable(r.text));
+        QVERIFY2(!r.text.section('\n', -1).isEmpty() && !r.text.section('\n', -1).endsWith(QStringLiteral("でした。")),
+                 qPrintable(r.text));
     }
     QCOMPARE(w->columnWidths(), (QList<int>{1525, 1525, 1144}));
     auto* pref = w->findChild<QComboBox*>("Addr11");
