@@ -3,8 +3,9 @@
 // into another box, End, keys, Enter, keys), while the save waits for another program's write
 // on the database; the acts wait in the platform's queue behind the save, as they do at 40 ms
 // a key. The warning that the entry was not saved stays in sight until the user closes it
-// (the typed Enter does not), the keys reach the boxes they were typed into, and the window
-// keeps the focus. After a save the focus is where the user was before 適用, never on a
+// (the typed Enter does not), the keys reach the boxes they were typed into (where the save
+// reads the window's list again, what was done before it showed is dropped and the window
+// tells so), and the window keeps the focus. After a save the focus is where the user was before 適用, never on a
 // button they did not choose.
 #include "masters/masterfixture.h"
 #include "mainwindow/mainwindowfixture.h"
