@@ -11,10 +11,12 @@
 #include "platform/twips.h"
 #include "platform/windowregistry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -167,10 +169,59 @@ QString notSavedLineOf(const FieldTable& table, const Field& field, const QVaria
     return NotSavedLine(value.isNull() ? QString() : value.toString());
 }
 
+// Where the user was when 適用 took the focus (a click, Tab, the move of Enter in the field
+// before it): 適用 disabled while it has the focus (a save done) gives the focus back there,
+// else to the first box after it in the window's order, never on to the next button, where
+// the keys typed on after 適用 would go.
+class ApplyFocus : public QObject {
+public:
+    explicit ApplyFocus(QPushButton* apply) : QObject(apply), m_apply(apply)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (now == m_apply && old && old != m_apply && old->window() == m_apply->window())
+                m_before = old;
+        });
+    }
+
+    void giveBack()
+    {
+        QWidget* back = takes(m_before) ? m_before.data() : nullptr;
+        // that control is gone or disabled: the first box after 適用
+        for (QWidget* w = m_apply->nextInFocusChain(); !back && w && w != m_apply; w = w->nextInFocusChain())
+            if (takes(w) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractButton*>(w))
+                back = w;
+        if (back)
+            back->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    bool takes(const QWidget* w) const
+    {
+        return w && w != m_apply && w->window() == m_apply->window() && w->isVisible() && w->isEnabled()
+               && w->focusPolicy() != Qt::NoFocus;
+    }
+
+    QPushButton* m_apply;
+    QPointer<QWidget> m_before;
+};
+
+// Enables or disables 適用; disabled while it has the focus, it gives the focus back first
+// (the platform would hand it on to the next control).
+void enableApply(QPushButton* apply, bool on)
+{
+    if (!on && apply->window()->focusWidget() == apply)
+        if (auto* focus = apply->findChild<ApplyFocus*>(QString(), Qt::FindDirectChildrenOnly))
+            focus->giveBack();
+    apply->setEnabled(on);
+}
+
+// The save tells it by itself, whatever the user does meanwhile: beside the window, as a
+// notice, so that what a quick typist types on after 適用 stays in the boxes it was typed
+// into, and the warning stays in sight until the user turns to it and closes it.
 void sayChangedMeanwhile(QWidget* parent, const QString& text, const QString& line)
 {
-    Prompt::message(parent, line.isEmpty() ? text : text + QLatin1Char('\n') + line, msg::OkOnly,
-                    QStringLiteral("更新警告"));
+    Prompt::notice(parent, line.isEmpty() ? text : text + QLatin1Char('\n') + line, msg::OkOnly,
+                   QStringLiteral("更新警告"));
 }
 
 } // namespace
@@ -284,7 +335,7 @@ RecordBinder* FieldWindow::bindFields(const db::TableDef& def, const FieldTable&
 void FieldWindow::updateApplyButton()
 {
     if (m_apply)
-        m_apply->setEnabled(hasUnsavedEdits());
+        enableApply(m_apply, hasUnsavedEdits());
 }
 
 QPushButton* FieldWindow::applyButton(const QString& name, const QString& caption)
@@ -293,6 +344,7 @@ QPushButton* FieldWindow::applyButton(const QString& name, const QString& captio
         m_apply = new QPushButton(caption, this);
         m_apply->setObjectName(name);
         m_apply->setEnabled(hasUnsavedEdits());
+        new ApplyFocus(m_apply);
         connect(m_apply, &QPushButton::clicked, this, [this] {
             if (m_applyAction)
                 m_applyAction();
@@ -391,7 +443,7 @@ void FieldWindow::setUnsavedEdits(bool on)
     for (RecordBinder* b : m_binders)
         b->setChanged(false);
     if (m_apply)
-        m_apply->setEnabled(on && m_binders.isEmpty());
+        enableApply(m_apply, on && m_binders.isEmpty());
 }
 
 bool FieldWindow::apply()

@@ -8,7 +8,11 @@
 //   tables calls it once per table: binder() is the first, binders() all of them, and the
 //   window's changed state is that of any of them.
 // - The apply button (EditBtn "適用" on the sheets, UpDateBtn on the masters) is enabled
-//   by the first edit and disabled after a save: it is the window's changed state.
+//   by the first edit and disabled after a save: it is the window's changed state. Disabled
+//   while it has the focus (the user clicked it, or came to it by the keyboard), it gives the
+//   focus back to the control the user was in before it took the focus, else to the first box
+//   after it: the keys typed on after 適用 go on there, never to the next button. (A window's
+//   own rule for the focus after a save still applies after it.)
 // - apply() saves through the window's saveFields(); a save that cannot write has told the
 //   user and keeps the edits and the apply button. A save writes only what the user changed
 //   since the window showed the row (see TellChangedMeanwhile); after it the values shown
@@ -56,7 +60,9 @@ namespace forms {
 // stays and the user is told, once for each field, with the field's own warning
 // (conflictText) or "他の方が、編集中に<caption>を変更しています。" (the field's caption, else
 // the label the window shows left of it on its line), in a message box with OK and the
-// title "更新警告". kept: the columns the save kept (SaveOutcome::kept), told in
+// title "更新警告". The save raises it by itself, while the user may type on after 適用: it is
+// shown as a notice (Prompt::notice), beside the window, taking neither the focus nor a key
+// typed for the window, in sight until the user turns to it and closes it. kept: the columns the save kept (SaveOutcome::kept), told in
 // the order of the first table that holds them. held: what each kept field holds now (the
 // value its control gives, else the value stored), by column: the warning then says on a
 // second line that the user's entry was not saved and what the field holds (NotSavedLine).
