@@ -102,12 +102,6 @@ QString men(int n)
 void nameInWarnings(FieldTable& table)
 {
     QHash<QString, QString> names;
-    for (int n = 30; n <= 34; ++n) {
-        const QString line = QString::number(n - 29) + QStringLiteral("行目");
-        names.insert(QStringLiteral("Kubun%1").arg(n), QStringLiteral("主要用途の区分（") + line + QStringLiteral("）"));
-        names.insert(QStringLiteral("KubunDisp%1").arg(n), QStringLiteral("主要用途の区分（") + line + QStringLiteral("）"));
-        names.insert(QStringLiteral("Youto%1").arg(n), QStringLiteral("具体用途（") + line + QStringLiteral("）"));
-    }
     names.insert(QStringLiteral("Zou31"), QStringLiteral("構造"));
     names.insert(QStringLiteral("Zou32"), QStringLiteral("構造の一部"));
     names.insert(QStringLiteral("Tokurei40"), QStringLiteral("建築物の区分"));

@@ -38,8 +38,9 @@ FieldTable makeFields()
     FieldTable t;
     for (int i = 0; i < kinds.size(); ++i)
         t << check(QStringLiteral("Shin%1").arg(i + 1)).captioned(kinds[i]).enterPasses();
-    t << line("Gou1").digits().right().imeOff().marks(on::Change | on::Click)
-      << text("Gou2") << text("Day1") << text("Tan1") << text("Day2") << text("Day3") << text("Kou1")
+    // the numbers stand between 「第」 and 「号」: a warning names them by their heads
+    t << line("Gou1").digits().right().imeOff().marks(on::Change | on::Click).captioned("検査の特例に係る認証番号")
+      << text("Gou2").captioned("確認済証番号") << text("Day1") << text("Tan1") << text("Day2") << text("Day3") << text("Kou1")
       << text("Day4")
       << number("Men1").numericGrouped().formatted(QStringLiteral("#,###,##0.00"));
     // The inspection table: Enter runs down the left column of a block, then down its right.

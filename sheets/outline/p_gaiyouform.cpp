@@ -51,8 +51,8 @@ FieldTable makeFields()
         line("Gou5").imeOff().onPage(1), line("Name6").onPage(1), party("Kyu6").onPage(1),
         party("Tiji6").onPage(1), line("Gou6").imeOff().onPage(1), line("Post5").imeOff().onPage(1),
         line("Addr5").imeOn().onPage(1), line("Tel3").imeOff().onPage(1), party("Name9").onPage(1),
-        line("Name10").imeOn().onPage(1), party("Kyoka1").onPage(1), party("Toku1").onPage(1),
-        line("Gou7").imeOff().onPage(1), line("Post8").imeOff().onPage(1),
+        line("Name10").imeOn().onPage(1), party("Kyoka1").onPage(1), party("Toku1").onPage(1).captioned("建設業の許可の種別"),
+        line("Gou7").imeOff().onPage(1).captioned("建設業の許可の番号"), line("Post8").imeOff().onPage(1),
         line("Addr8").imeOn().onPage(1), line("Tel6").imeOff().onPage(1),
         line("Name11").imeOff().onPage(1),
         // 2面（意見を聴いた者）: the person consulted on the building equipment

@@ -772,7 +772,8 @@ void TwoCopiesSaveTest::aChoiceAmongOptionsStaysSingle()
         QVERIFY(Prompt::asked().isEmpty());
     } else {
         QCOMPARE(Prompt::asked().size(), 1);
-        QCOMPARE(Prompt::last().text, forms::ChangedMeanwhileText(caption(mine)) + QLatin1Char('\n')
+        // the choice is named by its frame, not by the user's pick
+        QCOMPARE(Prompt::last().text, forms::ChangedMeanwhileText(QStringLiteral("内容")) + QLatin1Char('\n')
                                           + forms::NotSavedLine(theirCaption));
     }
     const auto shownChoice = [&](QWidget* sheet) {

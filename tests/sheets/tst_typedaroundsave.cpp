@@ -6,8 +6,12 @@
 #include "sheets/projectrowsheet.h"
 
 #include "forms/fieldwindow.h"
-#include "sheets/attorney/p_ininform.h"
 #include "sheets/building/p_tatemonobetuform.h"
+#include "sheets/business/p_gyoumuform.h"
+#include "sheets/construction/p_koujiform.h"
+#include "sheets/floor/p_kaibetuform.h"
+#include "sheets/inspection/p_kanryouform.h"
+#include "sheets/outline/p_gaiyouform.h"
 #include "sheets/fireprevention/p_boukaform.h"
 #include "sheets/recordbook/p_kirokuboform.h"
 #include "sheets/site/p_shikichiform.h"
@@ -16,14 +20,13 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QRadioButton>
 
 using rowsheet::applyButton;
 using rowsheet::isClosed;
 
 namespace {
 
-enum Sheet { Site, FirePrevention, RecordBook, Building, Attorney };
+enum Sheet { Site, FirePrevention, RecordBook, Building, Business, Construction, Floor, Inspection, Outline };
 
 QPointer<QWidget> openSheet(AppContext& ctx, int sheet)
 {
@@ -36,8 +39,16 @@ QPointer<QWidget> openSheet(AppContext& ctx, int sheet)
         return rowsheet::open<P_KirokuboForm>(ctx).data();
     case Building:
         return rowsheet::open<P_TatemonoBetuForm>(ctx).data();
-    case Attorney:
-        return rowsheet::open<P_IninForm>(ctx).data();
+    case Business:
+        return rowsheet::open<P_GyoumuForm>(ctx).data();
+    case Construction:
+        return rowsheet::open<P_KoujiForm>(ctx).data();
+    case Floor:
+        return rowsheet::open<P_KaibetuForm>(ctx).data();
+    case Inspection:
+        return rowsheet::open<P_KanryouForm>(ctx).data();
+    case Outline:
+        return rowsheet::open<P_GaiyouForm>(ctx).data();
     }
     return {};
 }
@@ -51,8 +62,16 @@ const forms::FieldTable& fieldsOf(int sheet)
         return P_BoukaForm::fields();
     case Building:
         return P_TatemonoBetuForm::fields();
+    case Business:
+        return P_GyoumuForm::fieldTable();
+    case Construction:
+        return P_KoujiForm::fieldTable();
+    case Floor:
+        return P_KaibetuForm::fields();
+    case Outline:
+        return P_GaiyouForm::fields();
     default:
-        return P_IninForm::fields();
+        return P_KanryouForm::fields();
     }
 }
 
@@ -109,7 +128,6 @@ private slots:
     void keysAfterTheClickStay();
     void passedThroughIsNoEdit_data();
     void passedThroughIsNoEdit();
-    void choiceToldOnceByItsFrame();
     void warningsNameTheLabel_data();
     void warningsNameTheLabel();
 };
@@ -238,22 +256,6 @@ void TypedAroundSaveTest::passedThroughIsNoEdit()
     QCOMPARE(row.text("Size6"), QStringLiteral("60"));
 }
 
-// 委任状: the user picks 中間検査 while another copy stored 完了検査: the choice is told once,
-// named by its frame, whichever option the user picked.
-void TypedAroundSaveTest::choiceToldOnceByItsFrame()
-{
-    rowsheet::Office o;
-    o.setRow("ININ", o.a, {{"Inin1", -1}, {"Inin2", 0}, {"Inin3", 0}});
-    o.select(o.a);
-    QPointer<QWidget> sheet = openSheet(o.app.ctx(), Attorney);
-    o.setRow("ININ", o.a, {{"Inin1", 0}, {"Inin2", 0}, {"Inin3", -1}}); // the other copy
-    QTest::mouseClick(child<QRadioButton>(sheet, "Inin2"), Qt::LeftButton);
-    QTest::mouseClick(applyButton(sheet), Qt::LeftButton);
-    QCOMPARE(Prompt::asked().size(), 1);
-    QCOMPARE(Prompt::last().text, QStringLiteral("他の方が、編集中に内容を変更しています。\n"
-                                                 "入力された内容は保存されていません。現在の内容：「完了検査」"));
-}
-
 void TypedAroundSaveTest::warningsNameTheLabel_data()
 {
     QTest::addColumn<int>("sheet");
@@ -269,6 +271,12 @@ void TypedAroundSaveTest::warningsNameTheLabel_data()
                                 << QStringList{"Tokurei40", QStringLiteral("建築物の区分"),
                                                "Men44", QStringLiteral("床面積（2行目）の申請以外の部分")};
     QTest::newRow("防火") << int(FirePrevention) << QStringList{"Nin1", QStringLiteral("従業員数")};
+    QTest::newRow("業務") << int(Business) << QStringList{};
+    QTest::newRow("工事届") << int(Construction)
+                          << QStringList{"Ko1", QStringLiteral("持ち家の戸数"), "Ban2", QStringLiteral("建築物2の番号")};
+    QTest::newRow("階別") << int(Floor) << QStringList{"F1Men62", QStringLiteral("床面積（3行目）")};
+    QTest::newRow("検査") << int(Inspection) << QStringList{"Gou2", QStringLiteral("確認済証番号")};
+    QTest::newRow("概要") << int(Outline) << QStringList{"Gou7", QStringLiteral("建設業の許可の番号")};
 }
 
 // The name a warning gives a field of the window (its text between the lead and the end).
