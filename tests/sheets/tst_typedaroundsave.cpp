@@ -271,12 +271,18 @@ void TypedAroundSaveTest::warningsNameTheLabel_data()
                                 << QStringList{"Tokurei40", QStringLiteral("建築物の区分"),
                                                "Men44", QStringLiteral("床面積（2行目）の申請以外の部分")};
     QTest::newRow("防火") << int(FirePrevention) << QStringList{"Nin1", QStringLiteral("従業員数")};
-    QTest::newRow("業務") << int(Business) << QStringList{};
+    QTest::newRow("業務") << int(Business)
+                        << QStringList{"Keiy3", QStringLiteral("工事費の契約（3行目）"),
+                                       "Tel6", QStringLiteral("その他（6行目）の電話番号")};
     QTest::newRow("工事届") << int(Construction)
                           << QStringList{"Ko1", QStringLiteral("持ち家の戸数"), "Ban2", QStringLiteral("建築物2の番号")};
     QTest::newRow("階別") << int(Floor) << QStringList{"F1Men62", QStringLiteral("床面積（3行目）")};
-    QTest::newRow("検査") << int(Inspection) << QStringList{"Gou2", QStringLiteral("確認済証番号")};
-    QTest::newRow("概要") << int(Outline) << QStringList{"Gou7", QStringLiteral("建設業の許可の番号")};
+    QTest::newRow("検査") << int(Inspection)
+                        << QStringList{"Gou2", QStringLiteral("確認済証番号"),
+                                       "Kai2", QStringLiteral("今回申請以前の中間検査の回（右）")};
+    QTest::newRow("概要") << int(Outline)
+                        << QStringList{"Gou7", QStringLiteral("建設業の許可の番号"),
+                                       "Gou4", QStringLiteral("監理者の所属事務所登録の番号")};
 }
 
 // The name a warning gives a field of the window (its text between the lead and the end).
