@@ -102,6 +102,12 @@ QString men(int n)
 void nameInWarnings(FieldTable& table)
 {
     QHash<QString, QString> names;
+    for (int n = 30; n <= 34; ++n) {
+        const QString line = QStringLiteral("（%1行目）").arg(n - 29);
+        names.insert(QStringLiteral("Kubun%1").arg(n), QStringLiteral("主要用途の区分") + line);
+        names.insert(QStringLiteral("KubunDisp%1").arg(n), QStringLiteral("主要用途の区分") + line);
+        names.insert(QStringLiteral("Youto%1").arg(n), QStringLiteral("具体用途") + line);
+    }
     names.insert(QStringLiteral("Zou31"), QStringLiteral("構造"));
     names.insert(QStringLiteral("Zou32"), QStringLiteral("構造の一部"));
     names.insert(QStringLiteral("Tokurei40"), QStringLiteral("建築物の区分"));

@@ -269,6 +269,7 @@ void TypedAroundSaveTest::warningsNameTheLabel_data()
                                        "Kin1", QStringLiteral("工事予算額")};
     QTest::newRow("建築物別概要") << int(Building)
                                 << QStringList{"Tokurei40", QStringLiteral("建築物の区分"),
+                                               "Youto32", QStringLiteral("具体用途（3行目）"),
                                                "Men44", QStringLiteral("床面積（2行目）の申請以外の部分")};
     QTest::newRow("防火") << int(FirePrevention) << QStringList{"Nin1", QStringLiteral("従業員数")};
     QTest::newRow("業務") << int(Business)
