@@ -295,17 +295,19 @@ const FieldTable& P_KoujiForm::fieldTable()
           << line("Seko4").imeOff().enterGoesTo("Basho1")
           << line("Basho1").imeOn().enterGoesTo("Day1")
           << line("Day1").imeOn().enterStays();
-        // The removed building's main use.
-        t << option("removedUse", "ShuyouCHK11").captioned(mainUseKinds[0]).enterPasses()
+        // The removed building's main use (a warning names the choice by its frame).
+        const QString removedUse = QStringLiteral("除去建物主要用途");
+        t << option("removedUse", "ShuyouCHK11").captioned(mainUseKinds[0]).groupCaptioned(removedUse).enterPasses()
           << line("Youto7").digits().imeOff().enterPasses()
           << combo("Youto72").marks(on::Change).enterPasses()
-          << option("removedUse", "ShuyouCHK12").captioned(mainUseKinds[1]).enterPasses()
+          << option("removedUse", "ShuyouCHK12").captioned(mainUseKinds[1]).groupCaptioned(removedUse).enterPasses()
           << line("Youto8").digits().imeOff().enterPasses()
-          << option("removedUse", "ShuyouCHK13").captioned(mainUseKinds[2]).enterPasses()
+          << option("removedUse", "ShuyouCHK13").captioned(mainUseKinds[2]).groupCaptioned(removedUse).enterPasses()
           << line("Youto9").digits().imeOff().enterPasses();
         // Removal data none / present: set last, so that its rule has the last word.
-        t << option("removal", "JokyoChk1").captioned(QStringLiteral("無し")).enterPasses()
-          << option("removal", "JokyoChk2").captioned(QStringLiteral("有り")).enterPasses();
+        const QString removal = QStringLiteral("除去データ");
+        t << option("removal", "JokyoChk1").captioned(QStringLiteral("無し")).groupCaptioned(removal).enterPasses()
+          << option("removal", "JokyoChk2").captioned(QStringLiteral("有り")).groupCaptioned(removal).enterPasses();
         return t;
     }();
     return table;

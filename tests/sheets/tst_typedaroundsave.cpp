@@ -276,7 +276,10 @@ void TypedAroundSaveTest::warningsNameTheLabel_data()
                         << QStringList{"Keiy3", QStringLiteral("工事費の契約（3行目）"),
                                        "Tel6", QStringLiteral("その他（6行目）の電話番号")};
     QTest::newRow("工事届") << int(Construction)
-                          << QStringList{"Ko1", QStringLiteral("持ち家の戸数"), "Ban2", QStringLiteral("建築物2の番号")};
+                          << QStringList{"Ko1", QStringLiteral("持ち家の戸数"), "Ban2", QStringLiteral("建築物2の番号"),
+                                         // a choice, told once by its frame whichever options changed
+                                         "ShuyouCHK12+ShuyouCHK13", QStringLiteral("除去建物主要用途"),
+                                         "JokyoChk1+JokyoChk2", QStringLiteral("除去データ")};
     QTest::newRow("階別") << int(Floor) << QStringList{"F1Men62", QStringLiteral("床面積（3行目）")};
     QTest::newRow("検査") << int(Inspection)
                         << QStringList{"Gou2", QStringLiteral("確認済証番号"),
@@ -286,11 +289,12 @@ void TypedAroundSaveTest::warningsNameTheLabel_data()
                                        "Gou4", QStringLiteral("監理者の所属事務所登録の番号")};
 }
 
-// The name a warning gives a field of the window (its text between the lead and the end).
+// The name a warning gives a field of the window (its text between the lead and the end);
+// columns joined by "+" are kept together and told in one warning.
 QString toldName(QWidget* window, const forms::FieldTable& table, const QString& column)
 {
     Prompt::reset();
-    forms::TellChangedMeanwhile(window, {&table}, {column});
+    forms::TellChangedMeanwhile(window, {&table}, column.split(QLatin1Char('+')));
     const QString text = lastText();
     const QString lead = QStringLiteral("他の方が、編集中に"), tail = QStringLiteral("を変更しています。");
     if (Prompt::asked().size() != 1 || !text.startsWith(lead) || !text.endsWith(tail))
