@@ -112,7 +112,10 @@ struct Field {
     bool selectOnFocus = false; // the whole text is selected when the field gets the focus
     bool caretOnFocus = false;  // nothing is selected when the field gets the focus, not even
                                 // by Tab (the caret goes to the end of the text)
-    QString caption;    // the label shown beside the field, for windows built from the table
+    QString caption;    // the label shown beside the field, for windows built from the table;
+                        // the name a warning gives the field
+    QString groupCaption; // options: the label of their group on the window, the name a
+                          // warning gives the choice (an option's caption is one answer)
     QString conflictText; // the main window's rule: the warning when another user changed it
     int tag = 0;        // the window's own mark for a field it treats specially
     int row = 0;        // which of the window's records the field belongs to (control arrays)
@@ -150,6 +153,7 @@ struct Field {
     Field& selectsAll() { selectOnFocus = true; return *this; }
     Field& keepsCaret() { caretOnFocus = true; return *this; }
     Field& captioned(const QString& text) { caption = text; return *this; }
+    Field& groupCaptioned(const QString& text) { groupCaption = text; return *this; }
     Field& onConflict(const QString& warning) { conflictText = warning; return *this; }
     Field& tagged(int t) { tag = t; return *this; }
     Field& maxLen(int n) { maxLength = n; return *this; }

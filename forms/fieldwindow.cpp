@@ -252,10 +252,18 @@ void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& table
                           const QVariantMap& held)
 {
     QStringList told;
+    QStringList toldGroups; // a choice is told once, whichever of its options changed
     for (const FieldTable* table : tables) {
         for (const Field& f : *table) {
             if (!kept.contains(f.column, Qt::CaseInsensitive) || told.contains(f.column, Qt::CaseInsensitive))
                 continue;
+            const QString group = f.kind == Kind::Option && !f.groupCaption.isEmpty()
+                                      ? QString::number(f.row) + QLatin1Char('/') + f.group
+                                      : QString();
+            if (!group.isEmpty() && toldGroups.contains(group))
+                continue;
+            if (!group.isEmpty())
+                toldGroups << group;
             // the column's first field with a warning of its own, else its first caption
             const Field* named = nullptr;
             for (const Field& g : *table)
@@ -269,7 +277,9 @@ void TellChangedMeanwhile(QWidget* parent, const QList<const FieldTable*>& table
                 sayChangedMeanwhile(parent, named->conflictText, line);
                 continue;
             }
-            const QString caption = named ? named->caption : shownCaption(parent, f);
+            const QString caption = !group.isEmpty() ? f.groupCaption
+                                    : named          ? named->caption
+                                                     : shownCaption(parent, f);
             sayChangedMeanwhile(parent, ChangedMeanwhileText(caption.isEmpty() ? f.column : caption), line);
         }
     }

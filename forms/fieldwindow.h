@@ -58,11 +58,13 @@ namespace forms {
 // office folder): a window writes only the fields the user changed since it showed the row
 // (RecordBinder::changesOnly), and where another user changed such a field meanwhile, theirs
 // stays and the user is told, once for each field, with the field's own warning
-// (conflictText) or "他の方が、編集中に<caption>を変更しています。" (the field's caption, else
-// the label the window shows left of it on its line), in a message box with OK and the
+// (conflictText) or "他の方が、編集中に<caption>を変更しています。" (the field's caption, for
+// an option the caption of its group where the table gives one, told once for the group;
+// else the label the window shows left of it on its line), in a message box with OK and the
 // title "更新警告". The save raises it by itself, while the user may type on after 適用: it is
 // shown as a notice (Prompt::notice), beside the window, taking neither the focus nor a key
-// typed for the window, in sight until the user turns to it and closes it. kept: the columns the save kept (SaveOutcome::kept), told in
+// typed for the window, in sight until the user turns to it and closes it. kept: the columns
+// the save kept (SaveOutcome::kept), told in
 // the order of the first table that holds them. held: what each kept field holds now (the
 // value its control gives, else the value stored), by column: the warning then says on a
 // second line that the user's entry was not saved and what the field holds (NotSavedLine).

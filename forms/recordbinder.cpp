@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -731,9 +732,20 @@ void RecordBinder::formatOnLeaving(int index)
 
 void RecordBinder::leave(int index)
 {
-    emit fieldLeft(m_table[index].column);
-    if (!m_table[index].format.isEmpty())
+    const Field& f = m_table[index];
+    // A box the user left as it was loaded (passed through it, or only looked): what the
+    // leaving makes of it (its format, the window's rule on leaving) is the window's own
+    // form of the loaded value, not the user's edit of it. It marks the window as the
+    // window's rule says, but stands as loaded, so that a save writes nothing of it and finds
+    // no change of another user's to warn of.
+    const db::Column* column = m_def->column(f.column);
+    const bool asLoaded = column && f.row >= 0 && f.row < m_loaded.size() && m_loaded[f.row].contains(f.column)
+                          && db::sameStoredValue(*column, valueAt(index), m_loaded[f.row].get(f.column));
+    emit fieldLeft(f.column);
+    if (!f.format.isEmpty())
         formatOnLeaving(index);
+    if (asLoaded)
+        m_loaded[f.row].set(f.column, valueAt(index));
 }
 
 void RecordBinder::leaveFocused()
@@ -749,6 +761,30 @@ void RecordBinder::leaveFocused()
     }
 }
 
+void RecordBinder::enter(QLineEdit* edit, bool selectAll)
+{
+    // Made once the entry's own event is done: a click places the caret as it is handled,
+    // Tab selects the whole text in the box's own handling.
+    m_entry = {edit, selectAll, ++m_entries};
+    QTimer::singleShot(0, this, [this, entry = m_entries] {
+        if (m_entry.serial == entry)
+            takeEntry();
+    });
+}
+
+void RecordBinder::takeEntry()
+{
+    QPointer<QLineEdit> edit = m_entry.box;
+    const bool selectAll = m_entry.selectAll;
+    m_entry = {};
+    if (!edit)
+        return;
+    if (selectAll)
+        edit->selectAll();
+    else
+        edit->deselect();
+}
+
 bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
 {
     const int i = indexOfWidget(watched);
@@ -761,12 +797,16 @@ bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
             handle(i, on::Click);
         break;
     case QEvent::FocusIn:
-        if (f.selectOnFocus)
+        if (f.selectOnFocus || f.caretOnFocus)
             if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-        if (f.caretOnFocus)
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, edit, [edit] { edit->deselect(); });
+                enter(edit, f.selectOnFocus);
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+        // typed after the entry: the entry's selection comes first
+        if (m_entry.box == watched)
+            takeEntry();
         break;
     case QEvent::FocusOut: {
         // The window losing the activation takes the focus too (the user clicked into

@@ -18,7 +18,15 @@
 //   is activated nothing counts as an edit (the binder is also loading during fill()).
 // - A field is left when the focus leaves it (fieldLeft, its format on leaving). When the
 //   window losing the activation takes the focus (another window clicked, a dialog over
-//   it), the leaving runs and what it changes is kept, but counts as no edit.
+//   it), the leaving runs and what it changes is kept, but counts as no edit. What the
+//   leaving makes of a field the user left as it was loaded (a box only passed through: its
+//   format, the window's rule) marks the window as ever, but counts as loaded, not as the
+//   user's change, so that a save neither writes it nor warns of another user's change to it.
+// - A box that selects its text on entry (or keeps the caret) takes that selection once the
+//   event that entered it is done (the click placed the caret, Tab selected), and before
+//   any key or input method text that reaches it afterwards, however long those waited
+//   behind a slow handler: what the user typed after the click is never selected late, nor
+//   replaced by the next key.
 // - The table's focus colours, input method (held through every change of the control's
 //   state: forms/inputmethod.h), alignment, formats on leaving and Enter order
 //   are applied to the controls.
@@ -31,6 +39,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 #include <functional>
@@ -38,6 +47,7 @@
 class EnterOrder;
 class QButtonGroup;
 class QComboBox;
+class QLineEdit;
 class QWidget;
 
 namespace db {
@@ -200,6 +210,8 @@ private:
     int indexOf(const QString& name) const;
     int indexOfWidget(const QObject* w) const;
     void formatOnLeaving(int index);
+    void enter(QLineEdit* edit, bool selectAll);
+    void takeEntry();
     void leave(int index);
 
     const db::TableDef* m_def;
@@ -219,6 +231,15 @@ private:
     int m_quiet = 0;        // fill(): nothing counts
     int m_codeSets = 0;     // the binder or the window puts the value (not the user)
     int m_windowLeft = 0;   // a field is left because its window lost the activation: no edit
+    // The selection a box takes on entry (selectsAll, keepsCaret), made once the event that
+    // entered it is done, and before anything typed into the box after it.
+    struct Entry {
+        QPointer<QLineEdit> box;
+        bool selectAll = false;
+        quint64 serial = 0;
+    };
+    Entry m_entry;
+    quint64 m_entries = 0;
     bool m_changed = false;
     bool m_holdsRecord = true;
     int m_fills = 0;

@@ -18,10 +18,12 @@ const QString Scope = QStringLiteral("Scope");
 
 FieldTable makeFields()
 {
+    // the choice is named by its frame, 内容
+    const QString content = QStringLiteral("内容");
     return {
-        option(Scope, QStringLiteral("Inin1")).captioned(QStringLiteral("建築確認")),
-        option(Scope, QStringLiteral("Inin2")).captioned(QStringLiteral("中間検査")),
-        option(Scope, QStringLiteral("Inin3")).captioned(QStringLiteral("完了検査")),
+        option(Scope, QStringLiteral("Inin1")).captioned(QStringLiteral("建築確認")).groupCaptioned(content),
+        option(Scope, QStringLiteral("Inin2")).captioned(QStringLiteral("中間検査")).groupCaptioned(content),
+        option(Scope, QStringLiteral("Inin3")).captioned(QStringLiteral("完了検査")).groupCaptioned(content),
     };
 }
 

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +96,38 @@ QString men(int n)
 {
     return QStringLiteral("Men%1").arg(n);
 }
+// The names a warning gives the boxes that stand beside no label of their own: the label of
+// their line or column, with the line where several lines share it, as the user finds them
+// on the window.
+void nameInWarnings(FieldTable& table)
+{
+    QHash<QString, QString> names;
+    for (int n = 30; n <= 34; ++n) {
+        const QString line = QStringLiteral("（%1行目）").arg(n - 29);
+        names.insert(QStringLiteral("Kubun%1").arg(n), QStringLiteral("主要用途の区分") + line);
+        names.insert(QStringLiteral("KubunDisp%1").arg(n), QStringLiteral("主要用途の区分") + line);
+        names.insert(QStringLiteral("Youto%1").arg(n), QStringLiteral("具体用途") + line);
+    }
+    names.insert(QStringLiteral("Zou31"), QStringLiteral("構造"));
+    names.insert(QStringLiteral("Zou32"), QStringLiteral("構造の一部"));
+    names.insert(QStringLiteral("Tokurei40"), QStringLiteral("建築物の区分"));
+    names.insert(QStringLiteral("Tokurei41"), QStringLiteral("認定型式の認定番号"));
+    names.insert(QStringLiteral("Tokurei42"), QStringLiteral("認証型式部材等の認定番号"));
+    for (int k = 0; k < FloorSlots; ++k) {
+        const QString line = QStringLiteral("床面積（%1行目）の").arg(k + 1);
+        names.insert(QStringLiteral("Kai%1").arg(40 + k), line + QStringLiteral("階"));
+        names.insert(men(applied[k]), line + QStringLiteral("申請部分"));
+        names.insert(men(others[k]), line + QStringLiteral("申請以外の部分"));
+        names.insert(men(rowTotals[k]), line + QStringLiteral("合計"));
+    }
+    names.insert(men(58), QStringLiteral("床面積の合計の申請部分"));
+    names.insert(men(59), QStringLiteral("床面積の合計の申請以外の部分"));
+    names.insert(men(60), QStringLiteral("床面積の合計"));
+    for (Field& f : table)
+        if (const auto it = names.constFind(f.column); it != names.cend() && f.caption.isEmpty())
+            f.caption = *it;
+}
+
 FieldTable makeFields()
 {
     FieldTable first;
@@ -132,6 +165,7 @@ FieldTable makeFields()
     second << text("Bikou40") << text("Bikou41").enterPasses();
 
     FieldTable all = onPage(first, 0) + onPage(second, 1);
+    nameInWarnings(all);
     for (const QStringList* chain : {&firstChain(), &secondChain()})
         for (int i = 0; i + 1 < chain->size(); ++i)
             for (Field& f : all)

@@ -37,6 +37,9 @@ Field amount(const QString& column)
     return f;
 }
 
+const char* const PartyHeads[] = {"会社名", "所在地", "電話番号", "担当者名"};
+const char* const Trades[] = {"【建築】", "【電気】", "【給排】", "【空調】", "【その他】", "【その他】", "【その他】"};
+
 FieldTable makeFields()
 {
     FieldTable t;
@@ -52,20 +55,35 @@ FieldTable makeFields()
     t << numbered(line({}).imeOn(), "Sekei%1", 1, 6);
     t << numbered(line({}).imeOn(), "Kanri%1", 1, 5) << line("Kanri6").imeOn().enterPasses();
     // Page 工事関係: the cost table row by row, then its totals row, then the parties.
+    // A warning names a box of the tables by its column's head and its line.
     FieldTable costs = repeated(6, [](int r) {
         const QString n = QString::number(r + 1);
+        const QString line = QStringLiteral("（%1行目）").arg(n);
         FieldTable row;
-        row << combo("Kou" + n).imeOn().marks(on::Click | on::Typed) << amount("Yosan" + n)
-            << amount("Keiy" + n) << amount("Ed" + n) << label("Ttl" + n).result();
+        row << combo("Kou" + n).imeOn().marks(on::Click | on::Typed).captioned(QStringLiteral("工事費の項目") + line)
+            << amount("Yosan" + n).captioned(QStringLiteral("工事費の予算") + line)
+            << amount("Keiy" + n).captioned(QStringLiteral("工事費の契約") + line)
+            << amount("Ed" + n).captioned(QStringLiteral("工事費の追加・変更") + line)
+            << label("Ttl" + n).result().captioned(QStringLiteral("工事費の計") + line);
         return row;
     });
-    for (const char* total : {"Yosan7", "Keiy7", "Ed7", "Ttl7"})
-        costs << label(QString::fromLatin1(total)).result();
+    costs << label("Yosan7").result().captioned(QStringLiteral("工事費の予算の合計"))
+          << label("Keiy7").result().captioned(QStringLiteral("工事費の契約の合計"))
+          << label("Ed7").result().captioned(QStringLiteral("工事費の追加・変更の合計"))
+          << label("Ttl7").result().captioned(QStringLiteral("工事費の合計"));
     FieldTable parties = repeated(7, [](int r) {
         const QString n = QString::number(r + 1);
+        // the trade of the line (【建築】 ...), the three lines of その他 with their place
+        QString trade = QString::fromUtf8(Trades[r]).mid(1);
+        trade.chop(1);
+        if (r >= 4)
+            trade += QStringLiteral("（%1行目）").arg(n);
+        trade += QStringLiteral("の");
         FieldTable row;
-        row << line("Corp" + n).imeOn() << line("Addr" + n).imeOn() << line("Tel" + n).imeOff()
-            << line("Tan" + n).imeOn();
+        row << line("Corp" + n).imeOn().captioned(trade + QString::fromUtf8(PartyHeads[0]))
+            << line("Addr" + n).imeOn().captioned(trade + QString::fromUtf8(PartyHeads[1]))
+            << line("Tel" + n).imeOff().captioned(trade + QString::fromUtf8(PartyHeads[2]))
+            << line("Tan" + n).imeOn().captioned(trade + QString::fromUtf8(PartyHeads[3]));
         return row;
     });
     parties.last().enterPasses(); // Tan7
@@ -78,8 +96,6 @@ const char* const PartyLabels[] = {"【フリガナ】", "【氏名】", "【郵
 const char* const OutsourcingLabels[] = {"【委託業務概要】", "【委託先名】", "【委託先住所】"};
 const char* const Disciplines[] = {"【総括】", "【意匠】", "【構造】", "【電気】", "【給排水】", "【空調】"};
 const char* const CostHeads[] = {"項目", "予算", "契約", "追加・変更", "計"};
-const char* const PartyHeads[] = {"会社名", "所在地", "電話番号", "担当者名"};
-const char* const Trades[] = {"【建築】", "【電気】", "【給排】", "【空調】", "【その他】", "【その他】", "【その他】"};
 
 // The captions are arrays of labels: Label1_0, Label1_1, ...
 Piece text(const char* array, int index, const char* caption)

@@ -237,7 +237,8 @@ const FieldTable& P_KoujiForm::fieldTable()
         // The three buildings: number, seven uses, six structures.
         t << repeated(3, [](int d) {
             FieldTable b;
-            b << line(QStringLiteral("Ban%1").arg(d + 1)).digits().imeOff().enterPasses();
+            b << line(QStringLiteral("Ban%1").arg(d + 1)).digits().imeOff().enterPasses()
+                     .captioned(QStringLiteral("建築物%1の番号").arg(d + 1));
             b << captioned(numbered(passing(check({})), QStringLiteral("YoutoCHK%1%2").arg(d).arg("%1"), 1, 7),
                            useCaptions);
             b << captioned(numbered(passing(check({})), QStringLiteral("KouzoCHK%1%2").arg(d).arg("%1"), 1, 6),
@@ -266,10 +267,18 @@ const FieldTable& P_KoujiForm::fieldTable()
                          .captioned(k == 0 ? kindRows[row - 1] : kinds[k - 1]);
         t << captioned(numbered(passing(check({})), "RiyouKan%1", 1, 4),
                        {QStringLiteral("持ち家"), QStringLiteral("貸家"), QStringLiteral("給与住宅"), QStringLiteral("分譲住宅")});
-        t << numbered(passing(number({}).digits().selectsAll()), "Ko%1", 1, 4);
+        // the counts and areas stand under the kinds of use above them: a warning names both
+        const QStringList uses{QStringLiteral("持ち家"), QStringLiteral("貸家"), QStringLiteral("給与住宅"),
+                               QStringLiteral("分譲住宅")};
+        QStringList counts, areas;
+        for (const QString& use : uses) {
+            counts << use + QStringLiteral("の戸数");
+            areas << use + QStringLiteral("の工事部分の床面積");
+        }
+        t << captioned(numbered(passing(number({}).digits().selectsAll()), "Ko%1", 1, 4), counts);
         // Two decimals on leaving, without a grouping comma: the field's own filter takes no
         // comma, and what is shown is what the save stores.
-        t << numbered(passing(number({}).selectsAll().formatted("#0.00")), "Gou%1", 1, 4);
+        t << captioned(numbered(passing(number({}).selectsAll().formatted("#0.00")), "Gou%1", 1, 4), areas);
         // Removal notice: one Enter chain from Gen1 to Day1. The lists mark the sheet only when
         // an entry is picked, typing into them marks nothing.
         t << combo("Gen1").enterGoesTo("Kouz1")
@@ -280,22 +289,25 @@ const FieldTable& P_KoujiForm::fieldTable()
           << number("Men1").enterGoesTo("HyoukaGaku")
           << number("HyoukaGaku").digits().enterGoesTo("Seko1")
           << line("Seko1").imeOn().enterGoesTo("Seko2")
-          << line("Seko2").imeOff().enterGoesTo("Seko3") // the postcode lookup runs first
+          // the postcode lookup runs first
+          << line("Seko2").imeOff().enterGoesTo("Seko3").captioned(QStringLiteral("除去工事施工者の郵便番号"))
           << line("Seko3").imeOn().enterGoesTo("Seko4")
           << line("Seko4").imeOff().enterGoesTo("Basho1")
           << line("Basho1").imeOn().enterGoesTo("Day1")
           << line("Day1").imeOn().enterStays();
-        // The removed building's main use.
-        t << option("removedUse", "ShuyouCHK11").captioned(mainUseKinds[0]).enterPasses()
+        // The removed building's main use (a warning names the choice by its frame).
+        const QString removedUse = QStringLiteral("除去建物主要用途");
+        t << option("removedUse", "ShuyouCHK11").captioned(mainUseKinds[0]).groupCaptioned(removedUse).enterPasses()
           << line("Youto7").digits().imeOff().enterPasses()
           << combo("Youto72").marks(on::Change).enterPasses()
-          << option("removedUse", "ShuyouCHK12").captioned(mainUseKinds[1]).enterPasses()
+          << option("removedUse", "ShuyouCHK12").captioned(mainUseKinds[1]).groupCaptioned(removedUse).enterPasses()
           << line("Youto8").digits().imeOff().enterPasses()
-          << option("removedUse", "ShuyouCHK13").captioned(mainUseKinds[2]).enterPasses()
+          << option("removedUse", "ShuyouCHK13").captioned(mainUseKinds[2]).groupCaptioned(removedUse).enterPasses()
           << line("Youto9").digits().imeOff().enterPasses();
         // Removal data none / present: set last, so that its rule has the last word.
-        t << option("removal", "JokyoChk1").captioned(QStringLiteral("無し")).enterPasses()
-          << option("removal", "JokyoChk2").captioned(QStringLiteral("有り")).enterPasses();
+        const QString removal = QStringLiteral("除去データ");
+        t << option("removal", "JokyoChk1").captioned(QStringLiteral("無し")).groupCaptioned(removal).enterPasses()
+          << option("removal", "JokyoChk2").captioned(QStringLiteral("有り")).groupCaptioned(removal).enterPasses();
         return t;
     }();
     return table;

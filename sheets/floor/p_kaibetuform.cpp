@@ -89,11 +89,15 @@ const FieldTable& P_KaibetuForm::fields()
         // The floor's number is shown only: no key edits it, Enter moves on.
         t << line("F1Ban60").right().imeOff() << line("F1Kai60").right().imeOff();
         t << measure("F1Shoukei") << measure("F1Suityoku") << measure("F1Takasa") << measure("F1Tenjo");
-        for (int row = 0; row < 6; ++row)
-            t << line(code(row)).digits().right().imeOff()
-              << combo(category(row)).imeOn().marks(on::Change | on::Click)
+        // a use row's boxes stand under the table's heads: a warning names the head and the row
+        for (int row = 0; row < 6; ++row) {
+            const QString line = QStringLiteral("（%1行目）").arg(row + 1);
+            t << forms::line(code(row)).digits().right().imeOff().captioned(QStringLiteral("用途の区分") + line)
+              << combo(category(row)).imeOn().marks(on::Change | on::Click).captioned(QStringLiteral("用途の区分") + line)
               << combo(concreteUse(row)).imeOn().marks(on::Change | on::Click)
-              << measure(area(row));
+                     .captioned(QStringLiteral("具体的な用途の名称") + line)
+              << measure(area(row)).captioned(QStringLiteral("床面積") + line);
+        }
         t << line("F1Bikou60").imeOn() << line("F1Bikou61").imeOn().enterStays();
         return t;
     }();

@@ -38,8 +38,9 @@ FieldTable makeFields()
     FieldTable t;
     for (int i = 0; i < kinds.size(); ++i)
         t << check(QStringLiteral("Shin%1").arg(i + 1)).captioned(kinds[i]).enterPasses();
-    t << line("Gou1").digits().right().imeOff().marks(on::Change | on::Click)
-      << text("Gou2") << text("Day1") << text("Tan1") << text("Day2") << text("Day3") << text("Kou1")
+    // the numbers stand between 「第」 and 「号」: a warning names them by their heads
+    t << line("Gou1").digits().right().imeOff().marks(on::Change | on::Click).captioned("検査の特例に係る認証番号")
+      << text("Gou2").captioned("確認済証番号") << text("Day1") << text("Tan1") << text("Day2") << text("Day3") << text("Kou1")
       << text("Day4")
       << number("Men1").numericGrouped().formatted(QStringLiteral("#,###,##0.00"));
     // The inspection table: Enter runs down the left column of a block, then down its right.
@@ -55,6 +56,16 @@ FieldTable makeFields()
     for (const char* c : {"Bikou2", "Bikou3", "Day5", "Bikou4"})
         t << text(c).onPage(1);
     t << text("Gai1").onPage(1).enterStays();
+    // the inspection table's boxes stand in two columns under a line's label (the left one
+    // between 「（第」 and 「回）」): a warning names the label and the column
+    const QStringList heads{QStringLiteral("今回申請以前の中間検査の回"), QStringLiteral("今回申請以前の特定工程"),
+                            QStringLiteral("中間検査合格証交付者"), QStringLiteral("中間検査合格証番号"),
+                            QStringLiteral("交付年月日"), QStringLiteral("今回申請以降の中間検査の回"),
+                            QStringLiteral("今回申請以降の特定工程"), QStringLiteral("特定工程工事終了予定年月日")};
+    for (Field& f : t)
+        if (f.column.startsWith(QLatin1String("Kai")) && f.caption.isEmpty())
+            if (const int n = f.column.mid(3).toInt(); n >= 1 && n <= 16)
+                f.caption = heads[(n - 1) / 2] + (n % 2 ? QStringLiteral("（左）") : QStringLiteral("（右）"));
     return t;
 }
 

@@ -11,12 +11,14 @@
 #include "platform/twips.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include <iterator>
+#include <tuple>
 
 using namespace forms;
 
@@ -35,9 +37,27 @@ Field party(const char* column)
     return combo(column).imeOn().marks(on::Click | on::Typed);
 }
 
+// The names a warning gives the boxes of a registration line, which stand beside pieces of
+// its text (「建築士」, 「登録　第」): the line's label with the box's part of it.
+void nameInWarnings(FieldTable& table)
+{
+    const QList<std::tuple<int, QString, bool>> lines{
+        {2, QStringLiteral("設計者資格"), true},           {1, QStringLiteral("事務所登録"), false},
+        {3, QStringLiteral("監理者資格"), true},           {4, QStringLiteral("監理者の所属事務所登録"), false},
+        {5, QStringLiteral("代理者資格"), true},           {6, QStringLiteral("代理者の所属事務所登録"), false}};
+    QHash<QString, QString> names;
+    for (const auto& [n, line, qualification] : lines) {
+        names.insert(QStringLiteral("Tiji%1").arg(n), line + (qualification ? QStringLiteral("の登録") : QStringLiteral("の知事")));
+        names.insert(QStringLiteral("Gou%1").arg(n), line + QStringLiteral("の番号"));
+    }
+    for (Field& f : table)
+        if (const auto it = names.constFind(f.column); it != names.cend() && f.caption.isEmpty())
+            f.caption = *it;
+}
+
 FieldTable makeFields()
 {
-    return {
+    FieldTable t{
         // 2面（１）: the designer, then the supervisor
         party("Name2"), party("Kyu2"), party("Tiji2"), line("Gou2").imeOff(), line("Name1"),
         party("Kyu1"), party("Tiji1"),
@@ -51,8 +71,8 @@ FieldTable makeFields()
         line("Gou5").imeOff().onPage(1), line("Name6").onPage(1), party("Kyu6").onPage(1),
         party("Tiji6").onPage(1), line("Gou6").imeOff().onPage(1), line("Post5").imeOff().onPage(1),
         line("Addr5").imeOn().onPage(1), line("Tel3").imeOff().onPage(1), party("Name9").onPage(1),
-        line("Name10").imeOn().onPage(1), party("Kyoka1").onPage(1), party("Toku1").onPage(1),
-        line("Gou7").imeOff().onPage(1), line("Post8").imeOff().onPage(1),
+        line("Name10").imeOn().onPage(1), party("Kyoka1").onPage(1), party("Toku1").onPage(1).captioned("建設業の許可の種別"),
+        line("Gou7").imeOff().onPage(1).captioned("建設業の許可の番号"), line("Post8").imeOff().onPage(1),
         line("Addr8").imeOn().onPage(1), line("Tel6").imeOff().onPage(1),
         line("Name11").imeOff().onPage(1),
         // 2面（意見を聴いた者）: the person consulted on the building equipment
@@ -61,6 +81,8 @@ FieldTable makeFields()
         line("Tel7").imeOff().onPage(2), line("Date1").imeOn().onPage(2), // the date is free text
         line("Iken").imeOn().onPage(2), line("Bikou").imeOn().onPage(2),
     };
+    nameInWarnings(t);
+    return t;
 }
 
 // ---------------------------------------------------------------------------------------

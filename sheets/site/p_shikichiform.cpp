@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -92,6 +93,56 @@ FieldTable onPage(FieldTable fields, int page)
     return fields;
 }
 
+// The names a warning gives the boxes that stand beside no label of their own: the label of
+// their line or column with the place among the boxes that share it (the zones of the site,
+// the applied building and the others), as the user finds them on the window.
+void nameInWarnings(FieldTable& table)
+{
+    QHash<QString, QString> names;
+    for (int zone = 1; zone <= 4; ++zone) {
+        const QString place = QStringLiteral("の区域%1").arg(zone);
+        names.insert(QStringLiteral("Size%1").arg(4 + zone), QStringLiteral("敷地面積（１）") + place);
+        names.insert(QStringLiteral("Size%1").arg(8 + zone), QStringLiteral("敷地面積（２）") + place);
+        names.insert(QStringLiteral("Size%1").arg(12 + zone), QStringLiteral("用途地域等") + place);
+        names.insert(QStringLiteral("Par%1").arg(zone), QStringLiteral("容積率") + place);
+        names.insert(QStringLiteral("Par%1").arg(4 + zone), QStringLiteral("建蔽率") + place);
+    }
+    names.insert(QStringLiteral("Size1"), QStringLiteral("前面道路の幅員"));
+    names.insert(QStringLiteral("Size2"), QStringLiteral("側面道路の幅員"));
+    names.insert(QStringLiteral("Size4"), QStringLiteral("背面道路の幅員"));
+    names.insert(QStringLiteral("Size3"), QStringLiteral("敷地と接している部分の長さ"));
+    names.insert(QStringLiteral("Size17"), QStringLiteral("敷地面積の合計（１）"));
+    names.insert(QStringLiteral("Size18"), QStringLiteral("敷地面積の合計（２）"));
+    names.insert(QStringLiteral("Men1"), QStringLiteral("建築面積の申請部分"));
+    names.insert(QStringLiteral("Men2"), QStringLiteral("建築面積の申請以外の部分"));
+    names.insert(QStringLiteral("Men3"), QStringLiteral("建築面積の合計"));
+    const char* const floors[] = {"建築物全体", "地階の住宅の部分", "共同住宅の共有の廊下等の部分",
+                                  "自動車車庫等の部分", "住宅の部分"};
+    for (int k = 0; k < 5; ++k) {
+        const QString part = QString::fromUtf8(floors[k]);
+        names.insert(QStringLiteral("Men%1").arg(4 + 3 * k), part + QStringLiteral("の申請部分"));
+        names.insert(QStringLiteral("Men%1").arg(5 + 3 * k), part + QStringLiteral("の申請以外の部分"));
+        names.insert(QStringLiteral("Men%1").arg(6 + 3 * k), part + QStringLiteral("の合計"));
+    }
+    names.insert(QStringLiteral("Taka1"), QStringLiteral("申請に係る建築物の最高の高さ"));
+    names.insert(QStringLiteral("Taka2"), QStringLiteral("他の建築物の最高の高さ"));
+    names.insert(QStringLiteral("Kai1"), QStringLiteral("申請に係る建築物の地上の階数"));
+    names.insert(QStringLiteral("Kai2"), QStringLiteral("他の建築物の地上の階数"));
+    names.insert(QStringLiteral("Kai3"), QStringLiteral("申請に係る建築物の地下の階数"));
+    names.insert(QStringLiteral("Kai4"), QStringLiteral("他の建築物の地下の階数"));
+    names.insert(QStringLiteral("Zou1"), QStringLiteral("構造"));
+    names.insert(QStringLiteral("Zou2"), QStringLiteral("構造の一部"));
+    for (int n = 1; n <= 3; ++n) {
+        const QString process = QStringLiteral("特定工程%1の").arg(n);
+        names.insert(QStringLiteral("Dai%1").arg(n), process + QStringLiteral("回"));
+        names.insert(QStringLiteral("Day%1").arg(n + 2), process + QStringLiteral("工事終了予定年月日"));
+        names.insert(QStringLiteral("Koutei%1").arg(n), process + QStringLiteral("工程"));
+    }
+    for (Field& f : table)
+        if (const auto it = names.constFind(f.column); it != names.cend() && f.caption.isEmpty())
+            f.caption = *it;
+}
+
 FieldTable makeFields()
 {
     const QString zoning = QStringLiteral("YoutoTiiki.Y_NAME");
@@ -158,7 +209,9 @@ FieldTable makeFields()
         text("Jikou10"),
         text("Bikou10").enterPasses(), // the end of the Enter order
     };
-    return onPage(site, 0) + onPage(building, 1) + onPage(heights, 2);
+    FieldTable all = onPage(site, 0) + onPage(building, 1) + onPage(heights, 2);
+    nameInWarnings(all);
+    return all;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -339,7 +339,7 @@ void TwoCopiesSaveTest::anotherCopysChangeStays_data()
         {"署名登録", Window::Signature, "BodyText", "body", "Name", "署名の内容"},
         {"オプション設定", Window::Options, "TelText", "Tel_Str", "ADR1_STR", "TEL"},
         {"敷地", Window::Site, "Kubun", "Kubun", "Kin1", "区分"},
-        {"建築物別概要", Window::Building, "Kubun30", "Kubun30", "Kubun31", "２．主要用途"},
+        {"建築物別概要", Window::Building, "Kubun30", "Kubun30", "Kubun31", "主要用途の区分（1行目）"},
         {"業務記録簿", Window::RecordBook, "NaiyouText_0", "F_STR05", "F_STR02", "「見積書提出」"},
     };
     for (const Case& c : cases) {
@@ -427,7 +427,7 @@ void TwoCopiesSaveTest::keptValueIsShownAsStored_data()
     QTest::newRow("業務, a check box") << Window::Business << "Shu1" << "Shu1" << QVariantMap{{"Shu1", 1}} << "2"
                                        << "企画・調査" << "1" << lead + "現在の内容：チェックあり" << false;
     QTest::newRow("建築物別概要") << Window::Building << "Kubun30" << "Kubun30" << QVariantMap() << "共同住宅"
-                                  << "２．主要用途" << "共同住宅" << lead + "現在の内容：「共同住宅」" << false;
+                                  << "主要用途の区分（1行目）" << "共同住宅" << lead + "現在の内容：「共同住宅」" << false;
     QTest::newRow("階別概要") << Window::Floor << "F1Kai60" << "F1Kai60" << QVariantMap{{"F1Kai60", "1F"}}
                               << "中2F" << "２．階" << "中2F" << lead + "現在の内容：「中2F」" << false;
     QTest::newRow("階別概要, a heading over the box")
@@ -772,7 +772,8 @@ void TwoCopiesSaveTest::aChoiceAmongOptionsStaysSingle()
         QVERIFY(Prompt::asked().isEmpty());
     } else {
         QCOMPARE(Prompt::asked().size(), 1);
-        QCOMPARE(Prompt::last().text, forms::ChangedMeanwhileText(caption(mine)) + QLatin1Char('\n')
+        // the choice is named by its frame, not by the user's pick
+        QCOMPARE(Prompt::last().text, forms::ChangedMeanwhileText(QStringLiteral("内容")) + QLatin1Char('\n')
                                           + forms::NotSavedLine(theirCaption));
     }
     const auto shownChoice = [&](QWidget* sheet) {

@@ -97,12 +97,12 @@ inline QLineEdit* box(QWidget* sheet, const QString& name)
     return sheet->findChild<QLineEdit*>(name);
 }
 
-// Puts the caret at the end of a box's text and types there.
+// Enters a box, presses End and types there.
 inline void typeAtEnd(QWidget* sheet, const QString& name, const QString& text)
 {
     QLineEdit* e = box(sheet, name);
     e->setFocus();
-    e->end(false);
+    QTest::keyClick(e, Qt::Key_End);
     typeText(e, text);
 }
 

@@ -600,7 +600,8 @@ void BusinessSheetTest::totalsAddUpTheRowAsItEndsUp_data()
                        {"Yosan7", "1,500,000"}, {"Keiy7", "2,200,000"}, {"Ttl7", "3,700,000"}};
     QTest::newRow("the same amount")
         << true << QVariantMap{{"Keiy1", "3,000,000"}, {"Ttl1", "4,000,000"}, {"Keiy7", "3,000,000"}, {"Ttl7", "4,000,000"}}
-        << forms::ChangedMeanwhileText(QStringLiteral("工事費")) + QStringLiteral("\n入力された内容は保存されていません。現在の内容：「3,000,000」")
+        << forms::ChangedMeanwhileText(QStringLiteral("工事費の契約（1行目）"))
+               + QStringLiteral("\n入力された内容は保存されていません。現在の内容：「3,000,000」")
         << QVariantMap{{"Keiy1", "3,000,000"}, {"Ttl1", "4,000,000"}, {"Keiy7", "3,000,000"}, {"Ttl7", "4,000,000"}};
     QTest::newRow("a row the other copy added meanwhile")
         << false << QVariantMap{{"Yosan1", "1,000,000"}, {"Ttl1", "1,000,000"}, {"Yosan7", "1,000,000"}, {"Ttl7", "1,000,000"}}

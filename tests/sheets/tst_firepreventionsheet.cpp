@@ -135,7 +135,7 @@ void FirePreventionSheetTest::countTakesDigitsOnly()
     if (pasted) {
         QGuiApplication::clipboard()->setText(input);
         nin->setFocus();
-        nin->end(false);
+        QTest::keyClick(nin, Qt::Key_End);
         QTest::keyClick(nin, Qt::Key_V, Qt::ControlModifier);
     } else {
         typeAtEnd(sheet, "Nin1", input);

@@ -93,7 +93,7 @@ void focusBox(P_KirokuboForm* sheet, QLineEdit* e, int item)
 {
     tabsOf(sheet)->setCurrentIndex(P_KirokuboForm::pageOf(item));
     e->setFocus(Qt::MouseFocusReason);
-    e->end(false);
+    QTest::keyClick(e, Qt::Key_End);
 }
 
 void typeInto(P_KirokuboForm* sheet, const char* control, int item, const QString& text)

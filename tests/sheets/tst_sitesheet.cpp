@@ -723,7 +723,7 @@ void SiteSheetTest::numberFieldsFilterAndFormat()
     // editing a formatted text removes its separators, one beep each; leaving formats again
     if (left.contains(',')) {
         box->setFocus();
-        box->end(false);
+        QTest::keyClick(box, Qt::Key_End);
         typeText(box, "5");
         QCOMPARE(box->text(), QString(left).remove(',') + "5");
         QCOMPARE(o.beeps, beeps + int(left.count(',')));
