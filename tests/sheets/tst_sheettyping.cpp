@@ -121,7 +121,7 @@ QString lastText()
 
 } // namespace
 
-class TypedAroundSaveTest : public QObject {
+class SheetTypingTest : public QObject {
     Q_OBJECT
 private slots:
     void keysAfterTheClickStay_data();
@@ -132,7 +132,7 @@ private slots:
     void warningsNameTheLabel();
 };
 
-void TypedAroundSaveTest::keysAfterTheClickStay_data()
+void SheetTypingTest::keysAfterTheClickStay_data()
 {
     QTest::addColumn<int>("sheet");
     QTest::addColumn<QString>("box");
@@ -148,7 +148,7 @@ void TypedAroundSaveTest::keysAfterTheClickStay_data()
     QTest::newRow("業務記録簿 day, no save") << int(RecordBook) << "DayText_4" << false << "1" << "15" << "MonthText_4";
 }
 
-void TypedAroundSaveTest::keysAfterTheClickStay()
+void SheetTypingTest::keysAfterTheClickStay()
 {
     QFETCH(int, sheet);
     QFETCH(QString, box);
@@ -196,7 +196,7 @@ void TypedAroundSaveTest::keysAfterTheClickStay()
     QCOMPARE(edit->text(), QStringLiteral("7"));
 }
 
-void TypedAroundSaveTest::passedThroughIsNoEdit_data()
+void SheetTypingTest::passedThroughIsNoEdit_data()
 {
     QTest::addColumn<bool>("typesZone1");
     QTest::addColumn<QString>("zone2Typed"); // "" passed through only
@@ -211,7 +211,7 @@ void TypedAroundSaveTest::passedThroughIsNoEdit_data()
 
 // 敷地 open while another copy stores zone 2's site area (50 → 60): the user types zone 1,
 // Tab passes through zone 2 (formatted 「50.00」 on leaving), then 適用.
-void TypedAroundSaveTest::passedThroughIsNoEdit()
+void SheetTypingTest::passedThroughIsNoEdit()
 {
     QFETCH(bool, typesZone1);
     QFETCH(QString, zone2Typed);
@@ -256,7 +256,7 @@ void TypedAroundSaveTest::passedThroughIsNoEdit()
     QCOMPARE(row.text("Size6"), QStringLiteral("60"));
 }
 
-void TypedAroundSaveTest::warningsNameTheLabel_data()
+void SheetTypingTest::warningsNameTheLabel_data()
 {
     QTest::addColumn<int>("sheet");
     QTest::addColumn<QStringList>("named"); // column, then the name its warning gives it
@@ -303,7 +303,7 @@ QString toldName(QWidget* window, const forms::FieldTable& table, const QString&
 }
 
 // The warning of a field another user changed names it as the window labels it.
-void TypedAroundSaveTest::warningsNameTheLabel()
+void SheetTypingTest::warningsNameTheLabel()
 {
     QFETCH(int, sheet);
     QFETCH(QStringList, named);
@@ -326,5 +326,5 @@ void TypedAroundSaveTest::warningsNameTheLabel()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String(", "))));
 }
 
-QTEST_MAIN(TypedAroundSaveTest)
-#include "tst_typedaroundsave.moc"
+QTEST_MAIN(SheetTypingTest)
+#include "tst_sheettyping.moc"
