@@ -112,6 +112,8 @@ struct Field {
     bool selectOnFocus = false; // the whole text is selected when the field gets the focus
     bool caretOnFocus = false;  // nothing is selected when the field gets the focus, not even
                                 // by Tab (the caret goes to the end of the text)
+    bool endOnFocus = false;    // the caret goes to the end of the text when the field gets
+                                // the focus, from a click too, nothing selected
     QString caption;    // the label shown beside the field, for windows built from the table;
                         // the name a warning gives the field
     QString groupCaption; // options: the label of their group on the window, the name a
@@ -152,6 +154,7 @@ struct Field {
     Field& centred() { alignCentre = true; return *this; }
     Field& selectsAll() { selectOnFocus = true; return *this; }
     Field& keepsCaret() { caretOnFocus = true; return *this; }
+    Field& caretAtEnd() { endOnFocus = true; return *this; }
     Field& captioned(const QString& text) { caption = text; return *this; }
     Field& groupCaptioned(const QString& text) { groupCaption = text; return *this; }
     Field& onConflict(const QString& warning) { conflictText = warning; return *this; }

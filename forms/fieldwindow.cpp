@@ -190,7 +190,9 @@ public:
         for (QWidget* w = m_apply->nextInFocusChain(); !back && w && w != m_apply; w = w->nextInFocusChain())
             if (takes(w) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractButton*>(w))
                 back = w;
-        if (back)
+        if (back == m_before)
+            RecordBinder::giveFocusBack(back); // as the user left it
+        else if (back)
             back->setFocus(Qt::OtherFocusReason);
     }
 

@@ -761,11 +761,23 @@ void RecordBinder::leaveFocused()
     }
 }
 
-void RecordBinder::enter(QLineEdit* edit, bool selectAll)
+namespace {
+// The box the focus goes back to (giveFocusBack), while it goes.
+QPointer<QWidget> g_focusBack;
+} // namespace
+
+void RecordBinder::giveFocusBack(QWidget* box)
+{
+    g_focusBack = box;
+    box->setFocus(Qt::OtherFocusReason);
+    g_focusBack = nullptr;
+}
+
+void RecordBinder::enter(QLineEdit* edit, bool selectAll, bool atEnd)
 {
     // Made once the entry's own event is done: a click places the caret as it is handled,
     // Tab selects the whole text in the box's own handling.
-    m_entry = {edit, selectAll, ++m_entries};
+    m_entry = {edit, selectAll, atEnd, ++m_entries};
     QTimer::singleShot(0, this, [this, entry = m_entries] {
         if (m_entry.serial == entry)
             takeEntry();
@@ -776,6 +788,7 @@ void RecordBinder::takeEntry()
 {
     QPointer<QLineEdit> edit = m_entry.box;
     const bool selectAll = m_entry.selectAll;
+    const bool atEnd = m_entry.atEnd;
     m_entry = {};
     if (!edit)
         return;
@@ -783,6 +796,8 @@ void RecordBinder::takeEntry()
         edit->selectAll();
     else
         edit->deselect();
+    if (atEnd)
+        edit->end(false);
 }
 
 bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
@@ -797,9 +812,9 @@ bool RecordBinder::eventFilter(QObject* watched, QEvent* event)
             handle(i, on::Click);
         break;
     case QEvent::FocusIn:
-        if (f.selectOnFocus || f.caretOnFocus)
+        if ((f.selectOnFocus || f.caretOnFocus || f.endOnFocus) && watched != g_focusBack)
             if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                enter(edit, f.selectOnFocus);
+                enter(edit, f.selectOnFocus, f.endOnFocus);
         break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:

@@ -145,6 +145,11 @@ public:
     void setHoldsRecord(bool holds) { m_holdsRecord = holds; }
     bool holdsRecord() const { return m_holdsRecord; }
 
+    // Gives the focus back to a box the user was in (after a save made from a button): the
+    // box takes no selection of an entry, its caret stays where the user left it, so that
+    // what they type on goes on after their text rather than over it.
+    static void giveFocusBack(QWidget* box);
+
     // The changed state: set by the first edit, cleared by the window after a save.
     bool isChanged() const { return m_changed; }
     void setChanged(bool changed);
@@ -210,7 +215,7 @@ private:
     int indexOf(const QString& name) const;
     int indexOfWidget(const QObject* w) const;
     void formatOnLeaving(int index);
-    void enter(QLineEdit* edit, bool selectAll);
+    void enter(QLineEdit* edit, bool selectAll, bool atEnd);
     void takeEntry();
     void leave(int index);
 
@@ -231,11 +236,12 @@ private:
     int m_quiet = 0;        // fill(): nothing counts
     int m_codeSets = 0;     // the binder or the window puts the value (not the user)
     int m_windowLeft = 0;   // a field is left because its window lost the activation: no edit
-    // The selection a box takes on entry (selectsAll, keepsCaret), made once the event that
-    // entered it is done, and before anything typed into the box after it.
+    // The selection a box takes on entry (selectsAll, keepsCaret, caretAtEnd), made once the
+    // event that entered it is done, and before anything typed into the box after it.
     struct Entry {
         QPointer<QLineEdit> box;
         bool selectAll = false;
+        bool atEnd = false;
         quint64 serial = 0;
     };
     Entry m_entry;

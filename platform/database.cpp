@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -704,6 +706,12 @@ void Database::open() const
     // (Asked before the library opens the file: a file that takes writes by then is opened
     // for them.)
     const auto noteHowOpened = [&](bool refused) {
+        // A name in double quotes that the table lacks (a column another version of the
+        // program renamed or took away) is an error, never read as a text of that name.
+        const QVariant handle = QSqlDatabase::database(conn, false).driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            if (auto* library = *static_cast<sqlite3* const*>(handle.data()))
+                sqlite3_db_config(library, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         if (refused)
             openedReadOnly().insert(conn);
         else

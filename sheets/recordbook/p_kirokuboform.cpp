@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -146,11 +145,11 @@ FieldTable makeItemFields()
     };
     // A title goes into the Shift-JIS title file: a character it cannot hold is refused.
     const FieldTable item{
-        line("F_STR01").named("KoumokuText").imeOn().rejecting(cp932::unmappableAt).enterStays(),
+        line("F_STR01").named("KoumokuText").imeOn().rejecting(cp932::unmappableAt).enterStays().caretAtEnd(),
         datePart("F_STR02", "YearText"),
         datePart("F_STR03", "MonthText"),
         datePart("F_STR04", "DayText"),
-        line("F_STR05").named("NaiyouText").imeOn(),
+        line("F_STR05").named("NaiyouText").imeOn().caretAtEnd(),
     };
     FieldTable fields = controlArray(item, itemsInPageOrder());
     for (Field& f : fields) {
@@ -287,9 +286,6 @@ void P_KirokuboForm::bindItems()
                                     RecordBookItems, &ProjectRecord::KirokuboRecords);
     for (int k = 0; k < RecordBookItems; ++k) {
         b->onEnter(arrayName("KoumokuText", k), [this, k] { titleEnter(k); });
-        // titles and contents take the focus with the caret at the end of their text
-        b->widget(arrayName("KoumokuText", k))->installEventFilter(this);
-        b->widget(arrayName("NaiyouText", k))->installEventFilter(this);
     }
 
     // Tab order: the items page by page, then 摘要, OK and タイトル変更.
@@ -372,20 +368,6 @@ bool P_KirokuboForm::event(QEvent* event)
         EnterOrder::focusAtEnd(binder()->widget(arrayName("YearText", 0)));
     }
     return handled;
-}
-
-bool P_KirokuboForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn)
-        if (auto* e = qobject_cast<QLineEdit*>(watched))
-            // after the line edit's own selection on a tab key
-            QTimer::singleShot(0, e, [e] {
-                if (e->hasFocus()) {
-                    e->deselect();
-                    e->end(false);
-                }
-            });
-    return SheetWindow::eventFilter(watched, event);
 }
 
 void P_KirokuboForm::pageChanged(int page)

@@ -40,7 +40,6 @@ public:
 protected:
     bool saveFields() override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPages();

@@ -27,6 +27,7 @@
 #include "mail/fakekeyring.h"
 #include "support/messageboxes.h"
 #include "support/realdesktop.h"
+#include "support/looprounds.h"
 #include "support/testapp.h"
 
 #include <QAbstractItemModel>
@@ -706,19 +707,6 @@ void afterTheChangeIsShown(std::function<void()> act)
 QPoint rowPoint(QTreeWidget* list, int row)
 {
     return list->viewport()->mapTo(list, list->visualItemRect(list->topLevelItem(row)).center());
-}
-
-// Lets the loop go round a few times: what was waiting, and what it posted in turn, has
-// been handled (a condition, not a time).
-bool settled()
-{
-    int rounds = 0;
-    std::function<void()> round = [&] {
-        if (++rounds < 4)
-            QTimer::singleShot(0, qApp, round);
-    };
-    QTimer::singleShot(0, qApp, round);
-    return QTest::qWaitFor([&] { return rounds >= 4; });
 }
 
 QStringList storedNames(const QString& database, const QString& table, const QString& column)

@@ -11,6 +11,7 @@
 #include "masters/masterfixture.h"
 #include "output/outputrun.h"
 #include "support/activewindow.h"
+#include "support/shownrow.h"
 #include "support/testapp.h"
 
 #include "customers/m_usermasterform.h"
@@ -62,24 +63,9 @@ enum class Window {
     Construction, Attorney
 };
 
-// A window showing one row of the office's data, and where that row is stored.
-struct Shown {
-    QPointer<forms::FieldWindow> window;
-    QString database;
-    QString table;
-    qint64 id = 0;
-};
-
-template <class W>
-QPointer<forms::FieldWindow> opened(AppContext& ctx)
-{
-    return QPointer<forms::FieldWindow>(openActive<W>(ctx, "the window").data());
-}
-
-qint64 firstId(const QString& database, const QString& table, const QString& where, qint64 key)
-{
-    return db::Database(database).selectOne("SELECT ID FROM " + table + " WHERE " + where + " = ? ORDER BY ID", {key})->num("ID");
-}
+using shownrow::Shown;
+using shownrow::opened;
+using shownrow::firstId;
 
 // The office holds the window's row, with the values of before; the window is opened
 // showing it.

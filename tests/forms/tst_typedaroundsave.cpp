@@ -10,7 +10,9 @@
 #include "masters/masterfixture.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "support/activewindow.h"
+#include "support/shownrow.h"
 #include "support/messageboxes.h"
+#include "support/looprounds.h"
 #include "support/testapp.h"
 #include "support/writelockholder.h"
 
@@ -47,24 +49,9 @@ namespace {
 
 enum class Window { Construction, Inspection, FirePrevention, RecordBook, Architect, Customer, Options, Outline };
 
-// A window showing one row of the office's data, and where that row is stored.
-struct Shown {
-    QPointer<forms::FieldWindow> window;
-    QString database;
-    QString table;
-    qint64 id = 0;
-};
-
-template <class W>
-QPointer<forms::FieldWindow> opened(AppContext& ctx)
-{
-    return QPointer<forms::FieldWindow>(openActive<W>(ctx, "the window").data());
-}
-
-qint64 firstId(const QString& database, const QString& table, const QString& where, qint64 key)
-{
-    return db::Database(database).selectOne("SELECT ID FROM " + table + " WHERE " + where + " = ? ORDER BY ID", {key})->num("ID");
-}
+using shownrow::Shown;
+using shownrow::opened;
+using shownrow::firstId;
 
 // The office holds the window's row; the window is opened showing it, active.
 Shown openWith(Window which, TestApp& app)
@@ -223,18 +210,6 @@ private:
     quint64 m_at;
     std::shared_ptr<int> m_left = std::make_shared<int>(0);
 };
-
-// Whether the loop has gone round a few times (what the acts left waiting has run).
-bool settled()
-{
-    int rounds = 0;
-    std::function<void()> round = [&] {
-        if (++rounds < 4)
-            QTimer::singleShot(0, qApp, round);
-    };
-    QTimer::singleShot(0, qApp, round);
-    return QTest::qWaitFor([&] { return rounds >= 4; });
-}
 
 // The 更新警告 boxes shown now.
 QList<QMessageBox*> warningsShown()
@@ -401,6 +376,11 @@ void TypedAroundSaveTest::focusAfterApply_data()
         QTest::addRow("%s, 適用 by the keyboard", c.name)
             << c.window << c.edited << c.column << c.next << c.focusAfter << c.listedAgain << true;
     }
+    // a box that selects its whole text on entry: the focus given back selects nothing
+    for (const bool byKeyboard : {false, true})
+        QTest::addRow("防火 人数, %s", byKeyboard ? "適用 by the keyboard" : "適用 clicked")
+            << Window::FirePrevention << QStringLiteral("Nin1") << QStringLiteral("Nin1") << QStringLiteral("Gai1")
+            << QStringLiteral("Nin1") << false << byKeyboard;
 }
 
 // The user types into a box and presses 適用 (a click, or the keyboard's Space once the focus
@@ -453,7 +433,9 @@ void TypedAroundSaveTest::focusAfterApply()
     Typist typist;
     typist.type(w, QStringLiteral("5"));
     QTRY_VERIFY(typist.done());
-    if (!qobject_cast<QAbstractButton*>(focus))
+    if (focus == field) // back where the user left it: the key goes on after their text
+        QCOMPARE(textOf(focus), entered + QStringLiteral("5"));
+    else if (!qobject_cast<QAbstractButton*>(focus))
         QVERIFY2(textOf(focus).endsWith(QStringLiteral("5")), qPrintable(textOf(focus)));
     QVERIFY(Prompt::asked().isEmpty());
     shown.window->setUnsavedEdits(false);

@@ -106,6 +106,7 @@ private slots:
     void failuresAreToldByCause_data();
     void failuresAreToldByCause();
     void fullDatabaseIsToldInJapanese();
+    void aQuotedNameTheTableLacksIsTold();
     void aFileThatTakesWritesAgainTakesTheNextWrite_data();
     void aFileThatTakesWritesAgainTakesTheNextWrite();
     void aWriteLooksAtItsJournalOnlyWhereItsOpenIsRefused();
@@ -329,6 +330,32 @@ void DatabaseTest::fullDatabaseIsToldInJapanese()
         QVERIFY2(e.logText().contains("database or disk is full"), qPrintable(e.logText()));
         QVERIFY(e.logText().contains("INSERT INTO"));
     }
+}
+
+// A column another version of the program renamed, named in double quotes as the program
+// names its columns: the read and the write fail and say so, rather than reading the name
+// as a text (a list of 「Name」 lines) or finding no row.
+void DatabaseTest::aQuotedNameTheTableLacksIsTold()
+{
+    TestApp app;
+    Database kakunin("kakunin");
+    kakunin.insert("TestSample", {{"Name", QStringLiteral("甲")}});
+    kakunin.exec(QStringLiteral("ALTER TABLE TestSample RENAME COLUMN Name TO Name2"));
+    const QStringList statements{QStringLiteral("SELECT \"Name\" FROM TestSample"),
+                                 QStringLiteral("SELECT ID FROM TestSample WHERE \"Name\" = ?"),
+                                 QStringLiteral("UPDATE TestSample SET Name2 = ? WHERE \"Name\" = ?")};
+    for (const QString& sql : statements) {
+        try {
+            if (sql.startsWith(QLatin1String("SELECT")))
+                kakunin.select(sql, sql.contains('?') ? QVariantList{QStringLiteral("甲")} : QVariantList{});
+            else
+                kakunin.exec(sql, {QStringLiteral("乙"), QStringLiteral("甲")});
+            QFAIL(qPrintable(QStringLiteral("not told: ") + sql));
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), AnotherVersionText());
+        }
+    }
+    QCOMPARE(kakunin.selectOne("SELECT Name2 FROM TestSample")->text("Name2"), QStringLiteral("甲"));
 }
 
 void DatabaseTest::aFileThatTakesWritesAgainTakesTheNextWrite_data()

@@ -126,6 +126,7 @@ class SheetTypingTest : public QObject {
 private slots:
     void keysAfterTheClickStay_data();
     void keysAfterTheClickStay();
+    void caretAtTheEndBeforeTypedKeys();
     void passedThroughIsNoEdit_data();
     void passedThroughIsNoEdit();
     void warningsNameTheLabel_data();
@@ -194,6 +195,29 @@ void SheetTypingTest::keysAfterTheClickStay()
     QTRY_VERIFY(!edit->text().isEmpty() && edit->selectedText() == edit->text());
     QTest::keyClick(edit, Qt::Key_7, Qt::NoModifier);
     QCOMPARE(edit->text(), QStringLiteral("7"));
+}
+
+// 業務記録簿's contents take the focus with the caret at the end of their text, a click's
+// place too: keys that waited behind the click go on after the text, not where the click
+// fell with the caret moved away under them.
+void SheetTypingTest::caretAtTheEndBeforeTypedKeys()
+{
+    rowsheet::Office o;
+    QPointer<QWidget> window = openSheet(o.app.ctx(), RecordBook);
+    QVERIFY(window);
+    auto* edit = window->findChild<QLineEdit*>(QStringLiteral("NaiyouText_4"));
+    QVERIFY(edit);
+    showPageOf(edit);
+    const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz").repeated(4);
+    rowsheet::typeAtEnd(window, QStringLiteral("NaiyouText_4"), text);
+    QTest::mouseClick(rowsheet::box(window, QStringLiteral("MonthText_4")), Qt::LeftButton);
+    QTRY_VERIFY(!edit->hasFocus());
+
+    queueClick(edit); // the middle of the box: inside the text
+    queueText(edit, QStringLiteral("12"));
+    QTRY_COMPARE(edit->text().size(), text.size() + 2);
+    QCOMPARE(edit->text(), text + QStringLiteral("12"));
+    QVERIFY(edit->selectedText().isEmpty());
 }
 
 void SheetTypingTest::passedThroughIsNoEdit_data()
