@@ -653,8 +653,17 @@ db::Record DMLabelForm::layoutValues(QStringList* columns) const
 
 bool DMLabelForm::SaveLabelLayout(qint64 id, const QString& name, bool choosesLayout)
 {
-    if (!layoutLoaded())
-        return true; // no layout in the window: nothing to store
+    if (!layoutLoaded()) {
+        // No layout in the window (none chosen yet, or none could be read at the opening):
+        // the changes made to it have no row to go to, and are not reported stored.
+        if (!hasUnsavedEdits() || choosesLayout)
+            return true;
+        Prompt::message(this,
+                        QStringLiteral("保存するラベルの設定が選ばれていないため、保存できませんでした。\n"
+                                       "「新規」で新しい設定として保存できます。"),
+                        msg::OkOnly | msg::Exclamation, QStringLiteral("DMラベル印刷"));
+        return false;
+    }
     db::Database db(store);
     QList<db::SaveRequest> requests;
     m_activeRequest = -1;

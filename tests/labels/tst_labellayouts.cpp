@@ -696,6 +696,13 @@ void TestLabelLayouts::withoutLayoutInUseNothingIsWritten()
     child<UpDown>(w, "LBUpDown_0")->stepUp();
     Prompt::queueAnswer(msg::Yes);
     click(w, "SaveBtn");
+    // the change has no row to go to: the user is told, and it stays in the window unsaved
+    QCOMPARE(Prompt::asked().size(), 2);
+    QCOMPARE(Prompt::last().text, QStringLiteral("保存するラベルの設定が選ばれていないため、保存できませんでした。\n"
+                                                 "「新規」で新しい設定として保存できます。"));
+    QCOMPARE(Prompt::last().title, QStringLiteral("DMラベル印刷"));
+    QVERIFY(saveEnabled(w));
+    QVERIFY(geometryTexts(w).at(2) != QStringLiteral("21.2"));
     auto* combo = child<QComboBox>(w, "DMCombo");
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     const auto after = db::Database("anotheroption").select("SELECT * FROM DMlabel ORDER BY ID");
