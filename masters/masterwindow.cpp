@@ -196,6 +196,7 @@ void MasterWindow::openingStep(int code, const std::function<void()>& step)
     try {
         step();
     } catch (const db::DbError& e) {
+        ++m_stepFaults;
         LogError(code, e.logText());
         if (!m_openingFaults.contains(e.message()))
             m_openingFaults << e.message();
@@ -212,7 +213,9 @@ void MasterWindow::openMaster()
     m_guard = 0;
     m_rightMark = false;
     loadPosition();
+    const int faults = m_stepFaults;
     loadLists();
+    m_listsUnread = m_stepFaults != faults;
     m_list->header()->resizeSection(0, m_list->viewport()->width());
     loadList();
     m_opening = false;
@@ -254,6 +257,14 @@ bool MasterWindow::loadList(Show show, int position)
         return false;
     }
     setFieldsRead(true);
+    if (m_listsUnread && !m_opening) {
+        // the lists the opening could not read (told then) are read with the entries, so
+        // that an entry made or shown now has its choices
+        const int faults = m_stepFaults;
+        loadLists();
+        m_listsUnread = m_stepFaults != faults;
+        m_openingFaults.clear();
+    }
     m_cache = rows;
     m_appCtx.masters.MasterRowCount = rows.size();
 

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QComboBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -75,15 +76,16 @@ void HeldOpeningsTest::listWindowTellsAndTakesNoTyping_data()
     QTest::addColumn<QString>("column");    // the column its list shows
     QTest::addColumn<QString>("box");       // a box of the entry shown
     QTest::addColumn<QString>("told");      // what could not be read
+    QTest::addColumn<QString>("choices");   // a box choosing from a list the opening reads
 
     QTest::newRow("業者登録") << "mnArchEdit" << "M_ArchitectForm" << "Architect" << "U_NAME" << "ArchName"
-                          << QStringLiteral("マスタ");
+                          << QStringLiteral("マスタ") << "Class1";
     QTest::newRow("取引先登録") << "ConnectCorp" << "M_ConnectCorpForm" << "ConnectCorp" << "Name" << "CorpName"
-                           << QStringLiteral("マスタ");
+                           << QStringLiteral("マスタ") << "";
     QTest::newRow("アカウント設定") << "AcountSet" << "MailAddSet" << "MailAcountMaster" << "Name" << "NameText"
-                             << QStringLiteral("メールアカウント");
+                             << QStringLiteral("メールアカウント") << "";
     QTest::newRow("署名登録") << "SignRtn" << "SignForm" << "SignMaster" << "Name" << "BodyText"
-                          << QStringLiteral("署名");
+                          << QStringLiteral("署名") << "";
 }
 
 void HeldOpeningsTest::listWindowTellsAndTakesNoTyping()
@@ -94,6 +96,7 @@ void HeldOpeningsTest::listWindowTellsAndTakesNoTyping()
     QFETCH(QString, column);
     QFETCH(QString, box);
     QFETCH(QString, told);
+    QFETCH(QString, choices);
     TestApp app;
     db::Database masterdata("masterdata");
     masterdata.insert(table, {{column, QStringLiteral("山田設計")}});
@@ -129,6 +132,8 @@ void HeldOpeningsTest::listWindowTellsAndTakesNoTyping()
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("山田設計"));
     QVERIFY(field->isEnabled());
+    if (!choices.isEmpty()) // the list the opening could not read is there now
+        QVERIFY(w->findChild<QComboBox*>(choices)->count() > 0);
     QCOMPARE(masterdata.select("SELECT " + column + " FROM " + table + " ORDER BY ID").first().text(column),
              QStringLiteral("山田設計"));
     QPointer<QWidget> guard(w);
