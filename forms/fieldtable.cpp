@@ -89,6 +89,13 @@ FieldTable numbered(const Field& proto, const QString& pattern, int from, int to
     return out;
 }
 
+void nameUncaptioned(FieldTable& table, const QHash<QString, QString>& names)
+{
+    for (Field& f : table)
+        if (const auto it = names.constFind(f.column); it != names.cend() && f.caption.isEmpty())
+            f.caption = *it;
+}
+
 FieldTable repeated(int count, const std::function<FieldTable(int)>& block)
 {
     FieldTable out;

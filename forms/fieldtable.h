@@ -36,6 +36,7 @@
 //    default save writes the bound fields into that project's row. From the opening until
 //    the window is first activated nothing counts as an edit (the loading flag).
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -186,6 +187,9 @@ Field label(const QString& column);
 // Fields like proto for the columns pattern.arg(n), n = from .. to by step
 // ("Men%1", 1, 60 gives Men1 .. Men60).
 FieldTable numbered(const Field& proto, const QString& pattern, int from, int to, int step = 1);
+// Gives each field of table that has no caption the name names holds for its column: the
+// name a warning gives a box that stands beside no label of its own.
+void nameUncaptioned(FieldTable& table, const QHash<QString, QString>& names);
 // The blocks of block(0) .. block(count - 1), one after the other (a floor's six use rows,
 // the three buildings of a table ...).
 FieldTable repeated(int count, const std::function<FieldTable(int)>& block);

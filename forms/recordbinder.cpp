@@ -616,12 +616,8 @@ void RecordBinder::fillLookupList(QComboBox* combo, const QString& lookup)
     if (!column)
         throw db::DbError("列 " + columnName + " は定義されていません。", def.name);
     const QString order = def.column(QStringLiteral("ID")) ? QStringLiteral(" ORDER BY ID") : QString();
-    // The column named with its table: a column another version of the program renamed is
-    // not there (the database would read a lone quoted name it does not find as a text, and
-    // list that text once per row).
-    const QString table = "\"" + def.name + "\"";
     const QList<db::Row> rows = db::Database(def.database)
-        .select("SELECT " + table + ".\"" + column->name + "\" FROM " + table + order);
+        .select("SELECT \"" + column->name + "\" FROM \"" + def.name + "\"" + order);
     combo->clear();
     for (const db::Row& row : rows)
         combo->addItem(row.text(column->name));

@@ -34,6 +34,8 @@ namespace masters {
 namespace {
 
 const QString MasterDatabase = QStringLiteral("masterdata");
+// What the opening tells of a read that failed, before the causes.
+const QString MasterUnreadText = QStringLiteral("マスタを読み込めませんでした。");
 
 struct Counting {
     explicit Counting(int& n) : m_n(n) { ++m_n; }
@@ -197,9 +199,10 @@ void MasterWindow::openingStep(int code, const std::function<void()>& step)
         step();
     } catch (const db::DbError& e) {
         ++m_stepFaults;
-        LogError(code, e.logText());
-        if (!m_openingFaults.contains(e.message()))
-            m_openingFaults << e.message();
+        if (m_opening)
+            tellReadFailed(code, MasterUnreadText, e.message(), e.logText());
+        else
+            LogError(code, e.logText()); // read again later: told at the opening
     }
 }
 
@@ -209,6 +212,8 @@ void MasterWindow::openMaster()
     connect(b, &forms::RecordBinder::changedStateChanged, m_pUpdate, &QAction::setEnabled);
     b->setHoldsRecord(false);
 
+    // the table is shown as far as it could be read; what could not is told once
+    beginOpening();
     m_opening = true;
     m_guard = 0;
     m_rightMark = false;
@@ -219,12 +224,7 @@ void MasterWindow::openMaster()
     m_list->header()->resizeSection(0, m_list->viewport()->width());
     loadList();
     m_opening = false;
-    // the table is shown as far as it could be read; what could not is told once
-    if (!m_openingFaults.isEmpty())
-        Prompt::message(this,
-                        QStringLiteral("マスタを読み込めませんでした。\n%1").arg(m_openingFaults.join('\n')),
-                        msg::OkOnly | msg::Critical, QStringLiteral("エラー"));
-    m_openingFaults.clear();
+    endOpening();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -247,13 +247,13 @@ bool MasterWindow::loadList(Show show, int position)
         if (known)
             rows = db::Database(MasterDatabase).records(m_design.table, where);
     } catch (const db::DbError& e) {
-        LogError(m_design.codes.listLoad, e.logText());
-        if (m_opening) {
-            if (!m_openingFaults.contains(e.message()))
-                m_openingFaults << e.message();
-            // no entry was read: the detail takes nothing that could not be stored
-            setFieldsRead(false);
+        if (!m_opening) {
+            LogError(m_design.codes.listLoad, e.logText());
+            return false;
         }
+        tellReadFailed(m_design.codes.listLoad, MasterUnreadText, e.message(), e.logText());
+        // no entry was read: the detail takes nothing that could not be stored
+        setFieldsRead(false);
         return false;
     }
     setFieldsRead(true);
@@ -263,7 +263,6 @@ bool MasterWindow::loadList(Show show, int position)
         const int faults = m_stepFaults;
         loadLists();
         m_listsUnread = m_stepFaults != faults;
-        m_openingFaults.clear();
     }
     m_cache = rows;
     m_appCtx.masters.MasterRowCount = rows.size();

@@ -234,7 +234,6 @@ private:
     bool m_opening = false;
     bool m_reloadsOnActivation = false;
     bool m_activatedBefore = false;
-    QStringList m_openingFaults;
     int m_stepFaults = 0;       // the opening's steps that could not read
     bool m_listsUnread = false; // the lists the boxes choose from were not read at the opening
     QHash<QObject*, QString> m_phoneToFax; // phone box -> its fax box

@@ -87,12 +87,9 @@ SaveOutcome writeRow(Database& db, const SaveRequest& request)
     const TableDef& def = table(db.name(), request.table);
     if (!request.values.isValid())
         throw DbError("保存する値がありません: " + def.name, db.path());
-    const Column* keyColumn = def.column(request.keyColumn);
-    if (!keyColumn)
-        throw DbError("列 " + request.keyColumn + " は定義されていません。", db.path());
-
     QString wanted;
-    const auto stored = requestedRow(db, request, wanted);
+    const auto stored = requestedRow(db, request, wanted); // (a key column not declared throws)
+    const Column* keyColumn = def.column(request.keyColumn);
     if (!stored) {
         out.status = SaveOutcome::NoRow;
         out.cause = def.name + ": " + wanted;

@@ -123,9 +123,7 @@ void nameInWarnings(FieldTable& table)
     names.insert(men(58), QStringLiteral("床面積の合計の申請部分"));
     names.insert(men(59), QStringLiteral("床面積の合計の申請以外の部分"));
     names.insert(men(60), QStringLiteral("床面積の合計"));
-    for (Field& f : table)
-        if (const auto it = names.constFind(f.column); it != names.cend() && f.caption.isEmpty())
-            f.caption = *it;
+    nameUncaptioned(table, names);
 }
 
 FieldTable makeFields()

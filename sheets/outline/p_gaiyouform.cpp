@@ -50,9 +50,7 @@ void nameInWarnings(FieldTable& table)
         names.insert(QStringLiteral("Tiji%1").arg(n), line + (qualification ? QStringLiteral("の登録") : QStringLiteral("の知事")));
         names.insert(QStringLiteral("Gou%1").arg(n), line + QStringLiteral("の番号"));
     }
-    for (Field& f : table)
-        if (const auto it = names.constFind(f.column); it != names.cend() && f.caption.isEmpty())
-            f.caption = *it;
+    nameUncaptioned(table, names);
 }
 
 FieldTable makeFields()

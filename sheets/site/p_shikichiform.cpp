@@ -138,9 +138,7 @@ void nameInWarnings(FieldTable& table)
         names.insert(QStringLiteral("Day%1").arg(n + 2), process + QStringLiteral("工事終了予定年月日"));
         names.insert(QStringLiteral("Koutei%1").arg(n), process + QStringLiteral("工程"));
     }
-    for (Field& f : table)
-        if (const auto it = names.constFind(f.column); it != names.cend() && f.caption.isEmpty())
-            f.caption = *it;
+    nameUncaptioned(table, names);
 }
 
 FieldTable makeFields()
